@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/UiServices.h"
+
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace testlib
+{
+
+// UI services that record every request and answer from queues the test fills. Without a
+// queued answer a box is dismissed and a dialog cancelled. Installed for the object's life.
+class UiRecorder
+{
+public:
+    struct Box
+    {
+        wxString text;
+        wxString caption;
+        unsigned style = 0;
+    };
+
+    UiRecorder();
+    ~UiRecorder();
+    UiRecorder(const UiRecorder&) = delete;
+    UiRecorder& operator=(const UiRecorder&) = delete;
+
+    void QueueAnswer(int answer);
+    void QueueOpenPath(const wxString& path);
+    void QueueSavePath(const wxString& path);
+
+    std::vector<Box> Boxes() const;
+    std::vector<platform::FileDialogRequest> OpenRequests() const;
+    std::vector<platform::FileDialogRequest> SaveRequests() const;
+    int TitleRefreshes() const;
+    void Clear();
+
+private:
+    class Services;
+    struct State
+    {
+        mutable std::mutex mutex;
+        std::deque<int> answers;
+        std::deque<wxString> openPaths;
+        std::deque<wxString> savePaths;
+        std::vector<Box> boxes;
+        std::vector<platform::FileDialogRequest> openRequests;
+        std::vector<platform::FileDialogRequest> saveRequests;
+        int titleRefreshes = 0;
+    };
+    std::shared_ptr<State> m_state;
+    std::unique_ptr<platform::UiServices> m_previous;
+};
+
+} // namespace testlib

@@ -1,0 +1,18 @@
+#include "platform/Version.h"
+
+#include "MorvenaVersion.h"
+
+namespace platform
+{
+
+ProgramVersion GetProgramVersion()
+{
+    return {MORVENA_VERSION_MAJOR, MORVENA_VERSION_MINOR, MORVENA_VERSION_PATCH};
+}
+
+wxString GetProgramVersionText()
+{
+    return wxString::Format("%d.%d.%d", MORVENA_VERSION_MAJOR, MORVENA_VERSION_MINOR, MORVENA_VERSION_PATCH);
+}
+
+} // namespace platform

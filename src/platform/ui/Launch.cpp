@@ -1,0 +1,25 @@
+#include "platform/ui/Launch.h"
+
+#include <wx/filename.h>
+#include <wx/mimetype.h>
+#include <wx/utils.h>
+
+namespace platform
+{
+
+bool OpenWithDefaultProgram(const wxString& path)
+{
+    if (!wxFileName::Exists(path))
+        return false;
+    return wxLaunchDefaultApplication(path);
+}
+
+bool OpenUrl(const wxString& url)
+{
+    const wxString lower = url.Lower();
+    if (!lower.StartsWith("http://") && !lower.StartsWith("https://") && !lower.StartsWith("mailto:"))
+        return false;
+    return wxLaunchDefaultBrowser(url);
+}
+
+} // namespace platform
