@@ -30,8 +30,12 @@ TEST_F(AppSettingsTest, Durations)
         const char* expected;
     };
     const Case cases[] = {
-        {0, false, ""},         {0, true, "0 sec"},    {3661, false, "1 h 01 min 01 sec"},
-        {59, false, "59 sec"},  {60, false, "1 min 00 sec"}, {-5, false, ""},
+        {0, false, ""},
+        {0, true, "0 sec"},
+        {3661, false, "1 h 01 min 01 sec"},
+        {59, false, "59 sec"},
+        {60, false, "1 min 00 sec"},
+        {-5, false, ""},
         {360000, false, "100 h 00 min 00 sec"},
     };
     for (const auto& c : cases)
@@ -47,9 +51,16 @@ TEST_F(AppSettingsTest, TimesInEveryFormat)
         const char* expected;
     };
     const Case cases[] = {
-        {1.9996, 1, "00:00:02 000"}, {1.9996, 3, "2.000"}, {1.5, 2, "2"},      {3725.25, 0, "01:02:05"},
-        {3725.25, 4, "01:02:05 250"}, {90000, 0, "25:00:00"}, {0.5, 10, "0.500"}, {1.25, 5, "00:02:05 000"},
-        {1, 13, ""},                  {1, -1, ""},
+        {1.9996, 1, "00:00:02 000"},
+        {1.9996, 3, "2.000"},
+        {1.5, 2, "2"},
+        {3725.25, 0, "01:02:05"},
+        {3725.25, 4, "01:02:05 250"},
+        {90000, 0, "25:00:00"},
+        {0.5, 10, "0.500"},
+        {1.25, 5, "00:02:05 000"},
+        {1, 13, ""},
+        {1, -1, ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CAppSettings::FormatTime(c.seconds, c.format), c.expected) << c.seconds << " " << c.format;
@@ -65,9 +76,9 @@ TEST_F(AppSettingsTest, UnitValuesAndAutomaticPrecision)
         const char* expected;
     };
     const Case cases[] = {
-        {0.05, 0, 7, "0.050"},      {0, 0, 7, "0"},         {0.5, 0, 7, "0.50"},       {0.0005, 0, 7, "0.00050"},
-        {0.000001, 0, 7, "0"},      {-0.05, 0, 7, "-0.050"}, {-12.5, 1, 7, "-1.25"},   {1234.5, 2, 1, "1.2"},
-        {12.345, 0, 0, "12"},       {3, 4, 2, "300.00"},     {2, 11, 0, "2000"},
+        {0.05, 0, 7, "0.050"}, {0, 0, 7, "0"},          {0.5, 0, 7, "0.50"},    {0.0005, 0, 7, "0.00050"},
+        {0.000001, 0, 7, "0"}, {-0.05, 0, 7, "-0.050"}, {-12.5, 1, 7, "-1.25"}, {1234.5, 2, 1, "1.2"},
+        {12.345, 0, 0, "12"},  {3, 4, 2, "300.00"},     {2, 11, 0, "2000"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CAppSettings::FormatUnitValue(c.value, c.unit, c.precision), c.expected)
@@ -110,15 +121,16 @@ TEST_F(AppSettingsTest, SpeedsAreTrimmedOnRequest)
         const char* expected;
     };
     const Case cases[] = {
-        {25, 1, 2, true, "2.5 cm/s"}, {20, 1, 2, true, "2 cm/s"},  {20, 1, 1, true, "2 cm/s"},
-        {20, 1, 2, false, "2.00 cm/s"}, {25, 0, 0, true, "25 mm/s"}, {2500, 2, 2, true, "2.5 m/s"},
+        {25, 1, 2, true, "2.5 cm/s"},     {20, 1, 2, true, "2 cm/s"},  {20, 1, 1, true, "2 cm/s"},
+        {20, 1, 2, false, "2.00 cm/s"},   {25, 0, 0, true, "25 mm/s"}, {2500, 2, 2, true, "2.5 m/s"},
         {100, 7, 2, false, "10.00 mm/s"},
     };
     for (const auto& c : cases)
     {
         m_settings.m_Units.nSpeedUnit = c.unit;
         m_settings.m_Units.nSpeedPrecision = c.precision;
-        EXPECT_EQ(m_settings.FormatSpeed(c.mmPerS, true, false, c.trim), c.expected) << c.mmPerS << " " << c.unit;
+        EXPECT_EQ(m_settings.FormatSpeed(c.mmPerS, true, false, c.trim), c.expected)
+            << c.mmPerS << " " << c.unit;
     }
     EXPECT_EQ(m_settings.FormatSpeed(0, true, false, true), "");
 }
@@ -138,7 +150,8 @@ TEST_F(AppSettingsTest, FrenchUnitTextsComeFromTheFrenchDatabase)
     m_lang.SetInterfaceLanguage(1036);
     CAppSettings french;
     french.LoadUnitTexts(m_db);
-    EXPECT_NE(french.GetUnitText(CAppSettings::TXT_DURATION_HMS), m_settings.GetUnitText(CAppSettings::TXT_DURATION_HMS));
+    EXPECT_NE(french.GetUnitText(CAppSettings::TXT_DURATION_HMS),
+              m_settings.GetUnitText(CAppSettings::TXT_DURATION_HMS));
     EXPECT_FALSE(french.FormatDuration(3661, false).empty());
 }
 

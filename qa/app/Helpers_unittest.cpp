@@ -45,8 +45,8 @@ TEST(Helpers, ParseDecimal)
         const char* text;
         double value;
     };
-    const Case cases[] = {{"2,5", 2.5}, {"2.5", 2.5}, {"", 0}, {"-0,75", -0.75}, {"12abc", 12}, {"abc", 0},
-                          {" 3", 3}};
+    const Case cases[] = {{"2,5", 2.5},  {"2.5", 2.5}, {"", 0},  {"-0,75", -0.75},
+                          {"12abc", 12}, {"abc", 0},   {" 3", 3}};
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(ParseDecimal(c.text), c.value) << c.text;
 }
@@ -78,8 +78,9 @@ TEST(Helpers, StripHtmlTags)
 
 TEST(Helpers, ExcelColumnNames)
 {
-    const std::pair<int, const char*> cases[] = {{0, ""},    {-3, ""},    {1, "A"},    {26, "Z"},    {27, "AA"},
-                                                 {28, "AB"}, {52, "AZ"},  {53, "BA"},  {702, "ZZ"},  {703, "AAA"}};
+    const std::pair<int, const char*> cases[] = {{0, ""},     {-3, ""},    {1, "A"},   {26, "Z"},
+                                                 {27, "AA"},  {28, "AB"},  {52, "AZ"}, {53, "BA"},
+                                                 {702, "ZZ"}, {703, "AAA"}};
     for (const auto& [n, name] : cases)
         EXPECT_EQ(GetExcelColumnName(n), name) << n;
 }

@@ -123,8 +123,9 @@ TEST(LangDatabase, MissingTextsAndFallback)
 TEST(LangDatabase, DebugMarks)
 {
     testlib::TempDir dir;
-    MakeLangDb(dir.Path(), "Enu", 1033, true,
-               {{"S", 0, 123, "Hello"}, {"D", 100, -1, "Caption"}, {"D", 100, 1001, "OK"}, {"M", 7, 40, "Open"}});
+    MakeLangDb(
+        dir.Path(), "Enu", 1033, true,
+        {{"S", 0, 123, "Hello"}, {"D", 100, -1, "Caption"}, {"D", 100, 1001, "OK"}, {"M", 7, 40, "Open"}});
     CAppLanguage lang(Folder(dir), "morvena");
     lang.SetInterfaceLanguage(1033);
     CLangDatabase db(&lang);
@@ -146,7 +147,8 @@ TEST(LangDatabase, TranslatedFormatsAreCheckedAgainstTheirArguments)
     lang.SetInterfaceLanguage(1036);
     CLangDatabase db(&lang);
     EXPECT_EQ(FormatLangString(db, 369, 5), "5 s");
-    EXPECT_EQ(FormatLangString(db, 367, 1, 2, 3), "1 h 02 min 03 sec") << "wrong conversions use the built-in text";
+    EXPECT_EQ(FormatLangString(db, 367, 1, 2, 3), "1 h 02 min 03 sec")
+        << "wrong conversions use the built-in text";
     EXPECT_EQ(FormatLangString(db, 155, wxString("4.00")), "4.00 mm");
     // An id the program does not know and a wrong call: the text comes back unformatted.
     EXPECT_EQ(FormatChecked("%d%%", "", wxString("x")), "%d%%");
@@ -160,9 +162,9 @@ TEST(LangFormat, Signatures)
         const char* signature;
     };
     const Case cases[] = {
-        {"plain", ""},           {"%d of %s", "is"},     {"%02d:%02d", "ii"}, {"%.2f%%", "f"},
-        {"%lld ms", "l"},        {"%I64d", "l"},         {"%*d", "ii"},       {"%-10s|%5.1f", "sf"},
-        {"%n", "?"},             {"%", "?"},             {"100%%", ""},       {"%u %x %c", "iii"},
+        {"plain", ""},    {"%d of %s", "is"}, {"%02d:%02d", "ii"}, {"%.2f%%", "f"},
+        {"%lld ms", "l"}, {"%I64d", "l"},     {"%*d", "ii"},       {"%-10s|%5.1f", "sf"},
+        {"%n", "?"},      {"%", "?"},         {"100%%", ""},       {"%u %x %c", "iii"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(langfmt::FormatSignature(c.format), c.signature) << c.format;
@@ -180,12 +182,12 @@ TEST(AppLanguage, AvailabilityTriesTheLanguageVariants)
         std::uint16_t chosen;
     };
     const Case cases[] = {
-        {0, false, 0},          // nothing asked
-        {1033, true, 1033},     // database present (and the built-in language)
-        {1036, false, 12},      // no French database: primary 12 tried, 1036 has the default sublanguage
-        {2057, true, 1033},     // English (UK): primary 9 unknown, then 9 | 0x400
-        {3082, false, 1034},    // Spanish: 10, then 1034, none known
-        {12, false, 1036},      // primary French alone, then 1036
+        {0, false, 0},       // nothing asked
+        {1033, true, 1033},  // database present (and the built-in language)
+        {1036, false, 12},   // no French database: primary 12 tried, 1036 has the default sublanguage
+        {2057, true, 1033},  // English (UK): primary 9 unknown, then 9 | 0x400
+        {3082, false, 1034}, // Spanish: 10, then 1034, none known
+        {12, false, 1036},   // primary French alone, then 1036
     };
     for (const auto& c : cases)
     {
@@ -290,9 +292,9 @@ TEST(OrdinalSuffix, EnglishAndFrench)
         const char* suffix;
     };
     const Case cases[] = {
-        {1033, 1, "st"},  {1033, 2, "nd"},  {1033, 3, "rd"},  {1033, 4, "th"},  {1033, 11, "th"},
-        {1033, 12, "th"}, {1033, 13, "th"}, {1033, 22, "nd"}, {1033, 111, "st"}, {1036, 1, "\xc3\xa8re"},
-        {1036, 2, "\xc3\xa8me"}, {4242, 3, "rd"},
+        {1033, 1, "st"},   {1033, 2, "nd"},         {1033, 3, "rd"},         {1033, 4, "th"},
+        {1033, 11, "th"},  {1033, 12, "th"},        {1033, 13, "th"},        {1033, 22, "nd"},
+        {1033, 111, "st"}, {1036, 1, "\xc3\xa8re"}, {1036, 2, "\xc3\xa8me"}, {4242, 3, "rd"},
     };
     for (const auto& c : cases)
     {

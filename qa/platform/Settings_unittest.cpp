@@ -19,7 +19,8 @@ TEST(SettingsStore, ValuesSurviveAReopen)
         platform::SettingsStore store(path);
         EXPECT_TRUE(store.WriteInt("Config/View", "Path Color", 0xFF0000));
         EXPECT_TRUE(store.WriteInt("", "LanguageId", 1036));
-        EXPECT_TRUE(store.WriteString("Recents", "File1", wxString::FromUTF8("/data/Expérience $HOME %s.mvdb")));
+        EXPECT_TRUE(
+            store.WriteString("Recents", "File1", wxString::FromUTF8("/data/Expérience $HOME %s.mvdb")));
         EXPECT_TRUE(store.WriteBinary("Dialog/Animals", "Position", {0, 1, 0xFE, 0xFF}));
         EXPECT_TRUE(store.WriteInt("Config/Misc", "Negative", -7));
     }
@@ -43,7 +44,8 @@ TEST(SettingsStore, ValuesSurviveAReopen)
 TEST(SettingsStore, DamagedValuesReadAsDefaults)
 {
     testlib::TempDir dir;
-    dir.Write("settings.ini", "[Config/View]\nPath Width=wide\n[Dialog/X]\nPosition=zz12\n[Dialog/Y]\nPosition=123\n");
+    dir.Write("settings.ini",
+              "[Config/View]\nPath Width=wide\n[Dialog/X]\nPosition=zz12\n[Dialog/Y]\nPosition=123\n");
     platform::SettingsStore store(dir.FileW("settings.ini"));
     EXPECT_EQ(store.ReadInt("Config/View", "Path Width", 2), 2);
     std::vector<std::uint8_t> bytes{9};
@@ -108,7 +110,8 @@ TEST(UiServices, FallbackDismissesAndRecorderAnswers)
         EXPECT_EQ(recorder.Boxes()[1].style, MB_YESNO);
         EXPECT_EQ(recorder.TitleRefreshes(), 1);
     }
-    EXPECT_EQ(platform::Ui().MessageBox("after", "caption", MB_YESNO), IDNO) << "the recorder is removed with it";
+    EXPECT_EQ(platform::Ui().MessageBox("after", "caption", MB_YESNO), IDNO)
+        << "the recorder is removed with it";
 }
 
 } // namespace

@@ -16,7 +16,8 @@ public:
         // A modal log or assert box would block a run with nobody at the screen.
         delete wxLog::SetActiveTarget(new wxLogStderr);
         wxSetAssertHandler(
-            [](const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)
+            [](const wxString& file, int line, const wxString& func, const wxString& cond,
+               const wxString& msg)
             {
                 ADD_FAILURE_AT(file.utf8_string().c_str(), line)
                     << "toolkit assertion in " << func.utf8_string() << ": " << cond.utf8_string() << " "

@@ -338,8 +338,51 @@ SyntheticVideo::SyntheticVideo(SyntheticVideoSpec spec) : m_spec(std::move(spec)
 void SyntheticVideo::DrawAnimal(cv::Mat& image, const TruthFrame& truth, cv::Point2d heading) const
 {
     const cv::Point2d body = truth.centre - heading * m_bodyOffset;
-    FillOutlines(image, AnimalOutlines(m_spec.animal, body, truth.head, heading), kShiftScale,
-                 m_spec.animal.colour, cv::LINE_AA, kShift);
+    const auto outlines = AnimalOutlines(m_spec.animal, body, truth.head, heading);
+    std::vector<cv::Point2f> all;
+    for (const auto& outline : outlines)
+        all.insert(all.end(), outline.begin(), outline.end());
+    const cv::Rect2f bounds = cv::boundingRect(all);
+    const cv::Rect box = cv::Rect(cv::Point(static_cast<int>(std::floor(bounds.x)) - 1,
+                                            static_cast<int>(std::floor(bounds.y)) - 1),
+                                  cv::Point(static_cast<int>(std::ceil(bounds.br().x)) + 2,
+                                            static_cast<int>(std::ceil(bounds.br().y)) + 2)) &
+                         cv::Rect(0, 0, image.cols, image.rows);
+    if (box.empty())
+        return;
+
+    // OpenCV's anti-aliased fill widens a shape by half a pixel, which moves a thin tail's weight; the
+    // covered fraction of each pixel, from a drawing at 8 times the size, keeps the centroid where it
+    // belongs. Sub-pixel k of pixel X has its centre at X - 0.5 + (k + 0.5) / 8.
+    constexpr int factor = 8;
+    cv::Mat fine(box.height * factor, box.width * factor, CV_8UC1, cv::Scalar(0));
+    std::vector<std::vector<cv::Point2d>> local;
+    for (const auto& outline : outlines)
+    {
+        std::vector<cv::Point2d> points;
+        for (const auto& p : outline)
+            points.push_back((p - cv::Point2d(box.x, box.y) + cv::Point2d(0.5, 0.5)) * factor -
+                             cv::Point2d(0.5, 0.5));
+        local.push_back(std::move(points));
+    }
+    FillOutlines(fine, local, kShiftScale, cv::Scalar(255), cv::LINE_8, kShift);
+    cv::Mat coverage;
+    fine.convertTo(fine, CV_32F, 1.0 / 255);
+    cv::resize(fine, coverage, box.size(), 0, 0, cv::INTER_AREA);
+
+    const cv::Scalar& colour = m_spec.animal.colour;
+    for (int y = 0; y < box.height; ++y)
+    {
+        auto* row = image.ptr<cv::Vec3b>(box.y + y) + box.x;
+        const float* alpha = coverage.ptr<float>(y);
+        for (int x = 0; x < box.width; ++x)
+        {
+            if (alpha[x] <= 0)
+                continue;
+            for (int c = 0; c < 3; ++c)
+                row[x][c] = cv::saturate_cast<uchar>(row[x][c] + (colour[c] - row[x][c]) * alpha[x]);
+        }
+    }
 }
 
 cv::Mat SyntheticVideo::Frame(int index) const

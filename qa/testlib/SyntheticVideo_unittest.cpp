@@ -74,7 +74,7 @@ TEST(SyntheticPaths, PassThroughTheirKeyPoints)
         {"excursion hidden", testlib::ExcursionPath(a, b, 10, 4), 10, b, false},
         {"excursion last hidden", testlib::ExcursionPath(a, b, 10, 4), 13, b, false},
         {"excursion back", testlib::ExcursionPath(a, b, 10, 4), 14, b, true},
-        {"hidden span", testlib::HideFrames(testlib::BackAndForthPath(a, b, 10), 3, 2), 4, {140, 200}, false},
+        {"hidden span", testlib::HideFrames(testlib::BackAndForthPath(a, b, 10), 3, 2), 4, {180, 200}, false},
         {"after hidden span",
          testlib::HideFrames(testlib::BackAndForthPath(a, b, 10), 3, 2),
          5,
@@ -128,12 +128,14 @@ TEST(SyntheticVideo, TruthTimesAndHeadFollowTheMotion)
     // Walking right: the head is to the right of the centre, on its line.
     EXPECT_GT(truth[5].head.x, truth[5].centre.x + spec.animal.bodyLength / 4);
     EXPECT_NEAR(truth[5].head.y, truth[5].centre.y, 1e-9);
-    // Standing at the far end it keeps facing right, then turns to walk back.
-    for (int f = 20; f <= 30; ++f)
+    // Standing at the far end it keeps facing right; it turns on the last still frame.
+    for (int f = 20; f < 30; ++f)
     {
         EXPECT_EQ(truth[f].centre, truth[20].centre) << f;
         EXPECT_EQ(truth[f].head, truth[20].head) << f;
     }
+    EXPECT_EQ(truth[30].centre, truth[20].centre);
+    EXPECT_LT(truth[30].head.x, truth[30].centre.x);
     EXPECT_LT(truth[35].head.x, truth[35].centre.x - spec.animal.bodyLength / 4);
 }
 
@@ -296,6 +298,22 @@ TEST(SyntheticVideo, NoiseDependsOnSeedAndFrame)
     EXPECT_NEAR(cv::mean(one.Frame(1)(corner))[0], 200, 1.5);
 }
 
+} // namespace
+
+namespace testlib
+{
+void PrintTo(const VideoFormatInfo& info, std::ostream* os)
+{
+    *os << info.name;
+}
+} // namespace testlib
+
+namespace
+{
+using testlib::SyntheticVideo;
+using testlib::SyntheticVideoSpec;
+using testlib::VideoFormat;
+
 class WrittenVideo : public testing::TestWithParam<testlib::VideoFormatInfo>
 {
 };
@@ -316,8 +334,9 @@ TEST_P(WrittenVideo, ReopensWithEveryFrameMarkedSeekableAndInPlace)
         GTEST_SKIP() << "the FFmpeg writer of this OpenCV build does not open " << format.name;
 
     SyntheticVideoSpec spec;
-    spec.frameCount = 40;
-    spec.path = testlib::CirclePath(spec.arena.centre, 115.5, 31);
+    // One second: VP9 and HEVC encode at 15 to 20 frames a second here.
+    spec.frameCount = 25;
+    spec.path = testlib::CirclePath(spec.arena.centre, 115.5, 23);
     const SyntheticVideo video(spec);
     testlib::TempDir dir;
     const auto path = dir.File(std::string("video") + format.extension);
@@ -325,7 +344,7 @@ TEST_P(WrittenVideo, ReopensWithEveryFrameMarkedSeekableAndInPlace)
 
     cv::VideoCapture capture(path.string(), cv::CAP_FFMPEG);
     ASSERT_TRUE(capture.isOpened()) << format.name;
-    EXPECT_EQ(capture.get(cv::CAP_PROP_FRAME_COUNT), 40) << format.name;
+    EXPECT_EQ(capture.get(cv::CAP_PROP_FRAME_COUNT), 25) << format.name;
     EXPECT_EQ(capture.get(cv::CAP_PROP_FRAME_WIDTH), 640);
     EXPECT_EQ(capture.get(cv::CAP_PROP_FRAME_HEIGHT), 480);
 
@@ -343,7 +362,7 @@ TEST_P(WrittenVideo, ReopensWithEveryFrameMarkedSeekableAndInPlace)
         cv::Mat diff;
         cv::absdiff(frame, original, diff);
         worstMean = std::max(worstMean, cv::mean(diff.reshape(1))[0]);
-        if (read % 9 == 4)
+        if (read % 6 == 4)
         {
             const auto& truth = video.Truth()[read];
             const auto centroid = MeasureCentroid(frame, spec, truth.centre);
@@ -354,11 +373,12 @@ TEST_P(WrittenVideo, ReopensWithEveryFrameMarkedSeekableAndInPlace)
         }
         ++read;
     }
-    EXPECT_EQ(read, 40) << format.name;
-    EXPECT_LT(worstMean, 2.0) << format.name << ": mean pixel difference";
+    EXPECT_EQ(read, 25) << format.name;
+    // Grey levels shift by about 2.7 in the colour conversion alone, with every lossy codec alike.
+    EXPECT_LT(worstMean, 4.0) << format.name << ": mean pixel difference";
 
     // Forwards, backwards, to the ends, and twice to the same place.
-    for (int target : {0, 20, 39, 7, 31, 3, 38, 1, 25, 25, 12})
+    for (int target : {0, 12, 24, 5, 19, 2, 23, 1, 16, 16, 8})
     {
         ASSERT_TRUE(capture.set(cv::CAP_PROP_POS_FRAMES, target)) << format.name;
         ASSERT_TRUE(capture.read(frame)) << format.name << ", after a seek to " << target;
@@ -369,10 +389,10 @@ TEST_P(WrittenVideo, ReopensWithEveryFrameMarkedSeekableAndInPlace)
     const auto mvf = testlib::CopyAsMvf(path);
     cv::VideoCapture copy(mvf.string(), cv::CAP_FFMPEG);
     ASSERT_TRUE(copy.isOpened()) << format.name << " as .mvf";
-    EXPECT_EQ(copy.get(cv::CAP_PROP_FRAME_COUNT), 40) << format.name << " as .mvf";
-    ASSERT_TRUE(copy.set(cv::CAP_PROP_POS_FRAMES, 33));
+    EXPECT_EQ(copy.get(cv::CAP_PROP_FRAME_COUNT), 25) << format.name << " as .mvf";
+    ASSERT_TRUE(copy.set(cv::CAP_PROP_POS_FRAMES, 21));
     ASSERT_TRUE(copy.read(frame));
-    EXPECT_EQ(testlib::ReadFrameNumberMark(frame), 33) << format.name << " as .mvf";
+    EXPECT_EQ(testlib::ReadFrameNumberMark(frame), 21) << format.name << " as .mvf";
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, WrittenVideo, testing::ValuesIn(testlib::AllVideoFormats()), FormatName);

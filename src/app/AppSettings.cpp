@@ -61,7 +61,12 @@ wxString PrintAuto(double v, unsigned precision)
     if (precision < 7)
         return wxString::Format(wxString::Format("%%.%uf", precision), v);
     const double a = std::fabs(v);
-    const char* format = a >= 0.1 ? "%.2f" : a >= 0.01 ? "%.3f" : a >= 0.001 ? "%.4f" : a >= 0.0001 ? "%.5f" : a >= 0.00001 ? "%.6f" : nullptr;
+    const char* format = a >= 0.1       ? "%.2f"
+                         : a >= 0.01    ? "%.3f"
+                         : a >= 0.001   ? "%.4f"
+                         : a >= 0.0001  ? "%.5f"
+                         : a >= 0.00001 ? "%.6f"
+                                        : nullptr;
     if (!format)
         return "0";
     return wxString::Format(format, v);
@@ -176,8 +181,8 @@ wxString CAppSettings::FormatHMS(std::int64_t seconds)
 {
     const std::int64_t hours = seconds / 3600;
     const std::int64_t minutes = seconds / 60 - hours * 60;
-    return wxString::Format("%02lld:%02lld:%02lld", static_cast<long long>(hours), static_cast<long long>(minutes),
-                            static_cast<long long>(seconds % 60));
+    return wxString::Format("%02lld:%02lld:%02lld", static_cast<long long>(hours),
+                            static_cast<long long>(minutes), static_cast<long long>(seconds % 60));
 }
 
 wxString CAppSettings::FormatTime(double seconds, int format)

@@ -81,7 +81,8 @@ wxString FormatMsTime(std::uint32_t ms)
     const std::uint32_t millis = ms % 1000;
     const std::uint32_t minutes = seconds / 60;
     const std::uint32_t hours = minutes / 60;
-    return wxString::Format("%02u:%02u:%02u %03u", hours, minutes - 60 * hours, seconds - 60 * minutes, millis);
+    return wxString::Format("%02u:%02u:%02u %03u", hours, minutes - 60 * hours, seconds - 60 * minutes,
+                            millis);
 }
 
 COLORREF GetRandomColor()

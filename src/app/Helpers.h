@@ -13,9 +13,18 @@ inline constexpr COLORREF RGB(int r, int g, int b)
 {
     return static_cast<COLORREF>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
 }
-inline constexpr int GetRValue(COLORREF c) { return c & 0xFF; }
-inline constexpr int GetGValue(COLORREF c) { return (c >> 8) & 0xFF; }
-inline constexpr int GetBValue(COLORREF c) { return (c >> 16) & 0xFF; }
+inline constexpr int GetRValue(COLORREF c)
+{
+    return c & 0xFF;
+}
+inline constexpr int GetGValue(COLORREF c)
+{
+    return (c >> 8) & 0xFF;
+}
+inline constexpr int GetBValue(COLORREF c)
+{
+    return (c >> 16) & 0xFF;
+}
 
 // A window's placement as kept in the settings: a 44-byte little-endian record.
 struct tWindowPlacement

@@ -114,7 +114,8 @@ std::string FormatSignature(const wxString& format)
 
 wxString BuiltinLangString(int id)
 {
-    auto it = std::find_if(std::begin(kBuiltin), std::end(kBuiltin), [id](const BuiltinText& t) { return t.id == id; });
+    auto it = std::find_if(std::begin(kBuiltin), std::end(kBuiltin),
+                           [id](const BuiltinText& t) { return t.id == id; });
     if (it == std::end(kBuiltin))
         return wxString();
     wxString text = wxString::FromUTF8(it->text);

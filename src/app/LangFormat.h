@@ -42,7 +42,8 @@ wxString BuiltinLangString(int id);
 
 // Formats `format` with the arguments when its conversions fit them, else `fallback`, else
 // returns `format` unformatted (never a mismatched call).
-template <class... A> wxString FormatChecked(const wxString& format, const wxString& fallback, const A&... args)
+template <class... A>
+wxString FormatChecked(const wxString& format, const wxString& fallback, const A&... args)
 {
     if (langfmt::Matches<A...>(format))
         return wxString::Format(format, args...);

@@ -285,7 +285,8 @@ wxString GetLangString(CLangDatabase& store, int id)
     std::lock_guard lock(store.m_mutex);
     store.OpenPrimaryLocked();
     bool found = false;
-    wxString text = store.LookupLocked("Select String from StringTable where Id=?", id, kNoParam, false, found);
+    wxString text =
+        store.LookupLocked("Select String from StringTable where Id=?", id, kNoParam, false, found);
     if (store.m_bDebug)
         text = wxString::Format("{%d}", id) + text;
     return text;
@@ -327,7 +328,8 @@ wxString GetLangDialogString(CLangDatabase& store, wxString& text, int dialog, i
         store.OpenPrimaryLocked();
     }
     bool found = false;
-    text = store.LookupLocked("Select String from Dialog where IdDialog=? and Id=?", dialog, control, true, found);
+    text = store.LookupLocked("Select String from Dialog where IdDialog=? and Id=?", dialog, control, true,
+                              found);
     if (store.m_bDebug)
     {
         if (control == -1)

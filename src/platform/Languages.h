@@ -12,11 +12,11 @@ namespace platform
 struct LanguageInfo
 {
     std::uint16_t id;
-    const char* abbreviation;  // three letters, upper case: "ENU"
-    const char* nativeName;    // "English", "Français"
-    const char* englishName;   // "English", "French"
-    const char* localeName;    // C runtime locale: "en_US.UTF-8"
-    const char* isoCode;       // "en", "fr"
+    const char* abbreviation; // three letters, upper case: "ENU"
+    const char* nativeName;   // "English", "Français"
+    const char* englishName;  // "English", "French"
+    const char* localeName;   // C runtime locale: "en_US.UTF-8"
+    const char* isoCode;      // "en", "fr"
 };
 
 // Null for a language the table does not know.

@@ -1,7 +1,7 @@
 #include "platform/Settings.h"
 
-#include <wx/filename.h>
 #include <wx/fileconf.h>
+#include <wx/filename.h>
 #include <wx/utils.h>
 
 #include <cstdlib>
@@ -102,7 +102,8 @@ bool SettingsStore::WriteInt(const wxString& section, const wxString& name, long
     return m_config->Write(Key(section, name), value) && Flush();
 }
 
-wxString SettingsStore::ReadString(const wxString& section, const wxString& name, const wxString& defaultValue) const
+wxString SettingsStore::ReadString(const wxString& section, const wxString& name,
+                                   const wxString& defaultValue) const
 {
     std::lock_guard lock(m_mutex);
     wxString text;
@@ -117,7 +118,8 @@ bool SettingsStore::WriteString(const wxString& section, const wxString& name, c
     return m_config->Write(Key(section, name), value) && Flush();
 }
 
-bool SettingsStore::ReadBinary(const wxString& section, const wxString& name, std::vector<std::uint8_t>& data) const
+bool SettingsStore::ReadBinary(const wxString& section, const wxString& name,
+                               std::vector<std::uint8_t>& data) const
 {
     std::lock_guard lock(m_mutex);
     wxString text;
@@ -136,7 +138,8 @@ bool SettingsStore::ReadBinary(const wxString& section, const wxString& name, st
     return true;
 }
 
-bool SettingsStore::WriteBinary(const wxString& section, const wxString& name, const std::vector<std::uint8_t>& data)
+bool SettingsStore::WriteBinary(const wxString& section, const wxString& name,
+                                const std::vector<std::uint8_t>& data)
 {
     wxString text;
     text.reserve(data.size() * 2);

@@ -41,8 +41,8 @@ struct FileDialogRequest
     // wxWidgets wildcard: "Experiments (*.mvdb)|*.mvdb|All files (*)|*"
     wxString wildcard;
     int filterIndex = 0;
-    bool multiple = false;         // open only
-    bool overwritePrompt = true;   // save only
+    bool multiple = false;       // open only
+    bool overwritePrompt = true; // save only
 };
 
 // What model code may ask of the user, without a window header. The application installs the

@@ -143,22 +143,26 @@ bool WriteDatabase(const fs::path& path, const std::vector<Text>& texts, bool fr
         sqlite3_close(db);
         return false;
     }
-    const char* schema = "BEGIN;"
-                         "CREATE TABLE StringTable (Id integer primary key, String text);"
-                         "CREATE TABLE Menu (IdMenu integer, Id integer, String text, primary key (IdMenu, Id));"
-                         "CREATE TABLE Dialog (IdDialog integer, Id integer, String text, "
-                         "primary key (IdDialog, Id));"
-                         "CREATE TABLE Infos (Name text primary key, Value text);";
+    const char* schema =
+        "BEGIN;"
+        "CREATE TABLE StringTable (Id integer primary key, String text);"
+        "CREATE TABLE Menu (IdMenu integer, Id integer, String text, primary key (IdMenu, Id));"
+        "CREATE TABLE Dialog (IdDialog integer, Id integer, String text, "
+        "primary key (IdDialog, Id));"
+        "CREATE TABLE Infos (Name text primary key, Value text);";
     bool ok = sqlite3_exec(db, schema, nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_stmt* strings = nullptr;
     sqlite3_stmt* dialogs = nullptr;
     sqlite3_stmt* menus = nullptr;
     sqlite3_stmt* infos = nullptr;
-    ok = ok && sqlite3_prepare_v2(db, "insert into StringTable (Id, String) values (?, ?)", -1, &strings, nullptr) == 0;
+    ok = ok && sqlite3_prepare_v2(db, "insert into StringTable (Id, String) values (?, ?)", -1, &strings,
+                                  nullptr) == 0;
+    ok = ok && sqlite3_prepare_v2(db, "insert into Dialog (IdDialog, Id, String) values (?, ?, ?)", -1,
+                                  &dialogs, nullptr) == 0;
+    ok = ok && sqlite3_prepare_v2(db, "insert into Menu (IdMenu, Id, String) values (?, ?, ?)", -1, &menus,
+                                  nullptr) == 0;
     ok = ok &&
-         sqlite3_prepare_v2(db, "insert into Dialog (IdDialog, Id, String) values (?, ?, ?)", -1, &dialogs, nullptr) == 0;
-    ok = ok && sqlite3_prepare_v2(db, "insert into Menu (IdMenu, Id, String) values (?, ?, ?)", -1, &menus, nullptr) == 0;
-    ok = ok && sqlite3_prepare_v2(db, "insert into Infos (Name, Value) values (?, ?)", -1, &infos, nullptr) == 0;
+         sqlite3_prepare_v2(db, "insert into Infos (Name, Value) values (?, ?)", -1, &infos, nullptr) == 0;
     for (const Text& t : texts)
     {
         if (!ok)

@@ -20,7 +20,28 @@ namespace
 bool IsTranslatable(wxWindow* w)
 {
     return wxDynamicCast(w, wxButton) || wxDynamicCast(w, wxCheckBox) || wxDynamicCast(w, wxRadioButton) ||
-           wxDynamicCast(w, wxStaticBox) || wxDynamicCast(w, wxStaticText) || wxDynamicCast(w, wxToggleButton);
+           wxDynamicCast(w, wxStaticBox) || wxDynamicCast(w, wxStaticText) ||
+           wxDynamicCast(w, wxToggleButton);
+}
+
+// The toolkit refuses an empty label on its own items: a missing text shows as a blank.
+wxString MenuLabel(const wxString& text)
+{
+    return text.empty() ? wxString(" ") : text;
+}
+
+void TranslateOne(CLangDatabase& db, wxWindow* child, int dialogId)
+{
+    const int id = child->GetId();
+    if (id < 0 || !IsTranslatable(child))
+        return;
+    const wxString text = child->GetLabel();
+    if (text.empty() || text.Lower() == "static")
+        return;
+    wxString translated;
+    GetLangDialogString(db, translated, dialogId, id);
+    if (!translated.empty())
+        child->SetLabel(translated);
 }
 
 void TranslateChildren(CLangDatabase& db, wxWindow* parent, int dialogId)
@@ -29,22 +50,10 @@ void TranslateChildren(CLangDatabase& db, wxWindow* parent, int dialogId)
     {
         if (wxDynamicCast(child, wxTopLevelWindow))
             continue;
-        // Sizer layouts put controls in plain panels where a template had them flat.
-        if (wxDynamicCast(child, wxPanel) && !IsTranslatable(child))
-        {
+        TranslateOne(db, child, dialogId);
+        // Sizer layouts put controls in plain panels and group boxes where a template had them flat.
+        if ((wxDynamicCast(child, wxPanel) && !IsTranslatable(child)) || wxDynamicCast(child, wxStaticBox))
             TranslateChildren(db, child, dialogId);
-            continue;
-        }
-        const int id = child->GetId();
-        if (id < 0 || !IsTranslatable(child))
-            continue;
-        const wxString text = child->GetLabel();
-        if (text.empty() || text.Lower() == "static")
-            continue;
-        wxString translated;
-        GetLangDialogString(db, translated, dialogId, id);
-        if (!translated.empty())
-            child->SetLabel(translated);
     }
 }
 } // namespace
@@ -74,11 +83,11 @@ void TranslateMenu(CLangDatabase& db, wxMenu* menu, int menuId)
             long number = 0;
             if (!item->GetItemLabelText().ToLong(&number))
                 number = 0;
-            item->SetItemLabel(GetLangMenuString(db, text, menuId, static_cast<int>(number)));
+            item->SetItemLabel(MenuLabel(GetLangMenuString(db, text, menuId, static_cast<int>(number))));
             TranslateMenu(db, sub, menuId);
         }
         else if (!item->IsSeparator() && item->GetId() != 0)
-            item->SetItemLabel(GetLangMenuString(db, text, menuId, item->GetId()));
+            item->SetItemLabel(MenuLabel(GetLangMenuString(db, text, menuId, item->GetId())));
     }
 }
 

@@ -43,7 +43,9 @@ void SaveWindowPlacement(wxTopLevelWindow* window, const wxString& name)
         return;
     tWindowPlacement p;
     const wxRect r = window->GetRect();
-    p.showCmd = window->IsMaximized() ? SW_SHOWMAXIMIZED : window->IsIconized() ? SW_SHOWMINIMIZED : SW_SHOWNORMAL;
+    p.showCmd = window->IsMaximized()  ? SW_SHOWMAXIMIZED
+                : window->IsIconized() ? SW_SHOWMINIMIZED
+                                       : SW_SHOWNORMAL;
     p.left = r.x;
     p.top = r.y;
     p.right = r.x + r.width;
@@ -66,7 +68,8 @@ void RestoreWindowPlacement(wxTopLevelWindow* window, const wxString& name)
     const wxPoint topLeft(placement->left, placement->top);
     // The bottom-right corner is the last pixel inside the rectangle.
     const wxPoint bottomRight(placement->right - 1, placement->bottom - 1);
-    if (wxDisplay::GetFromPoint(topLeft) == wxNOT_FOUND || wxDisplay::GetFromPoint(bottomRight) == wxNOT_FOUND)
+    if (wxDisplay::GetFromPoint(topLeft) == wxNOT_FOUND ||
+        wxDisplay::GetFromPoint(bottomRight) == wxNOT_FOUND)
         return;
     window->SetSize(placement->left, placement->top, placement->right - placement->left,
                     placement->bottom - placement->top);

@@ -29,7 +29,8 @@ wxImage MatToImage(const cv::Mat& mat)
     wxImage image(rgb.cols, rgb.rows, false);
     unsigned char* dst = image.GetData();
     for (int y = 0; y < rgb.rows; ++y)
-        std::memcpy(dst + static_cast<size_t>(y) * rgb.cols * 3, rgb.ptr(y), static_cast<size_t>(rgb.cols) * 3);
+        std::memcpy(dst + static_cast<size_t>(y) * rgb.cols * 3, rgb.ptr(y),
+                    static_cast<size_t>(rgb.cols) * 3);
     if (mat.channels() == 4)
     {
         image.InitAlpha();

@@ -110,8 +110,8 @@ bool WxUiServices::FileOpen(const FileDialogRequest& request, std::vector<wxStri
             long style = wxFD_OPEN | wxFD_FILE_MUST_EXIST;
             if (request.multiple)
                 style |= wxFD_MULTIPLE;
-            wxFileDialog dialog(m_parent, request.title, request.defaultDir, request.defaultFile, request.wildcard,
-                                style);
+            wxFileDialog dialog(m_parent, request.title, request.defaultDir, request.defaultFile,
+                                request.wildcard, style);
             dialog.SetFilterIndex(request.filterIndex);
             if (dialog.ShowModal() != wxID_OK)
                 return;
@@ -135,8 +135,8 @@ bool WxUiServices::FileSave(const FileDialogRequest& request, wxString& path)
             long style = wxFD_SAVE;
             if (request.overwritePrompt)
                 style |= wxFD_OVERWRITE_PROMPT;
-            wxFileDialog dialog(m_parent, request.title, request.defaultDir, request.defaultFile, request.wildcard,
-                                style);
+            wxFileDialog dialog(m_parent, request.title, request.defaultDir, request.defaultFile,
+                                request.wildcard, style);
             dialog.SetFilterIndex(request.filterIndex);
             if (dialog.ShowModal() != wxID_OK)
                 return;

@@ -1,0 +1,90 @@
+#include "platform/AppMessage.h"
+
+#include <gtest/gtest.h>
+#include <wx/evtloop.h>
+#include <wx/thread.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <ostream>
+#include <thread>
+#include <vector>
+
+// Failure messages show texts, not arrays of characters.
+static void PrintTo(const wxString& text, std::ostream* os)
+{
+    *os << '"' << text.utf8_string() << '"';
+}
+
+namespace
+{
+
+// Dispatches events until the condition holds or the time is up.
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(5))
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        wxEventLoopBase::GetActive()->YieldFor(wxEVT_CATEGORY_ALL);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+TEST(AppMessage, PostedFromAWorkerArrivesIntactOnTheUiThread)
+{
+    wxEvtHandler target;
+    std::vector<platform::AppMessage> received;
+    bool allOnUiThread = true;
+    target.Bind(platform::EVT_APP_MESSAGE,
+                [&](wxThreadEvent& event)
+                {
+                    allOnUiThread = allOnUiThread && wxIsMainThread();
+                    received.push_back(platform::GetAppMessage(event));
+                });
+
+    constexpr auto kMin = std::numeric_limits<std::intptr_t>::min();
+    constexpr auto kMax = std::numeric_limits<std::intptr_t>::max();
+    std::thread worker(
+        [&]
+        {
+            // The texts die with the worker before the UI thread reads them.
+            wxString text = wxString::FromUTF8("Zone \"B\" | Zürich ✓");
+            platform::PostAppMessage(&target, WM_APP + 5, -1, kMax, text);
+            text = "changed after posting";
+            platform::PostAppMessage(&target, WM_APP + 6, kMin, 0);
+            platform::PostAppMessage(&target, WM_APP + 7, 42, -42, wxString(100000, 'x'));
+        });
+    worker.join();
+    EXPECT_TRUE(received.empty()) << "queued, not sent";
+
+    ASSERT_TRUE(PumpUntil([&] { return received.size() >= 3; }));
+    EXPECT_TRUE(allOnUiThread);
+    ASSERT_EQ(received.size(), 3u);
+    EXPECT_EQ(received[0].message, WM_APP + 5);
+    EXPECT_EQ(received[0].wParam, -1);
+    EXPECT_EQ(received[0].lParam, kMax);
+    EXPECT_EQ(received[0].text, wxString::FromUTF8("Zone \"B\" | Zürich ✓"));
+    EXPECT_EQ(received[1].message, WM_APP + 6);
+    EXPECT_EQ(received[1].wParam, kMin);
+    EXPECT_EQ(received[1].lParam, 0);
+    EXPECT_TRUE(received[1].text.empty());
+    EXPECT_EQ(received[2].message, WM_APP + 7);
+    EXPECT_EQ(received[2].wParam, 42);
+    EXPECT_EQ(received[2].lParam, -42);
+    EXPECT_EQ(received[2].text, wxString(100000, 'x'));
+}
+
+TEST(AppMessage, NullTargetIsDropped)
+{
+    std::thread worker([] { platform::PostAppMessage(nullptr, WM_APP + 1, 1, 2, "lost"); });
+    worker.join();
+    platform::PostAppMessage(nullptr, WM_APP + 1);
+    SUCCEED();
+}
+
+} // namespace
