@@ -3,6 +3,8 @@
 #include "platform/Settings.h"
 #include "testlib/TempDir.h"
 
+#include "testlib/WxPrint.h"
+
 #include <gtest/gtest.h>
 
 namespace

@@ -1,6 +1,8 @@
 #include "app/Helpers.h"
 #include "testlib/TempDir.h"
 
+#include "testlib/WxPrint.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>

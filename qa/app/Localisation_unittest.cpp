@@ -2,6 +2,8 @@
 #include "platform/Settings.h"
 #include "testlib/TempDir.h"
 
+#include "testlib/WxPrint.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 

@@ -1,5 +1,7 @@
 #include "app/StringTokenizer.h"
 
+#include "testlib/WxPrint.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>

@@ -4,6 +4,8 @@
 #include "platform/Version.h"
 #include "testlib/TempDir.h"
 
+#include "testlib/WxPrint.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>

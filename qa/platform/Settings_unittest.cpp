@@ -3,6 +3,8 @@
 #include "testlib/TempDir.h"
 #include "testlib/UiRecorder.h"
 
+#include "testlib/WxPrint.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>

@@ -306,11 +306,6 @@ wxString GetLangMenuString(CLangDatabase& store, wxString& text, int menu, int i
 {
     std::lock_guard lock(store.m_mutex);
     store.OpenPrimaryLocked();
-    if (!store.m_Primary.IsOpen())
-    {
-        store.m_PrimaryPath.clear();
-        store.OpenPrimaryLocked();
-    }
     bool found = false;
     text = store.LookupLocked("Select String from Menu where IdMenu=? and Id=?", menu, item, true, found);
     if (store.m_bDebug)
@@ -322,11 +317,6 @@ wxString GetLangDialogString(CLangDatabase& store, wxString& text, int dialog, i
 {
     std::lock_guard lock(store.m_mutex);
     store.OpenPrimaryLocked();
-    if (!store.m_Primary.IsOpen())
-    {
-        store.m_PrimaryPath.clear();
-        store.OpenPrimaryLocked();
-    }
     bool found = false;
     text = store.LookupLocked("Select String from Dialog where IdDialog=? and Id=?", dialog, control, true,
                               found);

@@ -167,30 +167,20 @@ bool SettingsStore::DeleteSection(const wxString& section)
     return m_config->DeleteGroup("/" + section) && Flush();
 }
 
-std::vector<wxString> SettingsStore::ListValues(const wxString& section) const
+std::vector<wxString> SettingsStore::ListNames(const wxString& section, bool sections) const
 {
     std::lock_guard lock(m_mutex);
     std::vector<wxString> names;
-    wxString old = m_config->GetPath();
+    const wxString old = m_config->GetPath();
     m_config->SetPath("/" + section);
     wxString name;
     long cookie = 0;
-    for (bool more = m_config->GetFirstEntry(name, cookie); more; more = m_config->GetNextEntry(name, cookie))
+    bool more = sections ? m_config->GetFirstGroup(name, cookie) : m_config->GetFirstEntry(name, cookie);
+    while (more)
+    {
         names.push_back(name);
-    m_config->SetPath(old);
-    return names;
-}
-
-std::vector<wxString> SettingsStore::ListSections(const wxString& section) const
-{
-    std::lock_guard lock(m_mutex);
-    std::vector<wxString> names;
-    wxString old = m_config->GetPath();
-    m_config->SetPath("/" + section);
-    wxString name;
-    long cookie = 0;
-    for (bool more = m_config->GetFirstGroup(name, cookie); more; more = m_config->GetNextGroup(name, cookie))
-        names.push_back(name);
+        more = sections ? m_config->GetNextGroup(name, cookie) : m_config->GetNextEntry(name, cookie);
+    }
     m_config->SetPath(old);
     return names;
 }

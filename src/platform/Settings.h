@@ -44,11 +44,12 @@ public:
     bool DeleteValue(const wxString& section, const wxString& name);
     bool DeleteSection(const wxString& section);
     // Names of the values, and of the subsections, of a section.
-    std::vector<wxString> ListValues(const wxString& section) const;
-    std::vector<wxString> ListSections(const wxString& section) const;
+    std::vector<wxString> ListValues(const wxString& section) const { return ListNames(section, false); }
+    std::vector<wxString> ListSections(const wxString& section) const { return ListNames(section, true); }
 
 private:
     wxString Key(const wxString& section, const wxString& name) const;
+    std::vector<wxString> ListNames(const wxString& section, bool sections) const;
     bool Flush();
 
     wxString m_path;

@@ -3,6 +3,8 @@
 #include "app/Localisation.h"
 #include "testlib/TempDir.h"
 
+#include "testlib/WxPrint.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <wx/button.h>
@@ -21,12 +23,6 @@
 #include <ostream>
 #include <string>
 #include <vector>
-
-// Failure messages show texts, not arrays of characters.
-static void PrintTo(const wxString& text, std::ostream* os)
-{
-    *os << '"' << text.utf8_string() << '"';
-}
 
 namespace
 {

@@ -2,6 +2,8 @@
 
 #include "platform/Settings.h"
 
+#include "testlib/WxPrint.h"
+
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 #include <wx/app.h>
@@ -15,12 +17,6 @@
 #include <cmath>
 #include <memory>
 #include <ostream>
-
-// Failure messages show texts, not arrays of characters.
-static void PrintTo(const wxString& text, std::ostream* os)
-{
-    *os << '"' << text.utf8_string() << '"';
-}
 
 namespace
 {

@@ -1,5 +1,8 @@
 #include "platform/AppMessage.h"
 
+#include "testlib/GuiPump.h"
+#include "testlib/WxPrint.h"
+
 #include <gtest/gtest.h>
 #include <wx/evtloop.h>
 #include <wx/thread.h>
@@ -12,28 +15,9 @@
 #include <thread>
 #include <vector>
 
-// Failure messages show texts, not arrays of characters.
-static void PrintTo(const wxString& text, std::ostream* os)
-{
-    *os << '"' << text.utf8_string() << '"';
-}
-
 namespace
 {
-
-// Dispatches events until the condition holds or the time is up.
-bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(5))
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        wxEventLoopBase::GetActive()->YieldFor(wxEVT_CATEGORY_ALL);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+using testlib::PumpUntil;
 
 TEST(AppMessage, PostedFromAWorkerArrivesIntactOnTheUiThread)
 {

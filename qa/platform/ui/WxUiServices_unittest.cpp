@@ -1,5 +1,7 @@
 #include "platform/ui/WxUiServices.h"
 
+#include "testlib/GuiPump.h"
+
 #include <gtest/gtest.h>
 #include <wx/evtloop.h>
 #include <wx/thread.h>
@@ -14,19 +16,7 @@
 
 namespace
 {
-
-bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(5))
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        wxEventLoopBase::GetActive()->YieldFor(wxEVT_CATEGORY_ALL);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+using testlib::PumpUntil;
 
 class Journal
 {
