@@ -214,3 +214,22 @@ void FillStartUpCombo(CLangDatabase& db, wxItemContainer* combo, int startUp)
             selection = static_cast<int>(i);
     combo->SetSelection(selection);
 }
+
+void FillHelpLanguageCombo(const CAppLanguage& language, wxItemContainer* combo)
+{
+    if (!combo)
+        return;
+    combo->Clear();
+    CAppLanguage probe = language;
+    for (std::uint16_t id : language.GetLanguages())
+    {
+        probe.SetHelpLanguage(id);
+        wxString path;
+        if (!probe.GetHelpFilePath(path))
+            continue;
+        const int index =
+            combo->Append(CAppLanguage::GetLanguageName(id), reinterpret_cast<void*>(std::intptr_t{id}));
+        if (id == language.GetHelpLanguage())
+            combo->SetSelection(index);
+    }
+}

@@ -5,6 +5,7 @@
 #include <opencv2/core.hpp>
 #include <wx/string.h>
 
+class CAppLanguage;
 class CLangDatabase;
 class wxDC;
 class wxMemoryDC;
@@ -37,6 +38,10 @@ void AlphaFillMaskedMat(cv::Mat& dest, const cv::Mat& mask, const cv::Rect& rect
 // The text shortened with "..." to fit a width: mode 0 unchanged, 1 keeps the end, 2 keeps the
 // start, 3 shortens a path in its middle. The shortest form is returned even if still too wide.
 wxString EllipsizeText(wxDC& dc, const wxString& text, int maxWidth, int mode);
+
+// The listed languages that have help pages, by name with their id as item data; the help
+// language selected.
+void FillHelpLanguageCombo(const CAppLanguage& language, wxItemContainer* combo);
 
 // The start-up choices (home page, last experiment) with the current one selected.
 void FillStartUpCombo(CLangDatabase& db, wxItemContainer* combo, int startUp);
