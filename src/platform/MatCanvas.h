@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/Canvas.h"
+
+#include <opencv2/core.hpp>
+
+namespace platform
+{
+
+// Draws into an 8-bit BGR or BGRA image (the image shares its pixels with the caller's). Shapes are
+// anti-aliased by 4 x 4 supersampling; BGRA pixels are composited "over", alpha included.
+// Text uses OpenCV's Hershey simplex font scaled to the font's pixel height (the face is not used,
+// bold thickens the strokes): it has printable ASCII only, so any other character is drawn as '?'.
+// No toolkit window class is used: safe on any thread, one canvas per thread.
+class MatCanvas : public Canvas
+{
+public:
+    // Throws std::invalid_argument for any other type of image.
+    explicit MatCanvas(cv::Mat image);
+
+    SizeD GetTextExtent(const wxString& text) override;
+    PixelRect GetDeviceBounds() const override { return {0, 0, m_image.cols, m_image.rows}; }
+
+protected:
+    void FillRings(const std::vector<Ring>& rings) override;
+    void StrokeRing(const Ring& points, bool closed) override;
+    void PaintText(double x, double y, const wxString& text) override;
+    void TransformChanged() override {}
+    void ClipChanged() override {}
+
+private:
+    struct TextMetrics
+    {
+        double scale;
+        int thickness;
+        int ascent;
+        int width;
+        int height;
+    };
+    TextMetrics MeasureText(const std::string& text) const;
+    // The drawable pixels that the device-space points (grown by margin) can touch; may be empty.
+    cv::Rect AreaOf(const std::vector<std::vector<cv::Point2d>>& rings, double margin) const;
+    // Blends the colour into the area, each pixel weighted by coverage (0-255) and the alpha.
+    void Composite(const cv::Mat& coverage, const cv::Rect& area, Colour colour);
+
+    cv::Mat m_image;
+};
+
+} // namespace platform

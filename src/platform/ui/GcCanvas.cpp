@@ -1,0 +1,202 @@
+#include "platform/ui/GcCanvas.h"
+
+#include <wx/dcclient.h>
+
+namespace platform
+{
+
+namespace
+{
+
+// Lengths in pen widths, as MatCanvas draws them; the pen keeps a pointer to them.
+const wxDash g_dash[] = {18, 6};
+const wxDash g_dot[] = {3, 3};
+const wxDash g_dashDot[] = {9, 6, 3, 6};
+const wxDash g_dashDotDot[] = {9, 3, 3, 3, 3, 3};
+
+bool HatchAt(int style, int x, int y)
+{
+    const bool horizontal = y == 0, vertical = x == 0, forward = x == y, backward = (x + y) % 8 == 0;
+    switch (style)
+    {
+    case HS_HORIZONTAL:
+        return horizontal;
+    case HS_VERTICAL:
+        return vertical;
+    case HS_FDIAGONAL:
+        return forward;
+    case HS_BDIAGONAL:
+        return backward;
+    case HS_CROSS:
+        return horizontal || vertical;
+    default:
+        return forward || backward;
+    }
+}
+
+// GDI's hatches are 8 x 8 pixel patterns of one-pixel lines from the device origin, whatever the
+// transform; the toolkit's hatch brushes are blurred lines of another period that turn with it.
+wxBrush HatchBrush(int style, const wxColour& colour)
+{
+    wxImage tile(8, 8);
+    tile.SetAlpha();
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+        {
+            tile.SetRGB(x, y, colour.Red(), colour.Green(), colour.Blue());
+            tile.SetAlpha(x, y, HatchAt(style, x, y) ? colour.Alpha() : 0);
+        }
+    return wxBrush(wxBitmap(tile, 32));
+}
+
+wxGraphicsPath MakePath(wxGraphicsContext& gc, const std::vector<Canvas::Ring>& rings, bool closed)
+{
+    wxGraphicsPath path = gc.CreatePath();
+    for (const auto& ring : rings)
+    {
+        if (ring.empty())
+            continue;
+        path.MoveToPoint(ring.front().x, ring.front().y);
+        for (size_t i = 1; i < ring.size(); ++i)
+            path.AddLineToPoint(ring[i].x, ring[i].y);
+        if (ring.size() == 1)
+            path.AddLineToPoint(ring.front().x, ring.front().y);
+        if (closed)
+            path.CloseSubpath();
+    }
+    return path;
+}
+
+} // namespace
+
+GcCanvas::GcCanvas(wxWindowDC& dc)
+    : GcCanvas(std::unique_ptr<wxGraphicsContext>(wxGraphicsContext::Create(dc)))
+{
+}
+
+GcCanvas::GcCanvas(wxMemoryDC& dc)
+    : GcCanvas(std::unique_ptr<wxGraphicsContext>(wxGraphicsContext::Create(dc)))
+{
+}
+
+GcCanvas::GcCanvas(std::unique_ptr<wxGraphicsContext> context) : m_context(std::move(context))
+{
+    m_context->SetAntialiasMode(wxANTIALIAS_DEFAULT);
+    // The context would shift thin lines by half a pixel, as a wxDC draws them; our coordinates
+    // already name pixel centres.
+    m_context->DisableOffset();
+    m_context->SetInterpolationQuality(wxINTERPOLATION_GOOD);
+    TransformChanged();
+}
+
+PixelRect GcCanvas::GetDeviceBounds() const
+{
+    wxDouble width = 0, height = 0;
+    m_context->GetSize(&width, &height);
+    return {0, 0, static_cast<int>(width), static_cast<int>(height)};
+}
+
+wxColour GcCanvas::ToColour(Colour colour) const
+{
+    return wxColour(ColourRed(colour), ColourGreen(colour), ColourBlue(colour), GetAlpha());
+}
+
+void GcCanvas::TransformChanged()
+{
+    // The context's integer coordinates are pixel corners; ours are pixel centres.
+    const Affine& t = GetTransform();
+    m_context->SetTransform(m_context->CreateMatrix(t.a, t.b, t.c, t.d, t.tx + 0.5, t.ty + 0.5));
+}
+
+void GcCanvas::ClipChanged()
+{
+    m_context->ResetClip();
+    if (const auto& clip = GetClip())
+    {
+        m_context->SetTransform(m_context->CreateMatrix());
+        m_context->Clip(clip->left, clip->top, std::max(0, clip->right - clip->left),
+                        std::max(0, clip->bottom - clip->top));
+        TransformChanged();
+    }
+}
+
+void GcCanvas::FillRings(const std::vector<Ring>& rings)
+{
+    const CanvasBrush& brush = GetBrush();
+    if (brush.kind != CanvasBrush::Kind::Hatch)
+    {
+        m_context->SetBrush(wxBrush(ToColour(brush.colour)));
+        m_context->FillPath(MakePath(*m_context, rings, true), wxODDEVEN_RULE);
+        return;
+    }
+    // The pattern is laid in the coordinates in force when filling: fill in device pixels.
+    std::vector<Ring> device;
+    for (const auto& ring : rings)
+    {
+        auto& out = device.emplace_back();
+        for (const auto& p : ring)
+        {
+            const PointD q = GetTransform().Apply(p);
+            out.push_back({q.x + 0.5, q.y + 0.5});
+        }
+    }
+    m_context->SetTransform(m_context->CreateMatrix());
+    m_context->SetBrush(HatchBrush(brush.hatch, ToColour(brush.colour)));
+    m_context->FillPath(MakePath(*m_context, device, true), wxODDEVEN_RULE);
+    TransformChanged();
+}
+
+void GcCanvas::StrokeRing(const Ring& points, bool closed)
+{
+    const CanvasPen& pen = GetPen();
+    wxGraphicsPenInfo info(ToColour(pen.colour), std::max(1.0, pen.width));
+    info.Join(wxJOIN_ROUND).Cap(wxCAP_ROUND);
+    const auto dashed = [&](int count, const wxDash* dashes)
+    { info.Style(wxPENSTYLE_USER_DASH).Dashes(count, dashes).Cap(wxCAP_BUTT); };
+    switch (pen.style)
+    {
+    case PS_DASH:
+        dashed(2, g_dash);
+        break;
+    case PS_DOT:
+        dashed(2, g_dot);
+        break;
+    case PS_DASHDOT:
+        dashed(4, g_dashDot);
+        break;
+    case PS_DASHDOTDOT:
+        dashed(6, g_dashDotDot);
+        break;
+    default:
+        break;
+    }
+    m_context->SetPen(m_context->CreatePen(info));
+    m_context->StrokePath(MakePath(*m_context, {points}, closed));
+}
+
+wxFont GcCanvas::MakeFont() const
+{
+    const CanvasFont& font = GetFont();
+    wxFont result(wxSize(0, std::max(1, static_cast<int>(std::lround(font.pixelHeight)))), wxFONTFAMILY_SWISS,
+                  font.italic ? wxFONTSTYLE_ITALIC : wxFONTSTYLE_NORMAL,
+                  font.bold ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL, false, font.face);
+    return result;
+}
+
+SizeD GcCanvas::GetTextExtent(const wxString& text)
+{
+    if (text.empty())
+        return {0, 0};
+    m_context->SetFont(MakeFont(), *wxBLACK);
+    wxDouble width = 0, height = 0;
+    m_context->GetTextExtent(text, &width, &height);
+    return {width, height};
+}
+
+void GcCanvas::PaintText(double x, double y, const wxString& text)
+{
+    m_context->SetFont(MakeFont(), ToColour(GetTextColour()));
+    m_context->DrawText(text, x - 0.5, y - 0.5);
+}
+
+} // namespace platform

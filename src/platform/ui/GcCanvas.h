@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/Canvas.h"
+
+#include <wx/dcmemory.h>
+#include <wx/graphics.h>
+
+#include <memory>
+
+namespace platform
+{
+
+// Draws through a wxGraphicsContext, on a window (from its wxWindowDC or wxPaintDC) or on a bitmap
+// (from the wxMemoryDC it is selected into); anti-aliased. UI thread only. The DC must outlive the
+// canvas, and what is drawn reaches the bitmap when the canvas is destroyed.
+class GcCanvas : public Canvas
+{
+public:
+    explicit GcCanvas(wxWindowDC& dc);
+    explicit GcCanvas(wxMemoryDC& dc);
+    explicit GcCanvas(std::unique_ptr<wxGraphicsContext> context);
+
+    SizeD GetTextExtent(const wxString& text) override;
+    PixelRect GetDeviceBounds() const override;
+    wxGraphicsContext& GetContext() { return *m_context; }
+
+protected:
+    void FillRings(const std::vector<Ring>& rings) override;
+    void StrokeRing(const Ring& points, bool closed) override;
+    void PaintText(double x, double y, const wxString& text) override;
+    void TransformChanged() override;
+    void ClipChanged() override;
+
+private:
+    wxColour ToColour(Colour colour) const;
+    wxFont MakeFont() const;
+
+    std::unique_ptr<wxGraphicsContext> m_context;
+};
+
+} // namespace platform
