@@ -16,6 +16,8 @@
 //
 // A canvas belongs to one thread at a time; MatCanvas may be used on any thread.
 
+#include "platform/PixelRect.h"
+
 #include <wx/string.h>
 
 #include <algorithm>
@@ -86,17 +88,6 @@ struct RectD
     {
         return {std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
     }
-};
-
-// Device pixels [left, right) x [top, bottom).
-struct PixelRect
-{
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-
-    bool IsEmpty() const { return right <= left || bottom <= top; }
 };
 
 // x' = a x + c y + tx, y' = b x + d y + ty (the layout of GDI's XFORM and cairo's matrix).

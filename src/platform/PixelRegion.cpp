@@ -66,11 +66,6 @@ PixelRect ClampRect(const PixelRect& r)
 
 } // namespace
 
-PixelRect PixelRect::Normalized() const
-{
-    return {std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
-}
-
 // Collects bands in increasing y and keeps the canonical form as they arrive.
 class PixelRegion::Builder
 {

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <wx/string.h>
+
+#include <array>
+#include <cstdint>
+
+// {frame number, time in ms (unsigned bits), flow state, flow argument}.
+using tSampleMark = std::array<int, 4>;
+
+// Facts about the analysis of a test, stored in the InfosAnalyse column of Tests.
+struct tInfosAnalyse
+{
+    // Stamp of the detection parameters the analysis was made with.
+    std::int64_t m_nStamp = 0;
+    // First and last tracked samples; flow state of m_last: 2 maximum duration, 3 stopped by the
+    // user. A flow argument of -1 = no flow element.
+    tSampleMark m_first = {-1, 0, 0, -1};
+    tSampleMark m_last = {-1, 0, 0, -1};
+    int m_nPoints = -1;
+    int m_nMaxGapMs = 0;
+    // Reader back-end: 700, 1400, 1900.
+    int m_nReaderApi = 1900;
+    // 0 own time stamps, 1 fixed rate, 2 per-frame times.
+    int m_nTimeBase = -1;
+    int m_nFirstFrame = -1;
+    unsigned m_nFirstFrameMs = 0;
+    int m_nLastFrame = -1;
+    int m_nExtraFrames = -1;
+    // major * 65536 + minor * 256 + patch; 0 = none recorded.
+    int m_nVersion = 0;
+};
+
+// The stored text, version 5, 20 fields.
+wxString FormatInfosAnalyse(const tInfosAnalyse& infos);
+// Every field the text's version promises, or all defaults: never half a record.
+void ParseInfosAnalyse(tInfosAnalyse& infos, const wxString& text);
+// The 7-field form of old files; fields it does not hold keep their values unless the text is
+// incomplete, which gives all defaults.
+void ParseInfosAnalyseOld(tInfosAnalyse& infos, const wxString& text);
+// One line for diagnosis; "Unknown" when no program version is recorded.
+wxString DescribeInfosAnalyse(const tInfosAnalyse& infos);
+
+// Captions of result and alert columns: 0 average, 1 maximum, 2 raw maximum speed.
+wxString GetSpeedStatLabel(int kind);
+// 0 at least, 1 at most, 2 equal.
+wxString GetComparisonLabel(int kind);

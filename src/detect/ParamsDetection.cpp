@@ -1,0 +1,225 @@
+#include "detect/ParamsDetection.h"
+
+#include "app/AppCore.h"
+#include "app/StringTokenizer.h"
+#include "platform/UiServices.h"
+
+#include <ctime>
+
+namespace
+{
+
+// _wtoi64 of one field: leading digits, 0 when there are none.
+std::int64_t FieldToInt64(const wxString& field)
+{
+    bool end = false;
+    return CStringTokenizer(field, "|").NextInt64(end);
+}
+
+bool HoldsImage(const cv::Mat& image)
+{
+    return image.data != nullptr && image.dims > 0 && image.total() > 0;
+}
+
+} // namespace
+
+CParamsDetection::CParamsDetection()
+{
+    SetDefaults();
+}
+
+void CParamsDetection::SetDefaults()
+{
+    m_nMode = 0;
+    m_nGrayMin = 0;
+    m_nGrayMax = 255;
+    m_nHue = 90;
+    m_nSaturation = 127;
+    m_nTolerance = 50;
+    m_nHueMin = 0;
+    m_nHueMax = 179;
+    m_nSatMin = 0;
+    m_nSatMax = 255;
+    m_nValMin = 0;
+    m_nValMax = 255;
+    m_imgRef.release();
+    m_nThreshold = 20;
+    m_bAutoThreshold = false;
+    m_nIdImgRef = -1;
+    m_nChannel = 1;
+    m_strRefFrames.clear();
+    m_imgRefRaw.release();
+    m_nSizeFilter = 1;
+    m_nSizeMin = 10;
+    m_nSizeMax = 30;
+    m_bAutoReference = true;
+    m_nStamp = static_cast<std::int64_t>(std::time(nullptr));
+}
+
+void CParamsDetection::Copy(const CParamsDetection& source)
+{
+    m_nMode = source.m_nMode;
+    m_nGrayMin = source.m_nGrayMin;
+    m_nGrayMax = source.m_nGrayMax;
+    m_nHue = source.m_nHue;
+    m_nSaturation = source.m_nSaturation;
+    m_nTolerance = source.m_nTolerance;
+    m_nHueMin = source.m_nHueMin;
+    m_nHueMax = source.m_nHueMax;
+    m_nSatMin = source.m_nSatMin;
+    m_nSatMax = source.m_nSatMax;
+    m_nValMin = source.m_nValMin;
+    m_nValMax = source.m_nValMax;
+    // Fresh buffers, not copyTo: that would write into pixels this record may still share.
+    m_imgRef = source.m_imgRef.clone();
+    m_nThreshold = source.m_nThreshold;
+    m_bAutoThreshold = source.m_bAutoThreshold;
+    m_nIdImgRef = source.m_nIdImgRef;
+    m_nChannel = source.m_nChannel;
+    m_strRefFrames = source.m_strRefFrames;
+    m_imgRefRaw = source.m_imgRefRaw.clone();
+    m_nSizeFilter = source.m_nSizeFilter;
+    m_nSizeMin = source.m_nSizeMin;
+    m_nSizeMax = source.m_nSizeMax;
+    m_bAutoReference = source.m_bAutoReference;
+    m_nStamp = source.m_nStamp;
+}
+
+bool CParamsDetection::IsDifferent(const CParamsDetection& other) const
+{
+    if (m_nMode != other.m_nMode || m_nGrayMin != other.m_nGrayMin || m_nGrayMax != other.m_nGrayMax ||
+        m_nHue != other.m_nHue || m_nSaturation != other.m_nSaturation ||
+        m_nTolerance != other.m_nTolerance || m_nHueMin != other.m_nHueMin || m_nHueMax != other.m_nHueMax ||
+        m_nSatMin != other.m_nSatMin || m_nSatMax != other.m_nSatMax || m_nValMin != other.m_nValMin ||
+        m_nValMax != other.m_nValMax || m_nThreshold != other.m_nThreshold ||
+        m_bAutoThreshold != other.m_bAutoThreshold || m_nIdImgRef != other.m_nIdImgRef ||
+        m_strRefFrames != other.m_strRefFrames || m_nChannel != other.m_nChannel ||
+        m_nSizeFilter != other.m_nSizeFilter || m_nSizeMin != other.m_nSizeMin ||
+        m_nSizeMax != other.m_nSizeMax)
+        return true;
+    return m_nMode == 0 && m_bAutoReference != other.m_bAutoReference;
+}
+
+bool CParamsDetection::Check(wxString& message) const
+{
+    message.clear();
+    switch (m_nMode)
+    {
+    case 1:
+        if (!(m_nGrayMin > 0 || m_nGrayMax < 255))
+            message = LangString(818);
+        break;
+    case 3:
+        if (!(m_nHueMin > 0 || m_nHueMax < 179 || m_nSatMin > 0 || m_nSatMax < 255 || m_nValMin > 0 ||
+              m_nValMax < 255))
+            message = LangString(818);
+        break;
+    case 0:
+    case 4:
+    case 5:
+        if (!HoldsImage(m_imgRef))
+        {
+            const bool fromOwnVideo = m_nMode != 0 || !m_bAutoReference;
+            message = LangString(fromOwnVideo && m_nIdImgRef == 0 ? 671 : 670);
+        }
+        break;
+    default:
+        break;
+    }
+    return message.empty();
+}
+
+bool CParamsDetection::CheckBeforeAnalysis() const
+{
+    wxString message;
+    if (Check(message))
+        return true;
+    platform::Ui().MessageBox(FormatLang(672, message), LangString(115), MB_ICONWARNING | MB_OK);
+    return false;
+}
+
+wxString FormatParamsDetection(const CParamsDetection& p)
+{
+    return wxString::Format("%d|%d|%d|%d|%d|%d|%d|%d|%d|%d|%d|%d|%d|%d|%d|%s|%lld|%d|%d|%d|%d|%d|%d", 5,
+                            p.m_nMode, p.m_nGrayMin, p.m_nGrayMax, p.m_nHue, p.m_nSaturation, p.m_nTolerance,
+                            p.m_nHueMin, p.m_nHueMax, p.m_nSatMin, p.m_nSatMax, p.m_nValMin, p.m_nValMax,
+                            p.m_nThreshold, p.m_nIdImgRef, p.m_strRefFrames,
+                            static_cast<long long>(p.m_nStamp), p.m_nChannel, p.m_bAutoThreshold ? 1 : 0,
+                            p.m_nSizeFilter, p.m_nSizeMin, p.m_nSizeMax, p.m_bAutoReference ? 1 : 0);
+}
+
+void ParseParamsDetection(CParamsDetection& p, const wxString& text)
+{
+    p.SetDefaults();
+    CStringTokenizer tok(text, "|");
+    bool end = false;
+    const int version = tok.NextInt(end);
+    if (!end)
+    {
+        const int mode = tok.NextInt(end);
+        if (!end)
+        {
+            if (static_cast<unsigned>(mode) <= 5)
+                p.m_nMode = mode;
+            int* const ranges[] = {&p.m_nGrayMin,   &p.m_nGrayMax, &p.m_nHue,    &p.m_nSaturation,
+                                   &p.m_nTolerance, &p.m_nHueMin,  &p.m_nHueMax, &p.m_nSatMin,
+                                   &p.m_nSatMax,    &p.m_nValMin,  &p.m_nValMax, &p.m_nThreshold,
+                                   &p.m_nIdImgRef};
+            // A missing field still stores its 0: old files were read that way.
+            for (int* field : ranges)
+            {
+                *field = tok.NextInt(end);
+                if (end)
+                    break;
+            }
+            if (!end)
+                p.m_strRefFrames = tok.NextString();
+        }
+    }
+
+    if (version < 1)
+    {
+        p.m_nStamp = 0;
+        p.m_nChannel = 1;
+    }
+    else if (!end)
+    {
+        const wxString stamp = tok.NextString();
+        p.m_nStamp = stamp.empty() ? 0 : FieldToInt64(stamp);
+    }
+    if (version >= 2)
+    {
+        // Read even after the end, as old files were.
+        const int channel = tok.NextInt(end);
+        p.m_nChannel = !end && static_cast<unsigned>(channel) <= 4 ? channel : 1;
+    }
+    p.m_bAutoThreshold = version >= 3 && !end ? tok.NextBool(end) : false;
+    if (version >= 4 && !end)
+    {
+        const int filter = tok.NextInt(end);
+        if (!end)
+        {
+            if (static_cast<unsigned>(filter) <= 2)
+                p.m_nSizeFilter = filter;
+            p.m_nSizeMin = tok.NextInt(end);
+            if (!end)
+                p.m_nSizeMax = tok.NextInt(end);
+        }
+    }
+    p.m_bAutoReference = version >= 5 && !end ? tok.NextBool(end) : true;
+}
+
+wxString GetDetectionModeName(int mode)
+{
+    static const int ids[] = {211, 109, 346, 111, 307, 807};
+    if (mode < 0 || mode > 5)
+        return wxString();
+    return LangString(ids[mode]);
+}
+
+wxString GetChannelName(int channel)
+{
+    if (channel < 1 || channel > 4)
+        return wxString();
+    return LangString(807 + channel);
+}
