@@ -1,0 +1,374 @@
+#include "app/ui/MorvenaApp.h"
+
+#include "app/DebugFile.h"
+#include "app/RecentFiles.h"
+#include "app/SavedLayout.h"
+#include "app/ui/StartFrame.h"
+#include "app/ui/Translate.h"
+#include "controls/AboutDlg.h"
+#include "platform/Settings.h"
+#include "platform/UiServices.h"
+#include "platform/Version.h"
+#include "platform/ui/WxUiServices.h"
+
+#include "LangIds.h"
+
+#include <wx/cmdline.h>
+#include <wx/evtloop.h>
+#include <wx/filename.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/msgout.h>
+#include <wx/snglinst.h>
+#include <wx/utils.h>
+
+#include <clocale>
+
+namespace
+{
+// One name for the lock and the socket, so that two builds of the program find each other.
+const wxString kInstanceName = "MORVENA-F95E567D-22C0-4761-AF35-97A1D55B1ACD";
+// How long a second start waits for the running program (it may still be starting).
+constexpr int kInstanceAnswerMs = 200;
+constexpr int kInstanceConnectTries = 10;
+constexpr int kSplashMs = 3000;
+
+constexpr std::uint32_t MakeFourcc(char a, char b, char c, char d)
+{
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(a)) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(b)) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(c)) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(d)) << 24;
+}
+} // namespace
+
+const std::array<int, CMorvenaApp::TXT_COMMON_COUNT> CMorvenaApp::kCommonTextIds = {
+    57345, 115, 124, 319, 320, 216, 221, 652, 560, 125, 758, 446, 144, 426, 643, 998, 1160, 1306, 1480};
+
+CMorvenaApp* GetMorvenaApp()
+{
+    return dynamic_cast<CMorvenaApp*>(wxTheApp);
+}
+
+CMorvenaApp::CMorvenaApp()
+    : m_Settings(AppCore().m_Settings), m_Language(AppCore().m_Language), m_LangDb(AppCore().m_LangDb)
+{
+}
+
+CMorvenaApp::~CMorvenaApp() = default;
+
+void CMorvenaApp::OnInitCmdLine(wxCmdLineParser& parser)
+{
+    wxApp::OnInitCmdLine(parser);
+    parser.AddParam("experiment.mvdb", wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_OPTIONAL);
+}
+
+bool CMorvenaApp::OnCmdLineParsed(wxCmdLineParser& parser)
+{
+    if (!wxApp::OnCmdLineParsed(parser))
+        return false;
+    if (parser.GetParamCount() > 0)
+    {
+        wxFileName file(parser.GetParam(0));
+        file.MakeAbsolute();
+        m_strCommandLineFile = file.GetFullPath();
+    }
+    return true;
+}
+
+bool CMorvenaApp::OnInit()
+{
+    m_bUpdateRunning = false;
+    m_dwExportFourcc = MakeFourcc('H', '2', '6', '4');
+    if (!wxApp::OnInit())
+        return false;
+    wxInitAllImageHandlers();
+    // The toolkit has set the user's locale; numbers in files and texts keep a decimal point.
+    std::setlocale(LC_ALL, "");
+    std::setlocale(LC_NUMERIC, "C");
+
+    platform::SettingsStore& store = platform::SettingsStore::Get();
+    if (!TakeSingleInstance())
+        return false;
+
+    ApplyLayoutRequests(store);
+    if (m_Language.SelectLanguage(store))
+        ::ResetSavedLayout(store, false);
+    m_Language.ApplyLocale();
+    FindHelpFile();
+
+    ReadDebugFile();
+    m_Settings.LoadAppSettings(store);
+    m_Settings.LoadUnitTexts(m_LangDb);
+    LoadCommonTexts();
+    LoadRecentFiles();
+
+    wxFrame* frame = CreateMainFrame();
+    if (!frame)
+        return false;
+    SetTopWindow(frame);
+    platform::SetUiServices(std::make_unique<platform::WxUiServices>(frame));
+    {
+        wxBusyCursor wait;
+        ShowSplash();
+
+        wxString file = m_strCommandLineFile;
+        if ((file.empty() || !wxFileName::FileExists(file)) && m_Settings.StartUp != 0 &&
+            !m_arRecentFiles.empty())
+            file = m_arRecentFiles.front();
+        m_strCommandLineFile = file;
+
+        // The main loop does not run yet: a loop of our own lets the splash's timer tick. The
+        // splash clears m_pSplash when its time is over.
+        if (m_pSplash)
+        {
+            wxEventLoop loop;
+            wxEventLoopActivator activate(&loop);
+            while (m_pSplash)
+            {
+                while (m_pSplash && loop.Pending())
+                    loop.Dispatch();
+                wxMilliSleep(10);
+            }
+        }
+    }
+
+    frame->Show();
+    frame->Update();
+    UpdateTitle();
+    AskUpdateCheck();
+
+    if (!m_strCommandLineFile.empty() && wxFileName::FileExists(m_strCommandLineFile))
+        OpenExperimentFile(m_strCommandLineFile, false);
+    return true;
+}
+
+int CMorvenaApp::OnExit()
+{
+    // Threads end by their flag and are joined; nothing is killed.
+    m_InstanceServer.Stop();
+    m_pInstanceChecker.reset();
+    platform::SetUiServices(nullptr);
+    return wxApp::OnExit();
+}
+
+bool CMorvenaApp::TakeSingleInstance()
+{
+    wxString error;
+    const wxString folder = InstanceFolder(error);
+    if (folder.empty())
+    {
+        // Without a private folder the program still runs, only unguarded.
+        wxMessageOutputStderr().Printf("morvena: no single-instance guard: %s\n", error);
+        return true;
+    }
+    m_pInstanceChecker = std::make_unique<wxSingleInstanceChecker>();
+    if (!m_pInstanceChecker->Create(kInstanceName + ".lock", folder))
+    {
+        m_pInstanceChecker.reset();
+        return true;
+    }
+    const wxString socketPath = wxFileName(folder, kInstanceName + ".sock").GetFullPath();
+    if (m_pInstanceChecker->IsAnotherRunning())
+    {
+        tInstanceRequest request;
+        if (!m_strCommandLineFile.empty())
+        {
+            request.kind = tInstanceRequest::Open;
+            request.path = m_strCommandLineFile;
+        }
+        // The first program may hold the lock but not listen yet.
+        for (int attempt = 0; attempt < kInstanceConnectTries; ++attempt)
+        {
+            if (SendInstanceRequest(socketPath, request, kInstanceAnswerMs))
+                break;
+            wxMilliSleep(100);
+        }
+        m_pInstanceChecker.reset();
+        return false;
+    }
+    if (!m_InstanceServer.Start(
+            socketPath,
+            [this](const tInstanceRequest& request)
+            { CallAfter([this, request] { OnInstanceRequest(request); }); },
+            error))
+        wxMessageOutputStderr().Printf("morvena: %s\n", error);
+    return true;
+}
+
+void CMorvenaApp::OnInstanceRequest(const tInstanceRequest& request)
+{
+    if (auto* frame = dynamic_cast<wxTopLevelWindow*>(GetTopWindow()))
+    {
+        if (frame->IsIconized())
+            frame->Iconize(false);
+        if (!frame->IsShown())
+            frame->Show();
+        frame->Raise();
+    }
+    if (request.kind == tInstanceRequest::Open)
+        OpenExperimentFile(request.path, false);
+}
+
+bool CMorvenaApp::OpenExperimentFile(const wxString& path, bool bNewFile)
+{
+    // Until the experiment object exists the request is kept and shown on standard error.
+    wxUnusedVar(bNewFile);
+    m_strRequestedExperiment = path;
+    wxMessageOutputStderr().Printf("morvena: experiment to open: %s\n", path);
+    return false;
+}
+
+void CMorvenaApp::FindHelpFile()
+{
+    platform::SettingsStore& store = platform::SettingsStore::Get();
+    m_Language.SetHelpLanguage(static_cast<std::uint16_t>(store.ReadInt(wxString(), "HelpLanguageId", 0)));
+    wxString path;
+    bool found = m_Language.GetHelpFilePath(path);
+    const std::uint16_t candidates[] = {m_Language.GetInterfaceLanguage(), 1033,
+                                        m_Language.GetBuiltInLanguage(), 1036};
+    for (std::uint16_t language : candidates)
+    {
+        if (found)
+            break;
+        m_Language.SetHelpLanguage(language);
+        found = m_Language.GetHelpFilePath(path);
+    }
+    if (found)
+        m_strHelpFile = path;
+}
+
+void CMorvenaApp::ShowSplash()
+{
+    GetVersionText(true);
+    // The splash deletes itself when its time is over.
+    auto* splash = new CDlgAbout;
+    splash->SetDuration(kSplashMs);
+    splash->SetOnClosed([this] { m_pSplash = nullptr; });
+    if (!splash->Create(GetTopWindow()))
+    {
+        delete splash;
+        return;
+    }
+    splash->Show();
+    m_pSplash = splash;
+}
+
+wxFrame* CMorvenaApp::CreateMainFrame()
+{
+    return new CStartFrame;
+}
+
+void CMorvenaApp::AskUpdateCheck()
+{
+    if (m_Settings.CheckForUpdatesAtStartup < 0)
+    {
+        const int answer = platform::Ui().MessageBox(LangString(IDS_ASK_UPDATE_CHECK), "Morvena",
+                                                     MB_YESNO | MB_ICONQUESTION);
+        m_Settings.SetUpdateCheck(platform::SettingsStore::Get(), answer == IDYES, 0);
+    }
+    // The update-check thread starts here once the update check is built.
+}
+
+void CMorvenaApp::LoadCommonTexts()
+{
+    for (int i = 0; i < TXT_COMMON_COUNT; ++i)
+        m_CommonTexts[i] = LangString(kCommonTextIds[i]);
+    m_CommonTexts[TXT_UNDEFINED] = "<" + m_CommonTexts[TXT_UNDEFINED] + ">";
+    m_CommonTexts[TXT_1160] = "<" + m_CommonTexts[TXT_1160] + ">";
+}
+
+wxString CMorvenaApp::FormatTitle(const wxString& path, bool bReadOnly, bool bModified, bool bUseTempFile)
+{
+    wxString note;
+    if (bReadOnly)
+        note = wxString::Format(" ( %s )", LangString(IDS_READ_ONLY));
+    if (path.empty())
+        return "Morvena " + note;
+    wxString title = FormatLang(IDS_WINDOW_TITLE_FMT, path);
+    if (!bReadOnly && bUseTempFile && bModified)
+        title += "*";
+    return title + note;
+}
+
+void CMorvenaApp::UpdateTitle()
+{
+    wxWindow* frame = GetTopWindow();
+    if (!frame)
+        return;
+    const CHistoryStore::tExperiment experiment = CurrentExperiment();
+    frame->SetLabel(FormatTitle(experiment.path, experiment.bReadOnly, false, m_Settings.UseTempFile));
+}
+
+void CMorvenaApp::LoadRecentFiles()
+{
+    ::LoadRecentFiles(platform::SettingsStore::Get(), m_arRecentFiles);
+}
+
+void CMorvenaApp::SaveRecentFiles()
+{
+    ::SaveRecentFiles(platform::SettingsStore::Get(), m_arRecentFiles);
+}
+
+void CMorvenaApp::AddRecentFile(const wxString& path)
+{
+    ::AddRecentFile(m_arRecentFiles, path);
+    SaveRecentFiles();
+    // The home page that lists them is rebuilt here once it exists.
+}
+
+CHistoryStore::tExperiment CMorvenaApp::CurrentExperiment() const
+{
+    // No experiment object yet: no experiment is ever open.
+    return {};
+}
+
+void CMorvenaApp::WriteHistoryString(const wxString& name, const wxString& value)
+{
+    CHistoryStore(platform::SettingsStore::Get()).WriteHistoryString(CurrentExperiment(), name, value);
+}
+
+void CMorvenaApp::WriteHistoryStrings(const std::vector<wxString>& names, const std::vector<wxString>& values)
+{
+    CHistoryStore(platform::SettingsStore::Get()).WriteHistoryStrings(CurrentExperiment(), names, values);
+}
+
+wxString CMorvenaApp::ReadHistoryString(const wxString& name)
+{
+    return CHistoryStore(platform::SettingsStore::Get()).ReadHistoryString(CurrentExperiment(), name);
+}
+
+void CMorvenaApp::ReadHistoryStrings(const std::vector<wxString>& names, std::vector<wxString>& values)
+{
+    CHistoryStore(platform::SettingsStore::Get()).ReadHistoryStrings(CurrentExperiment(), names, values);
+}
+
+wxString CMorvenaApp::GetVersionText(bool bWithName)
+{
+    const platform::ProgramVersion version = platform::GetProgramVersion();
+    m_nVersion = version.major * 65536 + version.minor * 256 + version.patch;
+    return bWithName ? FormatLang(IDS_MORVENA_VERSION, version.major, version.minor, version.patch)
+                     : FormatLang(IDS_VERSION, version.major, version.minor, version.patch);
+}
+
+void CMorvenaApp::ReadDebugFile()
+{
+    const tDebugFlags flags = ::ReadDebugFile(DebugFilePath());
+    m_bDebugVideoInfos = flags.bDebugVideoInfos;
+    m_bDebugPictMenu = flags.bDebugPictMenu;
+}
+
+void CMorvenaApp::ResetSavedLayout(bool bAllKeys)
+{
+    ::ResetSavedLayout(platform::SettingsStore::Get(), bAllKeys);
+}
+
+void CMorvenaApp::TranslateDialog(wxWindow* window, int dialogId)
+{
+    ::TranslateDialog(AppCore().m_LangDb, window, dialogId);
+}
+
+void CMorvenaApp::TranslateMenu(wxMenu* menu, int menuId)
+{
+    ::TranslateMenu(AppCore().m_LangDb, menu, menuId);
+}

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "app/AppCore.h"
+#include "app/HistoryStore.h"
+#include "app/SingleInstance.h"
+
+#include <wx/app.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class wxCmdLineParser;
+class wxFrame;
+class wxMenu;
+class wxSingleInstanceChecker;
+class wxWindow;
+
+// The application object: start-up, shutdown and what lives as long as the program.
+// User-interface thread only, except where a member says otherwise.
+class CMorvenaApp : public wxApp
+{
+public:
+    // The interface texts used all over the program, refreshed on every language change.
+    enum CommonText
+    {
+        TXT_READY,
+        TXT_ERROR,
+        TXT_CONFIRMATION,
+        TXT_YES,
+        TXT_NO,
+        TXT_ARENA,
+        TXT_RULER_LINE,
+        TXT_ANALYSIS_IN_PROGRESS,
+        TXT_NAME_AND_DETAIL,
+        TXT_WINDOW_TITLE,
+        TXT_NO_TEST_SELECTED,
+        TXT_PERIOD,
+        TXT_RANGE,
+        TXT_ZONES,
+        TXT_UNDEFINED,
+        TXT_998,
+        TXT_1160,
+        TXT_1306,
+        TXT_1480,
+        TXT_COMMON_COUNT
+    };
+    static const std::array<int, TXT_COMMON_COUNT> kCommonTextIds;
+
+    CMorvenaApp();
+    ~CMorvenaApp() override;
+
+    bool OnInit() override;
+    int OnExit() override;
+    void OnInitCmdLine(wxCmdLineParser& parser) override;
+    bool OnCmdLineParsed(wxCmdLineParser& parser) override;
+
+    // Opening an experiment: the start-up, the open commands and a second start of the program
+    // come here. The experiment object does not exist yet, so the request is only kept.
+    bool OpenExperimentFile(const wxString& path, bool bNewFile);
+
+    void UpdateTitle();
+    // "Morvena - <path>" with "*" when modified in working-copy mode, " ( Read only )" when
+    // read-only; "Morvena " without an experiment.
+    static wxString FormatTitle(const wxString& path, bool bReadOnly, bool bModified, bool bUseTempFile);
+    void LoadCommonTexts();
+
+    void LoadRecentFiles();
+    void SaveRecentFiles();
+    void AddRecentFile(const wxString& path);
+
+    void WriteHistoryString(const wxString& name, const wxString& value);
+    void WriteHistoryStrings(const std::vector<wxString>& names, const std::vector<wxString>& values);
+    wxString ReadHistoryString(const wxString& name);
+    void ReadHistoryStrings(const std::vector<wxString>& names, std::vector<wxString>& values);
+
+    // Also sets m_nVersion.
+    wxString GetVersionText(bool bWithName);
+    void ReadDebugFile();
+    void ResetSavedLayout(bool bAllKeys);
+
+    static void TranslateDialog(wxWindow* window, int dialogId);
+    static void TranslateMenu(wxMenu* menu, int menuId);
+
+    // The experiment named by the last open request that could not be opened yet.
+    const wxString& GetRequestedExperiment() const { return m_strRequestedExperiment; }
+
+    bool m_bVideoWasPlaying = false;
+    int m_nAnalysisState = 0;
+    int m_nRecordingState = 0;
+    int m_nEditState = 0;
+    int m_nLastOptionsPage = 0;
+    wxString m_strExportPath;
+    std::uint32_t m_dwExportFourcc = 0;
+    int m_nVersion = 0;
+    std::array<wxString, TXT_COMMON_COUNT> m_CommonTexts;
+    CAppSettings& m_Settings;
+    int m_nAppLook = 0;
+    int m_bHiColorIcons = 1;
+    CAppLanguage& m_Language;
+    CLangDatabase& m_LangDb;
+    // The start-up splash while it shows; it clears this when it is destroyed.
+    wxWindow* m_pSplash = nullptr;
+    std::vector<wxString> m_arRecentFiles;
+    // Set and cleared by the update-check thread itself.
+    std::atomic<bool> m_bUpdateRunning{false};
+    bool m_bDebugVideoInfos = false;
+    bool m_bDebugPictMenu = false;
+    wxString m_strInstallerPath;
+    wxString m_strUpdateVersion;
+    wxString m_strHelpFile;
+
+private:
+    bool TakeSingleInstance();
+    // From the instance server's thread, by CallAfter.
+    void OnInstanceRequest(const tInstanceRequest& request);
+    void FindHelpFile();
+    void ShowSplash();
+    // The window that stands where the main frame will be.
+    wxFrame* CreateMainFrame();
+    void AskUpdateCheck();
+    CHistoryStore::tExperiment CurrentExperiment() const;
+
+    std::unique_ptr<wxSingleInstanceChecker> m_pInstanceChecker;
+    CInstanceServer m_InstanceServer;
+    wxString m_strCommandLineFile;
+    wxString m_strRequestedExperiment;
+};
+
+wxDECLARE_APP(CMorvenaApp);
+// The one application object, as the rest of the program names it.
+#define theApp (wxGetApp())
+
+// The application object when the running program is Morvena (not a test program), else null.
+CMorvenaApp* GetMorvenaApp();
