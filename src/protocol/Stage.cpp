@@ -1,0 +1,53 @@
+#include "protocol/Stage.h"
+
+#include "app/AppCore.h"
+
+namespace
+{
+constexpr int kFirstStageNameText = 1498;
+constexpr int kOtherStageNameText = 1499;
+} // namespace
+
+CFactor::CFactor(bool arenaFactor)
+    : m_Id(-1), m_TrialFactor(!arenaFactor), m_ArenaAssignMode(0), m_AutoAssign(1)
+{
+}
+
+void CFactor::CopyFrom(const CFactor& other)
+{
+    if (this == &other)
+        return;
+    m_Id = other.m_Id;
+    m_Name = other.m_Name;
+    m_TrialFactor = other.m_TrialFactor;
+    m_ArenaAssignMode = other.m_ArenaAssignMode;
+    m_AutoAssign = other.m_AutoAssign;
+    m_Trials.clear();
+    for (const auto& trial : other.m_Trials)
+        m_Trials.push_back(std::make_unique<tTrial>(*trial));
+}
+
+void CFactor::DeleteTrials()
+{
+    m_Trials.clear();
+}
+
+void DeleteAllFactors(CFactorArray& factors)
+{
+    factors.clear();
+}
+
+void DeleteAllStages(CStageArray& stages)
+{
+    stages.clear();
+}
+
+CStage& AddDefaultStage(CStageArray& stages)
+{
+    auto stage = std::make_unique<CStage>();
+    stage->m_Id = static_cast<int>(stages.size());
+    stage->m_Name = LangString(stages.empty() ? kFirstStageNameText : kOtherStageNameText);
+    stage->m_Factors.push_back(std::make_unique<CFactor>(true));
+    stages.push_back(std::move(stage));
+    return *stages.back();
+}
