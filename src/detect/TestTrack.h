@@ -1,0 +1,191 @@
+#pragma once
+
+// The track of one test: one sample per analysed frame, with the positions the detection found, the
+// filtered and smoothed positions in millimetres and the cumulative distances derived from them.
+// No lock of its own: the engine's live track is guarded by its frame snapshot's lock; the current
+// test's track belongs to the user-interface thread (the export thread only reads it, and the
+// search cursors are atomics for that reason).
+
+#include "detect/InfosAnalyse.h"
+
+#include <opencv2/core/types.hpp>
+#include <wx/string.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// One sample. Times are unsigned 32-bit milliseconds held in an int; compare them through
+// TrackMs(), never as signed numbers.
+struct tMyPoint
+{
+    int NumFrame = 0;
+    int MilliSec = 0;
+    // Frame pixels; -1 = not detected / no head.
+    int ImgX = -1;
+    int ImgY = -1;
+    int HeadX = -1;
+    int HeadY = -1;
+    // After the minimum-move filter, pixels.
+    int FiltX = -1;
+    int FiltY = -1;
+    // Filtered and smoothed, mm; negative = no position.
+    double RealX = -1.0;
+    double RealY = -1.0;
+    // Cumulative from the first sample, mm: of RealX/RealY, and of ImgX/ImgY times the scale.
+    double Distance = 0.0;
+    double RawDistance = 0.0;
+    int BlobLeft = -1;
+    int BlobTop = -1;
+    int BlobRight = -1;
+    int BlobBottom = -1;
+    std::vector<cv::Point> Contour;
+
+    // Back to the blank sample; the frame number stays.
+    void Reset();
+};
+
+inline std::uint32_t TrackMs(int ms)
+{
+    return static_cast<std::uint32_t>(ms);
+}
+
+// The experiment's smoothing settings as last applied to this track.
+struct tTrackSmoothing
+{
+    // 0 none, 1 local regression over 10 samples, 2 over 4, 3 weights 1-2-3-2-1, 4 Savitzky-Golay.
+    int m_nMethod = 0;
+    // 0 = off.
+    int m_nMinMove = 0;
+    // 0 pixels, 1 millimetres, 2 centimetres.
+    int m_nMinMoveUnit = 0;
+
+    bool operator==(const tTrackSmoothing&) const = default;
+};
+
+// A hiding place of the test's zone layer, as the gap statistics see it.
+struct tHidingPlace
+{
+    // The zone's shape and hiding-place settings: a change of either invalidates the gap figures.
+    wxString m_strKey;
+    // True when the animal may have stayed hidden in the zone between the two raw positions (both
+    // within its border distance). Bound by the caller to the zone, the test's arena adjustment and
+    // the ruler scale.
+    std::function<bool(cv::Point from, cv::Point to)> m_isHiddenAcross;
+};
+
+// What the gap statistics take from a test, built by its owner so the track needs no zone layer.
+struct tGapContext
+{
+    // Analysed start and end times, ms.
+    std::uint32_t m_nStartMs = 0;
+    std::uint32_t m_nEndMs = 0;
+    // In the zone layer's order.
+    std::vector<tHidingPlace> m_hidingPlaces;
+    // The test's arena adjustment text.
+    wxString m_strAdjustText;
+    // mm per pixel of the test's zone layer.
+    double m_dRulerScale = 0.0;
+};
+
+class CTestTrack
+{
+public:
+    CTestTrack();
+    ~CTestTrack();
+    CTestTrack(const CTestTrack&) = delete;
+    CTestTrack& operator=(const CTestTrack&) = delete;
+
+    // Samples, video time and frame count, key and immobility cache go; scale and settings stay.
+    void RemoveAll();
+    // Appends a copy. With derive, filters it and smooths the sample ten places back, which then
+    // has all its neighbours; RecalcPath(count - 11) completes the rest once the track is whole.
+    void AddPoint(const tMyPoint& sample, bool derive);
+    // Derived values are recomputed in this track's scale; the scale is the source's afterwards.
+    void Copy(const CTestTrack& source);
+    // The destination takes this track's scale first, so its derived values are in it.
+    void CopyTo(CTestTrack& destination) const;
+    void SetScale(double mmPerPixel);
+    double GetScale() const { return m_dScale; }
+    // Recomputes every derived value when the settings differ from those last applied.
+    void SetSmoothing(const tTrackSmoothing& settings);
+    const tTrackSmoothing& GetSmoothing() const { return m_smoothing; }
+
+    int GetPointCount(bool withoutTrailing = false) const;
+    // Without the trailing samples that have no smoothed position.
+    int GetTrackedPointCount() const { return GetPointCount(true); }
+    // Samples with a head.
+    int CountDetectedPoints() const;
+    int GetFrameSpan() const;
+    // Edits must keep frames and times in increasing order: the searches rely on it.
+    tMyPoint* GetPointAt(int index);
+    const tMyPoint* GetPointAt(int index) const;
+    // Cheap for successive frames: each starts from where the previous search ended.
+    const tMyPoint* FindPointByFrame(int frame) const;
+    int FindIndexByFrame(int frame) const;
+    // The nearest sample at or around that time; a tie goes to the later one.
+    const tMyPoint* FindPointNearTime(std::uint32_t ms, int& index) const;
+    // The centre (or head) moved by fraction toward the next (forward) or previous sample.
+    void GetInterpolatedPosition(int index, bool forward, double fraction, bool head, int& x, int& y) const;
+
+    // Milliseconds, or seconds rounded to the nearest.
+    int GetDuration(bool inSeconds) const;
+    double GetTotalDistance() const;
+    double GetStepDistance(int index, bool raw) const;
+    // mm/s; -1 when the time does not increase.
+    double GetSpeedAt(int index, bool raw) const;
+    double GetMaxSpeed(bool raw) const;
+    void GetMaxSpeeds(double& smoothed, double& raw, int start) const;
+    // (mm/s) per ms.
+    void GetAccelerationStats(double& average, double& maximum) const;
+    // Whole seconds, truncated.
+    int GetImmobileSeconds(int minimumMs);
+    // Uses m_nMinImmobileMs; caches the run found.
+    bool IsImmobileAt(int index);
+    // ms; the analysed span comes from the analysis information, or 0 .. 0 without it.
+    int GetLongestDetectionGap(const tInfosAnalyse* infos) const;
+
+    // Smoothing, minimum move and gap statistics.
+    void FilterSmallMove(tMyPoint& sample, const tMyPoint* previous) const;
+    void FilterSmallMoves();
+    void SmoothPointWeighted(int index, bool savitzkyGolay);
+    void SmoothPointMovingAverage(int index, int n);
+    void RecalcPath(int first);
+    // hidden, when given, receives the hiding places that entered the key.
+    void GetZonesKey(wxString& key, const tGapContext* context,
+                     std::vector<const tHidingPlace*>* hidden = nullptr) const;
+    void UpdateGapStatistics(const tGapContext* context, bool unused = false);
+    // At least one frame missing before the sample (the last sample is not tested).
+    bool HasFrameGapBefore(int index) const;
+
+    int m_nRunStart = -1;
+    int m_nRunEnd = -1;
+    int m_nRunMs = 0;
+    int m_nMinImmobileMs = 0;
+    // Samples plus frames hidden in a hiding place; longest gap; longest gap no hiding place explains.
+    int m_nGapLostFrames = 0;
+    int m_nMaxGapMs = 0;
+    int m_nMaxGapInZoneMs = 0;
+    wxString m_strGapKey;
+    // From the video's frame-time blob.
+    int m_nVideoMs = 0;
+    int m_nVideoFrames = 0;
+
+private:
+    void ForgetRun();
+    // Smoothed position of one sample by the method; other methods leave it.
+    void SmoothPoint(int index);
+    // Distance and RawDistance of one sample from its predecessor.
+    void UpdateDistances(int index);
+
+    std::vector<std::unique_ptr<tMyPoint>> m_points;
+    double m_dScale = 0.0;
+    tTrackSmoothing m_smoothing;
+    // Lets the time search halve the track; false once a sample's time goes back.
+    bool m_bTimesSorted = true;
+    // Starting points only: any value is safe, each is checked against the count.
+    mutable std::atomic<int> m_nPointCursor{0};
+    mutable std::atomic<int> m_nIndexCursor{0};
+};

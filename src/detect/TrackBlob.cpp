@@ -1,0 +1,392 @@
+#include "detect/TrackBlob.h"
+
+#include "app/StringTokenizer.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <limits>
+#include <new>
+#include <optional>
+
+namespace
+{
+
+constexpr std::int64_t kIntMin = std::numeric_limits<int>::min();
+constexpr std::int64_t kIntMax = std::numeric_limits<int>::max();
+
+// At most 5 bytes; the caller has made room.
+std::uint8_t* PutVarint(std::uint8_t* out, std::uint32_t v)
+{
+    while (v >= 128)
+    {
+        *out++ = static_cast<std::uint8_t>((v & 127) | 128);
+        v >>= 7;
+    }
+    *out++ = static_cast<std::uint8_t>(v);
+    return out;
+}
+
+void PutVarint(std::vector<std::uint8_t>& out, std::uint32_t v)
+{
+    std::uint8_t bytes[5];
+    out.insert(out.end(), bytes, PutVarint(bytes, v));
+}
+
+// Zero when not positive.
+std::uint32_t Positive(std::int64_t v)
+{
+    return v > 0 ? static_cast<std::uint32_t>(v) : 0;
+}
+
+// Reads 7-bit groups; a read at the end gives 0 and marks the reader past its end, so a record
+// that runs over is refused whole.
+class CVarintReader
+{
+public:
+    explicit CVarintReader(std::span<const std::uint8_t> bytes) : m_bytes(bytes) {}
+
+    std::uint32_t Next()
+    {
+        std::uint64_t v = 0;
+        // Never more than 6 bytes for one number; bits above 32 are dropped.
+        for (int i = 0; i < 6; ++i)
+        {
+            if (m_pos >= m_bytes.size())
+            {
+                m_bPast = true;
+                return 0;
+            }
+            const std::uint8_t b = m_bytes[m_pos++];
+            v |= std::uint64_t(b & 127) << (7 * i);
+            if (!(b & 128))
+                break;
+        }
+        return static_cast<std::uint32_t>(v);
+    }
+    bool IsPast() const { return m_bPast; }
+    bool AtEnd() const { return m_pos >= m_bytes.size(); }
+    std::size_t Left() const { return m_bytes.size() - m_pos; }
+
+private:
+    std::span<const std::uint8_t> m_bytes;
+    std::size_t m_pos = 0;
+    bool m_bPast = false;
+};
+
+struct tFrameTimes
+{
+    std::uint32_t m_nCount = 0;
+    std::uint32_t m_nLastMs = 0;
+    std::vector<std::uint32_t> m_table;
+};
+
+// Nullopt for an inconsistent blob; an empty blob gives a count of 0.
+std::optional<tFrameTimes> ReadFrameTimes(std::span<const std::uint8_t> blob)
+{
+    tFrameTimes times;
+    if (blob.empty())
+        return times;
+    CVarintReader r(blob);
+    const std::uint32_t n = r.Next();
+    // The track's frame count is an int: a larger one is damage, not a video.
+    if (r.IsPast() || n == 0 || n > kIntMax)
+        return std::nullopt;
+    const std::uint32_t s = r.Next();
+    if (r.IsPast())
+        return std::nullopt;
+    times.m_nCount = n;
+    if (r.AtEnd())
+    {
+        times.m_nLastMs = s;
+        return times;
+    }
+    // Every time takes at least one byte: a count above the bytes left cannot be true.
+    if (n > r.Left())
+        return std::nullopt;
+    times.m_table.reserve(n);
+    std::uint32_t t = r.Next();
+    times.m_table.push_back(t);
+    for (std::uint32_t i = 1; i < n && !r.IsPast(); ++i)
+    {
+        t += r.Next() + s;
+        times.m_table.push_back(t);
+    }
+    if (r.IsPast() || !r.AtEnd())
+        return std::nullopt;
+    times.m_nLastMs = times.m_table.back();
+    return times;
+}
+
+bool FitsInt(std::int64_t v)
+{
+    return v >= kIntMin && v <= kIntMax;
+}
+
+// The time of a frame; nullopt when the frame-time blob cannot give one.
+std::optional<int> FrameTime(const tFrameTimes& times, std::int64_t frame)
+{
+    if (times.m_nCount <= 1)
+        return -1;
+    if (!times.m_table.empty())
+    {
+        if (frame >= static_cast<std::int64_t>(times.m_table.size()))
+            return std::nullopt;
+        return static_cast<int>(times.m_table[static_cast<std::size_t>(frame)]);
+    }
+    const double v = static_cast<double>(frame) * times.m_nLastMs / (times.m_nCount - 1.0) + 0.5;
+    // Times are 32-bit: far past the video's end a frame has none.
+    if (!(v < 4294967296.0))
+        return std::nullopt;
+    return static_cast<int>(static_cast<std::uint32_t>(v));
+}
+
+void PutLe16(std::vector<std::uint8_t>& out, int v)
+{
+    const auto u = static_cast<std::uint32_t>(v);
+    out.push_back(static_cast<std::uint8_t>(u));
+    out.push_back(static_cast<std::uint8_t>(u >> 8));
+}
+
+void PutLe32(std::vector<std::uint8_t>& out, int v)
+{
+    PutLe16(out, v);
+    PutLe16(out, static_cast<int>(static_cast<std::uint32_t>(v) >> 16));
+}
+
+} // namespace
+
+std::vector<std::uint8_t> EncodePointsBlob(const CTestTrack& track, bool heads)
+{
+    std::vector<std::uint8_t> out;
+    const int count = track.GetPointCount();
+    if (count == 0)
+        return out;
+    std::size_t outline = 0;
+    for (int i = 0; i < count; ++i)
+        outline += track.GetPointAt(i)->Contour.size();
+    // The largest records: 5 bytes a number.
+    out.resize(10 * std::size_t(count) * (heads ? 5 : 4) + 10 * outline);
+    std::uint8_t* w = out.data();
+    std::int64_t previous = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const tMyPoint& p = *track.GetPointAt(i);
+        w = PutVarint(w, static_cast<std::uint32_t>(p.NumFrame - previous));
+        previous = p.NumFrame;
+        w = PutVarint(w, Positive(p.ImgX));
+        w = PutVarint(w, Positive(p.ImgY));
+        w = PutVarint(w, Positive(std::int64_t(p.ImgX) - p.BlobLeft));
+        w = PutVarint(w, Positive(std::int64_t(p.ImgY) - p.BlobTop));
+        w = PutVarint(w, Positive(std::int64_t(p.BlobRight) - p.ImgX));
+        w = PutVarint(w, Positive(std::int64_t(p.BlobBottom) - p.ImgY));
+        if (heads)
+        {
+            if (p.HeadX < p.BlobLeft || p.HeadY < p.BlobTop)
+                w = PutVarint(w, 0);
+            else
+            {
+                w = PutVarint(w, static_cast<std::uint32_t>(std::int64_t(p.HeadX) - p.BlobLeft + 1));
+                w = PutVarint(w, static_cast<std::uint32_t>(std::int64_t(p.HeadY) - p.BlobTop + 1));
+            }
+        }
+        w = PutVarint(w, static_cast<std::uint32_t>(p.Contour.size()));
+        for (const cv::Point& c : p.Contour)
+        {
+            w = PutVarint(w, Positive(std::int64_t(c.x) - p.BlobLeft));
+            w = PutVarint(w, Positive(std::int64_t(c.y) - p.BlobTop));
+        }
+    }
+    out.resize(static_cast<std::size_t>(w - out.data()));
+    return out;
+}
+
+bool DecodePointsBlob(CTestTrack& track, std::span<const std::uint8_t> points,
+                      std::span<const std::uint8_t> frameTimes, std::uint32_t& lastMs, int& frameCount,
+                      bool heads)
+{
+    lastMs = 0;
+    frameCount = 0;
+    track.RemoveAll();
+    const std::optional<tFrameTimes> times = ReadFrameTimes(frameTimes);
+    if (!times)
+        return false;
+    lastMs = times->m_nLastMs;
+    frameCount = static_cast<int>(times->m_nCount);
+
+    bool ok = true;
+    try
+    {
+        CVarintReader r(points);
+        std::int64_t frame = 0;
+        while (ok && !r.AtEnd())
+        {
+            tMyPoint p;
+            frame += r.Next();
+            const std::int64_t x = r.Next();
+            const std::int64_t y = r.Next();
+            const std::int64_t left = x - r.Next();
+            const std::int64_t top = y - r.Next();
+            const std::int64_t right = x + r.Next();
+            const std::int64_t bottom = y + r.Next();
+            std::int64_t headX = -1;
+            std::int64_t headY = -1;
+            if (heads)
+            {
+                const std::uint32_t hx = r.Next();
+                if (hx != 0)
+                {
+                    headX = hx - 1 + left;
+                    headY = r.Next() - std::int64_t(1) + top;
+                }
+            }
+            // Coordinates that no int holds cannot come from a track: refused with the rest.
+            if (r.IsPast() || frame > kIntMax || !FitsInt(x) || !FitsInt(y) || !FitsInt(left) ||
+                !FitsInt(top) || !FitsInt(right) || !FitsInt(bottom) || !FitsInt(headX) || !FitsInt(headY))
+            {
+                ok = false;
+                break;
+            }
+            const std::optional<int> ms = FrameTime(*times, frame);
+            const std::uint32_t c = r.Next();
+            // Two bytes at least per outline point.
+            if (!ms || r.IsPast() || c > r.Left() / 2)
+            {
+                ok = false;
+                break;
+            }
+            p.NumFrame = static_cast<int>(frame);
+            p.MilliSec = *ms;
+            p.ImgX = static_cast<int>(x);
+            p.ImgY = static_cast<int>(y);
+            p.BlobLeft = static_cast<int>(left);
+            p.BlobTop = static_cast<int>(top);
+            p.BlobRight = static_cast<int>(right);
+            p.BlobBottom = static_cast<int>(bottom);
+            p.HeadX = static_cast<int>(headX);
+            p.HeadY = static_cast<int>(headY);
+            p.Contour.reserve(c);
+            for (std::uint32_t k = 0; k < c; ++k)
+            {
+                const std::int64_t cx = r.Next() + left;
+                const std::int64_t cy = r.Next() + top;
+                if (!FitsInt(cx) || !FitsInt(cy))
+                    ok = false;
+                p.Contour.emplace_back(static_cast<int>(cx), static_cast<int>(cy));
+            }
+            if (!ok || r.IsPast())
+            {
+                ok = false;
+                break;
+            }
+            track.AddPoint(p, true);
+        }
+        if (ok)
+            track.RecalcPath(track.GetPointCount() - 11);
+    }
+    catch (const std::bad_alloc&)
+    {
+        track.RecalcPath(track.GetPointCount() - 11);
+        track.m_nVideoMs = static_cast<int>(lastMs);
+        track.m_nVideoFrames = frameCount;
+        return false;
+    }
+    if (!ok)
+    {
+        track.RemoveAll();
+        return false;
+    }
+    track.m_nVideoMs = static_cast<int>(lastMs);
+    track.m_nVideoFrames = frameCount;
+    return true;
+}
+
+std::vector<std::uint8_t> EncodePointsBlobFixed(const CTestTrack& track)
+{
+    std::vector<std::uint8_t> out;
+    const int count = track.GetPointCount();
+    if (count == 0)
+        return out;
+    std::size_t outline = 0;
+    for (int i = 0; i < count; ++i)
+        outline += std::min<std::size_t>(track.GetPointAt(i)->Contour.size(), 0xFFFF);
+    out.reserve(24 * std::size_t(count) + 4 * outline);
+    for (int i = 0; i < count; ++i)
+    {
+        const tMyPoint& p = *track.GetPointAt(i);
+        // The count field has 16 bits: the points written are the ones it announces.
+        const int n = static_cast<int>(std::min<std::size_t>(p.Contour.size(), 0xFFFF));
+        PutLe32(out, p.NumFrame);
+        PutLe32(out, p.MilliSec);
+        PutLe16(out, p.ImgX);
+        PutLe16(out, p.ImgY);
+        PutLe16(out, p.BlobLeft);
+        PutLe16(out, p.BlobTop);
+        PutLe16(out, p.BlobRight);
+        PutLe16(out, p.BlobBottom);
+        PutLe16(out, n);
+        PutLe16(out, 0);
+        for (int k = 0; k < n; ++k)
+        {
+            PutLe16(out, p.Contour[k].x);
+            PutLe16(out, p.Contour[k].y);
+        }
+    }
+    return out;
+}
+
+void ParseContourPoints(tMyPoint& sample, const wxString& text)
+{
+    sample.Contour.clear();
+    std::vector<cv::Point> points;
+    CStringTokenizer pieces(text, ";");
+    bool haveX = false;
+    int x = 0;
+    while (pieces.HasMore())
+    {
+        const wxString piece = pieces.NextString();
+        if (piece.empty())
+            continue;
+        bool end = false;
+        const int v = CStringTokenizer(piece, ";").NextInt(end);
+        if (haveX)
+            points.emplace_back(x, v);
+        else
+            x = v;
+        haveX = !haveX;
+    }
+    if (haveX)
+        points.emplace_back(x, 0);
+    if (!points.empty())
+        cv::approxPolyDP(points, sample.Contour, 3.0, true);
+}
+
+std::vector<std::uint8_t> EncodeFrameTimesBlob(std::span<const std::uint32_t> times)
+{
+    std::vector<std::uint8_t> out;
+    if (times.empty())
+        return out;
+    std::uint32_t s = 0;
+    for (std::size_t i = 1; i < times.size(); ++i)
+    {
+        const std::uint32_t d = times[i] - times[i - 1];
+        if (i == 1 || d < s)
+            s = d;
+        if (s == 0)
+            break;
+    }
+    out.reserve(5 * (times.size() + 2));
+    PutVarint(out, static_cast<std::uint32_t>(times.size()));
+    PutVarint(out, s);
+    PutVarint(out, times[0]);
+    for (std::size_t i = 1; i < times.size(); ++i)
+        PutVarint(out, times[i] - times[i - 1] - s);
+    return out;
+}
+
+std::vector<std::uint8_t> EncodeFrameTimesBlob(std::uint32_t frameCount, std::uint32_t lastMs)
+{
+    std::vector<std::uint8_t> out;
+    PutVarint(out, frameCount);
+    PutVarint(out, lastMs);
+    return out;
+}
