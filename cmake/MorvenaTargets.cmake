@@ -2,6 +2,11 @@
 add_library(morvena_options INTERFACE)
 target_compile_options(morvena_options INTERFACE -Wall -Wextra)
 target_include_directories(morvena_options INTERFACE ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/generated)
+if(MORVENA_FUZZ)
+    # Coverage and checks inside our libraries too, not only in the fuzz harnesses.
+    target_compile_options(morvena_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined)
+    target_link_options(morvena_options INTERFACE -fsanitize=address,undefined)
+endif()
 if(MORVENA_SANITIZE)
     target_compile_options(morvena_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
     target_link_options(morvena_options INTERFACE -fsanitize=address,undefined)
