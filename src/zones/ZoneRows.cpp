@@ -1,4 +1,6 @@
 #include "data/SQLite.h"
+#include "zones/DrawBoolean.h"
+#include "zones/DrawPoly.h"
 #include "zones/DrawRect.h"
 
 int InsertZoneRow(SQLite::Database& db, int protocolId, const CDrawObj& zone)
@@ -30,10 +32,13 @@ std::uint8_t ReadPercent(const SQLite::Table& row, const wxString& column, std::
 
 std::unique_ptr<CDrawObj> CreateZoneFromRow(const SQLite::Table& row, CLstZones* owner, int width, int height)
 {
-    // Polygons and combined zones join here as their kinds are built.
-    if (row.GetInt("bPoly") == 1 || row.GetInt("TypeRect") == kZoneCombined)
-        return nullptr;
-    auto zone = std::make_unique<CDrawRect>(CRect{});
+    std::unique_ptr<CDrawObj> zone;
+    if (row.GetInt("bPoly") == 1)
+        zone = std::make_unique<CDrawPoly>(CRect{});
+    else if (row.GetInt("TypeRect") == kZoneCombined)
+        zone = std::make_unique<CDrawBoolean>(CRect{});
+    else
+        zone = std::make_unique<CDrawRect>(CRect{});
     zone->m_pOwner = owner;
     zone->SetId(row.GetId());
     zone->SetName(row.GetString("Name"));
