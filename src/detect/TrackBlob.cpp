@@ -1,5 +1,7 @@
 #include "detect/TrackBlob.h"
 
+#include "data/FrameTimeTable.h"
+
 #include "app/StringTokenizer.h"
 
 #include <opencv2/imgproc.hpp>
@@ -24,12 +26,6 @@ std::uint8_t* PutVarint(std::uint8_t* out, std::uint32_t v)
     }
     *out++ = static_cast<std::uint8_t>(v);
     return out;
-}
-
-void PutVarint(std::vector<std::uint8_t>& out, std::uint32_t v)
-{
-    std::uint8_t bytes[5];
-    out.insert(out.end(), bytes, PutVarint(bytes, v));
 }
 
 // Zero when not positive.
@@ -86,33 +82,21 @@ std::optional<tFrameTimes> ReadFrameTimes(std::span<const std::uint8_t> blob)
     tFrameTimes times;
     if (blob.empty())
         return times;
-    CVarintReader r(blob);
-    const std::uint32_t n = r.Next();
+    CFrameTimeTable table;
+    tFrameTimesHeader header;
     // The track's frame count is an int: a larger one is damage, not a video.
-    if (r.IsPast() || n == 0 || n > kIntMax)
+    if (!DecodeFrameTimesBlob(blob, table, &header) || header.m_nFirst == 0 || header.m_nFirst > kIntMax)
         return std::nullopt;
-    const std::uint32_t s = r.Next();
-    if (r.IsPast())
-        return std::nullopt;
-    times.m_nCount = n;
-    if (r.AtEnd())
+    times.m_nCount = header.m_nFirst;
+    if (header.m_bShortForm)
     {
-        times.m_nLastMs = s;
+        times.m_nLastMs = header.m_nSecond;
         return times;
     }
-    // Every time takes at least one byte: a count above the bytes left cannot be true.
-    if (n > r.Left())
+    const auto values = table.Values();
+    if (values.empty())
         return std::nullopt;
-    times.m_table.reserve(n);
-    std::uint32_t t = r.Next();
-    times.m_table.push_back(t);
-    for (std::uint32_t i = 1; i < n && !r.IsPast(); ++i)
-    {
-        t += r.Next() + s;
-        times.m_table.push_back(t);
-    }
-    if (r.IsPast() || !r.AtEnd())
-        return std::nullopt;
+    times.m_table.assign(values.begin(), values.end());
     times.m_nLastMs = times.m_table.back();
     return times;
 }
@@ -362,31 +346,12 @@ void ParseContourPoints(tMyPoint& sample, const wxString& text)
 
 std::vector<std::uint8_t> EncodeFrameTimesBlob(std::span<const std::uint32_t> times)
 {
-    std::vector<std::uint8_t> out;
-    if (times.empty())
-        return out;
-    std::uint32_t s = 0;
-    for (std::size_t i = 1; i < times.size(); ++i)
-    {
-        const std::uint32_t d = times[i] - times[i - 1];
-        if (i == 1 || d < s)
-            s = d;
-        if (s == 0)
-            break;
-    }
-    out.reserve(5 * (times.size() + 2));
-    PutVarint(out, static_cast<std::uint32_t>(times.size()));
-    PutVarint(out, s);
-    PutVarint(out, times[0]);
-    for (std::size_t i = 1; i < times.size(); ++i)
-        PutVarint(out, times[i] - times[i - 1] - s);
-    return out;
+    CFrameTimeTable table;
+    table.Assign(std::vector<std::int32_t>(times.begin(), times.end()));
+    return table.EncodeBlob();
 }
 
 std::vector<std::uint8_t> EncodeFrameTimesBlob(std::uint32_t frameCount, std::uint32_t lastMs)
 {
-    std::vector<std::uint8_t> out;
-    PutVarint(out, frameCount);
-    PutVarint(out, lastMs);
-    return out;
+    return CFrameTimeTable::EncodeShortBlob(frameCount, lastMs);
 }
