@@ -118,6 +118,8 @@ TEST_F(SQLiteTest, RunOfWritesRollsBackOnAnyFailure)
     m_db.Execute("insert into Missing values(1)");
     m_db.Execute("insert into T(Name) values('after')");
     ASSERT_EQ(SQLITE_ERROR, m_db.m_nLastError);
+    // The message told to the user is the failing statement's, not that of the one after it.
+    EXPECT_TRUE(m_db.GetErrorMessage().Contains("Missing")) << m_db.GetErrorMessage().utf8_string();
     EXPECT_TRUE(m_db.RollbackTransaction());
     EXPECT_EQ(0, Count("T"));
 

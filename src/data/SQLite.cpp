@@ -295,7 +295,17 @@ wxString Database::GetErrorMessage() const
 {
     if (!m_sOwnError.empty())
         return m_sOwnError;
+    // A run of writes reports the statement that set the last error, not whatever ran after it.
+    if (m_nLastError != SQLITE_OK && m_nLastError == m_nKeptError && !m_sKeptError.empty())
+        return m_sKeptError;
     return m_db ? Utf8ToWide(sqlite3_errmsg(m_db)) : wxString();
+}
+
+void Database::KeepError(int rc)
+{
+    m_nLastError = rc;
+    m_nKeptError = rc;
+    m_sKeptError = m_db ? Utf8ToWide(sqlite3_errmsg(m_db)) : wxString(sqlite3_errstr(rc));
 }
 
 int Database::Fail(int rc, const wxString& message)
@@ -381,7 +391,7 @@ TablePtr Database::Query(const wxString& sql, Params params)
         rc = Bind(stmt.get(), 1, params);
     if (rc != SQLITE_OK)
     {
-        m_nLastError = rc;
+        KeepError(rc);
         return result;
     }
     if (!stmt.get())
@@ -402,7 +412,7 @@ TablePtr Database::Query(const wxString& sql, Params params)
     if (rc != SQLITE_DONE)
     {
         // A query that fails half-way gives no partial rows.
-        m_nLastError = rc;
+        KeepError(rc);
         return result;
     }
     table.m_nCols = nCols;
@@ -432,7 +442,7 @@ int Database::Execute(const wxString& sql, Params params)
             rc = SQLITE_OK;
     }
     if (rc != SQLITE_OK)
-        m_nLastError = rc;
+        KeepError(rc);
     return rc;
 }
 
@@ -443,7 +453,7 @@ int Database::ExecuteScript(const wxString& sql)
     m_sOwnError.clear();
     int rc = sqlite3_exec(m_db, sql.utf8_string().c_str(), nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
-        m_nLastError = rc;
+        KeepError(rc);
     return rc;
 }
 
@@ -481,7 +491,7 @@ int Database::ReadBlob(const wxString& sql, std::vector<std::uint8_t>& data, Par
     if (rc != SQLITE_OK)
     {
         data.clear();
-        m_nLastError = rc;
+        KeepError(rc);
     }
     return rc;
 }
@@ -516,7 +526,7 @@ int Database::WriteBlob(const wxString& sql, std::span<const std::uint8_t> data,
             break;
     }
     if (rc != SQLITE_OK)
-        m_nLastError = rc;
+        KeepError(rc);
     return rc;
 }
 

@@ -181,10 +181,14 @@ private:
     int Bind(sqlite3_stmt* stmt, int firstIndex, Params params);
     int ExecuteFixed(const char* sql);
     int Fail(int rc, const wxString& message);
+    // Sets the last error and keeps the connection's message for it.
+    void KeepError(int rc);
 
     sqlite3* m_db = nullptr;
     bool m_bReadOnly = false;
     wxString m_sOwnError;
+    int m_nKeptError = 0;
+    wxString m_sKeptError;
 };
 
 // A text between single quotes with each quote doubled, for the rare SQL text that cannot take
