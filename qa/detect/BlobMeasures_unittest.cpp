@@ -1,0 +1,222 @@
+#include "detect/BlobMeasures.h"
+#include "detect/HeadTail.h"
+
+#include <gtest/gtest.h>
+
+#include <opencv2/imgproc.hpp>
+
+namespace
+{
+
+std::vector<cv::Point> OuterContour(const cv::Mat& mask)
+{
+    std::vector<std::vector<cv::Point>> contours;
+    cv::findContours(mask.clone(), contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+    EXPECT_EQ(contours.size(), 1u);
+    return contours.empty() ? std::vector<cv::Point>() : contours[0];
+}
+
+TEST(BlobMeasuresTest, ErodeBlobCoreCutsOnlyAThinTail)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(cv::Mat&)> draw;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"a full rectangle stays",
+         [](cv::Mat& m) {
+             cv::rectangle(m, {20, 20}, {70, 45}, 255, cv::FILLED);
+         },
+         false},
+        {"a body with a thin tail loses the tail",
+         [](cv::Mat& m)
+         {
+             cv::ellipse(m, {50, 50}, {22, 11}, 0, 0, 360, 255, cv::FILLED);
+             cv::line(m, {72, 50}, {110, 50}, 255, 2);
+         },
+         true},
+        {"two bodies joined by a thread: the opening splits it, it stays",
+         [](cv::Mat& m)
+         {
+             cv::circle(m, {30, 50}, 14, 255, cv::FILLED);
+             cv::circle(m, {90, 50}, 14, 255, cv::FILLED);
+             cv::line(m, {44, 50}, {76, 50}, 255, 1);
+         },
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        cv::Mat mask(100, 130, CV_8UC1, cv::Scalar(0));
+        c.draw(mask);
+        std::vector<cv::Point> contour = OuterContour(mask);
+        const std::vector<cv::Point> before = contour;
+        CBlobMeasures measures;
+        measures.ErodeBlobCore(contour, 0.5);
+        if (!c.cut)
+        {
+            EXPECT_EQ(contour, before) << c.name;
+            continue;
+        }
+        const cv::Rect box = cv::boundingRect(contour);
+        EXPECT_LE(box.x + box.width, 75) << c.name;
+        EXPECT_GE(box.width, 40) << c.name;
+        // The points kept keep their order.
+        size_t at = 0;
+        for (const cv::Point& p : contour)
+        {
+            while (at < before.size() && before[at] != p)
+                ++at;
+            EXPECT_LT(at, before.size()) << c.name;
+        }
+    }
+    // No kernel above 5 mm per pixel: the tail stays.
+    cv::Mat mask(100, 130, CV_8UC1, cv::Scalar(0));
+    cv::ellipse(mask, {50, 50}, {22, 11}, 0, 0, 360, 255, cv::FILLED);
+    cv::line(mask, {72, 50}, {110, 50}, 255, 2);
+    std::vector<cv::Point> contour = OuterContour(mask);
+    const std::vector<cv::Point> before = contour;
+    CBlobMeasures().ErodeBlobCore(contour, 5.5);
+    EXPECT_EQ(contour, before);
+}
+
+TEST(BlobMeasuresTest, KeepMaskEndAndWidthProfile)
+{
+    // A rectangle along x from 20 to 79, rows 40 to 59; its oriented rectangle lies on it.
+    cv::Mat mask(100, 100, CV_8UC1, cv::Scalar(0));
+    cv::rectangle(mask, {20, 40}, {79, 59}, 255, cv::FILLED);
+    const cv::RotatedRect rect({49.5f, 49.5f}, {60, 20}, 0);
+    CBlobMeasures measures;
+    cv::Mat end;
+    measures.KeepMaskEnd(mask, rect, 1.0, false, end);
+    EXPECT_EQ(cv::countNonZero(end), 1200);
+    measures.KeepMaskEnd(mask, rect, 0.02, true, end);
+    EXPECT_LE(cv::countNonZero(end), 40);
+    measures.KeepMaskEnd(mask, rect, 0.5, false, end);
+    const int startHalf = cv::countNonZero(end);
+    measures.KeepMaskEnd(mask, rect, 0.5, true, end);
+    const int farHalf = cv::countNonZero(end);
+    EXPECT_NEAR(startHalf, 600, 40);
+    EXPECT_NEAR(farHalf, 600, 40);
+    // The two halves lie at opposite ends.
+    cv::Point a, b;
+    measures.KeepMaskEnd(mask, rect, 0.5, false, end);
+    CBlobMeasures::GetMaskCentroid(end, a);
+    measures.KeepMaskEnd(mask, rect, 0.5, true, end);
+    CBlobMeasures::GetMaskCentroid(end, b);
+    EXPECT_GT(std::abs(a.x - b.x), 20);
+
+    // The right half gone: the slices there are empty, the others full.
+    cv::Mat half = mask.clone();
+    half(cv::Rect(50, 0, 50, 100)).setTo(0);
+    float profile[6];
+    measures.ComputeWidthProfile(mask, rect, profile, 6);
+    for (float v : profile)
+        EXPECT_NEAR(v, 1.0f, 0.15f);
+    measures.ComputeWidthProfile(half, rect, profile, 6);
+    const tLongAxis axis = GetLongAxis(rect);
+    const bool startIsLeft = axis.u.x > 0;
+    for (int i = 0; i < 6; ++i)
+    {
+        const bool leftSlice = startIsLeft ? i < 3 : i >= 3;
+        EXPECT_NEAR(profile[i], leftSlice ? 1.0f : 0.0f, 0.15f) << i;
+    }
+}
+
+TEST(BlobMeasuresTest, MaskCentroid)
+{
+    cv::Mat mask(10, 10, CV_8UC1, cv::Scalar(0));
+    cv::Point c;
+    EXPECT_FALSE(CBlobMeasures::GetMaskCentroid(mask, c));
+    EXPECT_EQ(c, cv::Point(-1, -1));
+    mask.at<uchar>(5, 3) = 255;
+    EXPECT_TRUE(CBlobMeasures::GetMaskCentroid(mask, c));
+    EXPECT_EQ(c, cv::Point(3, 5));
+    // Means of 3.5 and 5 round half up.
+    mask.at<uchar>(5, 4) = 255;
+    EXPECT_TRUE(CBlobMeasures::GetMaskCentroid(mask, c));
+    EXPECT_EQ(c, cv::Point(4, 5));
+}
+
+// An animal-like blob (body with a narrower head in front) heading right or left, centred at x.
+cv::Mat Animal(cv::Size size, int x, int y, bool right)
+{
+    cv::Mat mask(size, CV_8UC1, cv::Scalar(0));
+    cv::ellipse(mask, {x, y}, {22, 11}, 0, 0, 360, 255, cv::FILLED);
+    cv::ellipse(mask, {x + (right ? 24 : -24), y}, {9, 6}, 0, 0, 360, 255, cv::FILLED);
+    return mask;
+}
+
+struct Found
+{
+    cv::Point head;
+    bool ok;
+};
+
+Found Head(CHeadTailFinder& finder, const cv::Mat& frameMask, const cv::Rect& window)
+{
+    const cv::Mat mask = frameMask(window).clone();
+    const std::vector<cv::Point> contour = OuterContour(mask);
+    cv::Point centre;
+    CBlobMeasures::GetMaskCentroid(mask, centre);
+    wxString error;
+    const cv::Point head =
+        finder.FindHeadAndTail(mask, contour, contour, centre + window.tl(), window.tl(), false, error);
+    EXPECT_TRUE(error.empty());
+    return {head, head.x >= 0};
+}
+
+TEST(HeadTailTest, ShapeFindsTheHeadAndTheMemoryIsInFramePixels)
+{
+    const cv::Size size(300, 200);
+    CHeadTailFinder finder;
+    // Heading right at x 150: the head lies near x 180, whatever the window.
+    for (int i = 0; i < 6; ++i)
+    {
+        const Found f = Head(finder, Animal(size, 150, 100, true), cv::Rect(60, 40, 180, 120));
+        ASSERT_TRUE(f.ok) << i;
+        EXPECT_GT(f.head.x, 165) << i;
+    }
+    EXPECT_GE(finder.m_nHeadConfirm, 5);
+    EXPECT_GT(finder.m_ptLastHead.x, 165);
+
+    // A symmetric blob in the same place, seen in another window: only the memory can tell, and it
+    // must compare frame positions, not window ones.
+    cv::Mat symmetric(size, CV_8UC1, cv::Scalar(0));
+    cv::ellipse(symmetric, {153, 100}, {30, 11}, 0, 0, 360, 255, cv::FILLED);
+    const Found f = Head(finder, symmetric, cv::Rect(0, 0, 300, 200));
+    ASSERT_TRUE(f.ok);
+    EXPECT_GT(f.head.x, 165);
+}
+
+TEST(HeadTailTest, SymmetricBlobWithoutMemoryHasNoHeadAtTheBorder)
+{
+    // Touching the window's border: no half vote, no memory, so no head.
+    cv::Mat mask(40, 100, CV_8UC1, cv::Scalar(0));
+    cv::ellipse(mask, {30, 20}, {30, 10}, 0, 0, 360, 255, cv::FILLED);
+    const std::vector<cv::Point> contour = OuterContour(mask);
+    CHeadTailFinder finder;
+    wxString error;
+    EXPECT_EQ(finder.FindHeadAndTail(mask, contour, contour, {30, 20}, {0, 0}, false, error),
+              cv::Point(-1, -1));
+    EXPECT_EQ(finder.m_ptLastHead, cv::Point(-1, -1));
+}
+
+TEST(HeadTailTest, ImageErrorLeavesTheMemory)
+{
+    const cv::Mat mask = Animal({300, 200}, 150, 100, true);
+    const std::vector<cv::Point> contour = OuterContour(mask);
+    CHeadTailFinder finder;
+    wxString error;
+    ASSERT_GE(finder.FindHeadAndTail(mask, contour, contour, {150, 100}, {0, 0}, false, error).x, 0);
+    const cv::Point last = finder.m_ptLastHead;
+    cv::Mat wrongType;
+    mask.convertTo(wrongType, CV_32F);
+    EXPECT_EQ(finder.FindHeadAndTail(wrongType, contour, contour, {150, 100}, {0, 0}, false, error),
+              cv::Point(-1, -1));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(finder.m_ptLastHead, last);
+}
+
+} // namespace

@@ -1,0 +1,353 @@
+#include "detect/DetectionPass.h"
+#include "detect/ParamsDetection.h"
+#include "testlib/SyntheticVideo.h"
+#include "tests/AnimalSize.h"
+#include "zones/DrawRect.h"
+#include "zones/LstZones.h"
+
+#include <gtest/gtest.h>
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace
+{
+
+cv::Mat Floor()
+{
+    return cv::Mat(240, 320, CV_8UC3, cv::Scalar(200, 200, 200));
+}
+
+CDetectionSettings GreySettings(int sizeFilter = 0, double min = -1, double max = -1)
+{
+    CDetectionSettings s;
+    s.m_nMode = 1;
+    s.m_nGrayMax = 100;
+    s.m_nSizeFilter = sizeFilter;
+    s.m_dSizeMin = min;
+    s.m_dSizeMax = max;
+    s.m_dScale = 0.5;
+    return s;
+}
+
+struct tFrameRun
+{
+    cv::Mat processed;
+    tMyPoint sample;
+    CBlobArray blobs;
+};
+
+tFrameRun Detect(CDetectionPass& pass, const cv::Mat& frame, int frameNumber = 0, bool head = false)
+{
+    tFrameRun r;
+    r.sample.NumFrame = frameNumber;
+    r.sample.MilliSec = frameNumber * 40;
+    pass.DetectInFrame(frame, r.processed, r.sample, r.blobs, head);
+    return r;
+}
+
+TEST(DetectionPassTest, ChoiceOutsideAnAnalysis)
+{
+    // Two blobs of 2 cm² at 0.5 mm per pixel (800 pixels); the size range accepts both.
+    cv::Mat frame = Floor();
+    cv::rectangle(frame, {40, 40}, {79, 59}, cv::Scalar(20, 20, 20), cv::FILLED);
+    cv::rectangle(frame, {200, 150}, {239, 169}, cv::Scalar(20, 20, 20), cv::FILLED);
+    CDetectionSettings settings = GreySettings(2, 1, 3);
+    CDetectionPass pass(settings);
+    tFrameRun r = Detect(pass, frame);
+    EXPECT_EQ(r.sample.ImgX, -1);
+    ASSERT_EQ(r.blobs.size(), 2u);
+    EXPECT_TRUE(r.blobs[0].Selected && r.blobs[1].Selected);
+    EXPECT_EQ(cv::countNonZero(r.processed), 0);
+
+    // One of them out of range: the other is chosen, its centre written into its entry.
+    cv::rectangle(frame, {40, 40}, {79, 59}, cv::Scalar(200, 200, 200), cv::FILLED);
+    cv::rectangle(frame, {40, 40}, {53, 53}, cv::Scalar(20, 20, 20), cv::FILLED);
+    r = Detect(pass, frame);
+    EXPECT_EQ(r.sample.ImgX, 220);
+    EXPECT_EQ(r.sample.ImgY, 160);
+    EXPECT_EQ(r.sample.BlobLeft, 200);
+    EXPECT_EQ(r.sample.BlobBottom, 170);
+    ASSERT_EQ(r.blobs.size(), 2u);
+    int chosen = r.blobs[0].Selected ? 0 : 1;
+    EXPECT_FALSE(r.blobs[1 - chosen].Selected);
+    EXPECT_EQ(r.blobs[static_cast<size_t>(chosen)].X, 220);
+    EXPECT_EQ(r.blobs[static_cast<size_t>(1 - chosen)].X, -1);
+    EXPECT_EQ(pass.m_nDetectCount, 0);
+
+    // A lone elongated contour without size range is taken outside an analysis, not during one.
+    frame = Floor();
+    cv::rectangle(frame, {40, 100}, {139, 109}, cv::Scalar(20, 20, 20), cv::FILLED);
+    CDetectionSettings noRange = GreySettings();
+    CDetectionPass elongated(noRange);
+    EXPECT_GE(Detect(elongated, frame).sample.ImgX, 0);
+    elongated.m_bAnalysing = true;
+    EXPECT_EQ(Detect(elongated, frame).sample.ImgX, -1);
+}
+
+TEST(DetectionPassTest, AnalysisCountsAndSearchWindow)
+{
+    CDetectionSettings settings = GreySettings(2, 1, 3);
+    // 1 mm per pixel: 1000 pixels a second, 40 pixels a frame; 600 pixels are 6 cm².
+    settings.m_dScale = 1;
+    settings.m_dSizeMin = 3;
+    settings.m_dSizeMax = 10;
+    CDetectionPass pass(settings);
+    pass.m_bAnalysing = true;
+    auto animalAt = [](int x)
+    {
+        cv::Mat frame = Floor();
+        cv::rectangle(frame, {x, 100}, {x + 29, 119}, cv::Scalar(20, 20, 20), cv::FILLED);
+        return frame;
+    };
+    int frame = 0;
+    for (; frame < 12; ++frame)
+        ASSERT_GE(Detect(pass, animalAt(20 + 2 * frame), frame).sample.ImgX, 0) << frame;
+    EXPECT_EQ(pass.m_nDetectCount, 12);
+
+    // Farther than it can have run: not in the search window, and discarded in the whole picture
+    // although it is the only blob. Each run costs one.
+    const tFrameRun far = Detect(pass, animalAt(250), frame++);
+    EXPECT_EQ(far.sample.ImgX, -1);
+    EXPECT_EQ(cv::countNonZero(far.processed), 0);
+    EXPECT_EQ(pass.m_nDetectCount, 10);
+
+    // Two animals: nothing in either run.
+    cv::Mat two = animalAt(44);
+    cv::rectangle(two, {44, 125}, {73, 144}, cv::Scalar(20, 20, 20), cv::FILLED);
+    EXPECT_EQ(Detect(pass, two, frame++).sample.ImgX, -1);
+    EXPECT_EQ(pass.m_nDetectCount, 8);
+
+    // Below 10 the search window and the distance test are off again.
+    EXPECT_GE(Detect(pass, animalAt(250), frame++).sample.ImgX, 0);
+    EXPECT_EQ(pass.m_nDetectCount, 9);
+    pass.ResetTrackingState();
+    EXPECT_EQ(pass.m_nDetectCount, 0);
+    EXPECT_EQ(pass.m_lastSample.ImgX, -1);
+}
+
+TEST(DetectionPassTest, OutlineIsInFramePixelsWithAtMost40Points)
+{
+    cv::Mat frame = Floor();
+    cv::circle(frame, {200, 120}, 30, cv::Scalar(20, 20, 20), cv::FILLED);
+    CDetectionSettings settings = GreySettings();
+    settings.m_rcArena = {150, 60, 300, 200};
+    CDetectionPass pass(settings);
+    const tFrameRun r = Detect(pass, frame);
+    ASSERT_GE(r.sample.ImgX, 0);
+    EXPECT_NEAR(r.sample.ImgX, 200, 1);
+    ASSERT_FALSE(r.sample.Contour.empty());
+    EXPECT_LE(r.sample.Contour.size(), 40u);
+    const cv::Rect box = cv::boundingRect(r.sample.Contour);
+    EXPECT_NEAR(box.x, 170, 2);
+    EXPECT_NEAR(box.y, 90, 2);
+    // The processed image is the raw mask, inside the arena only.
+    EXPECT_EQ(r.processed.size(), frame.size());
+    EXPECT_NEAR(cv::countNonZero(r.processed), CV_PI * 30 * 30, 150);
+}
+
+TEST(DetectionPassTest, ImageErrorBecomesTheLastError)
+{
+    cv::Mat frame = Floor();
+    cv::circle(frame, {200, 120}, 10, cv::Scalar(20, 20, 20), cv::FILLED);
+    CDetectionSettings settings = GreySettings();
+    settings.m_nMode = 4;
+    settings.m_imgRef = cv::Mat(100, 100, CV_8UC1, cv::Scalar(200));
+    CDetectionPass pass(settings);
+    const tFrameRun r = Detect(pass, frame);
+    EXPECT_EQ(r.sample.ImgX, -1);
+    EXPECT_FALSE(pass.m_strLastError.empty());
+}
+
+// Accuracy against the generator's ground truth.
+
+struct Score
+{
+    int frames = 0;
+    int centreWithin1 = 0;
+    int headFrames = 0;
+    int headRight = 0;
+    int wrongRun = 0;
+    int longestWrongRun = 0;
+};
+
+Score Track(const testlib::SyntheticVideo& video, CDetectionSettings& settings, bool head)
+{
+    CDetectionPass pass(settings);
+    pass.m_bAnalysing = true;
+    Score score;
+    cv::Mat processed;
+    CBlobArray blobs;
+    for (int i = 0; i < video.FrameCount(); ++i)
+    {
+        const testlib::TruthFrame& truth = video.Truth()[static_cast<size_t>(i)];
+        if (!truth.visible)
+            continue;
+        tMyPoint sample;
+        sample.NumFrame = i;
+        sample.MilliSec = static_cast<int>(truth.timeMs);
+        pass.DetectInFrame(video.Frame(i), processed, sample, blobs, head);
+        ++score.frames;
+        if (sample.ImgX >= 0 && std::hypot(sample.ImgX - truth.centre.x, sample.ImgY - truth.centre.y) <= 1.0)
+            ++score.centreWithin1;
+        if (i >= 10)
+        {
+            ++score.headFrames;
+            const cv::Point2d tail = 2 * truth.centre - truth.head;
+            if (sample.HeadX >= 0 && std::hypot(sample.HeadX - truth.head.x, sample.HeadY - truth.head.y) <
+                                         std::hypot(sample.HeadX - tail.x, sample.HeadY - tail.y))
+                ++score.headRight;
+            {
+                score.wrongRun = 0;
+                continue;
+            }
+            score.longestWrongRun = std::max(score.longestWrongRun, ++score.wrongRun);
+        }
+    }
+    return score;
+}
+
+CLstZones* ArenaLayer(CLstZones& layer, const testlib::SyntheticVideoSpec& spec)
+{
+    layer.m_Width = spec.width;
+    layer.m_Height = spec.height;
+    const auto& a = spec.arena;
+    auto* zone = new CDrawRect(
+        CRect{static_cast<int>(a.centre.x - a.radius), static_cast<int>(a.centre.y - a.radius),
+              static_cast<int>(a.centre.x + a.radius), static_cast<int>(a.centre.y + a.radius)});
+    zone->m_nShape = kZoneEllipse;
+    zone->SetId(1);
+    zone->SetName("Arena");
+    zone->SetArena(true);
+    layer.AddZone(zone);
+    return &layer;
+}
+
+// The floor and arena of the video without the animal.
+cv::Mat Background(const testlib::SyntheticVideoSpec& spec)
+{
+    testlib::SyntheticVideoSpec empty = spec;
+    empty.path = [](int) { return testlib::PathPoint{{0, 0}, false}; };
+    empty.noiseSigma = 0;
+    return testlib::SyntheticVideo(empty).Frame(0);
+}
+
+TEST(DetectionAccuracyTest, EveryModeFindsTheCentreAndTheHead)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<testlib::SyntheticVideoSpec()> spec;
+        std::function<void(CParamsDetection&, const testlib::SyntheticVideoSpec&)> params;
+        // Every case runs inside the arena, which keeps the frame mark out.
+        bool arena;
+        // mm per pixel; 0 = no ruler (no search window).
+        double scale;
+        bool reversals = false;
+    };
+    auto circle = []
+    {
+        testlib::SyntheticVideoSpec s;
+        s.noiseSigma = 3;
+        s.frameCount = 150;
+        return s;
+    };
+    auto backAndForth = []
+    {
+        testlib::SyntheticVideoSpec s;
+        s.noiseSigma = 3;
+        s.frameCount = 150;
+        s.path = testlib::BackAndForthPath({200, 250}, {440, 250}, 50);
+        return s;
+    };
+    auto green = [circle]
+    {
+        testlib::SyntheticVideoSpec s = circle();
+        s.animal.colour = {40, 180, 40};
+        return s;
+    };
+    auto difference = [](bool autoThreshold)
+    {
+        return [autoThreshold](CParamsDetection& p, const testlib::SyntheticVideoSpec& s)
+        {
+            p.m_nMode = 4;
+            cv::cvtColor(Background(s), p.m_imgRef, cv::COLOR_RGB2GRAY);
+            p.m_nThreshold = 40;
+            p.m_bAutoThreshold = autoThreshold;
+        };
+    };
+    const Case cases[] = {
+        {"grey, dark on light", circle, [](CParamsDetection& p, auto&) { p.m_nMode = 1, p.m_nGrayMax = 100; },
+         true, 0},
+        {"grey, dark on light, search window", backAndForth,
+         [](CParamsDetection& p, auto&) { p.m_nMode = 1, p.m_nGrayMax = 100; }, true, 0.5, true},
+        {"grey, light on dark",
+         []
+         {
+             auto s = testlib::SyntheticVideoSpec::LightOnDark();
+             s.noiseSigma = 3;
+             s.frameCount = 150;
+             return s;
+         },
+         [](CParamsDetection& p, auto&) { p.m_nMode = 1, p.m_nGrayMin = 170; }, true, 0.5},
+        {"full colour", green,
+         [](CParamsDetection& p, auto&)
+         {
+             p.m_nMode = 3;
+             p.m_nHueMin = 50;
+             p.m_nHueMax = 70;
+             p.m_nSatMin = 100;
+         },
+         true, 0.5},
+        {"simplified colour", green,
+         [](CParamsDetection& p, auto&)
+         {
+             p.m_nMode = 2;
+             p.m_nHue = 60;
+             p.m_nSaturation = 198;
+         },
+         true, 0},
+        {"difference, fixed threshold", backAndForth, difference(false), true, 0.5, true},
+        {"difference, Otsu", circle, difference(true), true, 0},
+        {"automatic", backAndForth,
+         [](CParamsDetection& p, const testlib::SyntheticVideoSpec& s)
+         {
+             p.m_nMode = 0;
+             cv::Mat grey;
+             cv::cvtColor(Background(s), grey, cv::COLOR_RGB2GRAY);
+             // The automatic set-up's reference covers the arena rectangle only.
+             const auto& a = s.arena;
+             p.m_imgRef = grey(cv::Rect(static_cast<int>(a.centre.x - a.radius),
+                                        static_cast<int>(a.centre.y - a.radius),
+                                        static_cast<int>(2 * a.radius), static_cast<int>(2 * a.radius)))
+                              .clone();
+         },
+         true, 0.5, true},
+    };
+    for (const Case& c : cases)
+    {
+        const testlib::SyntheticVideo video(c.spec());
+        CParamsDetection params;
+        params.m_nSizeFilter = 0;
+        c.params(params, video.Spec());
+        CDetectionSettings settings;
+        CLstZones layer;
+        if (c.arena)
+            settings.SetArena(ArenaLayer(layer, video.Spec()), nullptr);
+        settings.SetFromParams(&params, tAnimalSize());
+        settings.m_dScale = c.scale;
+        const Score s = Track(video, settings, true);
+        EXPECT_LE(s.longestWrongRun, c.reversals ? 20 : 5) << c.name;
+        EXPECT_GE(s.centreWithin1, 0.99 * s.frames)
+            << c.name << ": " << s.centreWithin1 << " of " << s.frames;
+        // A reversal on the spot is followed late: the memory keeps the old head while the shape
+        // alone is not clear enough; the back-and-forth cases are held to that, not to 95 %.
+        EXPECT_GE(s.headRight, (c.reversals ? 0.8 : 0.95) * s.headFrames)
+            << c.name << ": " << s.headRight << " of " << s.headFrames;
+    }
+}
+
+} // namespace

@@ -1,0 +1,247 @@
+// The detection run of CDetectionPass on one window: segmentation, clean-up, the choice of the blob,
+// its head and its outline.
+
+#include "detect/DetectionPass.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <exception>
+
+namespace
+{
+
+constexpr int kMaxOutlinePoints = 40;
+constexpr int kMaxDetectCount = 100;
+constexpr int kSearchCount = 10;
+
+} // namespace
+
+void CDetectionPass::SegmentAndSelectBlobs(const cv::Mat& frame, cv::Mat& processed, tMyPoint& sample,
+                                           CBlobArray& blobs, const cv::Rect& window, bool detectHead)
+{
+    CDetectionLockHold hold(m_pLock);
+    try
+    {
+        // An empty window (a search window that left the picture) has nothing to find.
+        if (window.width < 1 || window.height < 1)
+            return;
+        const double speed = m_detect.m_dScale > 0 ? 1000 / m_detect.m_dScale : 0;
+        frame(window).copyTo(m_window);
+        if (!SegmentAnimalMask(m_detect, m_window, m_mask, window, &m_strLastError) || m_mask.empty())
+            return;
+        const tSizeFilter filter = m_detect.GetSizeFilter();
+        hold.Release();
+
+        processed.setTo(cv::Scalar(0));
+        m_mask.copyTo(processed(window));
+
+        if (!m_bKernel || m_dKernelScale != filter.m_dScale)
+        {
+            m_bKernel = MakeMorphologyKernel(filter.m_dScale, m_kernel);
+            m_dKernelScale = filter.m_dScale;
+        }
+        if (m_bKernel)
+        {
+            cv::morphologyEx(m_mask, m_closed, cv::MORPH_CLOSE, m_kernel, cv::Point(-1, -1), 1,
+                             cv::BORDER_CONSTANT);
+            cv::morphologyEx(m_closed, m_mask, cv::MORPH_OPEN, m_kernel, cv::Point(-1, -1), 1,
+                             cv::BORDER_CONSTANT);
+        }
+        else
+            m_closed.release();
+        cv::findContours(m_mask, m_contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+        // Fills the holes inside the animal.
+        cv::drawContours(m_mask, m_contours, -1, cv::Scalar(255), cv::FILLED, cv::LINE_8);
+
+        const cv::Rect inWindow(0, 0, window.width, window.height);
+        const cv::Point origin = window.tl();
+        cv::Point centre(-1, -1);
+        int chosen = -1;
+        if (m_bAnalysing)
+        {
+            const double elapsed = (TrackMs(sample.MilliSec) - TrackMs(m_lastSample.MilliSec)) / 1000.0;
+            const bool near = m_nDetectCount >= kSearchCount && speed > 0 && elapsed > 0;
+            int kept = 0;
+            for (int i = static_cast<int>(m_contours.size()) - 1; i >= 0; --i)
+            {
+                const auto& c = m_contours[static_cast<size_t>(i)];
+                // The size test's border allowance is for the window the contour was found in.
+                bool accept = IsBlobSizeAcceptable(filter, c, window);
+                if (accept && near)
+                {
+                    const cv::Rect box = cv::boundingRect(c) + origin;
+                    const float cx = box.x + 0.5f * box.width, cy = box.y + 0.5f * box.height;
+                    const float dx = cx - m_lastSample.ImgX, dy = cy - m_lastSample.ImgY;
+                    const float distance = std::sqrt(dx * dx + dy * dy);
+                    accept = !(elapsed * speed < distance);
+                }
+                if (accept)
+                {
+                    ++kept;
+                    chosen = i;
+                }
+            }
+            if (kept != 1)
+            {
+                if (m_nDetectCount > 0)
+                    --m_nDetectCount;
+                return;
+            }
+            m_chosen = m_contours[static_cast<size_t>(chosen)];
+            m_measures.ErodeBlobCore(m_chosen, filter.m_dScale);
+            const cv::Rect box = cv::boundingRect(m_chosen) + origin;
+            CentreOfBox(processed, box, centre);
+            AddBlob(blobs, box.x, box.y, box.x + box.width, box.y + box.height, centre.x, centre.y,
+                    cv::contourArea(m_chosen), true);
+            sample.ImgX = centre.x;
+            sample.ImgY = centre.y;
+            sample.BlobLeft = box.x;
+            sample.BlobTop = box.y;
+            sample.BlobRight = box.x + box.width;
+            sample.BlobBottom = box.y + box.height;
+            if (m_nDetectCount < kMaxDetectCount)
+                ++m_nDetectCount;
+            m_lastSample = sample;
+        }
+        else
+        {
+            bool ambiguous = false;
+            size_t chosenBlob = 0;
+            for (int i = static_cast<int>(m_contours.size()) - 1; i >= 0; --i)
+            {
+                const auto& c = m_contours[static_cast<size_t>(i)];
+                const cv::Rect box = cv::boundingRect(c) + origin;
+                const bool accept = IsBlobSizeAcceptable(filter, c, window);
+                if (accept)
+                {
+                    if (chosen < 0 && !ambiguous)
+                    {
+                        chosen = i;
+                        chosenBlob = blobs.size();
+                    }
+                    else
+                        ambiguous = true;
+                }
+                AddBlob(blobs, box.x, box.y, box.x + box.width, box.y + box.height, -1, -1,
+                        cv::contourArea(c), accept);
+            }
+            if (m_contours.size() == 1 && !filter.HasRange())
+            {
+                chosen = 0;
+                chosenBlob = blobs.size() - 1;
+                ambiguous = false;
+            }
+            if (chosen < 0 || ambiguous)
+                return;
+            m_chosen = m_contours[static_cast<size_t>(chosen)];
+            m_measures.ErodeBlobCore(m_chosen, filter.m_dScale);
+            const cv::Rect box = cv::boundingRect(m_chosen) + origin;
+            CentreOfBox(processed, box, centre);
+            blobs[chosenBlob].X = centre.x;
+            blobs[chosenBlob].Y = centre.y;
+            sample.ImgX = centre.x;
+            sample.ImgY = centre.y;
+            sample.BlobLeft = box.x;
+            sample.BlobTop = box.y;
+            sample.BlobRight = box.x + box.width;
+            sample.BlobBottom = box.y + box.height;
+        }
+
+        if (detectHead)
+            FindHead(m_chosen, window, filter, sample);
+        StoreOutline(m_chosen, window, sample);
+    }
+    catch (const std::exception& e)
+    {
+        m_strLastError = wxString::FromUTF8(e.what());
+    }
+}
+
+void CDetectionPass::CentreOfBox(const cv::Mat& processed, const cv::Rect& box, cv::Point& centre) const
+{
+    const cv::Rect inside = box & cv::Rect(0, 0, processed.cols, processed.rows);
+    if (inside.area() > 0 && CBlobMeasures::GetMaskCentroid(processed(inside), centre))
+        centre += inside.tl();
+    else
+        centre = cv::Point(box.x + box.width / 2, box.y + box.height / 2);
+}
+
+void CDetectionPass::FindHead(const std::vector<cv::Point>& contour, const cv::Rect& window,
+                              const tSizeFilter& filter, tMyPoint& sample)
+{
+    const cv::Rect box = cv::boundingRect(contour);
+    const int x0 = std::max(0, box.x - box.width / 5);
+    const int y0 = std::max(0, box.y - box.height / 5);
+    int w1 = static_cast<int>(box.width * 1.4);
+    int h1 = static_cast<int>(box.height * 1.4);
+    if (x0 + w1 >= m_closed.cols)
+        w1 = m_closed.cols - x0 - 1;
+    if (y0 + h1 >= m_closed.rows)
+        h1 = m_closed.rows - y0 - 1;
+    w1 = std::max(w1, 0);
+    h1 = std::max(h1, 0);
+
+    // The blob as the closing alone left it: parts too thin for the opening are still on it.
+    bool extended = false;
+    if (w1 > 0 && h1 > 0)
+    {
+        const cv::Rect widened(x0, y0, w1, h1);
+        m_extended.create(m_closed.size(), CV_8UC1);
+        m_extended.setTo(cv::Scalar(0));
+        m_closed(widened).copyTo(m_extended(widened));
+        cv::findContours(m_extended, m_extContours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+        std::erase_if(m_extContours, [&](const std::vector<cv::Point>& c)
+                      { return !IsBlobSizeAcceptable(filter, c, cv::Rect()); });
+        if (m_extContours.size() == 1)
+        {
+            m_extended.setTo(cv::Scalar(0));
+            cv::drawContours(m_extended, m_extContours, 0, cv::Scalar(255), cv::FILLED, cv::LINE_8);
+            extended = true;
+        }
+    }
+
+    const cv::Point centre(sample.ImgX, sample.ImgY);
+    cv::Point head(-1, -1);
+    if (extended)
+        head = m_head.FindHeadAndTail(m_extended, m_extContours[0], contour, centre, window.tl(), true,
+                                      m_strLastError);
+    if (!extended || head.x < 0 || head.y < 0)
+        head = m_head.FindHeadAndTail(m_mask, contour, contour, centre, window.tl(), false, m_strLastError);
+    sample.HeadX = head.x < 0 ? -1 : std::clamp(head.x, sample.BlobLeft, sample.BlobRight);
+    sample.HeadY = head.y < 0 ? -1 : std::clamp(head.y, sample.BlobTop, sample.BlobBottom);
+}
+
+void CDetectionPass::StoreOutline(std::vector<cv::Point>& contour, const cv::Rect& window, tMyPoint& sample)
+{
+    if (window.x > 0 || window.y > 0)
+        for (cv::Point& p : contour)
+            p += window.tl();
+    if (contour.size() <= kMaxOutlinePoints)
+    {
+        sample.Contour = contour;
+        return;
+    }
+    std::vector<cv::Point>& out = sample.Contour;
+    int eps = 4;
+    cv::approxPolyDP(contour, out, eps, true);
+    if (out.size() > kMaxOutlinePoints)
+        return;
+    // The finest simplification, on a grid of about 0.1 pixel, that keeps at most 40 points.
+    while (eps > 1 && out.size() <= kMaxOutlinePoints)
+    {
+        --eps;
+        cv::approxPolyDP(contour, out, eps, true);
+    }
+    if (eps == 1 && out.size() <= kMaxOutlinePoints)
+        eps = 0;
+    double d = eps + 0.1;
+    cv::approxPolyDP(contour, out, d, true);
+    while (d < eps + 1 && out.size() > kMaxOutlinePoints)
+    {
+        d += static_cast<double>(0.1f);
+        cv::approxPolyDP(contour, out, d, true);
+    }
+}

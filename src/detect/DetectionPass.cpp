@@ -1,0 +1,80 @@
+#include "detect/DetectionPass.h"
+
+#include <algorithm>
+#include <cstdint>
+
+CDetectionPass::CDetectionPass(CDetectionSettings& settings, CDetectionLock* lock)
+    : m_detect(settings), m_pLock(lock)
+{
+    ResetTrackingState();
+}
+
+void CDetectionPass::ResetTrackingState()
+{
+    m_nDetectCount = 0;
+    m_lastSample = tMyPoint();
+    m_head.Reset();
+}
+
+void CDetectionPass::DetectInFrame(const cv::Mat& frame, cv::Mat& processed, tMyPoint& sample,
+                                   CBlobArray& blobs, bool detectHead)
+{
+    FreeBlobArray(blobs);
+    sample.ImgX = sample.ImgY = -1;
+    sample.HeadX = sample.HeadY = -1;
+    sample.RealX = sample.RealY = -1.0;
+    sample.Distance = 0;
+    sample.BlobLeft = sample.BlobTop = sample.BlobRight = sample.BlobBottom = -1;
+    sample.Contour.clear();
+    processed.create(frame.rows, frame.cols, CV_8UC1);
+    processed.setTo(cv::Scalar(0));
+    if (frame.empty())
+        return;
+
+    CDetectionLockHold hold(m_pLock);
+    // Only modes 0 to 5 segment; anything else (6 above all) detects nothing.
+    if (m_detect.m_nMode < 0 || m_detect.m_nMode > 5)
+        return;
+    const double speed = m_detect.m_dScale > 0 ? 1000 / m_detect.m_dScale : 0;
+    cv::Rect roi(0, 0, frame.cols, frame.rows);
+    const CRect& arena = m_detect.m_rcArena;
+    if (!arena.IsRectEmpty())
+    {
+        const int x = std::max(arena.left, 0);
+        const int y = std::max(arena.top, 0);
+        const cv::Rect clipped(x, y, std::min(arena.right, frame.cols) - x,
+                               std::min(arena.bottom, frame.rows) - y);
+        if (clipped.width >= 1 && clipped.height >= 1)
+            roi = clipped;
+    }
+    hold.Release();
+
+    const double elapsed = (TrackMs(sample.MilliSec) - TrackMs(m_lastSample.MilliSec)) / 1000.0;
+    if (m_nDetectCount >= 10 && speed > 0 && elapsed > 0)
+    {
+        // 64 bits and a cap: a sample far older than the last detection grows the box past any
+        // frame, which the clipping then brings back to the region of interest.
+        const std::int64_t g = static_cast<std::int64_t>(std::min(elapsed * speed, 1e9));
+        const std::int64_t left = m_lastSample.BlobLeft, top = m_lastSample.BlobTop;
+        const std::int64_t right = m_lastSample.BlobRight, bottom = m_lastSample.BlobBottom;
+        const std::int64_t x = std::max<std::int64_t>(left - g, roi.x);
+        const std::int64_t y = std::max<std::int64_t>(top - g, roi.y);
+        const std::int64_t w = std::min<std::int64_t>(roi.x + roi.width, right + g) - x;
+        const std::int64_t h = std::min<std::int64_t>(roi.y + roi.height, bottom + g) - y;
+        cv::Rect search;
+        if (w >= 1 && h >= 1)
+            search =
+                cv::Rect(static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h));
+        SegmentAndSelectBlobs(frame, processed, sample, blobs, search, detectHead);
+        if (sample.ImgX < 0 && search != roi)
+        {
+            processed.setTo(cv::Scalar(0));
+            SegmentAndSelectBlobs(frame, processed, sample, blobs, roi, detectHead);
+        }
+    }
+    else
+        SegmentAndSelectBlobs(frame, processed, sample, blobs, roi, detectHead);
+
+    if (sample.ImgX < 0)
+        processed.setTo(cv::Scalar(0));
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+// The working copy of a test's detection parameters that every frame is segmented with: the size
+// filter resolved into areas, the arena as a rectangle, a mask and a ruler scale, and a state of no
+// detection. An engine's copy is guarded by the engine lock; temporary copies belong to one thread.
+
+#include "zones/Geometry.h"
+
+#include <opencv2/core.hpp>
+
+class CParamsDetection;
+class CLstZones;
+class CAdjustArena;
+struct tAnimalSize;
+
+// The size filter as the blob choice reads it, in one piece.
+struct tSizeFilter
+{
+    int m_nKind = 1;
+    // cm²; -1 = no limit.
+    double m_dMin = -1.0;
+    double m_dMax = -1.0;
+    // mm per pixel; 0 = no ruler.
+    double m_dScale = 0.0;
+
+    // Both limits set, in order.
+    bool HasRange() const { return m_dMin > 0 && m_dMax >= m_dMin; }
+};
+
+// Images the segmentation reuses from one frame to the next. Never copied with the settings: each
+// copy grows its own.
+struct tSegmentBuffers
+{
+    cv::Mat m_grey;
+    cv::Mat m_refGrey;
+    cv::Mat m_hsv;
+    cv::Mat m_range;
+    cv::Mat m_diff;
+    cv::Mat m_channel;
+    cv::Mat m_refChannel;
+};
+
+class CDetectionSettings
+{
+public:
+    // No detection (mode 6) until parameters are set.
+    static constexpr int kNoDetection = 6;
+
+    CDetectionSettings();
+    CDetectionSettings(const CDetectionSettings& other) { *this = other; }
+    // Deep copies of both images; the buffers stay this object's own.
+    CDetectionSettings& operator=(const CDetectionSettings& other);
+
+    // Mode 6, ranges and filter to defaults, no arena rectangle, no reference; the arena mask stays.
+    void Reset();
+    // Null resets. size: the size class the weight filter takes (the test's animal's, or the
+    // experiment's default when there is no animal or it uses the default). Arena and head flag stay.
+    void SetFromParams(const CParamsDetection* params, const tAnimalSize& size);
+    // Rectangle, mask and scale from the layer's arena and hiding places; null zones: none of them.
+    void SetArena(const CLstZones* zones, const CAdjustArena* adjust);
+    tSizeFilter GetSizeFilter() const { return {m_nSizeFilter, m_dSizeMin, m_dSizeMax, m_dScale}; }
+
+    int m_nMode = kNoDetection;
+    int m_nGrayMin = 0;
+    int m_nGrayMax = 255;
+    int m_nHue = 90;
+    int m_nSaturation = 127;
+    int m_nTolerance = 50;
+    int m_nHueMin = 0;
+    int m_nHueMax = 179;
+    int m_nSatMin = 0;
+    int m_nSatMax = 255;
+    int m_nValMin = 0;
+    int m_nValMax = 255;
+    // Frame pixels; origin and extent of m_mskArena; empty = no arena.
+    CRect m_rcArena;
+    // Frame-sized, except in mode 0 with m_bAutoReference where it covers m_rcArena only.
+    cv::Mat m_imgRef;
+    // 255 where the animal may be; pixel (0, 0) is m_rcArena's top left.
+    cv::Mat m_mskArena;
+    int m_nThreshold = 20;
+    bool m_bAutoThreshold = false;
+    int m_nChannel = 1;
+    int m_nSizeFilter = 1;
+    double m_dSizeMin = -1.0;
+    double m_dSizeMax = -1.0;
+    double m_dScale = 0.0;
+    bool m_bDetectHead = false;
+    bool m_bAutoReference = true;
+
+    // Scratch of the segmentation; whoever segments with these settings holds them (the engine
+    // lock for the engine's copy).
+    mutable tSegmentBuffers m_buffers;
+};
+
+// Paints, filled with colour, the parts of the arena mask inside rect (frame pixels). Used to hide the
+// arena when a reference image is built from frames. Never fails: an image error ends it quietly.
+void FillContoursInRect(const CDetectionSettings& settings, cv::Mat& image, const CRect& rect,
+                        const cv::Scalar& colour);

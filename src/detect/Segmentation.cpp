@@ -1,0 +1,254 @@
+#include "detect/Segmentation.h"
+
+#include "zones/Geometry.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+
+void FreeBlobArray(CBlobArray& blobs)
+{
+    blobs.clear();
+}
+
+void AddBlob(CBlobArray& blobs, int left, int top, int right, int bottom, int x, int y, double area,
+             bool selected)
+{
+    blobs.push_back({left, top, right, bottom, x, y, area, selected});
+}
+
+void CopyBlobArray(CBlobArray& destination, const CBlobArray& source)
+{
+    destination = source;
+}
+
+namespace
+{
+
+// Otsu below this finds a threshold in pure noise: there is no animal.
+constexpr double kMinOtsuThreshold = 5.0;
+
+// Frame-wide grey is taken as if the frame were RGB: the stored thresholds were all chosen on it.
+void ToGrey(const cv::Mat& bgr, cv::Mat& grey)
+{
+    if (bgr.channels() == 1)
+        bgr.copyTo(grey);
+    else
+        cv::cvtColor(bgr, grey, cv::COLOR_RGB2GRAY);
+}
+
+// Binary threshold of diff into mask; false (mask empty) when Otsu's finds only noise.
+bool ThresholdDifference(const cv::Mat& diff, cv::Mat& mask, bool otsu, int threshold)
+{
+    if (otsu)
+    {
+        const double found = cv::threshold(diff, mask, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+        if (found < kMinOtsuThreshold)
+        {
+            mask.release();
+            return false;
+        }
+        return true;
+    }
+    cv::threshold(diff, mask, threshold, 255, cv::THRESH_BINARY);
+    return true;
+}
+
+cv::Rect MovedByArena(const cv::Rect& rect, const CDetectionSettings& settings)
+{
+    return rect - cv::Point(settings.m_rcArena.left, settings.m_rcArena.top);
+}
+
+void AndArena(const CDetectionSettings& settings, const cv::Rect& rect, cv::Mat& diff)
+{
+    if (!settings.m_mskArena.empty())
+        cv::bitwise_and(diff, settings.m_mskArena(MovedByArena(rect, settings)), diff);
+}
+
+bool SegmentRanges(const CDetectionSettings& s, const cv::Mat& window, cv::Mat& mask)
+{
+    tSegmentBuffers& b = s.m_buffers;
+    switch (s.m_nMode)
+    {
+    case 1:
+        ToGrey(window, b.m_grey);
+        cv::inRange(b.m_grey, s.m_nGrayMin, s.m_nGrayMax, mask);
+        return true;
+    case 2:
+    {
+        cv::cvtColor(window, b.m_hsv, cv::COLOR_BGR2HSV);
+        const double f = s.m_nTolerance / 50.0;
+        const int hueStep = static_cast<int>(20 * f);
+        const int satStep = static_cast<int>(50 * f);
+        int hueLow = s.m_nHue - hueStep;
+        if (hueLow < 0)
+            hueLow += 180;
+        int hueHigh = s.m_nHue + hueStep;
+        if (hueHigh >= 180)
+            hueHigh -= 180;
+        const int satLow = std::max(0, s.m_nSaturation - satStep);
+        const int satHigh = std::min(255, s.m_nSaturation + satStep);
+        if (hueLow > hueHigh)
+        {
+            cv::inRange(b.m_hsv, cv::Scalar(hueLow, satLow, 0), cv::Scalar(179, satHigh, 255), mask);
+            cv::inRange(b.m_hsv, cv::Scalar(0, satLow, 0), cv::Scalar(hueHigh, satHigh, 255), b.m_range);
+            cv::bitwise_or(mask, b.m_range, mask);
+        }
+        else
+            cv::inRange(b.m_hsv, cv::Scalar(hueLow, satLow, 0), cv::Scalar(hueHigh, satHigh, 255), mask);
+        return true;
+    }
+    case 3:
+        cv::cvtColor(window, b.m_hsv, cv::COLOR_BGR2HSV);
+        if (s.m_nHueMin > s.m_nHueMax)
+        {
+            cv::inRange(b.m_hsv, cv::Scalar(s.m_nHueMin, s.m_nSatMin, s.m_nValMin),
+                        cv::Scalar(179, s.m_nSatMax, s.m_nValMax), mask);
+            cv::inRange(b.m_hsv, cv::Scalar(0, s.m_nSatMin, s.m_nValMin),
+                        cv::Scalar(s.m_nHueMax, s.m_nSatMax, s.m_nValMax), b.m_range);
+            cv::bitwise_or(mask, b.m_range, mask);
+        }
+        else
+            cv::inRange(b.m_hsv, cv::Scalar(s.m_nHueMin, s.m_nSatMin, s.m_nValMin),
+                        cv::Scalar(s.m_nHueMax, s.m_nSatMax, s.m_nValMax), mask);
+        return true;
+    default:
+        return true;
+    }
+}
+
+bool SegmentDifference(const CDetectionSettings& s, const cv::Mat& window, cv::Mat& mask,
+                       const cv::Rect& rect)
+{
+    tSegmentBuffers& b = s.m_buffers;
+    if (s.m_imgRef.empty())
+    {
+        mask.release();
+        return false;
+    }
+    const cv::Mat ref = s.m_imgRef(rect);
+    bool otsu = s.m_bAutoThreshold;
+    if (ref.channels() == 3 && s.m_nChannel >= 2 && s.m_nChannel <= 4)
+    {
+        // BGR order: red is index 2.
+        const int index = 4 - s.m_nChannel;
+        cv::extractChannel(window, b.m_channel, index);
+        cv::extractChannel(ref, b.m_refChannel, index);
+        cv::absdiff(b.m_channel, b.m_refChannel, b.m_diff);
+        otsu = s.m_nThreshold < 0;
+    }
+    else
+    {
+        ToGrey(window, b.m_grey);
+        if (ref.channels() == 3)
+        {
+            ToGrey(ref, b.m_refGrey);
+            cv::absdiff(b.m_grey, b.m_refGrey, b.m_diff);
+        }
+        else
+            cv::absdiff(b.m_grey, ref, b.m_diff);
+    }
+    AndArena(s, rect, b.m_diff);
+    return ThresholdDifference(b.m_diff, mask, otsu, s.m_nThreshold);
+}
+
+} // namespace
+
+bool SegmentAutomaticMask(const CDetectionSettings& settings, const cv::Mat& window, cv::Mat& mask,
+                          const cv::Rect& rect, wxString* error)
+{
+    try
+    {
+        tSegmentBuffers& b = settings.m_buffers;
+        if (settings.m_imgRef.empty())
+        {
+            mask.release();
+            return false;
+        }
+        ToGrey(window, b.m_grey);
+        const cv::Mat ref =
+            settings.m_imgRef(settings.m_bAutoReference ? MovedByArena(rect, settings) : rect);
+        if (ref.channels() == 3)
+        {
+            ToGrey(ref, b.m_refGrey);
+            cv::absdiff(b.m_refGrey, b.m_grey, b.m_diff);
+        }
+        else
+            cv::absdiff(ref, b.m_grey, b.m_diff);
+        AndArena(settings, rect, b.m_diff);
+        return ThresholdDifference(b.m_diff, mask, true, 0);
+    }
+    catch (const cv::Exception& e)
+    {
+        if (error != nullptr)
+            *error = wxString::FromUTF8(e.what());
+        mask.release();
+        return false;
+    }
+}
+
+bool SegmentAnimalMask(const CDetectionSettings& settings, const cv::Mat& window, cv::Mat& mask,
+                       const cv::Rect& rect, wxString* error)
+{
+    if (settings.m_nMode == 0)
+        return SegmentAutomaticMask(settings, window, mask, rect, error);
+    if (settings.m_nMode > 5)
+        return true;
+    try
+    {
+        if (settings.m_nMode == 4 || settings.m_nMode == 5)
+            return SegmentDifference(settings, window, mask, rect);
+        return SegmentRanges(settings, window, mask);
+    }
+    catch (const cv::Exception& e)
+    {
+        if (error != nullptr)
+            *error = wxString::FromUTF8(e.what());
+        mask.release();
+        return false;
+    }
+}
+
+bool MakeMorphologyKernel(double scale, cv::Mat& kernel)
+{
+    // Bounds as the stored settings were tuned with them: single precision.
+    constexpr double kFine = static_cast<double>(2.3f);
+    constexpr double kCoarse = static_cast<double>(4.6f);
+    int side = 0;
+    if (scale <= 1.0)
+        side = 7;
+    else if (scale <= kFine)
+        side = 5;
+    else if (scale <= kCoarse)
+        side = 3;
+    else if (scale <= 5.0)
+        side = 2;
+    else
+        return false;
+    kernel = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(side, side));
+    return true;
+}
+
+bool IsBlobSizeAcceptable(const tSizeFilter& filter, const std::vector<cv::Point>& contour,
+                          const cv::Rect& frameRect)
+{
+    const cv::RotatedRect oriented = FitContourOrientedRect(contour);
+    const float w = oriented.size.width;
+    const float h = oriented.size.height;
+    if (h > 5 * w || w > 5 * h)
+        return false;
+    if (!filter.HasRange())
+        return true;
+    const double margin = filter.m_nKind == 2 ? 0.0 : static_cast<double>(0.1f);
+    double low = (1 - margin) * filter.m_dMin;
+    if (frameRect.width > 0 && frameRect.height > 0)
+    {
+        const cv::Rect box = cv::boundingRect(contour);
+        if (box.x <= 0 || box.y <= 0 || box.x + box.width >= frameRect.width ||
+            box.y + box.height >= frameRect.height)
+            low = 0.5 * filter.m_dMin;
+    }
+    const double high = (1 + margin) * filter.m_dMax;
+    const double area = cv::contourArea(contour) * filter.m_dScale * filter.m_dScale / 100;
+    return low <= area && area <= high;
+}

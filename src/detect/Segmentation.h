@@ -1,0 +1,55 @@
+#pragma once
+
+// The animal mask of a detection window by the working settings' mode, and the small pieces the blob
+// choice builds on: the clean-up kernel, the size test and the blob list. No state of its own: the
+// scratch images live in the settings.
+
+#include "detect/DetectionSettings.h"
+
+#include <opencv2/core.hpp>
+#include <wx/string.h>
+
+#include <vector>
+
+// One candidate region of a frame.
+struct tMyBlob
+{
+    // Frame pixels; Right = Left + width, Bottom = Top + height.
+    int Left = 0;
+    int Top = 0;
+    int Right = 0;
+    int Bottom = 0;
+    // -1 when not computed.
+    int X = -1;
+    int Y = -1;
+    // Pixels.
+    double Area = 0.0;
+    // Passed the size test (or, rebuilt from a stored sample, the sample has an outline).
+    bool Selected = false;
+};
+
+// Owns its blobs by value: copies are deep, clearing keeps the capacity for the next frame.
+using CBlobArray = std::vector<tMyBlob>;
+
+void FreeBlobArray(CBlobArray& blobs);
+void AddBlob(CBlobArray& blobs, int left, int top, int right, int bottom, int x, int y, double area,
+             bool selected);
+void CopyBlobArray(CBlobArray& destination, const CBlobArray& source);
+
+// window: BGR, 8 bits, cut at rect (frame pixels). mask: 0/255 of the window's size, or empty with
+// false when nothing can be detected (no reference, a noise-only difference, an image error). A mode
+// above 5 leaves the mask as it is and gives true. error, when given, receives the text of an image
+// error.
+bool SegmentAnimalMask(const CDetectionSettings& settings, const cv::Mat& window, cv::Mat& mask,
+                       const cv::Rect& rect, wxString* error = nullptr);
+// Mode 0: grey difference to the reference, Otsu threshold.
+bool SegmentAutomaticMask(const CDetectionSettings& settings, const cv::Mat& window, cv::Mat& mask,
+                          const cv::Rect& rect, wxString* error = nullptr);
+
+// Elliptic, larger for finer images (fewer mm per pixel); false above 5 mm per pixel.
+bool MakeMorphologyKernel(double scale, cv::Mat& kernel);
+
+// frameRect: the window the contour was found in; a contour touching its border needs only half the
+// minimum area. An empty rectangle gives no such allowance.
+bool IsBlobSizeAcceptable(const tSizeFilter& filter, const std::vector<cv::Point>& contour,
+                          const cv::Rect& frameRect);
