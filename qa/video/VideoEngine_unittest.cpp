@@ -1,0 +1,511 @@
+#include "video/VideoEngine.h"
+
+#include "platform/AppMessage.h"
+#include "testlib/SyntheticVideo.h"
+#include "testlib/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <vector>
+
+namespace
+{
+
+using testlib::VideoFormat;
+
+constexpr int kFrames = 80;
+
+testlib::SyntheticVideoSpec SmallSpec(double fps, int frames)
+{
+    testlib::SyntheticVideoSpec spec;
+    spec.width = 320;
+    spec.height = 240;
+    spec.fps = fps;
+    spec.frameCount = frames;
+    spec.arena.centre = {160, 140};
+    spec.arena.radius = 80;
+    spec.path = testlib::CirclePath({160, 140}, 40, 60);
+    return spec;
+}
+
+wxString W(const std::filesystem::path& path)
+{
+    return wxString::FromUTF8(path.string());
+}
+
+int Mark(const CVideoEngine& engine)
+{
+    return testlib::ReadFrameNumberMark(engine.m_frame);
+}
+
+bool IsBlack(const cv::Mat& frame)
+{
+    if (frame.empty())
+        return false;
+    cv::Mat grey;
+    cv::cvtColor(frame, grey, cv::COLOR_BGR2GRAY);
+    return cv::countNonZero(grey) == 0;
+}
+
+// Seeks from wherever the previous one left the reader: far jumps both ways, short steps forward
+// (read on without repositioning), one step back, the same frame again.
+std::vector<int> SeekTargets(int frames)
+{
+    std::vector<int> targets = {0, 7, 18, 18, 17, frames - 1, 3, frames / 2, frames / 2 + 10, frames / 2 + 21,
+                                1};
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> any(0, frames - 1);
+    for (int i = 0; i < 12; ++i)
+        targets.push_back(any(rng));
+    return targets;
+}
+
+void ExpectSeeksLand(CVideoEngine& engine, const std::vector<int>& targets)
+{
+    for (int target : targets)
+    {
+        ASSERT_EQ(kSeekDone, engine.GotoFrame(target)) << "frame " << target;
+        EXPECT_EQ(target, engine.m_nCurFrame);
+        EXPECT_EQ(target, Mark(engine)) << "frame " << target;
+    }
+}
+
+class EngineSeekTest : public testing::TestWithParam<testlib::VideoFormatInfo>
+{
+};
+
+TEST_P(EngineSeekTest, EverySeekLandsOnItsFrame)
+{
+    const testlib::VideoFormatInfo& info = GetParam();
+    if (!testlib::CanWrite(info.format))
+        GTEST_SKIP() << info.name << " cannot be written here";
+    testlib::TempDir dir;
+    const auto path = dir.File(std::string("seek") + info.extension);
+    testlib::SyntheticVideo(SmallSpec(25, kFrames)).Write(path, info.format);
+
+    CVideoEngine engine;
+    const wxString file = W(path);
+    ASSERT_EQ(kOpenDone, engine.OpenVideoFile(&file));
+    EXPECT_EQ(kReaderFfmpeg, engine.m_nReaderApi);
+    EXPECT_EQ(kTimeBaseFixedRate, engine.m_nTimeBase);
+    EXPECT_EQ(kFrames, engine.GetFrameCount());
+    EXPECT_EQ(0, engine.m_nCurFrame);
+    EXPECT_EQ(0, Mark(engine));
+
+    ExpectSeeksLand(engine, SeekTargets(kFrames));
+
+    ASSERT_EQ(kSeekDone, engine.GotoFrame(50));
+    engine.NextFrame();
+    EXPECT_EQ(51, Mark(engine));
+    engine.PreviousFrame();
+    EXPECT_EQ(50, Mark(engine));
+    engine.PreviousFrame();
+    EXPECT_EQ(49, engine.m_nCurFrame);
+    EXPECT_EQ(49, Mark(engine));
+
+    // Before the first frame: black, and the next frame is the first.
+    EXPECT_EQ(kSeekDone, engine.GotoFrame(-1));
+    EXPECT_EQ(-1, engine.m_nCurFrame);
+    EXPECT_TRUE(IsBlack(engine.m_frame));
+    engine.NextFrame();
+    EXPECT_EQ(0, engine.m_nCurFrame);
+    EXPECT_EQ(0, Mark(engine));
+    EXPECT_EQ(kSeekDone, engine.PreviousFrame());
+    EXPECT_EQ(0, engine.m_nCurFrame);
+
+    // Beyond the end: the last frame, and nothing after it.
+    EXPECT_EQ(kSeekDone, engine.GotoFrame(kFrames + 40));
+    EXPECT_EQ(kFrames - 1, engine.m_nCurFrame);
+    EXPECT_EQ(kFrames - 1, Mark(engine));
+    EXPECT_EQ(kSeekDone, engine.NextFrame());
+    EXPECT_EQ(kFrames - 1, Mark(engine));
+
+    // The program's own recordings keep their real container under the .mvf name.
+    const auto mvf = testlib::CopyAsMvf(path);
+    const wxString own = W(mvf);
+    ASSERT_EQ(kOpenDone, engine.OpenVideoFile(&own));
+    EXPECT_EQ(kTimeBaseOwn, engine.m_nTimeBase);
+    EXPECT_EQ(kFrames, engine.GetFrameCount());
+    ExpectSeeksLand(engine, {kFrames - 1, 5, 60, 66, 2});
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, EngineSeekTest, testing::ValuesIn(testlib::AllVideoFormats()),
+                         [](const testing::TestParamInfo<testlib::VideoFormatInfo>& param)
+                         {
+                             std::string name;
+                             for (const char* c = param.param.name; *c != '\0'; ++c)
+                                 if (std::isalnum(static_cast<unsigned char>(*c)))
+                                     name += *c;
+                             return name;
+                         });
+
+TEST(EngineOpen, TimeBaseAndRateOfEachKindOfFile)
+{
+    struct Case
+    {
+        const char* what;
+        double fps;
+        int frames;
+        const char* name;
+        int result;
+        int timeBase;
+        double engineFps;
+    };
+    const Case cases[] = {
+        {"constant rate", 25, 40, "a.avi", kOpenDone, kTimeBaseFixedRate, 25.0},
+        {"29.97 rounds up", 29.97, 40, "b.avi", kOpenDone, kTimeBaseFixedRate, 30.0},
+        {"24.99 rounds up", 24.99, 40, "c.avi", kOpenDone, kTimeBaseFixedRate, 25.0},
+        {"25.04 is kept", 25.04, 40, "d.avi", kOpenDone, kTimeBaseFixedRate, 25.04},
+        {"own file in capitals: no test, no rounding", 29.97, 40, "e.MVF", kOpenDone, kTimeBaseOwn, 29.97},
+        {"too few frames to judge", 25, 8, "f.avi", kOpenDone, kTimeBaseFrameTimes, 25.0},
+        {"rate of 200 or more", 250, 40, "g.avi", kOpenFailed, -1, 0.0},
+    };
+    testlib::TempDir dir;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto path = dir.File(c.name);
+        testlib::SyntheticVideo(SmallSpec(c.fps, c.frames)).Write(path, VideoFormat::MjpgAvi);
+        CVideoEngine engine;
+        const wxString file = W(path);
+        ASSERT_EQ(c.result, engine.OpenVideoFile(&file));
+        if (c.result != kOpenDone)
+        {
+            EXPECT_FALSE(engine.IsOpened());
+            EXPECT_TRUE(engine.m_strFile.empty());
+            continue;
+        }
+        EXPECT_EQ(c.timeBase, engine.m_nTimeBase);
+        EXPECT_NEAR(c.engineFps, engine.m_dFps, 1e-9);
+        EXPECT_EQ(c.frames, engine.GetFrameCount());
+        EXPECT_EQ(file, engine.m_strFile);
+    }
+}
+
+TEST(EngineOpen, FrameToMsByRateOrTable)
+{
+    testlib::TempDir dir;
+    const auto path = dir.File("t.avi");
+    testlib::SyntheticVideo(SmallSpec(29.97, 40)).Write(path, VideoFormat::MjpgAvi);
+    CVideoEngine engine;
+    const wxString file = W(path);
+    ASSERT_EQ(kOpenDone, engine.OpenVideoFile(&file));
+
+    // The rate as the engine holds it (rounded to 30).
+    EXPECT_EQ(0, engine.FrameToMs(0));
+    EXPECT_EQ(1000, engine.FrameToMs(30));
+    EXPECT_EQ(1300, engine.FrameToMs(39));
+    EXPECT_EQ(0, engine.FrameToMs(40));
+    EXPECT_EQ(0, engine.FrameToMs(-5));
+    engine.GotoFrame(3);
+    EXPECT_EQ(100, engine.FrameToMs(-1));
+    // A table shorter than the file: the rate serves the frames past its end.
+    engine.m_times.Assign({0, 50, 90});
+    EXPECT_EQ(90, engine.FrameToMs(2));
+    EXPECT_EQ(100, engine.FrameToMs(3));
+    engine.GotoFrame(-1);
+    EXPECT_EQ(0, engine.FrameToMs(-1));
+}
+
+TEST(EngineOpen, ConstantRateFileWithTableSeeksToItsLastFrames)
+{
+    // The reader's times read 0 on the last frames of MP4 files; a table must not send seeks there.
+    if (!testlib::CanWrite(VideoFormat::H264Mp4))
+        GTEST_SKIP() << "H.264 cannot be written here";
+    testlib::TempDir dir;
+    const auto path = dir.File("h.mp4");
+    testlib::SyntheticVideo(SmallSpec(25, 60)).Write(path, VideoFormat::H264Mp4);
+    CVideoEngine engine;
+    const wxString file = W(path);
+    ASSERT_EQ(kOpenDone, engine.OpenVideoFile(&file));
+    std::vector<std::int32_t> times;
+    for (int i = 0; i < 60; ++i)
+        times.push_back(i * 40);
+    engine.m_times.Assign(times);
+    ExpectSeeksLand(engine, {59, 50, 58, 10, 55});
+}
+
+class VariableRateTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (std::system("ffmpeg -version >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "no ffmpeg";
+        const auto source = m_dir.File("src.avi");
+        testlib::SyntheticVideo(SmallSpec(25, 100)).Write(source, VideoFormat::MjpgAvi);
+        m_path = m_dir.File("vfr.mkv");
+        // 40 ms steps, then 20 ms steps, each with a jitter on every third frame: frame numbers from
+        // the average rate are wrong in the second half.
+        const std::string command =
+            "ffmpeg -v error -y -i '" + source.string() +
+            "' -vf 'settb=1/1000,setpts=if(lt(N\\,50)\\,N*40+15*eq(mod(N\\,3)\\,1)\\,"
+            "2000+(N-50)*20+7*eq(mod(N\\,3)\\,1))/1000/TB' -fps_mode vfr -enc_time_base 1/1000 "
+            "-c:v mjpeg -q:v 2 '" +
+            m_path.string() + "'";
+        ASSERT_EQ(0, std::system(command.c_str()));
+    }
+
+    testlib::TempDir m_dir;
+    std::filesystem::path m_path;
+};
+
+TEST_F(VariableRateTest, PerFrameTimesFindEveryFrame)
+{
+    CVideoEngine engine;
+    const wxString file = W(m_path);
+    ASSERT_EQ(kOpenDone, engine.OpenVideoFile(&file));
+    EXPECT_EQ(kTimeBaseFrameTimes, engine.m_nTimeBase);
+
+    // The container claims fewer frames than it holds; the scan counts them.
+    engine.BuildFrameTimestamps(nullptr, &engine.m_times);
+    ASSERT_EQ(100, engine.m_times.GetCount());
+    EXPECT_EQ(100, engine.GetFrameCount());
+    EXPECT_EQ(55, engine.m_times[1]);
+    EXPECT_EQ(2000, engine.m_times[50]);
+    EXPECT_EQ(2020, engine.FrameToMs(51));
+    // The scan leaves the engine on the frame it stood on.
+    EXPECT_EQ(0, engine.m_nCurFrame);
+    EXPECT_EQ(0, Mark(engine));
+
+    ExpectSeeksLand(engine, SeekTargets(100));
+    ExpectSeeksLand(engine, {99, 75, 80, 60, 95, 51});
+
+    ASSERT_EQ(kSeekDone, engine.GotoFrame(-1));
+    for (int i = 0; i < 100; ++i)
+    {
+        ASSERT_EQ(kSeekDone, engine.NextFrame());
+        ASSERT_EQ(i, Mark(engine));
+    }
+    for (int i = 98; i >= 95; --i)
+    {
+        ASSERT_EQ(kSeekDone, engine.PreviousFrame());
+        EXPECT_EQ(i, Mark(engine));
+    }
+    // At the first frame, a step back rewinds.
+    engine.GotoFrame(0);
+    engine.PreviousFrame();
+    EXPECT_EQ(-1, engine.m_nCurFrame);
+    EXPECT_TRUE(IsBlack(engine.m_frame));
+}
+
+TEST(EngineOpen, StillImageIsASourceOnlyWhenImagesAreAllowed)
+{
+    testlib::TempDir dir;
+    const auto png = dir.File("still.png");
+    const cv::Mat image = testlib::SyntheticVideo(SmallSpec(25, 5)).Frame(3);
+    ASSERT_TRUE(cv::imwrite(png.string(), image));
+    CVideoEngine engine;
+    const wxString file = W(png);
+    ASSERT_EQ(kOpenDone, engine.OpenVideoFile(&file, nullptr, nullptr, true));
+    EXPECT_FALSE(engine.IsOpened());
+    EXPECT_EQ(320, engine.m_nWidth);
+    EXPECT_EQ(240, engine.m_nHeight);
+    EXPECT_EQ(3, Mark(engine));
+    EXPECT_EQ(kSeekClosed, engine.GotoFrame(1));
+
+    EXPECT_EQ(1, engine.OpenImageFile(W(dir.Write("no.png", "not an image"))));
+    EXPECT_TRUE(engine.m_frame.empty());
+}
+
+TEST(EngineOpen, DamagedFilesFailCleanly)
+{
+    testlib::TempDir dir;
+    const auto avi = dir.File("whole.avi");
+    const auto mp4 = dir.File("whole.mp4");
+    testlib::SyntheticVideo(SmallSpec(25, 60)).Write(avi, VideoFormat::MjpgAvi);
+    testlib::SyntheticVideo(SmallSpec(25, 60)).Write(mp4, VideoFormat::Mp4vMp4);
+    const auto truncate = [&](const std::filesystem::path& from, const std::string& name)
+    {
+        std::ifstream in(from, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return dir.Write(name, bytes.substr(0, bytes.size() / 2));
+    };
+    std::string garbage(20000, '\0');
+    std::mt19937 rng(3);
+    for (char& c : garbage)
+        c = static_cast<char>(rng());
+
+    struct Case
+    {
+        const char* what;
+        std::filesystem::path path;
+        int result;
+    };
+    const Case cases[] = {
+        {"missing", dir.File("none.avi"), kOpenNoFile},
+        {"empty", dir.Write("empty.avi", ""), kOpenFailed},
+        {"garbage", dir.Write("garbage.avi", garbage), kOpenFailed},
+        {"garbage under the own name", dir.Write("garbage.mvf", garbage), kOpenFailed},
+        {"MP4 cut in half", truncate(mp4, "half.mp4"), kOpenFailed},
+    };
+    CVideoEngine engine;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const wxString file = W(c.path);
+        EXPECT_EQ(c.result, engine.OpenVideoFile(&file));
+        EXPECT_FALSE(engine.IsOpened());
+        EXPECT_TRUE(engine.m_strFile.empty());
+        EXPECT_EQ(kSeekClosed, engine.GotoFrame(3));
+    }
+    EXPECT_EQ(kOpenNoFile, engine.OpenVideoFile(nullptr));
+
+    // An AVI cut in half keeps the frames before the cut; the count is what can be read.
+    const auto half = truncate(avi, "half.avi");
+    cv::VideoCapture reader(half.string(), cv::CAP_FFMPEG);
+    int readable = 0;
+    for (cv::Mat frame; reader.read(frame);)
+        ++readable;
+    ASSERT_GT(readable, 5);
+    const wxString file = W(half);
+    ASSERT_EQ(kOpenDone, engine.OpenVideoFile(&file));
+    EXPECT_EQ(readable, engine.GetFrameCount());
+    ASSERT_EQ(kSeekDone, engine.GotoFrame(1000));
+    EXPECT_EQ(readable - 1, Mark(engine));
+}
+
+class StateRecorder : public wxEvtHandler
+{
+public:
+    StateRecorder()
+    {
+        Bind(platform::EVT_APP_MESSAGE,
+             [this](wxThreadEvent& event) { m_messages.push_back(platform::GetAppMessage(event)); });
+    }
+    std::vector<platform::AppMessage> Take()
+    {
+        // Each call dispatches one queued event, and a call with none queued asserts.
+        for (; m_nQueued > 0; --m_nQueued)
+            ProcessPendingEvents();
+        return std::exchange(m_messages, {});
+    }
+    std::vector<std::intptr_t> States()
+    {
+        std::vector<std::intptr_t> states;
+        for (const auto& m : Take())
+            if (m.message == WM_APP + 3 && m.wParam == 1)
+                states.push_back(m.lParam);
+        return states;
+    }
+
+    void QueueEvent(wxEvent* event) override
+    {
+        ++m_nQueued;
+        wxEvtHandler::QueueEvent(event);
+    }
+
+    std::vector<platform::AppMessage> m_messages;
+    int m_nQueued = 0;
+};
+
+TEST(EngineState, PostsTheStateMaskOnlyWhenItChanges)
+{
+    testlib::TempDir dir;
+    const auto path = dir.File("s.avi");
+    testlib::SyntheticVideo(SmallSpec(25, 30)).Write(path, VideoFormat::MjpgAvi);
+    StateRecorder bar;
+    CVideoEngine engine;
+    engine.m_pCmdBar = &bar;
+    const wxString file = W(path);
+    ASSERT_EQ(kOpenDone, engine.OpenVideoFile(&file));
+    auto states = bar.States();
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(kStateFileOpen | kStateAtFirst, states.back());
+
+    engine.GotoFrame(10);
+    engine.PostSourceState();
+    engine.GotoFrame(11);
+    engine.PostSourceState();
+    EXPECT_EQ(std::vector<std::intptr_t>{kStateFileOpen}, bar.States());
+
+    engine.GotoFrame(29);
+    engine.m_bAnalysing = true;
+    engine.m_bRecordRequested = true;
+    engine.PostSourceState();
+    EXPECT_EQ(
+        std::vector<std::intptr_t>{kStateFileOpen | kStateAtLast | kStateAnalysing | kStateRecordRequested},
+        bar.States());
+    engine.m_bAnalysing = false;
+    engine.m_bRecordRequested = false;
+
+    // Closing clears the position text and reports a closed source.
+    engine.CloseSource(true);
+    const auto messages = bar.Take();
+    bool textCleared = false;
+    std::intptr_t lastState = -1;
+    for (const auto& m : messages)
+    {
+        if (m.message == WM_APP + 3 && m.wParam == 0 && m.lParam == 1 && m.text.empty())
+            textCleared = true;
+        if (m.message == WM_APP + 3 && m.wParam == 1)
+            lastState = m.lParam;
+    }
+    EXPECT_TRUE(textCleared);
+    EXPECT_EQ(kStateAtFirst, lastState);
+    EXPECT_TRUE(engine.m_frame.empty());
+    EXPECT_EQ(-1, engine.m_nCurFrame);
+}
+
+TEST(EngineState, CloseKeepingTheDisplayKeepsTheFrame)
+{
+    testlib::TempDir dir;
+    const auto path = dir.File("k.avi");
+    testlib::SyntheticVideo(SmallSpec(25, 20)).Write(path, VideoFormat::MjpgAvi);
+    CVideoEngine engine;
+    const wxString file = W(path);
+    ASSERT_EQ(kOpenDone, engine.OpenVideoFile(&file));
+    engine.GotoFrame(4);
+    engine.CloseSource(false);
+    EXPECT_FALSE(engine.IsOpened());
+    EXPECT_EQ(4, Mark(engine));
+    EXPECT_EQ(4, engine.m_nCurFrame);
+    EXPECT_EQ(kSeekClosed, engine.GotoFrame(5));
+}
+
+// A real recording from outside the project: seeks give the very pixels of a sequential decode.
+TEST(EngineRealVideo, SeeksMatchSequentialDecoding)
+{
+    const char* source = std::getenv("MORVENA_SOURCE_DIR");
+    const std::filesystem::path root = source != nullptr
+                                           ? std::filesystem::path(source)
+                                           : std::filesystem::path(__FILE__).parent_path() / "../..";
+    const std::filesystem::path video = root / "../shared/data/open-field-mouse.mp4";
+    if (!std::filesystem::exists(video))
+        GTEST_SKIP() << "no " << video;
+
+    CVideoEngine engine;
+    const wxString file = W(video);
+    ASSERT_EQ(kOpenDone, engine.OpenVideoFile(&file));
+    EXPECT_EQ(10000, engine.GetFrameCount());
+    EXPECT_EQ(kTimeBaseFixedRate, engine.m_nTimeBase);
+    EXPECT_DOUBLE_EQ(30.0, engine.m_dFps);
+    EXPECT_EQ(640, engine.m_nWidth);
+    EXPECT_EQ(480, engine.m_nHeight);
+
+    const std::vector<int> targets = {611, 0, 300, 301, 299, 1, 480, 612, 250, 17};
+    const int span = 620;
+    std::vector<cv::Mat> decoded(span);
+    cv::VideoCapture reader(video.string(), cv::CAP_FFMPEG);
+    for (int i = 0; i < span; ++i)
+        ASSERT_TRUE(reader.read(decoded[i])) << i;
+    for (int target : targets)
+    {
+        ASSERT_EQ(kSeekDone, engine.GotoFrame(target));
+        ASSERT_EQ(target, engine.m_nCurFrame);
+        ASSERT_EQ(decoded[target].size(), engine.m_frame.size());
+        EXPECT_EQ(0.0, cv::norm(decoded[target], engine.m_frame, cv::NORM_INF)) << "frame " << target;
+    }
+    ASSERT_EQ(kSeekDone, engine.GotoFrame(20000));
+    EXPECT_EQ(9999, engine.m_nCurFrame);
+    EXPECT_FALSE(IsBlack(engine.m_frame));
+}
+
+} // namespace

@@ -1,0 +1,537 @@
+#include "video/VideoEngine.h"
+
+#include "app/AppCore.h"
+#include "app/Helpers.h"
+#include "app/LangFormat.h"
+#include "data/ExperimentDb.h"
+#include "platform/AppMessage.h"
+#include "platform/Version.h"
+
+#include <opencv2/imgcodecs.hpp>
+#include <wx/filename.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+
+constexpr int kPositionFormatId = 1413;
+// A reader rate outside (0, 200) is not a video we can pace or index.
+constexpr double kMaxFps = 200.0;
+constexpr int kTimeBaseMaxFrames = 80;
+constexpr int kTimeBaseGoodSteps = 20;
+constexpr int kTimeBaseMinSteps = 10;
+
+} // namespace
+
+void CVideoEngine::CEngineDetectionLock::Lock()
+{
+    bool acquired = false;
+    m_lock.Lock(acquired, INFINITE);
+    m_acquired.push_back(acquired);
+}
+
+void CVideoEngine::CEngineDetectionLock::Unlock()
+{
+    if (m_acquired.empty())
+        return;
+    const bool acquired = m_acquired.back();
+    m_acquired.pop_back();
+    if (acquired)
+        m_lock.Release();
+}
+
+CVideoEngine::CVideoEngine() : m_pass(m_detect, &m_detectLock)
+{
+    m_arResolutions = {{320, 240},  {640, 480},  {800, 600},  {1024, 768}, {1152, 864},
+                       {1280, 720}, {1280, 960}, {1600, 900}, {1920, 1080}};
+    m_detect.Reset();
+}
+
+CVideoEngine::~CVideoEngine()
+{
+    CloseSource(true);
+    m_pCmdBar = nullptr;
+    m_pPict = nullptr;
+    m_times.Free();
+    m_arResolutions.clear();
+    m_frame.release();
+    ResetTrackingState();
+}
+
+void CVideoEngine::LoadCaptionText()
+{
+    m_strPosFormat = LangString(kPositionFormatId);
+}
+
+bool CVideoEngine::IsOpened() const
+{
+    return m_capFile.isOpened() || IsCameraOpened();
+}
+
+bool CVideoEngine::IsCameraOpened() const
+{
+    return m_nCameraIndex != -1 && m_capCamera.isOpened();
+}
+
+void CVideoEngine::StopThreads()
+{
+    // Threads are stopped by their flag and joined, never killed.
+    if (m_mainThread.joinable())
+    {
+        m_bStopMain = true;
+        m_mainThread.join();
+    }
+    if (m_recordThread.joinable())
+    {
+        m_bStopRecord = true;
+        m_recordThread.join();
+    }
+    m_queue.Clear();
+}
+
+void CVideoEngine::ProcessCurrentFrame()
+{
+    // The detection of a shown frame stores its result in the snapshot; until the pass is wired to
+    // the snapshot there is nothing to do.
+}
+
+void CVideoEngine::ResetTrackingState()
+{
+    m_pass.ResetTrackingState();
+    m_nLastProcessedFrame = 0;
+}
+
+bool CVideoEngine::CloseSource(bool resetDisplay)
+{
+    m_times.Free();
+    const wxString empty;
+    SetPositionText(&empty, 0.0);
+    StopThreads();
+    m_capFile.release();
+    m_strFile.clear();
+    if (resetDisplay)
+    {
+        m_frame = cv::Mat(0, 0, CV_8UC3);
+        {
+            CRecursiveLockGuard guard(m_snapshot.m_lock, INFINITE);
+            m_snapshot.m_source.release();
+            m_snapshot.m_processed.release();
+            m_snapshot.m_blobs.clear();
+            m_snapshot.m_strText.clear();
+            m_snapshot.m_dFps = -1.0;
+            m_snapshot.m_nFrame = -1;
+            m_snapshot.m_nTimeMs = 0;
+            m_snapshot.m_ptHead = cv::Point(-1, -1);
+        }
+        m_nCurFrame = -1;
+        m_nWidth = m_nHeight = 0;
+        SetPositionText(&empty, 0.0);
+        PostSourceState();
+    }
+    m_nFirstFrame = m_nLastFrame = 0;
+    m_nOpenError = 0;
+    return true;
+}
+
+int CVideoEngine::OpenImageFile(const wxString& path)
+{
+    m_frame = cv::imread(std::string(path.utf8_str()), cv::IMREAD_COLOR);
+    if (m_frame.empty() || m_frame.total() == 0)
+    {
+        m_frame.release();
+        return 1;
+    }
+    m_nWidth = m_frame.cols;
+    m_nHeight = m_frame.rows;
+    return 0;
+}
+
+bool CVideoEngine::IsOwnTimeStampFile(const wxString& path) const
+{
+    if (path.Right(4).Lower() == ".mvf")
+        return true;
+    return !m_strTempVideoPath.empty() && path == m_strTempVideoPath;
+}
+
+void CVideoEngine::ReadStoredFrameTimes(int videoId)
+{
+    SQLite::Database db;
+    if (!OpenExperimentDb(db, nullptr, true, false, false))
+        return;
+    if (db.BeginTransaction())
+    {
+        std::vector<std::uint8_t> blob;
+        if (db.ReadBlob("select ListePoints from Videos where Id=?", blob, {videoId}) == 0 && !blob.empty())
+            DecodeFrameTimesBlob(blob, m_times);
+        ReportExperimentReadError(db);
+    }
+}
+
+bool CVideoEngine::OpenReader(const wxString& path)
+{
+    // FFmpeg probes the content, so a recording named .mvf opens whatever container it holds.
+    try
+    {
+        return m_capFile.open(std::string(path.utf8_str()), cv::CAP_FFMPEG);
+    }
+    catch (const cv::Exception& e)
+    {
+        m_strLastError = wxString::FromUTF8(e.what());
+        m_capFile.release();
+        return false;
+    }
+}
+
+void CVideoEngine::FailOpen()
+{
+    CloseSource(true);
+}
+
+int CVideoEngine::ReaderMs()
+{
+    return static_cast<int>(std::floor(m_capFile.get(cv::CAP_PROP_POS_MSEC)));
+}
+
+void CVideoEngine::DetectTimeBase(int& result)
+{
+    // Rounded steps between time stamps: a constant rate repeats one step. A frame without a time
+    // stamp (the decoder's last frames of some files read 0) ends the test instead of counting as
+    // time going backwards.
+    int good = 0, step = -1, run = 0, longest = 0, lastIndex = 0;
+    double previous = 0.0, reference = 0.0;
+    result = kOpenDone;
+    for (int read = 0; good < kTimeBaseGoodSteps && read < kTimeBaseMaxFrames; ++read)
+    {
+        if (!m_capFile.grab())
+            break;
+        const double t = m_capFile.get(cv::CAP_PROP_POS_MSEC);
+        if (read > 0 && t <= 0.0 && previous > 0.0)
+            break;
+        const int idx = static_cast<int>(t * m_dFps / 1000.0 + 0.5);
+        if (read == 0)
+            reference = t;
+        else if (t < previous)
+        {
+            result = kOpenFailed;
+            return;
+        }
+        else if (idx > lastIndex + 1)
+        {
+            good = 0;
+            step = -1;
+            run = 0;
+            reference = t;
+        }
+        else
+        {
+            ++good;
+            const int d = static_cast<int>(t - previous + 0.5);
+            if (step < 0)
+                step = d;
+            else if (d == step)
+                longest = std::max(longest, ++run);
+            else
+            {
+                step = static_cast<int>(t - previous);
+                run = 0;
+            }
+        }
+        lastIndex = idx;
+        previous = t;
+    }
+    if (good < kTimeBaseMinSteps)
+    {
+        m_nTimeBase = kTimeBaseFrameTimes;
+        return;
+    }
+    m_nTimeBase = longest >= 0.75 * good ? kTimeBaseFixedRate : kTimeBaseFrameTimes;
+    const double t2 = previous;
+    if (t2 > reference)
+    {
+        const double rate = good * 1000.0 / (t2 - reference);
+        if (rate < m_dFps / 2 || rate > m_dFps * 2)
+            result = kOpenFailed;
+    }
+}
+
+int CVideoEngine::FindLastFrame(int claimedLast)
+{
+    // The container's count may be wrong either way (a damaged index, a truncated file): read to the
+    // real end from near the claimed one, stepping back further while nothing can be read there.
+    int probe = std::max(0, claimedLast - 1);
+    int back = 2;
+    for (;;)
+    {
+        SetReaderNext(probe);
+        if (m_capFile.grab())
+            break;
+        if (probe == 0)
+            return -1;
+        probe = std::max(0, probe - back);
+        back *= 2;
+    }
+    int last = NextReaderIndex() - 1;
+    while (m_capFile.grab())
+    {
+        const int index = NextReaderIndex() - 1;
+        if (index <= last)
+            break;
+        last = index;
+    }
+    return last;
+}
+
+void CVideoEngine::UpgradeAnalysisRecord(tTestOpenInfo& test)
+{
+    tInfosAnalyse& infos = *test.m_pInfos;
+    infos.m_nReaderApi = m_nReaderApi;
+    infos.m_nTimeBase = m_nTimeBase;
+    infos.m_nFirstFrame = m_nFirstFrame;
+    infos.m_nFirstFrameMs = static_cast<unsigned>(m_nFirstFrameMs);
+    infos.m_nLastFrame = m_nLastFrame;
+    infos.m_nExtraFrames = m_nExtraFrames;
+    const platform::ProgramVersion version = platform::GetProgramVersion();
+    infos.m_nVersion = version.major * 65536 + version.minor * 256 + version.patch;
+
+    SQLite::Database db;
+    if (OpenExperimentDb(db, nullptr, false, false, false) && db.BeginTransaction())
+    {
+        if (db.Execute("update Tests set InfosAnalyse=? where Id=?",
+                       {FormatInfosAnalyse(infos), test.m_nId}) == 0)
+            CommitExperimentWrite(db);
+        else
+            db.RollbackTransaction();
+    }
+    if (test.m_pSummaryInfos != nullptr && test.m_pSummaryInfos != test.m_pInfos)
+    {
+        tInfosAnalyse& summary = *test.m_pSummaryInfos;
+        summary.m_nReaderApi = infos.m_nReaderApi;
+        summary.m_nTimeBase = infos.m_nTimeBase;
+        summary.m_nFirstFrame = infos.m_nFirstFrame;
+        summary.m_nFirstFrameMs = infos.m_nFirstFrameMs;
+        summary.m_nLastFrame = infos.m_nLastFrame;
+        summary.m_nExtraFrames = infos.m_nExtraFrames;
+        summary.m_nVersion = infos.m_nVersion;
+    }
+}
+
+int CVideoEngine::OpenVideoFile(const wxString* path, const tVideoOpenInfo* video, tTestOpenInfo* test,
+                                bool imagesAllowed)
+{
+    CloseSource(true);
+    const wxString file = path != nullptr ? *path : wxString();
+    if (file.empty() || !wxFileName::FileExists(file))
+    {
+        PostSourceState();
+        return kOpenNoFile;
+    }
+    if (imagesAllowed && OpenImageFile(file) == 0)
+        return kOpenDone;
+
+    m_nReaderApi = -1;
+    m_nTimeBase = IsOwnTimeStampFile(file) ? kTimeBaseOwn : kTimeBaseFixedRate;
+    m_times.Free();
+    if (video != nullptr)
+    {
+        if (video->m_nId < 0 && video->m_pTimes != nullptr && !m_strTempVideoPath.empty() &&
+            file == m_strTempVideoPath)
+            m_times.Copy(*video->m_pTimes);
+        else if (video->m_nId >= 0)
+            ReadStoredFrameTimes(video->m_nId);
+    }
+
+    if (!OpenReader(file))
+    {
+        m_times.Free();
+        m_strFile.clear();
+        PostSourceState();
+        return kOpenFailed;
+    }
+    m_strFile = file;
+    m_nReaderApi = static_cast<int>(m_capFile.get(cv::CAP_PROP_BACKEND));
+    m_nCurFrame = -1;
+    m_dFps = m_capFile.get(cv::CAP_PROP_FPS);
+    if (!(m_dFps > 0.0) || m_dFps >= kMaxFps)
+    {
+        FailOpen();
+        return kOpenFailed;
+    }
+    if (m_nReaderApi == kReaderFfmpeg && m_nTimeBase != kTimeBaseOwn)
+    {
+        // Only rounding up: 29.97 reads as 30.0, 25.04 stays.
+        const double rounded = std::floor(m_dFps * 10 + 0.5) / 10;
+        if (rounded > m_dFps)
+            m_dFps = rounded;
+    }
+
+    // The reader's frame numbers are exact; its time readings are not (late by two frames for H.264
+    // in AVI), so the first frame comes from the frame number alone.
+    m_nFirstFrame = static_cast<int>(std::max(0.0, m_capFile.get(cv::CAP_PROP_POS_FRAMES)));
+    m_nFirstFrameMs = static_cast<int>(std::max(0.0, m_capFile.get(cv::CAP_PROP_POS_MSEC)));
+    if (!m_capFile.grab() || m_capFile.get(cv::CAP_PROP_POS_MSEC) < 0)
+    {
+        FailOpen();
+        return kOpenFailed;
+    }
+    if (m_nTimeBase != kTimeBaseOwn)
+    {
+        int result = kOpenDone;
+        DetectTimeBase(result);
+        if (result != kOpenDone)
+        {
+            FailOpen();
+            return kOpenFailed;
+        }
+    }
+
+    const int claimed = static_cast<int>(m_capFile.get(cv::CAP_PROP_FRAME_COUNT)) - 1;
+    const int last = FindLastFrame(std::max(0, claimed));
+    if (last < 0)
+    {
+        FailOpen();
+        return kOpenFailed;
+    }
+    m_nLastFrame = m_nFirstFrame + last;
+    m_nWidth = static_cast<int>(m_capFile.get(cv::CAP_PROP_FRAME_WIDTH));
+    m_nHeight = static_cast<int>(m_capFile.get(cv::CAP_PROP_FRAME_HEIGHT));
+    m_nFourcc = static_cast<int>(m_capFile.get(cv::CAP_PROP_FOURCC));
+    m_nExtraFrames = 0;
+
+    if (test != nullptr && test->m_pInfos != nullptr && m_nReaderApi == kReaderFfmpeg &&
+        m_nTimeBase != kTimeBaseOwn && test->m_bAnalysed && test->m_pInfos->m_nReaderApi == kReaderFfmpeg &&
+        test->m_pInfos->m_nVersion == 0)
+        UpgradeAnalysisRecord(*test);
+
+    SetPositionText(nullptr, m_dFps);
+    GotoFrame(0);
+    PostSourceState();
+    return m_capFile.isOpened() ? kOpenDone : kOpenFailed;
+}
+
+void CVideoEngine::BuildFrameTimestamps(void* progress, CFrameTimeTable* table)
+{
+    (void)progress;
+    if (table == nullptr)
+        return;
+    table->Free();
+    if (!m_capFile.isOpened() || m_nLastFrame < 1)
+        return;
+    const int current = m_nCurFrame;
+    try
+    {
+        SetReaderNext(0);
+        bool complete = true;
+        // Every frame to the end of the file, whatever the container claims. A frame without a time
+        // stamp ends the table: the rate serves the frames past it.
+        while (m_capFile.grab())
+        {
+            const double t = m_capFile.get(cv::CAP_PROP_POS_MSEC);
+            if (table->GetCount() > 0 && t <= 0.0)
+            {
+                complete = false;
+                break;
+            }
+            const auto ms =
+                static_cast<std::int32_t>(static_cast<std::uint32_t>(std::floor(std::max(0.0, t))));
+            if (table->GetCount() > 0 && ms < (*table)[table->GetCount() - 1])
+            {
+                table->Free();
+                complete = false;
+                break;
+            }
+            if (!table->Add(ms))
+                break;
+        }
+        if (complete && table->GetCount() > 0)
+            m_nLastFrame = m_nFirstFrame + table->GetCount() - 1;
+    }
+    catch (const cv::Exception& e)
+    {
+        m_strLastError = wxString::FromUTF8(e.what());
+        table->Free();
+    }
+    // The scan moved the reader: stand on the frame that was current again.
+    m_nCurFrame = -1;
+    if (current >= 0)
+        GotoFrame(current);
+}
+
+int CVideoEngine::FrameToMs(int frame) const
+{
+    const int i = frame == -1 ? m_nCurFrame : frame;
+    if (i < 0 || m_nFirstFrame + i > m_nLastFrame)
+        return 0;
+    if (i < m_times.GetCount())
+        return m_times[i];
+    if (m_dFps > 0)
+        return static_cast<int>(i * 1000.0 / m_dFps + 0.5);
+    return 0;
+}
+
+void CVideoEngine::SetPositionText(const wxString* text, double fps)
+{
+    (void)fps;
+    if (m_pCmdBar == nullptr)
+        return;
+    // lParam 1: the text travels with the message; 0: the bar keeps its previous text.
+    platform::PostAppMessage(m_pCmdBar, WM_APP + 3, 0, text != nullptr ? 1 : 0,
+                             text != nullptr ? *text : wxString());
+}
+
+std::int64_t CVideoEngine::ComputeSourceState() const
+{
+    std::int64_t mask = 0;
+    if (m_capFile.isOpened())
+        mask |= kStateFileOpen;
+    if (m_nCurFrame < 1)
+        mask |= kStateAtFirst;
+    if (m_nFirstFrame + m_nCurFrame >= m_nLastFrame)
+        mask |= kStateAtLast;
+    if (m_bRunning)
+        mask |= kStateRunning;
+    if (m_bAnalysing)
+        mask |= kStateAnalysing;
+    if (IsCameraOpened())
+        mask |= kStateCameraOpen;
+    if (m_bRecordRequested)
+        mask |= kStateRecordRequested;
+    return mask;
+}
+
+void CVideoEngine::PostSourceState()
+{
+    if (m_pCmdBar == nullptr)
+        return;
+    const std::int64_t mask = ComputeSourceState();
+    if (m_nPostedState.exchange(mask) != mask)
+        platform::PostAppMessage(m_pCmdBar, WM_APP + 3, 1, static_cast<std::intptr_t>(mask));
+}
+
+void CVideoEngine::FormatTimePosition(wxString& text, double& fps) const
+{
+    std::uint32_t t = 0;
+    if (m_nCurFrame >= 0 && m_nFirstFrame + m_nCurFrame <= m_nLastFrame)
+    {
+        if (m_nCurFrame < m_times.GetCount())
+            t = static_cast<std::uint32_t>(m_times[m_nCurFrame]);
+        else if (m_dFps > 0)
+            t = static_cast<std::uint32_t>(m_nCurFrame * 1000.0 / m_dFps + 0.5);
+    }
+    const wxString now = FormatMsTime(t);
+    const wxString total = FormatMsTime(static_cast<std::uint32_t>(FrameToMs(m_nLastFrame - m_nFirstFrame)));
+    text = FormatChecked(m_strPosFormat, BuiltinLangString(kPositionFormatId), now, total);
+    if (m_bAnalysing)
+    {
+        fps = -1.0;
+        return;
+    }
+    fps = m_dFps;
+    if (m_nCurFrame > 1 && m_nCurFrame - 1 < m_times.GetCount())
+    {
+        const auto previous = static_cast<std::uint32_t>(m_times[m_nCurFrame - 1]);
+        if (previous < t)
+            fps = 1000.0 / (t - previous);
+    }
+}

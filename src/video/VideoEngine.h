@@ -1,0 +1,250 @@
+#pragma once
+
+// The one object through which the program reads video: a file, a still image or a camera, the
+// current frame, the per-frame times of the file, the working detection settings and the frame
+// snapshot for the display. Windows that show video hold one by value.
+//
+// Opening, closing and seeking run on the user-interface thread with the engine's threads stopped;
+// no lock guards the readers. The engine never draws and reaches its windows only by messages.
+
+#include "data/FrameTimeTable.h"
+#include "detect/DetectionPass.h"
+#include "detect/DetectionSettings.h"
+#include "detect/InfosAnalyse.h"
+#include "detect/Segmentation.h"
+#include "detect/TestTrack.h"
+#include "video/FrameQueue.h"
+#include "video/FrameSnapshot.h"
+#include "video/RecursiveLock.h"
+
+#include <opencv2/core.hpp>
+#include <opencv2/videoio.hpp>
+#include <wx/event.h>
+#include <wx/string.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class CMyPict;
+
+using CFrameSnapshot = CFrameSnapshotOf<tMyPoint, CTestTrack, CBlobArray>;
+
+// Reader back-ends as readers report themselves (and as analysis records store them). Only FFmpeg
+// exists here; the others are kept for records written elsewhere.
+inline constexpr int kReaderDshow = 700;
+inline constexpr int kReaderMsmf = 1400;
+inline constexpr int kReaderFfmpeg = 1900;
+
+// Time bases of an open file.
+inline constexpr int kTimeBaseOwn = 0;
+inline constexpr int kTimeBaseFixedRate = 1;
+inline constexpr int kTimeBaseFrameTimes = 2;
+
+// Bits of the source state posted to the command bar.
+enum : std::int64_t
+{
+    kStateFileOpen = 1,
+    kStateAtFirst = 2,
+    kStateAtLast = 4,
+    kStateRunning = 8,
+    kStateAnalysing = 16,
+    kStateCameraOpen = 32,
+    kStateRecordRequested = 64,
+};
+
+// Results of OpenVideoFile.
+enum : int
+{
+    kOpenDone = 0,
+    kOpenFailed = 1,
+    kOpenNoFile = 2,
+};
+
+// Results of the seeks.
+enum : int
+{
+    kSeekDone = 0,
+    kSeekClosed = 1,
+    kSeekException = 3,
+};
+
+// What an open takes from the record of the video being opened.
+struct tVideoOpenInfo
+{
+    // Negative: not stored yet (a recording to keep or discard).
+    int m_nId = -1;
+    // The record's own frame times (a recording's); not owned.
+    const CFrameTimeTable* m_pTimes = nullptr;
+};
+
+// What an open takes from the test it serves, and where an old analysis record is brought up to date.
+struct tTestOpenInfo
+{
+    int m_nId = -1;
+    bool m_bAnalysed = false;
+    // The test's analysis information; not owned, may be null.
+    tInfosAnalyse* m_pInfos = nullptr;
+    // The experiment's summary copy of the same test when it is the current test; not owned.
+    tInfosAnalyse* m_pSummaryInfos = nullptr;
+};
+
+class CVideoEngine
+{
+public:
+    CVideoEngine();
+    ~CVideoEngine();
+    CVideoEngine(const CVideoEngine&) = delete;
+    CVideoEngine& operator=(const CVideoEngine&) = delete;
+
+    void LoadCaptionText();
+    bool IsOpened() const;
+    bool IsCameraOpened() const;
+
+    // kOpenDone, kOpenFailed (the file would not open or read: the engine is left closed) or
+    // kOpenNoFile (no path or no such file). A null path is the current test's video, which the
+    // engine cannot find by itself: give the path.
+    int OpenVideoFile(const wxString* path, const tVideoOpenInfo* video = nullptr,
+                      tTestOpenInfo* test = nullptr, bool imagesAllowed = false);
+    // 0 when the image was read into m_frame, 1 otherwise.
+    int OpenImageFile(const wxString& path);
+    // With false the last frame and the snapshot's images stay on screen. Always true.
+    bool CloseSource(bool resetDisplay);
+    // Reads the whole file: the time of every frame, and the true last frame. Leaves the reader on the
+    // frame that was current. progress is reserved for the progress dialog and may be null.
+    void BuildFrameTimestamps(void* progress, CFrameTimeTable* table);
+    // -1 = the current frame; 0 outside the file.
+    int FrameToMs(int frame) const;
+
+    // Null text keeps the bar's previous one. The rate is the bar's to ignore.
+    void SetPositionText(const wxString* text, double fps);
+    void PostSourceState();
+    std::int64_t ComputeSourceState() const;
+    void FormatTimePosition(wxString& text, double& fps) const;
+    void ResetTrackingState();
+
+    // Navigation; index counted from the first frame, -1 before it.
+    int GotoFrame(int index);
+    int NextFrame();
+    int PreviousFrame();
+    int SeekFrameDefault(int index);
+    int SeekFrameByTimeTable(int index);
+    int GetFrameCount() const;
+    // Diagnostics of the debug dialog.
+    int SeekToMs(double ms, double& positionMs, int& frame);
+    int ReadFrames(int count, bool skipDetection);
+
+    // The detection pass on the current frame, after a seek or a change of the settings.
+    void ProcessCurrentFrame();
+    void StopThreads();
+
+    int m_nTimeBase = kTimeBaseFixedRate;
+    std::atomic<bool> m_bRunning{false};
+    bool m_bUseTestProtocol = false;
+    bool m_bUseVideoProtocol = false;
+    std::atomic<bool> m_bAnalysing{false};
+    std::atomic<bool> m_bTracking{false};
+    bool m_bDetectionPreview = false;
+    bool m_bShowStoredTrack = false;
+    std::atomic<bool> m_bRecordRequested{false};
+    bool m_bRecordUntimed = true;
+    int m_nCameraIndex = -1;
+    cv::VideoCapture m_capCamera;
+    cv::VideoCapture m_capFile;
+    // Window pointers: set and cleared by the owners of the windows, never deleted here.
+    CMyPict* m_pPict = nullptr;
+    wxEvtHandler* m_pCmdBar = nullptr;
+    wxEvtHandler* m_pNotifyWnd = nullptr;
+    wxEvtHandler* m_pView = nullptr;
+    std::vector<cv::Size> m_arResolutions;
+    CRecursiveLock m_lock;
+    // Guarded by m_lock.
+    CDetectionSettings m_detect;
+    CFrameTimeTable m_times;
+    // The capture thread (camera) or the playback/analysis thread (file).
+    std::thread m_mainThread;
+    std::atomic<bool> m_bStopMain{false};
+    std::atomic<bool> m_bMainThreadAlive{false};
+    std::thread m_recordThread;
+    std::atomic<bool> m_bStopRecord{false};
+    std::atomic<bool> m_bRecordThreadAlive{false};
+    wxString m_strFile;
+    // 8-bit BGR.
+    cv::Mat m_frame;
+    // Manual-reset event from the capture thread to the recording thread.
+    std::mutex m_frameEventMutex;
+    std::condition_variable m_frameEvent;
+    bool m_bFrameEventSet = false;
+    CFrameQueue m_queue;
+    CFrameSnapshot m_snapshot;
+    bool m_bProcessOnChange = true;
+    int m_nOpenError = 0;
+    std::atomic<bool> m_bFrameShown{true};
+    int m_nAnalysisMs = 0;
+    int m_nFirstFrame = 0;
+    int m_nFirstFrameMs = 0;
+    int m_nLastFrame = 0;
+    int m_nCurFrame = 0;
+    double m_dFps = 0.0;
+    double m_dMeasuredFps = 0.0;
+    int m_nFrameSkip = 0;
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    wxString m_strLastError;
+    wxString m_strPosFormat;
+    int m_nSpeed = 1;
+    bool m_bFaster = false;
+    std::atomic<std::int64_t> m_nPostedState{-1};
+    bool m_bStoppedByUser = false;
+    // The detection pass with its tracking state (consecutive detections, last sample, head memory).
+    CDetectionPass m_pass;
+    int m_nLastProcessedFrame = 0;
+    int m_nReaderApi = -1;
+    int m_nWriterApi = 0;
+    int m_nExtraFrames = 0;
+    int m_nFourcc = 0;
+    int m_nMsmfFormat = 0;
+    bool m_bShowFrameCaption = false;
+    int m_nReaderApiChoice = 0;
+    bool m_bWriterMp4 = true;
+    // The temporary recording, opened with the program's own time stamps; set by the recorder.
+    wxString m_strTempVideoPath;
+
+private:
+    // Adapts the engine lock to the detection pass. Only the owning thread touches m_acquired.
+    class CEngineDetectionLock : public CDetectionLock
+    {
+    public:
+        explicit CEngineDetectionLock(CRecursiveLock& lock) : m_lock(lock) {}
+        void Lock() override;
+        void Unlock() override;
+
+    private:
+        CRecursiveLock& m_lock;
+        std::vector<bool> m_acquired;
+    };
+
+    bool OpenReader(const wxString& path);
+    void FailOpen();
+    // -1 when the reader cannot read a single frame.
+    int FindLastFrame(int claimedLast);
+    void DetectTimeBase(int& result);
+    void UpgradeAnalysisRecord(tTestOpenInfo& test);
+    void ReadStoredFrameTimes(int videoId);
+    bool IsOwnTimeStampFile(const wxString& path) const;
+
+    // Index of the frame the reader decodes next.
+    int NextReaderIndex();
+    void SetReaderNext(int index);
+    int ReaderMs();
+    int TableIndexNearMs(int ms) const;
+    int SeekCommonStart(int index, int& target);
+    void ShowBlackFrame();
+    void AfterSeek();
+    int SeekBySelection(int index);
+
+    CEngineDetectionLock m_detectLock{m_lock};
+};

@@ -1,0 +1,294 @@
+// Moving the file reader to a frame and loading it into m_frame. The reader's frame numbers are
+// exact for a constant rate and its time readings are not, so such files are sought by frame
+// number; with a frame-time table they are sought by time and identified through the table.
+// User-interface thread, engine threads stopped.
+
+#include "video/VideoEngine.h"
+
+#include <algorithm>
+
+int CVideoEngine::NextReaderIndex()
+{
+    return static_cast<int>(m_capFile.get(cv::CAP_PROP_POS_FRAMES)) - m_nFirstFrame;
+}
+
+void CVideoEngine::SetReaderNext(int index)
+{
+    m_capFile.set(cv::CAP_PROP_POS_FRAMES, index <= 0 ? 0 : m_nFirstFrame + index);
+}
+
+void CVideoEngine::ShowBlackFrame()
+{
+    m_frame = cv::Mat::zeros(std::max(0, m_nHeight), std::max(0, m_nWidth), CV_8UC3);
+}
+
+void CVideoEngine::AfterSeek()
+{
+    if (m_frame.empty())
+        ShowBlackFrame();
+    if (m_nCurFrame >= 0 && m_bProcessOnChange)
+        ProcessCurrentFrame();
+}
+
+int CVideoEngine::GetFrameCount() const
+{
+    return m_nLastFrame < m_nFirstFrame ? 0 : m_nLastFrame - m_nFirstFrame + 1;
+}
+
+int CVideoEngine::TableIndexNearMs(int ms) const
+{
+    const auto values = m_times.Values();
+    if (values.empty())
+        return -1;
+    const auto it = std::lower_bound(values.begin(), values.end(), ms);
+    const int k = static_cast<int>(it - values.begin());
+    if (k == 0)
+        return 0;
+    if (it == values.end())
+        return static_cast<int>(values.size()) - 1;
+    // Half-way goes to the later frame.
+    return ms - values[k - 1] < values[k] - ms ? k - 1 : k;
+}
+
+// -1: go on with target; otherwise the result of the seek.
+int CVideoEngine::SeekCommonStart(int index, int& target)
+{
+    if (!m_capFile.isOpened())
+        return kSeekClosed;
+    target = index < 0 ? -1 : std::min(index, m_nLastFrame - m_nFirstFrame);
+    if (target == m_nCurFrame)
+        return kSeekDone;
+    if (target == -1)
+    {
+        SetReaderNext(0);
+        m_nCurFrame = -1;
+        ShowBlackFrame();
+        return kSeekDone;
+    }
+    return -1;
+}
+
+// One rule for every caller. The table seek copes with frames whose time reads 0 (the last frames
+// of MP4 files) by counting grabs from a frame it could identify.
+int CVideoEngine::SeekBySelection(int index)
+{
+    if (m_nTimeBase != kTimeBaseOwn && !m_times.IsEmpty())
+        return SeekFrameByTimeTable(index);
+    return SeekFrameDefault(index);
+}
+
+int CVideoEngine::GotoFrame(int index)
+{
+    return SeekBySelection(index);
+}
+
+int CVideoEngine::SeekFrameDefault(int index)
+{
+    int target = -1;
+    if (const int result = SeekCommonStart(index, target); result >= 0)
+        return result;
+    try
+    {
+        int next = NextReaderIndex();
+        // Short forward moves grab on from where the reader stands, provided it still stands after
+        // the current frame.
+        const bool near = m_nCurFrame >= 0 && m_nCurFrame <= target && target <= m_nCurFrame + 10 &&
+                          next == m_nCurFrame + 1;
+        if (!near)
+        {
+            int s = std::max(0, target - 5);
+            SetReaderNext(s);
+            next = NextReaderIndex();
+            while (s > 0 && next >= target)
+            {
+                s = std::max(0, s - 5);
+                SetReaderNext(s);
+                next = NextReaderIndex();
+            }
+        }
+        bool ok = true;
+        while (next <= target)
+        {
+            if (!m_capFile.grab())
+            {
+                ok = false;
+                break;
+            }
+            const int moved = NextReaderIndex();
+            if (moved <= next)
+            {
+                ok = false;
+                break;
+            }
+            next = moved;
+        }
+        if (!ok || !m_capFile.retrieve(m_frame))
+            ShowBlackFrame();
+        m_nCurFrame = NextReaderIndex() - 1;
+        AfterSeek();
+        return kSeekDone;
+    }
+    catch (const cv::Exception& e)
+    {
+        m_strLastError = wxString::FromUTF8(e.what());
+        ShowBlackFrame();
+        return kSeekException;
+    }
+}
+
+int CVideoEngine::SeekFrameByTimeTable(int index)
+{
+    int target = -1;
+    if (const int result = SeekCommonStart(index, target); result >= 0)
+        return result;
+    try
+    {
+        // Frames are counted from where the reader landed, identified by its time and the table:
+        // sequential grabs are exact, and a frame without a time stamp can still be counted.
+        int landed = -1;
+        const bool near = m_nCurFrame >= 0 && m_nCurFrame <= target && target <= m_nCurFrame + 10;
+        if (near)
+            landed = m_nCurFrame;
+        else
+        {
+            int s = std::max(0, target - 5);
+            for (;;)
+            {
+                if (s == 0)
+                {
+                    SetReaderNext(0);
+                    landed = -1;
+                    break;
+                }
+                m_capFile.set(cv::CAP_PROP_POS_MSEC, FrameToMs(s));
+                if (m_capFile.grab())
+                {
+                    const int p = ReaderMs();
+                    if (p > 0)
+                    {
+                        landed = TableIndexNearMs(p);
+                        if (landed < target)
+                            break;
+                    }
+                }
+                s = std::max(0, s - 5);
+            }
+        }
+        bool ok = true;
+        while (landed < target)
+        {
+            if (!m_capFile.grab())
+            {
+                ok = false;
+                break;
+            }
+            ++landed;
+        }
+        if (!ok || !m_capFile.retrieve(m_frame))
+            ShowBlackFrame();
+        m_nCurFrame = std::max(0, landed);
+        AfterSeek();
+        return kSeekDone;
+    }
+    catch (const cv::Exception& e)
+    {
+        m_strLastError = wxString::FromUTF8(e.what());
+        ShowBlackFrame();
+        return kSeekException;
+    }
+}
+
+int CVideoEngine::NextFrame()
+{
+    if (m_nTimeBase == kTimeBaseFrameTimes && !m_times.IsEmpty())
+    {
+        const int last = m_nLastFrame - m_nFirstFrame;
+        // After a rewind the next frame is the first, whatever its time.
+        if (m_nCurFrame < 0)
+            return SeekFrameByTimeTable(0);
+        const int count = m_times.GetCount();
+        const int now = m_nCurFrame < count ? m_times[m_nCurFrame] : 0;
+        for (int i = m_nCurFrame + 1; i <= last && i < count; ++i)
+            if (m_times[i] > now)
+                return SeekFrameByTimeTable(i);
+        return SeekFrameByTimeTable(last);
+    }
+    if (m_nFirstFrame + m_nCurFrame >= m_nLastFrame)
+        return kSeekDone;
+    return GotoFrame(m_nCurFrame + 1);
+}
+
+int CVideoEngine::PreviousFrame()
+{
+    if (m_nTimeBase == kTimeBaseFrameTimes && !m_times.IsEmpty())
+    {
+        if (m_nCurFrame < 0)
+            return m_capFile.isOpened() ? kSeekDone : kSeekClosed;
+        const int count = m_times.GetCount();
+        const int now = FrameToMs(m_nCurFrame);
+        for (int i = std::min(m_nCurFrame - 1, count - 1); i >= 0; --i)
+            if (m_times[i] < now)
+                return SeekFrameByTimeTable(i);
+        return SeekFrameByTimeTable(-1);
+    }
+    if (m_nCurFrame <= 0)
+        return kSeekDone;
+    // A reader that lands on a later frame is asked for one further back on each try.
+    const int start = m_nCurFrame;
+    int result = kSeekDone;
+    for (int k = 1; k <= 9; ++k)
+    {
+        result = GotoFrame(m_nCurFrame - k);
+        if (result != kSeekDone || m_nCurFrame < start || m_nCurFrame <= 0)
+            break;
+    }
+    return result;
+}
+
+int CVideoEngine::SeekToMs(double ms, double& positionMs, int& frame)
+{
+    if (!m_capFile.isOpened())
+        return kSeekException;
+    try
+    {
+        m_capFile.set(cv::CAP_PROP_POS_MSEC, ms);
+        positionMs = m_capFile.get(cv::CAP_PROP_POS_MSEC);
+        frame = NextReaderIndex();
+        m_nCurFrame = frame;
+        if (!m_capFile.read(m_frame) || m_frame.empty())
+            ShowBlackFrame();
+        if (m_bProcessOnChange && frame >= 0)
+            ProcessCurrentFrame();
+        return kSeekDone;
+    }
+    catch (const cv::Exception& e)
+    {
+        m_strLastError = wxString::FromUTF8(e.what());
+        ShowBlackFrame();
+        return kSeekException;
+    }
+}
+
+int CVideoEngine::ReadFrames(int count, bool skipDetection)
+{
+    if (!m_capFile.isOpened())
+        return kSeekException;
+    try
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            if (!m_capFile.read(m_frame))
+                m_frame.release();
+            ++m_nCurFrame;
+        }
+        if (!skipDetection)
+            ProcessCurrentFrame();
+        return m_frame.empty() ? kSeekException : kSeekDone;
+    }
+    catch (const cv::Exception& e)
+    {
+        m_strLastError = wxString::FromUTF8(e.what());
+        ShowBlackFrame();
+        return kSeekException;
+    }
+}
