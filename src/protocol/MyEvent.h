@@ -1,23 +1,70 @@
 #pragma once
 
+// Events of a protocol's flow, also the start and end of a result definition's period. The
+// definition is stored; the run-time state belongs to one run and lives only in that run's copy
+// (engine threads evaluate their own protocol copy without a lock).
+
+#include "detect/TestTrack.h"
+
 #include <wx/string.h>
 
-class CLstZones;
+#include <cstdint>
 
-// One event of a protocol's flow, also the start and end of a result definition's period.
-// For now it holds the stored definition only; the run-time state of a run joins it with the flow.
-// Copies carry the definition only: a result definition or a flow copy never shares run state.
+class CAdjustArena;
+class CDrawObj;
+class CLstZones;
+class CTestRecord;
+
+// What an event asks of the protocol it belongs to. CProtocol answers it; the interface keeps the
+// events below the protocol record, which itself holds result definitions built on events.
+class CEventProtocol
+{
+public:
+    virtual const CLstZones& GetEventZones() const = 0;
+    virtual std::uint32_t GetInactivityDelayMs() const = 0;
+
+protected:
+    ~CEventProtocol() = default;
+};
+
+// The open experiment's minimum move, which also filters small moves of the tracks: a threshold
+// (0 or less: off) and its unit, 0 pixels, 1 the ruler's base unit, 2 ten times that unit.
+struct tMinimumMove
+{
+    int m_Threshold = 0;
+    int m_Unit = 0;
+};
+
+// Set by the experiment when it opens or its settings change (user-interface thread); read by
+// event evaluation on any thread.
+void SetExperimentMinimumMove(const tMinimumMove& move);
+tMinimumMove GetExperimentMinimumMove();
+
+// -1 for a negative value; 0 for an unknown unit. Saturates instead of overflowing.
+int DurationToSeconds(int value, int unit);
+
+// The kept-sample copy of the activity events: every field and the contour points.
+void CopyTrackSample(tMyPoint& destination, const tMyPoint& source);
+
 class CMyEvent
 {
 public:
     CMyEvent() { Reset(); }
+    // Copies take the definition only, with a fresh run-time state: a result definition or a
+    // flow copy never shares run state, nor a zone of another layer.
     CMyEvent(const CMyEvent& other) { CopyDefinition(other); }
     CMyEvent& operator=(const CMyEvent& other)
     {
-        CopyDefinition(other);
+        if (this != &other)
+        {
+            ClearRunState();
+            m_Zone = nullptr;
+            CopyDefinition(other);
+        }
         return *this;
     }
 
+    // Definition to defaults, run-time state to its start; the resolved zone stays.
     void Reset();
     void CopyDefinition(const CMyEvent& other);
     bool IsDifferent(const CMyEvent& other) const;
@@ -27,9 +74,23 @@ public:
     // Reads versions 0 to 2; a text with a field missing leaves the event reset.
     void FromText(const wxString& text, const wxString& separator);
 
+    // zones: the protocol's layer for the zone names, or null.
+    wxString GetDescription(const CLstZones* zones) const;
     // True, with the text to show, when a zone event names no zone of the layer; false without a layer.
     bool GetMissingZoneText(wxString& text, const CLstZones* zones) const;
 
+    // Idle, with the zone of types 5..8 resolved in the protocol's layer (null without protocol).
+    void InitForTest(const CEventProtocol* protocol);
+    // Armed from time (ms).
+    void Restart(std::uint32_t time);
+    // True when the event fires on this sample. adjustZoneTest hands the adjustment to the zone's
+    // presence test too; the flow does not, its zones are already moved.
+    bool Evaluate(const tMyPoint& sample, std::uint32_t time, const CEventProtocol* protocol,
+                  const CAdjustArena* adjust, const CTestRecord* test, bool adjustZoneTest);
+
+    bool HasKeptSample() const { return m_KeptSample.ImgX >= 0 && m_KeptSample.ImgY >= 0; }
+
+    // Definition.
     int m_Id;
     // 0 never, 1 at once, 2 after a duration, 3 active, 4 inactive, 5 in zone for a duration,
     // 6 entries, 7 out of zone for a duration, 8 exits.
@@ -43,4 +104,24 @@ public:
     int m_IdPrevious;
     bool m_NoEntryAtStart;
     bool m_NoExitAtStart;
+
+    // Run-time state.
+    // In the protocol's layer; not owned.
+    CDrawObj* m_Zone = nullptr;
+    std::uint32_t m_Counter = 0;
+    bool m_InZone = false;
+    std::uint32_t m_ArmTime = 0;
+    // No kept sample while its position is negative.
+    tMyPoint m_KeptSample;
+    bool m_FirstEvaluation = true;
+    // 0 idle, 1 armed, 2 fired.
+    int m_State = 0;
+    std::uint32_t m_FireTime = 0;
+
+private:
+    void ClearRunState();
+    // Has the animal stayed at the kept sample?
+    bool IsImmobile(const tMyPoint& sample, const CEventProtocol* protocol) const;
+    bool EvaluateZone(const tMyPoint& sample, std::uint32_t limit, std::uint32_t time,
+                      const CAdjustArena* adjust, const CTestRecord* test, bool adjustZoneTest);
 };

@@ -1,0 +1,129 @@
+#include "diagram/UMLEntityAction.h"
+
+#include "diagram/UMLEntityEvent.h"
+
+#include <array>
+
+const wxString CUMLEntityAction::kDefaultRecord = "0|-1|0|0|877677894|-1|-1|1|";
+
+namespace
+{
+// Leading 0, id, kind, record flag, codec, triggering event, two parameters.
+constexpr size_t kIdField = 1;
+constexpr size_t kFlagField = 3;
+constexpr size_t kPrecedingField = 5;
+constexpr std::array<int, 8> kDefaults{0, -1, 0, 0, 877677894, -1, -1, 1};
+} // namespace
+
+CUMLEntityAction::CUMLEntityAction()
+{
+    Init();
+}
+
+void CUMLEntityAction::Init()
+{
+    SetType("uml_action");
+    SetSizeLimits({128, 64}, {-1, -1});
+    SetBkColor(0x199AFE);
+    SetTitle(wxString());
+    SetPropertyDialog(GetPropertyDialog(), 398);
+}
+
+std::unique_ptr<CDiagramEntity> CUMLEntityAction::Clone() const
+{
+    auto clone = std::make_unique<CUMLEntityAction>();
+    clone->Copy(*this);
+    clone->m_record = m_record;
+    return clone;
+}
+
+bool CUMLEntityAction::Differs(const CDiagramEntity& other) const
+{
+    if (CUMLEntity::Differs(other))
+        return true;
+    const auto* node = dynamic_cast<const CUMLEntityAction*>(&other);
+    return node == nullptr || node->m_record != m_record;
+}
+
+bool CUMLEntityAction::FromString(const wxString& element)
+{
+    wxString rest;
+    if (!ReadHead(element, rest))
+        return false;
+    // White space around the record means nothing to its reader, and would not survive as the
+    // element's last field.
+    wxString record = SplitString(rest, ',')[0];
+    record.Trim(true).Trim(false);
+    if (!record.empty())
+        SetRecordText(record);
+    UpdateSizeLimits();
+    return true;
+}
+
+wxString CUMLEntityAction::GetString() const
+{
+    return FormatCommonFields() + "," + m_record + ";";
+}
+
+bool CUMLEntityAction::SetRecordText(const wxString& text)
+{
+    if (!IsStorableRecordText(text))
+        return false;
+    m_record = text;
+    return true;
+}
+
+// The action's reader stops at the first missing field and keeps what it read before.
+int CUMLEntityAction::ReadValue(size_t index, int fallback) const
+{
+    const auto spans = RecordFieldSpans(m_record);
+    if (index >= spans.size())
+        return fallback;
+    return ParseDiagramInt(m_record.substr(spans[index].first, spans[index].second));
+}
+
+void CUMLEntityAction::SetValue(size_t index, int value)
+{
+    auto spans = RecordFieldSpans(m_record);
+    if (spans.size() <= index)
+    {
+        // Written out whole, as the record's writer would after reading what there is.
+        wxString text;
+        for (size_t i = 0; i < kDefaults.size(); ++i)
+        {
+            int field = i < spans.size() ? ParseDiagramInt(m_record.substr(spans[i].first, spans[i].second))
+                                         : kDefaults[i];
+            if (i == 0)
+                field = 0;
+            if (i == kFlagField && i < spans.size())
+                field = m_record.substr(spans[i].first, spans[i].second) == "0" ? 0 : 1;
+            text += wxString::Format("%d|", i == index ? value : field);
+        }
+        m_record = text;
+        return;
+    }
+    const wxString old = m_record.substr(spans[index].first, spans[index].second);
+    if (old == wxString::Format("%d", value))
+        return;
+    m_record.replace(spans[index].first, spans[index].second, wxString::Format("%d", value));
+}
+
+int CUMLEntityAction::GetFlowId() const
+{
+    return ReadValue(kIdField, -1);
+}
+
+int CUMLEntityAction::GetPrecedingId() const
+{
+    return ReadValue(kPrecedingField, -1);
+}
+
+void CUMLEntityAction::SetPrecedingId(int id)
+{
+    SetValue(kPrecedingField, id);
+}
+
+void CUMLEntityAction::SetFlowId(int id)
+{
+    SetValue(kIdField, id);
+}

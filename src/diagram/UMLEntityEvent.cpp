@@ -1,0 +1,141 @@
+#include "diagram/UMLEntityEvent.h"
+
+const wxString CUMLEntityEvent::kDefaultRecord = "2|-1|1|-1|0|1|1|-1|0|1|";
+
+namespace
+{
+constexpr size_t kIdField = 1;
+constexpr size_t kPrecedingField = 7;
+} // namespace
+
+std::vector<std::pair<size_t, size_t>> RecordFieldSpans(const wxString& text)
+{
+    std::vector<std::pair<size_t, size_t>> spans;
+    size_t start = 0;
+    while (start <= text.length())
+    {
+        size_t end = text.find('|', start);
+        if (end == wxString::npos)
+            end = text.length();
+        if (end > start)
+            spans.emplace_back(start, end - start);
+        start = end + 1;
+    }
+    return spans;
+}
+
+bool IsStorableRecordText(const wxString& text)
+{
+    return text.find(',') == wxString::npos && text.find(';') == wxString::npos;
+}
+
+CUMLEntityEvent::CUMLEntityEvent()
+{
+    Init();
+}
+
+void CUMLEntityEvent::Init()
+{
+    SetType("uml_event");
+    SetSizeLimits({128, 64}, {-1, -1});
+    SetBkColor(0xFFCFB7);
+    SetTitle(wxString());
+    // The dialog window is attached by the editor's page; only its template is known here.
+    SetPropertyDialog(GetPropertyDialog(), 396);
+}
+
+std::unique_ptr<CDiagramEntity> CUMLEntityEvent::Clone() const
+{
+    auto clone = std::make_unique<CUMLEntityEvent>();
+    clone->Copy(*this);
+    clone->m_protocol = m_protocol;
+    clone->m_record = m_record;
+    return clone;
+}
+
+bool CUMLEntityEvent::Differs(const CDiagramEntity& other) const
+{
+    if (CUMLEntity::Differs(other))
+        return true;
+    const auto* node = dynamic_cast<const CUMLEntityEvent*>(&other);
+    return node == nullptr || node->m_protocol != m_protocol || node->m_record != m_record;
+}
+
+bool CUMLEntityEvent::FromString(const wxString& element)
+{
+    wxString rest;
+    if (!ReadHead(element, rest))
+        return false;
+    // White space around the record means nothing to its reader, and would not survive as the
+    // element's last field.
+    wxString record = SplitString(rest, ',')[0];
+    record.Trim(true).Trim(false);
+    if (!record.empty())
+        SetRecordText(record);
+    UpdateSizeLimits();
+    return true;
+}
+
+wxString CUMLEntityEvent::GetString() const
+{
+    return FormatCommonFields() + "," + m_record + ";";
+}
+
+bool CUMLEntityEvent::SetRecordText(const wxString& text)
+{
+    if (!IsStorableRecordText(text))
+        return false;
+    m_record = text;
+    return true;
+}
+
+bool CUMLEntityEvent::ReadDefinition(std::vector<std::pair<size_t, size_t>>& spans) const
+{
+    spans = RecordFieldSpans(m_record);
+    if (spans.size() < 8)
+        return false;
+    const int version = ParseDiagramInt(m_record.substr(spans[0].first, spans[0].second));
+    const size_t needed = 8 + (version >= 1 ? 1 : 0) + (version >= 2 ? 1 : 0);
+    return spans.size() >= needed;
+}
+
+int CUMLEntityEvent::GetFlowId() const
+{
+    std::vector<std::pair<size_t, size_t>> spans;
+    if (!ReadDefinition(spans))
+        return -1;
+    return ParseDiagramInt(m_record.substr(spans[kIdField].first, spans[kIdField].second));
+}
+
+int CUMLEntityEvent::GetPrecedingId() const
+{
+    std::vector<std::pair<size_t, size_t>> spans;
+    if (!ReadDefinition(spans))
+        return -1;
+    return ParseDiagramInt(m_record.substr(spans[kPrecedingField].first, spans[kPrecedingField].second));
+}
+
+void CUMLEntityEvent::SetDefinitionValue(size_t index, int value)
+{
+    std::vector<std::pair<size_t, size_t>> spans;
+    // A record its reader would reset is the new record with this one value.
+    if (!ReadDefinition(spans))
+    {
+        m_record = kDefaultRecord;
+        spans = RecordFieldSpans(m_record);
+    }
+    const wxString old = m_record.substr(spans[index].first, spans[index].second);
+    if (old == wxString::Format("%d", value))
+        return;
+    m_record.replace(spans[index].first, spans[index].second, wxString::Format("%d", value));
+}
+
+void CUMLEntityEvent::SetPrecedingId(int id)
+{
+    SetDefinitionValue(kPrecedingField, id);
+}
+
+void CUMLEntityEvent::SetFlowId(int id)
+{
+    SetDefinitionValue(kIdField, id);
+}

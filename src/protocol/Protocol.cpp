@@ -1,0 +1,486 @@
+#include "protocol/Protocol.h"
+
+#include "app/StringTokenizer.h"
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+
+#include <algorithm>
+#include <climits>
+#include <map>
+#include <set>
+
+namespace
+{
+// Seconds of a run's maximum duration; -1 for none, as the flow reads it.
+std::int64_t MaxDurationSeconds(int value, int unit)
+{
+    if (value < 1)
+        return -1;
+    switch (unit)
+    {
+    case 0:
+        return static_cast<std::int64_t>(value) * 3600;
+    case 1:
+        return static_cast<std::int64_t>(value) * 60;
+    case 2:
+        return value;
+    default:
+        return 0;
+    }
+}
+
+bool ImagesDiffer(const cv::Mat& a, const cv::Mat& b)
+{
+    if (a.rows != b.rows || a.cols != b.cols || a.channels() != b.channels())
+        return true;
+    if (a.empty() || b.empty())
+        return false;
+    if (a.type() != b.type())
+        return true;
+    return cv::norm(a, b, cv::NORM_INF) != 0;
+}
+
+bool BehaviorsDiffer(const CBehavior& a, const CBehavior& b)
+{
+    return a.m_Id != b.m_Id || a.m_IdProtocol != b.m_IdProtocol || a.m_Name != b.m_Name ||
+           a.m_Key != b.m_Key || a.m_Type != b.m_Type || a.m_Color != b.m_Color;
+}
+} // namespace
+
+void CProtocolImage::SetImage(const cv::Mat& image)
+{
+    m_Image = image.clone();
+    m_Jpeg.clear();
+}
+
+void CProtocolImage::Clear()
+{
+    m_Image.release();
+    m_Jpeg.clear();
+}
+
+bool CProtocolImage::SetFromJpeg(const std::vector<std::uint8_t>& bytes)
+{
+    Clear();
+    if (bytes.empty())
+        return true;
+    try
+    {
+        m_Image = cv::imdecode(bytes, cv::IMREAD_COLOR);
+    }
+    catch (const cv::Exception&)
+    {
+        m_Image.release();
+    }
+    if (m_Image.empty())
+        return false;
+    m_Jpeg = bytes;
+    return true;
+}
+
+std::vector<std::uint8_t> CProtocolImage::GetJpeg() const
+{
+    if (m_Image.empty())
+        return {};
+    if (!m_Jpeg.empty())
+        return m_Jpeg;
+    std::vector<std::uint8_t> bytes;
+    try
+    {
+        if (!cv::imencode(".jpg", m_Image, bytes))
+            bytes.clear();
+    }
+    catch (const cv::Exception&)
+    {
+        bytes.clear();
+    }
+    return bytes;
+}
+
+CProtocol::CProtocol()
+{
+    Reset();
+    m_Behaviors.m_NextBehaviorId = 1;
+    m_LastPage = 2;
+}
+
+CProtocol::CProtocol(const CProtocol& other) : CProtocol()
+{
+    CopyFrom(other);
+    m_FlowNotStarted = true;
+    m_FlowStartTime = 0;
+    m_LastPage = 2;
+}
+
+CProtocol::~CProtocol() = default;
+
+void CProtocol::Reset()
+{
+    m_Id = -1;
+    m_Name.clear();
+    m_Notes.clear();
+    m_HeadDetection = false;
+    m_Zones.Reset();
+    m_Events.clear();
+    m_Actions.clear();
+    m_Diagram.clear();
+    m_MaxDuration = -1;
+    m_MaxTypeDuration = 1;
+    m_DelayRecordNoA = 0;
+    m_TypeDelayRecordNoA = 1;
+    m_FormatRecordNoA = kFourccFMP4;
+    m_DurationRecordNoA = 10;
+    m_TypeDurationRecordNoA = 1;
+    m_InactivityUnit = 1;
+    m_InactivityDelay = 1;
+    DeleteResultPropertiesArray(m_Results);
+    DeleteAllFilters(m_Filters);
+    m_AllowDifferentSizes = false;
+    m_Image.Clear();
+    DeleteAllBehaviors(m_Behaviors);
+    m_NameTestAuto.clear();
+    DeleteAllStages(m_Stages);
+}
+
+void CProtocol::CopyFrom(const CProtocol& other)
+{
+    if (this == &other)
+        return;
+    m_Id = other.m_Id;
+    m_Name = other.m_Name;
+    m_Notes = other.m_Notes;
+    m_HeadDetection = other.m_HeadDetection;
+    m_Events.clear();
+    for (const auto& event : other.m_Events)
+        m_Events.push_back(std::make_unique<CMyEvent>(*event));
+    m_Actions.clear();
+    for (const auto& action : other.m_Actions)
+        m_Actions.push_back(std::make_unique<CAction>(*action));
+    m_Diagram = other.m_Diagram;
+    m_Zones.CopyFrom(other.m_Zones);
+    m_MaxDuration = other.m_MaxDuration;
+    m_MaxTypeDuration = other.m_MaxTypeDuration;
+    m_DelayRecordNoA = other.m_DelayRecordNoA;
+    m_TypeDelayRecordNoA = other.m_TypeDelayRecordNoA;
+    m_FormatRecordNoA = other.m_FormatRecordNoA;
+    m_DurationRecordNoA = other.m_DurationRecordNoA;
+    m_TypeDurationRecordNoA = other.m_TypeDurationRecordNoA;
+    CopyResultPropertiesArray(m_Results, other.m_Results);
+    CopyFilters(m_Filters, other.m_Filters);
+    m_InactivityUnit = other.m_InactivityUnit;
+    m_InactivityDelay = other.m_InactivityDelay;
+    m_AllowDifferentSizes = other.m_AllowDifferentSizes;
+    m_Image = other.m_Image;
+    CopyBehaviors(m_Behaviors, other.m_Behaviors);
+    m_NameTestAuto = other.m_NameTestAuto;
+}
+
+std::uint32_t CProtocol::GetInactivityDelayMs() const
+{
+    std::int64_t factor = 0;
+    switch (m_InactivityUnit)
+    {
+    case 0:
+        factor = 1;
+        break;
+    case 1:
+        factor = 1000;
+        break;
+    case 2:
+        factor = 60000;
+        break;
+    default:
+        return 0;
+    }
+    return static_cast<std::uint32_t>(static_cast<std::int64_t>(m_InactivityDelay) * factor);
+}
+
+bool CProtocol::IsZoneUsedByEvent(int zoneId) const
+{
+    for (const auto& event : m_Events)
+    {
+        if (event->m_Type < 5 || event->m_Type > 8)
+            continue;
+        if (event->m_IdZone == zoneId)
+            return true;
+        const CDrawObj* named = m_Zones.FindObjectById(event->m_IdZone);
+        if (named && named->IsCombined() && named->UsesZone(&m_Zones, zoneId))
+            return true;
+    }
+    return false;
+}
+
+wxString CProtocol::GetResultIdListSql() const
+{
+    wxString ids;
+    for (const auto& result : m_Results)
+    {
+        if (result->m_Type < 20 || result->m_Type > 25)
+            continue;
+        if (!ids.empty())
+            ids << ",";
+        ids << wxString::Format("%d", result->m_Id);
+    }
+    return ids.empty() ? wxString() : "(" + ids + ")";
+}
+
+bool CProtocol::HiddenZonesOverlap()
+{
+    const double scale = m_Zones.GetRulerScale();
+    std::vector<CDrawObj*> hidden;
+    for (const auto& zone : m_Zones.GetZones())
+    {
+        if (zone->m_bHidden)
+            hidden.push_back(zone.get());
+    }
+    if (!(scale > 0) || hidden.empty())
+        return false;
+    // A margin beyond the picture's extent covers the whole picture already; capping it keeps a
+    // typing slip in the distance from rasterising an enormous region.
+    const double cap = m_Zones.GetWidth() + m_Zones.GetHeight() > 0
+                           ? static_cast<double>(m_Zones.GetWidth()) + m_Zones.GetHeight() + 1
+                           : 65536.0;
+    auto marginOf = [&](const CDrawObj* zone)
+    {
+        const double mm = zone->m_HiddenUnit == 0 ? zone->m_HiddenDistance * 10.0 : zone->m_HiddenDistance;
+        const double pixels = mm / scale;
+        return pixels >= cap ? static_cast<int>(cap) + 1 : static_cast<int>(pixels) + 1;
+    };
+    for (size_t i = 0; i < hidden.size(); ++i)
+    {
+        hidden[i]->BuildMarginRegion(marginOf(hidden[i]));
+        for (size_t j = i + 1; j < hidden.size(); ++j)
+        {
+            hidden[j]->BuildMarginRegion(marginOf(hidden[j]));
+            if (hidden[j]->m_MarginRegion && hidden[i]->MarginOverlaps(*hidden[j]->m_MarginRegion))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool CProtocol::IsDifferent(const CProtocol& other, bool& affectsAnalysis) const
+{
+    affectsAnalysis = true;
+    if (m_HeadDetection != other.m_HeadDetection)
+        return true;
+    if (m_Events.size() != other.m_Events.size())
+        return true;
+    for (size_t i = 0; i < m_Events.size(); ++i)
+    {
+        if (m_Events[i]->IsDifferent(*other.m_Events[i]))
+            return true;
+    }
+    if (m_Actions.size() != other.m_Actions.size())
+        return true;
+    for (size_t i = 0; i < m_Actions.size(); ++i)
+    {
+        if (!(*m_Actions[i] == *other.m_Actions[i]))
+            return true;
+    }
+    bool zonesAffect = false;
+    const bool zonesDiffer = m_Zones.IsDifferent(other.m_Zones, zonesAffect);
+    if (zonesDiffer && zonesAffect)
+        return true;
+    const bool durationDiffers =
+        m_MaxDuration != other.m_MaxDuration || m_MaxTypeDuration != other.m_MaxTypeDuration;
+    if (durationDiffers || zonesDiffer)
+    {
+        // A maximum written in another unit but as long changes no run.
+        affectsAnalysis =
+            durationDiffers && MaxDurationSeconds(m_MaxDuration, m_MaxTypeDuration) !=
+                                   MaxDurationSeconds(other.m_MaxDuration, other.m_MaxTypeDuration);
+        return true;
+    }
+
+    affectsAnalysis = false;
+    if (m_Name != other.m_Name || m_Notes != other.m_Notes || m_Diagram != other.m_Diagram ||
+        m_DelayRecordNoA != other.m_DelayRecordNoA || m_TypeDelayRecordNoA != other.m_TypeDelayRecordNoA ||
+        m_FormatRecordNoA != other.m_FormatRecordNoA || m_DurationRecordNoA != other.m_DurationRecordNoA ||
+        m_TypeDurationRecordNoA != other.m_TypeDurationRecordNoA)
+        return true;
+    if (m_Results.size() != other.m_Results.size())
+        return true;
+    for (size_t i = 0; i < m_Results.size(); ++i)
+    {
+        if (m_Results[i]->Differs(*other.m_Results[i]))
+            return true;
+    }
+    if (m_Filters.size() != other.m_Filters.size())
+        return true;
+    for (size_t i = 0; i < m_Filters.size(); ++i)
+    {
+        if (m_Filters[i]->IsDifferent(*other.m_Filters[i]))
+            return true;
+    }
+    if (m_InactivityUnit != other.m_InactivityUnit || m_InactivityDelay != other.m_InactivityDelay ||
+        m_AllowDifferentSizes != other.m_AllowDifferentSizes)
+        return true;
+    if (ImagesDiffer(m_Image.GetImage(), other.m_Image.GetImage()))
+        return true;
+    if (m_Behaviors.m_NextBehaviorId != other.m_Behaviors.m_NextBehaviorId ||
+        m_Behaviors.m_Items.size() != other.m_Behaviors.m_Items.size())
+        return true;
+    for (size_t i = 0; i < m_Behaviors.m_Items.size(); ++i)
+    {
+        if (BehaviorsDiffer(*m_Behaviors.m_Items[i], *other.m_Behaviors.m_Items[i]))
+            return true;
+    }
+    return m_NameTestAuto != other.m_NameTestAuto;
+}
+
+wxString CProtocol::FormatSecondaryArenas() const
+{
+    return m_Zones.FormatSecondaryArenas();
+}
+
+void CProtocol::PurgeFiltersForCopy(int firstResultId, int firstFilterId, const CFieldArray& fields)
+{
+    // Fields of one protocol mean nothing to the protocol's copy.
+    std::set<int> protocolFields;
+    for (const auto& field : fields)
+    {
+        if (field && field->m_Category != kFieldOfAnimals && field->m_IdProtocol >= 0)
+            protocolFields.insert(field->m_Id);
+    }
+    auto cannotFollow = [&](const CFilter& filter)
+    {
+        if (filter.m_Type == 1)
+            return true;
+        if (filter.m_Type == 2)
+            return protocolFields.count(filter.m_IdField1) > 0 || protocolFields.count(filter.m_IdField2) > 0;
+        return std::any_of(protocolFields.begin(), protocolFields.end(),
+                           [&](int id)
+                           { return filter.m_Formule.Contains(wxString::Format("[vuf:%d]", id)); });
+    };
+    for (size_t i = m_Filters.size(); i-- > 0;)
+    {
+        if (!cannotFollow(*m_Filters[i]))
+            continue;
+        const int removed = m_Filters[i]->m_Id;
+        for (auto& result : m_Results)
+        {
+            if (result->m_DefaultFilter == removed)
+                result->m_DefaultFilter = -1;
+        }
+        m_Filters.erase(m_Filters.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    // Old ids are mapped all at once: a new id may equal another filter's old one.
+    std::map<int, int> newIds;
+    int next = firstFilterId;
+    for (auto& filter : m_Filters)
+    {
+        newIds.emplace(filter->m_Id, next);
+        filter->m_Id = next++;
+        filter->m_IdProtocol = m_Id;
+    }
+    int nextResult = firstResultId;
+    for (auto& result : m_Results)
+    {
+        const auto found = newIds.find(result->m_DefaultFilter);
+        if (found != newIds.end())
+            result->m_DefaultFilter = found->second;
+        result->m_Id = nextResult++;
+    }
+}
+
+CStage& CProtocol::AddDefaultStage()
+{
+    return ::AddDefaultStage(m_Stages);
+}
+
+wxString CProtocol::FormatParams() const
+{
+    return wxString::Format("%d|%d|", 0, m_AllowDifferentSizes ? 1 : 0);
+}
+
+void CProtocol::ParseParams(const wxString& text)
+{
+    CStringTokenizer tok(text, "|");
+    bool end = false;
+    tok.NextInt(end);
+    const bool allow = tok.NextBool(end);
+    m_AllowDifferentSizes = !end && allow;
+}
+
+bool CProtocol::ReadFlagColumn(const wxString& value)
+{
+    return !value.empty() && value != "0";
+}
+
+int CProtocol::ReadInactivityUnitColumn(const wxString& value)
+{
+    if (value.empty())
+        return 1;
+    long unit = 0;
+    if (!value.ToLong(&unit))
+        return 0;
+    return unit == 1 || unit == 2 ? static_cast<int>(unit) : 0;
+}
+
+CProtocol* FindProtocolById(const CProtocolArray& protocols, int id)
+{
+    if (id < 0)
+        return nullptr;
+    for (const auto& protocol : protocols)
+    {
+        if (protocol->m_Id == id)
+            return protocol.get();
+    }
+    return nullptr;
+}
+
+void UpdateProtocolInList(CProtocolArray& protocols, const CProtocol& protocol)
+{
+    if (CProtocol* existing = FindProtocolById(protocols, protocol.m_Id))
+    {
+        existing->CopyFrom(protocol);
+        return;
+    }
+    auto position = protocols.begin();
+    for (auto it = protocols.begin(); it != protocols.end(); ++it)
+    {
+        if ((*it)->m_Id < protocol.m_Id)
+            position = it + 1;
+    }
+    protocols.insert(position, std::make_unique<CProtocol>(protocol));
+}
+
+void DeleteAllProtocols(CProtocolArray& protocols)
+{
+    protocols.clear();
+}
+
+int GetMaxResultId(const CProtocolArray& protocols)
+{
+    int highest = 0;
+    for (const auto& protocol : protocols)
+    {
+        for (const auto& result : protocol->m_Results)
+            highest = std::max(highest, result->m_Id);
+    }
+    return highest;
+}
+
+int GetMaxFilterId(const CProtocolArray& protocols)
+{
+    int highest = 0;
+    for (const auto& protocol : protocols)
+        highest = std::max(highest, GetMaxFilterIdOfArray(protocol->m_Filters));
+    return highest;
+}
+
+tChoiceList GetProtocolChoices(const CProtocolArray& protocols, int id, bool selectFirst)
+{
+    tChoiceList list;
+    for (const auto& protocol : protocols)
+    {
+        if (protocol->m_Id == id && list.m_Selection < 0)
+            list.m_Selection = static_cast<int>(list.m_Entries.size());
+        list.m_Entries.push_back({protocol->m_Name, protocol->m_Id});
+    }
+    if (list.m_Selection < 0 && selectFirst && !list.m_Entries.empty())
+        list.m_Selection = 0;
+    return list;
+}
