@@ -3,7 +3,7 @@
 #include "app/DebugFile.h"
 #include "app/RecentFiles.h"
 #include "app/SavedLayout.h"
-#include "app/ui/StartFrame.h"
+#include "app/ui/MainFrame.h"
 #include "app/ui/Translate.h"
 #include "controls/AboutDlg.h"
 #include "platform/Settings.h"
@@ -103,7 +103,7 @@ bool CMorvenaApp::OnInit()
     LoadCommonTexts();
     LoadRecentFiles();
 
-    wxFrame* frame = CreateMainFrame();
+    CMainFrame* frame = CreateMainFrame();
     if (!frame)
         return false;
     SetTopWindow(frame);
@@ -140,6 +140,8 @@ bool CMorvenaApp::OnInit()
 
     if (!m_strCommandLineFile.empty() && wxFileName::FileExists(m_strCommandLineFile))
         OpenExperimentFile(m_strCommandLineFile, false);
+    if (!IsExperimentOpen())
+        ShowPageCategory(0);
     return true;
 }
 
@@ -254,9 +256,36 @@ void CMorvenaApp::ShowSplash()
     m_pSplash = splash;
 }
 
-wxFrame* CMorvenaApp::CreateMainFrame()
+CMainFrame* CMorvenaApp::CreateMainFrame()
 {
-    return new CStartFrame;
+    auto* frame = new CMainFrame(*this);
+    if (!frame->Create())
+    {
+        // A frame whose window was never made cannot destroy itself.
+        if (frame->GetHandle())
+            frame->Destroy();
+        else
+            delete frame;
+        return nullptr;
+    }
+    return frame;
+}
+
+CMainFrame* CMorvenaApp::GetMainFrame() const
+{
+    return dynamic_cast<CMainFrame*>(GetTopWindow());
+}
+
+void CMorvenaApp::ShowPageCategory(int page)
+{
+    if (CMainFrame* frame = GetMainFrame())
+        frame->ShowPageCategory(page);
+}
+
+void CMorvenaApp::UpdateExperimentCategories()
+{
+    if (CMainFrame* frame = GetMainFrame())
+        frame->UpdateExperimentCategories();
 }
 
 void CMorvenaApp::AskUpdateCheck()

@@ -3,6 +3,7 @@
 #include "app/AppCore.h"
 #include "app/HistoryStore.h"
 #include "app/SingleInstance.h"
+#include "app/ui/AppState.h"
 
 #include <wx/app.h>
 
@@ -12,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+class CMainFrame;
 class wxCmdLineParser;
 class wxFrame;
 class wxMenu;
@@ -19,8 +21,9 @@ class wxSingleInstanceChecker;
 class wxWindow;
 
 // The application object: start-up, shutdown and what lives as long as the program.
-// User-interface thread only, except where a member says otherwise.
-class CMorvenaApp : public wxApp
+// User-interface thread only, except where a member says otherwise. The run states
+// (m_nAnalysisState, m_nRecordingState, m_nEditState) are those of its CAppState base.
+class CMorvenaApp : public wxApp, public CAppState
 {
 public:
     // The interface texts used all over the program, refreshed on every language change.
@@ -81,6 +84,13 @@ public:
     void ReadDebugFile();
     void ResetSavedLayout(bool bAllKeys);
 
+    // Shows a page through its ribbon category (any other page counts as home).
+    void ShowPageCategory(int page);
+    // Ribbon categories 2 to 8 follow whether an experiment is open.
+    void UpdateExperimentCategories();
+    // Null before the main window exists and after it is gone.
+    CMainFrame* GetMainFrame() const;
+
     static void TranslateDialog(wxWindow* window, int dialogId);
     static void TranslateMenu(wxMenu* menu, int menuId);
 
@@ -88,9 +98,6 @@ public:
     const wxString& GetRequestedExperiment() const { return m_strRequestedExperiment; }
 
     bool m_bVideoWasPlaying = false;
-    int m_nAnalysisState = 0;
-    int m_nRecordingState = 0;
-    int m_nEditState = 0;
     int m_nLastOptionsPage = 0;
     wxString m_strExportPath;
     std::uint32_t m_dwExportFourcc = 0;
@@ -118,8 +125,8 @@ private:
     void OnInstanceRequest(const tInstanceRequest& request);
     void FindHelpFile();
     void ShowSplash();
-    // The window that stands where the main frame will be.
-    wxFrame* CreateMainFrame();
+    // Null when the main frame or one of its parts cannot be made.
+    CMainFrame* CreateMainFrame();
     void AskUpdateCheck();
     CHistoryStore::tExperiment CurrentExperiment() const;
 

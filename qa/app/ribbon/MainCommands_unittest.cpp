@@ -1,0 +1,188 @@
+#include "LangIds.h"
+#include "app/ui/MainCommands.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+
+#include "testlib/WxPrint.h"
+
+namespace
+{
+tCommandState NoExperiment()
+{
+    return tCommandState{};
+}
+tCommandState WithExperiment()
+{
+    tCommandState s;
+    s.available = true;
+    s.protocolCount = 1;
+    s.animalCount = 1;
+    s.videoCount = 2;
+    s.hasCurrentTest = true;
+    s.hasCurrentVideo = true;
+    s.testStatus = 1;
+    s.testSourceAvailable = true;
+    s.engineSourceOpen = true;
+    s.showTracking = true;
+    s.page = 4;
+    return s;
+}
+tCommandState Busy()
+{
+    tCommandState s = WithExperiment();
+    s.analysing = true;
+    return s;
+}
+
+// A frame that counts close requests and keeps itself open.
+class CloseCounter : public wxFrame
+{
+public:
+    CloseCounter() : wxFrame(nullptr, wxID_ANY, "commands")
+    {
+        Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) { ++m_nCloses, e.Veto(); });
+    }
+    int m_nCloses = 0;
+};
+} // namespace
+
+TEST(MainCommands, EnablingRulesByState)
+{
+    struct Case
+    {
+        int id;
+        bool none, experiment, busy;
+    };
+    const Case cases[] = {
+        {ID_BT_RIBB_FILE_SAVE, false, true, true},
+        {ID_FILE_CLOSE_EXPERIMENT, false, true, false},
+        {ID_APP_EXIT, true, true, false},
+        {ID_BT_RIBB_EXP_RENAME, false, true, true},
+        {ID_BT_RIBB_EXP_ADD_ANIMAL, false, true, false},
+        {ID_BT_RIBB_EXP_ADD_TEST, false, true, false},
+        {ID_BT_RIBB_ADD_VIDEO, true, true, false},
+        {ID_BT_RIBB_VIDEO_NEXT, false, true, false},
+        {ID_BT_RIBB_TEST_EDIT, false, true, false},
+        // Stays on during an analysis so that pressing it stops the run.
+        {ID_BT_RIBB_ANALYSE, false, true, true},
+        {ID_BT_RIBB_TEST_EXPORT, false, true, false},
+        {ID_CB_RIBB_ZOOM, false, true, true},
+        {ID_BT_RIBB_STOP_REC, false, false, false},
+        {ID_CHK_RIBB_TEST_SHOW_INFOS_PANEL, false, true, true},
+        {ID_BT_RIBB_EXP_OPT, true, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(CMainCommands::RuleEnables(c.id, NoExperiment()), c.none) << c.id;
+        EXPECT_EQ(CMainCommands::RuleEnables(c.id, WithExperiment()), c.experiment) << c.id;
+        EXPECT_EQ(CMainCommands::RuleEnables(c.id, Busy()), c.busy) << c.id;
+    }
+}
+
+TEST(MainCommands, RulesOfTheRecordingAndResultsStates)
+{
+    tCommandState s = WithExperiment();
+    s.recording = true;
+    EXPECT_TRUE(CMainCommands::RuleEnables(ID_BT_RIBB_STOP_REC, s));
+    // Once the written file is closed the video is dated: stopping again makes no sense.
+    s.currentVideoRecorded = true;
+    EXPECT_FALSE(CMainCommands::RuleEnables(ID_BT_RIBB_STOP_REC, s));
+    EXPECT_FALSE(CMainCommands::RuleEnables(ID_BT_RIBB_RECORD_NOW, s));
+
+    struct Mode
+    {
+        int mode;
+        bool gridChecked, chartChecked, groups, chartTypes, heatmap;
+    };
+    const Mode modes[] = {{0, true, false, true, false, false},
+                          {1, true, true, true, true, false},
+                          {2, false, true, false, true, false},
+                          {3, false, false, true, false, true}};
+    for (const Mode& m : modes)
+    {
+        s.resultsMode = m.mode;
+        EXPECT_EQ(CMainCommands::RuleChecks(ID_CHK_RIBB_REPORTS_SHOW_GRID, s), m.gridChecked) << m.mode;
+        EXPECT_EQ(CMainCommands::RuleChecks(ID_CHK_RIBB_REPORTS_SHOW_CHART, s), m.chartChecked) << m.mode;
+        EXPECT_EQ(CMainCommands::RuleEnables(ID_BT_RIBB_REPORTS_GROUP_BY, s), m.groups) << m.mode;
+        EXPECT_EQ(CMainCommands::RuleEnables(ID_CHK_RIBB_REPORTS_CHART_BARS, s), m.chartTypes) << m.mode;
+        EXPECT_EQ(CMainCommands::RuleEnables(ID_BT_RIBB_REPORTS_SAVE_HEATMAP, s), m.heatmap) << m.mode;
+    }
+    for (int type : {13, 26, 28})
+    {
+        s.reportResultType = type;
+        EXPECT_FALSE(CMainCommands::RuleEnables(ID_CHK_RIBB_REPORTS_SHOW_CHART, s)) << type;
+    }
+    // The two sets of test filters are apart.
+    s.workspaceShown = true;
+    s.testsFilters[1] = false;
+    EXPECT_TRUE(CMainCommands::RuleChecks(ID_CHK_RIBB_WORKSPACE_ALL_TESTS, s));
+    EXPECT_FALSE(CMainCommands::RuleChecks(ID_CHK_RIBB_TESTS_ALL, s));
+    s.workspaceShown = false;
+    EXPECT_FALSE(CMainCommands::RuleChecks(ID_CHK_RIBB_WORKSPACE_ALL_TESTS, s));
+}
+
+TEST(MainCommands, UpdateHandlersKeepCommandsWithoutTargetOff)
+{
+    struct Case
+    {
+        int id;
+        bool none, experiment, busy;
+    };
+    // What the frame shows: only the commands whose code exists can come on.
+    const Case cases[] = {
+        {ID_APP_EXIT, true, true, false},
+        {ID_BT_RIBB_FILE_SAVE, false, false, false},
+        {ID_BT_RIBB_FILE_OPEN, false, false, false},
+        {ID_BT_RIBB_TEST_EDIT, false, false, false},
+        {ID_BT_RIBB_EXP_OPT, false, false, false},
+    };
+    tCommandState state;
+    auto* frame = new CloseCounter();
+    {
+        CMainCommands commands(*frame, [&] { return state; });
+        for (const Case& c : cases)
+        {
+            const bool expected[] = {c.none, c.experiment, c.busy};
+            const tCommandState states[] = {NoExperiment(), WithExperiment(), Busy()};
+            for (int k = 0; k < 3; ++k)
+            {
+                state = states[k];
+                wxUpdateUIEvent event(c.id);
+                event.SetEventObject(frame);
+                ASSERT_TRUE(frame->ProcessWindowEvent(event)) << c.id;
+                EXPECT_TRUE(event.GetSetEnabled());
+                EXPECT_EQ(event.GetEnabled(), expected[k]) << c.id << " state " << k;
+                EXPECT_EQ(commands.IsEnabled(c.id), expected[k]) << c.id << " state " << k;
+            }
+        }
+        // Exit closes the window through its close handler, unless busy.
+        state = NoExperiment();
+        wxCommandEvent exit(wxEVT_MENU, ID_APP_EXIT);
+        frame->ProcessWindowEvent(exit);
+        EXPECT_EQ(frame->m_nCloses, 1);
+        state = Busy();
+        frame->ProcessWindowEvent(exit);
+        EXPECT_EQ(frame->m_nCloses, 1);
+    }
+    // Unbound with the command map: the frame no longer answers.
+    wxUpdateUIEvent after(ID_APP_EXIT);
+    EXPECT_FALSE(frame->ProcessWindowEvent(after));
+    frame->Destroy();
+}
+
+TEST(MainCommands, EveryCommandWithoutTargetIsListed)
+{
+    const auto lines = CMainCommands::CommandsNotYetAvailable();
+    for (const tCommandRule& r : CMainCommands::Rules())
+    {
+        const bool listed =
+            std::any_of(lines.begin(), lines.end(),
+                        [&](const wxString& l) { return l.StartsWith(wxString(r.name) + " ("); });
+        EXPECT_EQ(listed, r.waitsFor != nullptr) << r.name;
+    }
+    // One rule per command.
+    for (const tCommandRule& r : CMainCommands::Rules())
+        EXPECT_EQ(CMainCommands::FindRule(r.id), &r) << r.name;
+}

@@ -1,0 +1,257 @@
+#include "app/ui/ChildView.h"
+
+#include "app/AppCore.h"
+#include "app/ui/AppState.h"
+#include "app/ui/MainFrame.h"
+#include "app/ui/PlaceholderPage.h"
+#include "platform/AppMessage.h"
+
+#include "LangIds.h"
+
+CChildView::CChildView(CMainFrame* frame, CAppState& state) : m_pFrame(frame), m_State(state) {}
+
+CChildView::~CChildView()
+{
+    // The application's engine stops reporting to this view here once it exists, before the
+    // pages go.
+}
+
+bool CChildView::Create(wxWindow* parent, wxWindowID id)
+{
+    if (!wxWindow::Create(parent, id, wxDefaultPosition, wxDefaultSize,
+                          wxBORDER_THEME | wxFULL_REPAINT_ON_RESIZE | wxCLIP_CHILDREN))
+        return false;
+    SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
+    CreatePages();
+    // The application's engine is attached here once it exists: its picture is the current-test
+    // page's, its main window the frame, its notification window this view.
+    Bind(wxEVT_SIZE, &CChildView::OnSize, this);
+    Bind(wxEVT_SET_FOCUS, &CChildView::OnSetFocus, this);
+    Bind(platform::EVT_APP_MESSAGE, &CChildView::OnAppMessage, this);
+    return true;
+}
+
+void CChildView::CreatePages()
+{
+    // The pages whose own windows do not exist yet show the placeholder page. Order of creation:
+    // current test, video, experiment, videos list, animals, tests list, results, home.
+    const wxSize initial(10, 10);
+    const std::pair<int, wxWindowID> order[] = {{PAGE_TEST, IDC_VIEW_TEST},  {PAGE_VIDEO, IDC_VIEW_VIDEO},
+                                                {PAGE_EXPERIMENT, wxID_ANY}, {PAGE_VIDEOS, wxID_ANY},
+                                                {PAGE_ANIMALS, wxID_ANY},    {PAGE_TESTS, wxID_ANY},
+                                                {PAGE_RESULTS, wxID_ANY},    {PAGE_HOME, wxID_ANY}};
+    for (const auto& [page, id] : order)
+    {
+        auto* window = new CViewDummy(this, id);
+        window->SetSize(initial);
+        if (page != PAGE_TEST && page != PAGE_VIDEO)
+            window->Hide();
+        m_pPages[page] = window;
+    }
+}
+
+wxWindow* CChildView::GetPageWindow(int page) const
+{
+    return page >= 0 && page < PAGE_COUNT ? m_pPages[page] : nullptr;
+}
+
+bool CChildView::RouteCommand(wxEvent& event)
+{
+    wxWindow* page = GetPageWindow(m_nPage);
+    if (page && page->GetEventHandler()->ProcessEventLocally(event))
+        return true;
+    return GetEventHandler()->ProcessEventLocally(event);
+}
+
+void CChildView::ShowPage(int page, bool bReopenSource)
+{
+    if (!GetHandle())
+        return;
+    m_bSwitching = true;
+    StopVideoOfPage(m_nPage);
+    m_nPage = page;
+    if (page >= 0 && page < PAGE_COUNT)
+    {
+        SetPanesForPage(page);
+        Freeze();
+        for (int other = 0; other < PAGE_COUNT; ++other)
+        {
+            if (other != page && m_pPages[other])
+                m_pPages[other]->Hide();
+        }
+        RefreshPage(page, bReopenSource);
+        if (wxWindow* window = m_pPages[page])
+        {
+            window->SetSize(GetClientSize());
+            window->Show();
+        }
+        Thaw();
+    }
+    if (m_pFrame && m_pFrame->GetWorkspacePane())
+        m_pFrame->UpdateWorkspacePanel(m_pFrame->IsPaneVisible(m_pFrame->GetWorkspacePane()));
+    m_bSwitching = false;
+}
+
+void CChildView::SetPanesForPage(int page)
+{
+    if (!m_pFrame)
+        return;
+    const CAppSettings& settings = AppCore().m_Settings;
+    // The workspace pane follows its setting on every page but home; a pane to hide is hidden
+    // only when it shows; on the current-test page a clear setting leaves its pane as it is.
+    bool workspace = false;
+    int showTest = 0; // -1 hide, 0 leave, 1 show
+    int showDisplay = -1;
+    int showVideo = -1;
+    switch (page)
+    {
+    case PAGE_EXPERIMENT:
+        workspace = settings.ShowWorkspaceExperiment;
+        showTest = -1;
+        break;
+    case PAGE_ANIMALS:
+        workspace = settings.ShowWorkspaceAnimals;
+        showTest = -1;
+        break;
+    case PAGE_TESTS:
+        workspace = settings.ShowWorkspaceTests;
+        showTest = -1;
+        break;
+    case PAGE_TEST:
+        workspace = settings.ShowWorkspaceTest;
+        showTest = settings.ShowPaneTestInfo ? 1 : 0;
+        showDisplay = settings.ShowPaneDisplayTest ? 1 : 0;
+        break;
+    case PAGE_RESULTS:
+        workspace = settings.ShowWorkspaceReports;
+        showTest = -1;
+        break;
+    case PAGE_VIDEOS:
+        workspace = settings.ShowWorkspaceVideos;
+        showTest = -1;
+        break;
+    case PAGE_VIDEO:
+        workspace = settings.ShowWorkspaceVideo;
+        showTest = -1;
+        showVideo = 1;
+        break;
+    default:
+        showTest = -1;
+        break;
+    }
+    auto apply = [this](CMyDockablePane* pane, int how)
+    {
+        if (!pane || how == 0)
+            return;
+        if (how > 0)
+            pane->ShowPane(true, false, true);
+        else if (m_pFrame->IsPaneVisible(pane))
+            pane->ShowPane(false, false, false);
+    };
+    if (CMyDockablePane* pane = m_pFrame->GetWorkspacePane())
+        pane->ShowPane(workspace, false, workspace);
+    apply(m_pFrame->GetTestPane(), showTest);
+    apply(m_pFrame->GetDisplayPane(), showDisplay);
+    apply(m_pFrame->GetVideoPane(), showVideo);
+}
+
+void CChildView::StopVideoOfPage(int page)
+{
+    if (page != PAGE_TEST && page != PAGE_VIDEO)
+        return;
+    // The engine of the page left (the application's on the current-test page, the video page's
+    // own on the video page) closes its camera or stops its playback here once it exists; a
+    // camera video not recorded yet is then reset and the current video reopened.
+}
+
+void CChildView::RefreshPage(int page, bool bReopenSource)
+{
+    wxUnusedVar(bReopenSource);
+    switch (page)
+    {
+    case PAGE_TEST:
+        // With the experiment object: the current test's source is opened here for a pending
+        // test whose protocol uses a camera, or with bReopenSource when the engine shows another
+        // file; then the current-test pane's panels are rebuilt.
+        break;
+    default:
+        // Each page rebuilds its content here (the home page's text, the summary, the lists)
+        // once it exists.
+        break;
+    }
+}
+
+void CChildView::LayoutPages()
+{
+    if (!m_pPages[PAGE_HOME])
+        return;
+    const wxRect client(wxPoint(0, 0), GetClientSize());
+    const int order[] = {PAGE_TEST,   PAGE_HOME,  PAGE_EXPERIMENT, PAGE_ANIMALS,
+                         PAGE_VIDEOS, PAGE_VIDEO, PAGE_TESTS,      PAGE_RESULTS};
+    Freeze();
+    for (int page : order)
+    {
+        wxWindow* window = m_pPages[page];
+        if (!window)
+            continue;
+        window->SetSize(client);
+        const bool current = page == m_nPage && !m_bSwitching;
+        if (current)
+        {
+            window->Show();
+            window->Refresh();
+        }
+        else
+            window->Hide();
+    }
+    Thaw();
+    if (!m_bSwitching)
+        Refresh(false);
+}
+
+void CChildView::OnSize(wxSizeEvent& event)
+{
+    event.Skip();
+    LayoutPages();
+}
+
+void CChildView::OnSetFocus(wxFocusEvent& event)
+{
+    event.Skip();
+    if (wxWindow* window = GetPageWindow(m_nPage))
+        window->SetFocus();
+}
+
+void CChildView::OnAppMessage(wxThreadEvent& event)
+{
+    const platform::AppMessage message = platform::GetAppMessage(event);
+    switch (message.message - WM_APP)
+    {
+    case 8:
+        OnNewFrame(message.wParam, message.lParam);
+        break;
+    case 26:
+        OnWriterFailed();
+        break;
+    default:
+        event.Skip();
+        break;
+    }
+}
+
+void CChildView::OnNewFrame(std::intptr_t bSamplesAdded, std::intptr_t runFrame)
+{
+    // With the engine and the current-test page's picture: under the snapshot's lock, the
+    // position text goes to the command bar (and to the analysis panel while recording), the
+    // engine's new samples are appended to the current test's track and its run counters copied,
+    // and the buffered frame is shown; after the lock, the picture is repainted, at once on every
+    // other frame of a run, and the speed chart moves on the frames between.
+    wxUnusedVar(bSamplesAdded);
+    wxUnusedVar(runFrame);
+}
+
+void CChildView::OnWriterFailed()
+{
+    // The application engine's source is closed and the current test's source reopened here once
+    // the engine and the experiment object exist.
+}

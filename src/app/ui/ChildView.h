@@ -1,0 +1,69 @@
+#pragma once
+
+#include <wx/window.h>
+
+#include <array>
+#include <cstdint>
+
+class CMainFrame;
+struct CAppState;
+class wxThreadEvent;
+
+// The window that fills the main frame's client area and shows one of the eight main pages.
+// Every page switch of the program goes through ShowPage, which also decides which of the
+// frame's panes show. It owns its pages (child windows). User-interface thread only.
+class CChildView : public wxWindow
+{
+public:
+    enum Page
+    {
+        PAGE_HOME = 0,
+        PAGE_EXPERIMENT = 1,
+        PAGE_ANIMALS = 2,
+        PAGE_TESTS = 3,
+        PAGE_TEST = 4,
+        PAGE_RESULTS = 5,
+        PAGE_VIDEOS = 6,
+        PAGE_VIDEO = 7,
+        PAGE_COUNT = 8
+    };
+
+    // frame: the main frame whose panes follow the pages; it outlives the view.
+    CChildView(CMainFrame* frame, CAppState& state);
+    ~CChildView() override;
+
+    // Makes the window and its pages; false when it cannot be made.
+    bool Create(wxWindow* parent, wxWindowID id);
+
+    // Switches to a page (0 to 7; another value changes no page and no pane). reopenSource
+    // matters only for the current-test page: the test's video is opened again when the engine
+    // shows another file.
+    void ShowPage(int page, bool bReopenSource);
+    int GetPage() const { return m_nPage; }
+    bool IsSwitching() const { return m_bSwitching; }
+    // The window of a page; null outside 0 to 7.
+    wxWindow* GetPageWindow(int page) const;
+
+    // Offers a command to the page shown, then to the view; true when one of them handled it.
+    bool RouteCommand(wxEvent& event);
+
+private:
+    void CreatePages();
+    void SetPanesForPage(int page);
+    void StopVideoOfPage(int page);
+    void RefreshPage(int page, bool bReopenSource);
+    void LayoutPages();
+    void OnSize(wxSizeEvent& event);
+    void OnSetFocus(wxFocusEvent& event);
+    void OnAppMessage(wxThreadEvent& event);
+    // The engine's new frame: drawn into the current-test page.
+    void OnNewFrame(std::intptr_t bSamplesAdded, std::intptr_t runFrame);
+    // The engine's video writer could not be opened.
+    void OnWriterFailed();
+
+    CMainFrame* m_pFrame;
+    CAppState& m_State;
+    int m_nPage = PAGE_HOME;
+    bool m_bSwitching = false;
+    std::array<wxWindow*, PAGE_COUNT> m_pPages{};
+};

@@ -1,0 +1,368 @@
+#include "app/ui/MainCommands.h"
+
+#include "LangIds.h"
+#include "app/AppCore.h"
+#include "app/ui/MainFrame.h"
+
+#include <wx/frame.h>
+
+namespace
+{
+using S = tCommandState;
+using Rule = std::function<bool(const S&)>;
+
+// What commands wait for while the code they forward to does not exist.
+constexpr const char* kExperiment = "the experiment object";
+constexpr const char* kExperimentPage = "the experiment page";
+constexpr const char* kWorkspace = "the workspace tree pane";
+constexpr const char* kPanes = "the pane toggles";
+constexpr const char* kVideos = "the videos list page";
+constexpr const char* kVideo = "the video page and the video engine";
+constexpr const char* kAnimals = "the animals page";
+constexpr const char* kTests = "the tests list page";
+constexpr const char* kTest = "the current-test page and pane";
+constexpr const char* kResults = "the results page";
+constexpr const char* kBatch = "the batch analysis";
+constexpr const char* kFields = "the user-defined fields dialog";
+
+bool All(const std::array<bool, 4>& f)
+{
+    return f[0] && f[1] && f[2] && f[3];
+}
+
+const Rule available = [](const S& s) { return s.available; };
+const Rule notBusy = [](const S& s) { return !s.Busy(); };
+const Rule availableIdle = [](const S& s) { return s.available && !s.Busy(); };
+const Rule canAddAnimal = [](const S& s) { return s.available && s.protocolCount > 0 && !s.Busy(); };
+const Rule canAddTest = [](const S& s) { return s.animalCount > 0 && s.protocolCount > 0 && !s.Busy(); };
+const Rule workspaceShown = [](const S& s) { return s.workspaceShown; };
+const Rule oneVideo = [](const S& s) { return s.selectedVideos == 1; };
+const Rule someVideos = [](const S& s) { return s.selectedVideos >= 1; };
+const Rule videoStep = [](const S& s) { return s.hasCurrentVideo && !s.Busy() && s.videoCount >= 2; };
+const Rule oneTest = [](const S& s) { return s.selectedTests == 1; };
+const Rule testsGroupBy = [](const S& s) { return s.testsGroupBy; };
+const Rule testIdle = [](const S& s) { return s.hasCurrentTest && !s.Busy(); };
+const Rule trackingExport = [](const S& s)
+{ return s.showTracking && s.hasCurrentTest && !s.Busy() && s.engineSourceOpen; };
+const Rule zoom = [](const S& s) { return s.hasCurrentTest && s.showTracking; };
+const Rule resultsProtocol = [](const S& s) { return s.resultsProtocolId != -1; };
+const Rule resultsReport = [](const S& s) { return s.resultsReportId != -1; };
+const Rule chosenFilter = [](const S& s) { return s.chosenFilterId >= 0; };
+const Rule groupModes = [](const S& s)
+{ return s.resultsMode == 0 || s.resultsMode == 1 || s.resultsMode == 3; };
+const Rule chartModes = [](const S& s) { return s.resultsMode == 1 || s.resultsMode == 2; };
+const Rule favourites = [](const S& s) { return s.favouriteCount > 0; };
+
+Rule WorkspaceFilter(int i)
+{
+    return [i](const S& s) { return s.workspaceFilters[i] && s.workspaceShown; };
+}
+Rule TestsFilter(int i)
+{
+    return [i](const S& s) { return s.testsFilters[i]; };
+}
+Rule ChartType(int t)
+{
+    return [t](const S& s) { return s.chartType == t; };
+}
+
+#define CMD(id) id, #id
+
+std::vector<tCommandRule> MakeRules()
+{
+    return {
+        // Handled by the application object; the frame only enables them.
+        {CMD(ID_BT_RIBB_FILE_SAVE), kExperiment, available, nullptr},
+        {CMD(ID_BT_RIBB_FILE_CLOSE), kExperiment, available, nullptr},
+        {CMD(ID_BT_RIBB_FILE_CLEAN), kExperiment, available, nullptr},
+        {CMD(ID_BT_RIBB_FILE_CHECK), kExperiment, available, nullptr},
+        {CMD(ID_FILE_BACKUP), kExperiment, available, nullptr},
+        {CMD(ID_FILE_CLOSE_EXPERIMENT), kExperiment, availableIdle, nullptr},
+        {CMD(ID_APP_EXIT), nullptr, notBusy, nullptr},
+        {CMD(ID_FILE_NEW), kExperiment, notBusy, nullptr},
+        {CMD(ID_FILE_OPEN), kExperiment, notBusy, nullptr},
+        {CMD(ID_BT_RIBB_FILE_NEW), kExperiment, nullptr, nullptr},
+        {CMD(ID_BT_RIBB_FILE_OPEN), kExperiment, nullptr, nullptr},
+        {CMD(ID_BT_RIBB_TESTS_BATCH), kBatch, nullptr, nullptr},
+
+        // View toggles of the frame.
+        {CMD(ID_VIEW_WORKSPACE), kPanes, nullptr, workspaceShown},
+        {CMD(ID_VIEW_TEST_INFO), kPanes, [](const S& s) { return s.page == 4; },
+         [](const S& s) { return s.showPaneTestInfo; }},
+        {CMD(ID_VIEW_DISPLAY), kPanes, [](const S& s) { return s.page == 4; },
+         [](const S& s) { return s.showPaneDisplayTest; }},
+
+        // Experiment.
+        {CMD(ID_BT_RIBB_EXP_RENAME), kExperiment, [](const S& s) { return s.available && !s.readOnly; },
+         nullptr},
+        {CMD(ID_BT_RIBB_FILE_IMPORT), kExperiment, available, nullptr},
+        {CMD(ID_BT_RIBB_EXP_OPT), kExperimentPage, nullptr, nullptr},
+        {CMD(ID_BT_RIBB_IMG_REF), kExperiment, nullptr, nullptr},
+        {CMD(ID_BT_RIBB_USERFIELDS), kFields, nullptr, nullptr},
+        {CMD(ID_BT_RIBB_MANAGE_FIELDS), kFields, nullptr, nullptr},
+        {CMD(ID_BT_RIBB_EXP_ADD_PROTOCOLE), kExperimentPage, nullptr, nullptr},
+        {CMD(ID_BT_RIBB_EXP_ADD_ANIMAL), kExperimentPage, canAddAnimal, nullptr},
+        {CMD(ID_BT_RIBB_IMPORT_ANIMALS), kAnimals, canAddAnimal, nullptr},
+        {CMD(ID_BT_RIBB_EXP_ADD_TEST), kExperimentPage, canAddTest, nullptr},
+        {CMD(ID_BT_RIBB_EXP_ADD_MULTIPLE), kExperimentPage, canAddTest, nullptr},
+        {CMD(ID_BT_RIBB_TESTS_ADD_MULTIPLE), kExperimentPage, canAddTest, nullptr},
+
+        // Workspace panel.
+        {CMD(ID_CHK_RIBB_SHOW_WORKSPACE), kPanes, nullptr, workspaceShown},
+        {CMD(ID_CHK_RIBB_WORKSPACE_ALL_TESTS), kWorkspace, workspaceShown,
+         [](const S& s) { return All(s.workspaceFilters) && s.workspaceShown; }},
+        {CMD(ID_CHK_RIBB_WORKSPACE_PENDING), kWorkspace, workspaceShown, WorkspaceFilter(0)},
+        {CMD(ID_CHK_RIBB_WORKSPACE_ACQUIRED), kWorkspace, workspaceShown, WorkspaceFilter(1)},
+        {CMD(ID_CHK_RIBB_WORKSPACE_ANALYSED), kWorkspace, workspaceShown, WorkspaceFilter(2)},
+        {CMD(ID_CHK_RIBB_WORKSPACE_EXCLUDED), kWorkspace, workspaceShown, WorkspaceFilter(3)},
+        {CMD(ID_CHK_RIBB_WORKSPACE_EXPAND), kWorkspace, workspaceShown, nullptr},
+        {CMD(ID_CHK_RIBB_WORKSPACE_COLLAPSE_ALL), kWorkspace, workspaceShown, nullptr},
+        {CMD(ID_CHK_RIBB_WORKSPACE_COLLAPSE_TESTS), kWorkspace, workspaceShown, nullptr},
+        {CMD(ID_CHK_RIBB_WORKSPACE_GROUP_BY), kWorkspace, workspaceShown, nullptr},
+
+        // Videos and video.
+        {CMD(ID_BT_RIBB_ADD_VIDEO), kExperiment, notBusy, nullptr},
+        {CMD(ID_BT_RIBB_ADD_VIDEO_REP), kVideos, nullptr, nullptr},
+        {CMD(ID_BT_RIBB_ADD_VIDEO_REC), kVideos, [](const S& s) { return !s.Busy() && s.cameraProtocol; },
+         nullptr},
+        {CMD(ID_BT_RIBB_EDIT_VIDEO), kVideos, oneVideo, nullptr},
+        {CMD(ID_BT_RIBB_DELETE_VIDEO), kVideos, someVideos, nullptr},
+        {CMD(ID_BT_RIBB_SHOW_VIDEO), kVideos, someVideos, nullptr},
+        {CMD(ID_BT_RIBB_VIDEOS_COLUMNS), kVideos, nullptr, nullptr},
+        {CMD(ID_BT_RIBB_VIDEOS_EXPORT), kVideos, [](const S& s) { return s.videoListItems > 0; }, nullptr},
+        {CMD(ID_BT_RIBB_VIDEO_EDIT), kVideo, [](const S& s) { return s.hasCurrentVideo && !s.Busy(); },
+         nullptr},
+        {CMD(ID_BT_RIBB_RECORD_VIDEO), kVideo, nullptr, nullptr},
+        {CMD(ID_BT_RIBB_RECORD_NOW), kTest, [](const S& s) { return !s.recording; }, nullptr},
+        {CMD(ID_BT_RIBB_REC_VIDEO_PROT), kVideo, nullptr, nullptr},
+        {CMD(ID_BT_RIBB_RECORD_PROT), kTest, [](const S& s) { return !s.recording; }, nullptr},
+        {CMD(ID_BT_RIBB_STOP_REC_VIDEO), kVideo, nullptr, nullptr},
+        {CMD(ID_BT_RIBB_SAVE_REC_VIDEO), kVideo, nullptr, nullptr},
+        {CMD(ID_BT_RIBB_CANCEL_REC_VIDEO), kVideo, nullptr, nullptr},
+        {CMD(ID_BT_RIBB_VIDEO_PREVIOUS), kExperiment, videoStep, nullptr},
+        {CMD(ID_BT_RIBB_VIDEO_NEXT), kExperiment, videoStep, nullptr},
+
+        // Animals.
+        {CMD(ID_BT_RIBB_ANIMALS_NEW_ANIMAL), kAnimals, canAddAnimal, nullptr},
+        {CMD(ID_BT_RIBB_ANIMALS_EDIT_ANIMAL), kAnimals, [](const S& s) { return s.selectedAnimals == 1; },
+         nullptr},
+        {CMD(ID_BT_RIBB_ANIMALS_DELETE_ANIMAL), kAnimals, [](const S& s) { return s.selectedAnimals >= 1; },
+         nullptr},
+        {CMD(ID_BT_RIBB_ADD_USERFIELD), kAnimals, nullptr, nullptr},
+        {CMD(ID_BT_RIBB_ANIMALS_COLS), kAnimals, nullptr, nullptr},
+        {CMD(ID_BT_RIBB_ANIMALS_EXPORT), kAnimals, nullptr, nullptr},
+
+        // Tests list.
+        {CMD(ID_BT_RIBB_TESTS_ADD_TEST), kTests, canAddTest, nullptr},
+        {CMD(ID_BT_RIBB_TESTS_EDIT_TEST), kTests, oneTest, nullptr},
+        {CMD(ID_BT_RIBB_TESTS_SHOW_TEST), kTests, oneTest, nullptr},
+        {CMD(ID_BT_RIBB_TESTS_DELETE_TEST), kTests, [](const S& s) { return s.selectedTests >= 1; }, nullptr},
+        {CMD(ID_BT_RIBB_TESTS_PLANIF), kTests, [](const S& s) { return s.testsSchedulable; }, nullptr},
+        {CMD(ID_BT_RIBB_TESTS_EXCLUDE), kTests, [](const S& s) { return s.testsExcludable; }, nullptr},
+        {CMD(ID_CHK_RIBB_TESTS_ALL), kTests, nullptr, [](const S& s) { return All(s.testsFilters); }},
+        {CMD(ID_CHK_RIBB_TESTS_PENDING), kTests, nullptr, TestsFilter(0)},
+        {CMD(ID_CHK_RIBB_TESTS_ACQUIRED), kTests, nullptr, TestsFilter(1)},
+        {CMD(ID_CHK_RIBB_TESTS_ANALYSED), kTests, nullptr, TestsFilter(2)},
+        {CMD(ID_CHK_RIBB_TESTS_EXCLUDED), kTests, nullptr, TestsFilter(3)},
+        {CMD(ID_BT_RIBB_TESTS_EXPAND), kTests, testsGroupBy, nullptr},
+        {CMD(ID_BT_RIBB_TESTS_COLLAPSE_ALL), kTests, testsGroupBy, nullptr},
+        {CMD(ID_BT_RIBB_TESTS_COLLAPSE_TESTS), kTests, testsGroupBy, nullptr},
+        {CMD(ID_BT_RIBB_TESTS_GROUP_BY), kTests, nullptr, nullptr},
+        {CMD(ID_BT_RIBB_TESTS_COLUMNS), kTests, nullptr, nullptr},
+        {CMD(ID_BT_RIBB_TESTS_EXPORT), kTests, nullptr, nullptr},
+        {CMD(ID_BT_RIBB_TESTS_ADD_USERFIELD), kTests, nullptr, nullptr},
+
+        // Current test.
+        {CMD(ID_BT_RIBB_TEST_EDIT), kTest, testIdle, nullptr},
+        {CMD(ID_BT_RIBB_ADJUST), kTest,
+         [](const S& s) {
+             return s.hasCurrentTest && !s.Busy() && s.testStatus != 2 && s.testStatus != 3 &&
+                    s.protocolHasArena;
+         },
+         nullptr},
+        {CMD(ID_BT_RIBB_DETECT), kTest,
+         [](const S& s) { return s.hasCurrentTest && !s.Busy() && s.testStatus != 3; }, nullptr},
+        {CMD(ID_BT_RIBB_BEHAVIOR), kTest,
+         [](const S& s) { return s.hasCurrentTest && !s.Busy() && s.protocolHasBehaviour; }, nullptr},
+        // Enabled while its own analysis runs (the test is not dated yet): pressing it then stops.
+        {CMD(ID_BT_RIBB_ANALYSE), kTest,
+         [](const S& s)
+         {
+             return s.hasCurrentTest && !s.editing && s.testStatus == 1 && s.testSourceAvailable &&
+                    s.engineSourceOpen;
+         },
+         nullptr},
+        {CMD(ID_BT_RIBB_STOP_ANALYSE), kTest, nullptr, nullptr},
+        {CMD(ID_BT_RIBB_DEL_ANALYSE), kTest, testIdle, nullptr},
+        {CMD(ID_BT_RIBB_STOP_REC), kTest, [](const S& s) { return s.recording && !s.currentVideoRecorded; },
+         nullptr},
+        {CMD(ID_BT_RIBB_SAVE_REC), kTest, nullptr, nullptr},
+        {CMD(ID_BT_RIBB_CANCEL_REC), kTest, nullptr, nullptr},
+        {CMD(ID_BT_RIBB_DEL_SRC), kTest, testIdle, nullptr},
+        {CMD(ID_BT_RIBB_TEST_ADD_LIST), kTest, nullptr, nullptr},
+        {CMD(ID_BT_RIBB_TEST_SHOW_TRACKING), kExperiment, nullptr, [](const S& s) { return s.showTracking; }},
+        {CMD(ID_BT_RIBB_TEST_SHOW_CURVES), kExperiment, nullptr, [](const S& s) { return s.showCurves; }},
+        {CMD(ID_BT_RIBB_TEST_EXPORT), kTest, trackingExport, nullptr},
+        {CMD(ID_BT_RIBB_TEST_EXPORT_VIDEO), kTest, trackingExport, nullptr},
+        {CMD(ID_BT_RIBB_TEST_EXPORT_CURVES), kTest,
+         [](const S& s) { return s.showCurves && s.hasCurrentTest && s.testStatus == 2 && !s.Busy(); },
+         nullptr},
+        {CMD(ID_BT_RIBB_ZOOM_OUT), kTest, zoom, nullptr},
+        {CMD(ID_BT_RIBB_ZOOM_IN), kTest, zoom, nullptr},
+        {CMD(ID_CB_RIBB_ZOOM), kTest, zoom, nullptr},
+        {CMD(ID_CHK_RIBB_TEST_SHOW_DISPLAY), kPanes, nullptr, [](const S& s) { return s.displayPaneShown; }},
+        {CMD(ID_CHK_RIBB_TEST_SHOW_INFOS_PANEL), kPanes, [](const S& s) { return s.page == 4; },
+         [](const S& s) { return s.showPaneTestInfo; }},
+
+        // Results.
+        {CMD(ID_CB_RIBB_REPORTS_PROTOCOL), kResults, [](const S& s) { return s.protocolCount > 0; }, nullptr},
+        {CMD(ID_BT_RIBB_REPORTS_EDIT_PROTOCOL), kResults, nullptr, nullptr},
+        {CMD(ID_CB_RIBB_REPORTS_REPORT), kResults, [](const S& s) { return s.reportComboUsable; }, nullptr},
+        {CMD(ID_BT_RIBB_REPORTS_NEW_REPORT), kResults, resultsProtocol, nullptr},
+        {CMD(ID_BT_RIBB_REPORTS_COPY_REPORT), kResults, resultsReport, nullptr},
+        {CMD(ID_BT_RIBB_REPORTS_EDIT_REPORT), kResults, resultsReport, nullptr},
+        {CMD(ID_BT_RIBB_REPORTS_DELETE_REPORT), kResults, resultsReport, nullptr},
+        {CMD(ID_CB_RIBB_REPORTS_FILTER), kResults, [](const S& s) { return s.filterComboUsable; }, nullptr},
+        {CMD(ID_BT_RIBB_REPORTS_NEW_FILTER), kResults, resultsProtocol, nullptr},
+        {CMD(ID_BT_RIBB_REPORTS_COPY_FILTER), kResults, chosenFilter, nullptr},
+        {CMD(ID_BT_RIBB_REPORTS_EDIT_FILTER), kResults, chosenFilter, nullptr},
+        {CMD(ID_BT_RIBB_REPORTS_DELETE_FILTER), kResults, chosenFilter, nullptr},
+        {CMD(ID_CHK_RIBB_REPORTS_SHOW_GRID), kResults, nullptr,
+         [](const S& s) { return s.resultsMode == 0 || s.resultsMode == 1; }},
+        {CMD(ID_CHK_RIBB_REPORTS_SHOW_CHART), kResults,
+         [](const S& s)
+         { return !(s.reportResultType == 13 || (s.reportResultType >= 26 && s.reportResultType <= 28)); },
+         chartModes},
+        {CMD(ID_BT_RIBB_REPORTS_EXPORT_GRID), kResults, [](const S& s) { return s.canShowChart; }, nullptr},
+        {CMD(ID_BT_RIBB_REPORTS_EXPAND), kResults, groupModes, nullptr},
+        {CMD(ID_BT_RIBB_REPORTS_COLLAPSE_ALL), kResults, groupModes, nullptr},
+        {CMD(ID_BT_RIBB_REPORTS_COLLAPSE_TESTS), kResults, groupModes, nullptr},
+        {CMD(ID_BT_RIBB_REPORTS_GROUP_BY), kResults, groupModes, nullptr},
+        {CMD(ID_BT_RIBB_REPORTS_SAVE_CHART), kResults, chartModes, nullptr},
+        {CMD(ID_CHK_RIBB_REPORTS_CHART_CURVES), kResults, chartModes, ChartType(0)},
+        {CMD(ID_CHK_RIBB_REPORTS_CHART_BARS), kResults, chartModes, ChartType(1)},
+        {CMD(ID_CHK_RIBB_REPORTS_CHART_STACKED), kResults, chartModes, ChartType(2)},
+        {CMD(ID_BT_RIBB_REPORTS_SAVE_HEATMAP), kResults, [](const S& s) { return s.resultsMode == 3; },
+         nullptr},
+        {CMD(ID_GAL_RIBB_FAVORITES), kResults, favourites, nullptr},
+        {CMD(ID_BT_RIBB_REPORTS_NEW_FAVORITE), kResults, nullptr, nullptr},
+        {CMD(ID_BT_RIBB_REPORTS_EDIT_FAVORITE), kResults, favourites, nullptr},
+    };
+}
+
+#undef CMD
+} // namespace
+
+const std::vector<tCommandRule>& CMainCommands::Rules()
+{
+    static const std::vector<tCommandRule> rules = MakeRules();
+    return rules;
+}
+
+const tCommandRule* CMainCommands::FindRule(int id)
+{
+    for (const tCommandRule& r : Rules())
+        if (r.id == id)
+            return &r;
+    return nullptr;
+}
+
+bool CMainCommands::RuleEnables(int id, const tCommandState& state)
+{
+    const tCommandRule* r = FindRule(id);
+    return r && (!r->enabled || r->enabled(state));
+}
+
+bool CMainCommands::RuleChecks(int id, const tCommandState& state)
+{
+    const tCommandRule* r = FindRule(id);
+    return r && r->checked && r->checked(state);
+}
+
+std::vector<wxString> CMainCommands::CommandsNotYetAvailable()
+{
+    std::vector<wxString> lines;
+    for (const tCommandRule& r : Rules())
+        if (r.waitsFor)
+            lines.push_back(wxString::Format("%s (%d): %s", r.name, r.id, r.waitsFor));
+    return lines;
+}
+
+CMainCommands::CMainCommands(wxFrame& frame, StateProvider state) : m_Frame(frame), m_State(std::move(state))
+{
+    for (const tCommandRule& r : Rules())
+        m_Frame.Bind(wxEVT_UPDATE_UI, &CMainCommands::OnUpdate, this, r.id);
+    m_Frame.Bind(wxEVT_MENU, &CMainCommands::OnCommand, this, ID_APP_EXIT);
+}
+
+CMainCommands::~CMainCommands()
+{
+    for (const tCommandRule& r : Rules())
+        m_Frame.Unbind(wxEVT_UPDATE_UI, &CMainCommands::OnUpdate, this, r.id);
+    m_Frame.Unbind(wxEVT_MENU, &CMainCommands::OnCommand, this, ID_APP_EXIT);
+}
+
+bool CMainCommands::IsEnabled(int id) const
+{
+    const tCommandRule* r = FindRule(id);
+    // A command whose target is missing stays off rather than doing nothing when pressed.
+    return r && !r->waitsFor && RuleEnables(id, m_State());
+}
+
+bool CMainCommands::IsChecked(int id) const
+{
+    return RuleChecks(id, m_State());
+}
+
+void CMainCommands::OnUpdate(wxUpdateUIEvent& event)
+{
+    const tCommandRule* r = FindRule(event.GetId());
+    if (!r)
+    {
+        event.Skip();
+        return;
+    }
+    const tCommandState state = m_State();
+    event.Enable(!r->waitsFor && (!r->enabled || r->enabled(state)));
+    if (r->checked)
+        event.Check(r->checked(state));
+}
+
+void CMainCommands::OnCommand(wxCommandEvent& event)
+{
+    if (event.GetId() == ID_APP_EXIT)
+        OnExit();
+    else
+        event.Skip();
+}
+
+void CMainCommands::OnExit()
+{
+    // As the window's own close box: the frame refuses while busy and asks about the experiment.
+    if (!m_State().Busy())
+        m_Frame.Close();
+}
+
+std::unique_ptr<CMainCommands> BindMainCommands(CMainFrame& frame)
+{
+    CMainFrame* f = &frame;
+    auto state = [f]()
+    {
+        tCommandState s;
+        const CAppState& app = f->GetAppState();
+        s.available = app.IsExperimentAvailable();
+        s.readOnly = app.m_bExperimentReadOnly;
+        s.analysing = app.m_nAnalysisState != 0;
+        s.recording = app.m_nRecordingState != 0;
+        s.editing = app.m_nEditState != 0;
+        s.page = f->GetPage();
+        s.hasCurrentTest = app.HasCurrentTest();
+        s.hasCurrentVideo = app.HasCurrentVideo();
+        s.workspaceShown = f->IsPaneVisible(f->GetWorkspacePane());
+        s.displayPaneShown = f->IsPaneVisible(f->GetDisplayPane());
+        s.showPaneTestInfo = AppCore().m_Settings.ShowPaneTestInfo;
+        s.showPaneDisplayTest = AppCore().m_Settings.ShowPaneDisplayTest;
+        return s;
+    };
+    return std::make_unique<CMainCommands>(frame, state);
+}

@@ -1,0 +1,131 @@
+#pragma once
+
+#include <wx/string.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class wxCommandEvent;
+class wxFrame;
+class wxUpdateUIEvent;
+class CMainFrame;
+
+// What the enabling rules of the main window's commands read. Filled by the frame from the
+// application's state; what has no owner yet keeps its default (nothing open, nothing chosen).
+struct tCommandState
+{
+    // An experiment is open and has finished loading.
+    bool available = false;
+    bool readOnly = false;
+    bool analysing = false;
+    bool recording = false;
+    bool editing = false;
+    // The child view's page (0 home ... 7 video), -1 when none.
+    int page = -1;
+
+    bool hasCurrentTest = false;
+    bool hasCurrentVideo = false;
+    int protocolCount = 0;
+    int animalCount = 0;
+    int videoCount = 0;
+    int favouriteCount = 0;
+    // At least one protocol records from a camera.
+    bool cameraProtocol = false;
+
+    bool workspaceShown = false;
+    bool displayPaneShown = false;
+    // The settings "ShowPaneTestInfo" and "ShowPaneDisplayTest".
+    bool showPaneTestInfo = false;
+    bool showPaneDisplayTest = false;
+    // Show pending, acquired, analysed, excluded tests: the workspace tree's and the tests list's.
+    std::array<bool, 4> workspaceFilters{true, true, true, true};
+    std::array<bool, 4> testsFilters{true, true, true, true};
+
+    // Selections in the lists.
+    int selectedVideos = 0;
+    int videoListItems = 0;
+    int selectedAnimals = 0;
+    int selectedTests = 0;
+    bool testsSchedulable = false;
+    bool testsExcludable = false;
+    bool testsGroupBy = false;
+
+    // The current test: status 0 pending, 1 acquired, 2 analysed, 3 excluded (-1 none).
+    int testStatus = -1;
+    bool testSourceAvailable = false;
+    bool protocolHasArena = false;
+    bool protocolHasBehaviour = false;
+    // The application engine has an open source.
+    bool engineSourceOpen = false;
+    // The current video already has its recording date (the written file was closed).
+    bool currentVideoRecorded = false;
+    // Display options of the experiment.
+    bool showTracking = false;
+    bool showCurves = false;
+
+    // The results page: display mode 0 spreadsheet, 1 spreadsheet and chart, 2 chart, 3 heat map.
+    int resultsMode = 0;
+    int resultsProtocolId = -1;
+    int resultsReportId = -1;
+    int reportResultType = -1;
+    // The report and filter combos hold something else than one item of data -1.
+    bool reportComboUsable = false;
+    bool filterComboUsable = false;
+    int chosenFilterId = -1;
+    int chartType = 0;
+    bool canShowChart = false;
+
+    bool Busy() const { return analysing || recording || editing; }
+};
+
+// One command of the main window: its enabling and check rules, and what it waits for while
+// the code it forwards to does not exist yet (the update handler then keeps it disabled).
+struct tCommandRule
+{
+    int id;
+    const char* name;
+    // Null when the command's target is there.
+    const char* waitsFor;
+    std::function<bool(const tCommandState&)> enabled; // null: always enabled
+    std::function<bool(const tCommandState&)> checked; // null: never checked
+};
+
+// The main frame's command map for the ribbon: handlers and update handlers bound on the frame
+// for every command id of the ribbon. Lives as long as the frame and unbinds itself when
+// destroyed. User-interface thread only.
+class CMainCommands
+{
+public:
+    using StateProvider = std::function<tCommandState()>;
+
+    // state: read on every update and before every handler.
+    CMainCommands(wxFrame& frame, StateProvider state);
+    ~CMainCommands();
+    CMainCommands(const CMainCommands&) = delete;
+    CMainCommands& operator=(const CMainCommands&) = delete;
+
+    static const std::vector<tCommandRule>& Rules();
+    // Null for a command that is not one of the ribbon's.
+    static const tCommandRule* FindRule(int id);
+    // The rule alone, as if every target existed.
+    static bool RuleEnables(int id, const tCommandState& state);
+    static bool RuleChecks(int id, const tCommandState& state);
+    // What the update handler shows: the rule, and only when the target exists.
+    bool IsEnabled(int id) const;
+    bool IsChecked(int id) const;
+    // One line per command that waits for its target: "NAME (id): what it waits for".
+    static std::vector<wxString> CommandsNotYetAvailable();
+
+private:
+    void OnUpdate(wxUpdateUIEvent& event);
+    void OnCommand(wxCommandEvent& event);
+    void OnExit();
+
+    wxFrame& m_Frame;
+    StateProvider m_State;
+};
+
+// The command map of the main frame, with its state taken from the application and the frame.
+std::unique_ptr<CMainCommands> BindMainCommands(CMainFrame& frame);

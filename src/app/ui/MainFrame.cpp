@@ -1,0 +1,688 @@
+#include "app/ui/MainFrame.h"
+
+#include "app/AppCore.h"
+#include "app/ui/ChildView.h"
+#include "app/ui/MainCommands.h"
+#include "app/ui/MainRibbon.h"
+#include "app/ui/MorvenaApp.h"
+#include "platform/AppMessage.h"
+#include "platform/Settings.h"
+
+#include "LangIds.h"
+
+#include <wx/combobox.h>
+#include <wx/filename.h>
+#include <wx/ribbon/art.h>
+#include <wx/ribbon/bar.h>
+#include <wx/sizer.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+#include <array>
+
+namespace
+{
+const wxString kLookSection = "Workspace";
+const wxString kLookValue = "ApplicationLook";
+
+constexpr int kIdleMessage = 57345;
+constexpr int kFirstLookCommand = 210;
+constexpr int kLastLookCommand = 218;
+
+struct tModeCommand
+{
+    int command;
+    int page;
+};
+constexpr std::array<tModeCommand, 6> kModeCommands = {{{ID_MODE_HOME, CChildView::PAGE_HOME},
+                                                        {ID_MODE_EXPERIMENT, CChildView::PAGE_EXPERIMENT},
+                                                        {ID_MODE_ANIMALS, CChildView::PAGE_ANIMALS},
+                                                        {ID_MODE_TESTS, CChildView::PAGE_TESTS},
+                                                        {ID_MODE_REPORTS, CChildView::PAGE_RESULTS},
+                                                        {ID_MODE_TEST, CChildView::PAGE_TEST}}};
+
+// Help topics of the dialogs that have their own, by dialog template.
+struct tDialogTopic
+{
+    int dialog;
+    int topic;
+};
+constexpr std::array<tDialogTopic, 15> kDialogTopics = {{
+    {324, 420},  // field
+    {342, 1032}, // zone
+    {523, 1032}, // combined zone
+    {348, 360},  // animal
+    {383, 330},  // record view
+    {406, 440},  // grouping
+    {432, 250},  // experiment smoothing options
+    {499, 410},  // fields
+    {513, 90},   // experiment animal options
+    {535, 500},  // check
+    {536, 510},  // video export
+    {542, 550},  // video
+    {543, 570},  // video choice
+    {549, 560},  // video use by drag and drop
+    {1473, 480}, // experiment report options
+}};
+
+// Topics of the pages, by page; 4 and 7 also depend on the panel shown.
+constexpr std::array<int, CChildView::PAGE_COUNT> kPageTopics = {120, 130, 140, 150, 160, 210, 520, 530};
+constexpr int kOtherPageTopic = 10;
+
+// The ribbon's looks: the flat art for the dock-bar styles, the gradient art tinted after the
+// style for the ribbon styles.
+struct tRibbonLook
+{
+    bool bFlat;
+    wxColour primary;
+    wxColour secondary;
+    wxColour tertiary;
+};
+
+tRibbonLook RibbonLookOf(int look)
+{
+    const wxColour highlight(255, 223, 114);
+    switch (look)
+    {
+    case 210:
+    case 211:
+    case 212:
+        return {true, wxColour(238, 238, 238), wxColour(182, 189, 210), wxColour(0, 0, 0)};
+    case 213:
+        return {true, wxColour(196, 218, 250), wxColour(255, 213, 140), wxColour(0, 0, 0)};
+    case 214:
+        return {true, wxColour(240, 240, 234), wxColour(193, 210, 238), wxColour(0, 0, 0)};
+    case 216:
+        return {false, wxColour(128, 128, 128), highlight, wxColour(0, 0, 0)};
+    case 217:
+        return {false, wxColour(208, 212, 217), highlight, wxColour(0, 0, 0)};
+    case 218:
+        return {false, wxColour(157, 174, 211), highlight, wxColour(0, 0, 0)};
+    default:
+        // 215 and any other value: the blue style.
+        return {false, wxColour(194, 216, 241), highlight, wxColour(0, 0, 0)};
+    }
+}
+
+bool IsInside(const wxObject* object, const wxWindow* ancestor)
+{
+    for (auto* window = wxDynamicCast(const_cast<wxObject*>(object), wxWindow); window;
+         window = window->GetParent())
+    {
+        if (window == ancestor)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+CMainFrame::CMainFrame(CAppState& state) : m_State(state)
+{
+    m_nAppLook =
+        NormaliseAppLook(platform::SettingsStore::Get().ReadInt(kLookSection, kLookValue, kDefaultAppLook));
+    if (CMorvenaApp* app = GetMorvenaApp())
+        app->m_nAppLook = m_nAppLook;
+}
+
+CMainFrame::~CMainFrame()
+{
+    // The command map unbinds itself from the frame; it goes first, while the frame is whole.
+    m_pCommands.reset();
+    m_PaneManager.UnInit();
+}
+
+bool CMainFrame::Create()
+{
+    if (!wxFrame::Create(nullptr, wxID_ANY, "Morvena", wxDefaultPosition, wxSize(1200, 850)))
+        return false;
+    SetMinSize(wxSize(kMinWidth, kMinHeight));
+    ApplyLanguage(true);
+    CreateStatusBar(1);
+
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    m_pRibbon = std::make_unique<CMainRibbon>(this, AppCore().m_LangDb);
+    if (m_pRibbon->Build() && m_pRibbon->GetBar())
+    {
+        m_pRibbon->ShowSaveCommand(AppCore().m_Settings.UseTempFile);
+        sizer->Add(m_pRibbon->GetBar(), 0, wxEXPAND);
+    }
+    else
+        m_pRibbon.reset();
+
+    m_pDockHost = new wxWindow(this, wxID_ANY);
+    sizer->Add(m_pDockHost, 1, wxEXPAND);
+    SetSizer(sizer);
+    OnApplicationLook(m_nAppLook);
+
+    m_pChildView = new CChildView(this, m_State);
+    if (!m_pChildView->Create(m_pDockHost, wxID_ANY))
+        return false;
+    m_PaneManager.SetManagedWindow(m_pDockHost);
+    m_PaneManager.AddPane(m_pChildView, wxAuiPaneInfo().Name("view").CenterPane().PaneBorder(false));
+    if (!CreatePanes())
+        return false;
+    DockPanes();
+
+    Bind(platform::EVT_APP_MESSAGE, &CMainFrame::OnAppMessage, this);
+    Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
+    Bind(wxEVT_SET_FOCUS, &CMainFrame::OnSetFocus, this);
+    Bind(wxEVT_MENU_HIGHLIGHT, &CMainFrame::OnMenuHighlight, this);
+    Bind(wxEVT_RIBBONBAR_PAGE_CHANGED, &CMainFrame::OnRibbonPageChanged, this);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OnHelp(); }, wxID_HELP);
+    for (const tModeCommand& mode : kModeCommands)
+    {
+        Bind(wxEVT_MENU, &CMainFrame::OnModeMenu, this, mode.command);
+        Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateMode, this, mode.command);
+    }
+    m_pCommands = BindMainCommands(*this);
+
+    SetMessageString(kIdleMessage);
+    UpdateExperimentCategories();
+    // The bar starts on its first tab, the application menu: the home page comes up with its
+    // category.
+    ShowPageCategory(CChildView::PAGE_HOME);
+    Layout();
+    return true;
+}
+
+bool CMainFrame::CreatePanes()
+{
+    // Placeholders with their captions until the panes' own windows exist. The toolkit refuses
+    // window ids above 32767: the tasks panes are known by FindPane only.
+    m_pWorkspacePane = new CMyDockablePane(m_pDockHost, ID_PANE_WORKSPACE);
+    m_pDisplayPane = new CMyDockablePane(m_pDockHost, ID_PANE_DISPLAY);
+    m_pTestPane = new CMyTasksPane(m_pDockHost);
+    m_pVideoPane = new CMyTasksPane(m_pDockHost);
+    for (CMyDockablePane* pane :
+         {m_pWorkspacePane, m_pDisplayPane, static_cast<CMyDockablePane*>(m_pTestPane),
+          static_cast<CMyDockablePane*>(m_pVideoPane)})
+    {
+        if (!pane->GetHandle())
+            return false;
+    }
+    return true;
+}
+
+void CMainFrame::DockPanes()
+{
+    const wxSize side(300, 300);
+    const wxSize tasks(400, 400);
+    // Docked under the workspace pane, in the same column.
+    m_PaneManager.AddPane(m_pWorkspacePane, wxAuiPaneInfo()
+                                                .Name("workspace")
+                                                .Caption(LangString(IDS_EXPERIMENT))
+                                                .Left()
+                                                .Row(0)
+                                                .Position(0)
+                                                .BestSize(side)
+                                                .FloatingSize(side)
+                                                .MaximizeButton(false));
+    m_PaneManager.AddPane(m_pDisplayPane, wxAuiPaneInfo()
+                                              .Name("display")
+                                              .Caption(LangString(IDS_DISPLAY_OPTIONS))
+                                              .Left()
+                                              .Row(0)
+                                              .Position(1)
+                                              .BestSize(side)
+                                              .FloatingSize(side));
+    m_PaneManager.AddPane(m_pTestPane, wxAuiPaneInfo()
+                                           .Name("test")
+                                           .Caption(LangString(IDS_PANE_INFORMATION))
+                                           .Right()
+                                           .LeftDockable(true)
+                                           .RightDockable(true)
+                                           .TopDockable(false)
+                                           .BottomDockable(false)
+                                           .BestSize(tasks)
+                                           .MinSize(wxSize(tasks.x, -1))
+                                           .FloatingSize(wxSize(400, 600)));
+    // The current-video pane neither floats nor closes.
+    m_PaneManager.AddPane(m_pVideoPane, wxAuiPaneInfo()
+                                            .Name("video")
+                                            .Caption(LangString(IDS_PANE_INFORMATION))
+                                            .Right()
+                                            .LeftDockable(true)
+                                            .RightDockable(true)
+                                            .TopDockable(false)
+                                            .BottomDockable(false)
+                                            .BestSize(tasks)
+                                            .MinSize(wxSize(tasks.x, -1))
+                                            .Floatable(false)
+                                            .CloseButton(false));
+    m_PaneManager.Update();
+}
+
+CMyDockablePane* CMainFrame::FindPane(int paneId) const
+{
+    switch (paneId)
+    {
+    case ID_PANE_WORKSPACE:
+        return m_pWorkspacePane;
+    case ID_PANE_DISPLAY:
+        return m_pDisplayPane;
+    case ID_PANE_TEST:
+        return m_pTestPane;
+    case ID_PANE_VIDEO:
+        return m_pVideoPane;
+    default:
+        return nullptr;
+    }
+}
+
+bool CMainFrame::IsPaneVisible(const CMyDockablePane* pane) const
+{
+    if (!pane)
+        return false;
+    const wxAuiPaneInfo& info =
+        const_cast<CMyAuiManager&>(m_PaneManager).GetPane(const_cast<CMyDockablePane*>(pane));
+    return info.IsOk() ? info.IsShown() : pane->IsShown();
+}
+
+int CMainFrame::GetPage() const
+{
+    return m_pChildView ? m_pChildView->GetPage() : CChildView::PAGE_HOME;
+}
+
+bool CMainFrame::TryBefore(wxEvent& event)
+{
+    // Commands from inside the child view have been offered to it on their way up already.
+    if (m_pChildView && event.IsCommandEvent() && !IsInside(event.GetEventObject(), m_pChildView) &&
+        m_pChildView->RouteCommand(event))
+        return true;
+    return wxFrame::TryBefore(event);
+}
+
+int CMainFrame::PageOfModeCommand(int commandId)
+{
+    for (const tModeCommand& mode : kModeCommands)
+    {
+        if (mode.command == commandId)
+            return mode.page;
+    }
+    return -1;
+}
+
+void CMainFrame::OnModeCommand(int commandId)
+{
+    const int page = PageOfModeCommand(commandId);
+    if (page < 0 || !m_pChildView)
+        return;
+    if (page != CChildView::PAGE_TEST)
+    {
+        m_pChildView->ShowPage(page, false);
+        return;
+    }
+    if (!m_State.HasCurrentTest())
+        return;
+    m_pChildView->ShowPage(CChildView::PAGE_TEST, true);
+    platform::PostAppMessage(this, WM_APP + 4, 7, 0);
+}
+
+bool CMainFrame::IsModeCommandEnabled(int commandId) const
+{
+    if (IsBusy())
+        return false;
+    if (commandId == ID_MODE_HOME)
+        return true;
+    if (!IsExperimentAvailable())
+        return false;
+    return commandId != ID_MODE_TEST || m_State.HasCurrentTest();
+}
+
+void CMainFrame::OnModeMenu(wxCommandEvent& event)
+{
+    OnModeCommand(event.GetId());
+}
+
+void CMainFrame::OnUpdateMode(wxUpdateUIEvent& event)
+{
+    event.Enable(IsModeCommandEnabled(event.GetId()));
+    event.Check(PageOfModeCommand(event.GetId()) == GetPage());
+}
+
+void CMainFrame::OnRibbonCategoryChanged(int category)
+{
+    if (!m_pChildView)
+        return;
+    if (!IsExperimentAvailable() && category != CMainRibbon::CAT_HOME)
+    {
+        if (m_pRibbon)
+            m_pRibbon->ActivateCategory(CMainRibbon::CAT_HOME);
+        return;
+    }
+    const int page = CMainRibbon::PageOfCategory(category);
+    if (page < 0)
+        return;
+    m_pChildView->ShowPage(page, page == CChildView::PAGE_TEST);
+}
+
+void CMainFrame::OnRibbonPageChanged(wxRibbonBarEvent& event)
+{
+    event.Skip();
+    if (m_pRibbon)
+        OnRibbonCategoryChanged(m_pRibbon->GetCategory(event.GetPage()));
+}
+
+void CMainFrame::ShowPageCategory(int page)
+{
+    if (page < 0 || page >= CChildView::PAGE_COUNT)
+        page = CChildView::PAGE_HOME;
+    const int category = CMainRibbon::CategoryOfPage(page);
+    if (m_pRibbon && m_pRibbon->GetPage(category) && m_pRibbon->GetActiveCategory() != category)
+    {
+        m_pRibbon->ShowCategory(category, true);
+        // Activating a category from the code sends no change notification: do what it would.
+        if (m_pRibbon->ActivateCategory(category))
+        {
+            OnRibbonCategoryChanged(category);
+            return;
+        }
+    }
+    if (m_pChildView)
+        m_pChildView->ShowPage(page, false);
+}
+
+void CMainFrame::UpdateExperimentCategories()
+{
+    if (m_pRibbon)
+        m_pRibbon->ShowExperimentCategories(IsExperimentAvailable());
+    Layout();
+}
+
+void CMainFrame::UpdateRibbonCategories()
+{
+    if (m_pRibbon)
+        m_pRibbon->UpdateRibbonCategories(!IsBusy(), GetPage());
+}
+
+void CMainFrame::UpdateWorkspacePanel(bool bWorkspaceShown)
+{
+    if (m_pRibbon)
+        m_pRibbon->UpdateWorkspacePanel(bWorkspaceShown, GetPage());
+}
+
+void CMainFrame::ApplyLanguage(bool bTextsOnly)
+{
+    AppCore().m_Language.ApplyLocale();
+    if (CMorvenaApp* app = GetMorvenaApp())
+        app->LoadCommonTexts();
+    // The test status names are reloaded here once the test summary exists.
+    if (bTextsOnly)
+        return;
+    if (m_pRibbon)
+        m_pRibbon->Retranslate();
+    SetMessageString(kIdleMessage);
+    // The pages retranslate here once they exist (home, experiment, lists, results, command bar).
+    const std::pair<CMyDockablePane*, int> captions[] = {{m_pDisplayPane, IDS_DISPLAY_OPTIONS},
+                                                         {m_pTestPane, IDS_PANE_INFORMATION},
+                                                         {m_pVideoPane, IDS_PANE_INFORMATION},
+                                                         {m_pWorkspacePane, IDS_EXPERIMENT}};
+    for (const auto& [pane, text] : captions)
+    {
+        wxAuiPaneInfo& info = m_PaneManager.GetPane(pane);
+        if (pane && info.IsOk())
+            info.Caption(LangString(text));
+    }
+    if (m_pDockHost)
+        m_PaneManager.Update();
+    Layout();
+}
+
+int CMainFrame::NormaliseAppLook(int look)
+{
+    if (look < kFirstLookCommand || look > kLastLookCommand)
+        return 215;
+    if (look <= 212)
+        return 214;
+    return look;
+}
+
+void CMainFrame::OnApplicationLook(int look)
+{
+    wxBusyCursor wait;
+    m_nAppLook = look;
+    if (CMorvenaApp* app = GetMorvenaApp())
+        app->m_nAppLook = look;
+    ApplyRibbonArt(look);
+    Refresh(true);
+    Update();
+    if (m_pWorkspacePane && IsPaneVisible(m_pWorkspacePane))
+        m_pWorkspacePane->Refresh();
+    platform::SettingsStore::Get().WriteInt(kLookSection, kLookValue, look);
+}
+
+void CMainFrame::ApplyRibbonArt(int look)
+{
+    wxRibbonBar* bar = m_pRibbon ? m_pRibbon->GetBar() : nullptr;
+    if (!bar)
+        return;
+    const tRibbonLook ribbonLook = RibbonLookOf(look);
+    wxRibbonArtProvider* art = nullptr;
+    if (ribbonLook.bFlat)
+        art = new wxRibbonAUIArtProvider;
+    else
+        art = new wxRibbonMSWArtProvider;
+    art->SetColourScheme(ribbonLook.primary, ribbonLook.secondary, ribbonLook.tertiary);
+    // The bar owns its art provider.
+    bar->SetArtProvider(art);
+    bar->Realize();
+    bar->Refresh();
+}
+
+wxString CMainFrame::StatusPrompt(int id, const wxString& text)
+{
+    if (id == 0)
+        return text;
+    if (id >= kFirstLookCommand && id <= kLastLookCommand)
+        return wxString();
+    wxString prompt = id == kIdleMessage ? wxString() : LangString(id);
+    if (prompt.empty())
+    {
+        CMorvenaApp* app = GetMorvenaApp();
+        prompt = app ? app->m_CommonTexts[CMorvenaApp::TXT_READY] : LangString(kIdleMessage);
+    }
+    return prompt.BeforeFirst('\n');
+}
+
+void CMainFrame::SetMessageString(int id, const wxString& text)
+{
+    if (GetStatusBar())
+        SetStatusText(StatusPrompt(id, text));
+}
+
+void CMainFrame::OnMenuHighlight(wxMenuEvent& event)
+{
+    const int id = event.GetMenuId();
+    SetMessageString(id == wxID_NONE || id == wxID_SEPARATOR ? kIdleMessage : id);
+}
+
+int CMainFrame::GetHelpTopic(std::uintptr_t data, int command) const
+{
+    if (command != HH_HELP_CONTEXT)
+        return 0;
+    for (const tDialogTopic& entry : kDialogTopics)
+    {
+        if (data == kDialogHelpBase + static_cast<std::uintptr_t>(entry.dialog))
+            return entry.topic;
+    }
+    const int page = GetPage();
+    if (page < 0 || page >= CChildView::PAGE_COUNT)
+        return kOtherPageTopic;
+    // On the current-test page the detection settings (200), the arena adjustment (190) and the
+    // zone adjustment (670) of the current-test pane have topics of their own, and on the video
+    // page the video properties panel (960): chosen here once those panels exist.
+    return kPageTopics[page];
+}
+
+void CMainFrame::HtmlHelp(std::uintptr_t data, int command)
+{
+    const int topic = GetHelpTopic(data, command);
+    CMorvenaApp* app = GetMorvenaApp();
+    const wxString index = app ? app->m_strHelpFile : wxString();
+    if (index.empty())
+        return;
+    // One page per topic beside the index; the index when the topic has none.
+    const wxFileName page(wxFileName(index).GetPath(), wxString::Format("%d.html", topic));
+    const wxString path = page.FileExists() ? page.GetFullPath() : index;
+    wxLaunchDefaultBrowser(wxFileName::FileNameToURL(wxFileName(path)));
+}
+
+void CMainFrame::OnHelp()
+{
+    HtmlHelp(0, HH_HELP_CONTEXT);
+}
+
+void CMainFrame::OnAppMessage(wxThreadEvent& event)
+{
+    const platform::AppMessage message = platform::GetAppMessage(event);
+    switch (message.message - WM_APP)
+    {
+    case 2:
+        RefreshPanes(message.wParam, message.lParam);
+        break;
+    case 4:
+        OnStatusCode(message.wParam, message.lParam);
+        break;
+    case 15:
+        OnZoomStep(message.wParam);
+        break;
+    case 23:
+        OnUpdateCheckResult(message.wParam);
+        break;
+    case 25:
+        OnNoReferenceImage();
+        break;
+    default:
+        event.Skip();
+        break;
+    }
+}
+
+long CMainFrame::RefreshPanes(std::intptr_t mask, std::intptr_t id)
+{
+    // The workspace tree, the display options, the pages' lists and summaries and the test and
+    // video panels refresh here by the mask once they exist.
+    wxUnusedVar(mask);
+    wxUnusedVar(id);
+    return 0;
+}
+
+long CMainFrame::OnStatusCode(std::intptr_t code, std::intptr_t param)
+{
+    switch (code)
+    {
+    case 3:
+        // Saving the analysed test, restoring a refused analysis and reopening the source come
+        // here with the experiment object and the engine; the run state ends in any case.
+        if (m_State.m_nAnalysisState)
+        {
+            m_State.m_nAnalysisState = 0;
+            UpdateRibbonCategories();
+        }
+        break;
+    case 5:
+        // Closing and reopening the page's source come here with the engine.
+        if (param != 0 && m_State.m_nRecordingState)
+        {
+            m_State.m_nRecordingState = 0;
+            UpdateRibbonCategories();
+        }
+        break;
+    case 1:
+    case 4:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+        // The test and video panels, the current-test page's layout and the engine's track
+        // follow these codes once they exist.
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+long CMainFrame::OnZoomStep(std::intptr_t comboIndex)
+{
+    wxComboBox* combo = m_pRibbon ? m_pRibbon->GetZoomCombo() : nullptr;
+    if (combo && comboIndex >= 0 && comboIndex < static_cast<std::intptr_t>(combo->GetCount()))
+        combo->SetSelection(static_cast<int>(comboIndex));
+    return 0;
+}
+
+long CMainFrame::OnUpdateCheckResult(std::intptr_t result)
+{
+    // The update check's answer is shown here once the update check exists.
+    wxUnusedVar(result);
+    return 0;
+}
+
+long CMainFrame::OnNoReferenceImage()
+{
+    // Opens the detection settings or the reference-image wizard once the current-test pane has
+    // them.
+    return 0;
+}
+
+void CMainFrame::Beep()
+{
+    wxBell();
+}
+
+void CMainFrame::OnClose(wxCloseEvent& event)
+{
+    const bool canVeto = event.CanVeto();
+    if (canVeto && (m_State.m_nRecordingState || m_State.m_nAnalysisState))
+    {
+        Beep();
+        event.Veto();
+        return;
+    }
+    if (canVeto && m_State.m_nEditState && !SavePendingEdits())
+    {
+        event.Veto();
+        return;
+    }
+    StopPlayers();
+    if (canVeto && !CloseExperiment())
+    {
+        event.Veto();
+        return;
+    }
+    DetachEngines();
+    Destroy();
+}
+
+bool CMainFrame::SavePendingEdits()
+{
+    // The pane being edited asks whether to save here (detection settings, arena and zone
+    // adjustment, behaviour scoring, video properties) once those panels exist. Closing goes on
+    // only when the edit state has ended.
+    return m_State.m_nEditState == 0;
+}
+
+void CMainFrame::StopPlayers()
+{
+    // The application's engine and the video page's stop their playback here once they exist.
+}
+
+bool CMainFrame::CloseExperiment()
+{
+    // The experiment object closes here, asking whether to save; false when the user cancels.
+    return true;
+}
+
+void CMainFrame::DetachEngines()
+{
+    // The engines close their sources and forget the windows they report to here.
+}
+
+void CMainFrame::OnSetFocus(wxFocusEvent& event)
+{
+    event.Skip();
+    if (m_pChildView)
+        m_pChildView->SetFocus();
+}

@@ -1,0 +1,933 @@
+#include "app/ui/MainRibbon.h"
+
+#include "LangIds.h"
+#include "app/Localisation.h"
+#include "app/ui/Translate.h"
+
+#include <wx/artprov.h>
+#include <wx/combobox.h>
+#include <wx/dcmemory.h>
+#include <wx/ribbon/bar.h>
+#include <wx/ribbon/buttonbar.h>
+#include <wx/ribbon/gallery.h>
+#include <wx/ribbon/page.h>
+#include <wx/ribbon/panel.h>
+#include <wx/ribbon/toolbar.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace
+{
+// Image lists of the ribbon, by their resource numbers.
+constexpr int IMG_FILE_SMALL = 487;
+constexpr int IMG_FILE_LARGE = 482;
+constexpr int IMG_SMALL = 484;
+constexpr int IMG_VIDEOS_LARGE = 610;
+constexpr int IMG_ANIMALS_LARGE = 483;
+constexpr int IMG_TESTS_LARGE = 609;
+constexpr int IMG_REPORT_LARGE = 479;
+constexpr int IMG_MAIN = 486;
+
+constexpr int kPageOfCategory[CMainRibbon::CAT_COUNT] = {-1, 0, 1, 6, 7, 2, 3, 4, 5};
+
+// The buttons of the current test that follow the state of the test: never there after a build.
+constexpr int kTestStateButtons[] = {ID_BT_RIBB_TEST_ADD_LIST, ID_BT_RIBB_ADD_VIDEO,   ID_BT_RIBB_RECORD_PROT,
+                                     ID_BT_RIBB_RECORD_NOW,    ID_BT_RIBB_STOP_REC,    ID_BT_RIBB_SAVE_REC,
+                                     ID_BT_RIBB_CANCEL_REC,    ID_BT_RIBB_DEL_SRC,     ID_BT_RIBB_ANALYSE,
+                                     ID_BT_RIBB_STOP_ANALYSE,  ID_BT_RIBB_DEL_ANALYSE, ID_BT_RIBB_BEHAVIOR};
+
+// Button bars cannot tell their labels and help strings: each button keeps them here.
+class CButtonTexts : public wxClientData
+{
+public:
+    CButtonTexts(const wxString& label, const wxString& help) : m_Label(label), m_Help(help) {}
+    wxString m_Label;
+    wxString m_Help;
+};
+
+// Standard pictures where one says what the command does.
+wxArtID ArtOfCommand(int id)
+{
+    switch (id)
+    {
+    case ID_BT_RIBB_FILE_NEW:
+        return wxART_NEW;
+    case ID_BT_RIBB_FILE_OPEN:
+        return wxART_FILE_OPEN;
+    case ID_BT_RIBB_FILE_SAVE:
+        return wxART_FILE_SAVE;
+    case ID_BT_RIBB_FILE_CLOSE:
+        return wxART_CLOSE;
+    case ID_APP_EXIT:
+        return wxART_QUIT;
+    case ID_BT_RIBB_ANIMALS_DELETE_ANIMAL:
+    case ID_BT_RIBB_DELETE_VIDEO:
+    case ID_BT_RIBB_TESTS_DELETE_TEST:
+    case ID_BT_RIBB_REPORTS_DELETE_REPORT:
+    case ID_BT_RIBB_REPORTS_DELETE_FILTER:
+        return wxART_DELETE;
+    case ID_BT_RIBB_EXP_RENAME:
+    case ID_BT_RIBB_TEST_EDIT:
+    case ID_BT_RIBB_VIDEO_EDIT:
+    case ID_BT_RIBB_EDIT_VIDEO:
+    case ID_BT_RIBB_ANIMALS_EDIT_ANIMAL:
+    case ID_BT_RIBB_TESTS_EDIT_TEST:
+        return wxART_EDIT;
+    case ID_BT_RIBB_VIDEO_PREVIOUS:
+        return wxART_GO_BACK;
+    case ID_BT_RIBB_VIDEO_NEXT:
+        return wxART_GO_FORWARD;
+    case ID_BT_RIBB_REPORTS_COPY_REPORT:
+    case ID_BT_RIBB_REPORTS_COPY_FILTER:
+        return wxART_COPY;
+    case ID_BT_RIBB_FILE_IMPORT:
+        return wxART_FILE_OPEN;
+    case ID_BT_RIBB_ADD_VIDEO_REP:
+        return wxART_FOLDER_OPEN;
+    case ID_BT_RIBB_FILE_CHECK:
+        return wxART_TICK_MARK;
+    case ID_BT_RIBB_ZOOM_IN:
+        return wxART_PLUS;
+    case ID_BT_RIBB_ZOOM_OUT:
+        return wxART_MINUS;
+    default:
+        return wxArtID();
+    }
+}
+
+wxBitmap CommandBitmap(int id, int imageList, int index, bool bLarge)
+{
+    const wxArtID art = ArtOfCommand(id);
+    if (!art.empty())
+    {
+        const int side = bLarge ? 32 : 16;
+        wxBitmap bmp = wxArtProvider::GetBitmap(art, wxART_TOOLBAR, wxSize(side, side));
+        if (bmp.IsOk())
+        {
+            if (bmp.GetWidth() != side)
+                bmp = wxBitmap(bmp.ConvertToImage().Scale(side, side, wxIMAGE_QUALITY_HIGH));
+            return bmp;
+        }
+    }
+    return CMainRibbon::GetRibbonBitmap(imageList, index, bLarge);
+}
+
+wxRibbonButtonBar* FirstButtonBar(wxWindow* parent)
+{
+    for (wxWindow* child : parent->GetChildren())
+        if (auto* bar = wxDynamicCast(child, wxRibbonButtonBar))
+            return bar;
+    return nullptr;
+}
+
+void ForEachButtonBar(wxWindow* parent, const std::function<bool(wxRibbonButtonBar*)>& fn, bool& stop)
+{
+    for (wxWindow* child : parent->GetChildren())
+    {
+        if (stop)
+            return;
+        if (auto* bar = wxDynamicCast(child, wxRibbonButtonBar))
+            stop = fn(bar);
+        else
+            ForEachButtonBar(child, fn, stop);
+    }
+}
+
+const CButtonTexts* TextsOf(wxRibbonButtonBar* bar, int id)
+{
+    wxRibbonButtonBarButtonBase* item = bar->GetItemById(id);
+    return item ? dynamic_cast<const CButtonTexts*>(bar->GetItemClientObject(item)) : nullptr;
+}
+} // namespace
+
+// One element of a panel. Image index -1: a plain picture. small: shown in the small size
+// (the label then stands beside the picture, or there is none).
+struct CMainRibbon::tElement
+{
+    int id;
+    int label = -1;
+    int tip = -1;
+    int image = -1;
+    bool small = false;
+    bool toggle = false;
+};
+
+int CMainRibbon::CategoryOfPage(int page)
+{
+    for (int c = 0; c < CAT_COUNT; ++c)
+        if (kPageOfCategory[c] == page && page >= 0)
+            return c;
+    return -1;
+}
+
+int CMainRibbon::PageOfCategory(int category)
+{
+    return category >= 0 && category < CAT_COUNT ? kPageOfCategory[category] : -1;
+}
+
+CMainRibbon::CMainRibbon(wxWindow* frame, CLangDatabase& db) : m_pFrame(frame), m_Db(db)
+{
+    m_bWorkspaceFull.fill(true);
+    // The results category starts with the short form of its workspace panel.
+    m_bWorkspaceFull[CAT_RESULTS] = false;
+}
+
+CMainRibbon::~CMainRibbon() = default;
+
+wxBitmap CMainRibbon::GetRibbonBitmap(int imageList, int index, bool bLarge)
+{
+    // Placeholder pictures until the image resources exist: a tile coloured by image list with
+    // a mark that differs by index, so neighbouring buttons stay apart.
+    const int side = bLarge ? 32 : 16;
+    const unsigned seed = static_cast<unsigned>(imageList * 131 + 17);
+    const wxColour base((seed * 67) % 160 + 60, (seed * 29) % 160 + 60, (seed * 97) % 160 + 60);
+    wxImage img(side, side);
+    img.InitAlpha();
+    const int r = side / 6;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+        {
+            const int dx = std::max({r - x, x - (side - 1 - r), 0});
+            const int dy = std::max({r - y, y - (side - 1 - r), 0});
+            const bool inside = dx * dx + dy * dy <= r * r;
+            img.SetRGB(x, y, base.Red(), base.Green(), base.Blue());
+            img.SetAlpha(x, y, inside ? 255 : 0);
+        }
+    // The index as a small pattern of light cells on a 3 x 3 grid.
+    const int cell = side / 4;
+    const int n = index < 0 ? 0 : index % 9 + 1;
+    for (int k = 0; k < n; ++k)
+    {
+        const int cx = cell / 2 + (k % 3) * cell + cell / 4, cy = cell / 2 + (k / 3) * cell + cell / 4;
+        for (int y = cy; y < cy + cell / 2 + 1 && y < side; ++y)
+            for (int x = cx; x < cx + cell / 2 + 1 && x < side; ++x)
+                img.SetRGB(x, y, 250, 250, 250);
+    }
+    return wxBitmap(img);
+}
+
+wxString CMainRibbon::Text(int id) const
+{
+    return GetLangString(m_Db, id);
+}
+
+int CMainRibbon::LargeImageList(int category) const
+{
+    switch (category)
+    {
+    case CAT_APP_MENU:
+    case CAT_EXPERIMENT:
+        return IMG_FILE_LARGE;
+    case CAT_VIDEOS:
+    case CAT_VIDEO:
+        return IMG_VIDEOS_LARGE;
+    case CAT_ANIMALS:
+        return IMG_ANIMALS_LARGE;
+    case CAT_TESTS:
+    case CAT_TEST:
+        return IMG_TESTS_LARGE;
+    default:
+        return IMG_REPORT_LARGE;
+    }
+}
+
+bool CMainRibbon::Build()
+{
+    if (m_pBar)
+        return true;
+    m_pBar = new wxRibbonBar();
+    // No help button on the tab row, page icons for the application menu's tab.
+    if (!m_pBar->Create(m_pFrame, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                        wxRIBBON_BAR_FLOW_HORIZONTAL | wxRIBBON_BAR_SHOW_PAGE_LABELS |
+                            wxRIBBON_BAR_SHOW_PAGE_ICONS | wxRIBBON_BAR_SHOW_TOGGLE_BUTTON))
+    {
+        delete m_pBar;
+        m_pBar = nullptr;
+        return false;
+    }
+    m_pBar->Bind(wxEVT_RIBBONBUTTONBAR_CLICKED,
+                 [this](wxRibbonButtonBarEvent& e) { ForwardClick(e.GetId()); });
+    m_pBar->Bind(wxEVT_RIBBONBUTTONBAR_DROPDOWN_CLICKED,
+                 [this](wxRibbonButtonBarEvent& e) { ForwardClick(e.GetId()); });
+    m_pBar->Bind(wxEVT_RIBBONTOOLBAR_CLICKED, [this](wxRibbonToolBarEvent& e) { ForwardClick(e.GetId()); });
+    CreatePages();
+    return true;
+}
+
+void CMainRibbon::ForwardClick(int commandId)
+{
+    wxCommandEvent cmd(wxEVT_MENU, commandId);
+    cmd.SetEventObject(m_pBar);
+    m_pFrame->GetEventHandler()->ProcessEvent(cmd);
+}
+
+void CMainRibbon::BindCommandWindow(wxWindow* window, int commandId)
+{
+    // Windows cannot carry the command ids (the toolkit refuses ids of 32767 and more): they take
+    // any id, and their events reach the frame under the command's id.
+    m_CommandWindows.emplace_back(commandId, window);
+    window->Bind(wxEVT_UPDATE_UI,
+                 [this, window, commandId](wxUpdateUIEvent&)
+                 {
+                     wxUpdateUIEvent update(commandId);
+                     update.SetEventObject(window);
+                     if (m_pFrame->GetEventHandler()->ProcessEvent(update) && update.GetSetEnabled())
+                         window->Enable(update.GetEnabled());
+                 });
+    auto forward = [this, window, commandId](wxCommandEvent& e)
+    {
+        wxCommandEvent cmd(e.GetEventType(), commandId);
+        cmd.SetEventObject(window);
+        cmd.SetInt(e.GetInt());
+        cmd.SetString(e.GetString());
+        m_pFrame->GetEventHandler()->ProcessEvent(cmd);
+    };
+    window->Bind(wxEVT_COMBOBOX, forward);
+    window->Bind(wxEVT_TEXT_ENTER, forward);
+    window->Bind(wxEVT_RIBBONGALLERY_SELECTED,
+                 [this](wxRibbonGalleryEvent&) { ForwardClick(ID_GAL_RIBB_FAVORITES); });
+}
+
+void CMainRibbon::CreatePages()
+{
+    m_CommandWindows.clear();
+    m_pZoomCombo = m_pProtocolCombo = m_pReportCombo = m_pFilterCombo = nullptr;
+    m_pFavorites = nullptr;
+    m_pQuickAccess = nullptr;
+    struct tPage
+    {
+        int nameId;
+        void (CMainRibbon::*build)(wxRibbonPage*);
+    };
+    const tPage pages[CAT_COUNT] = {{-1, &CMainRibbon::BuildAppMenu},     {711, nullptr},
+                                    {712, &CMainRibbon::BuildExperiment}, {969, &CMainRibbon::BuildVideos},
+                                    {983, &CMainRibbon::BuildVideo},      {984, &CMainRibbon::BuildAnimals},
+                                    {859, &CMainRibbon::BuildTests},      {759, &CMainRibbon::BuildTest},
+                                    {445, &CMainRibbon::BuildResults}};
+    for (int c = 0; c < CAT_COUNT; ++c)
+    {
+        const wxString name = pages[c].nameId >= 0 ? Text(pages[c].nameId) : wxString();
+        wxBitmap icon = c == CAT_APP_MENU ? GetRibbonBitmap(IMG_MAIN, 0, false) : wxNullBitmap;
+        auto* page = new wxRibbonPage(m_pBar, wxID_ANY, name, icon);
+        if (pages[c].build)
+            (this->*pages[c].build)(page);
+    }
+    m_pBar->Realize();
+}
+
+wxRibbonPanel* CMainRibbon::AddPanel(wxRibbonPage* page, int nameTextId, int imageList)
+{
+    const wxString name = nameTextId >= 0 ? Text(nameTextId) : wxString();
+    return new wxRibbonPanel(page, wxID_ANY, name, GetRibbonBitmap(imageList, 0, false));
+}
+
+wxRibbonButtonBar* CMainRibbon::AddButtonBar(wxRibbonPanel* panel, const std::vector<tElement>& elements,
+                                             int imageList)
+{
+    auto* bar = new wxRibbonButtonBar(panel);
+    AddButtons(bar, elements, imageList);
+    return bar;
+}
+
+void CMainRibbon::AddButtons(wxRibbonButtonBar* bar, const std::vector<tElement>& elements, int imageList)
+{
+    for (const tElement& e : elements)
+    {
+        const tRibbonTexts t = GetRibbonElementTexts(m_Db, e.label, e.tip);
+        // The bar shows its help string as the tooltip: the description goes below.
+        wxString help = t.tooltip;
+        if (!t.description.empty())
+            help += "\n" + t.description;
+        const int list = e.small ? IMG_SMALL : imageList;
+        const wxBitmap large = CommandBitmap(e.id, list, e.image, !e.small);
+        const wxBitmap small = CommandBitmap(e.id, list, e.image, false);
+        wxRibbonButtonBarButtonBase* item =
+            bar->AddButton(e.id, t.label, large, small, wxNullBitmap, wxNullBitmap,
+                           e.toggle ? wxRIBBON_BUTTON_TOGGLE : wxRIBBON_BUTTON_NORMAL, help);
+        bar->SetItemClientObject(item, new CButtonTexts(t.label, help));
+        // Every button keeps one size: the bar's collapsing asserts when a labelled medium button
+        // comes out wider than the large one. Panels still fold away when the window is narrow.
+        const wxRibbonButtonBarButtonState size = !e.small          ? wxRIBBON_BUTTONBAR_BUTTON_LARGE
+                                                  : t.label.empty() ? wxRIBBON_BUTTONBAR_BUTTON_SMALL
+                                                                    : wxRIBBON_BUTTONBAR_BUTTON_MEDIUM;
+        bar->SetButtonMinSizeClass(e.id, size);
+        bar->SetButtonMaxSizeClass(e.id, size);
+    }
+}
+
+wxComboBox* CMainRibbon::AddCombo(wxRibbonPanel* panel, int commandId, int width, bool bEditable)
+{
+    auto* combo = new wxComboBox(panel, wxID_ANY, wxString(), wxDefaultPosition, wxSize(width, -1), 0,
+                                 nullptr, bEditable ? 0 : wxCB_READONLY);
+    BindCommandWindow(combo, commandId);
+    return combo;
+}
+
+void CMainRibbon::BuildAppMenu(wxRibbonPage* page)
+{
+    wxRibbonPanel* menu = AddPanel(page, -1, IMG_FILE_SMALL);
+    E elements;
+    if (m_bSaveShown)
+        elements.push_back({ID_BT_RIBB_FILE_SAVE, 716, 57603, 0});
+    elements.push_back({ID_APP_EXIT, 724, 57665, 1});
+    AddButtonBar(menu, elements, IMG_FILE_SMALL);
+
+    // The bar has no quick-access row: its commands stand as tools beside the menu.
+    wxRibbonPanel* quick = AddPanel(page, -1, IMG_FILE_SMALL);
+    m_pQuickAccess = new wxRibbonToolBar(quick, wxID_ANY);
+    for (int id : GetQuickAccessCommands())
+    {
+        const tRibbonTexts t = GetRibbonElementTexts(m_Db, -1, id == ID_APP_EXIT ? 57665 : 57603);
+        m_pQuickAccess->AddTool(id, CommandBitmap(id, IMG_FILE_SMALL, id == ID_APP_EXIT ? 1 : 0, false),
+                                t.tooltip);
+    }
+    m_pQuickAccess->SetRows(1);
+}
+
+std::vector<int> CMainRibbon::GetQuickAccessCommands() const
+{
+    std::vector<int> ids;
+    if (m_bSaveShown)
+        ids.push_back(ID_BT_RIBB_FILE_SAVE);
+    ids.push_back(ID_APP_EXIT);
+    return ids;
+}
+
+void CMainRibbon::BuildExperiment(wxRibbonPage* page)
+{
+    E p0 = {{ID_BT_RIBB_FILE_NEW, 714, 57600, 0}, {ID_BT_RIBB_FILE_OPEN, 715, 57601, 1}};
+    if (m_bSaveShown)
+        p0.push_back({ID_BT_RIBB_FILE_SAVE, 716, 57603, 2});
+    const E rest = {
+        {ID_BT_RIBB_FILE_CLOSE, 766, 32923, 12},      {ID_BT_RIBB_EXP_RENAME, 791, 792, 1, true},
+        {ID_BT_RIBB_FILE_IMPORT, 872, 873, 22, true}, {ID_BT_RIBB_FILE_CLEAN, 725, 32851, 16, true},
+        {ID_BT_RIBB_FILE_CHECK, 915, 916, 23, true},  {ID_BT_RIBB_TESTS_BATCH, 1049, -1, 15},
+        {ID_BT_RIBB_EXP_OPT, 247, 837, 14},           {ID_BT_RIBB_IMG_REF, 783, -1, 14, true},
+        {ID_BT_RIBB_USERFIELDS, 222, -1, 15, true}};
+    p0.insert(p0.end(), rest.begin(), rest.end());
+    AddButtonBar(AddPanel(page, 712, IMG_SMALL), p0, IMG_FILE_LARGE);
+    AddButtonBar(AddPanel(page, 726, IMG_SMALL),
+                 {{ID_BT_RIBB_EXP_ADD_PROTOCOLE, 728, 32814, 9},
+                  {ID_BT_RIBB_EXP_ADD_ANIMAL, 729, 32777, 6},
+                  {ID_BT_RIBB_IMPORT_ANIMALS, 1416, 1417, 17},
+                  {ID_BT_RIBB_EXP_ADD_TEST, 730, 32788, 7},
+                  {ID_BT_RIBB_EXP_ADD_MULTIPLE, 1159, 1125, 16}},
+                 IMG_FILE_LARGE);
+    BuildWorkspacePanel(page, CAT_EXPERIMENT, m_bWorkspaceFull[CAT_EXPERIMENT]);
+}
+
+void CMainRibbon::BuildVideos(wxRibbonPage* page)
+{
+    AddButtonBar(AddPanel(page, 168, IMG_SMALL),
+                 {{ID_BT_RIBB_ADD_VIDEO, 988, -1, 0},
+                  {ID_BT_RIBB_ADD_VIDEO_REP, 989, -1, 10},
+                  {ID_BT_RIBB_ADD_VIDEO_REC, 990, -1, 3},
+                  {ID_BT_RIBB_EDIT_VIDEO, 721, -1, 1},
+                  {ID_BT_RIBB_DELETE_VIDEO, 742, -1, 2},
+                  {ID_BT_RIBB_SHOW_VIDEO, 753, -1, 11}},
+                 IMG_VIDEOS_LARGE);
+    AddButtonBar(AddPanel(page, 969, IMG_SMALL),
+                 {{ID_BT_RIBB_VIDEOS_COLUMNS, 749, -1, 12}, {ID_BT_RIBB_VIDEOS_EXPORT, 751, -1, 9}},
+                 IMG_VIDEOS_LARGE);
+    BuildWorkspacePanel(page, CAT_VIDEOS, m_bWorkspaceFull[CAT_VIDEOS]);
+}
+
+void CMainRibbon::BuildVideo(wxRibbonPage* page)
+{
+    // Keep and discard of a finished recording are shown by the video information panel.
+    AddButtonBar(AddPanel(page, 168, IMG_SMALL),
+                 {{ID_BT_RIBB_VIDEO_EDIT, 721, -1, 1},
+                  {ID_BT_RIBB_ADD_VIDEO, 988, -1, 0},
+                  {ID_BT_RIBB_ADD_VIDEO_REC, 990, -1, 3},
+                  {ID_BT_RIBB_REC_VIDEO_PROT, 851, -1, 7},
+                  {ID_BT_RIBB_RECORD_VIDEO, 850, -1, 26, true},
+                  {ID_BT_RIBB_STOP_REC_VIDEO, 348, -1, 8}},
+                 IMG_VIDEOS_LARGE);
+    AddButtonBar(AddPanel(page, 1485, IMG_SMALL),
+                 {{ID_BT_RIBB_VIDEO_PREVIOUS, 1486, -1, 16}, {ID_BT_RIBB_VIDEO_NEXT, 1487, -1, 15}},
+                 IMG_VIDEOS_LARGE);
+    BuildWorkspacePanel(page, CAT_VIDEO, m_bWorkspaceFull[CAT_VIDEO]);
+}
+
+void CMainRibbon::BuildAnimals(wxRibbonPage* page)
+{
+    AddButtonBar(AddPanel(page, 186, IMG_SMALL),
+                 {{ID_BT_RIBB_ANIMALS_NEW_ANIMAL, 720, 32777, 0},
+                  {ID_BT_RIBB_IMPORT_ANIMALS, 1416, 1417, 9},
+                  {ID_BT_RIBB_ANIMALS_EDIT_ANIMAL, 721, -1, 1},
+                  {ID_BT_RIBB_ANIMALS_DELETE_ANIMAL, 742, -1, 2}},
+                 IMG_ANIMALS_LARGE);
+    AddButtonBar(AddPanel(page, 984, IMG_SMALL),
+                 {{ID_BT_RIBB_ANIMALS_COLS, 749, -1, 8}, {ID_BT_RIBB_ANIMALS_EXPORT, 751, 752, 7}},
+                 IMG_ANIMALS_LARGE);
+    AddButtonBar(AddPanel(page, 222, IMG_SMALL),
+                 {{ID_BT_RIBB_ADD_USERFIELD, 720, -1, 3}, {ID_BT_RIBB_MANAGE_FIELDS, 786, -1, 6}},
+                 IMG_ANIMALS_LARGE);
+    BuildWorkspacePanel(page, CAT_ANIMALS, m_bWorkspaceFull[CAT_ANIMALS]);
+}
+
+void CMainRibbon::BuildTests(wxRibbonPage* page)
+{
+    AddButtonBar(AddPanel(page, 427, IMG_SMALL),
+                 {{ID_BT_RIBB_TESTS_ADD_TEST, 720, 32788, 0},
+                  {ID_BT_RIBB_TESTS_ADD_MULTIPLE, 1124, 1125, 22},
+                  {ID_BT_RIBB_TESTS_EDIT_TEST, 721, -1, 1},
+                  {ID_BT_RIBB_TESTS_DELETE_TEST, 742, -1, 2},
+                  {ID_BT_RIBB_TESTS_PLANIF, 745, 746, -1, true},
+                  {ID_BT_RIBB_TESTS_EXCLUDE, 747, 748, -1, true},
+                  {ID_BT_RIBB_TESTS_SHOW_TEST, 753, 754, 7}},
+                 IMG_TESTS_LARGE);
+    AddButtonBar(AddPanel(page, 859, IMG_SMALL),
+                 {{ID_CHK_RIBB_TESTS_ALL, 736, 737, -1, true, true},
+                  {ID_CHK_RIBB_TESTS_PENDING, -1, 732, 4, true, true},
+                  {ID_CHK_RIBB_TESTS_ACQUIRED, -1, 733, 5, true, true},
+                  {ID_CHK_RIBB_TESTS_ANALYSED, -1, 734, 6, true, true},
+                  {ID_CHK_RIBB_TESTS_EXCLUDED, -1, 735, 7, true, true},
+                  {ID_BT_RIBB_TESTS_EXPAND, 738, -1, -1, true},
+                  {ID_BT_RIBB_TESTS_COLLAPSE_ALL, 739, -1, -1, true},
+                  {ID_BT_RIBB_TESTS_COLLAPSE_TESTS, 740, -1, -1, true},
+                  {ID_BT_RIBB_TESTS_GROUP_BY, 741, -1, 5},
+                  {ID_BT_RIBB_TESTS_BATCH, 1049, -1, 20},
+                  {ID_BT_RIBB_TESTS_COLUMNS, 749, 750, 6},
+                  {ID_BT_RIBB_TESTS_EXPORT, 751, 752, 4}},
+                 IMG_TESTS_LARGE);
+    AddButtonBar(AddPanel(page, 222, IMG_SMALL),
+                 {{ID_BT_RIBB_TESTS_ADD_USERFIELD, 720, -1, 3}, {ID_BT_RIBB_MANAGE_FIELDS, 786, -1, 11}},
+                 IMG_TESTS_LARGE);
+    BuildWorkspacePanel(page, CAT_TESTS, m_bWorkspaceFull[CAT_TESTS]);
+}
+
+void CMainRibbon::BuildTest(wxRibbonPage* page)
+{
+    E p0 = {{ID_BT_RIBB_TEST_EDIT, 721, -1, 1},
+            {ID_BT_RIBB_ADJUST, 142, -1, 17, true},
+            {ID_BT_RIBB_DETECT, 846, -1, 1, true}};
+    // The state-dependent buttons that are in place, in their fixed order.
+    const E stateButtons = {
+        {ID_BT_RIBB_TEST_ADD_LIST, 1024, -1, 18}, {ID_BT_RIBB_ADD_VIDEO, 1025, -1, 17},
+        {ID_BT_RIBB_RECORD_PROT, 851, -1, 15},    {ID_BT_RIBB_RECORD_NOW, 850, -1, 26, true},
+        {ID_BT_RIBB_STOP_REC, 348, -1, 16},       {ID_BT_RIBB_SAVE_REC, -1, -1, 23},
+        {ID_BT_RIBB_CANCEL_REC, -1, -1, 24},      {ID_BT_RIBB_DEL_SRC, 1023, 1396, 19},
+        {ID_BT_RIBB_ANALYSE, 848, -1, 12},        {ID_BT_RIBB_STOP_ANALYSE, 345, -1, 13},
+        {ID_BT_RIBB_DEL_ANALYSE, 1022, -1, 2},    {ID_BT_RIBB_BEHAVIOR, 1266, 1344, 25}};
+    for (const tElement& e : stateButtons)
+        if (std::find(m_TestStateButtons.begin(), m_TestStateButtons.end(), e.id) != m_TestStateButtons.end())
+            p0.push_back(e);
+    AddButtonBar(AddPanel(page, 759, IMG_SMALL), p0, IMG_TESTS_LARGE);
+
+    // Tracking: show, then the zoom group under its label, then the exports.
+    wxRibbonPanel* tracking = AddPanel(page, 610, IMG_SMALL);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(
+        AddButtonBar(tracking, {{ID_BT_RIBB_TEST_SHOW_TRACKING, 441, -1, 10, false, true}}, IMG_TESTS_LARGE),
+        0, wxEXPAND);
+    auto* zoom = new wxBoxSizer(wxVERTICAL);
+    zoom->Add(new wxStaticText(tracking, wxID_ANY, "Zoom :"), 0, wxLEFT | wxTOP, 4);
+    auto* zoomRow = new wxBoxSizer(wxHORIZONTAL);
+    zoomRow->Add(AddButtonBar(tracking, {{ID_BT_RIBB_ZOOM_OUT, -1, -1, 12, true}}, IMG_SMALL), 0,
+                 wxALIGN_CENTER_VERTICAL);
+    m_pZoomCombo = AddCombo(tracking, ID_CB_RIBB_ZOOM, 70, true);
+    m_pZoomCombo->Append(Text(780), reinterpret_cast<void*>(0));
+    m_pZoomCombo->SetSelection(0);
+    zoomRow->Add(m_pZoomCombo, 0, wxALIGN_CENTER_VERTICAL);
+    zoomRow->Add(AddButtonBar(tracking, {{ID_BT_RIBB_ZOOM_IN, -1, -1, 13, true}}, IMG_SMALL), 0,
+                 wxALIGN_CENTER_VERTICAL);
+    zoom->Add(zoomRow, 0, wxTOP, 4);
+    row->Add(zoom, 0, wxEXPAND | wxRIGHT, 4);
+    row->Add(AddButtonBar(tracking,
+                          {{ID_BT_RIBB_TEST_EXPORT, 932, 768, 24, true},
+                           {ID_BT_RIBB_TEST_EXPORT_VIDEO, 168, 933, 24, true}},
+                          IMG_TESTS_LARGE),
+             0, wxEXPAND);
+    tracking->SetSizer(row);
+
+    AddButtonBar(AddPanel(page, 611, IMG_SMALL),
+                 {{ID_BT_RIBB_TEST_SHOW_CURVES, 441, -1, 10, false, true},
+                  {ID_BT_RIBB_TEST_EXPORT_CURVES, 768, -1, 9}},
+                 IMG_TESTS_LARGE);
+    AddButtonBar(AddPanel(page, 727, IMG_SMALL),
+                 {{ID_CHK_RIBB_TEST_SHOW_DISPLAY, 167, 756, 8, false, true},
+                  {ID_CHK_RIBB_TEST_SHOW_INFOS_PANEL, 173, 757, 8, false, true}},
+                 IMG_TESTS_LARGE);
+    BuildWorkspacePanel(page, CAT_TEST, m_bWorkspaceFull[CAT_TEST]);
+}
+
+void CMainRibbon::BuildResults(wxRibbonPage* page)
+{
+    auto comboPanel = [&](int name, int comboId, int width, wxComboBox*& combo, const E& buttons)
+    {
+        wxRibbonPanel* panel = AddPanel(page, name, IMG_SMALL);
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        combo = AddCombo(panel, comboId, width, false);
+        row->Add(combo, 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
+        row->Add(AddButtonBar(panel, buttons, IMG_REPORT_LARGE), 0, wxEXPAND);
+        panel->SetSizer(row);
+    };
+    comboPanel(232, ID_CB_RIBB_REPORTS_PROTOCOL, 140, m_pProtocolCombo,
+               {{ID_BT_RIBB_REPORTS_EDIT_PROTOCOL, 721, -1, 1, true}});
+    comboPanel(703, ID_CB_RIBB_REPORTS_REPORT, 285, m_pReportCombo,
+               {{ID_BT_RIBB_REPORTS_NEW_REPORT, 720, -1, 0, true},
+                {ID_BT_RIBB_REPORTS_DELETE_REPORT, 742, -1, 2, true},
+                {ID_BT_RIBB_REPORTS_EDIT_REPORT, 721, -1, 1, true},
+                {ID_BT_RIBB_REPORTS_COPY_REPORT, 869, -1, 21, true}});
+    comboPanel(719, ID_CB_RIBB_REPORTS_FILTER, 185, m_pFilterCombo,
+               {{ID_BT_RIBB_REPORTS_NEW_FILTER, 720, -1, 0, true},
+                {ID_BT_RIBB_REPORTS_DELETE_FILTER, 742, -1, 2, true},
+                {ID_BT_RIBB_REPORTS_EDIT_FILTER, 721, -1, 1, true},
+                {ID_BT_RIBB_REPORTS_COPY_FILTER, 869, -1, 21, true}});
+    AddButtonBar(AddPanel(page, 760, IMG_SMALL),
+                 {{ID_CHK_RIBB_REPORTS_SHOW_GRID, 441, -1, 7, false, true},
+                  {ID_BT_RIBB_REPORTS_EXPORT_GRID, 751, -1, 9},
+                  {ID_BT_RIBB_REPORTS_EXPAND, 738, -1, -1, true},
+                  {ID_BT_RIBB_REPORTS_COLLAPSE_ALL, 739, -1, -1, true},
+                  {ID_BT_RIBB_REPORTS_COLLAPSE_TESTS, 740, -1, -1, true},
+                  {ID_BT_RIBB_REPORTS_GROUP_BY, 741, -1, 6}},
+                 IMG_REPORT_LARGE);
+    AddButtonBar(AddPanel(page, m_bResultsHeatmap ? 1312 : 761, IMG_SMALL),
+                 {{ID_CHK_RIBB_REPORTS_SHOW_CHART, 441, -1, 8, false, true},
+                  {ID_BT_RIBB_REPORTS_SAVE_CHART, 768, -1, 10},
+                  {ID_CHK_RIBB_REPORTS_CHART_CURVES, 769, -1, 9, true, true},
+                  {ID_CHK_RIBB_REPORTS_CHART_BARS, 770, -1, 10, true, true},
+                  {ID_CHK_RIBB_REPORTS_CHART_STACKED, 771, -1, 11, true, true}},
+                 IMG_REPORT_LARGE);
+    wxRibbonPanel* favourites = AddPanel(page, 881, IMG_SMALL);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    m_pFavorites = new wxRibbonGallery(favourites, wxID_ANY);
+    BindCommandWindow(m_pFavorites, ID_GAL_RIBB_FAVORITES);
+    m_pFavorites->SetLabel(Text(888));
+    m_pFavorites->SetToolTip(Text(888));
+    row->Add(m_pFavorites, 0, wxEXPAND);
+    row->Add(AddButtonBar(favourites,
+                          {{ID_BT_RIBB_REPORTS_NEW_FAVORITE, 720, -1, 0, true},
+                           {ID_BT_RIBB_REPORTS_EDIT_FAVORITE, 742, -1, 2, true}},
+                          IMG_REPORT_LARGE),
+             0, wxEXPAND);
+    favourites->SetSizer(row);
+    BuildWorkspacePanel(page, CAT_RESULTS, m_bWorkspaceFull[CAT_RESULTS]);
+}
+
+void CMainRibbon::BuildWorkspacePanel(wxRibbonPage* page, int category, bool bFull)
+{
+    wxRibbonPanel* panel = AddPanel(page, 171, IMG_SMALL);
+    auto* bar = new wxRibbonButtonBar(panel);
+    const int large = LargeImageList(category);
+    // The Show button's picture differs by category; so does Group by's, by page.
+    int showImage = 4;
+    if (category == CAT_EXPERIMENT)
+        showImage = 10;
+    else if (category == CAT_TESTS || category == CAT_TEST)
+        showImage = 8;
+    else if (category == CAT_RESULTS)
+        showImage = 5;
+    AddButtons(bar, {{ID_CHK_RIBB_SHOW_WORKSPACE, 441, 731, showImage, false, true}}, large);
+    if (!bFull)
+        return;
+    const int page1 = PageOfCategory(category);
+    const int groupImage = page1 == 1 ? 11 : page1 == 5 ? 6 : 5;
+    AddButtons(bar,
+               {{ID_CHK_RIBB_WORKSPACE_ALL_TESTS, 736, 737, -1, true, true},
+                {ID_CHK_RIBB_WORKSPACE_PENDING, -1, 732, 4, true, true},
+                {ID_CHK_RIBB_WORKSPACE_ACQUIRED, -1, 733, 5, true, true},
+                {ID_CHK_RIBB_WORKSPACE_ANALYSED, -1, 734, 6, true, true},
+                {ID_CHK_RIBB_WORKSPACE_EXCLUDED, -1, 735, 7, true, true},
+                {ID_CHK_RIBB_WORKSPACE_EXPAND, 738, -1, -1, true},
+                {ID_CHK_RIBB_WORKSPACE_COLLAPSE_ALL, 739, -1, -1, true},
+                {ID_CHK_RIBB_WORKSPACE_COLLAPSE_TESTS, 740, -1, -1, true},
+                {ID_CHK_RIBB_WORKSPACE_GROUP_BY, 741, -1, groupImage}},
+               large);
+}
+
+void CMainRibbon::Retranslate()
+{
+    if (!m_pBar)
+        return;
+    std::array<bool, CAT_COUNT> shown{};
+    for (int c = 0; c < CAT_COUNT; ++c)
+        shown[c] = IsCategoryShown(c);
+    const int active = GetActiveCategory();
+    // What the results page put in its combos survives the rebuild.
+    struct tComboState
+    {
+        wxArrayString items;
+        std::vector<void*> data;
+        int selection = wxNOT_FOUND;
+    };
+    auto save = [](wxComboBox* combo)
+    {
+        tComboState s;
+        if (!combo)
+            return s;
+        s.items = combo->GetStrings();
+        for (unsigned i = 0; i < combo->GetCount(); ++i)
+            s.data.push_back(combo->HasClientUntypedData() ? combo->GetClientData(i) : nullptr);
+        s.selection = combo->GetSelection();
+        return s;
+    };
+    auto restore = [](wxComboBox* combo, const tComboState& s)
+    {
+        if (!combo)
+            return;
+        for (size_t i = 0; i < s.items.size(); ++i)
+            combo->Append(s.items[i], s.data[i]);
+        if (s.selection != wxNOT_FOUND)
+            combo->SetSelection(s.selection);
+    };
+    const tComboState protocol = save(m_pProtocolCombo), report = save(m_pReportCombo),
+                      filter = save(m_pFilterCombo);
+    const int zoom = m_pZoomCombo ? m_pZoomCombo->GetSelection() : 0;
+    tComboState zoomSteps = save(m_pZoomCombo);
+
+    m_pBar->Freeze();
+    m_pBar->ClearPages();
+    CreatePages();
+    restore(m_pProtocolCombo, protocol);
+    restore(m_pReportCombo, report);
+    restore(m_pFilterCombo, filter);
+    // The first zoom entry is the language's; the steps after it are numbers.
+    if (m_pZoomCombo && zoomSteps.items.size() > 1)
+    {
+        zoomSteps.items.RemoveAt(0);
+        zoomSteps.data.erase(zoomSteps.data.begin());
+        zoomSteps.selection = wxNOT_FOUND;
+        restore(m_pZoomCombo, zoomSteps);
+    }
+    if (m_pZoomCombo && zoom != wxNOT_FOUND && zoom < static_cast<int>(m_pZoomCombo->GetCount()))
+        m_pZoomCombo->SetSelection(zoom);
+    for (int c = 0; c < CAT_COUNT; ++c)
+        m_pBar->ShowPage(c, shown[c]);
+    m_pBar->Realize();
+    if (active >= 0)
+        m_pBar->SetActivePage(static_cast<size_t>(active));
+    m_pBar->Thaw();
+}
+
+void CMainRibbon::ShowSaveCommand(bool bUseTempFile)
+{
+    if (bUseTempFile == m_bSaveShown)
+        return;
+    m_bSaveShown = bUseTempFile;
+    if (!m_pBar)
+        return;
+    // The application menu, its quick-access tools and the experiment panel change together.
+    Retranslate();
+}
+
+void CMainRibbon::ShowExperimentCategories(bool bAvailable)
+{
+    if (!m_pBar)
+        return;
+    for (int c = CAT_EXPERIMENT; c < CAT_COUNT; ++c)
+        m_pBar->ShowPage(c, bAvailable);
+    if (!bAvailable && GetActiveCategory() >= CAT_EXPERIMENT)
+        m_pBar->SetActivePage(static_cast<size_t>(CAT_HOME));
+    m_pBar->Realize();
+}
+
+void CMainRibbon::UpdateRibbonCategories(bool bIdle, int page)
+{
+    if (!m_pBar || IsCategoryShown(CAT_HOME) == bIdle)
+        return;
+    for (int c : {CAT_HOME, CAT_EXPERIMENT, CAT_VIDEOS, CAT_ANIMALS, CAT_TESTS, CAT_RESULTS})
+        m_pBar->ShowPage(c, bIdle);
+    if (bIdle)
+    {
+        m_pBar->ShowPage(CAT_VIDEO, true);
+        m_pBar->ShowPage(CAT_TEST, true);
+    }
+    else if (page == 7)
+        m_pBar->ShowPage(CAT_TEST, false);
+    else
+        m_pBar->ShowPage(CAT_VIDEO, false);
+    m_pBar->Realize();
+}
+
+void CMainRibbon::UpdateWorkspacePanel(bool bShown, int page)
+{
+    const int category = GetActiveCategory();
+    if (!m_pBar || category < 0)
+        return;
+    // From the last panel backwards, the first that holds the Show button.
+    wxRibbonButtonBar* bar = nullptr;
+    for (int p = GetPanelCount(category) - 1; p >= 0 && !bar; --p)
+    {
+        wxRibbonButtonBar* candidate = FirstButtonBar(GetPanel(category, p));
+        if (candidate && candidate->GetItemById(ID_CHK_RIBB_SHOW_WORKSPACE))
+            bar = candidate;
+    }
+    if (!bar)
+        return;
+    if (bShown && bar->GetButtonCount() == 1)
+    {
+        const int groupImage = page == 1 ? 11 : page == 5 ? 6 : 5;
+        AddButtons(bar,
+                   {{ID_CHK_RIBB_WORKSPACE_ALL_TESTS, 736, 737, -1, true, true},
+                    {ID_CHK_RIBB_WORKSPACE_PENDING, -1, 732, 4, true, true},
+                    {ID_CHK_RIBB_WORKSPACE_ACQUIRED, -1, 733, 5, true, true},
+                    {ID_CHK_RIBB_WORKSPACE_ANALYSED, -1, 734, 6, true, true},
+                    {ID_CHK_RIBB_WORKSPACE_EXCLUDED, -1, 735, 7, true, true},
+                    {ID_CHK_RIBB_WORKSPACE_EXPAND, 738, -1, -1, true},
+                    {ID_CHK_RIBB_WORKSPACE_COLLAPSE_ALL, 739, -1, -1, true},
+                    {ID_CHK_RIBB_WORKSPACE_COLLAPSE_TESTS, 740, -1, -1, true},
+                    {ID_CHK_RIBB_WORKSPACE_GROUP_BY, 741, -1, groupImage}},
+                   LargeImageList(category));
+        m_bWorkspaceFull[category] = true;
+    }
+    else if (!bShown && bar->GetButtonCount() >= 2)
+    {
+        for (size_t n = bar->GetButtonCount(); n-- > 0;)
+        {
+            const int id = bar->GetItemId(bar->GetItem(n));
+            if (id != ID_CHK_RIBB_SHOW_WORKSPACE)
+                bar->DeleteButton(id);
+        }
+        m_bWorkspaceFull[category] = false;
+    }
+    else
+        return;
+    bar->Realize();
+    m_pBar->Realize();
+}
+
+void CMainRibbon::SetTestStateButtons(const std::vector<int>& commands)
+{
+    std::vector<int> kept;
+    for (int id : kTestStateButtons)
+        if (std::find(commands.begin(), commands.end(), id) != commands.end())
+            kept.push_back(id);
+    if (kept == m_TestStateButtons)
+        return;
+    m_TestStateButtons = kept;
+    Retranslate();
+}
+
+void CMainRibbon::ShowCategory(int category, bool bShow)
+{
+    if (m_pBar && category >= 0 && category < static_cast<int>(m_pBar->GetPageCount()))
+    {
+        m_pBar->ShowPage(static_cast<size_t>(category), bShow);
+        m_pBar->Realize();
+    }
+}
+
+bool CMainRibbon::IsCategoryShown(int category) const
+{
+    return m_pBar && category >= 0 && category < static_cast<int>(m_pBar->GetPageCount()) &&
+           m_pBar->IsPageShown(static_cast<size_t>(category));
+}
+
+bool CMainRibbon::ActivateCategory(int category)
+{
+    if (!IsCategoryShown(category))
+        return false;
+    return m_pBar->SetActivePage(static_cast<size_t>(category));
+}
+
+int CMainRibbon::GetActiveCategory() const
+{
+    return m_pBar ? m_pBar->GetActivePage() : -1;
+}
+
+wxRibbonPage* CMainRibbon::GetPage(int category) const
+{
+    if (!m_pBar || category < 0 || category >= static_cast<int>(m_pBar->GetPageCount()))
+        return nullptr;
+    return m_pBar->GetPage(category);
+}
+
+int CMainRibbon::GetCategory(const wxRibbonPage* page) const
+{
+    if (!m_pBar || !page)
+        return -1;
+    for (size_t c = 0; c < m_pBar->GetPageCount(); ++c)
+        if (m_pBar->GetPage(static_cast<int>(c)) == page)
+            return static_cast<int>(c);
+    return -1;
+}
+
+int CMainRibbon::GetPanelCount(int category) const
+{
+    int n = 0;
+    if (wxRibbonPage* page = GetPage(category))
+        for (wxWindow* child : page->GetChildren())
+            if (wxDynamicCast(child, wxRibbonPanel))
+                ++n;
+    return n;
+}
+
+wxRibbonPanel* CMainRibbon::GetPanel(int category, int panel) const
+{
+    int n = 0;
+    if (wxRibbonPage* page = GetPage(category))
+        for (wxWindow* child : page->GetChildren())
+            if (auto* p = wxDynamicCast(child, wxRibbonPanel))
+                if (n++ == panel)
+                    return p;
+    return nullptr;
+}
+
+wxRibbonButtonBar* CMainRibbon::FindButtonBar(int commandId, int category) const
+{
+    wxRibbonButtonBar* found = nullptr;
+    for (int c = category < 0 ? 0 : category; c < (category < 0 ? CAT_COUNT : category + 1) && !found; ++c)
+        if (wxRibbonPage* page = GetPage(c))
+        {
+            bool stop = false;
+            ForEachButtonBar(
+                page,
+                [&](wxRibbonButtonBar* bar)
+                {
+                    if (bar->GetItemById(commandId))
+                        found = bar;
+                    return found != nullptr;
+                },
+                stop);
+        }
+    return found;
+}
+
+bool CMainRibbon::HasElement(int commandId, int category) const
+{
+    if (FindButtonBar(commandId, category))
+        return true;
+    // Combo boxes and the gallery are windows of their own.
+    for (const auto& [id, window] : m_CommandWindows)
+        if (id == commandId && (category < 0 || window->GetGrandParent() == GetPage(category)))
+            return true;
+    return false;
+}
+
+wxString CMainRibbon::GetElementLabel(int commandId, int category) const
+{
+    wxRibbonButtonBar* bar = FindButtonBar(commandId, category);
+    const CButtonTexts* t = bar ? TextsOf(bar, commandId) : nullptr;
+    return t ? t->m_Label : wxString();
+}
+
+wxString CMainRibbon::GetElementHelp(int commandId, int category) const
+{
+    wxRibbonButtonBar* bar = FindButtonBar(commandId, category);
+    const CButtonTexts* t = bar ? TextsOf(bar, commandId) : nullptr;
+    return t ? t->m_Help : wxString();
+}
+
+std::vector<int> CMainRibbon::GetPanelCommands(int category, int panel) const
+{
+    std::vector<int> ids;
+    wxRibbonPanel* p = GetPanel(category, panel);
+    if (!p)
+        return ids;
+    bool stop = false;
+    ForEachButtonBar(
+        p,
+        [&](wxRibbonButtonBar* bar)
+        {
+            for (size_t n = 0; n < bar->GetButtonCount(); ++n)
+                ids.push_back(bar->GetItemId(bar->GetItem(n)));
+            return false;
+        },
+        stop);
+    return ids;
+}

@@ -1,0 +1,161 @@
+#pragma once
+
+#include <wx/string.h>
+
+#include <array>
+#include <utility>
+#include <vector>
+
+class wxBitmap;
+class wxComboBox;
+class wxRibbonBar;
+class wxRibbonButtonBar;
+class wxRibbonGallery;
+class wxRibbonPage;
+class wxRibbonPanel;
+class wxRibbonToolBar;
+class wxWindow;
+class CLangDatabase;
+
+// The main window's ribbon, built in code. Owned by the main frame, which places the bar
+// (GetBar) in its layout; the bar window itself is a child of the frame and dies with it.
+// User-interface thread only.
+//
+// Every category is one page of the bar, at the index of the category: page 0 is the application
+// menu (the bar has no application button), 1 home, 2 experiment, 3 videos list, 4 video,
+// 5 animals, 6 tests list, 7 current test, 8 results. Hidden categories keep their index.
+//
+// Clicks on ribbon buttons are sent on to the frame as wxEVT_MENU command events with the
+// button's id, so ribbon, menu and accelerators reach the same handlers; combo boxes and the
+// gallery send their own events, which reach the frame by propagation.
+class CMainRibbon
+{
+public:
+    enum Category
+    {
+        CAT_APP_MENU = 0,
+        CAT_HOME = 1,
+        CAT_EXPERIMENT = 2,
+        CAT_VIDEOS = 3,
+        CAT_VIDEO = 4,
+        CAT_ANIMALS = 5,
+        CAT_TESTS = 6,
+        CAT_TEST = 7,
+        CAT_RESULTS = 8,
+        CAT_COUNT = 9
+    };
+
+    // Pages of the child view (0 home ... 7 video) and their categories; -1 when none.
+    static int CategoryOfPage(int page);
+    static int PageOfCategory(int category);
+
+    // db: the interface texts, read again on every Build and Retranslate; it must outlive this.
+    CMainRibbon(wxWindow* frame, CLangDatabase& db);
+    ~CMainRibbon();
+    CMainRibbon(const CMainRibbon&) = delete;
+    CMainRibbon& operator=(const CMainRibbon&) = delete;
+
+    // Creates the bar and every category in the current language. False (and no bar) when the
+    // bar window cannot be created.
+    bool Build();
+    // After a change of the interface language. Button bars cannot change their tooltips, so
+    // every page is rebuilt; what is shown, the active category, the Save command and the
+    // workspace panel's form are kept.
+    void Retranslate();
+
+    wxRibbonBar* GetBar() const { return m_pBar; }
+
+    // The Save buttons and the quick-access entry follow the temporary-file setting.
+    void ShowSaveCommand(bool bUseTempFile);
+    bool HasSaveCommand() const { return m_bSaveShown; }
+    // The quick-access commands in order (Save when shown, Exit).
+    std::vector<int> GetQuickAccessCommands() const;
+
+    // Idle: categories 1 to 8 follow the experiment (see ShowExperimentCategories); busy: only the
+    // category of the page in use (7 on page 4 and elsewhere, 4 on page 7) stays.
+    void UpdateRibbonCategories(bool bIdle, int page);
+    // Categories 2 to 8 are hidden while no experiment is available.
+    void ShowExperimentCategories(bool bAvailable);
+    // The workspace panel of the active category: its full form when the workspace pane is shown,
+    // only its Show button when hidden. page: the child view's page (it chooses one icon).
+    void UpdateWorkspacePanel(bool bShown, int page);
+    // The state-dependent buttons of the current test's first panel (analyse, record, ...),
+    // chosen by the current-test analysis panel; after a build the panel holds only the fixed ones.
+    void SetTestStateButtons(const std::vector<int>& commands);
+
+    void ShowCategory(int category, bool bShow);
+    bool IsCategoryShown(int category) const;
+    // False when the category is hidden or out of range.
+    bool ActivateCategory(int category);
+    // -1 without a bar.
+    int GetActiveCategory() const;
+    wxRibbonPage* GetPage(int category) const;
+    // -1 for a page that is not one of the bar's.
+    int GetCategory(const wxRibbonPage* page) const;
+    // Null when absent.
+    wxRibbonPanel* GetPanel(int category, int panel) const;
+    int GetPanelCount(int category) const;
+
+    // Element lookup across the whole bar or one category (-1: every category).
+    bool HasElement(int commandId, int category = -1) const;
+    // The first button bar in the category that holds that command; null when none.
+    wxRibbonButtonBar* FindButtonBar(int commandId, int category = -1) const;
+    // The label of the first button with that command; empty when absent.
+    wxString GetElementLabel(int commandId, int category = -1) const;
+    wxString GetElementHelp(int commandId, int category = -1) const;
+    // Commands of the buttons of one panel, in order.
+    std::vector<int> GetPanelCommands(int category, int panel) const;
+
+    wxComboBox* GetZoomCombo() const { return m_pZoomCombo; }
+    wxComboBox* GetReportsProtocolCombo() const { return m_pProtocolCombo; }
+    wxComboBox* GetReportsReportCombo() const { return m_pReportCombo; }
+    wxComboBox* GetReportsFilterCombo() const { return m_pFilterCombo; }
+    wxRibbonGallery* GetFavoritesGallery() const { return m_pFavorites; }
+
+    // Whether the results page shows its heat map (its panel 4 is then named differently).
+    void SetResultsHeatmap(bool bHeatmap) { m_bResultsHeatmap = bHeatmap; }
+
+    // The small placeholder pictures of the ribbon, by image list and index; public for the
+    // frame's own buttons. large: 32 x 32, else 16 x 16.
+    static wxBitmap GetRibbonBitmap(int imageList, int index, bool bLarge);
+
+private:
+    struct tElement;
+    using E = std::vector<tElement>;
+    void CreatePages();
+    void BuildAppMenu(wxRibbonPage* page);
+    void BuildExperiment(wxRibbonPage* page);
+    void BuildVideos(wxRibbonPage* page);
+    void BuildVideo(wxRibbonPage* page);
+    void BuildAnimals(wxRibbonPage* page);
+    void BuildTests(wxRibbonPage* page);
+    void BuildTest(wxRibbonPage* page);
+    void BuildResults(wxRibbonPage* page);
+    void BuildWorkspacePanel(wxRibbonPage* page, int category, bool bFull);
+    wxRibbonPanel* AddPanel(wxRibbonPage* page, int nameTextId, int imageList);
+    wxRibbonButtonBar* AddButtonBar(wxRibbonPanel* panel, const std::vector<tElement>& elements,
+                                    int imageList);
+    void AddButtons(wxRibbonButtonBar* bar, const std::vector<tElement>& elements, int imageList);
+    wxComboBox* AddCombo(wxRibbonPanel* panel, int commandId, int width, bool bEditable);
+    wxString Text(int id) const;
+    void BindCommandWindow(wxWindow* window, int commandId);
+    void ForwardClick(int commandId);
+    int LargeImageList(int category) const;
+
+    wxWindow* m_pFrame;
+    CLangDatabase& m_Db;
+    wxRibbonBar* m_pBar = nullptr;
+    wxComboBox* m_pZoomCombo = nullptr;
+    wxComboBox* m_pProtocolCombo = nullptr;
+    wxComboBox* m_pReportCombo = nullptr;
+    wxComboBox* m_pFilterCombo = nullptr;
+    wxRibbonGallery* m_pFavorites = nullptr;
+    wxRibbonToolBar* m_pQuickAccess = nullptr;
+    bool m_bSaveShown = true;
+    std::vector<int> m_TestStateButtons;
+    // Combo boxes and the gallery by command id.
+    std::vector<std::pair<int, wxWindow*>> m_CommandWindows;
+    // Per category: the workspace panel in its full form.
+    std::array<bool, CAT_COUNT> m_bWorkspaceFull{};
+    bool m_bResultsHeatmap = false;
+};
