@@ -1,5 +1,7 @@
 #include "data/FrameTimeTable.h"
 
+#include "data/Varint.h"
+
 #include <algorithm>
 #include <limits>
 #include <new>
@@ -8,50 +10,6 @@ namespace
 {
 
 constexpr std::int32_t kGrowth = 10;
-
-void PutVarint(std::vector<std::uint8_t>& out, std::uint32_t v)
-{
-    while (v >= 0x80)
-    {
-        out.push_back(static_cast<std::uint8_t>((v & 0x7F) | 0x80));
-        v >>= 7;
-    }
-    out.push_back(static_cast<std::uint8_t>(v));
-}
-
-// A number that runs past the end marks the reader, so the whole blob is refused.
-class CVarintReader
-{
-public:
-    explicit CVarintReader(std::span<const std::uint8_t> bytes) : m_bytes(bytes) {}
-
-    std::uint32_t Next()
-    {
-        std::uint64_t v = 0;
-        // At most 6 bytes a number; only the low 32 bits count.
-        for (int i = 0; i < 6; ++i)
-        {
-            if (m_pos >= m_bytes.size())
-            {
-                m_bPast = true;
-                return 0;
-            }
-            const std::uint8_t b = m_bytes[m_pos++];
-            v |= std::uint64_t(b & 0x7F) << (7 * i);
-            if (!(b & 0x80))
-                break;
-        }
-        return static_cast<std::uint32_t>(v);
-    }
-    bool IsPast() const { return m_bPast; }
-    bool AtEnd() const { return m_pos >= m_bytes.size(); }
-    std::size_t Left() const { return m_bytes.size() - m_pos; }
-
-private:
-    std::span<const std::uint8_t> m_bytes;
-    std::size_t m_pos = 0;
-    bool m_bPast = false;
-};
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "detect/TrackBlob.h"
 
 #include "data/FrameTimeTable.h"
+#include "data/Varint.h"
 
 #include "app/StringTokenizer.h"
 
@@ -16,58 +17,11 @@ namespace
 constexpr std::int64_t kIntMin = std::numeric_limits<int>::min();
 constexpr std::int64_t kIntMax = std::numeric_limits<int>::max();
 
-// At most 5 bytes; the caller has made room.
-std::uint8_t* PutVarint(std::uint8_t* out, std::uint32_t v)
-{
-    while (v >= 128)
-    {
-        *out++ = static_cast<std::uint8_t>((v & 127) | 128);
-        v >>= 7;
-    }
-    *out++ = static_cast<std::uint8_t>(v);
-    return out;
-}
-
 // Zero when not positive.
 std::uint32_t Positive(std::int64_t v)
 {
     return v > 0 ? static_cast<std::uint32_t>(v) : 0;
 }
-
-// Reads 7-bit groups; a read at the end gives 0 and marks the reader past its end, so a record
-// that runs over is refused whole.
-class CVarintReader
-{
-public:
-    explicit CVarintReader(std::span<const std::uint8_t> bytes) : m_bytes(bytes) {}
-
-    std::uint32_t Next()
-    {
-        std::uint64_t v = 0;
-        // Never more than 6 bytes for one number; bits above 32 are dropped.
-        for (int i = 0; i < 6; ++i)
-        {
-            if (m_pos >= m_bytes.size())
-            {
-                m_bPast = true;
-                return 0;
-            }
-            const std::uint8_t b = m_bytes[m_pos++];
-            v |= std::uint64_t(b & 127) << (7 * i);
-            if (!(b & 128))
-                break;
-        }
-        return static_cast<std::uint32_t>(v);
-    }
-    bool IsPast() const { return m_bPast; }
-    bool AtEnd() const { return m_pos >= m_bytes.size(); }
-    std::size_t Left() const { return m_bytes.size() - m_pos; }
-
-private:
-    std::span<const std::uint8_t> m_bytes;
-    std::size_t m_pos = 0;
-    bool m_bPast = false;
-};
 
 struct tFrameTimes
 {
