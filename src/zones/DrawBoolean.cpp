@@ -297,27 +297,10 @@ CDrawObj* CDrawBoolean::Clone(CLstZones* layer) const
     auto* copy = new CDrawBoolean(m_Position);
     copy->m_Members = m_Members;
     copy->m_nOperation = m_nOperation;
-    copy->m_bPen = m_bPen;
-    copy->m_LogPen = m_LogPen;
-    copy->m_bBrush = m_bBrush;
-    copy->m_LogBrush = m_LogBrush;
-    copy->m_Id = m_Id;
-    copy->m_BkgOutside = m_BkgOutside;
-    copy->m_bArena = m_bArena;
-    copy->m_bRuler = m_bRuler;
-    copy->m_bShow = m_bShow;
-    copy->m_bShow2 = m_bShow2;
-    if (layer)
-        layer->AddZone(copy);
-    else
+    FinishClone(copy, layer);
+    copy->m_bMovable = 0;
+    if (!layer)
         copy->m_pOwner = m_pOwner; // it finds its members through a layer
-    copy->m_Name = m_Name;
-    copy->m_DetectInZone = m_DetectInZone;
-    copy->m_PercentEntry = m_PercentEntry;
-    copy->m_PercentExit = m_PercentExit;
-    copy->m_bHidden = m_bHidden;
-    copy->m_HiddenDistance = m_HiddenDistance;
-    copy->m_HiddenUnit = m_HiddenUnit;
     return copy;
 }
 

@@ -364,14 +364,18 @@ void CDrawObj::ReservedOperation() {}
 
 CDrawObj* CDrawObj::Clone(CLstZones* layer) const
 {
-    auto* copy = new CDrawObj(m_Position);
+    return FinishClone(new CDrawObj(m_Position), layer);
+}
+
+CDrawObj* CDrawObj::FinishClone(CDrawObj* copy, CLstZones* layer) const
+{
     copy->CopyBaseFrom(*this);
     copy->m_pOwner = nullptr;
     if (layer)
     {
-        const wxString name = m_Name;
+        // The layer names a zone it adds; the copy keeps this one's name.
         layer->AddZone(copy);
-        copy->m_Name = name;
+        copy->m_Name = m_Name;
     }
     return copy;
 }

@@ -216,6 +216,8 @@ public:
 protected:
     // Copies every common field of other into this zone, Owner and Id included, regions not.
     void CopyBaseFrom(const CDrawObj& other);
+    // Gives a new copy of a kind this zone's common fields, and adds it to the layer when given.
+    CDrawObj* FinishClone(CDrawObj* copy, CLstZones* layer) const;
     // The comparison of the common fields.
     bool IsDifferentBase(bool& affectsAnalysis, const CDrawObj& other) const;
     // The kind's filled shape in mask coordinates shifted by (-offsetX, -offsetY), drawn with value

@@ -336,29 +336,9 @@ void CDrawRect::MoveHandleTo(int handle, CPoint point, CZonePicture* picture)
 CDrawObj* CDrawRect::Clone(CLstZones* layer) const
 {
     auto* copy = new CDrawRect(m_Position);
-    copy->m_bPen = m_bPen;
-    copy->m_LogPen = m_LogPen;
-    copy->m_bBrush = m_bBrush;
-    copy->m_LogBrush = m_LogBrush;
     copy->m_nShape = m_nShape;
     copy->m_RoundCorners = m_RoundCorners;
-    copy->m_Id = m_Id;
-    copy->m_BkgOutside = m_BkgOutside;
-    copy->m_bArena = m_bArena;
-    copy->m_bRuler = m_bRuler;
-    copy->m_bMovable = m_bMovable;
-    copy->m_bShow = m_bShow;
-    copy->m_bShow2 = m_bShow2;
-    if (layer)
-        layer->AddZone(copy);
-    copy->m_Name = m_Name;
-    copy->m_DetectInZone = m_DetectInZone;
-    copy->m_PercentEntry = m_PercentEntry;
-    copy->m_PercentExit = m_PercentExit;
-    copy->m_bHidden = m_bHidden;
-    copy->m_HiddenDistance = m_HiddenDistance;
-    copy->m_HiddenUnit = m_HiddenUnit;
-    return copy;
+    return FinishClone(copy, layer);
 }
 
 void CDrawRect::CopyFrom(const CDrawObj& other)
