@@ -76,7 +76,7 @@ protected:
         p.m_Zones.SetSource(false, Folder() + "videos/day 1.avi", Folder());
         p.m_Zones.m_MaxIdZone = 9;
         p.m_Zones.ParseSecondaryArenas("2|Main|1|Left;10;20;100;200");
-        BuildEventsActionsFromFlow(p, kFlow);
+        p.BuildEventsActionsFromFlow(kFlow);
         p.m_MaxDuration = 10;
         p.m_MaxTypeDuration = 1;
         p.m_DelayRecordNoA = 3;

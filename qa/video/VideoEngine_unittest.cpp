@@ -427,6 +427,7 @@ TEST(EngineState, PostsTheStateMaskOnlyWhenItChanges)
     EXPECT_EQ(std::vector<std::intptr_t>{kStateFileOpen}, bar.States());
 
     engine.GotoFrame(29);
+    EXPECT_EQ(std::vector<std::intptr_t>{kStateFileOpen | kStateAtLast}, bar.States());
     engine.m_bAnalysing = true;
     engine.m_bRecordRequested = true;
     engine.PostSourceState();

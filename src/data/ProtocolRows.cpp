@@ -3,9 +3,6 @@
 #include "LangIds.h"
 #include "app/AppCore.h"
 #include "data/ExperimentDb.h"
-#include "diagram/UMLEntityAction.h"
-#include "diagram/UMLEntityContainer.h"
-#include "diagram/UMLEntityEvent.h"
 
 #include <sqlite3.h>
 #include <wx/filename.h>
@@ -314,31 +311,6 @@ void WriteFilters(SQLite::Database& db, CProtocol& protocol)
 
 } // namespace
 
-void BuildEventsActionsFromFlow(CProtocol& protocol, const wxString& diagram)
-{
-    protocol.m_Diagram = diagram;
-    protocol.m_Events.clear();
-    protocol.m_Actions.clear();
-    CUMLEntityContainer flow;
-    flow.LoadDiagramText(diagram);
-    for (int i = 0; i < flow.GetSize(); ++i)
-    {
-        CDiagramEntity* object = flow.GetAt(i);
-        if (const auto* event = dynamic_cast<const CUMLEntityEvent*>(object))
-        {
-            auto record = std::make_unique<CMyEvent>();
-            record->FromText(event->GetRecordText(), "|");
-            protocol.m_Events.push_back(std::move(record));
-        }
-        else if (const auto* action = dynamic_cast<const CUMLEntityAction*>(object))
-        {
-            auto record = std::make_unique<CAction>();
-            record->ParseParams(action->GetRecordText());
-            protocol.m_Actions.push_back(std::move(record));
-        }
-    }
-}
-
 void LoadProtocol(SQLite::Database& db, CProtocol& protocol, const SQLite::Table& row)
 {
     CLstZones& zones = protocol.m_Zones;
@@ -352,7 +324,7 @@ void LoadProtocol(SQLite::Database& db, CProtocol& protocol, const SQLite::Table
     zones.m_MaxFps = row.GetInt("MaxFps");
     const int rulerLength = row.GetInt("RulerLength");
     const int rulerUnit = row.GetInt("RulerUnit");
-    BuildEventsActionsFromFlow(protocol, row.GetString("Diagram"));
+    protocol.BuildEventsActionsFromFlow(row.GetString("Diagram"));
     protocol.m_MaxDuration = row.GetInt("MaxDuration");
     protocol.m_MaxTypeDuration = row.GetInt("MaxTypeDuration");
     protocol.m_DelayRecordNoA = row.GetInt("DelayRecordNoA");

@@ -13,10 +13,6 @@
 #include <functional>
 #include <vector>
 
-// Keeps the diagram text and rebuilds the protocol's events and actions from its "uml_event" and
-// "uml_action" elements.
-void BuildEventsActionsFromFlow(CProtocol& protocol, const wxString& diagram);
-
 // Fills the protocol, whose id the caller set, from row (positioned on its row of Protocols) and
 // from the other tables; the caller passes a reset protocol. A failing query leaves that part
 // empty, a screenshot that does not decode leaves the picture empty. Opens no transaction.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <map>
 #include <new>
 #include <set>
 #include <tuple>
@@ -594,11 +595,14 @@ void CUMLEntityContainer::RelinkCopiedObjects(const std::vector<CDiagramEntity*>
 
 void CUMLEntityContainer::FillPrecedingIds()
 {
+    std::vector<CUMLEntity*> nodes;
     for (int i = 0; i < GetSize(); ++i)
         if (auto* node = dynamic_cast<CUMLEntity*>(GetAt(i)); IsFlowNode(node))
+        {
             node->SetPrecedingId(-1);
-    // Nodes that follow an action, with that action: they follow what triggers the action.
-    std::vector<std::pair<CUMLEntity*, CUMLEntity*>> afterAction;
+            nodes.push_back(node);
+        }
+    bool afterAction = false;
     for (int i = 0; i < GetSize(); ++i)
     {
         CUMLLineSegment* segment = AsSegment(GetAt(i));
@@ -609,24 +613,31 @@ void CUMLEntityContainer::FillPrecedingIds()
         if (!IsFlowNode(start) || !IsFlowNode(end))
             continue;
         end->SetPrecedingId(start->GetFlowId());
-        if (start->IsFlowAction())
-            afterAction.emplace_back(end, start);
+        afterAction = afterAction || start->IsFlowAction();
     }
-    const auto isEventId = [this](int id)
+    if (!afterAction)
+        return;
+    // A run knows only events: what follows an action follows the event that emits it, through
+    // any chain of actions. The walk reads the ids the lines gave, never ones already resolved,
+    // so the result does not depend on the order of the nodes; a ring of actions resolves to -1.
+    std::set<int> eventIds;
+    // The first action of each id, with the id the lines gave it.
+    std::map<int, int> actionFromLines;
+    for (const CUMLEntity* node : nodes)
+        if (node->IsFlowEvent())
+            eventIds.insert(node->GetFlowId());
+        else
+            actionFromLines.emplace(node->GetFlowId(), node->GetPrecedingId());
+    for (CUMLEntity* node : nodes)
     {
-        for (int i = 0; i < GetSize(); ++i)
-            if (auto* node = dynamic_cast<CUMLEntity*>(GetAt(i));
-                node != nullptr && node->IsFlowEvent() && node->GetFlowId() == id)
-                return true;
-        return false;
-    };
-    for (int i = 0; i < GetSize(); ++i)
-        for (const auto& [node, action] : afterAction)
-            if (node == GetAt(i))
-            {
-                const int id = action->GetPrecedingId();
-                node->SetPrecedingId(isEventId(id) ? id : -1);
-            }
+        int id = node->GetPrecedingId();
+        for (size_t steps = 0; id != -1 && !eventIds.contains(id); ++steps)
+        {
+            const auto action = actionFromLines.find(id);
+            id = action == actionFromLines.end() || steps == nodes.size() ? -1 : action->second;
+        }
+        node->SetPrecedingId(id);
+    }
 }
 
 void CUMLEntityContainer::ResetFlowIdCounter()

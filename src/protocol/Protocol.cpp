@@ -46,6 +46,36 @@ bool BehaviorsDiffer(const CBehavior& a, const CBehavior& b)
     return a.m_Id != b.m_Id || a.m_IdProtocol != b.m_IdProtocol || a.m_Name != b.m_Name ||
            a.m_Key != b.m_Key || a.m_Type != b.m_Type || a.m_Color != b.m_Color;
 }
+// The elements of a diagram text, empty ones left out.
+std::vector<wxString> SplitFlowText(const wxString& text)
+{
+    std::vector<wxString> pieces;
+    CStringTokenizer reader(text, ";");
+    while (reader.HasMore())
+        if (wxString piece = reader.NextString(); !piece.empty())
+            pieces.push_back(std::move(piece));
+    return pieces;
+}
+
+// Two elements of one kind whose texts differ: the same when the geometry before the last ","
+// is the same and the records read alike. An element without a "," carries no node and is
+// passed over.
+template <typename Record, typename Read, typename Differ>
+bool FlowElementsDiffer(const wxString& a, const wxString& b, Read read, Differ differ)
+{
+    const int commaA = a.Find(',', true);
+    const int commaB = b.Find(',', true);
+    if (commaA == wxNOT_FOUND || commaB == wxNOT_FOUND)
+        return false;
+    if (a.Left(commaA) != b.Left(commaB))
+        return true;
+    Record recordA;
+    Record recordB;
+    read(recordA, a.Mid(commaA + 1));
+    read(recordB, b.Mid(commaB + 1));
+    return differ(recordA, recordB);
+}
+
 } // namespace
 
 void CProtocolImage::SetImage(const cv::Mat& image)
@@ -295,7 +325,7 @@ bool CProtocol::IsDifferent(const CProtocol& other, bool& affectsAnalysis) const
     }
 
     affectsAnalysis = false;
-    if (m_Name != other.m_Name || m_Notes != other.m_Notes || m_Diagram != other.m_Diagram ||
+    if (m_Name != other.m_Name || m_Notes != other.m_Notes || IsFlowDifferent(other.m_Diagram) ||
         m_DelayRecordNoA != other.m_DelayRecordNoA || m_TypeDelayRecordNoA != other.m_TypeDelayRecordNoA ||
         m_FormatRecordNoA != other.m_FormatRecordNoA || m_DurationRecordNoA != other.m_DurationRecordNoA ||
         m_TypeDurationRecordNoA != other.m_TypeDurationRecordNoA)
@@ -328,6 +358,60 @@ bool CProtocol::IsDifferent(const CProtocol& other, bool& affectsAnalysis) const
             return true;
     }
     return m_NameTestAuto != other.m_NameTestAuto;
+}
+
+void CProtocol::BuildEventsActionsFromFlow(const wxString& diagram)
+{
+    m_Diagram = diagram;
+    m_Events.clear();
+    m_Actions.clear();
+    for (const wxString& piece : SplitFlowText(diagram))
+    {
+        const int comma = piece.Find(',', true);
+        if (comma == wxNOT_FOUND)
+            continue;
+        if (piece.StartsWith("uml_event"))
+        {
+            auto event = std::make_unique<CMyEvent>();
+            event->FromText(piece.Mid(comma + 1), "|");
+            m_Events.push_back(std::move(event));
+        }
+        else if (piece.StartsWith("uml_action"))
+        {
+            auto action = std::make_unique<CAction>();
+            action->ParseParams(piece.Mid(comma + 1));
+            m_Actions.push_back(std::move(action));
+        }
+    }
+}
+
+bool CProtocol::IsFlowDifferent(const wxString& otherDiagram) const
+{
+    if (m_Diagram == otherDiagram)
+        return false;
+    const std::vector<wxString> mine = SplitFlowText(m_Diagram);
+    const std::vector<wxString> theirs = SplitFlowText(otherDiagram);
+    if (mine.size() != theirs.size())
+        return true;
+    for (size_t i = 0; i < mine.size(); ++i)
+    {
+        const wxString& a = mine[i];
+        const wxString& b = theirs[i];
+        if (a == b)
+            continue;
+        bool differ = true;
+        if (a.StartsWith("uml_event") && b.StartsWith("uml_event"))
+            differ = FlowElementsDiffer<CMyEvent>(
+                a, b, [](CMyEvent& e, const wxString& text) { e.FromText(text, "|"); },
+                [](const CMyEvent& x, const CMyEvent& y) { return x.IsDifferent(y); });
+        else if (a.StartsWith("uml_action") && b.StartsWith("uml_action"))
+            differ = FlowElementsDiffer<CAction>(
+                a, b, [](CAction& action, const wxString& text) { action.ParseParams(text); },
+                [](const CAction& x, const CAction& y) { return !(x == y); });
+        if (differ)
+            return true;
+    }
+    return false;
 }
 
 wxString CProtocol::FormatSecondaryArenas() const

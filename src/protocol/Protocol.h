@@ -84,6 +84,12 @@ public:
     bool HiddenZonesOverlap();
     // affectsAnalysis: the difference may change the protocol's analysed tests.
     bool IsDifferent(const CProtocol& other, bool& affectsAnalysis) const;
+    // Keeps the diagram text and rebuilds the events and actions from its "uml_event" and
+    // "uml_action" elements, in text order. The run itself is in protocol/FlowInterpreter.h.
+    void BuildEventsActionsFromFlow(const wxString& diagram);
+    // Whether another diagram text describes another flow: the same nodes at the same places with
+    // the same definitions, however their records are written, are the same flow.
+    bool IsFlowDifferent(const wxString& otherDiagram) const;
     // The SecArenas column.
     wxString FormatSecondaryArenas() const;
 

@@ -37,10 +37,8 @@ public:
                const tSampleMark* flow)
     {
         CRecursiveLockGuard guard(m_lock, INFINITE);
-        // Fresh buffers every time: a reader may still hold the previous images by reference,
-        // and writing into them would change a frame it is drawing.
-        m_source = source.clone();
-        m_processed = processed.clone();
+        CopyInto(source, m_source);
+        CopyInto(processed, m_processed);
         m_blobs = blobs;
         m_nFrame = sample.NumFrame;
         m_nTimeMs = sample.MilliSec;
@@ -114,6 +112,19 @@ public:
             m_hold.Unlock();
     }
 
+private:
+    // A reader may still hold the previous image by reference, and writing into it would change a
+    // frame it is drawing: it keeps that buffer and the snapshot takes a fresh one. Otherwise the
+    // buffer is reused, so a steady run allocates nothing. References are only taken under m_lock,
+    // which the caller holds.
+    static void CopyInto(const cv::Mat& from, cv::Mat& to)
+    {
+        if (to.u == nullptr || to.u->refcount != 1)
+            to.release();
+        from.copyTo(to);
+    }
+
+public:
     CRecursiveLock m_lock;
     CRecursiveLockGuard m_hold;
     cv::Mat m_source;

@@ -75,28 +75,6 @@ bool CVideoEngine::IsCameraOpened() const
     return m_nCameraIndex != -1 && m_capCamera.isOpened();
 }
 
-void CVideoEngine::StopThreads()
-{
-    // Threads are stopped by their flag and joined, never killed.
-    if (m_mainThread.joinable())
-    {
-        m_bStopMain = true;
-        m_mainThread.join();
-    }
-    if (m_recordThread.joinable())
-    {
-        m_bStopRecord = true;
-        m_recordThread.join();
-    }
-    m_queue.Clear();
-}
-
-void CVideoEngine::ProcessCurrentFrame()
-{
-    // The detection of a shown frame stores its result in the snapshot; until the pass is wired to
-    // the snapshot there is nothing to do.
-}
-
 void CVideoEngine::ResetTrackingState()
 {
     m_pass.ResetTrackingState();

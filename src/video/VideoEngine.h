@@ -13,9 +13,12 @@
 #include "detect/InfosAnalyse.h"
 #include "detect/Segmentation.h"
 #include "detect/TestTrack.h"
+#include "video/FlowRunner.h"
 #include "video/FrameQueue.h"
+#include "video/FrameReadAhead.h"
 #include "video/FrameSnapshot.h"
 #include "video/RecursiveLock.h"
+#include "video/SyncAnalysis.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/videoio.hpp>
@@ -25,6 +28,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -92,6 +96,18 @@ struct tTestOpenInfo
     tInfosAnalyse* m_pSummaryInfos = nullptr;
 };
 
+// How a playback speed is played: frames grabbed per shown frame, the factor on the frame interval,
+// and how many intervals each shown frame lasts when playing slower.
+struct tPlaybackSpeed
+{
+    int m_nGrab = 1;
+    double m_dIntervalFactor = 1.0;
+    int m_nSlower = 1;
+};
+// speed: N of "N times faster" or "N times slower". Never more than 25 shown frames a second when
+// the file is slower than that.
+tPlaybackSpeed DerivePlaybackSpeed(int speed, bool faster, double fps);
+
 class CVideoEngine
 {
 public:
@@ -137,9 +153,35 @@ public:
     int SeekToMs(double ms, double& positionMs, int& frame);
     int ReadFrames(int count, bool skipDetection);
 
-    // The detection pass on the current frame, after a seek or a change of the settings.
+    // The detection pass on the current frame, after a seek or a change of the settings; shows the
+    // stored sample instead for an analysed test. User-interface thread; nothing while a thread runs.
     void ProcessCurrentFrame();
+    // frame: BGR; processed: made frame-sized. sample comes in with its frame number and time.
+    void DetectInFrame(const cv::Mat& frame, cv::Mat& processed, tMyPoint& sample, CBlobArray& blobs,
+                       bool detectHead);
+    // Fills image with 0 and paints the sample's outline filled.
+    void DrawBlobContours(cv::Mat& image, const tMyPoint& sample) const;
+    // The diagnostic caption at the bottom left of the frame.
+    void DrawFrameCaption(cv::Mat& image, int frame, int ms);
+
+    // Threads. Start and stop from the user-interface thread. A stop sets the flags and waits; a
+    // thread that takes longer than 2 s is reported and still waited for, never killed.
+    void StartPlayback();
+    void StartPlaybackAtSpeed(int speed, bool faster);
+    // Rewinds and analyses the file on the playback/analysis thread, unpaced, through m_pFlow. Sends
+    // WM_APP+4 code 1 to m_pNotifyWnd first (synchronously: it may open the source again), and the
+    // thread posts code 3 at the end, however the run ends. Always true.
+    bool StartAnalysis();
     void StopThreads();
+    void PlaybackThreadProc();
+    static int PlaybackThreadEntry(CVideoEngine* engine);
+
+    // Analyses the open file from its first frame in the calling thread (the batch worker), with
+    // the same per-frame step as the thread: the snapshot's track then holds the run and
+    // m_nCurFrame the last frame reached. No pacing, no drawing, no messages but the progress
+    // text; the cancel flag is polled between frames. The caller prepares the engine (settings,
+    // arena, reference, empty track, tracking state) and keeps every other thread off it.
+    void AnalyseVideoSync(const tAnalysisTest& test, IFlowRunner& flow, IAnalysisProgress& context);
 
     int m_nTimeBase = kTimeBaseFixedRate;
     std::atomic<bool> m_bRunning{false};
@@ -168,6 +210,12 @@ public:
     std::thread m_mainThread;
     std::atomic<bool> m_bStopMain{false};
     std::atomic<bool> m_bMainThreadAlive{false};
+    // Set by the thread as its very last act, so a stop can time its wait.
+    std::atomic<bool> m_bMainThreadDone{true};
+    // The flow of the protocol an analysis on the thread evaluates (the one m_bUseTestProtocol or
+    // m_bUseVideoProtocol chooses); null: no protocol, so nothing is tracked. Installed by the
+    // owner while no thread runs; used by the thread alone while it runs.
+    std::unique_ptr<IFlowRunner> m_pFlow;
     std::thread m_recordThread;
     std::atomic<bool> m_bStopRecord{false};
     std::atomic<bool> m_bRecordThreadAlive{false};
@@ -214,6 +262,35 @@ public:
     wxString m_strTempVideoPath;
 
 private:
+    // The state one analysis run carries from frame to frame, and its per-frame scratch.
+    struct tAnalysisRun
+    {
+        IFlowRunner* m_pFlow = nullptr;
+        bool m_bDetectHead = false;
+        std::uint32_t m_nPreviousMs = 0;
+        std::uint32_t m_nMs = 0;
+        // The sample came from the run's track.
+        bool m_bStored = false;
+        tMyPoint m_sample;
+        tSampleMark m_mark = kNoSampleMark;
+        cv::Mat m_processed;
+        CBlobArray m_blobs;
+        CActionArray m_actions;
+    };
+
+    // The analysis step, one frame, shared by the thread and the synchronous run so both give the
+    // same track. haveFrame: a frame was read into m_frame. False when the run ends here.
+    bool NumberAnalysisFrame(tAnalysisRun& run, bool haveFrame);
+    // False for a repeated time stamp: the frame is skipped.
+    bool PrepareSample(tAnalysisRun& run);
+    void AnalyseFrame(tAnalysisRun& run, const wxString& text);
+    void BeginAnalysisRun(tAnalysisRun& run);
+    // Stops the read-ahead and puts the reader back after m_nCurFrame when it had read further.
+    void EndReadAhead(CFrameReadAhead& reader);
+    void RunAnalysisLoop(tAnalysisRun& run);
+    void RunPlaybackLoop(tAnalysisRun& run);
+    void MakeFrameBuffer();
+
     // Adapts the engine lock to the detection pass. Only the owning thread touches m_acquired.
     class CEngineDetectionLock : public CDetectionLock
     {

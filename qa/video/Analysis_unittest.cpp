@@ -1,0 +1,656 @@
+#include "video/VideoEngine.h"
+
+#include "detect/ParamsDetection.h"
+#include "platform/AppMessage.h"
+#include "testlib/SyntheticVideo.h"
+#include "testlib/TempDir.h"
+#include "tests/AnimalSize.h"
+#include "zones/DrawRect.h"
+#include "zones/LstZones.h"
+
+#include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+using testlib::VideoFormat;
+using namespace std::chrono_literals;
+
+wxString W(const std::filesystem::path& path)
+{
+    return wxString::FromUTF8(path.string());
+}
+
+// Takes the engine's messages as they are queued, from any thread, without an event loop.
+class MessageLog : public wxEvtHandler
+{
+public:
+    MessageLog()
+    {
+        Bind(platform::EVT_APP_MESSAGE,
+             [this](wxThreadEvent& event) { Add(platform::GetAppMessage(event)); });
+    }
+    void QueueEvent(wxEvent* event) override
+    {
+        if (auto* e = dynamic_cast<wxThreadEvent*>(event))
+            Add(platform::GetAppMessage(*e));
+        delete event;
+    }
+    int Count(int message, std::intptr_t wParam = -1)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        int n = 0;
+        for (const auto& m : m_messages)
+            if (m.message == message && (wParam < 0 || m.wParam == wParam))
+                ++n;
+        return n;
+    }
+    bool WaitFor(int message, std::intptr_t wParam, int count = 1)
+    {
+        const auto end = std::chrono::steady_clock::now() + 60s;
+        while (Count(message, wParam) < count)
+        {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(1ms);
+        }
+        return true;
+    }
+
+private:
+    void Add(const platform::AppMessage& m)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_messages.push_back(m);
+    }
+    std::mutex m_mutex;
+    std::vector<platform::AppMessage> m_messages;
+};
+
+class Progress : public IAnalysisProgress
+{
+public:
+    bool HasWindow() const override { return true; }
+    bool IsCancelled() const override { return m_bCancel; }
+    void SetText(const wxString& text) override
+    {
+        long percent = -1;
+        text.BeforeLast('%').Trim().AfterLast(' ').ToLong(&percent);
+        m_percents.push_back(static_cast<int>(percent));
+        EXPECT_TRUE(text.Contains("mouse 1")) << text;
+    }
+    bool m_bCancel = false;
+    std::vector<int> m_percents;
+};
+
+// The default flow, optionally stopping with an argument at a given frame, and a hook per sample.
+class TestFlow : public IFlowRunner
+{
+public:
+    TestFlow(bool start, std::uint32_t maxMs, int stopFrame, int stopArg)
+        : m_default(maxMs), m_bStart(start), m_nStopFrame(stopFrame), m_nStopArg(stopArg)
+    {
+    }
+    void InitForRun() override { m_default.InitForRun(); }
+    bool OnSample(const tMyPoint& sample, std::uint32_t ms, CActionArray& actions) override
+    {
+        if (m_onSample)
+            m_onSample(sample);
+        if (sample.NumFrame == m_nStopFrame)
+        {
+            auto stop = std::make_unique<CAction>();
+            stop->m_Kind = 1;
+            stop->m_Id = m_nStopArg;
+            actions.push_back(std::move(stop));
+            return true;
+        }
+        return m_bStart && m_default.OnSample(sample, ms, actions);
+    }
+    std::function<void(const tMyPoint&)> m_onSample;
+
+private:
+    CDefaultFlowRunner m_default;
+    bool m_bStart;
+    int m_nStopFrame;
+    int m_nStopArg;
+};
+
+testlib::SyntheticVideoSpec Spec(int width, int height, double fps, int frames)
+{
+    testlib::SyntheticVideoSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.fps = fps;
+    spec.frameCount = frames;
+    const double r = std::min(width, height) * 0.4;
+    spec.arena.centre = {width / 2.0, height / 2.0 + 10};
+    spec.arena.radius = r;
+    spec.path = testlib::CirclePath(spec.arena.centre, r / 2, 90);
+    return spec;
+}
+
+CLstZones& CircleArena(CLstZones& layer, int width, int height, cv::Point2d centre, double radius)
+{
+    layer.m_Width = width;
+    layer.m_Height = height;
+    auto* zone =
+        new CDrawRect(CRect{static_cast<int>(centre.x - radius), static_cast<int>(centre.y - radius),
+                            static_cast<int>(centre.x + radius), static_cast<int>(centre.y + radius)});
+    zone->m_nShape = kZoneEllipse;
+    zone->SetId(1);
+    zone->SetName("Arena");
+    zone->SetArena(true);
+    layer.AddZone(zone);
+    return layer;
+}
+
+// A dark animal found by grey range inside the arena's rectangle, head on.
+void SetGreyDetection(CVideoEngine& engine, const testlib::SyntheticVideoSpec& spec)
+{
+    CParamsDetection params;
+    params.m_nMode = 1;
+    params.m_nGrayMin = 0;
+    params.m_nGrayMax = 100;
+    params.m_nSizeFilter = 0;
+    CLstZones layer;
+    CircleArena(layer, spec.width, spec.height, spec.arena.centre, spec.arena.radius);
+    CRecursiveLockGuard guard(engine.m_lock, INFINITE);
+    engine.m_detect.SetArena(&layer, nullptr);
+    engine.m_detect.SetFromParams(&params, tAnimalSize());
+    engine.m_detect.m_dScale = 0.5;
+    engine.m_detect.m_bDetectHead = true;
+}
+
+struct tRunResult
+{
+    std::vector<tMyPoint> track;
+    tSampleMark first = kNoSampleMark;
+    tSampleMark last = kNoSampleMark;
+    int curFrame = -1;
+};
+
+tRunResult TakeRun(CVideoEngine& engine)
+{
+    tRunResult r;
+    CRecursiveLockGuard guard(engine.m_snapshot.m_lock, INFINITE);
+    for (int i = 0; i < engine.m_snapshot.m_track.GetPointCount(); ++i)
+        r.track.push_back(*engine.m_snapshot.m_track.GetPointAt(i));
+    r.first = engine.m_snapshot.m_first;
+    r.last = engine.m_snapshot.m_last;
+    r.curFrame = engine.m_nCurFrame;
+    return r;
+}
+
+tRunResult RunSync(CVideoEngine& engine, IFlowRunner& flow, bool head = true, Progress* progress = nullptr)
+{
+    Progress own;
+    engine.m_snapshot.Reset();
+    engine.ResetTrackingState();
+    engine.AnalyseVideoSync({"mouse 1", head}, flow, progress != nullptr ? *progress : own);
+    return TakeRun(engine);
+}
+
+tRunResult RunThreaded(CVideoEngine& engine, std::unique_ptr<IFlowRunner> flow, MessageLog& log)
+{
+    const int before = log.Count(WM_APP + 4, 3);
+    engine.m_pFlow = std::move(flow);
+    engine.m_pNotifyWnd = &log;
+    EXPECT_TRUE(engine.StartAnalysis());
+    EXPECT_TRUE(log.WaitFor(WM_APP + 4, 3, before + 1));
+    engine.StopThreads();
+    EXPECT_EQ(log.Count(WM_APP + 4, 3), before + 1);
+    EXPECT_FALSE(engine.m_bRunning);
+    EXPECT_FALSE(engine.m_bAnalysing);
+    engine.m_pNotifyWnd = nullptr;
+    return TakeRun(engine);
+}
+
+void ExpectSameRuns(const tRunResult& a, const tRunResult& b, const std::string& name)
+{
+    EXPECT_EQ(a.first, b.first) << name;
+    EXPECT_EQ(a.last, b.last) << name;
+    EXPECT_EQ(a.curFrame, b.curFrame) << name;
+    ASSERT_EQ(a.track.size(), b.track.size()) << name;
+    for (size_t i = 0; i < a.track.size(); ++i)
+    {
+        const tMyPoint& p = a.track[i];
+        const tMyPoint& q = b.track[i];
+        ASSERT_TRUE(p.NumFrame == q.NumFrame && p.MilliSec == q.MilliSec && p.ImgX == q.ImgX &&
+                    p.ImgY == q.ImgY && p.HeadX == q.HeadX && p.HeadY == q.HeadY &&
+                    p.BlobLeft == q.BlobLeft && p.BlobBottom == q.BlobBottom && p.Contour == q.Contour)
+            << name << ": sample " << i << " frame " << p.NumFrame << " / " << q.NumFrame;
+    }
+}
+
+TEST(AnalysisTest, FollowsTheTruthThroughTheEngineInEveryFormat)
+{
+    const VideoFormat formats[] = {VideoFormat::MjpgAvi, VideoFormat::H264Mp4, VideoFormat::Ffv1Mkv};
+    for (const VideoFormat format : formats)
+    {
+        const auto& info = testlib::FormatInfo(format);
+        if (!testlib::CanWrite(format))
+            continue;
+        testlib::TempDir dir;
+        const auto path = dir.File(std::string("truth") + info.extension);
+        const testlib::SyntheticVideo video(Spec(640, 480, 25, 300));
+        video.Write(path, format);
+
+        CVideoEngine engine;
+        const wxString file = W(path);
+        ASSERT_EQ(kOpenDone, engine.OpenVideoFile(&file)) << info.name;
+        SetGreyDetection(engine, video.Spec());
+        TestFlow flow(true, 0, -1, 0);
+        const tRunResult r = RunSync(engine, flow);
+
+        EXPECT_EQ(r.curFrame, 299) << info.name;
+        int within = 0;
+        for (const tMyPoint& p : r.track)
+        {
+            ASSERT_GE(p.NumFrame, 0);
+            ASSERT_LT(p.NumFrame, 300);
+            const auto& truth = video.Truth()[static_cast<size_t>(p.NumFrame)];
+            EXPECT_EQ(p.MilliSec, static_cast<int>(std::lround(truth.timeMs))) << info.name;
+            if (std::hypot(p.ImgX - truth.centre.x, p.ImgY - truth.centre.y) <= 1.0)
+                ++within;
+        }
+        EXPECT_GE(within, 0.99 * 300) << info.name << ": " << within << " of 300";
+    }
+}
+
+TEST(AnalysisTest, ThreadedAndSynchronousRunsGiveTheSameTrack)
+{
+    testlib::TempDir dir;
+    const auto path = dir.File("same.mp4");
+    const testlib::SyntheticVideo video(Spec(320, 240, 25, 150));
+    video.Write(path, VideoFormat::H264Mp4);
+
+    struct Case
+    {
+        const char* name;
+        bool start;
+        std::uint32_t maxMs;
+        int stopFrame;
+        int stopArg;
+        // Expected: last frame reached, size of the track, last tracked sample's frame, flow state
+        // and action id.
+        int curFrame;
+        size_t samples;
+        int lastTracked;
+        int lastState;
+        int lastArg;
+    };
+    const Case cases[] = {
+        {"to the end", true, 0, -1, 0, 149, 150, 149, 0, -1},
+        // 2000 ms are passed at frame 51 (2040 ms): that frame is tracked with the reason, and the
+        // run ends there.
+        {"maximum duration", true, 2000, -1, 0, 51, 52, 51, 2, -1},
+        // A stop of the flow ends tracking, not the run.
+        {"stop action of the flow", true, 0, 30, 7, 149, 31, 30, 1, 7},
+        {"never tracks", false, 0, -1, 0, 149, 0, -1, -1, -1},
+    };
+    CVideoEngine engine;
+    const wxString file = W(path);
+    ASSERT_EQ(kOpenDone, engine.OpenVideoFile(&file));
+    SetGreyDetection(engine, video.Spec());
+    MessageLog log;
+    for (const Case& c : cases)
+    {
+        TestFlow syncFlow(c.start, c.maxMs, c.stopFrame, c.stopArg);
+        const tRunResult sync = RunSync(engine, syncFlow);
+        const tRunResult threaded =
+            RunThreaded(engine, std::make_unique<TestFlow>(c.start, c.maxMs, c.stopFrame, c.stopArg), log);
+        ExpectSameRuns(sync, threaded, c.name);
+        EXPECT_EQ(sync.curFrame, c.curFrame) << c.name;
+        EXPECT_EQ(sync.track.size(), c.samples) << c.name;
+        EXPECT_EQ(sync.last[2], c.lastState < 0 ? 0 : c.lastState) << c.name;
+        EXPECT_EQ(sync.last[3], c.lastArg) << c.name;
+        if (c.samples > 0)
+        {
+            EXPECT_EQ(sync.first, (tSampleMark{0, 0, 1, -1})) << c.name;
+            EXPECT_EQ(sync.last[0], c.lastTracked) << c.name;
+            EXPECT_EQ(sync.track.back().NumFrame, c.lastTracked) << c.name;
+        }
+        else
+            EXPECT_EQ(sync.first, kNoSampleMark) << c.name;
+        // The reader stands after the last frame reached whatever the read-ahead decoded: a short
+        // step lands on the right frame.
+        engine.NextFrame();
+        if (c.curFrame < 149)
+        {
+            EXPECT_EQ(testlib::ReadFrameNumberMark(engine.m_frame), c.curFrame + 1) << c.name;
+        }
+    }
+}
+
+TEST(AnalysisTest, RepeatedTimeStampsSkipOnlyWithFrameTimes)
+{
+    testlib::TempDir dir;
+    const auto path = dir.File("times.avi");
+    testlib::SyntheticVideo(Spec(320, 240, 25, 40)).Write(path, VideoFormat::MjpgAvi);
+    struct Case
+    {
+        int timeBase;
+        int curFrame;
+        bool hasFrame10;
+        int lastSampleFrame;
+    };
+    const Case cases[] = {{kTimeBaseFrameTimes, 39, false, 39}, {kTimeBaseFixedRate, 10, false, 9}};
+    for (const Case& c : cases)
+    {
+        CVideoEngine engine;
+        const wxString file = W(path);
+        ASSERT_EQ(kOpenDone, engine.OpenVideoFile(&file));
+        SetGreyDetection(engine, Spec(320, 240, 25, 40));
+        CFrameTimeTable built;
+        engine.BuildFrameTimestamps(nullptr, &built);
+        ASSERT_EQ(built.GetCount(), 40);
+        engine.m_times.Free();
+        for (int i = 0; i < built.GetCount(); ++i)
+            engine.m_times.Add(i == 10 ? built[9] : built[i]);
+        engine.m_nTimeBase = c.timeBase;
+        TestFlow flow(true, 0, -1, 0);
+        const tRunResult r = RunSync(engine, flow);
+        EXPECT_EQ(r.curFrame, c.curFrame) << c.timeBase;
+        ASSERT_FALSE(r.track.empty());
+        EXPECT_EQ(r.track.back().NumFrame, c.lastSampleFrame) << c.timeBase;
+        bool has10 = false;
+        for (const auto& p : r.track)
+            has10 = has10 || p.NumFrame == 10;
+        EXPECT_EQ(has10, c.hasFrame10) << c.timeBase;
+    }
+}
+
+TEST(AnalysisTest, SynchronousProgressAndCancel)
+{
+    testlib::TempDir dir;
+    const auto path = dir.File("progress.avi");
+    testlib::SyntheticVideo(Spec(320, 240, 25, 60)).Write(path, VideoFormat::MjpgAvi);
+    CVideoEngine engine;
+    const wxString file = W(path);
+    ASSERT_EQ(kOpenDone, engine.OpenVideoFile(&file));
+    SetGreyDetection(engine, Spec(320, 240, 25, 60));
+
+    Progress whole;
+    TestFlow flow(true, 0, -1, 0);
+    const tRunResult all = RunSync(engine, flow, true, &whole);
+    EXPECT_EQ(all.track.size(), 60u);
+    ASSERT_GE(whole.m_percents.size(), 3u);
+    EXPECT_EQ(whole.m_percents.front(), 0);
+    EXPECT_EQ(whole.m_percents.back(), 100);
+    for (size_t i = 1; i < whole.m_percents.size(); ++i)
+        EXPECT_GT(whole.m_percents[i], whole.m_percents[i - 1]);
+
+    // Cancel while frame 20 is analysed: that frame is kept, the next is never read.
+    Progress cancelled;
+    TestFlow stopping(true, 0, -1, 0);
+    stopping.m_onSample = [&](const tMyPoint& p)
+    {
+        if (p.NumFrame == 20)
+            cancelled.m_bCancel = true;
+    };
+    const tRunResult part = RunSync(engine, stopping, true, &cancelled);
+    ASSERT_EQ(part.track.size(), 21u);
+    EXPECT_EQ(part.track.back().NumFrame, 20);
+    EXPECT_EQ(part.curFrame, 20);
+    engine.NextFrame();
+    EXPECT_EQ(testlib::ReadFrameNumberMark(engine.m_frame), 21);
+
+    // A closed reader: nothing happens.
+    CVideoEngine closed;
+    TestFlow none(true, 0, -1, 0);
+    Progress untouched;
+    closed.AnalyseVideoSync({"mouse 1", false}, none, untouched);
+    EXPECT_TRUE(untouched.m_percents.empty());
+    EXPECT_FALSE(closed.m_bAnalysing);
+}
+
+TEST(AnalysisTest, ThousandStartsAndStopsNeitherHangNorLoseTheEnd)
+{
+    testlib::TempDir dir;
+    const auto path = dir.File("cycles.avi");
+    testlib::SyntheticVideo(Spec(320, 240, 25, 12)).Write(path, VideoFormat::MjpgAvi);
+    CVideoEngine engine;
+    const wxString file = W(path);
+    ASSERT_EQ(kOpenDone, engine.OpenVideoFile(&file));
+    SetGreyDetection(engine, Spec(320, 240, 25, 12));
+    MessageLog log;
+    engine.m_pNotifyWnd = &log;
+    engine.m_pView = &log;
+    int analyses = 0;
+    for (int i = 0; i < 1000; ++i)
+    {
+        if (i % 2 == 0)
+        {
+            engine.m_pFlow = std::make_unique<CDefaultFlowRunner>();
+            engine.StartAnalysis();
+            ++analyses;
+        }
+        else
+            engine.StartPlaybackAtSpeed(1 + i % 5, i % 3 == 0);
+        // Now at once, now after a few frames, now after the end.
+        if (i % 3 == 1)
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        engine.StopThreads();
+        ASSERT_FALSE(engine.m_bRunning) << i;
+        ASSERT_FALSE(engine.m_bAnalysing) << i;
+        ASSERT_EQ(log.Count(WM_APP + 4, 3), analyses) << i;
+    }
+    engine.StopThreads();
+    EXPECT_EQ(log.Count(WM_APP + 4, 1), analyses);
+    // An engine without a file still ends its analysis with the message.
+    CVideoEngine closed;
+    closed.m_pNotifyWnd = &log;
+    closed.StartAnalysis();
+    closed.StopThreads();
+    EXPECT_EQ(log.Count(WM_APP + 4, 3), analyses + 1);
+    EXPECT_FALSE(closed.m_bAnalysing);
+    engine.m_pNotifyWnd = engine.m_pView = nullptr;
+}
+
+TEST(PlaybackTest, SpeedTable)
+{
+    struct Case
+    {
+        int speed;
+        bool faster;
+        double fps;
+        int grab;
+        double factor;
+        int slower;
+    };
+    const Case cases[] = {
+        {10, true, 10, 4, 0.4, 1},  {5, true, 30, 5, 1.0, 1},  {2, true, 10, 1, 0.5, 1},
+        {20, true, 30, 20, 1.0, 1}, {2, false, 30, 1, 1.0, 2}, {1, true, 30, 1, 1.0, 1},
+        {0, false, 30, 1, 1.0, 1},
+    };
+    for (const Case& c : cases)
+    {
+        const tPlaybackSpeed s = DerivePlaybackSpeed(c.speed, c.faster, c.fps);
+        EXPECT_EQ(s.m_nGrab, c.grab) << c.speed << " " << c.faster << " " << c.fps;
+        EXPECT_DOUBLE_EQ(s.m_dIntervalFactor, c.factor) << c.speed << " " << c.faster << " " << c.fps;
+        EXPECT_EQ(s.m_nSlower, c.slower) << c.speed << " " << c.faster << " " << c.fps;
+    }
+}
+
+TEST(PlaybackTest, PlaysToTheLastFrameAtItsPace)
+{
+    testlib::TempDir dir;
+    const auto path = dir.File("play.avi");
+    testlib::SyntheticVideo(Spec(320, 240, 50, 20)).Write(path, VideoFormat::MjpgAvi);
+    struct Case
+    {
+        int speed;
+        bool faster;
+        int shown;
+        double minMs;
+    };
+    // From frame 0: 19 frames at 20 ms; 2 faster at 50 frames/s grabs 2 a pass, the last pass 1;
+    // 2 slower waits 40 ms a frame.
+    const Case cases[] = {
+        {1, true, 19, 18 * 20 * 0.9}, {2, true, 10, 9 * 20 * 0.9}, {2, false, 19, 18 * 40 * 0.9}};
+    for (const Case& c : cases)
+    {
+        CVideoEngine engine;
+        const wxString file = W(path);
+        ASSERT_EQ(kOpenDone, engine.OpenVideoFile(&file));
+        SetGreyDetection(engine, Spec(320, 240, 50, 20));
+        MessageLog view;
+        engine.m_pView = &view;
+        const auto start = std::chrono::steady_clock::now();
+        engine.StartPlaybackAtSpeed(c.speed, c.faster);
+        while (!engine.m_bMainThreadDone)
+            std::this_thread::sleep_for(1ms);
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        engine.StopThreads();
+        EXPECT_EQ(view.Count(WM_APP + 8), c.shown) << c.speed << c.faster;
+        EXPECT_EQ(engine.m_nCurFrame, 19);
+        EXPECT_GE(ms, c.minMs) << c.speed << c.faster;
+        CRecursiveLockGuard guard(engine.m_snapshot.m_lock, INFINITE);
+        EXPECT_EQ(engine.m_snapshot.m_nFrame, 19);
+        EXPECT_EQ(engine.m_snapshot.m_track.GetPointCount(), 0);
+        EXPECT_EQ(testlib::ReadFrameNumberMark(engine.m_snapshot.m_source), 19);
+        engine.m_pView = nullptr;
+    }
+}
+
+TEST(ProcessFrameTest, DetectsTheFrameShownOrShowsItsStoredSample)
+{
+    testlib::TempDir dir;
+    const auto path = dir.File("shown.avi");
+    const testlib::SyntheticVideo video(Spec(320, 240, 25, 20));
+    video.Write(path, VideoFormat::MjpgAvi);
+    CVideoEngine engine;
+    const wxString file = W(path);
+    ASSERT_EQ(kOpenDone, engine.OpenVideoFile(&file));
+    MessageLog view;
+    engine.m_pView = &view;
+    SetGreyDetection(engine, video.Spec());
+
+    ASSERT_EQ(kSeekDone, engine.GotoFrame(5));
+    EXPECT_EQ(view.Count(WM_APP + 8), 1);
+    {
+        CRecursiveLockGuard guard(engine.m_snapshot.m_lock, INFINITE);
+        EXPECT_EQ(engine.m_snapshot.m_nFrame, 5);
+        EXPECT_EQ(engine.m_snapshot.m_nTimeMs, 200);
+        EXPECT_GT(cv::countNonZero(engine.m_snapshot.m_processed), 0);
+        ASSERT_FALSE(engine.m_snapshot.m_blobs.empty());
+        const auto& truth = video.Truth()[5];
+        bool near = false;
+        for (const auto& b : engine.m_snapshot.m_blobs)
+            near = near || (b.Selected && std::hypot(b.X - truth.centre.x, b.Y - truth.centre.y) <= 1.5);
+        EXPECT_TRUE(near);
+    }
+    // An analysed test shows its stored outline and box, and nothing where it has no sample.
+    tMyPoint stored;
+    stored.NumFrame = 8;
+    stored.MilliSec = 320;
+    stored.ImgX = 100;
+    stored.ImgY = 100;
+    stored.BlobLeft = 90;
+    stored.BlobTop = 95;
+    stored.BlobRight = 110;
+    stored.BlobBottom = 105;
+    stored.Contour = {{90, 95}, {110, 95}, {110, 105}, {90, 105}};
+    {
+        CRecursiveLockGuard guard(engine.m_snapshot.m_lock, INFINITE);
+        engine.m_snapshot.m_track.AddPoint(stored, false);
+    }
+    engine.m_bShowStoredTrack = true;
+    engine.GotoFrame(8);
+    {
+        CRecursiveLockGuard guard(engine.m_snapshot.m_lock, INFINITE);
+        ASSERT_EQ(engine.m_snapshot.m_blobs.size(), 1u);
+        const tMyBlob& b = engine.m_snapshot.m_blobs[0];
+        EXPECT_TRUE(b.Selected);
+        EXPECT_EQ(b.Left, 90);
+        EXPECT_EQ(b.Bottom, 105);
+        EXPECT_EQ(b.X, 100);
+        EXPECT_EQ(cv::countNonZero(engine.m_snapshot.m_processed), 21 * 11);
+    }
+    engine.GotoFrame(9);
+    {
+        CRecursiveLockGuard guard(engine.m_snapshot.m_lock, INFINITE);
+        EXPECT_TRUE(engine.m_snapshot.m_blobs.empty());
+        EXPECT_EQ(cv::countNonZero(engine.m_snapshot.m_processed), 0);
+    }
+    engine.m_pView = nullptr;
+}
+
+// The per-pixel maximum of frames spread over the file: the light floor without the dark animal.
+cv::Mat FloorReference(const std::string& path, int frames)
+{
+    cv::VideoCapture capture(path, cv::CAP_FFMPEG);
+    const int count = static_cast<int>(capture.get(cv::CAP_PROP_FRAME_COUNT));
+    cv::Mat reference, frame;
+    for (int i = 0; i < frames; ++i)
+    {
+        capture.set(cv::CAP_PROP_POS_FRAMES, static_cast<double>(i) * (count - 1) / frames);
+        if (!capture.read(frame))
+            continue;
+        if (reference.empty())
+            reference = frame.clone();
+        else
+            reference = cv::max(reference, frame);
+    }
+    return reference;
+}
+
+std::filesystem::path OpenFieldVideo()
+{
+    std::vector<std::filesystem::path> candidates;
+    if (const char* source = std::getenv("MORVENA_SOURCE_DIR"))
+        candidates.push_back(std::filesystem::path(source) / ".." / "shared" / "data" /
+                             "open-field-mouse.mp4");
+    candidates.push_back("/work/shared/data/open-field-mouse.mp4");
+    for (const auto& c : candidates)
+        if (std::filesystem::exists(c))
+            return c;
+    return {};
+}
+
+TEST(AnalysisTest, FindsTheMouseOfTheOpenField)
+{
+    const std::filesystem::path path = OpenFieldVideo();
+    if (path.empty())
+        GTEST_SKIP() << "open-field-mouse.mp4 is not here";
+    CVideoEngine engine;
+    const wxString file = W(path);
+    ASSERT_EQ(kOpenDone, engine.OpenVideoFile(&file));
+    CParamsDetection params;
+    params.m_nMode = 4;
+    params.m_nThreshold = 50;
+    params.m_bAutoThreshold = false;
+    params.m_nSizeFilter = 0;
+    CLstZones layer;
+    CircleArena(layer, 640, 480, {308, 235}, 215);
+    {
+        CRecursiveLockGuard guard(engine.m_lock, INFINITE);
+        engine.m_detect.SetArena(&layer, nullptr);
+        engine.m_detect.SetFromParams(&params, tAnimalSize());
+        engine.m_detect.m_imgRef = FloorReference(path.string(), 25);
+        engine.m_detect.m_dScale = 0.25;
+    }
+    // One second past 1000 frames at 30 frames/s stops the run.
+    CDefaultFlowRunner flow(33300);
+    const tRunResult r = RunSync(engine, flow, false);
+    EXPECT_EQ(r.last[2], 2);
+    const int frames = r.curFrame + 1;
+    EXPECT_GE(frames, 1000);
+    EXPECT_GE(static_cast<double>(r.track.size()), 0.99 * frames) << r.track.size() << " of " << frames;
+    for (const tMyPoint& p : r.track)
+        EXPECT_LE(std::hypot(p.ImgX - 308, p.ImgY - 235), 215) << p.NumFrame;
+}
+
+} // namespace

@@ -1,0 +1,59 @@
+#pragma once
+
+// Decodes the frames of a file on a thread of its own, a few frames ahead of the analysis, into a
+// small ring of buffers that are handed back and forth and never reallocated once the frame size
+// is known. Decoding costs more than detection, so the analysis runs close to the decode rate.
+//
+// The reader belongs to the decoding thread from Start to Stop: nobody else may touch it then.
+// Next and Stop are called by one consumer thread.
+
+#include <opencv2/core.hpp>
+#include <opencv2/videoio.hpp>
+#include <wx/string.h>
+
+#include <array>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+class CFrameReadAhead
+{
+public:
+    static constexpr int kSlots = 4;
+
+    CFrameReadAhead() = default;
+    ~CFrameReadAhead() { Stop(); }
+    CFrameReadAhead(const CFrameReadAhead&) = delete;
+    CFrameReadAhead& operator=(const CFrameReadAhead&) = delete;
+
+    // Reads from where the reader stands, at most maxFrames frames.
+    void Start(cv::VideoCapture& reader, int maxFrames);
+    // The next frame, swapped into frame (its old buffer goes back to the decoder). False at the end
+    // of the file, after maxFrames, on a decoding error, or once stopped; frame is then untouched.
+    bool Next(cv::Mat& frame);
+    // Joins the decoder. Returns how many frames it read that Next never handed out, so the caller
+    // knows the reader stands that many frames further than the last frame it took.
+    int Stop();
+    // Text of an image error that ended the decoding; read after Stop.
+    const wxString& GetLastError() const { return m_strError; }
+
+private:
+    void Run();
+
+    cv::VideoCapture* m_pReader = nullptr;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_filled;
+    std::condition_variable m_freed;
+    // Slots [m_nHead, m_nHead + m_nCount) hold decoded frames; the decoder writes the next one
+    // outside the lock, which no consumer call touches.
+    std::array<cv::Mat, kSlots> m_slots;
+    int m_nHead = 0;
+    int m_nCount = 0;
+    int m_nMaxFrames = 0;
+    int m_nRead = 0;
+    int m_nTaken = 0;
+    bool m_bEnd = false;
+    bool m_bStop = false;
+    wxString m_strError;
+};

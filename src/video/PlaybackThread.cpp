@@ -1,0 +1,467 @@
+// The playback/analysis thread and the per-frame analysis step it shares with the synchronous
+// analysis of a video.
+
+#include "video/VideoEngine.h"
+
+#include "app/AppCore.h"
+#include "app/DebugFile.h"
+#include "app/Helpers.h"
+#include "app/LangFormat.h"
+#include "platform/AppMessage.h"
+
+#include <opencv2/core/utility.hpp>
+#include <opencv2/imgproc.hpp>
+#include <wx/log.h>
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kAnalysisStarted = 1;
+constexpr int kAnalysisFinished = 3;
+constexpr double kMaxShownFps = 25.0;
+constexpr auto kStopTimeout = std::chrono::milliseconds(2000);
+// Waits shorter than this are spun for frame-accurate pacing; longer ones sleep first.
+constexpr double kSpinMs = 2.0;
+
+int TickMs()
+{
+    return static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count());
+}
+
+double MsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The start of an analysis must reach the main frame before the run begins: it may reopen the
+// source on this very engine.
+void SendAppMessage(wxEvtHandler* target, int message, std::intptr_t wParam, std::intptr_t lParam)
+{
+    if (target == nullptr)
+        return;
+    wxThreadEvent event(platform::EVT_APP_MESSAGE);
+    event.SetPayload(platform::AppMessage{message, wParam, lParam, wxString()});
+    event.SetInt(message);
+    target->ProcessEvent(event);
+}
+
+// One detection thread is faster than OpenCV's pool on frames this size, and the decoder runs
+// beside it.
+void UseOneImageThread()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { cv::setNumThreads(1); });
+}
+
+} // namespace
+
+tPlaybackSpeed DerivePlaybackSpeed(int speed, bool faster, double fps)
+{
+    tPlaybackSpeed s;
+    if (speed <= 1)
+        return s;
+    if (!faster)
+    {
+        s.m_nSlower = speed;
+        return s;
+    }
+    s.m_nGrab = speed;
+    if (fps < kMaxShownFps)
+    {
+        for (int k = 1; k < speed; ++k)
+            if (static_cast<double>(speed) / k * fps <= kMaxShownFps)
+            {
+                s.m_nGrab = k;
+                break;
+            }
+        if (s.m_nGrab < speed)
+            s.m_dIntervalFactor = static_cast<double>(s.m_nGrab) / speed;
+    }
+    return s;
+}
+
+int CVideoEngine::PlaybackThreadEntry(CVideoEngine* engine)
+{
+    engine->PlaybackThreadProc();
+    return 0;
+}
+
+void CVideoEngine::StartPlayback()
+{
+    StopThreads();
+    // Cleared here and not by the thread, so a stop that comes before the thread runs still counts.
+    m_bStopMain = false;
+    m_bMainThreadDone = false;
+    m_mainThread = std::thread(&CVideoEngine::PlaybackThreadEntry, this);
+}
+
+void CVideoEngine::StartPlaybackAtSpeed(int speed, bool faster)
+{
+    StopThreads();
+    m_nSpeed = speed;
+    m_bFaster = faster;
+    StartPlayback();
+}
+
+bool CVideoEngine::StartAnalysis()
+{
+    m_nAnalysisMs = TickMs();
+    m_snapshot.Reset();
+    m_bStoppedByUser = false;
+    SendAppMessage(m_pNotifyWnd, WM_APP + 4, kAnalysisStarted, 1);
+    if (m_nCameraIndex >= 0)
+    {
+        m_bTracking = false;
+        m_bAnalysing = true;
+        return true;
+    }
+    if (m_bRunning)
+    {
+        SetPositionText(nullptr, 0.0);
+        StopThreads();
+    }
+    GotoFrame(-1);
+    m_bTracking = false;
+    m_bAnalysing = true;
+    StopThreads();
+    m_nSpeed = 1;
+    m_bFaster = true;
+    StartPlayback();
+    return true;
+}
+
+void CVideoEngine::StopThreads()
+{
+    const auto stop = [](std::thread& thread, std::atomic<bool>& flag, const std::atomic<bool>* done)
+    {
+        if (!thread.joinable())
+            return;
+        flag = true;
+        if (done != nullptr)
+        {
+            const auto start = Clock::now();
+            while (!*done && Clock::now() - start < kStopTimeout)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (!*done)
+                wxLogWarning("The video thread did not stop within %d ms; still waiting for it.",
+                             static_cast<int>(kStopTimeout.count()));
+        }
+        thread.join();
+    };
+    stop(m_mainThread, m_bStopMain, &m_bMainThreadDone);
+    stop(m_recordThread, m_bStopRecord, nullptr);
+    m_queue.Clear();
+}
+
+void CVideoEngine::MakeFrameBuffer()
+{
+    const int width = static_cast<int>(m_capFile.get(cv::CAP_PROP_FRAME_WIDTH));
+    const int height = static_cast<int>(m_capFile.get(cv::CAP_PROP_FRAME_HEIGHT));
+    if (m_frame.type() != CV_8UC3 || m_frame.dims != 2 || m_frame.cols != width || m_frame.rows != height ||
+        m_frame.data == nullptr)
+        m_frame.create(height, width, CV_8UC3);
+}
+
+void CVideoEngine::BeginAnalysisRun(tAnalysisRun& run)
+{
+    UseOneImageThread();
+    run.m_nPreviousMs = 0;
+    m_pass.m_bAnalysing = true;
+    if (run.m_pFlow != nullptr)
+        run.m_pFlow->InitForRun();
+}
+
+bool CVideoEngine::NumberAnalysisFrame(tAnalysisRun& run, bool haveFrame)
+{
+    // Frames are counted from the rewind: the reader's own times are not exact.
+    const int last = m_nLastFrame - m_nFirstFrame;
+    if (!haveFrame || m_frame.empty())
+    {
+        m_nCurFrame = last;
+        return false;
+    }
+    ++m_nCurFrame;
+    if (m_nCurFrame > last)
+    {
+        m_nCurFrame = last;
+        return false;
+    }
+    run.m_nMs = static_cast<std::uint32_t>(FrameToMs(m_nCurFrame));
+    if (m_nTimeBase != kTimeBaseFrameTimes && run.m_nPreviousMs != 0 && run.m_nMs <= run.m_nPreviousMs)
+        return false;
+    if (!m_times.IsEmpty() && m_nCurFrame >= m_times.GetCount())
+        return false;
+    return true;
+}
+
+bool CVideoEngine::PrepareSample(tAnalysisRun& run)
+{
+    tMyPoint& sample = run.m_sample;
+    run.m_bStored = m_snapshot.GetTrackPoint(m_nCurFrame, sample);
+    if (!run.m_bStored)
+    {
+        sample.Reset();
+        sample.NumFrame = m_nCurFrame;
+        sample.MilliSec = static_cast<int>(run.m_nMs);
+    }
+    return !(run.m_nPreviousMs != 0 && run.m_nPreviousMs == run.m_nMs);
+}
+
+void CVideoEngine::AnalyseFrame(tAnalysisRun& run, const wxString& text)
+{
+    tMyPoint& sample = run.m_sample;
+    run.m_mark = {sample.NumFrame, sample.MilliSec, 0, -1};
+    DetectInFrame(m_frame, run.m_processed, sample, run.m_blobs, run.m_bDetectHead);
+    bool stop = false;
+    bool stopTracking = false;
+    if (run.m_pFlow != nullptr)
+    {
+        run.m_actions.clear();
+        if (run.m_pFlow->OnSample(sample, TrackMs(sample.MilliSec), run.m_actions))
+            for (const auto& action : run.m_actions)
+            {
+                if (action->m_Kind == 0)
+                {
+                    run.m_mark[2] = 1;
+                    run.m_mark[3] = action->m_Id;
+                    m_bTracking = true;
+                }
+                else if (action->m_Kind == 1)
+                {
+                    // A stop of the flow only ends tracking; the stop of the maximum duration (id -1)
+                    // ends the run, and its frame is tracked with reason 2.
+                    run.m_mark[2] = action->m_Id == -1 ? 2 : 1;
+                    run.m_mark[3] = action->m_Id;
+                    if (action->m_Id == -1)
+                        stop = true;
+                    else
+                        stopTracking = true;
+                }
+            }
+        run.m_actions.clear();
+    }
+    const bool tracking = m_bTracking;
+    m_snapshot.Store(m_frame, run.m_processed, run.m_blobs, sample, 0, tracking, text, -1.0, 0,
+                     tracking ? &run.m_mark : nullptr);
+    if (stop)
+        m_bStopMain = true;
+    if (stop || stopTracking)
+        m_bTracking = false;
+    run.m_nPreviousMs = run.m_nMs;
+}
+
+void CVideoEngine::EndReadAhead(CFrameReadAhead& reader)
+{
+    const int ahead = reader.Stop();
+    if (!reader.GetLastError().empty())
+        m_strLastError = reader.GetLastError();
+    if (ahead <= 0 || !m_capFile.isOpened() || m_nCurFrame < 0)
+        return;
+    // The decoder ran ahead: seek the current frame again from afar so that the reader stands
+    // right after it, as the short seeks expect. Nothing is detected meanwhile: either a thread
+    // runs (m_bRunning) or the change pass is held off.
+    const bool process = m_bProcessOnChange;
+    if (!m_bRunning)
+        m_bProcessOnChange = false;
+    const int current = m_nCurFrame;
+    m_nCurFrame = -2;
+    SeekBySelection(current);
+    m_bProcessOnChange = process;
+}
+
+void CVideoEngine::RunAnalysisLoop(tAnalysisRun& run)
+{
+    CFrameReadAhead reader;
+    reader.Start(m_capFile, m_nLastFrame - m_nFirstFrame - m_nCurFrame);
+    wxString text;
+    double fps = -1.0;
+    while (!m_bStopMain)
+    {
+        const bool have = reader.Next(m_frame);
+        if (!NumberAnalysisFrame(run, have))
+            break;
+        FormatTimePosition(text, fps);
+        PostSourceState();
+        if (!PrepareSample(run))
+            continue;
+        AnalyseFrame(run, text);
+        if (m_pView != nullptr && run.m_sample.NumFrame % 5 == 0 && m_bFrameShown)
+        {
+            m_bFrameShown = false;
+            platform::PostAppMessage(m_pView, WM_APP + 8, m_bTracking ? 1 : 0, 1);
+        }
+    }
+    EndReadAhead(reader);
+}
+
+void CVideoEngine::RunPlaybackLoop(tAnalysisRun& run)
+{
+    const double f = 1000.0 / m_dFps;
+    const int last = m_nLastFrame - m_nFirstFrame;
+    Clock::time_point reference = Clock::now();
+    bool first = true;
+    wxString text;
+    double fps = -1.0;
+    cv::Mat grey;
+    const bool caption = m_bShowFrameCaption && ReadDebugFile(DebugFilePath()).bDebugPictMenu;
+    while (!m_bStopMain)
+    {
+        const tPlaybackSpeed speed = DerivePlaybackSpeed(m_nSpeed, m_bFaster, m_dFps);
+        double base = 0.0;
+        if (m_nCurFrame >= 0)
+            base = m_nCurFrame + 1 < m_times.GetCount() ? m_times[m_nCurFrame + 1] - m_times[m_nCurFrame] : f;
+        double interval = base * speed.m_dIntervalFactor;
+        if (interval <= 0.0)
+            interval = 1.0;
+        interval *= speed.m_nSlower;
+        if (!first)
+        {
+            // The reference is the previous frame: a slow frame delays the next ones.
+            const bool longWait = interval >= 5 * f;
+            double lastUpdate = 0.0;
+            for (double elapsed = MsSince(reference); elapsed < interval && !m_bStopMain;
+                 elapsed = MsSince(reference))
+            {
+                if (longWait && elapsed - lastUpdate >= f && interval - elapsed > f)
+                {
+                    lastUpdate = elapsed;
+                    const auto now = static_cast<std::uint32_t>(FrameToMs(m_nCurFrame) + elapsed);
+                    const wxString position =
+                        FormatChecked(m_strPosFormat, BuiltinLangString(1413), FormatMsTime(now),
+                                      FormatMsTime(static_cast<std::uint32_t>(FrameToMs(last))));
+                    SetPositionText(&position, fps);
+                    PostSourceState();
+                }
+                if (interval - elapsed > kSpinMs)
+                    std::this_thread::sleep_for(
+                        std::chrono::duration<double, std::milli>(std::min(interval - elapsed - kSpinMs, f)));
+            }
+        }
+        reference = Clock::now();
+        first = false;
+        if (m_bStopMain)
+            break;
+
+        // Never past the last frame; standing on it ends the run.
+        if (m_nCurFrame >= last)
+            break;
+        int grabs = 0;
+        bool ok = true;
+        while (grabs < speed.m_nGrab && m_nCurFrame + grabs < last)
+        {
+            if (!m_capFile.grab())
+            {
+                ok = false;
+                break;
+            }
+            ++grabs;
+        }
+        if (!ok || !m_capFile.retrieve(m_frame) || m_frame.empty())
+            break;
+        m_nCurFrame += grabs;
+        run.m_nMs = static_cast<std::uint32_t>(FrameToMs(m_nCurFrame));
+        if (m_nTimeBase != kTimeBaseFrameTimes && run.m_nPreviousMs != 0 && run.m_nMs <= run.m_nPreviousMs)
+            break;
+        if (!m_times.IsEmpty() && m_nCurFrame >= m_times.GetCount())
+            break;
+        FormatTimePosition(text, fps);
+        PostSourceState();
+        if (!PrepareSample(run))
+            continue;
+
+        tMyPoint& sample = run.m_sample;
+        const cv::Mat* shown = &m_frame;
+        if (m_bShowStoredTrack && !m_bDetectionPreview)
+        {
+            run.m_blobs.clear();
+            if (run.m_bStored)
+                AddBlob(run.m_blobs, sample.BlobLeft, sample.BlobTop, sample.BlobRight, sample.BlobBottom,
+                        sample.ImgX, sample.ImgY, 0, true);
+            run.m_processed.create(m_frame.rows, m_frame.cols, CV_8UC1);
+            DrawBlobContours(run.m_processed, sample);
+        }
+        else
+        {
+            DetectInFrame(m_frame, run.m_processed, sample, run.m_blobs, run.m_bDetectHead);
+            bool greyPreview = false;
+            if (m_bDetectionPreview)
+            {
+                CRecursiveLockGuard guard(m_lock, INFINITE);
+                greyPreview = m_detect.m_nMode == 1;
+            }
+            if (greyPreview)
+            {
+                cv::cvtColor(m_frame, grey, cv::COLOR_RGB2GRAY);
+                shown = &grey;
+            }
+        }
+        if (caption)
+            DrawFrameCaption(m_frame, m_nCurFrame, FrameToMs(m_nCurFrame));
+        m_snapshot.Store(*shown, run.m_processed, run.m_blobs, sample, 0, false, text, fps, 0, nullptr);
+        platform::PostAppMessage(m_pView, WM_APP + 8, 0, 0);
+        run.m_nPreviousMs = run.m_nMs;
+    }
+}
+
+void CVideoEngine::PlaybackThreadProc()
+{
+    const bool analysing = m_bAnalysing;
+    const int start = m_nAnalysisMs;
+    if (m_capFile.isOpened())
+    {
+        m_bMainThreadAlive = true;
+        m_bFrameShown = true;
+        if (m_dFps <= 0)
+            m_dFps = 1.0;
+        MakeFrameBuffer();
+        m_bRunning = true;
+
+        tAnalysisRun run;
+        {
+            CRecursiveLockGuard guard(m_lock, INFINITE);
+            run.m_bDetectHead = m_detect.m_bDetectHead;
+        }
+        ResetTrackingState();
+        m_bTracking = false;
+        try
+        {
+            if (analysing)
+            {
+                run.m_pFlow = m_pFlow.get();
+                BeginAnalysisRun(run);
+                RunAnalysisLoop(run);
+            }
+            else
+            {
+                m_pass.m_bAnalysing = false;
+                RunPlaybackLoop(run);
+            }
+        }
+        catch (const cv::Exception& e)
+        {
+            // A reader or drawing error ends the run like the end of the file.
+            m_strLastError = wxString::FromUTF8(e.what());
+        }
+        m_pass.m_bAnalysing = false;
+    }
+    // Every end of an analysis tells the main frame, even one that could not start.
+    if (analysing)
+    {
+        platform::PostAppMessage(m_pView, WM_APP + 8, m_bTracking ? 1 : 0, 1);
+        m_nAnalysisMs = TickMs() - start;
+        platform::PostAppMessage(m_pNotifyWnd, WM_APP + 4, kAnalysisFinished, 0);
+    }
+    m_bRunning = false;
+    m_bAnalysing = false;
+    m_bTracking = false;
+    PostSourceState();
+    m_bMainThreadAlive = false;
+    m_bMainThreadDone = true;
+}

@@ -1,0 +1,116 @@
+// The engine's door to detection: the pass on the frame shown, and the drawing helpers it uses.
+
+#include "video/VideoEngine.h"
+
+#include "app/DebugFile.h"
+#include "app/Helpers.h"
+#include "platform/AppMessage.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <climits>
+
+namespace
+{
+
+// The caption is a developer's tool: the debug file switches it on for the whole run.
+bool CaptionAllowed()
+{
+    static const bool allowed = ReadDebugFile(DebugFilePath()).bDebugPictMenu;
+    return allowed;
+}
+
+} // namespace
+
+void CVideoEngine::DetectInFrame(const cv::Mat& frame, cv::Mat& processed, tMyPoint& sample,
+                                 CBlobArray& blobs, bool detectHead)
+{
+    m_pass.DetectInFrame(frame, processed, sample, blobs, detectHead);
+    if (!m_pass.m_strLastError.empty())
+    {
+        m_strLastError = m_pass.m_strLastError;
+        m_pass.m_strLastError.clear();
+    }
+}
+
+void CVideoEngine::ProcessCurrentFrame()
+{
+    if (m_bRunning)
+        return;
+    wxString text;
+    double fps = -1.0;
+    FormatTimePosition(text, fps);
+    PostSourceState();
+    if (m_frame.empty() || m_frame.data == nullptr)
+        return;
+
+    tMyPoint sample;
+    CBlobArray blobs;
+    const bool stored = m_snapshot.GetTrackPoint(m_nCurFrame, sample);
+    if (!stored)
+    {
+        sample.NumFrame = m_nCurFrame;
+        sample.MilliSec = FrameToMs(-1);
+    }
+    cv::Mat processed = cv::Mat::zeros(m_frame.rows, m_frame.cols, CV_8UC1);
+    cv::Mat shown = m_frame;
+    const bool caption = m_bShowFrameCaption && CaptionAllowed();
+    if (!m_bDetectionPreview && m_bShowStoredTrack)
+    {
+        if (stored)
+            AddBlob(blobs, sample.BlobLeft, sample.BlobTop, sample.BlobRight, sample.BlobBottom, sample.ImgX,
+                    sample.ImgY, 0, true);
+        DrawBlobContours(processed, sample);
+        if (caption)
+            DrawFrameCaption(m_frame, m_nCurFrame, FrameToMs(m_nCurFrame));
+    }
+    else
+    {
+        // Only a step to the next frame keeps what the previous frames taught the search.
+        if (sample.NumFrame == 0 || sample.NumFrame != m_nLastProcessedFrame + 1)
+            ResetTrackingState();
+        bool detectHead = false;
+        bool grey = false;
+        {
+            CRecursiveLockGuard guard(m_lock, INFINITE);
+            detectHead = m_detect.m_bDetectHead;
+            grey = m_bDetectionPreview && m_detect.m_nMode == 1;
+        }
+        m_pass.m_bAnalysing = false;
+        DetectInFrame(m_frame, processed, sample, blobs, detectHead);
+        m_nLastProcessedFrame = sample.NumFrame;
+        if (caption)
+            DrawFrameCaption(m_frame, m_nCurFrame, FrameToMs(m_nCurFrame));
+        if (grey)
+            cv::cvtColor(m_frame, shown, cv::COLOR_RGB2GRAY);
+    }
+    platform::PostAppMessage(m_pView, WM_APP + 8, 0, 0);
+    m_snapshot.Store(shown, processed, blobs, sample, 0, false, text, fps, 0, nullptr);
+}
+
+void CVideoEngine::DrawBlobContours(cv::Mat& image, const tMyPoint& sample) const
+{
+    image.setTo(0);
+    if (sample.Contour.empty())
+        return;
+    const std::vector<std::vector<cv::Point>> contours = {sample.Contour};
+    cv::drawContours(image, contours, 0, cv::Scalar(255, 255, 255), -1, cv::LINE_8, cv::noArray(), INT_MAX);
+}
+
+void CVideoEngine::DrawFrameCaption(cv::Mat& image, int frame, int ms)
+{
+    const int readerMs = m_capFile.isOpened() ? static_cast<int>(m_capFile.get(cv::CAP_PROP_POS_MSEC)) : 0;
+    const wxString text =
+        wxString::Format("%d, %s ( %d ), %s", frame, FormatMsTime(static_cast<std::uint32_t>(ms)), ms,
+                         FormatMsTime(static_cast<std::uint32_t>(readerMs)));
+    const std::string line(text.utf8_str());
+    const int thickness = m_nHeight >= 480 ? 2 : 1;
+    const int font = cv::FONT_HERSHEY_DUPLEX;
+    const double scale = cv::getFontScaleFromHeight(font, m_nHeight / 25, thickness);
+    int baseline = 0;
+    const cv::Size size = cv::getTextSize(line, font, scale, thickness, &baseline);
+    cv::rectangle(image, cv::Rect(10, m_nHeight - size.height - 15, size.width, size.height + 10),
+                  cv::Scalar(255, 255, 255), cv::FILLED, cv::LINE_8);
+    cv::putText(image, line, cv::Point(10, m_nHeight - 10), font, scale, cv::Scalar(0, 0, 0), thickness,
+                cv::LINE_AA);
+}
