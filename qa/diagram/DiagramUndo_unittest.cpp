@@ -179,13 +179,13 @@ TEST_F(FlowClipboard, DuplicateAndCutPaste)
     EXPECT_EQ(copy->GetLeft(), 482);
     EXPECT_FALSE(action->IsSelected());
 
-    // Moving a node by cut and paste keeps its id: nothing else holds it.
+    // A pasted node is a new node of the flow, even when its original is gone.
     m_container.UnselectAll();
     copy->Select(true);
     m_container.CopyAllSelected();
     m_container.Remove(copy);
     m_container.Paste();
-    EXPECT_EQ(dynamic_cast<CUMLEntity*>(m_container.GetAt(8))->GetFlowId(), 3);
+    EXPECT_EQ(dynamic_cast<CUMLEntity*>(m_container.GetAt(8))->GetFlowId(), 4);
 }
 
 TEST_F(FlowClipboard, GroupsStayGroupsWithNewNumbers)

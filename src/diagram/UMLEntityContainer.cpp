@@ -665,18 +665,12 @@ int CUMLEntityContainer::TakeFlowId()
 
 void CUMLEntityContainer::OnObjectsPasted(int first)
 {
+    // A pasted event or action is a new node of the flow: it never shares the id of the one it
+    // was copied or cut from. The preceding ids follow the links again before the text is saved.
     for (int i = std::max(first, 0); i < GetSize(); ++i)
     {
         auto* node = dynamic_cast<CUMLEntity*>(m_objects[i].get());
-        if (!IsFlowNode(node))
-            continue;
-        bool taken = false;
-        for (int j = 0; j < GetSize() && !taken; ++j)
-        {
-            const auto* other = dynamic_cast<const CUMLEntity*>(m_objects[j].get());
-            taken = j != i && IsFlowNode(other) && other->GetFlowId() == node->GetFlowId();
-        }
-        if (taken)
+        if (IsFlowNode(node))
             node->SetFlowId(TakeFlowId());
     }
 }
