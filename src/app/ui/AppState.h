@@ -1,10 +1,12 @@
 #pragma once
 
+#include "data/Experiment.h"
+
 #include <wx/string.h>
 
 // The run states of the program and what the windows need to know of the open experiment.
-// The application object is one (it derives from this); window tests make their own.
-// User-interface thread only.
+// The application object is one (it derives from this and points it at its experiment); window
+// tests make their own and leave the experiment null. User-interface thread only.
 struct CAppState
 {
     // Non-zero while an analysis runs.
@@ -14,8 +16,11 @@ struct CAppState
     // Non-zero while the current-test or current-video pane is in one of its editing modes.
     int m_nEditState = 0;
 
-    // Stand-ins for the experiment object's state until it exists: its file (empty when none is
-    // open), its loading and read-only flags, and the ids of the current test and video (-1: none).
+    // The experiment the queries answer from; not owned. Null: they answer from the stand-ins.
+    const CExperiment* m_pExperiment = nullptr;
+
+    // Stand-ins for tests without an experiment object: its file (empty when none is open), its
+    // loading and read-only flags, and the ids of the current test and video (-1: none).
     wxString m_strExperimentPath;
     bool m_bExperimentLoading = false;
     bool m_bExperimentReadOnly = false;
@@ -23,9 +28,26 @@ struct CAppState
     int m_nCurrentVideoId = -1;
 
     bool IsBusy() const { return m_nAnalysisState != 0 || m_nRecordingState != 0 || m_nEditState != 0; }
-    bool IsExperimentOpen() const { return !m_strExperimentPath.empty(); }
+    bool IsExperimentOpen() const
+    {
+        return m_pExperiment ? m_pExperiment->IsOpen() : !m_strExperimentPath.empty();
+    }
+    bool IsExperimentLoading() const
+    {
+        return m_pExperiment ? m_pExperiment->IsLoading() : m_bExperimentLoading;
+    }
+    bool IsExperimentReadOnly() const
+    {
+        return m_pExperiment ? m_pExperiment->IsReadOnly() : m_bExperimentReadOnly;
+    }
     // Most commands need an experiment that is open and has finished loading.
-    bool IsExperimentAvailable() const { return IsExperimentOpen() && !m_bExperimentLoading; }
-    bool HasCurrentTest() const { return m_nCurrentTestId != -1; }
-    bool HasCurrentVideo() const { return m_nCurrentVideoId != -1; }
+    bool IsExperimentAvailable() const { return IsExperimentOpen() && !IsExperimentLoading(); }
+    bool HasCurrentTest() const
+    {
+        return (m_pExperiment ? m_pExperiment->m_CurrentTest.m_Id : m_nCurrentTestId) != -1;
+    }
+    bool HasCurrentVideo() const
+    {
+        return (m_pExperiment ? m_pExperiment->m_CurrentVideo.m_Id : m_nCurrentVideoId) != -1;
+    }
 };

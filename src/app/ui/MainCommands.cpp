@@ -351,7 +351,7 @@ std::unique_ptr<CMainCommands> BindMainCommands(CMainFrame& frame)
         tCommandState s;
         const CAppState& app = f->GetAppState();
         s.available = app.IsExperimentAvailable();
-        s.readOnly = app.m_bExperimentReadOnly;
+        s.readOnly = app.IsExperimentReadOnly();
         s.analysing = app.m_nAnalysisState != 0;
         s.recording = app.m_nRecordingState != 0;
         s.editing = app.m_nEditState != 0;

@@ -3,6 +3,7 @@
 #include "app/DebugFile.h"
 #include "app/RecentFiles.h"
 #include "app/SavedLayout.h"
+#include "app/ui/ChildView.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/Translate.h"
 #include "controls/AboutDlg.h"
@@ -53,6 +54,8 @@ CMorvenaApp* GetMorvenaApp()
 CMorvenaApp::CMorvenaApp()
     : m_Settings(AppCore().m_Settings), m_Language(AppCore().m_Language), m_LangDb(AppCore().m_LangDb)
 {
+    m_pExperiment = &m_Experiment;
+    InstallExperimentShell();
 }
 
 CMorvenaApp::~CMorvenaApp() = default;
@@ -107,7 +110,11 @@ bool CMorvenaApp::OnInit()
     if (!frame)
         return false;
     SetTopWindow(frame);
-    platform::SetUiServices(std::make_unique<platform::WxUiServices>(frame));
+    // Bound after the frame's own handler, so it runs first.
+    frame->Bind(wxEVT_CLOSE_WINDOW, &CMorvenaApp::OnMainFrameClose, this);
+    auto services = std::make_unique<platform::WxUiServices>(frame);
+    services->SetTitleRefresher([this] { UpdateTitle(); });
+    platform::SetUiServices(std::move(services));
     {
         wxBusyCursor wait;
         ShowSplash();
@@ -147,6 +154,11 @@ bool CMorvenaApp::OnInit()
 
 int CMorvenaApp::OnExit()
 {
+    // The frame's close has normally closed the experiment. Still open here, there is no window
+    // left to ask from: unchanged it closes; changed, its working copy stays for the next open
+    // to offer.
+    if (m_Experiment.IsOpen() && !m_Experiment.IsModified())
+        m_Experiment.Close(true);
     // Threads end by their flag and are joined; nothing is killed.
     m_InstanceServer.Stop();
     m_pInstanceChecker.reset();
@@ -214,11 +226,63 @@ void CMorvenaApp::OnInstanceRequest(const tInstanceRequest& request)
 
 bool CMorvenaApp::OpenExperimentFile(const wxString& path, bool bNewFile)
 {
-    // Until the experiment object exists the request is kept and shown on standard error.
-    wxUnusedVar(bNewFile);
     m_strRequestedExperiment = path;
+    // Logged, so that the hand-over from a second start can be followed.
     wxMessageOutputStderr().Printf("morvena: experiment to open: %s\n", path);
-    return false;
+    // The open experiment is only brought forward.
+    if (!bNewFile && m_Experiment.IsOpen() && path == m_Experiment.GetExperimentPath())
+    {
+        ShowPageCategory(CChildView::PAGE_EXPERIMENT);
+        return false;
+    }
+    if (!m_Experiment.Open(path, bNewFile))
+    {
+        UpdateTitle();
+        ShowPageCategory(CChildView::PAGE_HOME);
+        return false;
+    }
+    AddRecentFile(path);
+    UpdateTitle();
+    ShowPageCategory(CChildView::PAGE_EXPERIMENT);
+    return true;
+}
+
+void CMorvenaApp::InstallExperimentShell()
+{
+    tExperimentShell& shell = m_Experiment.m_Shell;
+    shell.m_ShowHome = [this] { ShowPageCategory(CChildView::PAGE_HOME); };
+    shell.m_ShowExperiment = [this] { ShowPageCategory(CChildView::PAGE_EXPERIMENT); };
+    shell.m_UpdateCategories = [this] { UpdateExperimentCategories(); };
+    // Only paints: input during the load would reach an experiment half read.
+    shell.m_PumpMessages = []
+    {
+        if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+            loop->YieldFor(wxEVT_CATEGORY_UI);
+    };
+    shell.m_ForgetRecentFile = [this](const wxString& path)
+    {
+        const size_t before = m_arRecentFiles.size();
+        std::erase_if(m_arRecentFiles, [&](const wxString& file) { return file.IsSameAs(path, false); });
+        if (m_arRecentFiles.size() != before)
+            SaveRecentFiles();
+    };
+    shell.m_ReadHistoryString = [this](const wxString& name) { return ReadHistoryString(name); };
+}
+
+void CMorvenaApp::OnMainFrameClose(wxCloseEvent& event)
+{
+    // A busy frame refuses the close itself, before anything is asked.
+    if (event.CanVeto() && IsBusy())
+    {
+        event.Skip();
+        return;
+    }
+    if (!m_Experiment.Close(true) && event.CanVeto())
+    {
+        event.Veto();
+        return;
+    }
+    event.Skip();
 }
 
 void CMorvenaApp::FindHelpFile()
@@ -326,7 +390,8 @@ void CMorvenaApp::UpdateTitle()
     if (!frame)
         return;
     const CHistoryStore::tExperiment experiment = CurrentExperiment();
-    frame->SetLabel(FormatTitle(experiment.path, experiment.bReadOnly, false, m_Settings.UseTempFile));
+    frame->SetLabel(FormatTitle(experiment.path, experiment.bReadOnly, m_Experiment.IsModified(),
+                                m_Settings.UseTempFile));
 }
 
 void CMorvenaApp::LoadRecentFiles()
@@ -348,8 +413,7 @@ void CMorvenaApp::AddRecentFile(const wxString& path)
 
 CHistoryStore::tExperiment CMorvenaApp::CurrentExperiment() const
 {
-    // No experiment object yet: no experiment is ever open.
-    return {};
+    return {m_Experiment.GetExperimentPath(), m_Experiment.IsLoading(), m_Experiment.IsReadOnly()};
 }
 
 void CMorvenaApp::WriteHistoryString(const wxString& name, const wxString& value)

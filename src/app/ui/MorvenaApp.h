@@ -14,6 +14,7 @@
 #include <vector>
 
 class CMainFrame;
+class wxCloseEvent;
 class wxCmdLineParser;
 class wxFrame;
 class wxMenu;
@@ -61,7 +62,7 @@ public:
     bool OnCmdLineParsed(wxCmdLineParser& parser) override;
 
     // Opening an experiment: the start-up, the open commands and a second start of the program
-    // come here. The experiment object does not exist yet, so the request is only kept.
+    // come here. The experiment shows its own messages; false when it did not open.
     bool OpenExperimentFile(const wxString& path, bool bNewFile);
 
     void UpdateTitle();
@@ -94,7 +95,7 @@ public:
     static void TranslateDialog(wxWindow* window, int dialogId);
     static void TranslateMenu(wxMenu* menu, int menuId);
 
-    // The experiment named by the last open request that could not be opened yet.
+    // The experiment named by the last open request.
     const wxString& GetRequestedExperiment() const { return m_strRequestedExperiment; }
 
     bool m_bVideoWasPlaying = false;
@@ -118,6 +119,8 @@ public:
     wxString m_strInstallerPath;
     wxString m_strUpdateVersion;
     wxString m_strHelpFile;
+    // Declared after the members its shell hooks use; the CAppState base points at it.
+    CExperiment m_Experiment;
 
 private:
     bool TakeSingleInstance();
@@ -129,6 +132,9 @@ private:
     CMainFrame* CreateMainFrame();
     void AskUpdateCheck();
     CHistoryStore::tExperiment CurrentExperiment() const;
+    void InstallExperimentShell();
+    // Before the main frame's own close: the experiment asks whether to save; a cancel vetoes.
+    void OnMainFrameClose(wxCloseEvent& event);
 
     std::unique_ptr<wxSingleInstanceChecker> m_pInstanceChecker;
     CInstanceServer m_InstanceServer;
