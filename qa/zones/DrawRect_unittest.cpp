@@ -69,7 +69,8 @@ TEST(DrawRect, PointsTextDefaultsRecoveryAndDamage)
         {"-20;5;-50;9", kZoneLine, false, {30, 5, 0, 9}}, // leftwards line: its nearer end comes to 0
         {"1;2;3;", kZoneRectangle, false, {1, 2, 3, 0}},
         {"1;2;3;4;99", kZoneRectangle, false, {1, 2, 3, 4}},
-        {"99999999999;2;3;4", kZoneRectangle, false, {2147483647, 2, 3, 4}},
+        // A coordinate no picture has is clamped where it is read.
+        {"99999999999;2;3;4", kZoneRectangle, false, {kZoneCoordinateLimit, 2, 3, 4}},
         // Damaged: too few fields or an empty one leaves the zone where it was.
         {"5;6;7", kZoneRectangle, false, unchanged},
         {"", kZoneRectangle, false, unchanged},

@@ -447,7 +447,7 @@ void CDrawPoly::SetFromPointsText(const wxString& text, int, int)
         {
             if (!NextNonEmpty(parts, part))
                 break;
-            *edge = FieldToInt(part);
+            *edge = ClampZoneCoordinate(FieldToInt(part));
         }
     }
     m_Points.clear();
@@ -474,9 +474,9 @@ void CDrawPoly::SetFromPointsText(const wxString& text, int, int)
         const int x = xy.NextInt(noX);
         const int y = xy.NextInt(noY);
         if (!noX)
-            m_Points[i].x = x;
+            m_Points[i].x = ClampZoneCoordinate(x);
         if (!noY)
-            m_Points[i].y = y;
+            m_Points[i].y = ClampZoneCoordinate(y);
     }
 }
 

@@ -469,6 +469,8 @@ void CDrawRect::SetFromPointsText(const wxString& text, int width, int height)
         return;
     bool bottomEmpty = false;
     r.bottom = tok.NextInt(bottomEmpty);
+    for (int* edge : {&r.left, &r.top, &r.right, &r.bottom})
+        *edge = ClampZoneCoordinate(*edge);
 
     if (r.left == r.right && r.top == r.bottom)
     {

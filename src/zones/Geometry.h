@@ -12,6 +12,16 @@
 // The pi every zone turn uses; stored geometry was computed with it, so it must not become more exact.
 inline constexpr double kZonePi = 3.1415926;
 
+// Stored coordinates beyond this are damage: clamping them where they are read keeps every later
+// sum and turn inside the int range.
+inline constexpr int kZoneCoordinateLimit = 1 << 20;
+inline int ClampZoneCoordinate(int v)
+{
+    return v < -kZoneCoordinateLimit  ? -kZoneCoordinateLimit
+           : v > kZoneCoordinateLimit ? kZoneCoordinateLimit
+                                      : v;
+}
+
 struct CPoint
 {
     int x = 0;
