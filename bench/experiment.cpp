@@ -1,0 +1,192 @@
+// Prints how long a large experiment takes to open (every test summary loaded) and to load one
+// test with its track, and the peak memory: 2,000 tests of one-hour tracks at 30 frames/s across
+// 10 protocols, built in a temporary folder under /var/tmp that is removed at the end.
+//
+//   bench_experiment
+#include "data/Experiment.h"
+#include "data/ExperimentDb.h"
+#include "data/ProtocolRows.h"
+#include "data/RecordRows.h"
+#include "data/SQLite.h"
+#include "data/TestRecord.h"
+#include "detect/TrackBlob.h"
+#include "testlib/TestEnvironment.h"
+
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr int kTests = 2000;
+constexpr int kProtocols = 10;
+constexpr int kFps = 30;
+constexpr int kSamples = 3600 * kFps;
+
+double Seconds(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The blob of an animal wandering round an arena, its head ahead of its centre, a few lost frames.
+std::vector<std::uint8_t> MakeTrackBlob()
+{
+    CTestTrack track;
+    for (int i = 0; i < kSamples; ++i)
+    {
+        tMyPoint p;
+        p.NumFrame = i;
+        p.MilliSec = static_cast<int>(static_cast<long long>(i) * 1000 / kFps);
+        if (i % 97 != 0)
+        {
+            const double a = i * 0.01;
+            p.ImgX = 320 + static_cast<int>(180 * std::cos(a) + 20 * std::sin(a * 7));
+            p.ImgY = 240 + static_cast<int>(180 * std::sin(a) + 20 * std::cos(a * 5));
+            p.HeadX = p.ImgX + static_cast<int>(12 * -std::sin(a));
+            p.HeadY = p.ImgY + static_cast<int>(12 * std::cos(a));
+        }
+        track.AddPoint(p, true);
+    }
+    return EncodePointsBlob(track, true);
+}
+
+bool Fail(const char* what, SQLite::Database& db)
+{
+    std::fprintf(stderr, "%s: %s\n", what, db.GetErrorMessage().utf8_string().c_str());
+    return false;
+}
+
+bool BuildExperiment(const wxString& path, std::size_t& blobBytes)
+{
+    SQLite::Database db;
+    if (!OpenExperimentDb(db, &path, false, false, true))
+        return Fail("create", db);
+
+    std::vector<int> protocols;
+    for (int i = 0; i < kProtocols; ++i)
+    {
+        CProtocol protocol;
+        protocol.m_Name = wxString::Format("Protocol %d", i + 1);
+        if (!WriteProtocol(db, protocol, false))
+            return Fail("protocol", db);
+        protocols.push_back(protocol.m_Id);
+    }
+
+    const std::vector<std::uint8_t> points = MakeTrackBlob();
+    const std::vector<std::uint8_t> times = EncodeFrameTimesBlob(
+        static_cast<std::uint32_t>(kSamples), static_cast<std::uint32_t>(kSamples / kFps * 1000));
+    blobBytes = points.size();
+
+    if (!db.BeginTransaction())
+        return Fail("begin", db);
+    for (int id = 1; id <= kTests; ++id)
+    {
+        const int protocol = protocols[static_cast<std::size_t>(id - 1) % protocols.size()];
+        db.WriteBlob("insert into Videos (Id, Name, File, IdProtocol, NbFrames, Duration, ListePoints) "
+                     "values (?2, ?3, ?4, ?5, ?6, ?7, ?1)",
+                     times,
+                     {id, wxString::Format("video %d", id), wxString::Format("/data/video%04d.avi", id),
+                      protocol, kSamples, kSamples / kFps});
+        db.Execute("insert into Tests (Id, Title, IdAnimal, IdProtocol, Source, Status, Duration, Distance, "
+                   "AverageSpeed, DateAnalyse) values (?, ?, -1, ?, ?, 2, ?, ?, ?, ?)",
+                   {id, wxString::Format("test %d", id), protocol, id, kSamples / kFps, 123456.5, 34.3,
+                    1700000000 + id});
+        db.WriteBlob("insert into TestsPoints (PointsAnalyse, Id, HeadDetection) values (?, ?, 1)", points,
+                     {id});
+        if (db.m_nLastError != SQLITE_OK)
+        {
+            db.RollbackTransaction();
+            return Fail("rows", db);
+        }
+    }
+    if (!db.CommitTransaction())
+        return Fail("commit", db);
+    return true;
+}
+
+} // namespace
+
+int main()
+{
+    testlib::SetUpTestEnvironment();
+    wxInitializer initializer;
+    if (!initializer.IsOk())
+        return 1;
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+
+    char folderTemplate[] = "/var/tmp/bench_experiment_XXXXXX";
+    if (!mkdtemp(folderTemplate))
+    {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const std::filesystem::path folder = folderTemplate;
+    const wxString path = wxString::FromUTF8((folder / "bench.mvdb").string());
+    int result = 1;
+    {
+        std::size_t blobBytes = 0;
+        auto start = std::chrono::steady_clock::now();
+        const bool built = BuildExperiment(path, blobBytes);
+        const double buildSeconds = Seconds(start);
+        if (built)
+        {
+            std::printf(
+                "experiment: %d tests x %d samples, %d protocols, track blob %.2f MiB, file %.0f MiB\n",
+                kTests, kSamples, kProtocols, blobBytes / 1048576.0,
+                std::filesystem::file_size(folder / "bench.mvdb") / 1048576.0);
+            std::printf("build:         %.3f s\n", buildSeconds);
+
+            CExperiment experiment;
+            start = std::chrono::steady_clock::now();
+            const bool opened = experiment.Open(path, false);
+            const double openSeconds = Seconds(start);
+            if (opened)
+            {
+                std::printf("open:          %.3f s (%zu summaries; goal under 1 s)\n", openSeconds,
+                            experiment.m_Tests.size());
+
+                SQLite::Database db;
+                if (OpenExperimentDb(db, nullptr, true, false, false))
+                {
+                    CTestRecord test;
+                    test.m_Id = kTests / 2;
+                    start = std::chrono::steady_clock::now();
+                    const bool loaded = LoadTest(db, experiment, test, true);
+                    const double loadSeconds = Seconds(start);
+                    if (loaded)
+                    {
+                        std::printf("load one test: %.3f s (%d samples; goal under 0.05 s)\n", loadSeconds,
+                                    test.m_Track.GetPointCount());
+                        result = 0;
+                    }
+                    else
+                        std::fprintf(stderr, "the test did not load\n");
+                }
+                else
+                    std::fprintf(stderr, "the working file did not open\n");
+                experiment.m_bModified = false;
+                experiment.Close(true);
+            }
+            else
+                std::fprintf(stderr, "the experiment did not open\n");
+        }
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak RSS:      %.1f MiB\n", usage.ru_maxrss / 1024.0);
+
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+    return result;
+}
