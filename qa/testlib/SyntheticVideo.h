@@ -164,7 +164,7 @@ private:
 // Copies a written video to the same name with the extension ".mvf" and returns the copy's path.
 std::filesystem::path CopyAsMvf(const std::filesystem::path& video);
 
-// The frame index drawn into a frame (at the spec's markCell), or -1 when the mark cannot be read.
+// The frame index drawn into a frame (cells of markCell pixels), or -1 when the mark cannot be read.
 int ReadFrameNumberMark(const cv::Mat& frame, int markCell = 16);
 
 } // namespace testlib
