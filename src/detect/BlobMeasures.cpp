@@ -91,10 +91,8 @@ void CBlobMeasures::KeepMaskEnd(const cv::Mat& source, cv::RotatedRect rect, dou
     cv::Point corners[4];
     for (int i = 0; i < 4; ++i)
         corners[i] = cv::Point(cvRound(moved[i].x), cvRound(moved[i].y));
-    m_cover.create(source.size(), CV_8UC1);
-    m_cover.setTo(cv::Scalar(255));
-    cv::fillConvexPoly(m_cover, corners, 4, cv::Scalar(0), cv::LINE_8);
-    cv::bitwise_and(source, m_cover, destination);
+    source.copyTo(destination);
+    cv::fillConvexPoly(destination, corners, 4, cv::Scalar(0), cv::LINE_8);
 }
 
 void CBlobMeasures::ComputeWidthProfile(const cv::Mat& mask, const cv::RotatedRect& rect, float* out, int n)

@@ -29,7 +29,6 @@ private:
     cv::Mat m_kernel;
     double m_dKernelScale = -1.0;
     bool m_bKernel = false;
-    cv::Mat m_cover;
     cv::Mat m_end;
     cv::Mat m_reference;
     std::vector<std::vector<cv::Point>> m_contours;

@@ -29,13 +29,12 @@ void CDetectionPass::SegmentAndSelectBlobs(const cv::Mat& frame, cv::Mat& proces
         if (window.width < 1 || window.height < 1)
             return;
         const double speed = m_detect.m_dScale > 0 ? 1000 / m_detect.m_dScale : 0;
-        frame(window).copyTo(m_window);
-        if (!SegmentAnimalMask(m_detect, m_window, m_mask, window, &m_strLastError) || m_mask.empty())
+        const cv::Mat view = frame(window);
+        if (!SegmentAnimalMask(m_detect, view, m_mask, window, &m_strLastError) || m_mask.empty())
             return;
         const tSizeFilter filter = m_detect.GetSizeFilter();
         hold.Release();
 
-        processed.setTo(cv::Scalar(0));
         m_mask.copyTo(processed(window));
 
         if (!m_bKernel || m_dKernelScale != filter.m_dScale)

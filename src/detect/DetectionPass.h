@@ -90,7 +90,6 @@ private:
     CDetectionLock* m_pLock;
     CBlobMeasures m_measures;
     // Scratch kept from frame to frame.
-    cv::Mat m_window;
     cv::Mat m_mask;
     cv::Mat m_closed;
     cv::Mat m_extended;
