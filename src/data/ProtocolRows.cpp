@@ -102,6 +102,31 @@ void WriteProtocolRow(SQLite::Database& db, CProtocol& protocol)
     const CLstZones& zones = protocol.m_Zones;
     const wxString source = zones.GetSourceForSave(true, GetExperimentFolder());
     const int formatRecord = static_cast<int>(protocol.m_FormatRecordNoA);
+    std::vector<SQLite::Param> values{protocol.m_Name,
+                                      protocol.m_Notes,
+                                      zones.m_Width,
+                                      zones.m_Height,
+                                      zones.m_RulerLength,
+                                      zones.m_RulerUnit,
+                                      source,
+                                      zones.m_bWebcam ? 1 : 0,
+                                      zones.m_MaxFps,
+                                      protocol.m_Diagram,
+                                      protocol.m_MaxDuration,
+                                      protocol.m_MaxTypeDuration,
+                                      protocol.m_DelayRecordNoA,
+                                      protocol.m_TypeDelayRecordNoA,
+                                      formatRecord,
+                                      protocol.m_DurationRecordNoA,
+                                      protocol.m_TypeDurationRecordNoA,
+                                      protocol.FormatSecondaryArenas(),
+                                      protocol.m_HeadDetection ? 1 : 0,
+                                      protocol.m_InactivityDelay,
+                                      protocol.m_InactivityUnit,
+                                      protocol.FormatParams(),
+                                      FormatBehaviorDefs(protocol.m_Behaviors),
+                                      protocol.m_NameTestAuto,
+                                      zones.m_MaxIdZone};
     if (protocol.m_Id == -1)
     {
         db.Execute(
@@ -110,67 +135,19 @@ void WriteProtocolRow(SQLite::Database& db, CProtocol& protocol)
             "FormatRecordNoA, DurationRecordNoA, TypeDurationRecordNoA, SecArenas, HeadDetection, "
             "InactivityDelay, InactivityUnit, Params, Behaviors, NameTestAuto, MaxIdZone) values "
             "(?,?,?,?,?,?,?,?,?,0,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-            {protocol.m_Name,
-             protocol.m_Notes,
-             zones.m_Width,
-             zones.m_Height,
-             zones.m_RulerLength,
-             zones.m_RulerUnit,
-             source,
-             zones.m_bWebcam ? 1 : 0,
-             zones.m_MaxFps,
-             protocol.m_Diagram,
-             protocol.m_MaxDuration,
-             protocol.m_MaxTypeDuration,
-             protocol.m_DelayRecordNoA,
-             protocol.m_TypeDelayRecordNoA,
-             formatRecord,
-             protocol.m_DurationRecordNoA,
-             protocol.m_TypeDurationRecordNoA,
-             protocol.FormatSecondaryArenas(),
-             protocol.m_HeadDetection ? 1 : 0,
-             protocol.m_InactivityDelay,
-             protocol.m_InactivityUnit,
-             protocol.FormatParams(),
-             FormatBehaviorDefs(protocol.m_Behaviors),
-             protocol.m_NameTestAuto,
-             zones.m_MaxIdZone});
+            std::span<const SQLite::Param>(values));
         if (!Failed(db))
             protocol.m_Id = db.IsOpen() ? static_cast<int>(db.GetLastInsertRowId()) : 0;
         return;
     }
+    values.emplace_back(protocol.m_Id);
     db.Execute(
         "update Protocols set Name=?, Notes=?, Width=?, Height=?, RulerLength=?, RulerUnit=?, Source=?, "
         "Webcam=?, MaxFps=?, Crop=0, Diagram=?, MaxDuration=?, MaxTypeDuration=?, DelayRecordNoA=?, "
         "TypeDelayRecordNoA=?, FormatRecordNoA=?, DurationRecordNoA=?, TypeDurationRecordNoA=?, "
         "SecArenas=?, HeadDetection=?, InactivityDelay=?, InactivityUnit=?, Params=?, Behaviors=?, "
         "NameTestAuto=?, MaxIdZone=? where Id=?",
-        {protocol.m_Name,
-         protocol.m_Notes,
-         zones.m_Width,
-         zones.m_Height,
-         zones.m_RulerLength,
-         zones.m_RulerUnit,
-         source,
-         zones.m_bWebcam ? 1 : 0,
-         zones.m_MaxFps,
-         protocol.m_Diagram,
-         protocol.m_MaxDuration,
-         protocol.m_MaxTypeDuration,
-         protocol.m_DelayRecordNoA,
-         protocol.m_TypeDelayRecordNoA,
-         formatRecord,
-         protocol.m_DurationRecordNoA,
-         protocol.m_TypeDurationRecordNoA,
-         protocol.FormatSecondaryArenas(),
-         protocol.m_HeadDetection ? 1 : 0,
-         protocol.m_InactivityDelay,
-         protocol.m_InactivityUnit,
-         protocol.FormatParams(),
-         FormatBehaviorDefs(protocol.m_Behaviors),
-         protocol.m_NameTestAuto,
-         zones.m_MaxIdZone,
-         protocol.m_Id});
+        std::span<const SQLite::Param>(values));
 }
 
 void WriteScreenShot(SQLite::Database& db, const CProtocol& protocol)

@@ -362,7 +362,7 @@ int Database::Prepare(const std::string& sql, sqlite3_stmt** stmt, int paramOffs
     return SQLITE_OK;
 }
 
-int Database::Bind(sqlite3_stmt* stmt, int firstIndex, Params params)
+int Database::Bind(sqlite3_stmt* stmt, int firstIndex, std::span<const Param> params)
 {
     int index = firstIndex;
     for (const Param& p : params)
@@ -388,7 +388,7 @@ TablePtr Database::Query(const wxString& sql, Params params)
     Statement stmt;
     int rc = Prepare(sql.utf8_string(), stmt.out(), 0, params.size());
     if (rc == SQLITE_OK && stmt.get())
-        rc = Bind(stmt.get(), 1, params);
+        rc = Bind(stmt.get(), 1, std::span<const Param>(params.begin(), params.size()));
     if (rc != SQLITE_OK)
     {
         KeepError(rc);
@@ -427,13 +427,18 @@ TablePtr Database::Query(const wxString& sql, Params params)
 
 int Database::Execute(const wxString& sql, Params params)
 {
+    return Execute(sql, std::span<const Param>(params.begin(), params.size()));
+}
+
+int Database::Execute(const wxString& sql, std::span<const Param> params)
+{
     if (!m_db)
         return m_nLastError = SQLITE_ERROR;
     m_sOwnError.clear();
     Statement stmt;
     int rc = Prepare(sql.utf8_string(), stmt.out(), 0, params.size());
     if (rc == SQLITE_OK && stmt.get())
-        rc = Bind(stmt.get(), 1, params);
+        rc = Bind(stmt.get(), 1, std::span<const Param>(params.begin(), params.size()));
     if (rc == SQLITE_OK && stmt.get())
     {
         while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW)
@@ -471,7 +476,7 @@ int Database::ReadBlob(const wxString& sql, std::vector<std::uint8_t>& data, Par
         Statement stmt;
         rc = Prepare(utf8, stmt.out(), 0, params.size());
         if (rc == SQLITE_OK && stmt.get())
-            rc = Bind(stmt.get(), 1, params);
+            rc = Bind(stmt.get(), 1, std::span<const Param>(params.begin(), params.size()));
         if (rc != SQLITE_OK || !stmt.get())
             break;
         rc = sqlite3_step(stmt.get());
@@ -515,7 +520,7 @@ int Database::WriteBlob(const wxString& sql, std::span<const std::uint8_t> data,
         if (rc == SQLITE_OK)
             rc = BindOne(stmt.get(), 1, Param(data));
         if (rc == SQLITE_OK)
-            rc = Bind(stmt.get(), 2, params);
+            rc = Bind(stmt.get(), 2, std::span<const Param>(params.begin(), params.size()));
         if (rc != SQLITE_OK)
             break;
         while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW)

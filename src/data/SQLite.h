@@ -152,6 +152,8 @@ public:
     // One statement with bound parameters. A non-zero code is kept as the last error; success
     // leaves the last error as it was, so a run of writes can be tested once before commit.
     int Execute(const wxString& sql, Params params = {});
+    // The same with values gathered at run time.
+    int Execute(const wxString& sql, std::span<const Param> params);
     // Several fixed statements without parameters (schema scripts); the same last-error rule.
     int ExecuteScript(const wxString& sql);
 
@@ -178,7 +180,7 @@ private:
     // One statement and nothing after it but blanks and comments; paramOffset placeholders
     // come before the caller's parameters.
     int Prepare(const std::string& sql, sqlite3_stmt** stmt, int paramOffset, size_t paramCount);
-    int Bind(sqlite3_stmt* stmt, int firstIndex, Params params);
+    int Bind(sqlite3_stmt* stmt, int firstIndex, std::span<const Param> params);
     int ExecuteFixed(const char* sql);
     int Fail(int rc, const wxString& message);
     // Sets the last error and keeps the connection's message for it.
