@@ -17,6 +17,7 @@ constexpr std::array<int, 8> kDefaults{0, -1, 0, 0, 877677894, -1, -1, 1};
 
 CUMLEntityAction::CUMLEntityAction()
 {
+    m_record = kDefaultRecord;
     Init();
 }
 
@@ -43,34 +44,6 @@ bool CUMLEntityAction::Differs(const CDiagramEntity& other) const
         return true;
     const auto* node = dynamic_cast<const CUMLEntityAction*>(&other);
     return node == nullptr || node->m_record != m_record;
-}
-
-bool CUMLEntityAction::FromString(const wxString& element)
-{
-    wxString rest;
-    if (!ReadHead(element, rest))
-        return false;
-    // White space around the record means nothing to its reader, and would not survive as the
-    // element's last field.
-    wxString record = SplitString(rest, ',')[0];
-    record.Trim(true).Trim(false);
-    if (!record.empty())
-        SetRecordText(record);
-    UpdateSizeLimits();
-    return true;
-}
-
-wxString CUMLEntityAction::GetString() const
-{
-    return FormatCommonFields() + "," + m_record + ";";
-}
-
-bool CUMLEntityAction::SetRecordText(const wxString& text)
-{
-    if (!IsStorableRecordText(text))
-        return false;
-    m_record = text;
-    return true;
 }
 
 // The action's reader stops at the first missing field and keeps what it read before.

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "diagram/UMLEntity.h"
+#include "diagram/UMLRecordEntity.h"
 
 // An action of the flow (start or stop tracking or recording). It holds its action record as the
 // stored text (the "%d|...|" form of eight values, the action's own reader gives the record) and
 // reads the id and the triggering event's id from it; an unchanged record is written back as read.
-class CUMLEntityAction : public CUMLEntity
+class CUMLEntityAction : public CUMLRecordEntity
 {
 public:
     // The text of a new action record: id -1, start tracking, "FMP4", no triggering event.
@@ -16,8 +16,6 @@ public:
 
     std::unique_ptr<CDiagramEntity> Clone() const override;
     bool Differs(const CDiagramEntity& other) const override;
-    bool FromString(const wxString& element) override;
-    wxString GetString() const override;
 
     int GetPrecedingId() const override;
     void SetPrecedingId(int id) override;
@@ -25,13 +23,8 @@ public:
     void SetFlowId(int id) override;
     bool IsFlowAction() const override { return true; }
 
-    wxString GetRecordText() const { return m_record; }
-    // Refused, keeping the record, for a text that would break the diagram text.
-    bool SetRecordText(const wxString& text);
-
 private:
     int ReadValue(size_t index, int fallback) const;
     void SetValue(size_t index, int value);
 
-    wxString m_record = kDefaultRecord;
 };
