@@ -26,5 +26,4 @@ public:
 private:
     int ReadValue(size_t index, int fallback) const;
     void SetValue(size_t index, int value);
-
 };
