@@ -33,22 +33,29 @@ wxString CDiagramEntityContainer::GetString() const
     return wxString::Format("paper:%d,%d;", m_paperSize.cx, m_paperSize.cy);
 }
 
-bool CDiagramEntityContainer::FromString(const wxString& element)
+bool CDiagramEntityContainer::ReadPaperValues(const wxString& element, size_t count,
+                                              std::vector<wxString>& values)
 {
     const std::vector<wxString> parts = SplitString(element, ':');
     if (parts.size() != 2)
         return false;
     wxString type = parts[0];
-    wxString values = parts[1];
+    wxString text = parts[1];
     type.Trim(true).Trim(false);
-    values.Trim(true).Trim(false);
+    text.Trim(true).Trim(false);
     if (type != "paper")
         return false;
     // Only the terminator goes: elements split out of a whole text arrive without it.
-    if (!values.empty() && values.Last() == ';')
-        values.RemoveLast();
-    const std::vector<wxString> sizes = SplitString(values, ',');
-    if (sizes.size() != 2)
+    if (!text.empty() && text.Last() == ';')
+        text.RemoveLast();
+    values = SplitString(text, ',');
+    return values.size() == count;
+}
+
+bool CDiagramEntityContainer::FromString(const wxString& element)
+{
+    std::vector<wxString> sizes;
+    if (!ReadPaperValues(element, 2, sizes))
         return false;
     m_paperSize = {ParseDiagramInt(sizes[0]), ParseDiagramInt(sizes[1])};
     return true;

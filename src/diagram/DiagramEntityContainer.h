@@ -32,6 +32,8 @@ public:
     // The paper element "paper:%i,%i;".
     virtual wxString GetString() const;
     virtual bool FromString(const wxString& element);
+    // The comma-separated values of a "paper:" element, when there are exactly count of them.
+    static bool ReadPaperValues(const wxString& element, size_t count, std::vector<wxString>& values);
     virtual void Export(std::vector<wxString>& lines, int format) const;
 
     virtual void SetClipboardHandler(CDiagramClipboardHandler* handler) { m_clipboardHandler = handler; }

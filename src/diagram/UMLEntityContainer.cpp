@@ -43,20 +43,8 @@ wxString CUMLEntityContainer::GetString() const
 
 bool CUMLEntityContainer::FromString(const wxString& element)
 {
-    const std::vector<wxString> parts = SplitString(element, ':');
-    if (parts.size() != 2)
-        return false;
-    wxString type = parts[0];
-    wxString values = parts[1];
-    type.Trim(true).Trim(false);
-    values.Trim(true).Trim(false);
-    if (type != "paper")
-        return false;
-    // Only the terminator goes: elements split out of a whole text arrive without it.
-    if (!values.empty() && values.Last() == ';')
-        values.RemoveLast();
-    const std::vector<wxString> sizes = SplitString(values, ',');
-    if (sizes.size() != 3)
+    std::vector<wxString> sizes;
+    if (!ReadPaperValues(element, 3, sizes))
         return false;
     SetVirtualSize({ParseDiagramInt(sizes[0]), ParseDiagramInt(sizes[1])});
     m_paperThird = ParseDiagramInt(sizes[2]);

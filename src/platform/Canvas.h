@@ -142,6 +142,30 @@ struct CanvasFont
     bool italic = false;
 };
 
+// Whether device pixel (x, y) is drawn by a hatch: GDI's 8x8 patterns anchored at the device origin.
+inline bool HatchPixel(int style, int x, int y)
+{
+    const bool horizontal = (y & 7) == 0;
+    const bool vertical = (x & 7) == 0;
+    const bool forward = ((x - y) & 7) == 0;
+    const bool backward = ((x + y) & 7) == 0;
+    switch (style)
+    {
+    case HS_HORIZONTAL:
+        return horizontal;
+    case HS_VERTICAL:
+        return vertical;
+    case HS_FDIAGONAL:
+        return forward;
+    case HS_BDIAGONAL:
+        return backward;
+    case HS_CROSS:
+        return horizontal || vertical;
+    default:
+        return forward || backward;
+    }
+}
+
 class Canvas
 {
 public:

@@ -73,29 +73,6 @@ std::vector<DeviceRing> SplitDashes(const DeviceRing& points, const std::vector<
     return dashes;
 }
 
-bool HatchAt(int style, int x, int y)
-{
-    const bool horizontal = (y & 7) == 0;
-    const bool vertical = (x & 7) == 0;
-    const bool forward = ((x - y) & 7) == 0;
-    const bool backward = ((x + y) & 7) == 0;
-    switch (style)
-    {
-    case HS_HORIZONTAL:
-        return horizontal;
-    case HS_VERTICAL:
-        return vertical;
-    case HS_FDIAGONAL:
-        return forward;
-    case HS_BDIAGONAL:
-        return backward;
-    case HS_CROSS:
-        return horizontal || vertical;
-    default:
-        return forward || backward;
-    }
-}
-
 // Supersampled coordinates of a device point inside the area, in OpenCV's fixed point. OpenCV fills
 // the samples from the rounded left edge to the rounded right edge both included (and rows likewise);
 // with points half a sample to the right and down, dropping the last sample of every span (Coverage)
@@ -243,7 +220,7 @@ void MatCanvas::FillRings(const std::vector<Ring>& rings)
         {
             auto* row = coverage.ptr<std::uint8_t>(y);
             for (int x = 0; x < area.width; ++x)
-                if (!HatchAt(brush.hatch, area.x + x, area.y + y))
+                if (!HatchPixel(brush.hatch, area.x + x, area.y + y))
                     row[x] = 0;
         }
     Composite(coverage, area, brush.colour);

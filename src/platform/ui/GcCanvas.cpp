@@ -14,26 +14,6 @@ const wxDash g_dot[] = {3, 3};
 const wxDash g_dashDot[] = {9, 6, 3, 6};
 const wxDash g_dashDotDot[] = {9, 3, 3, 3, 3, 3};
 
-bool HatchAt(int style, int x, int y)
-{
-    const bool horizontal = y == 0, vertical = x == 0, forward = x == y, backward = (x + y) % 8 == 0;
-    switch (style)
-    {
-    case HS_HORIZONTAL:
-        return horizontal;
-    case HS_VERTICAL:
-        return vertical;
-    case HS_FDIAGONAL:
-        return forward;
-    case HS_BDIAGONAL:
-        return backward;
-    case HS_CROSS:
-        return horizontal || vertical;
-    default:
-        return forward || backward;
-    }
-}
-
 // GDI's hatches are 8 x 8 pixel patterns of one-pixel lines from the device origin, whatever the
 // transform; the toolkit's hatch brushes are blurred lines of another period that turn with it.
 wxBrush HatchBrush(int style, const wxColour& colour)
@@ -44,7 +24,7 @@ wxBrush HatchBrush(int style, const wxColour& colour)
         for (int x = 0; x < 8; ++x)
         {
             tile.SetRGB(x, y, colour.Red(), colour.Green(), colour.Blue());
-            tile.SetAlpha(x, y, HatchAt(style, x, y) ? colour.Alpha() : 0);
+            tile.SetAlpha(x, y, HatchPixel(style, x, y) ? colour.Alpha() : 0);
         }
     return wxBrush(wxBitmap(tile, 32));
 }
