@@ -6,6 +6,7 @@
 // thread, except the CExperimentFileHost calls, which workers make while the experiment stays
 // open and its paths unchanged.
 
+#include "data/DatabaseCopy.h"
 #include "data/ExperimentDb.h"
 #include "data/Field.h"
 #include "data/InfosTest.h"
@@ -36,11 +37,6 @@ inline constexpr int kDriveOptical = 3;
 // magic numbers); a path beginning with two slashes or backslashes is a network path; a folder
 // that does not exist is unknown.
 int GetDriveClass(const wxString& path);
-
-// Copies an SQLite file without ever leaving the target half-written: the backup goes to a
-// temporary file beside the target, is synced and then renamed over it. A failure leaves the
-// target as it was and removes the temporary file; error receives the reason.
-bool CopyDatabaseFile(const wxString& from, const wxString& to, wxString& error);
 
 // The file exists, is an experiment file, and the user agreed to open it when it is older.
 bool CheckExperimentVersion(const wxString& path);
