@@ -17,6 +17,7 @@
 
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -146,6 +147,17 @@ int main()
                 kTests, kSamples, kProtocols, blobBytes / 1048576.0,
                 std::filesystem::file_size(folder / "bench.mvdb") / 1048576.0);
             std::printf("build:         %.3f s\n", buildSeconds);
+
+            // Opening is measured with the built file on disk, not still being written back.
+            ::sync();
+            {
+                const wxString copyPath = wxString::FromUTF8((folder / "copy.mvdb").string());
+                wxString error;
+                start = std::chrono::steady_clock::now();
+                const bool copied = CopyDatabaseFile(path, copyPath, error);
+                std::printf("file copy:     %.3f s%s\n", Seconds(start), copied ? "" : " (failed)");
+                std::filesystem::remove(folder / "copy.mvdb");
+            }
 
             CExperiment experiment;
             start = std::chrono::steady_clock::now();
