@@ -167,6 +167,10 @@ int main()
             {
                 std::printf("open:          %.3f s (%zu summaries; goal under 1 s)\n", openSeconds,
                             experiment.m_Tests.size());
+                // The working copy is made while the summaries load; the first write waits for it.
+                const bool ready = experiment.FinishWorkingCopy();
+                std::printf("working copy:  %.3f s after opening began%s\n", Seconds(start),
+                            ready ? "" : " (failed)");
 
                 SQLite::Database db;
                 if (OpenExperimentDb(db, nullptr, true, false, false))

@@ -113,6 +113,9 @@ TEST_F(ExperimentTest, OpensThroughWorkingCopyAndLoadsModel)
 
     ASSERT_TRUE(m_experiment.Open(m_file.Path(), false));
     EXPECT_TRUE(m_ui.Boxes().empty()) << m_ui.Boxes().front().text;
+    // The copy is made while the model is read from the experiment file.
+    EXPECT_TRUE(m_experiment.FinishWorkingCopy());
+    EXPECT_FALSE(m_experiment.IsWorkingCopyPending());
     EXPECT_TRUE(wxFileName::FileExists(working));
     EXPECT_EQ(working, m_experiment.GetWorkingPath());
     EXPECT_EQ(&m_experiment, GetExperimentFileHost());
@@ -162,6 +165,44 @@ TEST_F(ExperimentTest, OpensThroughWorkingCopyAndLoadsModel)
     EXPECT_EQ(nullptr, GetExperimentFileHost());
     EXPECT_TRUE(m_experiment.m_Tests.empty());
     EXPECT_EQ(before, ReadBytes(m_file.Path()));
+}
+
+TEST_F(ExperimentTest, WorkingCopyMadeWhileLoadingIsWaitedForAndNeverLeftHalfMade)
+{
+    Fill();
+    const wxString working = WorkingCopyOf(m_file.Path());
+    const std::string before = ReadBytes(m_file.Path());
+
+    // A write right after opening waits for the copy and reaches the copy only.
+    ASSERT_TRUE(m_experiment.Open(m_file.Path(), false));
+    {
+        SQLite::Database db;
+        ASSERT_TRUE(OpenExperimentDb(db, nullptr, false, false, false));
+        EXPECT_EQ(SQLITE_OK, db.Execute("update Infos set Value='Rats' where Name='Title'"));
+    }
+    EXPECT_EQ("Rats", ReadTitle(working));
+    EXPECT_EQ(before, ReadBytes(m_file.Path()));
+    m_experiment.m_bModified = false;
+    ASSERT_TRUE(m_experiment.Close(true));
+
+    // Closing at once, whether or not the copy had finished, leaves only the experiment file.
+    ASSERT_TRUE(m_experiment.Open(m_file.Path(), false));
+    ASSERT_TRUE(m_experiment.Close(true));
+    EXPECT_EQ(before, ReadBytes(m_file.Path()));
+    EXPECT_TRUE(StrayFiles(m_file.Dir(), {m_file.Path()}).empty());
+
+    // A copy that cannot be put in place closes the experiment with a message.
+    ASSERT_TRUE(wxFileName::Mkdir(working));
+    m_ui.Clear();
+    if (m_experiment.Open(m_file.Path(), false))
+        EXPECT_FALSE(m_experiment.FinishWorkingCopy());
+    EXPECT_FALSE(m_experiment.IsOpen());
+    ASSERT_EQ(1u, m_ui.Boxes().size());
+    EXPECT_TRUE(m_ui.Boxes()[0].text.StartsWith(
+        LangString(IDS_MSG_UNABLE_TO_OPEN_COPY).BeforeFirst('%').BeforeFirst('\n')));
+    EXPECT_EQ(before, ReadBytes(m_file.Path()));
+    EXPECT_TRUE(StrayFiles(m_file.Dir(), {m_file.Path()}).empty());
+    wxFileName::Rmdir(working);
 }
 
 TEST_F(ExperimentTest, OrderFieldMustNameAField)

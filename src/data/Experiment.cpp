@@ -3,7 +3,9 @@
 #include "app/AppCore.h"
 #include "app/Helpers.h"
 #include "data/SettingsRows.h"
+#include "data/StoredPath.h"
 #include "platform/UiServices.h"
+#include "results/UnitSettings.h"
 
 #include "LangIds.h"
 
@@ -21,6 +23,7 @@
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
+#include <utility>
 
 namespace
 {
@@ -124,15 +127,17 @@ CExperiment::~CExperiment()
 void CExperiment::Reset()
 {
     m_Smoothing = {2, 3, 1};
-    m_strUnitSettings.clear();
+    m_Units = tUnitSettings{};
     m_nResultsOutOfDate = 1;
     m_Fields.clear();
     m_Animals.clear();
     m_AnimalFields.clear();
     m_Protocols.clear();
+    DeleteFavorites(m_Favorites);
     m_Tests.clear();
     m_Videos.clear();
     m_strGroupBy.clear();
+    FreeProtocolIntLists(m_GroupByLists);
     m_nOrderField = -1;
     m_CurrentTest.Reset();
     m_FilesToDelete.clear();
@@ -146,7 +151,7 @@ void CExperiment::ClearState()
     m_nVersionBeforeUpgrade = -1;
     m_bRefreshResultAuto = true;
     m_ReportsFont = {true, true, true};
-    m_DisplayOptions = {};
+    ResetDisplayOptions();
     m_nVideoPanelExpanded = 1;
 }
 
@@ -158,10 +163,31 @@ wxString CExperiment::GetExperimentPath() const
 
 wxString CExperiment::GetWorkingPath() const
 {
-    std::lock_guard lock(m_pathMutex);
-    if (m_strPath.empty())
+    std::shared_ptr<CBackgroundDatabaseCopy> pending;
+    wxString path;
+    {
+        std::lock_guard lock(m_pathMutex);
+        if (m_strPath.empty())
+            return wxString();
+        path = UsesWorkingCopy() || m_bReadOnly ? m_strWorkingPath : m_strPath;
+        pending = m_pPendingCopy;
+    }
+    // Nothing reads or writes the working copy before it is complete.
+    if (pending && !pending->Wait())
         return wxString();
-    return UsesWorkingCopy() || m_bReadOnly ? m_strWorkingPath : m_strPath;
+    return path;
+}
+
+bool CExperiment::IsWorkingCopyPending() const
+{
+    std::lock_guard lock(m_pathMutex);
+    return m_pPendingCopy != nullptr;
+}
+
+std::shared_ptr<CBackgroundDatabaseCopy> CExperiment::TakePendingCopy()
+{
+    std::lock_guard lock(m_pathMutex);
+    return std::exchange(m_pPendingCopy, nullptr);
 }
 
 void CExperiment::SetPaths(const wxString& experiment, const wxString& working)
@@ -175,12 +201,15 @@ void CExperiment::InstallHost()
 {
     if (GetExperimentFileHost() != this)
         SetExperimentFileHost(this);
+    AppCore().m_Settings.m_pExperimentUnits = &m_Units;
 }
 
 void CExperiment::RemoveHost()
 {
     if (GetExperimentFileHost() == this)
         SetExperimentFileHost(nullptr);
+    if (AppCore().m_Settings.m_pExperimentUnits == &m_Units)
+        AppCore().m_Settings.m_pExperimentUnits = nullptr;
 }
 
 void CExperiment::SetModified()
@@ -201,6 +230,45 @@ wxString CExperiment::GetFilesFolder() const
 {
     const wxFileName name(GetExperimentPath());
     return name.GetPathWithSep() + name.GetName() + "_files/";
+}
+
+wxString CExperiment::GetFolder() const
+{
+    const wxString path = GetExperimentPath();
+    return path.empty() ? wxString() : wxFileName(path).GetPathWithSep();
+}
+
+wxString CExperiment::GetRelativePath(const wxString& path) const
+{
+    return MakeStoredPath(path, GetFolder());
+}
+
+wxString CExperiment::GetAbsolutePath(const wxString& stored) const
+{
+    return ResolveStoredPath(stored, GetFolder());
+}
+
+void CExperiment::SaveDisplayOptions()
+{
+    const std::array<wxString, 3> names = {"DisplayOptions", "DisplayOptions-2", "DisplayOptions-3"};
+    const std::array<wxString, 3> records = {FormatDisplayOptions(m_DisplayOptions, m_Protocols),
+                                             FormatDisplayOptions2(m_DisplayOptions, m_Protocols),
+                                             FormatDisplayOptions3(m_DisplayOptions)};
+    // Writing into an unmodified working copy would mark it modified for a mere view change.
+    if (IsOpen() && (!UsesWorkingCopy() || (!m_bReadOnly && m_bModified)))
+    {
+        SQLite::Database db;
+        if (OpenExperimentDb(db, nullptr, false, true, false))
+        {
+            for (size_t i = 0; i < names.size(); ++i)
+                SetInfoValue(db, names[i], records[i]);
+        }
+    }
+    if (m_Shell.m_WriteHistoryString)
+    {
+        for (size_t i = 0; i < names.size(); ++i)
+            m_Shell.m_WriteHistoryString(names[i], records[i]);
+    }
 }
 
 bool CExperiment::SetWorkingPath(int driveClass)
@@ -260,8 +328,63 @@ bool CExperiment::CreateWorkingCopy()
     return true;
 }
 
+bool CExperiment::StartWorkingCopy()
+{
+    // A read-only experiment is read from its copy, which must therefore be complete first.
+    if (m_bReadOnly || !UsesWorkingCopy())
+        return CreateWorkingCopy();
+    wxString working;
+    {
+        std::lock_guard lock(m_pathMutex);
+        working = m_strWorkingPath;
+    }
+    if (working.empty())
+        return false;
+    m_WorkingFile.Close();
+    auto copy =
+        std::make_shared<CBackgroundDatabaseCopy>(GetExperimentPath(), working, m_Shell.m_WorkingCopyDone);
+    {
+        std::lock_guard lock(m_pathMutex);
+        m_pPendingCopy = std::move(copy);
+    }
+    m_bModified = false;
+    platform::Ui().RefreshMainTitle();
+    return true;
+}
+
+bool CExperiment::FinishWorkingCopy()
+{
+    std::shared_ptr<CBackgroundDatabaseCopy> copy;
+    {
+        std::lock_guard lock(m_pathMutex);
+        copy = m_pPendingCopy;
+    }
+    if (!copy)
+        return true;
+    const bool copied = copy->Wait();
+    {
+        std::lock_guard lock(m_pathMutex);
+        if (m_pPendingCopy == copy)
+            m_pPendingCopy.reset();
+    }
+    if (copied)
+    {
+        const wxString working = GetWorkingPath();
+        if (!m_WorkingFile.IsOpened() && wxFileName::FileExists(working))
+            m_WorkingFile.Open(working, wxFile::read);
+        return true;
+    }
+    Warn(FormatLang(IDS_MSG_UNABLE_TO_OPEN_COPY, GetExperimentPath()));
+    // Without the copy no change could be written: closing loses nothing.
+    m_bModified = false;
+    Close(false);
+    return false;
+}
+
 void CExperiment::DeleteWorkingCopy()
 {
+    if (const auto copy = TakePendingCopy())
+        copy->Cancel();
     wxString working;
     {
         std::lock_guard lock(m_pathMutex);
@@ -314,9 +437,17 @@ bool CExperiment::Save(bool bDeleteWorkingCopy)
 bool CExperiment::OpenWorkingFile(bool& bUpgradeRefused)
 {
     SQLite::Database db;
-    if (!OpenExperimentDb(db, nullptr, false, true, true))
+    // While its working copy is being made the experiment is read from its own file, which
+    // holds the same; nothing is written before the copy is complete.
+    const wxString path = GetExperimentPath();
+    std::shared_ptr<CBackgroundDatabaseCopy> pending;
     {
-        ReportOpenFailure(db, GetWorkingPath());
+        std::lock_guard lock(m_pathMutex);
+        pending = m_pPendingCopy;
+    }
+    if (!OpenExperimentDb(db, pending ? &path : nullptr, false, true, true))
+    {
+        ReportOpenFailure(db, pending ? path : GetWorkingPath());
         return false;
     }
     int version = kExperimentSchemaVersion;
@@ -324,6 +455,21 @@ bool CExperiment::OpenWorkingFile(bool& bUpgradeRefused)
         SQLite::TablePtr t = db.Query("select Value from Infos where name='VersionDB'");
         if (t.MoveFirst())
             version = t->GetInt("Value");
+    }
+    if (pending && (m_Shell.m_UpgradeDb || version != kExperimentSchemaVersion))
+    {
+        // A conversion writes, and only ever to the copy.
+        db.Close();
+        if (!pending->Wait())
+        {
+            Warn(FormatLang(IDS_MSG_UNABLE_TO_OPEN_COPY, path));
+            return false;
+        }
+        if (!OpenExperimentDb(db, nullptr, false, true, true))
+        {
+            ReportOpenFailure(db, GetWorkingPath());
+            return false;
+        }
     }
     if (m_Shell.m_UpgradeDb)
     {
@@ -342,7 +488,7 @@ bool CExperiment::OpenWorkingFile(bool& bUpgradeRefused)
         return false;
     }
 
-    m_strUnitSettings = GetInfoString(db, "Units");
+    ParseUnitSettings(m_Units, GetInfoString(db, "Units"));
     const wxString folder = GetFilesFolder();
     // Nothing is made beside a read-only experiment.
     if (!m_bReadOnly && !wxFileName::DirExists(folder))
@@ -368,6 +514,7 @@ bool CExperiment::OpenWorkingFile(bool& bUpgradeRefused)
     if (value < 0 && value != -2)
         value = -1;
     m_nOrderField = static_cast<int>(value);
+    ParseProtocolIntLists(m_GroupByLists, m_strGroupBy, m_Fields, m_Protocols);
     return true;
 }
 
@@ -461,11 +608,12 @@ bool CExperiment::Open(const wxString& path, bool bNew)
         if (!haveWorkingPath)
             Warn(FormatLang(IDS_MSG_UNABLE_TO_OPEN_COPY, path));
         else if ((UsesWorkingCopy() || m_bReadOnly) && !takenOver && wxFileName::FileExists(path) &&
-                 !CreateWorkingCopy())
+                 !StartWorkingCopy())
             Warn(FormatLang(IDS_MSG_UNABLE_TO_OPEN_COPY, path));
         else
         {
-            if (!m_WorkingFile.IsOpened() && wxFileName::FileExists(GetWorkingPath()))
+            if (!IsWorkingCopyPending() && !m_WorkingFile.IsOpened() &&
+                wxFileName::FileExists(GetWorkingPath()))
                 m_WorkingFile.Open(GetWorkingPath(), wxFile::read);
             opened = OpenWorkingFile(upgradeRefused);
         }

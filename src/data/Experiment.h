@@ -6,13 +6,17 @@
 // thread, except the CExperimentFileHost calls, which workers make while the experiment stays
 // open and its paths unchanged.
 
+#include "app/AppSettings.h"
 #include "data/DatabaseCopy.h"
+#include "data/DisplayOptions.h"
 #include "data/ExperimentDb.h"
 #include "data/Field.h"
 #include "data/InfosTest.h"
 #include "data/TestRecord.h"
 #include "data/VideoFile.h"
 #include "protocol/Protocol.h"
+#include "reports/ProtocolIntLists.h"
+#include "results/Favoris.h"
 #include "tests/Animal.h"
 #include "tests/AnimalSize.h"
 
@@ -65,9 +69,13 @@ struct tExperimentShell
     std::function<void()> m_DeleteTempVideoFile;
     // The per-user value of this experiment's history ("_" when there is none).
     std::function<wxString(const wxString& name)> m_ReadHistoryString;
+    std::function<void(const wxString& name, const wxString& value)> m_WriteHistoryString;
     // Brings an older file to the current schema on the working file; false refuses it (the
     // refusal was shown). Without it only current files open.
     std::function<bool(SQLite::Database& db)> m_UpgradeDb;
+    // Runs on the copying thread once the working copy made while the experiment loads is done;
+    // the application then calls FinishWorkingCopy on its own thread.
+    std::function<void()> m_WorkingCopyDone;
 };
 
 class CExperiment : public CExperimentFileHost, public CInfosTestContext
@@ -88,6 +96,10 @@ public:
     bool SetWorkingPath(int driveClass);
     // The working copy from the experiment file; false leaves the working copy as it was.
     bool CreateWorkingCopy();
+    // Waits for the working copy that opening started; when it could not be made, tells the
+    // user, closes the experiment and returns false. True when there was none to wait for.
+    bool FinishWorkingCopy();
+    bool IsWorkingCopyPending() const;
     // Copies the working file back over the experiment file when there is something to save.
     bool Save(bool bDeleteWorkingCopy);
 
@@ -105,6 +117,12 @@ public:
     wxString GetFileTitle() const;
     // "<path without extension>_files/".
     wxString GetFilesFolder() const;
+    // The experiment file's folder with its final separator; empty when none is open.
+    wxString GetFolder() const;
+    // The stored form of a path: relative to the experiment's folder when it lies inside it.
+    wxString GetRelativePath(const wxString& path) const;
+    // The full path of a stored path.
+    wxString GetAbsolutePath(const wxString& stored) const;
     CField* FindField(int idField) const { return FindFieldById(m_Fields, idField); }
 
     // CExperimentFileHost
@@ -132,6 +150,16 @@ public:
 
     void ParseSmoothing(const wxString& text);
     void ParseReportsFont(const wxString& text);
+
+    void ResetDisplayOptions();
+    void ParseDisplayOptions(const wxString& text);
+    void ParseDisplayOptions2(const wxString& text);
+    void ParseDisplayOptions3(const wxString& text);
+    // The three records into Infos (while the changes may be written) and into the history.
+    void SaveDisplayOptions();
+
+    // Drops the favourites whose protocol or result definition is gone.
+    void PurgeOrphanFavorites();
 
     // Where the drive class of a path comes from; tests stand in for network and optical drives.
     std::function<int(const wxString& path)> m_DriveClassOf = GetDriveClass;
@@ -161,17 +189,21 @@ public:
     std::vector<wxString> m_SessionFiles;
     CVideoFile m_CurrentVideo;
     tAnimalSize m_DefaultAnimalSize;
-    // The Units row as stored, until its unit block is read.
-    wxString m_strUnitSettings;
+    // -1 where the application's setting applies; the settings read them while the
+    // experiment is open.
+    tUnitSettings m_Units;
     std::map<int, std::unique_ptr<CInfosTest>> m_Tests;
     std::map<int, std::unique_ptr<CVideoFile>> m_Videos;
     wxString m_strTitle;
     wxString m_strNotes;
     CProtocolArray m_Protocols;
-    // The three display-option records as stored (or as the history holds them).
-    std::array<wxString, 3> m_DisplayOptions;
+    // In id order.
+    CFavorisArray m_Favorites;
+    tDisplayOptions m_DisplayOptions;
     int m_nVideoPanelExpanded = 1;
+    // The general grouping text and its levels per protocol.
     wxString m_strGroupBy;
+    CTabStructProtArray m_GroupByLists;
     // A user field id; -1 none, -2 kept as it is.
     int m_nOrderField = -1;
 
@@ -197,4 +229,10 @@ private:
     wxString m_strWorkingPath;
     // Kept open for reading while the working copy exists.
     wxFile m_WorkingFile;
+    // The working copy being made while the experiment is read from its own file; guarded by
+    // m_pathMutex, since whoever asks for the working path waits for it.
+    std::shared_ptr<CBackgroundDatabaseCopy> m_pPendingCopy;
+    // A copy in the background is only started where opening reads the experiment file itself.
+    bool StartWorkingCopy();
+    std::shared_ptr<CBackgroundDatabaseCopy> TakePendingCopy();
 };

@@ -1,5 +1,6 @@
 #include "data/Experiment.h"
 
+#include "app/AppCore.h"
 #include "app/StringTokenizer.h"
 #include "data/ProtocolRows.h"
 #include "detect/InfosAnalyse.h"
@@ -55,6 +56,43 @@ void CExperiment::ParseReportsFont(const wxString& text)
             break;
         flag = tokens.NextString() != "0";
     }
+}
+
+void CExperiment::ResetDisplayOptions()
+{
+    ::ResetDisplayOptions(m_DisplayOptions, AppCore().m_Settings);
+}
+
+void CExperiment::ParseDisplayOptions(const wxString& text)
+{
+    ::ParseDisplayOptions(m_DisplayOptions, text, m_Protocols, AppCore().m_Settings);
+}
+
+void CExperiment::ParseDisplayOptions2(const wxString& text)
+{
+    ::ParseDisplayOptions2(m_DisplayOptions, text, m_Protocols, AppCore().m_Settings);
+}
+
+void CExperiment::ParseDisplayOptions3(const wxString& text)
+{
+    ::ParseDisplayOptions3(m_DisplayOptions, text);
+}
+
+void CExperiment::PurgeOrphanFavorites()
+{
+    ::PurgeOrphanFavorites(m_Favorites,
+                           [this](int idProtocol, int idReport)
+                           {
+                               const CProtocol* protocol = FindProtocol(idProtocol);
+                               if (!protocol)
+                                   return false;
+                               for (const auto& result : protocol->m_Results)
+                               {
+                                   if (result->m_Id == idReport)
+                                       return true;
+                               }
+                               return false;
+                           });
 }
 
 void CExperiment::LoadAllFields(SQLite::Database& db)
@@ -165,6 +203,34 @@ void CExperiment::LoadExperiment(SQLite::Database& db)
         }
     }
 
+    {
+        SQLite::TablePtr t = db.Query("SELECT * FROM Favorites order by Id asc");
+        CFavoris scratch;
+        for (bool row = t.MoveFirst(); row; row = t->MoveNext())
+        {
+            scratch.Reset();
+            scratch.m_Id = t->GetId();
+            scratch.m_Name = t->GetString("Name");
+            scratch.m_IdProtocol = t->GetInt("IdProtocol");
+            scratch.m_IdReport = t->GetInt("IdReport");
+            scratch.m_IdFilter = t->GetInt("IdFilter");
+            scratch.m_GroupBy = t->GetString("GroupBy");
+            scratch.m_OrderTests = t->GetInt("OrderTests");
+            scratch.m_Collapsed = t->GetString("Collapsed");
+            scratch.m_Checked = t->GetString("Checked");
+            scratch.m_Columns = t->GetString("Columns");
+            scratch.m_SldCurve = t->GetInt("SldCurve");
+            const int view = t->GetInt("TypeView");
+            scratch.m_TypeView = view >= 0 && view <= 3 ? view : 1;
+            scratch.m_Chart = t->GetString("Chart");
+            scratch.m_File = t->GetString("File");
+            const wxString update = t->GetString("bUpdateFile");
+            scratch.m_bUpdateFile = !update.empty() && update != "0";
+            m_Favorites.push_back(std::make_unique<CFavoris>(scratch));
+            Call(m_Shell.m_PumpMessages);
+        }
+    }
+
     const std::array<const char*, 3> displayNames = {"DisplayOptions", "DisplayOptions-2",
                                                      "DisplayOptions-3"};
     for (size_t i = 0; i < displayNames.size(); ++i)
@@ -177,7 +243,12 @@ void CExperiment::LoadExperiment(SQLite::Database& db)
             if (history != "_")
                 text = history;
         }
-        m_DisplayOptions[i] = text;
+        if (i == 0)
+            ParseDisplayOptions(text);
+        else if (i == 1)
+            ParseDisplayOptions2(text);
+        else
+            ParseDisplayOptions3(text);
     }
 
     if (db.m_nLastError == SQLITE_OK)
@@ -191,7 +262,7 @@ void CExperiment::LoadExperiment(SQLite::Database& db)
             video->m_Id = t->GetId();
             video->m_Name = t->GetString("Name");
             video->m_Notes = t->GetString("Notes");
-            video->ParseFileColumn(t->GetString("File"));
+            video->ParseFileColumn(GetAbsolutePath(t->GetString("File")));
             video->m_IdProtocol = t->GetInt("IdProtocol");
             video->m_Status = static_cast<std::uint16_t>(t->GetInt("Status"));
             video->m_DateAcq = t->GetInt64("DateAcq");

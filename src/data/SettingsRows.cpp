@@ -3,6 +3,7 @@
 #include "app/AppCore.h"
 #include "app/StringTokenizer.h"
 #include "data/ExperimentDb.h"
+#include "data/StoredPath.h"
 #include "results/ResultProperties.h"
 
 #include "LangIds.h"
@@ -37,12 +38,8 @@ void WriteInfo(SQLite::Database& db, const wxString& name, const wxString& value
         db.Execute("insert into Infos(Name, Value) Values (?, ?)", {name, value});
 }
 
-// A stored path beginning with the "..\" marker is relative to the experiment's folder; the
-// stored form keeps backslashes so that files move between systems.
 wxString GetAbsolutePath(const wxString& stored)
 {
-    if (!stored.StartsWith("..\\"))
-        return stored;
     wxString folder;
     if (const CExperimentFileHost* host = GetExperimentFileHost())
     {
@@ -51,9 +48,7 @@ wxString GetAbsolutePath(const wxString& stored)
         if (sep != wxString::npos)
             folder = experiment.Left(sep + 1);
     }
-    wxString rest = stored.Mid(3);
-    rest.Replace("\\", wxString(wxFILE_SEP_PATH));
-    return folder + rest;
+    return ResolveStoredPath(stored, folder);
 }
 
 // "%s?%d": the text before the first "?" and the number after it, up to a second "?".

@@ -2,6 +2,7 @@
 
 #include "app/AppCore.h"
 #include "app/StringTokenizer.h"
+#include "data/StoredPath.h"
 #include "platform/AppMessage.h"
 #include "zones/DrawRect.h"
 #include "zones/DrawShape.h"
@@ -399,26 +400,14 @@ bool CLstZones::RescaleZones(double fx, double fy)
 void CLstZones::SetSource(bool camera, const wxString& source, const wxString& experimentFolder)
 {
     m_bWebcam = camera;
-    if (camera || !source.StartsWith("..\\"))
-    {
-        m_Source = source;
-        return;
-    }
-    // Stored paths keep backslashes so that experiments move between systems; here they are used.
-    wxString rest = source.Mid(3);
-    rest.Replace("\\", wxString(wxFILE_SEP_PATH));
-    m_Source = experimentFolder + rest;
+    m_Source = camera ? source : ResolveStoredPath(source, experimentFolder);
 }
 
 wxString CLstZones::GetSourceForSave(bool relative, const wxString& experimentFolder) const
 {
-    if (m_bWebcam || !relative || m_Source.empty() || experimentFolder.empty())
+    if (m_bWebcam || !relative)
         return m_Source;
-    if (m_Source.Left(experimentFolder.length()).Lower() != experimentFolder.Lower())
-        return m_Source;
-    wxString rest = m_Source.Mid(experimentFolder.length());
-    rest.Replace(wxString(wxFILE_SEP_PATH), "\\");
-    return "..\\" + rest;
+    return MakeStoredPath(m_Source, experimentFolder);
 }
 
 CRect CLstZones::GetArenaRect(int index) const

@@ -267,6 +267,17 @@ void CMorvenaApp::InstallExperimentShell()
             SaveRecentFiles();
     };
     shell.m_ReadHistoryString = [this](const wxString& name) { return ReadHistoryString(name); };
+    shell.m_WriteHistoryString = [this](const wxString& name, const wxString& value)
+    { WriteHistoryString(name, value); };
+    shell.m_WorkingCopyDone = [this]
+    {
+        CallAfter(
+            [this]
+            {
+                if (!m_Experiment.FinishWorkingCopy())
+                    UpdateTitle();
+            });
+    };
 }
 
 void CMorvenaApp::OnMainFrameClose(wxCloseEvent& event)
