@@ -197,14 +197,15 @@ Score Track(const testlib::SyntheticVideo& video, CDetectionSettings& settings, 
         {
             ++score.headFrames;
             const cv::Point2d tail = 2 * truth.centre - truth.head;
+            // A frame without a head is not one with the head on the right end.
             if (sample.HeadX >= 0 && std::hypot(sample.HeadX - truth.head.x, sample.HeadY - truth.head.y) <
                                          std::hypot(sample.HeadX - tail.x, sample.HeadY - tail.y))
-                ++score.headRight;
             {
+                ++score.headRight;
                 score.wrongRun = 0;
-                continue;
             }
-            score.longestWrongRun = std::max(score.longestWrongRun, ++score.wrongRun);
+            else
+                score.longestWrongRun = std::max(score.longestWrongRun, ++score.wrongRun);
         }
     }
     return score;
@@ -261,6 +262,8 @@ TEST(DetectionAccuracyTest, EveryModeFindsTheCentreAndTheHead)
         s.noiseSigma = 3;
         s.frameCount = 150;
         s.path = testlib::BackAndForthPath({200, 250}, {440, 250}, 50);
+        // A mouse turns about in a fifth of a second or so; these turn in four frames.
+        s.turnPerFrame = 45;
         return s;
     };
     auto green = [circle]
@@ -340,12 +343,10 @@ TEST(DetectionAccuracyTest, EveryModeFindsTheCentreAndTheHead)
         settings.SetFromParams(&params, tAnimalSize());
         settings.m_dScale = c.scale;
         const Score s = Track(video, settings, true);
-        EXPECT_LE(s.longestWrongRun, c.reversals ? 20 : 5) << c.name;
+        EXPECT_LE(s.longestWrongRun, c.reversals ? 10 : 5) << c.name;
         EXPECT_GE(s.centreWithin1, 0.99 * s.frames)
             << c.name << ": " << s.centreWithin1 << " of " << s.frames;
-        // A reversal on the spot is followed late: the memory keeps the old head while the shape
-        // alone is not clear enough; the back-and-forth cases are held to that, not to 95 %.
-        EXPECT_GE(s.headRight, (c.reversals ? 0.8 : 0.95) * s.headFrames)
+        EXPECT_GE(s.headRight, 0.95 * s.headFrames)
             << c.name << ": " << s.headRight << " of " << s.headFrames;
     }
 }

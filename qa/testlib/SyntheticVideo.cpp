@@ -303,6 +303,22 @@ SyntheticVideo::SyntheticVideo(SyntheticVideoSpec spec) : m_spec(std::move(spec)
     const cv::Point2d initial = firstKnown >= 0 ? m_heading[firstKnown] : cv::Point2d(1, 0);
     for (int f = 0; f < n && f != firstKnown; ++f)
         m_heading[f] = initial;
+    if (m_spec.turnPerFrame > 0)
+    {
+        const double limit = m_spec.turnPerFrame * CV_PI / 180;
+        for (int f = 1; f < n; ++f)
+        {
+            const cv::Point2d from = m_heading[f - 1], to = m_heading[f];
+            const double cross = from.x * to.y - from.y * to.x;
+            const double turn = std::atan2(cross, from.dot(to));
+            if (std::abs(turn) <= limit)
+                continue;
+            // Exactly opposite: anticlockwise as seen, which is negative angles with y downwards.
+            const double step = cross > 1e-9 ? limit : -limit;
+            m_heading[f] = {from.x * std::cos(step) - from.y * std::sin(step),
+                            from.x * std::sin(step) + from.y * std::cos(step)};
+        }
+    }
 
     m_truth.reserve(n);
     for (int f = 0; f < n; ++f)

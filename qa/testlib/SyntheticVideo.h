@@ -76,7 +76,11 @@ struct SyntheticVideoSpec
     cv::Scalar floorColour{200, 200, 200};
     ArenaLook arena;
     AnimalLook animal;
-    Path path;             // empty: a circle of radius 120 around the arena centre, one turn in 8 s
+    Path path; // empty: a circle of radius 120 around the arena centre, one turn in 8 s
+    // Degrees the animal may turn in one frame; 0: it faces along its path at once. A path that
+    // reverses makes an about-turn, anticlockwise on screen, over 180 / turnPerFrame frames while it
+    // already moves back, so the head is where the animal faces, not where it goes.
+    double turnPerFrame = 0;
     double noiseSigma = 0; // grey levels of Gaussian noise per pixel, the same for the same seed
     std::uint32_t noiseSeed = 1;
     // The frame mark is a row of 19 squares of this side at the top left corner, aligned on the

@@ -5,6 +5,7 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
+#include <cmath>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -137,6 +138,27 @@ TEST(SyntheticVideo, TruthTimesAndHeadFollowTheMotion)
     EXPECT_EQ(truth[30].centre, truth[20].centre);
     EXPECT_LT(truth[30].head.x, truth[30].centre.x);
     EXPECT_LT(truth[35].head.x, truth[35].centre.x - spec.animal.bodyLength / 4);
+}
+
+TEST(SyntheticVideo, AboutTurnTakesFramesAtTheGivenRate)
+{
+    SyntheticVideoSpec spec;
+    spec.frameCount = 30;
+    spec.path = testlib::BackAndForthPath({200, 250}, {440, 250}, 10);
+    spec.turnPerFrame = 45;
+    const SyntheticVideo video(spec);
+    auto facing = [&](int f)
+    {
+        const cv::Point2d d =
+            video.Truth()[static_cast<size_t>(f)].head - video.Truth()[static_cast<size_t>(f)].centre;
+        return std::atan2(d.y, d.x) * 180 / CV_PI;
+    };
+    // It reaches the far end at frame 10 facing right, then turns anticlockwise as seen (towards
+    // negative angles, y grows downwards) while it already walks back.
+    const double expected[] = {0, 0, -45, -90, -135, 180, 180};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_NEAR(std::remainder(facing(9 + i) - expected[i], 360), 0, 1e-6) << "frame " << 9 + i;
+    EXPECT_LT(video.Truth()[12].centre.x, video.Truth()[10].centre.x);
 }
 
 TEST(SyntheticVideo, TruthCsvHasOneLinePerFrame)

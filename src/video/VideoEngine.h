@@ -33,7 +33,23 @@
 #include <thread>
 #include <vector>
 
-class CMyPict;
+class CAdjustArena;
+class CInfosTestContext;
+class CLstZones;
+class CParamsDetection;
+class CTestRecord;
+struct tAnimalSize;
+
+// What the engine tells the picture that shows its frames when the detection settings change.
+// User-interface thread only.
+class IEnginePicture
+{
+public:
+    virtual ~IEnginePicture() = default;
+    // Write the area of each blob in the detection view.
+    virtual void SetShowBlobArea(bool show) = 0;
+    virtual void InvalidatePicture() = 0;
+};
 
 using CFrameSnapshot = CFrameSnapshotOf<tMyPoint, CTestTrack, CBlobArray>;
 
@@ -156,6 +172,25 @@ public:
     // The detection pass on the current frame, after a seek or a change of the settings; shows the
     // stored sample instead for an analysed test. User-interface thread; nothing while a thread runs.
     void ProcessCurrentFrame();
+    // The setters change the working settings under the engine lock and, with m_bProcessOnChange,
+    // run the pass again on the frame shown while they still hold it, so a detecting thread never
+    // sees half-changed settings. User-interface thread; safe while an engine thread runs.
+    // Null parameters reset the settings. size: the size class of the current test's animal, or
+    // the experiment's default.
+    void SetDetectionParams(const CParamsDetection* params, const tAnimalSize& size);
+    // The test's own parameters, the size class of its animal (defaultSize when it has none or
+    // follows the experiment's) and its protocol's head switch. Null, or a test without an id,
+    // resets the settings.
+    void SetDetectionFromTest(const CTestRecord* test, const CInfosTestContext& experiment,
+                              const tAnimalSize& defaultSize);
+    // A copy of its own; shows with the next redraw.
+    void SetReferenceImage(const cv::Mat& image);
+    // The arena rectangle and mask, and the ruler's scale for the run's track. Null zones reset the
+    // settings (no protocol, no detection).
+    void SetArena(const CLstZones* zones, const CAdjustArena* adjust);
+    // A copy into the run's track; null empties it and forgets the run's first and last samples.
+    void SetTrackData(const CTestTrack* track);
+
     // frame: BGR; processed: made frame-sized. sample comes in with its frame number and time.
     void DetectInFrame(const cv::Mat& frame, cv::Mat& processed, tMyPoint& sample, CBlobArray& blobs,
                        bool detectHead);
@@ -197,7 +232,7 @@ public:
     cv::VideoCapture m_capCamera;
     cv::VideoCapture m_capFile;
     // Window pointers: set and cleared by the owners of the windows, never deleted here.
-    CMyPict* m_pPict = nullptr;
+    IEnginePicture* m_pPict = nullptr;
     wxEvtHandler* m_pCmdBar = nullptr;
     wxEvtHandler* m_pNotifyWnd = nullptr;
     wxEvtHandler* m_pView = nullptr;

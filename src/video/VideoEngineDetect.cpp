@@ -4,7 +4,11 @@
 
 #include "app/DebugFile.h"
 #include "app/Helpers.h"
+#include "data/TestRecord.h"
+#include "detect/ParamsDetection.h"
 #include "platform/AppMessage.h"
+#include "tests/Animal.h"
+#include "zones/LstZones.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -84,8 +88,80 @@ void CVideoEngine::ProcessCurrentFrame()
         if (grey)
             cv::cvtColor(m_frame, shown, cv::COLOR_RGB2GRAY);
     }
-    platform::PostAppMessage(m_pView, WM_APP + 8, 0, 0);
     m_snapshot.Store(shown, processed, blobs, sample, 0, false, text, fps, 0, nullptr);
+    platform::PostAppMessage(m_pView, WM_APP + 8, 0, 0);
+}
+
+void CVideoEngine::SetDetectionParams(const CParamsDetection* params, const tAnimalSize& size)
+{
+    CRecursiveLockGuard guard(m_lock, INFINITE);
+    m_detect.SetFromParams(params, size);
+    if (m_pPict != nullptr)
+    {
+        m_pPict->SetShowBlobArea(params != nullptr && params->m_nSizeFilter == 2);
+        m_pPict->InvalidatePicture();
+    }
+    if (m_bProcessOnChange)
+        ProcessCurrentFrame();
+}
+
+void CVideoEngine::SetDetectionFromTest(const CTestRecord* test, const CInfosTestContext& experiment,
+                                        const tAnimalSize& defaultSize)
+{
+    CRecursiveLockGuard guard(m_lock, INFINITE);
+    const bool known = test != nullptr && test->m_Id >= 0;
+    if (known)
+    {
+        const CAnimal* animal = experiment.FindAnimal(test->m_IdAnimal);
+        m_detect.SetFromParams(&test->m_ParamsDetection,
+                               animal != nullptr ? animal->GetEffectiveSize(defaultSize) : defaultSize);
+        const CProtocol* protocol = experiment.FindProtocol(test->m_IdProtocol);
+        m_detect.m_bDetectHead = protocol != nullptr && protocol->m_HeadDetection;
+    }
+    else
+        m_detect.SetFromParams(nullptr, defaultSize);
+    if (m_pPict != nullptr)
+    {
+        m_pPict->SetShowBlobArea(known && test->m_ParamsDetection.m_nSizeFilter == 2);
+        m_pPict->InvalidatePicture();
+    }
+    if (m_bProcessOnChange)
+        ProcessCurrentFrame();
+}
+
+void CVideoEngine::SetReferenceImage(const cv::Mat& image)
+{
+    CRecursiveLockGuard guard(m_lock, INFINITE);
+    m_detect.m_imgRef = image.clone();
+}
+
+void CVideoEngine::SetArena(const CLstZones* zones, const CAdjustArena* adjust)
+{
+    CRecursiveLockGuard guard(m_lock, INFINITE);
+    if (zones == nullptr)
+        m_detect.Reset();
+    else
+    {
+        m_detect.SetArena(zones, adjust);
+        // The engine lock first, then the snapshot's.
+        CRecursiveLockGuard hold(m_snapshot.m_lock, INFINITE);
+        m_snapshot.m_track.SetScale(zones->GetRulerScale());
+    }
+    if (m_bProcessOnChange)
+        ProcessCurrentFrame();
+}
+
+void CVideoEngine::SetTrackData(const CTestTrack* track)
+{
+    CRecursiveLockGuard hold(m_snapshot.m_lock, INFINITE);
+    if (track == nullptr)
+    {
+        m_snapshot.m_track.RemoveAll();
+        m_snapshot.m_first = kNoSampleMark;
+        m_snapshot.m_last = kNoSampleMark;
+    }
+    else
+        m_snapshot.m_track.Copy(*track);
 }
 
 void CVideoEngine::DrawBlobContours(cv::Mat& image, const tMyPoint& sample) const

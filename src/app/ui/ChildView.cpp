@@ -5,6 +5,8 @@
 #include "app/ui/MainFrame.h"
 #include "app/ui/PlaceholderPage.h"
 #include "platform/AppMessage.h"
+#include "video/VideoEngine.h"
+#include "video/ui/MyPict.h"
 
 #include "LangIds.h"
 
@@ -12,8 +14,24 @@ CChildView::CChildView(CMainFrame* frame, CAppState& state) : m_pFrame(frame), m
 
 CChildView::~CChildView()
 {
-    // The application's engine stops reporting to this view here once it exists, before the
-    // pages go.
+    // Before the pages go, so the engine never reaches a destroyed picture.
+    AttachEngine(nullptr, nullptr);
+}
+
+void CChildView::AttachEngine(CVideoEngine* engine, CMyPict* picture)
+{
+    if (m_pEngine != nullptr && m_pEngine != engine)
+    {
+        m_pEngine->m_pView = nullptr;
+        m_pEngine->m_pPict = nullptr;
+    }
+    m_pEngine = engine;
+    m_pPicture = picture;
+    if (m_pEngine != nullptr)
+    {
+        m_pEngine->m_pView = this;
+        m_pEngine->m_pPict = picture;
+    }
 }
 
 bool CChildView::Create(wxWindow* parent, wxWindowID id)
@@ -241,13 +259,26 @@ void CChildView::OnAppMessage(wxThreadEvent& event)
 
 void CChildView::OnNewFrame(std::intptr_t bSamplesAdded, std::intptr_t runFrame)
 {
-    // With the engine and the current-test page's picture: under the snapshot's lock, the
-    // position text goes to the command bar (and to the analysis panel while recording), the
-    // engine's new samples are appended to the current test's track and its run counters copied,
-    // and the buffered frame is shown; after the lock, the picture is repainted, at once on every
-    // other frame of a run, and the speed chart moves on the frames between.
+    // The position text for the command bar (and the analysis panel while recording), the
+    // engine's new samples for the current test's track and its run counters are taken under the
+    // same lock here once those windows and the current test exist; the speed chart moves on the
+    // frames not repainted at once.
     wxUnusedVar(bSamplesAdded);
-    wxUnusedVar(runFrame);
+    if (m_pEngine == nullptr)
+        return;
+    if (m_pPicture != nullptr)
+    {
+        {
+            // Only while the picture copies: the engine's threads wait on this lock to store.
+            CRecursiveLockGuard hold(m_pEngine->m_snapshot.m_lock, INFINITE);
+            m_pPicture->ShowBufferedFrame(m_pEngine->m_snapshot);
+        }
+        m_pPicture->Refresh(true);
+        // A run's frames are painted at once, or a fast analysis would show none of them.
+        if (runFrame >= 1)
+            m_pPicture->Update();
+    }
+    m_pEngine->m_bFrameShown = true;
 }
 
 void CChildView::OnWriterFailed()

@@ -6,6 +6,8 @@
 #include <cstdint>
 
 class CMainFrame;
+class CMyPict;
+class CVideoEngine;
 struct CAppState;
 class wxThreadEvent;
 
@@ -44,6 +46,11 @@ public:
     // The window of a page; null outside 0 to 7.
     wxWindow* GetPageWindow(int page) const;
 
+    // The application's engine reports its frames to this view, which shows them in picture (the
+    // current-test page's). Neither is owned; both outlive the view or are detached first with
+    // null. Detaching clears the engine's view and picture.
+    void AttachEngine(CVideoEngine* engine, CMyPict* picture);
+
     // Offers a command to the page shown, then to the view; true when one of them handled it.
     bool RouteCommand(wxEvent& event);
 
@@ -66,4 +73,6 @@ private:
     int m_nPage = PAGE_HOME;
     bool m_bSwitching = false;
     std::array<wxWindow*, PAGE_COUNT> m_pPages{};
+    CVideoEngine* m_pEngine = nullptr;
+    CMyPict* m_pPicture = nullptr;
 };

@@ -1,0 +1,138 @@
+#include "app/ui/AppState.h"
+#include "app/ui/ChildView.h"
+#include "detect/ParamsDetection.h"
+#include "platform/AppMessage.h"
+#include "tests/AnimalSize.h"
+#include "video/VideoEngine.h"
+#include "video/ui/MyPict.h"
+
+#include "testlib/GuiPump.h"
+
+#include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
+#include <wx/dcmemory.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+
+#include <memory>
+
+namespace
+{
+
+// 160 x 120, BGR: four quadrants of known colours and a dark animal in the bottom right one.
+cv::Mat KnownFrame()
+{
+    cv::Mat frame(120, 160, CV_8UC3);
+    frame(cv::Rect(0, 0, 80, 60)).setTo(cv::Scalar(255, 0, 0));
+    frame(cv::Rect(80, 0, 80, 60)).setTo(cv::Scalar(0, 255, 0));
+    frame(cv::Rect(0, 60, 80, 60)).setTo(cv::Scalar(0, 0, 255));
+    frame(cv::Rect(80, 60, 80, 60)).setTo(cv::Scalar(200, 200, 200));
+    cv::rectangle(frame, {120, 90}, {139, 99}, cv::Scalar(20, 20, 20), cv::FILLED);
+    return frame;
+}
+
+struct ChildViewFrameTest : testing::Test
+{
+    ChildViewFrameTest()
+    {
+        frame = new wxFrame(nullptr, wxID_ANY, "View", wxDefaultPosition, wxSize(600, 400));
+        view = new CChildView(nullptr, state);
+        EXPECT_TRUE(view->Create(frame, wxID_ANY));
+        // A picture wider than the frame's shape: the frame is centred between margins.
+        picture = new CMyPict(frame, wxID_ANY, wxPoint(0, 0), kClient);
+        picture->SetClientSize(kClient);
+        view->AttachEngine(&engine, picture);
+        frame->Show();
+    }
+    ~ChildViewFrameTest() override
+    {
+        // The view lets go of the engine as it goes, so the engine never posts to a dead window.
+        frame->Destroy();
+        testlib::PumpUntil([&] { return engine.m_pView == nullptr; });
+        EXPECT_EQ(engine.m_pView, nullptr);
+        EXPECT_EQ(engine.m_pPict, nullptr);
+    }
+
+    // What the picture paints, as RGB.
+    wxImage Painted()
+    {
+        wxBitmap bitmap(kClient);
+        wxMemoryDC dc(bitmap);
+        picture->DrawPicture(dc, kClient);
+        dc.SelectObject(wxNullBitmap);
+        return bitmap.ConvertToImage();
+    }
+
+    static wxColour At(const wxImage& image, int x, int y)
+    {
+        return {image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)};
+    }
+
+    const wxSize kClient{400, 200};
+    CAppState state;
+    CVideoEngine engine;
+    wxFrame* frame = nullptr;
+    CChildView* view = nullptr;
+    CMyPict* picture = nullptr;
+};
+
+TEST_F(ChildViewFrameTest, NewFrameMessageShowsTheSnapshotsFrame)
+{
+    const cv::Mat known = KnownFrame();
+    CBlobArray none;
+    tMyPoint sample;
+    sample.NumFrame = 17;
+    engine.m_snapshot.Store(known, cv::Mat::zeros(known.size(), CV_8UC1), none, sample, 0, false, "", -1.0, 0,
+                            nullptr);
+    engine.m_bFrameShown = false;
+    platform::PostAppMessage(view, WM_APP + 8, 0, 0);
+    ASSERT_TRUE(testlib::PumpUntil([&] { return picture->m_nFrame == 17; }));
+    EXPECT_TRUE(engine.m_bFrameShown);
+    ASSERT_EQ(picture->m_image.size(), known.size());
+    EXPECT_EQ(cv::norm(picture->m_image, known, cv::NORM_INF), 0.0);
+
+    // Fitted: 120 rows to 200 pixels, 160 columns to 266, centred between two margins of 67.
+    EXPECT_NEAR(picture->GetFitZoom(kClient), 200.0 / 120, 1e-12);
+    const wxImage shown = Painted();
+    struct Case
+    {
+        int x, y;
+        wxColour colour;
+    };
+    const Case cases[] = {
+        {10, 100, wxColour(100, 100, 100)},  {390, 100, wxColour(100, 100, 100)},
+        {67, 0, wxColour(0, 0, 255)},        {100, 50, wxColour(0, 0, 255)},
+        {300, 50, wxColour(0, 255, 0)},      {100, 150, wxColour(255, 0, 0)},
+        {332, 199, wxColour(200, 200, 200)}, {66, 100, wxColour(100, 100, 100)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(At(shown, c.x, c.y), c.colour) << c.x << ", " << c.y;
+
+    // The snapshot emptied: the picture shows nothing but its background.
+    engine.m_snapshot.Reset();
+    platform::PostAppMessage(view, WM_APP + 8, 0, 0);
+    ASSERT_TRUE(testlib::PumpUntil([&] { return picture->m_nFrame == -1; }));
+    EXPECT_TRUE(picture->m_image.empty());
+    EXPECT_EQ(At(Painted(), 200, 100), wxColour(100, 100, 100));
+}
+
+// The whole road: a change of the settings runs the pass on the frame shown, the engine posts the
+// new frame, and the picture shows it with the animal's mask and blob.
+TEST_F(ChildViewFrameTest, SettingsChangeReachesThePicture)
+{
+    engine.m_frame = KnownFrame();
+    engine.m_nCurFrame = 3;
+    CParamsDetection grey;
+    grey.m_nMode = 1;
+    // Below every quadrant once they are read as grey, above the animal.
+    grey.m_nGrayMax = 25;
+    grey.m_nSizeFilter = 0;
+    engine.SetDetectionParams(&grey, tAnimalSize());
+    ASSERT_TRUE(testlib::PumpUntil([&] { return picture->m_nFrame == 3; }));
+    EXPECT_EQ(cv::norm(picture->m_image, KnownFrame(), cv::NORM_INF), 0.0);
+    EXPECT_EQ(cv::countNonZero(picture->m_mask), 20 * 10);
+    ASSERT_EQ(picture->m_blobs.size(), 1u);
+    EXPECT_TRUE(picture->m_blobs[0].Selected);
+}
+
+} // namespace

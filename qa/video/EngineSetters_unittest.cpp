@@ -1,0 +1,363 @@
+#include "video/VideoEngine.h"
+
+#include "data/TestRecord.h"
+#include "detect/ParamsDetection.h"
+#include "platform/AppMessage.h"
+#include "tests/Animal.h"
+#include "zones/DrawRect.h"
+#include "zones/LstZones.h"
+
+#include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <thread>
+
+namespace
+{
+
+class FakePicture : public IEnginePicture
+{
+public:
+    void SetShowBlobArea(bool show) override { m_bShowBlobArea = show; }
+    void InvalidatePicture() override { ++m_nInvalidated; }
+
+    bool m_bShowBlobArea = true;
+    int m_nInvalidated = 0;
+};
+
+// Counts the new-frame messages queued for the view.
+class FrameCounter : public wxEvtHandler
+{
+public:
+    void QueueEvent(wxEvent* event) override
+    {
+        if (const auto* e = dynamic_cast<wxThreadEvent*>(event))
+            if (platform::GetAppMessage(*e).message == WM_APP + 8)
+                ++m_nFrames;
+        delete event;
+    }
+    int m_nFrames = 0;
+};
+
+class FakeExperiment : public CInfosTestContext
+{
+public:
+    CVideoFile* FindVideo(int) const override { return nullptr; }
+    CAnimal* FindAnimal(int id) const override
+    {
+        auto it = m_Animals.find(id);
+        return it == m_Animals.end() ? nullptr : const_cast<CAnimal*>(&it->second);
+    }
+    CProtocol* FindProtocol(int id) const override
+    {
+        auto it = m_Protocols.find(id);
+        return it == m_Protocols.end() ? nullptr : it->second.get();
+    }
+    const CLstZones* FindProtocolZones(int id) const override
+    {
+        const CProtocol* p = FindProtocol(id);
+        return p ? &p->m_Zones : nullptr;
+    }
+    bool ProtocolHasBehaviors(int) const override { return false; }
+    bool IsProtocolCameraConnected(int) const override { return false; }
+    const CFieldArray& GetFields() const override { return m_Fields; }
+    const tFieldContent* FindAnimalFieldContent(int, int) const override { return nullptr; }
+    const CInfosTest* FindTest(int) const override { return nullptr; }
+    bool IsCurrentTest(const CInfosTest&) const override { return false; }
+    wxString FormatTestTitle(const CInfosTest&) const override { return {}; }
+    const CVideoFile* GetRecordingVideo(const CInfosTest&) const override { return nullptr; }
+    void SetResultsOutOfDate() override {}
+    void OnTestSourceChanged(const CInfosTest&) override {}
+
+    std::map<int, CAnimal> m_Animals;
+    std::map<int, std::unique_ptr<CProtocol>> m_Protocols;
+    CFieldArray m_Fields;
+};
+
+// A dark 40 x 20 animal at (200, 150) on a light floor.
+cv::Mat AnimalFrame()
+{
+    cv::Mat frame(240, 320, CV_8UC3, cv::Scalar(200, 200, 200));
+    cv::rectangle(frame, {200, 150}, {239, 169}, cv::Scalar(20, 20, 20), cv::FILLED);
+    return frame;
+}
+
+CParamsDetection GreyParams(int sizeFilter = 0)
+{
+    CParamsDetection p;
+    p.m_nMode = 1;
+    p.m_nGrayMin = 0;
+    p.m_nGrayMax = 100;
+    p.m_nSizeFilter = sizeFilter;
+    p.m_nSizeMin = 1;
+    p.m_nSizeMax = 30;
+    return p;
+}
+
+struct EngineFixture : testing::Test
+{
+    EngineFixture()
+    {
+        engine.m_frame = AnimalFrame();
+        engine.m_nCurFrame = 0;
+        engine.m_pPict = &picture;
+        engine.m_pView = &view;
+    }
+    ~EngineFixture() override
+    {
+        engine.m_pPict = nullptr;
+        engine.m_pView = nullptr;
+    }
+
+    int ShownMaskPixels()
+    {
+        CRecursiveLockGuard guard(engine.m_snapshot.m_lock, INFINITE);
+        return engine.m_snapshot.m_processed.empty() ? -1 : cv::countNonZero(engine.m_snapshot.m_processed);
+    }
+    size_t ShownBlobs()
+    {
+        CRecursiveLockGuard guard(engine.m_snapshot.m_lock, INFINITE);
+        return engine.m_snapshot.m_blobs.size();
+    }
+
+    FakePicture picture;
+    FrameCounter view;
+    CVideoEngine engine;
+    tAnimalSize size;
+};
+
+TEST_F(EngineFixture, ParamsRedrawTheFrameShownAndTellThePicture)
+{
+    const CParamsDetection grey = GreyParams();
+    engine.SetDetectionParams(&grey, size);
+    EXPECT_EQ(engine.m_detect.m_nMode, 1);
+    EXPECT_EQ(ShownMaskPixels(), 40 * 20);
+    EXPECT_EQ(ShownBlobs(), 1u);
+    EXPECT_EQ(view.m_nFrames, 1);
+    EXPECT_FALSE(picture.m_bShowBlobArea);
+    EXPECT_EQ(picture.m_nInvalidated, 1);
+
+    // Without re-running the settings change, the frame shown does not.
+    engine.m_bProcessOnChange = false;
+    CParamsDetection blind = GreyParams();
+    blind.m_nGrayMax = 10;
+    engine.SetDetectionParams(&blind, size);
+    EXPECT_EQ(engine.m_detect.m_nGrayMax, 10);
+    EXPECT_EQ(ShownMaskPixels(), 40 * 20);
+    EXPECT_EQ(view.m_nFrames, 1);
+    engine.m_bProcessOnChange = true;
+
+    // An explicit size range shows the blob areas.
+    const CParamsDetection ranged = GreyParams(2);
+    engine.SetDetectionParams(&ranged, size);
+    EXPECT_TRUE(picture.m_bShowBlobArea);
+    EXPECT_DOUBLE_EQ(engine.m_detect.m_dSizeMax, 30.0);
+    EXPECT_EQ(view.m_nFrames, 2);
+
+    // Null: no detection at all.
+    engine.SetDetectionParams(nullptr, size);
+    EXPECT_EQ(engine.m_detect.m_nMode, CDetectionSettings::kNoDetection);
+    EXPECT_FALSE(picture.m_bShowBlobArea);
+    EXPECT_EQ(ShownMaskPixels(), 0);
+    EXPECT_EQ(ShownBlobs(), 0u);
+    EXPECT_EQ(view.m_nFrames, 3);
+    EXPECT_EQ(picture.m_nInvalidated, 4);
+}
+
+TEST_F(EngineFixture, NothingIsRedrawnWhileAThreadRunsOrWithoutAFrame)
+{
+    const CParamsDetection grey = GreyParams();
+    engine.m_bRunning = true;
+    engine.SetDetectionParams(&grey, size);
+    engine.m_bRunning = false;
+    EXPECT_EQ(engine.m_detect.m_nMode, 1);
+    EXPECT_EQ(view.m_nFrames, 0);
+
+    engine.m_frame.release();
+    engine.SetDetectionParams(&grey, size);
+    EXPECT_EQ(view.m_nFrames, 0);
+    EXPECT_EQ(ShownMaskPixels(), -1);
+}
+
+TEST_F(EngineFixture, TestRecordGivesItsParametersAnimalAndHeadSwitch)
+{
+    FakeExperiment experiment;
+    auto& protocol = experiment.m_Protocols[5];
+    protocol = std::make_unique<CProtocol>();
+    protocol->m_Id = 5;
+    protocol->m_HeadDetection = true;
+    CAnimal& own = experiment.m_Animals[7];
+    own.m_Id = 7;
+    own.m_bUseExpSize = false;
+    SetAnimalSizeRange(own.m_Size, 20, 40);
+    CAnimal& follower = experiment.m_Animals[8];
+    follower.m_Id = 8;
+    follower.m_bUseExpSize = true;
+    tAnimalSize experimentSize;
+    SetAnimalSizeRange(experimentSize, 10, 70);
+
+    struct Case
+    {
+        const char* name;
+        int id;
+        int idProtocol;
+        int idAnimal;
+        int sizeFilter;
+        int mode;
+        bool head;
+        double sizeMin;
+        bool blobArea;
+    };
+    const Case cases[] = {
+        {"own size class, head asked", 3, 5, 7, 1, 1, true, own.m_Size.m_ScaledMin, false},
+        {"animal following the experiment", 3, 5, 8, 1, 1, true, experimentSize.m_ScaledMin, false},
+        {"no animal", 3, 5, -1, 1, 1, true, experimentSize.m_ScaledMin, false},
+        {"protocol gone: no head", 3, 9, 7, 2, 1, false, 1.0, true},
+        {"no id: reset although it holds parameters", -1, 5, 7, 2, CDetectionSettings::kNoDetection, false,
+         -1.0, false},
+    };
+    for (const Case& c : cases)
+    {
+        CTestRecord test;
+        test.m_Id = c.id;
+        test.m_IdProtocol = c.idProtocol;
+        test.m_IdAnimal = c.idAnimal;
+        test.m_ParamsDetection = GreyParams(c.sizeFilter);
+        engine.SetDetectionFromTest(&test, experiment, experimentSize);
+        EXPECT_EQ(engine.m_detect.m_nMode, c.mode) << c.name;
+        EXPECT_EQ(engine.m_detect.m_bDetectHead, c.head) << c.name;
+        EXPECT_DOUBLE_EQ(engine.m_detect.m_dSizeMin, c.sizeMin) << c.name;
+        EXPECT_EQ(picture.m_bShowBlobArea, c.blobArea) << c.name;
+    }
+    EXPECT_EQ(view.m_nFrames, 5);
+    engine.SetDetectionFromTest(nullptr, experiment, experimentSize);
+    EXPECT_EQ(engine.m_detect.m_nMode, CDetectionSettings::kNoDetection);
+}
+
+TEST_F(EngineFixture, ReferenceImageIsACopyAndRedrawsNothing)
+{
+    cv::Mat reference(240, 320, CV_8UC1, cv::Scalar(200));
+    engine.SetReferenceImage(reference);
+    reference.setTo(0);
+    ASSERT_EQ(engine.m_detect.m_imgRef.size(), reference.size());
+    EXPECT_EQ(cv::countNonZero(engine.m_detect.m_imgRef), 320 * 240);
+    EXPECT_EQ(view.m_nFrames, 0);
+}
+
+TEST_F(EngineFixture, ArenaLimitsTheSearchAndGivesTheTrackItsScale)
+{
+    const CParamsDetection grey = GreyParams();
+    engine.SetDetectionParams(&grey, size);
+    ASSERT_EQ(ShownBlobs(), 1u);
+
+    // An arena on the left half, away from the animal; a ruler of 50 mm over 100 pixels.
+    CLstZones zones;
+    zones.m_Width = 320;
+    zones.m_Height = 240;
+    auto* ruler = new CDrawRect(CRect{0, 230, 100, 230});
+    ruler->SetId(1);
+    ruler->SetRuler(true);
+    zones.AddZone(ruler);
+    zones.SetRuler(50, 1);
+    auto* arena = new CDrawRect(CRect{10, 10, 150, 230});
+    arena->SetId(2);
+    arena->SetArena(true);
+    zones.AddZone(arena);
+
+    engine.SetArena(&zones, nullptr);
+    EXPECT_EQ(engine.m_detect.m_rcArena, (CRect{10, 10, 150, 230}));
+    EXPECT_EQ(engine.m_detect.m_nMode, 1);
+    EXPECT_DOUBLE_EQ(engine.m_snapshot.m_track.GetScale(), zones.GetRulerScale());
+    EXPECT_GT(zones.GetRulerScale(), 0);
+    EXPECT_EQ(ShownBlobs(), 0u);
+    EXPECT_EQ(view.m_nFrames, 2);
+
+    // No zone list: no protocol, so nothing is detected any more.
+    engine.SetArena(nullptr, nullptr);
+    EXPECT_EQ(engine.m_detect.m_nMode, CDetectionSettings::kNoDetection);
+    EXPECT_TRUE(engine.m_detect.m_rcArena.IsRectEmpty());
+    EXPECT_EQ(view.m_nFrames, 3);
+}
+
+TEST_F(EngineFixture, TrackDataIsCopiedOrEmptied)
+{
+    CTestTrack track;
+    for (int f = 0; f < 3; ++f)
+    {
+        tMyPoint p;
+        p.NumFrame = f;
+        p.MilliSec = f * 40;
+        p.ImgX = 10 + f;
+        p.ImgY = 20;
+        track.AddPoint(p, false);
+    }
+    engine.m_snapshot.m_first = {0, 0, 1, -1};
+    engine.m_snapshot.m_last = {2, 80, 2, -1};
+    engine.SetTrackData(&track);
+    EXPECT_EQ(engine.m_snapshot.m_track.GetPointCount(), 3);
+    tMyPoint found;
+    ASSERT_TRUE(engine.m_snapshot.GetTrackPoint(2, found));
+    EXPECT_EQ(found.ImgX, 12);
+    track.RemoveAll();
+    EXPECT_EQ(engine.m_snapshot.m_track.GetPointCount(), 3);
+    EXPECT_EQ(engine.m_snapshot.m_first[0], 0);
+    EXPECT_EQ(view.m_nFrames, 0);
+
+    engine.SetTrackData(nullptr);
+    EXPECT_EQ(engine.m_snapshot.m_track.GetPointCount(), 0);
+    EXPECT_EQ(engine.m_snapshot.m_first, kNoSampleMark);
+    EXPECT_EQ(engine.m_snapshot.m_last, kNoSampleMark);
+}
+
+// A detecting thread holds the engine lock: a setter waits for it, so the thread never reads
+// half-changed settings. Likewise a reader of the snapshot holds off SetTrackData.
+TEST_F(EngineFixture, SettersWaitForTheLockHolders)
+{
+    struct Case
+    {
+        const char* name;
+        CRecursiveLock& lock;
+        std::function<void()> set;
+    };
+    const CParamsDetection grey = GreyParams();
+    const cv::Mat reference(240, 320, CV_8UC1, cv::Scalar(1));
+    const Case cases[] = {
+        {"parameters", engine.m_lock, [&] { engine.SetDetectionParams(&grey, size); }},
+        {"reference", engine.m_lock, [&] { engine.SetReferenceImage(reference); }},
+        {"arena", engine.m_lock, [&] { engine.SetArena(nullptr, nullptr); }},
+        {"track", engine.m_snapshot.m_lock, [&] { engine.SetTrackData(nullptr); }},
+    };
+    for (const Case& c : cases)
+    {
+        std::atomic<bool> held{false}, release{false}, done{false};
+        std::thread holder(
+            [&]
+            {
+                CRecursiveLockGuard guard(c.lock, INFINITE);
+                held = true;
+                while (!release)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            });
+        while (!held)
+            std::this_thread::yield();
+        std::thread setter(
+            [&]
+            {
+                c.set();
+                done = true;
+            });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(done) << c.name;
+        release = true;
+        holder.join();
+        setter.join();
+        EXPECT_TRUE(done) << c.name;
+    }
+}
+
+} // namespace
