@@ -5,7 +5,7 @@
 //     PARAMS: the stored detection-parameter text; the arena is that rectangle of frame pixels (the
 //     ellipse inside it with --ellipse); MM: the ruler's millimetres per pixel, which lets the
 //     search follow the animal in a small window (none without it). Difference modes get a reference of the
-//     light floor: the per-pixel maximum of 25 frames spread over the file.
+//     light floor: the per-pixel maximum of 25 frames spread over the file (grey in mode 4).
 //   bench_analyse --synthetic OUT.mp4 [WIDTH HEIGHT FRAMES]
 //     writes an H.264 synthetic video (a dark animal circling in a light arena) and its true track.
 #include "detect/ParamsDetection.h"
@@ -16,6 +16,7 @@
 #include "zones/LstZones.h"
 
 #include <opencv2/core/utility.hpp>
+#include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
 #include <chrono>
@@ -24,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -84,6 +86,35 @@ cv::Mat FloorReference(const std::string& path)
     return reference;
 }
 
+// The detection alone, on the first frames of the file decoded beforehand, on a copy of the
+// engine's settings: what one frame costs the analysis thread besides waiting for the decoder.
+double DetectionOnlyFps(const std::string& path, const CDetectionSettings& settings, bool head, double fps)
+{
+    constexpr int kFrames = 500;
+    cv::VideoCapture capture(path, cv::CAP_FFMPEG);
+    std::vector<cv::Mat> frames;
+    cv::Mat frame;
+    while (static_cast<int>(frames.size()) < kFrames && capture.read(frame))
+        frames.push_back(frame.clone());
+    if (frames.empty())
+        return 0;
+    CDetectionSettings own = settings;
+    CDetectionPass pass(own);
+    pass.m_bAnalysing = true;
+    cv::Mat processed;
+    CBlobArray blobs;
+    tMyPoint sample;
+    const auto start = std::chrono::steady_clock::now();
+    for (size_t i = 0; i < frames.size(); ++i)
+    {
+        sample.Reset();
+        sample.NumFrame = static_cast<int>(i);
+        sample.MilliSec = static_cast<int>(i * 1000 / std::max(fps, 1.0));
+        pass.DetectInFrame(frames[i], processed, sample, blobs, head);
+    }
+    return frames.size() / Seconds(start);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -113,7 +144,7 @@ int main(int argc, char** argv)
     const std::string path = argv[1];
     cv::setNumThreads(1);
 
-    // Decode only, on one thread, as fast as the reader goes.
+    // Decode only, as fast as the reader goes (FFmpeg decodes on threads of its own).
     int decoded = 0;
     double decodeSeconds = 0;
     {
@@ -157,6 +188,9 @@ int main(int argc, char** argv)
         engine.m_detect.m_dScale = scale;
         if (params.m_nMode == 4 || params.m_nMode == 5)
             engine.m_detect.m_imgRef = FloorReference(path);
+        // Mode 4 keeps its reference grey, as the program stores it.
+        if (params.m_nMode == 4 && !engine.m_detect.m_imgRef.empty())
+            cv::cvtColor(engine.m_detect.m_imgRef, engine.m_detect.m_imgRef, cv::COLOR_RGB2GRAY);
     }
     engine.m_snapshot.Reset();
     engine.ResetTrackingState();
@@ -188,6 +222,11 @@ int main(int argc, char** argv)
     }
     std::fclose(out);
 
+    double detectionFps = 0;
+    {
+        CRecursiveLockGuard guard(engine.m_lock, INFINITE);
+        detectionFps = DetectionOnlyFps(path, engine.m_detect, head, engine.m_dFps);
+    }
     const double decodeFps = decoded / decodeSeconds;
     const double analysisFps = analysed / analysisSeconds;
     std::printf("%s: %dx%d\n", path.c_str(), engine.m_nWidth, engine.m_nHeight);
@@ -195,5 +234,6 @@ int main(int argc, char** argv)
     std::printf("analysis     %6d frames  %7.2f s  %8.1f frames/s  (%.1f %% of decode)\n", analysed,
                 analysisSeconds, analysisFps, 100.0 * analysisFps / decodeFps);
     std::printf("detected     %6d frames  (%.2f %%)\n", detected, 100.0 * detected / std::max(1, analysed));
+    std::printf("detection alone on decoded frames in memory: %8.1f frames/s\n", detectionFps);
     return 0;
 }

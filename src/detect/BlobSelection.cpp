@@ -42,16 +42,13 @@ void CDetectionPass::SegmentAndSelectBlobs(const cv::Mat& frame, cv::Mat& proces
             m_bKernel = MakeMorphologyKernel(filter.m_dScale, m_kernel);
             m_dKernelScale = filter.m_dScale;
         }
-        if (m_bKernel)
-        {
-            cv::morphologyEx(m_mask, m_closed, cv::MORPH_CLOSE, m_kernel, cv::Point(-1, -1), 1,
-                             cv::BORDER_CONSTANT);
-            cv::morphologyEx(m_closed, m_mask, cv::MORPH_OPEN, m_kernel, cv::Point(-1, -1), 1,
-                             cv::BORDER_CONSTANT);
-        }
-        else
-            m_closed.release();
-        cv::findContours(m_mask, m_contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+        if (!m_bKernel)
+            m_kernel.release();
+        // Nothing is set outside the band, so the contours are found in it alone, in the same order.
+        const cv::Rect band = CleanAnimalMask(m_mask, m_kernel, m_closed);
+        m_contours.clear();
+        if (!band.empty())
+            cv::findContours(m_mask(band), m_contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE, band.tl());
         // Fills the holes inside the animal.
         cv::drawContours(m_mask, m_contours, -1, cv::Scalar(255), cv::FILLED, cv::LINE_8);
 
@@ -191,7 +188,8 @@ void CDetectionPass::FindHead(const std::vector<cv::Point>& contour, const cv::R
         m_extended.create(m_closed.size(), CV_8UC1);
         m_extended.setTo(cv::Scalar(0));
         m_closed(widened).copyTo(m_extended(widened));
-        cv::findContours(m_extended, m_extContours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+        cv::findContours(m_extended(widened), m_extContours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE,
+                         widened.tl());
         std::erase_if(m_extContours, [&](const std::vector<cv::Point>& c)
                       { return !IsBlobSizeAcceptable(filter, c, cv::Rect()); });
         if (m_extContours.size() == 1)

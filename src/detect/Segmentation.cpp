@@ -5,6 +5,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <vector>
 
 void FreeBlobArray(CBlobArray& blobs)
 {
@@ -227,6 +228,80 @@ bool MakeMorphologyKernel(double scale, cv::Mat& kernel)
         return false;
     kernel = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(side, side));
     return true;
+}
+
+namespace
+{
+
+// The box of the set pixels of an 8-bit mask; cv::boundingRect's scan of a mask is several times
+// slower than these byte-wise ORs, which the compiler vectorises.
+cv::Rect SetPixelsBox(const cv::Mat& mask, std::vector<uchar>& columns)
+{
+    columns.assign(static_cast<size_t>(mask.cols), 0);
+    int top = -1, bottom = -1;
+    for (int y = 0; y < mask.rows; ++y)
+    {
+        const uchar* row = mask.ptr<uchar>(y);
+        uchar any = 0;
+        for (int x = 0; x < mask.cols; ++x)
+        {
+            columns[static_cast<size_t>(x)] |= row[x];
+            any |= row[x];
+        }
+        if (any != 0)
+        {
+            if (top < 0)
+                top = y;
+            bottom = y;
+        }
+    }
+    if (top < 0)
+        return cv::Rect();
+    int left = 0, right = mask.cols - 1;
+    while (columns[static_cast<size_t>(left)] == 0)
+        ++left;
+    while (columns[static_cast<size_t>(right)] == 0)
+        --right;
+    return cv::Rect(left, top, right - left + 1, bottom - top + 1);
+}
+
+} // namespace
+
+cv::Rect CleanAnimalMask(cv::Mat& mask, const cv::Mat& kernel, cv::Mat& closed)
+{
+    const cv::Rect whole(0, 0, mask.cols, mask.rows);
+    thread_local std::vector<uchar> columns;
+    const cv::Rect set = SetPixelsBox(mask, columns);
+    // The closing reaches a kernel's reach beyond the set pixels; the erosions must not take the
+    // band's edge for set pixels, so the band reaches twice as far and one pixel more.
+    int margin = 1;
+    if (!kernel.empty())
+    {
+        const cv::Point anchor(kernel.cols / 2, kernel.rows / 2);
+        margin =
+            2 * std::max({anchor.x, anchor.y, kernel.cols - 1 - anchor.x, kernel.rows - 1 - anchor.y}) + 1;
+    }
+    const cv::Rect band = set.empty() ? cv::Rect()
+                                      : cv::Rect(set.x - margin, set.y - margin, set.width + 2 * margin,
+                                                 set.height + 2 * margin) &
+                                            whole;
+    if (kernel.empty())
+    {
+        closed.release();
+        return band;
+    }
+    closed.create(mask.size(), CV_8UC1);
+    if (band != whole)
+        closed.setTo(cv::Scalar(0));
+    if (band.empty())
+        return band;
+    // Isolated: the band alone, as if it were the whole mask.
+    constexpr int kBorder = cv::BORDER_CONSTANT | cv::BORDER_ISOLATED;
+    cv::Mat in = mask(band);
+    cv::Mat out = closed(band);
+    cv::morphologyEx(in, out, cv::MORPH_CLOSE, kernel, cv::Point(-1, -1), 1, kBorder);
+    cv::morphologyEx(out, in, cv::MORPH_OPEN, kernel, cv::Point(-1, -1), 1, kBorder);
+    return band;
 }
 
 bool IsBlobSizeAcceptable(const tSizeFilter& filter, const std::vector<cv::Point>& contour,

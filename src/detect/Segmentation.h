@@ -49,6 +49,14 @@ bool SegmentAutomaticMask(const CDetectionSettings& settings, const cv::Mat& win
 // Elliptic, larger for finer images (fewer mm per pixel); false above 5 mm per pixel.
 bool MakeMorphologyKernel(double scale, cv::Mat& kernel);
 
+// Closes then opens the 0/255 mask by kernel (anchor at its centre, constant borders); closed
+// receives the closing at the mask's size. Both images are worked only around the set pixels, which
+// gives the same pixels as a pass over the whole mask at a fraction of its cost when the animal fills
+// little of the window. An empty kernel cleans nothing and releases closed. Returns the rectangle
+// outside of which both images are 0, with a clear edge of at least one pixel where it does not
+// reach the border; empty when no pixel is set.
+cv::Rect CleanAnimalMask(cv::Mat& mask, const cv::Mat& kernel, cv::Mat& closed);
+
 // frameRect: the window the contour was found in; a contour touching its border needs only half the
 // minimum area. An empty rectangle gives no such allowance.
 bool IsBlobSizeAcceptable(const tSizeFilter& filter, const std::vector<cv::Point>& contour,

@@ -1,0 +1,126 @@
+#include "detect/Segmentation.h"
+
+#include <gtest/gtest.h>
+
+#include <opencv2/imgproc.hpp>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// The clean-up worked over the whole mask, which the banded one must give pixel for pixel.
+void PlainCleanup(const cv::Mat& mask, const cv::Mat& kernel, cv::Mat& cleaned, cv::Mat& closed)
+{
+    cv::morphologyEx(mask, closed, cv::MORPH_CLOSE, kernel, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT);
+    cv::morphologyEx(closed, cleaned, cv::MORPH_OPEN, kernel, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT);
+}
+
+bool SameImage(const cv::Mat& a, const cv::Mat& b)
+{
+    return a.size() == b.size() && a.type() == b.type() && cv::countNonZero(a != b) == 0;
+}
+
+void Blob(cv::Mat& m, cv::Point centre, cv::Size axes)
+{
+    cv::ellipse(m, centre, axes, 30, 0, 360, cv::Scalar(255), cv::FILLED);
+}
+
+TEST(MaskCleanupTest, BandGivesTheWholeMaskResult)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(cv::Mat&)> draw;
+    };
+    const Case cases[] = {
+        {"empty", [](cv::Mat&) {}},
+        {"blob in the middle with a tail and a hole",
+         [](cv::Mat& m)
+         {
+             Blob(m, {60, 50}, {14, 8});
+             cv::line(m, {70, 55}, {95, 70}, cv::Scalar(255), 1);
+             m(cv::Rect(58, 48, 3, 2)).setTo(0);
+         }},
+        {"blob cut by the left and top borders",
+         [](cv::Mat& m) {
+             Blob(m, {2, 1}, {12, 9});
+         }},
+        {"blob cut by the right and bottom borders",
+         [](cv::Mat& m) {
+             Blob(m, {m.cols - 2, m.rows - 1}, {12, 9});
+         }},
+        {"blob a kernel's reach from the border",
+         [](cv::Mat& m) {
+             Blob(m, {m.cols - 12, 10}, {6, 4});
+         }},
+        {"single pixels: a gap the closing bridges, a speck the opening removes",
+         [](cv::Mat& m)
+         {
+             m.at<uchar>(20, 20) = m.at<uchar>(20, 23) = 255;
+             m.at<uchar>(90, 110) = 255;
+         }},
+        {"two blobs at opposite corners",
+         [](cv::Mat& m)
+         {
+             Blob(m, {8, 8}, {6, 5});
+             Blob(m, {m.cols - 9, m.rows - 9}, {6, 5});
+         }},
+        {"every pixel set", [](cv::Mat& m) { m.setTo(255); }},
+        {"noise over the whole window",
+         [](cv::Mat& m)
+         {
+             cv::RNG rng(11);
+             rng.fill(m, cv::RNG::UNIFORM, 0, 256);
+             cv::threshold(m, m, 200, 255, cv::THRESH_BINARY);
+         }},
+    };
+    for (const int side : {0, 2, 3, 5, 7})
+    {
+        cv::Mat kernel;
+        if (side > 0)
+            kernel = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(side, side));
+        for (const Case& c : cases)
+        {
+            const std::string name = std::string(c.name) + ", kernel " + std::to_string(side);
+            cv::Mat mask = cv::Mat::zeros(100, 130, CV_8UC1);
+            c.draw(mask);
+            cv::Mat expected = mask.clone(), expectedClosed;
+            if (side > 0)
+                PlainCleanup(mask, kernel, expected, expectedClosed);
+
+            // Scratch left over from a larger frame must not leak into the result.
+            cv::Mat closed(mask.size(), CV_8UC1, cv::Scalar(255));
+            const cv::Rect band = CleanAnimalMask(mask, kernel, closed);
+            EXPECT_TRUE(SameImage(mask, expected)) << name;
+            if (side > 0)
+                EXPECT_TRUE(SameImage(closed, expectedClosed)) << name;
+            else
+                EXPECT_TRUE(closed.empty()) << name;
+
+            // Nothing is set outside the band, and it keeps a clear edge inside the window.
+            cv::Mat outside = mask.clone();
+            outside(band).setTo(0);
+            EXPECT_EQ(cv::countNonZero(outside), 0) << name;
+            if (cv::countNonZero(mask) == 0)
+                continue;
+            ASSERT_FALSE(band.empty()) << name;
+            // So the contours found in the band are those of the whole mask, in the same order.
+            std::vector<std::vector<cv::Point>> whole, inBand;
+            cv::findContours(expected.clone(), whole, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+            cv::findContours(mask(band), inBand, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE, band.tl());
+            EXPECT_EQ(inBand, whole) << name;
+            const cv::Mat in = mask(band);
+            EXPECT_TRUE(band.x == 0 || cv::countNonZero(in.col(0)) == 0) << name;
+            EXPECT_TRUE(band.y == 0 || cv::countNonZero(in.row(0)) == 0) << name;
+            EXPECT_TRUE(band.x + band.width == mask.cols || cv::countNonZero(in.col(in.cols - 1)) == 0)
+                << name;
+            EXPECT_TRUE(band.y + band.height == mask.rows || cv::countNonZero(in.row(in.rows - 1)) == 0)
+                << name;
+        }
+    }
+}
+
+} // namespace
