@@ -2,6 +2,7 @@
 
 #include "FakeExperimentHost.h"
 #include "data/VideoFile.h"
+#include "testlib/FakeExperiment.h"
 #include "testlib/TempExperiment.h"
 #include "testlib/UiRecorder.h"
 #include "testlib/WxPrint.h"
@@ -21,34 +22,9 @@ namespace
 {
 
 // The open experiment as a test summary sees it.
-class FakeExperiment : public CInfosTestContext
+class FakeExperiment : public testlib::FakeExperiment
 {
 public:
-    CVideoFile* FindVideo(int id) const override { return Find(m_Videos, id); }
-    CAnimal* FindAnimal(int id) const override { return Find(m_Animals, id); }
-    CProtocol* FindProtocol(int) const override { return nullptr; }
-    const CLstZones* FindProtocolZones(int id) const override { return Find(m_Zones, id); }
-    bool ProtocolHasBehaviors(int id) const override { return m_WithBehaviors.count(id) != 0; }
-    bool IsProtocolCameraConnected(int id) const override { return m_Cameras.count(id) != 0; }
-    const CFieldArray& GetFields() const override { return m_Fields; }
-    const tFieldContent* FindAnimalFieldContent(int idAnimal, int idField) const override
-    {
-        auto it = m_AnimalValues.find({idAnimal, idField});
-        return it == m_AnimalValues.end() ? nullptr : &it->second;
-    }
-    const CInfosTest* FindTest(int id) const override { return Find(m_Tests, id); }
-    bool IsCurrentTest(const CInfosTest& test) const override { return test.m_Id == m_CurrentTest; }
-    wxString FormatTestTitle(const CInfosTest& test) const override
-    {
-        return wxString::Format(m_TitleTemplate, test.m_Id);
-    }
-    const CVideoFile* GetRecordingVideo(const CInfosTest& test) const override
-    {
-        return test.m_Id == m_CurrentTest ? m_pRecording : nullptr;
-    }
-    void SetResultsOutOfDate() override { ++m_nOutOfDate; }
-    void OnTestSourceChanged(const CInfosTest& test) override { m_Changed.push_back(test.m_Source); }
-
     CVideoFile& AddVideo(int id, std::int64_t dateAcq, const wxString& file = wxString())
     {
         CVideoFile& v = m_Videos[id];
@@ -102,26 +78,6 @@ public:
         c.m_IdField = idField;
         c.m_Type = kFieldChoice;
         c.m_IdChoice = idChoice;
-    }
-
-    std::map<int, CVideoFile> m_Videos;
-    std::map<int, CAnimal> m_Animals;
-    std::map<int, CLstZones> m_Zones;
-    std::map<int, CInfosTest> m_Tests;
-    std::set<int> m_WithBehaviors, m_Cameras;
-    CFieldArray m_Fields;
-    std::map<std::pair<int, int>, tFieldContent> m_AnimalValues;
-    int m_CurrentTest = -1;
-    wxString m_TitleTemplate = "Test %d";
-    const CVideoFile* m_pRecording = nullptr;
-    int m_nOutOfDate = 0;
-    std::vector<int> m_Changed;
-
-private:
-    template <class T> static T* Find(const std::map<int, T>& map, int id)
-    {
-        auto it = map.find(id);
-        return it == map.end() ? nullptr : const_cast<T*>(&it->second);
     }
 };
 

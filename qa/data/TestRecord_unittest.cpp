@@ -2,6 +2,7 @@
 
 #include "app/AppCore.h"
 #include "data/VideoFile.h"
+#include "testlib/FakeExperiment.h"
 #include "testlib/TempDir.h"
 #include "testlib/WxPrint.h"
 #include "tests/Animal.h"
@@ -36,35 +37,9 @@ public:
 testing::Environment* const kEnglishTexts = testing::AddGlobalTestEnvironment(new EnglishTexts);
 
 // The open experiment as a full test record sees it.
-class FakeExperiment : public CInfosTestContext
+class FakeExperiment : public testlib::FakeExperiment
 {
 public:
-    CVideoFile* FindVideo(int id) const override { return Find(m_Videos, id); }
-    CAnimal* FindAnimal(int id) const override { return Find(m_Animals, id); }
-    CProtocol* FindProtocol(int id) const override
-    {
-        auto it = m_Protocols.find(id);
-        return it == m_Protocols.end() ? nullptr : it->second.get();
-    }
-    const CLstZones* FindProtocolZones(int id) const override
-    {
-        const CProtocol* p = FindProtocol(id);
-        return p ? &p->m_Zones : nullptr;
-    }
-    bool ProtocolHasBehaviors(int) const override { return false; }
-    bool IsProtocolCameraConnected(int) const override { return false; }
-    const CFieldArray& GetFields() const override { return m_Fields; }
-    const tFieldContent* FindAnimalFieldContent(int, int) const override { return nullptr; }
-    const CInfosTest* FindTest(int) const override { return nullptr; }
-    bool IsCurrentTest(const CInfosTest&) const override { return false; }
-    wxString FormatTestTitle(const CInfosTest& test) const override
-    {
-        return wxString::Format("Test %d", test.m_Id);
-    }
-    const CVideoFile* GetRecordingVideo(const CInfosTest&) const override { return nullptr; }
-    void SetResultsOutOfDate() override {}
-    void OnTestSourceChanged(const CInfosTest&) override {}
-
     CVideoFile& AddVideo(int id, int width, int height)
     {
         CVideoFile& v = m_Videos[id];
@@ -76,10 +51,8 @@ public:
     // 640 by 480 picture, ruler of 0.5 mm per pixel, arena (100, 40)-(301, 441), two secondary arenas.
     CProtocol& AddProtocol(int id, bool withArena = true)
     {
-        auto& p = m_Protocols[id];
-        p = std::make_unique<CProtocol>();
-        p->m_Id = id;
-        CLstZones& z = p->m_Zones;
+        CProtocol& p = testlib::FakeExperiment::AddProtocol(id);
+        CLstZones& z = p.m_Zones;
         z.m_Width = 640;
         z.m_Height = 480;
         z.m_SecondaryArenas = {{"Left", {0, 0, 320, 240}}, {"Right", {320, 0, 640, 240}}};
@@ -95,19 +68,7 @@ public:
             arena->SetArena(true);
             z.AddZone(arena);
         }
-        return *p;
-    }
-
-    std::map<int, CVideoFile> m_Videos;
-    std::map<int, CAnimal> m_Animals;
-    std::map<int, std::unique_ptr<CProtocol>> m_Protocols;
-    CFieldArray m_Fields;
-
-private:
-    template <class T> static T* Find(const std::map<int, T>& map, int id)
-    {
-        auto it = map.find(id);
-        return it == map.end() ? nullptr : const_cast<T*>(&it->second);
+        return p;
     }
 };
 

@@ -8,6 +8,7 @@
 #include "data/VideoFile.h"
 #include "detect/TrackBlob.h"
 #include "protocol/Filter.h"
+#include "testlib/FakeExperiment.h"
 #include "testlib/TempExperiment.h"
 #include "testlib/TestEnvironment.h"
 #include "testlib/UiRecorder.h"
@@ -39,48 +40,25 @@ constexpr int kProtocol = 3;
 constexpr int kVideo = 5;
 constexpr int kTextField = 1;
 
-class FakeExperiment : public CInfosTestContext
+class FakeExperiment : public testlib::FakeExperiment
 {
 public:
     FakeExperiment()
     {
-        m_Protocol.m_Id = kProtocol;
-        m_Protocol.m_HeadDetection = true;
+        CProtocol& protocol = AddProtocol(kProtocol);
+        protocol.m_HeadDetection = true;
         auto behavior = std::make_unique<CBehavior>();
         behavior->m_Id = 1;
         behavior->m_Key = 'A';
         behavior->m_Type = 0;
-        m_Protocol.m_Behaviors.m_Items.push_back(std::move(behavior));
+        protocol.m_Behaviors.m_Items.push_back(std::move(behavior));
         auto field = std::make_unique<CField>();
         field->m_Id = kTextField;
         field->m_Type = kFieldText;
         field->m_Category = kFieldOfTests;
         m_Fields.push_back(std::move(field));
+        m_TitleTemplate = wxString();
     }
-    CVideoFile* FindVideo(int) const override { return nullptr; }
-    CAnimal* FindAnimal(int) const override { return nullptr; }
-    CProtocol* FindProtocol(int id) const override
-    {
-        return id == kProtocol ? const_cast<CProtocol*>(&m_Protocol) : nullptr;
-    }
-    const CLstZones* FindProtocolZones(int id) const override
-    {
-        return id == kProtocol ? &m_Protocol.m_Zones : nullptr;
-    }
-    bool ProtocolHasBehaviors(int) const override { return true; }
-    bool IsProtocolCameraConnected(int) const override { return false; }
-    const CFieldArray& GetFields() const override { return m_Fields; }
-    const tFieldContent* FindAnimalFieldContent(int, int) const override { return nullptr; }
-    const CInfosTest* FindTest(int) const override { return nullptr; }
-    bool IsCurrentTest(const CInfosTest&) const override { return false; }
-    wxString FormatTestTitle(const CInfosTest&) const override { return wxString(); }
-    const CVideoFile* GetRecordingVideo(const CInfosTest&) const override { return nullptr; }
-    void SetResultsOutOfDate() override { ++m_nOutOfDate; }
-    void OnTestSourceChanged(const CInfosTest&) override {}
-
-    CProtocol m_Protocol;
-    CFieldArray m_Fields;
-    int m_nOutOfDate = 0;
 };
 
 class TestRowsTest : public testing::Test
