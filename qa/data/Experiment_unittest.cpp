@@ -195,7 +195,9 @@ TEST_F(ExperimentTest, WorkingCopyMadeWhileLoadingIsWaitedForAndNeverLeftHalfMad
     ASSERT_TRUE(wxFileName::Mkdir(working));
     m_ui.Clear();
     if (m_experiment.Open(m_file.Path(), false))
+    {
         EXPECT_FALSE(m_experiment.FinishWorkingCopy());
+    }
     EXPECT_FALSE(m_experiment.IsOpen());
     ASSERT_EQ(1u, m_ui.Boxes().size());
     EXPECT_TRUE(m_ui.Boxes()[0].text.StartsWith(

@@ -88,7 +88,7 @@ std::filesystem::path BinDir()
 std::filesystem::path SourceDir()
 {
     const char* dir = std::getenv("MORVENA_SOURCE_DIR");
-    return dir ? std::filesystem::path(dir) : std::filesystem::current_path();
+    return dir ? std::filesystem::path(dir) : std::filesystem::path(MORVENA_SOURCE_ROOT);
 }
 
 } // namespace testlib

@@ -45,7 +45,7 @@ private:
 
 // Folder of the built program (language databases beside it), from MORVENA_BIN_DIR.
 std::filesystem::path BinDir();
-// Top of the source tree, from MORVENA_SOURCE_DIR.
+// Top of the source tree: MORVENA_SOURCE_DIR, else the tree the tests were built from.
 std::filesystem::path SourceDir();
 
 } // namespace testlib

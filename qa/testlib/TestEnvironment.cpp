@@ -25,3 +25,18 @@ void SetUpTestEnvironment()
 }
 
 } // namespace testlib
+
+// The sanitizer build reports, at exit, memory that the system's libraries keep for good: the
+// HEVC encoder of the synthetic videos and the toolkit's font, bus and type caches.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libx265.so\n"
+           "leak:libfontconfig.so\n"
+           "leak:libdbus-1.so\n"
+           "leak:libglib-2.0.so\n"
+           "leak:libgobject-2.0.so\n"
+           "leak:libgtk-3.so\n"
+           "leak:libgdk-3.so\n"
+           "leak:libpango-1.0.so\n"
+           "leak:libpangoft2-1.0.so\n";
+}

@@ -153,9 +153,9 @@ wxWindow* MakeControl(wxWindow* parent, Kind kind, int id, const wxString& text)
 
 wxString TextOf(wxWindow* w)
 {
-    if (auto* edit = wxDynamicCast(w, wxTextCtrl))
+    if (auto* edit = dynamic_cast<wxTextCtrl*>(w))
         return edit->GetValue();
-    if (auto* combo = wxDynamicCast(w, wxComboBox))
+    if (auto* combo = dynamic_cast<wxComboBox*>(w))
         return combo->GetValue();
     return w->GetLabel();
 }

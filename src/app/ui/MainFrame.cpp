@@ -106,7 +106,7 @@ tRibbonLook RibbonLookOf(int look)
 
 bool IsInside(const wxObject* object, const wxWindow* ancestor)
 {
-    for (auto* window = wxDynamicCast(const_cast<wxObject*>(object), wxWindow); window;
+    for (auto* window = dynamic_cast<wxWindow*>(const_cast<wxObject*>(object)); window;
          window = window->GetParent())
     {
         if (window == ancestor)

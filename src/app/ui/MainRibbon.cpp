@@ -118,7 +118,7 @@ wxBitmap CommandBitmap(int id, int imageList, int index, bool bLarge)
 wxRibbonButtonBar* FirstButtonBar(wxWindow* parent)
 {
     for (wxWindow* child : parent->GetChildren())
-        if (auto* bar = wxDynamicCast(child, wxRibbonButtonBar))
+        if (auto* bar = dynamic_cast<wxRibbonButtonBar*>(child))
             return bar;
     return nullptr;
 }
@@ -129,7 +129,7 @@ void ForEachButtonBar(wxWindow* parent, const std::function<bool(wxRibbonButtonB
     {
         if (stop)
             return;
-        if (auto* bar = wxDynamicCast(child, wxRibbonButtonBar))
+        if (auto* bar = dynamic_cast<wxRibbonButtonBar*>(child))
             stop = fn(bar);
         else
             ForEachButtonBar(child, fn, stop);
@@ -312,8 +312,8 @@ void CMainRibbon::CreatePages()
         const wxString name = pages[c].nameId >= 0 ? Text(pages[c].nameId) : wxString();
         wxBitmap icon = c == CAT_APP_MENU ? GetRibbonBitmap(IMG_MAIN, 0, false) : wxNullBitmap;
         auto* page = new wxRibbonPage(m_pBar, wxID_ANY, name, icon);
-        if (pages[c].build)
-            (this->*pages[c].build)(page);
+        if (const auto build = pages[c].build)
+            std::invoke(build, this, page);
     }
     m_pBar->Realize();
 }
@@ -852,7 +852,7 @@ int CMainRibbon::GetPanelCount(int category) const
     int n = 0;
     if (wxRibbonPage* page = GetPage(category))
         for (wxWindow* child : page->GetChildren())
-            if (wxDynamicCast(child, wxRibbonPanel))
+            if (dynamic_cast<wxRibbonPanel*>(child))
                 ++n;
     return n;
 }
@@ -862,7 +862,7 @@ wxRibbonPanel* CMainRibbon::GetPanel(int category, int panel) const
     int n = 0;
     if (wxRibbonPage* page = GetPage(category))
         for (wxWindow* child : page->GetChildren())
-            if (auto* p = wxDynamicCast(child, wxRibbonPanel))
+            if (auto* p = dynamic_cast<wxRibbonPanel*>(child))
                 if (n++ == panel)
                     return p;
     return nullptr;

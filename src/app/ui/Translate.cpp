@@ -19,9 +19,9 @@ namespace
 // What a dialog template calls buttons and static controls.
 bool IsTranslatable(wxWindow* w)
 {
-    return wxDynamicCast(w, wxButton) || wxDynamicCast(w, wxCheckBox) || wxDynamicCast(w, wxRadioButton) ||
-           wxDynamicCast(w, wxStaticBox) || wxDynamicCast(w, wxStaticText) ||
-           wxDynamicCast(w, wxToggleButton);
+    return dynamic_cast<wxButton*>(w) || dynamic_cast<wxCheckBox*>(w) || dynamic_cast<wxRadioButton*>(w) ||
+           dynamic_cast<wxStaticBox*>(w) || dynamic_cast<wxStaticText*>(w) ||
+           dynamic_cast<wxToggleButton*>(w);
 }
 
 // The toolkit refuses an empty label on its own items: a missing text shows as a blank.
@@ -48,11 +48,11 @@ void TranslateChildren(CLangDatabase& db, wxWindow* parent, int dialogId)
 {
     for (wxWindow* child : parent->GetChildren())
     {
-        if (wxDynamicCast(child, wxTopLevelWindow))
+        if (dynamic_cast<wxTopLevelWindow*>(child))
             continue;
         TranslateOne(db, child, dialogId);
         // Sizer layouts put controls in plain panels and group boxes where a template had them flat.
-        if ((wxDynamicCast(child, wxPanel) && !IsTranslatable(child)) || wxDynamicCast(child, wxStaticBox))
+        if ((dynamic_cast<wxPanel*>(child) && !IsTranslatable(child)) || dynamic_cast<wxStaticBox*>(child))
             TranslateChildren(db, child, dialogId);
     }
 }
