@@ -123,4 +123,33 @@ TEST(MaskCleanupTest, BandGivesTheWholeMaskResult)
     }
 }
 
+TEST(MaskCleanupTest, SetPixelsBoxIsTheBoundingBoxOfTheNonZeroPixels)
+{
+    // Widths around the eight-pixel words, pixels on every edge, values other than 255 and masks
+    // that are views into a larger image.
+    cv::RNG rng(5);
+    for (const int cols : {1, 7, 8, 9, 16, 17, 63, 130})
+        for (const int rows : {1, 3, 40})
+            for (int trial = 0; trial < 12; ++trial)
+            {
+                cv::Mat parent = cv::Mat::zeros(rows + 4, cols + 11, CV_8UC1);
+                parent.setTo(cv::Scalar(7));
+                cv::Mat mask = parent(cv::Rect(3, 2, cols, rows));
+                mask.setTo(0);
+                const int pixels = trial % 4;
+                for (int i = 0; i < pixels; ++i)
+                {
+                    const int x = trial >= 8 ? (i % 2 == 0 ? 0 : cols - 1) : rng.uniform(0, cols);
+                    const int y = trial >= 8 ? (i % 2 == 0 ? rows - 1 : 0) : rng.uniform(0, rows);
+                    mask.at<uchar>(y, x) = static_cast<uchar>(rng.uniform(1, 256));
+                }
+                std::vector<cv::Point> set;
+                cv::findNonZero(mask, set);
+                const cv::Rect expected = set.empty() ? cv::Rect() : cv::boundingRect(set);
+                EXPECT_EQ(SetPixelsBox(mask), expected) << cols << " x " << rows << ", trial " << trial;
+                EXPECT_EQ(SetPixelsBox(mask.clone()), expected)
+                    << cols << " x " << rows << ", trial " << trial;
+            }
+}
+
 } // namespace

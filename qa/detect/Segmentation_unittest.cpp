@@ -1,10 +1,12 @@
 #include "detect/Segmentation.h"
+#include "zones/Geometry.h"
 
 #include <gtest/gtest.h>
 
 #include <opencv2/imgproc.hpp>
 
 #include <functional>
+#include <optional>
 
 namespace
 {
@@ -289,12 +291,27 @@ TEST(SegmentationTest, SizeTest)
         {"custom: 5 cm² at the bottom border", 2, 10, 30, Box(50, 380, 25, 20), true},
         {"no range: any size", 1, 0, 30, Box(50, 50, 2, 2), true},
         {"maximum below minimum: no range", 2, 30, 10, Box(50, 50, 100, 100), true},
+        {"30 cm² in range but 7.5 times longer than wide", 1, 10, 30, Box(50, 50, 150, 20), false},
     };
     for (const Case& c : cases)
     {
         const tSizeFilter filter{c.kind, c.min, c.max, 1.0};
         EXPECT_EQ(IsBlobSizeAcceptable(filter, c.contour, {0, 0, 400, 400}), c.accepted) << c.name;
+        // The fit is made only when the area lets the contour through, and is the contour's own.
+        std::optional<cv::RotatedRect> fitted;
+        EXPECT_EQ(IsBlobSizeAcceptable(filter, c.contour, {0, 0, 400, 400}, fitted), c.accepted) << c.name;
+        if (c.accepted)
+        {
+            ASSERT_TRUE(fitted.has_value()) << c.name;
+            const cv::RotatedRect own = FitContourOrientedRect(c.contour);
+            EXPECT_TRUE(fitted->center == own.center && fitted->size == own.size &&
+                        fitted->angle == own.angle)
+                << c.name;
+        }
     }
+    // A fit at hand is used as it is.
+    std::optional<cv::RotatedRect> elongated = cv::RotatedRect({80, 80}, {100, 10}, 0);
+    EXPECT_FALSE(IsBlobSizeAcceptable({0, -1, -1, 1.0}, Box(50, 50, 30, 30), {0, 0, 400, 400}, elongated));
     // Without a frame rectangle the border allowance does not apply.
     EXPECT_FALSE(IsBlobSizeAcceptable({1, 10, 30, 1.0}, Box(0, 50, 25, 20), cv::Rect()));
     // No ruler: every area is 0, below any minimum.

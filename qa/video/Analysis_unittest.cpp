@@ -308,8 +308,18 @@ TEST(AnalysisTest, ThreadedAndSynchronousRunsGiveTheSameTrack)
     {
         TestFlow syncFlow(c.start, c.maxMs, c.stopFrame, c.stopArg);
         const tRunResult sync = RunSync(engine, syncFlow);
+        const auto expectLastFrameShown = [&](const char* run)
+        {
+            // The frame last analysed is both the one shown and the engine's current frame.
+            EXPECT_EQ(testlib::ReadFrameNumberMark(engine.m_frame), c.curFrame) << c.name << run;
+            CRecursiveLockGuard guard(engine.m_snapshot.m_lock, INFINITE);
+            EXPECT_EQ(engine.m_snapshot.m_nFrame, c.curFrame) << c.name << run;
+            EXPECT_EQ(testlib::ReadFrameNumberMark(engine.m_snapshot.m_source), c.curFrame) << c.name << run;
+        };
+        expectLastFrameShown(", synchronous");
         const tRunResult threaded =
             RunThreaded(engine, std::make_unique<TestFlow>(c.start, c.maxMs, c.stopFrame, c.stopArg), log);
+        expectLastFrameShown(", threaded");
         ExpectSameRuns(sync, threaded, c.name);
         EXPECT_EQ(sync.curFrame, c.curFrame) << c.name;
         EXPECT_EQ(sync.track.size(), c.samples) << c.name;

@@ -167,6 +167,49 @@ TEST(FrameSnapshot, ImagesShareNoBufferWithTheEngineOrAReader)
     EXPECT_EQ(snap.m_source.at<cv::Vec3b>(3, 3), cv::Vec3b(9, 9, 9));
 }
 
+TEST(FrameSnapshot, SwappingStoreTradesBuffersButNeverOneAReaderHolds)
+{
+    Snapshot snap;
+    cv::Mat frame(4, 4, CV_8UC3, cv::Scalar(1, 1, 1));
+    cv::Mat mask(4, 4, CV_8UC1, cv::Scalar(255));
+    const uchar* frameData = frame.data;
+    snap.StoreSwapping(frame, mask, {Blob{1}}, At(0, 0, 1), 0, true, "", -1.0, 0, nullptr);
+    EXPECT_EQ(snap.m_source.data, frameData) << "taken, not copied";
+    EXPECT_EQ(snap.m_processed.at<uchar>(0, 0), 255);
+    EXPECT_TRUE(frame.empty()) << "the writer gets the snapshot's previous (empty) buffer";
+    EXPECT_EQ(snap.m_track.points.size(), 1u);
+
+    // Steady state: two buffers go back and forth.
+    frame.create(4, 4, CV_8UC3);
+    frame.setTo(cv::Scalar(2, 2, 2));
+    mask.create(4, 4, CV_8UC1);
+    mask.setTo(cv::Scalar(0));
+    const uchar* second = frame.data;
+    snap.StoreSwapping(frame, mask, {}, At(1, 40, 1), 0, true, "", -1.0, 0, nullptr);
+    EXPECT_EQ(frame.data, frameData);
+    EXPECT_EQ(snap.m_source.data, second);
+    EXPECT_EQ(snap.m_processed.at<uchar>(0, 0), 0);
+    EXPECT_EQ(snap.m_track.points.size(), 2u);
+
+    // A window that keeps the shown frame by reference keeps it unchanged.
+    const cv::Mat shown = snap.m_source;
+    frame.setTo(cv::Scalar(3, 3, 3));
+    snap.StoreSwapping(frame, mask, {}, At(2, 80, 1), 0, false, "", -1.0, 0, nullptr);
+    EXPECT_NE(frame.data, second) << "a buffer a reader holds never goes back to the writer";
+    EXPECT_EQ(shown.at<cv::Vec3b>(0, 0), cv::Vec3b(2, 2, 2));
+    EXPECT_EQ(snap.m_source.at<cv::Vec3b>(0, 0), cv::Vec3b(3, 3, 3));
+
+    // A frame the writer shares with someone else is copied, so nobody writes into the snapshot.
+    cv::Mat shared(4, 4, CV_8UC3, cv::Scalar(4, 4, 4));
+    cv::Mat other = shared;
+    snap.StoreSwapping(shared, mask, {}, At(3, 120, 1), 0, false, "", -1.0, 0, nullptr);
+    EXPECT_NE(snap.m_source.data, other.data);
+    EXPECT_EQ(shared.data, other.data);
+    other.setTo(cv::Scalar(5, 5, 5));
+    EXPECT_EQ(snap.m_source.at<cv::Vec3b>(0, 0), cv::Vec3b(4, 4, 4));
+    EXPECT_EQ(snap.m_nFrame, 3);
+}
+
 TEST(FrameSnapshot, HoldKeepsWritersOutAcrossCalls)
 {
     Snapshot snap;

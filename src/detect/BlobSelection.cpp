@@ -3,12 +3,15 @@
 
 #include "detect/DetectionPass.h"
 
+#include "zones/Geometry.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <exception>
+#include <optional>
 
 namespace
 {
@@ -65,7 +68,8 @@ void CDetectionPass::SegmentAndSelectBlobs(const cv::Mat& frame, cv::Mat& proces
             {
                 const auto& c = m_contours[static_cast<size_t>(i)];
                 // The size test's border allowance is for the window the contour was found in.
-                bool accept = IsBlobSizeAcceptable(filter, c, window);
+                std::optional<cv::RotatedRect> fitted;
+                bool accept = IsBlobSizeAcceptable(filter, c, window, fitted);
                 if (accept && near)
                 {
                     const cv::Rect box = cv::boundingRect(c) + origin;
@@ -78,6 +82,7 @@ void CDetectionPass::SegmentAndSelectBlobs(const cv::Mat& frame, cv::Mat& proces
                 {
                     ++kept;
                     chosen = i;
+                    m_chosenFit = *fitted;
                 }
             }
             if (kept != 1)
@@ -88,6 +93,8 @@ void CDetectionPass::SegmentAndSelectBlobs(const cv::Mat& frame, cv::Mat& proces
             }
             m_chosen = m_contours[static_cast<size_t>(chosen)];
             m_measures.ErodeBlobCore(m_chosen, filter.m_dScale);
+            // The cut only removes points: a contour of the same length is the one fitted.
+            m_bChosenFit = m_chosen.size() == m_contours[static_cast<size_t>(chosen)].size();
             const cv::Rect box = cv::boundingRect(m_chosen) + origin;
             CentreOfBox(processed, box, centre);
             AddBlob(blobs, box.x, box.y, box.x + box.width, box.y + box.height, centre.x, centre.y,
@@ -106,17 +113,21 @@ void CDetectionPass::SegmentAndSelectBlobs(const cv::Mat& frame, cv::Mat& proces
         {
             bool ambiguous = false;
             size_t chosenBlob = 0;
+            // After the loop: the fit of the first contour, when its test needed one.
+            std::optional<cv::RotatedRect> fitted;
             for (int i = static_cast<int>(m_contours.size()) - 1; i >= 0; --i)
             {
                 const auto& c = m_contours[static_cast<size_t>(i)];
                 const cv::Rect box = cv::boundingRect(c) + origin;
-                const bool accept = IsBlobSizeAcceptable(filter, c, window);
+                fitted.reset();
+                const bool accept = IsBlobSizeAcceptable(filter, c, window, fitted);
                 if (accept)
                 {
                     if (chosen < 0 && !ambiguous)
                     {
                         chosen = i;
                         chosenBlob = blobs.size();
+                        m_chosenFit = *fitted;
                     }
                     else
                         ambiguous = true;
@@ -126,6 +137,8 @@ void CDetectionPass::SegmentAndSelectBlobs(const cv::Mat& frame, cv::Mat& proces
             }
             if (m_contours.size() == 1 && !filter.HasRange())
             {
+                if (chosen < 0)
+                    m_chosenFit = fitted ? *fitted : FitContourOrientedRect(m_contours[0]);
                 chosen = 0;
                 chosenBlob = blobs.size() - 1;
                 ambiguous = false;
@@ -134,6 +147,8 @@ void CDetectionPass::SegmentAndSelectBlobs(const cv::Mat& frame, cv::Mat& proces
                 return;
             m_chosen = m_contours[static_cast<size_t>(chosen)];
             m_measures.ErodeBlobCore(m_chosen, filter.m_dScale);
+            // The cut only removes points: a contour of the same length is the one fitted.
+            m_bChosenFit = m_chosen.size() == m_contours[static_cast<size_t>(chosen)].size();
             const cv::Rect box = cv::boundingRect(m_chosen) + origin;
             CentreOfBox(processed, box, centre);
             blobs[chosenBlob].X = centre.x;
@@ -184,17 +199,28 @@ void CDetectionPass::FindHead(const std::vector<cv::Point>& contour, const cv::R
     bool extended = false;
     if (w1 > 0 && h1 > 0)
     {
+        // Only the widened box of m_extended is ever read: the extended contour lies inside it, and
+        // the head step reads the box of that contour alone. The rest stays as it was.
         const cv::Rect widened(x0, y0, w1, h1);
         m_extended.create(m_closed.size(), CV_8UC1);
-        m_extended.setTo(cv::Scalar(0));
         m_closed(widened).copyTo(m_extended(widened));
         cv::findContours(m_extended(widened), m_extContours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE,
                          widened.tl());
-        std::erase_if(m_extContours, [&](const std::vector<cv::Point>& c)
-                      { return !IsBlobSizeAcceptable(filter, c, cv::Rect()); });
+        size_t kept = 0;
+        for (size_t i = 0; i < m_extContours.size(); ++i)
+        {
+            std::optional<cv::RotatedRect> fitted;
+            if (!IsBlobSizeAcceptable(filter, m_extContours[i], cv::Rect(), fitted))
+                continue;
+            if (kept != i)
+                m_extContours[kept] = std::move(m_extContours[i]);
+            m_extendedFit = *fitted;
+            ++kept;
+        }
+        m_extContours.resize(kept);
         if (m_extContours.size() == 1)
         {
-            m_extended.setTo(cv::Scalar(0));
+            m_extended(widened).setTo(cv::Scalar(0));
             cv::drawContours(m_extended, m_extContours, 0, cv::Scalar(255), cv::FILLED, cv::LINE_8);
             extended = true;
         }
@@ -204,9 +230,10 @@ void CDetectionPass::FindHead(const std::vector<cv::Point>& contour, const cv::R
     cv::Point head(-1, -1);
     if (extended)
         head = m_head.FindHeadAndTail(m_extended, m_extContours[0], contour, centre, window.tl(), true,
-                                      m_strLastError);
+                                      m_strLastError, &m_extendedFit);
     if (!extended || head.x < 0 || head.y < 0)
-        head = m_head.FindHeadAndTail(m_mask, contour, contour, centre, window.tl(), false, m_strLastError);
+        head = m_head.FindHeadAndTail(m_mask, contour, contour, centre, window.tl(), false, m_strLastError,
+                                      m_bChosenFit ? &m_chosenFit : nullptr);
     sample.HeadX = head.x < 0 ? -1 : std::clamp(head.x, sample.BlobLeft, sample.BlobRight);
     sample.HeadY = head.y < 0 ? -1 : std::clamp(head.y, sample.BlobTop, sample.BlobBottom);
 }

@@ -99,4 +99,8 @@ private:
     std::vector<std::vector<cv::Point>> m_contours;
     std::vector<std::vector<cv::Point>> m_extContours;
     std::vector<cv::Point> m_chosen;
+    // Oriented rectangles already fitted this frame, so that no contour is fitted twice.
+    cv::RotatedRect m_chosenFit;
+    bool m_bChosenFit = false;
+    cv::RotatedRect m_extendedFit;
 };

@@ -49,12 +49,13 @@ void CHeadTailFinder::Reset()
 
 cv::Point CHeadTailFinder::FindHeadAndTail(const cv::Mat& mask, const std::vector<cv::Point>& shape,
                                            const std::vector<cv::Point>& main, cv::Point centre,
-                                           cv::Point origin, bool extended, wxString& error)
+                                           cv::Point origin, bool extended, wxString& error,
+                                           const cv::RotatedRect* fitted)
 {
     // Decide changes the memory only after its last image operation, so an error leaves it as it was.
     try
     {
-        return Decide(mask, shape, main, centre, origin, extended);
+        return Decide(mask, shape, main, centre, origin, extended, fitted);
     }
     catch (const cv::Exception& e)
     {
@@ -78,13 +79,13 @@ cv::Point CHeadTailFinder::Tip(const cv::Mat& mask, const cv::RotatedRect& rect,
 
 cv::Point CHeadTailFinder::Decide(const cv::Mat& mask, const std::vector<cv::Point>& shape,
                                   const std::vector<cv::Point>& main, cv::Point centre, cv::Point origin,
-                                  bool extended)
+                                  bool extended, const cv::RotatedRect* fitted)
 {
     const cv::Point none(-1, -1);
     if (shape.empty() || mask.empty())
         return none;
 
-    cv::RotatedRect rect = FitContourOrientedRect(shape);
+    cv::RotatedRect rect = fitted != nullptr ? *fitted : FitContourOrientedRect(shape);
     cv::Point2f p[4];
     rect.points(p);
     const cv::Rect box = cv::boundingRect(shape);

@@ -23,9 +23,10 @@ public:
     // gives the axis; main: the chosen contour (extended manner only). centre, result and the memory
     // are frame pixels, so the memory stays right when the window moves between frames. (-1, -1)
     // when no head is decided; an image error leaves its text in error and the memory as it was.
+    // fitted: FitContourOrientedRect of shape when the caller has it, else null.
     cv::Point FindHeadAndTail(const cv::Mat& mask, const std::vector<cv::Point>& shape,
                               const std::vector<cv::Point>& main, cv::Point centre, cv::Point origin,
-                              bool extended, wxString& error);
+                              bool extended, wxString& error, const cv::RotatedRect* fitted = nullptr);
 
     // Frame pixels; (-1, -1) when not set.
     cv::Point m_ptLastHead;
@@ -38,7 +39,8 @@ public:
 
 private:
     cv::Point Decide(const cv::Mat& mask, const std::vector<cv::Point>& shape,
-                     const std::vector<cv::Point>& main, cv::Point centre, cv::Point origin, bool extended);
+                     const std::vector<cv::Point>& main, cv::Point centre, cv::Point origin, bool extended,
+                     const cv::RotatedRect* fitted);
     cv::Point Tip(const cv::Mat& mask, const cv::RotatedRect& rect, float f, bool farEnd, int tries);
 
     CBlobMeasures m_measures;

@@ -5,6 +5,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 void FreeBlobArray(CBlobArray& blobs)
@@ -230,23 +232,34 @@ bool MakeMorphologyKernel(double scale, cv::Mat& kernel)
     return true;
 }
 
-namespace
+cv::Rect SetPixelsBox(const cv::Mat& mask)
 {
-
-// The box of the set pixels of an 8-bit mask; cv::boundingRect's scan of a mask is several times
-// slower than these byte-wise ORs, which the compiler vectorises.
-cv::Rect SetPixelsBox(const cv::Mat& mask, std::vector<uchar>& columns)
-{
-    columns.assign(static_cast<size_t>(mask.cols), 0);
+    // Eight pixels a word: the compiler does not vectorise the byte loop at our optimisation level,
+    // and this scan runs over the whole detection window every frame.
+    thread_local std::vector<std::uint64_t> words;
+    thread_local std::vector<uchar> tail;
+    const int full = mask.cols / 8;
+    const int rest = mask.cols - full * 8;
+    words.assign(static_cast<size_t>(full), 0);
+    tail.assign(static_cast<size_t>(rest), 0);
+    std::uint64_t* columns = words.data();
+    uchar* tailColumns = tail.data();
     int top = -1, bottom = -1;
     for (int y = 0; y < mask.rows; ++y)
     {
         const uchar* row = mask.ptr<uchar>(y);
-        uchar any = 0;
-        for (int x = 0; x < mask.cols; ++x)
+        std::uint64_t any = 0;
+        for (int w = 0; w < full; ++w)
         {
-            columns[static_cast<size_t>(x)] |= row[x];
-            any |= row[x];
+            std::uint64_t v;
+            std::memcpy(&v, row + 8 * w, sizeof v);
+            columns[w] |= v;
+            any |= v;
+        }
+        for (int x = 0; x < rest; ++x)
+        {
+            tailColumns[x] |= row[8 * full + x];
+            any |= row[8 * full + x];
         }
         if (any != 0)
         {
@@ -257,21 +270,36 @@ cv::Rect SetPixelsBox(const cv::Mat& mask, std::vector<uchar>& columns)
     }
     if (top < 0)
         return cv::Rect();
-    int left = 0, right = mask.cols - 1;
-    while (columns[static_cast<size_t>(left)] == 0)
+    const auto column = [&](int x) -> uchar
+    {
+        if (x >= 8 * full)
+            return tailColumns[x - 8 * full];
+        std::uint64_t v = columns[x / 8];
+        uchar bytes[8];
+        std::memcpy(bytes, &v, sizeof bytes);
+        return bytes[x % 8];
+    };
+    // Some pixel is set, so both scans stop inside the mask.
+    int left = 0;
+    while (left < 8 * full && columns[left / 8] == 0)
+        left += 8;
+    while (column(left) == 0)
         ++left;
-    while (columns[static_cast<size_t>(right)] == 0)
+    int right = mask.cols - 1;
+    while (right >= 8 * full && column(right) == 0)
+        --right;
+    if (right < 8 * full)
+        while (columns[right / 8] == 0)
+            right -= 8;
+    while (column(right) == 0)
         --right;
     return cv::Rect(left, top, right - left + 1, bottom - top + 1);
 }
 
-} // namespace
-
 cv::Rect CleanAnimalMask(cv::Mat& mask, const cv::Mat& kernel, cv::Mat& closed)
 {
     const cv::Rect whole(0, 0, mask.cols, mask.rows);
-    thread_local std::vector<uchar> columns;
-    const cv::Rect set = SetPixelsBox(mask, columns);
+    const cv::Rect set = SetPixelsBox(mask);
     // The closing reaches a kernel's reach beyond the set pixels; the erosions must not take the
     // band's edge for set pixels, so the band reaches twice as far and one pixel more.
     int margin = 1;
@@ -307,23 +335,33 @@ cv::Rect CleanAnimalMask(cv::Mat& mask, const cv::Mat& kernel, cv::Mat& closed)
 bool IsBlobSizeAcceptable(const tSizeFilter& filter, const std::vector<cv::Point>& contour,
                           const cv::Rect& frameRect)
 {
-    const cv::RotatedRect oriented = FitContourOrientedRect(contour);
-    const float w = oriented.size.width;
-    const float h = oriented.size.height;
-    if (h > 5 * w || w > 5 * h)
-        return false;
-    if (!filter.HasRange())
-        return true;
-    const double margin = filter.m_nKind == 2 ? 0.0 : static_cast<double>(0.1f);
-    double low = (1 - margin) * filter.m_dMin;
-    if (frameRect.width > 0 && frameRect.height > 0)
+    std::optional<cv::RotatedRect> fitted;
+    return IsBlobSizeAcceptable(filter, contour, frameRect, fitted);
+}
+
+bool IsBlobSizeAcceptable(const tSizeFilter& filter, const std::vector<cv::Point>& contour,
+                          const cv::Rect& frameRect, std::optional<cv::RotatedRect>& fitted)
+{
+    // Both tests must pass; the area is far cheaper than the fit, so it goes first.
+    if (filter.HasRange())
     {
-        const cv::Rect box = cv::boundingRect(contour);
-        if (box.x <= 0 || box.y <= 0 || box.x + box.width >= frameRect.width ||
-            box.y + box.height >= frameRect.height)
-            low = 0.5 * filter.m_dMin;
+        const double margin = filter.m_nKind == 2 ? 0.0 : static_cast<double>(0.1f);
+        double low = (1 - margin) * filter.m_dMin;
+        if (frameRect.width > 0 && frameRect.height > 0)
+        {
+            const cv::Rect box = cv::boundingRect(contour);
+            if (box.x <= 0 || box.y <= 0 || box.x + box.width >= frameRect.width ||
+                box.y + box.height >= frameRect.height)
+                low = 0.5 * filter.m_dMin;
+        }
+        const double high = (1 + margin) * filter.m_dMax;
+        const double area = cv::contourArea(contour) * filter.m_dScale * filter.m_dScale / 100;
+        if (!(low <= area && area <= high))
+            return false;
     }
-    const double high = (1 + margin) * filter.m_dMax;
-    const double area = cv::contourArea(contour) * filter.m_dScale * filter.m_dScale / 100;
-    return low <= area && area <= high;
+    if (!fitted)
+        fitted = FitContourOrientedRect(contour);
+    const float w = fitted->size.width;
+    const float h = fitted->size.height;
+    return !(h > 5 * w || w > 5 * h);
 }

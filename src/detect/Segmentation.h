@@ -9,6 +9,7 @@
 #include <opencv2/core.hpp>
 #include <wx/string.h>
 
+#include <optional>
 #include <vector>
 
 // One candidate region of a frame.
@@ -49,6 +50,9 @@ bool SegmentAutomaticMask(const CDetectionSettings& settings, const cv::Mat& win
 // Elliptic, larger for finer images (fewer mm per pixel); false above 5 mm per pixel.
 bool MakeMorphologyKernel(double scale, cv::Mat& kernel);
 
+// The box of the non-zero pixels of an 8-bit one-channel mask; empty when there is none.
+cv::Rect SetPixelsBox(const cv::Mat& mask);
+
 // Closes then opens the 0/255 mask by kernel (anchor at its centre, constant borders); closed
 // receives the closing at the mask's size. Both images are worked only around the set pixels, which
 // gives the same pixels as a pass over the whole mask at a fraction of its cost when the animal fills
@@ -61,3 +65,8 @@ cv::Rect CleanAnimalMask(cv::Mat& mask, const cv::Mat& kernel, cv::Mat& closed);
 // minimum area. An empty rectangle gives no such allowance.
 bool IsBlobSizeAcceptable(const tSizeFilter& filter, const std::vector<cv::Point>& contour,
                           const cv::Rect& frameRect);
+// The same, fitting the contour's oriented rectangle only when the area does not already reject
+// it: fitted is used when it holds the fit, else receives it when the test needed it (always when
+// the contour is accepted).
+bool IsBlobSizeAcceptable(const tSizeFilter& filter, const std::vector<cv::Point>& contour,
+                          const cv::Rect& frameRect, std::optional<cv::RotatedRect>& fitted);

@@ -39,30 +39,20 @@ public:
         CRecursiveLockGuard guard(m_lock, INFINITE);
         CopyInto(source, m_source);
         CopyInto(processed, m_processed);
-        m_blobs = blobs;
-        m_nFrame = sample.NumFrame;
-        m_nTimeMs = sample.MilliSec;
-        m_ptHead = cv::Point(sample.HeadX, sample.HeadY);
-        if (append && sample.NumFrame >= 0)
-        {
-            if (sample.ImgX >= 0)
-                m_track.AddPoint(sample, false);
-            if (flow != nullptr)
-            {
-                if (m_first[0] == -1)
-                {
-                    m_first = *flow;
-                    m_last[0] = (*flow)[0];
-                    m_last[1] = (*flow)[1];
-                }
-                else if ((*flow)[0] > m_last[0])
-                    m_last = *flow;
-            }
-        }
-        m_nDropped = dropped;
-        m_strText = text;
-        m_dFps = fps;
-        m_nFpsLevel = fpsLevel;
+        StoreRest(blobs, sample, dropped, append, text, fps, fpsLevel, flow);
+    }
+
+    // As Store, but the images change hands instead of being copied: source and processed leave
+    // with the snapshot's previous buffers, whose contents are stale (or empty when a reader still
+    // holds those). For a writer that overwrites both before it reads them again.
+    void StoreSwapping(cv::Mat& source, cv::Mat& processed, const BlobList& blobs, const Point& sample,
+                       int dropped, bool append, const wxString& text, double fps, int fpsLevel,
+                       const tSampleMark* flow)
+    {
+        CRecursiveLockGuard guard(m_lock, INFINITE);
+        SwapInto(source, m_source);
+        SwapInto(processed, m_processed);
+        StoreRest(blobs, sample, dropped, append, text, fps, fpsLevel, flow);
     }
 
     // False when the track has no sample of that frame.
@@ -113,6 +103,35 @@ public:
     }
 
 private:
+    void StoreRest(const BlobList& blobs, const Point& sample, int dropped, bool append, const wxString& text,
+                   double fps, int fpsLevel, const tSampleMark* flow)
+    {
+        m_blobs = blobs;
+        m_nFrame = sample.NumFrame;
+        m_nTimeMs = sample.MilliSec;
+        m_ptHead = cv::Point(sample.HeadX, sample.HeadY);
+        if (append && sample.NumFrame >= 0)
+        {
+            if (sample.ImgX >= 0)
+                m_track.AddPoint(sample, false);
+            if (flow != nullptr)
+            {
+                if (m_first[0] == -1)
+                {
+                    m_first = *flow;
+                    m_last[0] = (*flow)[0];
+                    m_last[1] = (*flow)[1];
+                }
+                else if ((*flow)[0] > m_last[0])
+                    m_last = *flow;
+            }
+        }
+        m_nDropped = dropped;
+        m_strText = text;
+        m_dFps = fps;
+        m_nFpsLevel = fpsLevel;
+    }
+
     // A reader may still hold the previous image by reference, and writing into it would change a
     // frame it is drawing: it keeps that buffer and the snapshot takes a fresh one. Otherwise the
     // buffer is reused, so a steady run allocates nothing. References are only taken under m_lock,
@@ -122,6 +141,19 @@ private:
         if (to.u == nullptr || to.u->refcount != 1)
             to.release();
         from.copyTo(to);
+    }
+    // Only a buffer that nobody else references changes hands: the writer will overwrite what it
+    // gets back, and a reader must never see its image change.
+    static void SwapInto(cv::Mat& from, cv::Mat& to)
+    {
+        if (from.u == nullptr || from.u->refcount != 1 || !from.isContinuous())
+        {
+            CopyInto(from, to);
+            return;
+        }
+        if (to.u != nullptr && to.u->refcount != 1)
+            to.release();
+        cv::swap(from, to);
     }
 
 public:

@@ -248,8 +248,11 @@ void CVideoEngine::AnalyseFrame(tAnalysisRun& run, const wxString& text)
         run.m_actions.clear();
     }
     const bool tracking = m_bTracking;
-    m_snapshot.Store(m_frame, run.m_processed, run.m_blobs, sample, 0, tracking, text, -1.0, 0,
-                     tracking ? &run.m_mark : nullptr);
+    // The frame changes hands with the snapshot's previous one, which the read-ahead then fills:
+    // no copy per frame.
+    m_snapshot.StoreSwapping(m_frame, run.m_processed, run.m_blobs, sample, 0, tracking, text, -1.0, 0,
+                             tracking ? &run.m_mark : nullptr);
+    run.m_bFrameTaken = true;
     if (stop)
         m_bStopMain = true;
     if (stop || stopTracking)
@@ -257,11 +260,18 @@ void CVideoEngine::AnalyseFrame(tAnalysisRun& run, const wxString& text)
     run.m_nPreviousMs = run.m_nMs;
 }
 
-void CVideoEngine::EndReadAhead(CFrameReadAhead& reader)
+void CVideoEngine::EndReadAhead(CFrameReadAhead& reader, tAnalysisRun& run)
 {
     const int ahead = reader.Stop();
     if (!reader.GetLastError().empty())
         m_strLastError = reader.GetLastError();
+    if (run.m_bFrameTaken)
+    {
+        // The last frame read was analysed: the snapshot holds it.
+        CRecursiveLockGuard guard(m_snapshot.m_lock, INFINITE);
+        m_snapshot.m_source.copyTo(m_frame);
+        run.m_bFrameTaken = false;
+    }
     if (ahead <= 0 || !m_capFile.isOpened() || m_nCurFrame < 0)
         return;
     // The decoder ran ahead: seek the current frame again from afar so that the reader stands
@@ -285,6 +295,8 @@ void CVideoEngine::RunAnalysisLoop(tAnalysisRun& run)
     while (!m_bStopMain)
     {
         const bool have = reader.Next(m_frame);
+        if (have)
+            run.m_bFrameTaken = false;
         if (!NumberAnalysisFrame(run, have))
             break;
         FormatTimePosition(text, fps);
@@ -298,7 +310,7 @@ void CVideoEngine::RunAnalysisLoop(tAnalysisRun& run)
             platform::PostAppMessage(m_pView, WM_APP + 8, m_bTracking ? 1 : 0, 1);
         }
     }
-    EndReadAhead(reader);
+    EndReadAhead(reader, run);
 }
 
 void CVideoEngine::RunPlaybackLoop(tAnalysisRun& run)

@@ -47,6 +47,8 @@ void CVideoEngine::AnalyseVideoSync(const tAnalysisTest& test, IFlowRunner& flow
             if (context.IsCancelled())
                 break;
             const bool have = reader.Next(m_frame);
+            if (have)
+                run.m_bFrameTaken = false;
             const bool go = NumberAnalysisFrame(run, have);
             const int percent =
                 m_nLastFrame > 0
@@ -69,6 +71,6 @@ void CVideoEngine::AnalyseVideoSync(const tAnalysisTest& test, IFlowRunner& flow
     {
         m_strLastError = wxString::FromUTF8(e.what());
     }
-    EndReadAhead(reader);
+    EndReadAhead(reader, run);
     m_pass.m_bAnalysing = false;
 }

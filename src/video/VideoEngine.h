@@ -311,6 +311,8 @@ private:
         cv::Mat m_processed;
         CBlobArray m_blobs;
         CActionArray m_actions;
+        // m_frame went to the snapshot and holds a stale buffer until the next frame is read.
+        bool m_bFrameTaken = false;
     };
 
     // The analysis step, one frame, shared by the thread and the synchronous run so both give the
@@ -320,8 +322,9 @@ private:
     bool PrepareSample(tAnalysisRun& run);
     void AnalyseFrame(tAnalysisRun& run, const wxString& text);
     void BeginAnalysisRun(tAnalysisRun& run);
-    // Stops the read-ahead and puts the reader back after m_nCurFrame when it had read further.
-    void EndReadAhead(CFrameReadAhead& reader);
+    // Stops the read-ahead and puts the reader back after m_nCurFrame when it had read further;
+    // m_frame is the last frame read again.
+    void EndReadAhead(CFrameReadAhead& reader, tAnalysisRun& run);
     void RunAnalysisLoop(tAnalysisRun& run);
     void RunPlaybackLoop(tAnalysisRun& run);
     void MakeFrameBuffer();
