@@ -91,4 +91,16 @@ std::filesystem::path SourceDir()
     return dir ? std::filesystem::path(dir) : std::filesystem::path(MORVENA_SOURCE_ROOT);
 }
 
+std::filesystem::path SharedDataFile(const std::string& name)
+{
+    for (const std::filesystem::path& folder :
+         {SourceDir() / ".." / "shared" / "data", std::filesystem::path("/work/shared/data")})
+    {
+        std::error_code ec;
+        if (std::filesystem::exists(folder / name, ec))
+            return folder / name;
+    }
+    return {};
+}
+
 } // namespace testlib

@@ -3,6 +3,7 @@
 #include <wx/string.h>
 
 #include <filesystem>
+#include <string>
 
 namespace testlib
 {
@@ -47,5 +48,8 @@ private:
 std::filesystem::path BinDir();
 // Top of the source tree: MORVENA_SOURCE_DIR, else the tree the tests were built from.
 std::filesystem::path SourceDir();
+// A file of the project's shared sample data (the real recordings), beside the source tree or in
+// the workplace's shared folder; empty when neither has it.
+std::filesystem::path SharedDataFile(const std::string& name);
 
 } // namespace testlib

@@ -619,15 +619,7 @@ cv::Mat FloorReference(const std::string& path, int frames)
 
 std::filesystem::path OpenFieldVideo()
 {
-    std::vector<std::filesystem::path> candidates;
-    if (const char* source = std::getenv("MORVENA_SOURCE_DIR"))
-        candidates.push_back(std::filesystem::path(source) / ".." / "shared" / "data" /
-                             "open-field-mouse.mp4");
-    candidates.push_back("/work/shared/data/open-field-mouse.mp4");
-    for (const auto& c : candidates)
-        if (std::filesystem::exists(c))
-            return c;
-    return {};
+    return testlib::SharedDataFile("open-field-mouse.mp4");
 }
 
 TEST(AnalysisTest, FindsTheMouseOfTheOpenField)

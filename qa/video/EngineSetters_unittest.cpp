@@ -3,6 +3,7 @@
 #include "data/TestRecord.h"
 #include "detect/ParamsDetection.h"
 #include "platform/AppMessage.h"
+#include "testlib/FakeExperiment.h"
 #include "tests/Animal.h"
 #include "zones/DrawRect.h"
 #include "zones/LstZones.h"
@@ -42,41 +43,6 @@ public:
         delete event;
     }
     int m_nFrames = 0;
-};
-
-class FakeExperiment : public CInfosTestContext
-{
-public:
-    CVideoFile* FindVideo(int) const override { return nullptr; }
-    CAnimal* FindAnimal(int id) const override
-    {
-        auto it = m_Animals.find(id);
-        return it == m_Animals.end() ? nullptr : const_cast<CAnimal*>(&it->second);
-    }
-    CProtocol* FindProtocol(int id) const override
-    {
-        auto it = m_Protocols.find(id);
-        return it == m_Protocols.end() ? nullptr : it->second.get();
-    }
-    const CLstZones* FindProtocolZones(int id) const override
-    {
-        const CProtocol* p = FindProtocol(id);
-        return p ? &p->m_Zones : nullptr;
-    }
-    bool ProtocolHasBehaviors(int) const override { return false; }
-    bool IsProtocolCameraConnected(int) const override { return false; }
-    const CFieldArray& GetFields() const override { return m_Fields; }
-    const tFieldContent* FindAnimalFieldContent(int, int) const override { return nullptr; }
-    const CInfosTest* FindTest(int) const override { return nullptr; }
-    bool IsCurrentTest(const CInfosTest&) const override { return false; }
-    wxString FormatTestTitle(const CInfosTest&) const override { return {}; }
-    const CVideoFile* GetRecordingVideo(const CInfosTest&) const override { return nullptr; }
-    void SetResultsOutOfDate() override {}
-    void OnTestSourceChanged(const CInfosTest&) override {}
-
-    std::map<int, CAnimal> m_Animals;
-    std::map<int, std::unique_ptr<CProtocol>> m_Protocols;
-    CFieldArray m_Fields;
 };
 
 // A dark 40 x 20 animal at (200, 150) on a light floor.
@@ -186,7 +152,7 @@ TEST_F(EngineFixture, NothingIsRedrawnWhileAThreadRunsOrWithoutAFrame)
 
 TEST_F(EngineFixture, TestRecordGivesItsParametersAnimalAndHeadSwitch)
 {
-    FakeExperiment experiment;
+    testlib::FakeExperiment experiment;
     auto& protocol = experiment.m_Protocols[5];
     protocol = std::make_unique<CProtocol>();
     protocol->m_Id = 5;

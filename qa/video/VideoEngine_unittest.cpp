@@ -474,13 +474,9 @@ TEST(EngineState, CloseKeepingTheDisplayKeepsTheFrame)
 // A real recording from outside the project: seeks give the very pixels of a sequential decode.
 TEST(EngineRealVideo, SeeksMatchSequentialDecoding)
 {
-    const char* source = std::getenv("MORVENA_SOURCE_DIR");
-    const std::filesystem::path root = source != nullptr
-                                           ? std::filesystem::path(source)
-                                           : std::filesystem::path(__FILE__).parent_path() / "../..";
-    const std::filesystem::path video = root / "../shared/data/open-field-mouse.mp4";
-    if (!std::filesystem::exists(video))
-        GTEST_SKIP() << "no " << video;
+    const std::filesystem::path video = testlib::SharedDataFile("open-field-mouse.mp4");
+    if (video.empty())
+        GTEST_SKIP() << "no open-field-mouse.mp4 in the shared data";
 
     CVideoEngine engine;
     const wxString file = W(video);
