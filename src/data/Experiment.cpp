@@ -352,14 +352,14 @@ bool CExperiment::StartWorkingCopy()
     return true;
 }
 
-bool CExperiment::FinishWorkingCopy()
+bool CExperiment::FinishWorkingCopy(bool bWait)
 {
     std::shared_ptr<CBackgroundDatabaseCopy> copy;
     {
         std::lock_guard lock(m_pathMutex);
         copy = m_pPendingCopy;
     }
-    if (!copy)
+    if (!copy || (!bWait && !copy->IsFinished()))
         return true;
     const bool copied = copy->Wait();
     {

@@ -98,7 +98,9 @@ public:
     bool CreateWorkingCopy();
     // Waits for the working copy that opening started; when it could not be made, tells the
     // user, closes the experiment and returns false. True when there was none to wait for.
-    bool FinishWorkingCopy();
+    // Without bWait a copy still running is left to run (the news of an earlier copy may
+    // arrive after another experiment was opened).
+    bool FinishWorkingCopy(bool bWait = true);
     bool IsWorkingCopyPending() const;
     // Copies the working file back over the experiment file when there is something to save.
     bool Save(bool bDeleteWorkingCopy);

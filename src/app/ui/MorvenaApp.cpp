@@ -274,7 +274,7 @@ void CMorvenaApp::InstallExperimentShell()
         CallAfter(
             [this]
             {
-                if (!m_Experiment.FinishWorkingCopy())
+                if (!m_Experiment.FinishWorkingCopy(false))
                     UpdateTitle();
             });
     };
