@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cwchar>
 
+#include <wx/tokenzr.h>
+
 CStringTokenizer::CStringTokenizer(const wxString& text, const wxString& separator)
     : m_text(text), m_separator(separator)
 {
@@ -70,12 +72,7 @@ int CStringTokenizer::NextInt(bool& end)
             end = true;
             return 0;
         }
-        const long long v = std::wcstoll(m_token.wc_str(), nullptr, 10);
-        if (v > INT_MAX)
-            return INT_MAX;
-        if (v < INT_MIN)
-            return INT_MIN;
-        return static_cast<int>(v);
+        return LeadingInt(m_token);
     }
     catch (...)
     {
@@ -131,4 +128,23 @@ int CStringTokenizer::NextBOOL(bool& end)
 bool CStringTokenizer::HasMore() const
 {
     return !m_text.empty() && m_position < m_text.length();
+}
+
+int LeadingInt(const wxString& text)
+{
+    const long long v = std::wcstoll(text.wc_str(), nullptr, 10);
+    if (v > INT_MAX)
+        return INT_MAX;
+    if (v < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(v);
+}
+
+std::vector<wxString> SplitFields(const wxString& text, const wxString& separators)
+{
+    std::vector<wxString> fields;
+    wxStringTokenizer tok(text, separators, wxTOKEN_RET_EMPTY_ALL);
+    while (tok.HasMoreTokens())
+        fields.push_back(tok.GetNextToken());
+    return fields;
 }

@@ -3,6 +3,7 @@
 #include <wx/string.h>
 
 #include <cstdint>
+#include <vector>
 
 // Reads a record text field by field over a separator. Every typed reader takes an empty field
 // as the end of the record: it returns zero and sets the caller's end flag, which it never
@@ -30,3 +31,9 @@ private:
     wxString m_separator;
     size_t m_position = 0;
 };
+
+// The leading decimal integer of a text as the C library reads it, held to the range of int; 0
+// when the text starts with no number.
+int LeadingInt(const wxString& text);
+// Every field between the separator characters, empty ones included.
+std::vector<wxString> SplitFields(const wxString& text, const wxString& separators);

@@ -113,7 +113,10 @@ bool CopyFileBytes(int in, int out, off_t size, const std::atomic<bool>* cancel,
             {
                 kernelCopy = false;
                 if (::lseek(in, done, SEEK_SET) < 0 || ::lseek(out, done, SEEK_SET) < 0)
-                    break;
+                {
+                    error = ErrnoText();
+                    return false;
+                }
                 continue;
             }
         }

@@ -1,10 +1,9 @@
 #include "data/DisplayOptions.h"
 
-#include <wx/tokenzr.h>
+#include "app/StringTokenizer.h"
 
 #include <algorithm>
 #include <climits>
-#include <cwchar>
 #include <vector>
 
 namespace
@@ -12,27 +11,12 @@ namespace
 
 constexpr int kDisplayOptionsVersion = 8;
 
-int LeadingInt(const wxString& text)
-{
-    const long long v = std::wcstoll(text.wc_str(), nullptr, 10);
-    return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
-}
-
-std::vector<wxString> Split(const wxString& text, const char* separator)
-{
-    std::vector<wxString> fields;
-    wxStringTokenizer tok(text, separator, wxTOKEN_RET_EMPTY_ALL);
-    while (tok.HasMoreTokens())
-        fields.push_back(tok.GetNextToken());
-    return fields;
-}
-
 // The fields of a record in order; an empty or missing field ends the record, and every read
 // after it fails too.
 class CFieldReader
 {
 public:
-    explicit CFieldReader(const wxString& text) : m_fields(Split(text, "|")) {}
+    explicit CFieldReader(const wxString& text) : m_fields(SplitFields(text, "|")) {}
 
     bool Ended() const { return m_bEnded; }
     size_t Position() const { return m_position; }
@@ -195,7 +179,7 @@ void ParseDisplayOptions(tDisplayOptions& options, const wxString& text, CProtoc
 
 void ParseDisplayOptionsProtocol(const wxString& entry, int version, CProtocolArray& protocols)
 {
-    const std::vector<wxString> parts = Split(entry, ";");
+    const std::vector<wxString> parts = SplitFields(entry, ";");
     if (parts.empty() || parts[0].empty())
         return;
     CProtocol* protocol = FindProtocolById(protocols, LeadingInt(parts[0]));

@@ -180,8 +180,13 @@ wxString CExperiment::GetWorkingPath() const
 
 bool CExperiment::IsWorkingCopyPending() const
 {
+    return PendingCopy() != nullptr;
+}
+
+std::shared_ptr<CBackgroundDatabaseCopy> CExperiment::PendingCopy() const
+{
     std::lock_guard lock(m_pathMutex);
-    return m_pPendingCopy != nullptr;
+    return m_pPendingCopy;
 }
 
 std::shared_ptr<CBackgroundDatabaseCopy> CExperiment::TakePendingCopy()
@@ -354,11 +359,7 @@ bool CExperiment::StartWorkingCopy()
 
 bool CExperiment::FinishWorkingCopy(bool bWait)
 {
-    std::shared_ptr<CBackgroundDatabaseCopy> copy;
-    {
-        std::lock_guard lock(m_pathMutex);
-        copy = m_pPendingCopy;
-    }
+    const std::shared_ptr<CBackgroundDatabaseCopy> copy = PendingCopy();
     if (!copy || (!bWait && !copy->IsFinished()))
         return true;
     const bool copied = copy->Wait();
@@ -440,11 +441,7 @@ bool CExperiment::OpenWorkingFile(bool& bUpgradeRefused)
     // While its working copy is being made the experiment is read from its own file, which
     // holds the same; nothing is written before the copy is complete.
     const wxString path = GetExperimentPath();
-    std::shared_ptr<CBackgroundDatabaseCopy> pending;
-    {
-        std::lock_guard lock(m_pathMutex);
-        pending = m_pPendingCopy;
-    }
+    const std::shared_ptr<CBackgroundDatabaseCopy> pending = PendingCopy();
     if (!OpenExperimentDb(db, pending ? &path : nullptr, false, true, true))
     {
         ReportOpenFailure(db, pending ? path : GetWorkingPath());

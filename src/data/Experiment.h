@@ -236,5 +236,6 @@ private:
     std::shared_ptr<CBackgroundDatabaseCopy> m_pPendingCopy;
     // A copy in the background is only started where opening reads the experiment file itself.
     bool StartWorkingCopy();
+    std::shared_ptr<CBackgroundDatabaseCopy> PendingCopy() const;
     std::shared_ptr<CBackgroundDatabaseCopy> TakePendingCopy();
 };

@@ -1,33 +1,12 @@
 #include "reports/ProtocolIntLists.h"
 
-#include <wx/tokenzr.h>
+#include "app/StringTokenizer.h"
 
 #include <algorithm>
 #include <climits>
-#include <cwchar>
 
 namespace
 {
-
-// The leading integer of the text, 0 when it starts with none.
-int LeadingInt(const wxString& text)
-{
-    const long long v = std::wcstoll(text.wc_str(), nullptr, 10);
-    if (v > INT_MAX)
-        return INT_MAX;
-    if (v < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(v);
-}
-
-std::vector<wxString> SplitItems(const wxString& text)
-{
-    std::vector<wxString> items;
-    wxStringTokenizer tok(text, "|", wxTOKEN_RET_EMPTY_ALL);
-    while (tok.HasMoreTokens())
-        items.push_back(tok.GetNextToken());
-    return items;
-}
 
 // A field item may stand in the list of that protocol.
 bool IsFieldValidFor(const CField& field, int idProtocol)
@@ -84,7 +63,7 @@ void ParseVersion0(CTabStructProtArray& lists, const wxString& text, const CFiel
         entry->m_IdProtocol = protocol->m_Id;
         lists.push_back(std::move(entry));
     }
-    const std::vector<wxString> items = SplitItems(text);
+    const std::vector<wxString> items = SplitFields(text, "|");
     for (const auto& entry : lists)
         AppendItems(*entry, items, 0, fields);
 }
@@ -107,7 +86,7 @@ void ParseVersion1(CTabStructProtArray& lists, wxString text, const CFieldArray&
     }
     for (const wxString& section : sections)
     {
-        const std::vector<wxString> items = SplitItems(section);
+        const std::vector<wxString> items = SplitFields(section, "|");
         if (items.empty())
             continue;
         const int idProtocol = LeadingInt(items[0]);

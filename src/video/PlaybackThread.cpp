@@ -180,6 +180,9 @@ void CVideoEngine::BeginAnalysisRun(tAnalysisRun& run)
 
 bool CVideoEngine::NumberAnalysisFrame(tAnalysisRun& run, bool haveFrame)
 {
+    // A new frame is in m_frame: the snapshot no longer holds the latest one.
+    if (haveFrame)
+        run.m_bFrameTaken = false;
     // Frames are counted from the rewind: the reader's own times are not exact.
     const int last = m_nLastFrame - m_nFirstFrame;
     if (!haveFrame || m_frame.empty())
@@ -295,8 +298,6 @@ void CVideoEngine::RunAnalysisLoop(tAnalysisRun& run)
     while (!m_bStopMain)
     {
         const bool have = reader.Next(m_frame);
-        if (have)
-            run.m_bFrameTaken = false;
         if (!NumberAnalysisFrame(run, have))
             break;
         FormatTimePosition(text, fps);

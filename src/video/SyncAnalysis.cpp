@@ -47,8 +47,6 @@ void CVideoEngine::AnalyseVideoSync(const tAnalysisTest& test, IFlowRunner& flow
             if (context.IsCancelled())
                 break;
             const bool have = reader.Next(m_frame);
-            if (have)
-                run.m_bFrameTaken = false;
             const bool go = NumberAnalysisFrame(run, have);
             const int percent =
                 m_nLastFrame > 0

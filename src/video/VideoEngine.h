@@ -297,6 +297,9 @@ public:
     wxString m_strTempVideoPath;
 
 private:
+    // The picture's blob-area flag and repaint, and the pass again when the settings changed.
+    void DetectionSettingsChanged(bool showBlobArea);
+
     // The state one analysis run carries from frame to frame, and its per-frame scratch.
     struct tAnalysisRun
     {

@@ -96,9 +96,14 @@ void CVideoEngine::SetDetectionParams(const CParamsDetection* params, const tAni
 {
     CRecursiveLockGuard guard(m_lock, INFINITE);
     m_detect.SetFromParams(params, size);
+    DetectionSettingsChanged(params != nullptr && params->m_nSizeFilter == 2);
+}
+
+void CVideoEngine::DetectionSettingsChanged(bool showBlobArea)
+{
     if (m_pPict != nullptr)
     {
-        m_pPict->SetShowBlobArea(params != nullptr && params->m_nSizeFilter == 2);
+        m_pPict->SetShowBlobArea(showBlobArea);
         m_pPict->InvalidatePicture();
     }
     if (m_bProcessOnChange)
@@ -120,13 +125,7 @@ void CVideoEngine::SetDetectionFromTest(const CTestRecord* test, const CInfosTes
     }
     else
         m_detect.SetFromParams(nullptr, defaultSize);
-    if (m_pPict != nullptr)
-    {
-        m_pPict->SetShowBlobArea(known && test->m_ParamsDetection.m_nSizeFilter == 2);
-        m_pPict->InvalidatePicture();
-    }
-    if (m_bProcessOnChange)
-        ProcessCurrentFrame();
+    DetectionSettingsChanged(known && test->m_ParamsDetection.m_nSizeFilter == 2);
 }
 
 void CVideoEngine::SetReferenceImage(const cv::Mat& image)
