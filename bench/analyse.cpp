@@ -8,9 +8,9 @@
 //     light floor: the per-pixel maximum of 25 frames spread over the file (grey in mode 4).
 //   bench_analyse --synthetic OUT.mp4 [WIDTH HEIGHT FRAMES]
 //     writes an H.264 synthetic video (a dark animal circling in a light arena) and its true track.
+#include "animals/AnimalSize.h"
 #include "detect/ParamsDetection.h"
 #include "testlib/SyntheticVideo.h"
-#include "tests/AnimalSize.h"
 #include "video/VideoEngine.h"
 #include "zones/DrawRect.h"
 #include "zones/LstZones.h"

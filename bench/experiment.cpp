@@ -3,13 +3,13 @@
 // 10 protocols, built in a temporary folder under /var/tmp that is removed at the end.
 //
 //   bench_experiment
-#include "data/Experiment.h"
-#include "data/ExperimentDb.h"
-#include "data/ProtocolRows.h"
-#include "data/RecordRows.h"
-#include "data/SQLite.h"
-#include "data/TestRecord.h"
+#include "experiment/Experiment.h"
+#include "db/SQLite.h"
 #include "detect/TrackBlob.h"
+#include "experiment/ExperimentDb.h"
+#include "experiment/ProtocolRows.h"
+#include "experiment/RecordRows.h"
+#include "experiment/TestRecord.h"
 #include "testlib/TestEnvironment.h"
 
 #include <wx/init.h>

@@ -1,6 +1,6 @@
 #include "controls/AboutDlg.h"
 
-#include "app/AppCore.h"
+#include "core/AppCore.h"
 #include "platform/Version.h"
 #include "testlib/GuiPump.h"
 #include "testlib/WxPrint.h"

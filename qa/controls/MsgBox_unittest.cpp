@@ -1,7 +1,7 @@
 #include "controls/MsgBox.h"
 
 #include "DialogDriver.h"
-#include "app/AppCore.h"
+#include "core/AppCore.h"
 #include "platform/Settings.h"
 #include "testlib/WxPrint.h"
 

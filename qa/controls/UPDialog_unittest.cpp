@@ -1,7 +1,7 @@
 #include "controls/UPDialog.h"
 
 #include "DialogDriver.h"
-#include "app/AppCore.h"
+#include "core/AppCore.h"
 #include "testlib/WxPrint.h"
 
 #include <gtest/gtest.h>

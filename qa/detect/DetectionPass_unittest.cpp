@@ -1,7 +1,7 @@
+#include "animals/AnimalSize.h"
 #include "detect/DetectionPass.h"
 #include "detect/ParamsDetection.h"
 #include "testlib/SyntheticVideo.h"
-#include "tests/AnimalSize.h"
 #include "zones/DrawRect.h"
 #include "zones/LstZones.h"
 

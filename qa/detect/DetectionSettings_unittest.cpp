@@ -1,7 +1,7 @@
+#include "animals/AnimalSize.h"
 #include "detect/DetectionPass.h"
 #include "detect/DetectionSettings.h"
 #include "detect/ParamsDetection.h"
-#include "tests/AnimalSize.h"
 #include "zones/AdjustArena.h"
 #include "zones/DrawRect.h"
 #include "zones/LstZones.h"

@@ -1,6 +1,6 @@
 #include "detect/InfosAnalyse.h"
 
-#include "app/AppCore.h"
+#include "core/AppCore.h"
 #include "testlib/TempDir.h"
 #include "testlib/WxPrint.h"
 

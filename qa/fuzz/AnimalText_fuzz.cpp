@@ -1,5 +1,5 @@
 // The AnimalSize and DefaultArena columns come from experiment files that may be damaged.
-#include "tests/Animal.h"
+#include "animals/Animal.h"
 
 #include <cstddef>
 #include <cstdint>

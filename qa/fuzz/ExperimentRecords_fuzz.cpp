@@ -1,6 +1,6 @@
 // The frame-time blob and the field-value text come from files that may be damaged.
-#include "data/Field.h"
-#include "data/FrameTimeTable.h"
+#include "animals/Field.h"
+#include "db/FrameTimeTable.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,11 +1,11 @@
 // The experiment's own settings rows (units, grouping, display options, favourite metadata) come
 // from experiment files that may be damaged: every reader must take any text, and what it read
 // must be written back without fault.
-#include "app/AppCore.h"
-#include "data/DisplayOptions.h"
-#include "reports/ProtocolIntLists.h"
-#include "results/Favoris.h"
-#include "results/UnitSettings.h"
+#include "core/AppCore.h"
+#include "experiment/DisplayOptions.h"
+#include "experiment/Favoris.h"
+#include "experiment/ProtocolIntLists.h"
+#include "experiment/UnitSettings.h"
 
 #include <cstddef>
 #include <cstdint>

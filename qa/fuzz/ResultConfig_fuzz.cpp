@@ -1,8 +1,8 @@
 // Result definitions come from experiment files that may be damaged: any Config text must read
 // without crashing, and whatever reads must write a text that reads back to itself (legacy texts
 // after one more pass: their unclamped fields settle on the next read).
-#include "app/StringTokenizer.h"
-#include "results/ResultProperties.h"
+#include "core/StringTokenizer.h"
+#include "protocol/ResultProperties.h"
 #include "zones/DrawRect.h"
 #include "zones/LstZones.h"
 

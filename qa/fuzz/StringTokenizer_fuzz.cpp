@@ -1,6 +1,6 @@
 // Record texts come from experiment files that may be damaged: the tokenizer must take any
 // bytes without crashing or reading past its text.
-#include "app/StringTokenizer.h"
+#include "core/StringTokenizer.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "app/AppCore.h"
+#include "core/AppCore.h"
 #include "protocol/Behavior.h"
 #include "testlib/TempDir.h"
 #include "testlib/WxPrint.h"

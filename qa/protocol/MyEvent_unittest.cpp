@@ -1,4 +1,4 @@
-#include "app/AppCore.h"
+#include "core/AppCore.h"
 #include "protocol/MyEvent.h"
 #include "protocol/Protocol.h"
 #include "testlib/TempDir.h"

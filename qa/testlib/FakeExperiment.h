@@ -1,10 +1,10 @@
 #pragma once
 
-#include "data/Field.h"
-#include "data/InfosTest.h"
-#include "data/VideoFile.h"
+#include "animals/Animal.h"
+#include "animals/Field.h"
+#include "experiment/InfosTest.h"
+#include "experiment/VideoFile.h"
 #include "protocol/Protocol.h"
-#include "tests/Animal.h"
 #include "zones/LstZones.h"
 
 #include <limits>

@@ -1,6 +1,6 @@
 #include "testlib/TempExperiment.h"
 
-#include "data/ExperimentDb.h"
+#include "experiment/ExperimentDb.h"
 
 #include <stdexcept>
 

@@ -1,10 +1,10 @@
 #include "video/VideoEngine.h"
 
+#include "animals/AnimalSize.h"
 #include "detect/ParamsDetection.h"
 #include "platform/AppMessage.h"
 #include "testlib/SyntheticVideo.h"
 #include "testlib/TempDir.h"
-#include "tests/AnimalSize.h"
 #include "zones/DrawRect.h"
 #include "zones/LstZones.h"
 

@@ -1,10 +1,10 @@
 #include "video/VideoEngine.h"
 
-#include "data/TestRecord.h"
+#include "animals/Animal.h"
 #include "detect/ParamsDetection.h"
+#include "experiment/TestRecord.h"
 #include "platform/AppMessage.h"
 #include "testlib/FakeExperiment.h"
-#include "tests/Animal.h"
 #include "zones/DrawRect.h"
 #include "zones/LstZones.h"
 

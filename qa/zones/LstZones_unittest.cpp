@@ -1,7 +1,7 @@
 #include "zones/LstZones.h"
 
 #include "LayerTestUtil.h"
-#include "app/AppCore.h"
+#include "core/AppCore.h"
 #include "platform/AppMessage.h"
 #include "testlib/TempDir.h"
 #include "testlib/WxPrint.h"

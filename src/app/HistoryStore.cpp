@@ -1,6 +1,6 @@
 #include "app/HistoryStore.h"
 
-#include "app/StringTokenizer.h"
+#include "core/StringTokenizer.h"
 #include "platform/Settings.h"
 
 #include <algorithm>

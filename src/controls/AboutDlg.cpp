@@ -1,7 +1,7 @@
 #include "controls/AboutDlg.h"
 
-#include "app/AppCore.h"
-#include "app/Helpers.h"
+#include "core/AppCore.h"
+#include "core/Helpers.h"
 #include "platform/Version.h"
 
 #include <wx/button.h>

@@ -1,6 +1,6 @@
 #include "controls/MsgBox.h"
 
-#include "app/AppCore.h"
+#include "core/AppCore.h"
 #include "platform/Settings.h"
 #include "platform/ui/Launch.h"
 

@@ -1,6 +1,6 @@
 #include "controls/UPDialog.h"
 
-#include "app/AppCore.h"
+#include "core/AppCore.h"
 #include "platform/AppMessage.h"
 
 #include <wx/button.h>

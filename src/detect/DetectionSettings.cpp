@@ -1,7 +1,7 @@
 #include "detect/DetectionSettings.h"
 
+#include "animals/AnimalSize.h"
 #include "detect/ParamsDetection.h"
-#include "tests/AnimalSize.h"
 #include "zones/AdjustArena.h"
 #include "zones/DrawObj.h"
 #include "zones/LstZones.h"

@@ -1,7 +1,7 @@
 #include "detect/ParamsDetection.h"
 
-#include "app/AppCore.h"
-#include "app/StringTokenizer.h"
+#include "core/AppCore.h"
+#include "core/StringTokenizer.h"
 #include "platform/UiServices.h"
 
 #include <ctime>

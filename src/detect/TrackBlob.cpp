@@ -1,9 +1,9 @@
 #include "detect/TrackBlob.h"
 
-#include "data/FrameTimeTable.h"
-#include "data/Varint.h"
+#include "db/FrameTimeTable.h"
+#include "db/Varint.h"
 
-#include "app/StringTokenizer.h"
+#include "core/StringTokenizer.h"
 
 #include <opencv2/imgproc.hpp>
 

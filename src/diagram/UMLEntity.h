@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Helpers.h"
+#include "core/Helpers.h"
 #include "diagram/DiagramEntity.h"
 
 // Link side codes: the middle of a node's side, or an end of a segment.

@@ -1,7 +1,7 @@
 #include "protocol/Action.h"
 
-#include "app/AppCore.h"
-#include "app/StringTokenizer.h"
+#include "core/AppCore.h"
+#include "core/StringTokenizer.h"
 
 wxString CAction::FormatParams() const
 {

@@ -1,8 +1,8 @@
 #include "protocol/Behavior.h"
 
-#include "app/AppCore.h"
-#include "app/Helpers.h"
-#include "app/StringTokenizer.h"
+#include "core/AppCore.h"
+#include "core/Helpers.h"
+#include "core/StringTokenizer.h"
 
 #include <algorithm>
 

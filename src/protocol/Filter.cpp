@@ -1,6 +1,6 @@
 #include "protocol/Filter.h"
 
-#include "app/StringTokenizer.h"
+#include "core/StringTokenizer.h"
 
 #include <algorithm>
 #include <climits>

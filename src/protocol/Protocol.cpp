@@ -1,6 +1,6 @@
 #include "protocol/Protocol.h"
 
-#include "app/StringTokenizer.h"
+#include "core/StringTokenizer.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>

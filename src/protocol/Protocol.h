@@ -4,13 +4,13 @@
 // definitions and filters, picture, behaviours, test-naming rule and the in-memory stages.
 // User-interface thread; a run uses its own copy, whose events hold that run's state.
 
-#include "data/Field.h"
+#include "animals/Field.h"
 #include "protocol/Action.h"
 #include "protocol/Behavior.h"
 #include "protocol/Filter.h"
 #include "protocol/MyEvent.h"
+#include "protocol/ResultProperties.h"
 #include "protocol/Stage.h"
-#include "results/ResultProperties.h"
 #include "zones/LstZones.h"
 
 #include <opencv2/core/mat.hpp>

@@ -1,6 +1,6 @@
 #include "protocol/Stage.h"
 
-#include "app/AppCore.h"
+#include "core/AppCore.h"
 
 namespace
 {

@@ -3,10 +3,10 @@
 
 #include "video/VideoEngine.h"
 
-#include "app/AppCore.h"
-#include "app/DebugFile.h"
-#include "app/Helpers.h"
-#include "app/LangFormat.h"
+#include "core/AppCore.h"
+#include "core/DebugFile.h"
+#include "core/Helpers.h"
+#include "core/LangFormat.h"
 #include "platform/AppMessage.h"
 
 #include <opencv2/core/utility.hpp>

@@ -1,7 +1,7 @@
 #include "video/VideoEngine.h"
 
-#include "app/AppCore.h"
-#include "app/LangFormat.h"
+#include "core/AppCore.h"
+#include "core/LangFormat.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #include "video/VideoEngine.h"
 
-#include "app/AppCore.h"
-#include "app/Helpers.h"
-#include "app/LangFormat.h"
-#include "data/ExperimentDb.h"
+#include "core/AppCore.h"
+#include "core/Helpers.h"
+#include "core/LangFormat.h"
+#include "experiment/ExperimentDb.h"
 #include "platform/AppMessage.h"
 #include "platform/Version.h"
 

@@ -7,7 +7,7 @@
 // Opening, closing and seeking run on the user-interface thread with the engine's threads stopped;
 // no lock guards the readers. The engine never draws and reaches its windows only by messages.
 
-#include "data/FrameTimeTable.h"
+#include "db/FrameTimeTable.h"
 #include "detect/DetectionPass.h"
 #include "detect/DetectionSettings.h"
 #include "detect/InfosAnalyse.h"

@@ -2,12 +2,12 @@
 
 #include "video/VideoEngine.h"
 
-#include "app/DebugFile.h"
-#include "app/Helpers.h"
-#include "data/TestRecord.h"
+#include "animals/Animal.h"
+#include "core/DebugFile.h"
+#include "core/Helpers.h"
 #include "detect/ParamsDetection.h"
+#include "experiment/TestRecord.h"
 #include "platform/AppMessage.h"
-#include "tests/Animal.h"
 #include "zones/LstZones.h"
 
 #include <opencv2/imgproc.hpp>

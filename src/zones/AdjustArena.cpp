@@ -1,6 +1,6 @@
 #include "zones/AdjustArena.h"
 
-#include "app/StringTokenizer.h"
+#include "core/StringTokenizer.h"
 #include "zones/DrawObj.h"
 #include "zones/LstZones.h"
 

@@ -1,6 +1,6 @@
 #include "zones/DrawBoolean.h"
 
-#include "app/StringTokenizer.h"
+#include "core/StringTokenizer.h"
 #include "zones/AdjustArena.h"
 #include "zones/DrawPoly.h"
 #include "zones/LstZones.h"

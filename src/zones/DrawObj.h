@@ -4,7 +4,7 @@
 // row of the experiment file's Zones table. Objects live on the user-interface thread inside their
 // layer; an engine or worker thread works on its own deep copy (regions built), never on the layer's.
 
-#include "app/Helpers.h"
+#include "core/Helpers.h"
 #include "platform/PixelRegion.h"
 #include "zones/Geometry.h"
 
@@ -240,18 +240,6 @@ enum
     kZoneCombined = 5,
     kZonePolygon = 6
 };
-
-// Reads one row of "select * from Zones ..." into a new zone of the kind its columns choose; owner and
-// picture size are the protocol's layer's. Never null.
-std::unique_ptr<CDrawObj> CreateZoneFromRow(const SQLite::Table& row, CLstZones* owner, int width,
-                                            int height);
-// Inserts the zone's row for the protocol; the SQLite code.
-int InsertZoneRow(SQLite::Database& db, int protocolId, const CDrawObj& zone);
-// The protocol's rows in their stored order ("order by Ordre asc, Id asc").
-std::vector<std::unique_ptr<CDrawObj>> ReadZoneRows(SQLite::Database& db, int protocolId, CLstZones* owner,
-                                                    int width, int height);
-// Replaces the protocol's rows by the zones in list order; the first failing SQLite code, else 0.
-int WriteZoneRows(SQLite::Database& db, int protocolId, const std::vector<const CDrawObj*>& zones);
 
 // A name of a zone or an arena may not hold the separators of the record texts that carry it.
 bool IsValidZoneName(const wxString& name);

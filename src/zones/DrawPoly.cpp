@@ -1,7 +1,7 @@
 #include "zones/DrawPoly.h"
 
-#include "app/AppCore.h"
-#include "app/StringTokenizer.h"
+#include "core/AppCore.h"
+#include "core/StringTokenizer.h"
 #include "zones/AdjustArena.h"
 #include "zones/LstZones.h"
 #include "zones/ZoneCanvas.h"

@@ -1,6 +1,6 @@
 #include "zones/DrawRect.h"
 
-#include "app/StringTokenizer.h"
+#include "core/StringTokenizer.h"
 #include "zones/AdjustArena.h"
 #include "zones/LstZones.h"
 #include "zones/ZoneCanvas.h"

@@ -1,8 +1,8 @@
 #include "zones/LstZones.h"
 
-#include "app/AppCore.h"
-#include "app/StringTokenizer.h"
-#include "data/StoredPath.h"
+#include "core/AppCore.h"
+#include "core/StringTokenizer.h"
+#include "db/StoredPath.h"
 #include "platform/AppMessage.h"
 #include "zones/DrawRect.h"
 #include "zones/DrawShape.h"

@@ -1,8 +1,8 @@
+#include "animals/AnimalSize.h"
 #include "app/ui/AppState.h"
 #include "app/ui/ChildView.h"
 #include "detect/ParamsDetection.h"
 #include "platform/AppMessage.h"
-#include "tests/AnimalSize.h"
 #include "video/VideoEngine.h"
 #include "video/ui/MyPict.h"
 

@@ -1,6 +1,6 @@
 #include "app/ui/Translate.h"
 
-#include "app/Localisation.h"
+#include "core/Localisation.h"
 #include "testlib/TempDir.h"
 
 #include "testlib/WxPrint.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/Experiment.h"
+#include "experiment/Experiment.h"
 
 #include <wx/string.h>
 

@@ -1,9 +1,9 @@
 #include "app/ui/ChildView.h"
 
-#include "app/AppCore.h"
 #include "app/ui/AppState.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/PlaceholderPage.h"
+#include "core/AppCore.h"
 #include "platform/AppMessage.h"
 #include "video/VideoEngine.h"
 #include "video/ui/MyPict.h"

@@ -1,7 +1,7 @@
 #include "app/ui/DlgMyMsgBox.h"
 
-#include "app/AppCore.h"
 #include "app/ui/MorvenaApp.h"
+#include "core/AppCore.h"
 #include "platform/ui/Launch.h"
 
 #include "LangIds.h"

@@ -1,8 +1,8 @@
 #include "app/ui/MainCommands.h"
 
 #include "LangIds.h"
-#include "app/AppCore.h"
 #include "app/ui/MainFrame.h"
+#include "core/AppCore.h"
 
 #include <wx/frame.h>
 

@@ -1,10 +1,10 @@
 #include "app/ui/MainFrame.h"
 
-#include "app/AppCore.h"
 #include "app/ui/ChildView.h"
 #include "app/ui/MainCommands.h"
 #include "app/ui/MainRibbon.h"
 #include "app/ui/MorvenaApp.h"
+#include "core/AppCore.h"
 #include "platform/AppMessage.h"
 #include "platform/Settings.h"
 

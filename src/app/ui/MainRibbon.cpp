@@ -1,8 +1,8 @@
 #include "app/ui/MainRibbon.h"
 
 #include "LangIds.h"
-#include "app/Localisation.h"
 #include "app/ui/Translate.h"
+#include "core/Localisation.h"
 
 #include <wx/artprov.h>
 #include <wx/combobox.h>

@@ -1,12 +1,12 @@
 #include "app/ui/MorvenaApp.h"
 
-#include "app/DebugFile.h"
 #include "app/RecentFiles.h"
 #include "app/SavedLayout.h"
 #include "app/ui/ChildView.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/Translate.h"
 #include "controls/AboutDlg.h"
+#include "core/DebugFile.h"
 #include "platform/Settings.h"
 #include "platform/UiServices.h"
 #include "platform/Version.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/AppCore.h"
 #include "app/HistoryStore.h"
 #include "app/SingleInstance.h"
 #include "app/ui/AppState.h"
+#include "core/AppCore.h"
 
 #include <wx/app.h>
 

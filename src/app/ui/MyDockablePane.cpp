@@ -1,6 +1,6 @@
 #include "app/ui/MyDockablePane.h"
 
-#include "app/AppCore.h"
+#include "core/AppCore.h"
 
 #include "LangIds.h"
 

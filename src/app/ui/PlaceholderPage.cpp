@@ -1,6 +1,6 @@
 #include "app/ui/PlaceholderPage.h"
 
-#include "app/AppCore.h"
+#include "core/AppCore.h"
 #include "platform/Version.h"
 
 #include "LangIds.h"

@@ -1,6 +1,6 @@
 #include "app/ui/Translate.h"
 
-#include "app/Localisation.h"
+#include "core/Localisation.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>

@@ -1,6 +1,6 @@
 #include "app/ui/UiHelpers.h"
 
-#include "app/Localisation.h"
+#include "core/Localisation.h"
 #include "platform/Settings.h"
 #include "platform/ui/ImageConvert.h"
 

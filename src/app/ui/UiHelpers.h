@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Helpers.h"
+#include "core/Helpers.h"
 
 #include <opencv2/core.hpp>
 #include <wx/string.h>

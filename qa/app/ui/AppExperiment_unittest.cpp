@@ -1,0 +1,117 @@
+// The application object opening and closing a real experiment in its main frame.
+#include "app/ui/ChildView.h"
+#include "app/ui/MainFrame.h"
+#include "app/ui/MorvenaApp.h"
+#include "core/AppCore.h"
+#include "experiment/SettingsRows.h"
+
+#include "LangIds.h"
+
+#include "testlib/GuiPump.h"
+#include "testlib/TempExperiment.h"
+#include "testlib/UiRecorder.h"
+#include "testlib/WxPrint.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+
+#include <memory>
+
+namespace
+{
+
+class EnglishTexts : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        AppCore().m_Language.SetLocation(wxString::FromUTF8(testlib::BinDir().string()), "morvena");
+        AppCore().m_Language.SetInterfaceLanguage(1033);
+    }
+};
+const auto* const kEnglish = ::testing::AddGlobalTestEnvironment(new EnglishTexts);
+
+// A second application object beside the test program's own, which stays the running one (a
+// toolkit application object takes that place when it is built and leaves it empty when it goes).
+struct AppFixture : ::testing::Test
+{
+    AppFixture() : running(wxApp::GetInstance())
+    {
+        app = std::make_unique<CMorvenaApp>();
+        wxApp::SetInstance(running);
+        frame = new CMainFrame(*app);
+        created = frame->Create();
+        frame->Show();
+        app->SetTopWindow(frame);
+    }
+    ~AppFixture() override
+    {
+        app->m_Experiment.m_bModified = false;
+        app->m_Experiment.Close(true);
+        frame->Destroy();
+        testlib::PumpUntil([] { return !wxTheApp->Pending(); }, std::chrono::milliseconds(200));
+        app.reset();
+        wxApp::SetInstance(running);
+    }
+
+    wxAppConsole* running;
+    testlib::UiRecorder ui;
+    testlib::TempExperiment file{"rats.mvdb"};
+    std::unique_ptr<CMorvenaApp> app;
+    CMainFrame* frame = nullptr;
+    bool created = false;
+};
+
+TEST_F(AppFixture, OpenedExperimentIsAvailableAndNamedInTheTitle)
+{
+    ASSERT_TRUE(created);
+    EXPECT_FALSE(app->IsExperimentAvailable());
+
+    ASSERT_TRUE(app->OpenExperimentFile(file.Path(), false));
+    EXPECT_TRUE(ui.Boxes().empty()) << ui.Boxes().front().text;
+    EXPECT_TRUE(app->IsExperimentAvailable());
+    EXPECT_TRUE(frame->IsExperimentAvailable());
+    EXPECT_FALSE(app->IsExperimentReadOnly());
+    EXPECT_EQ(frame->GetPage(), CChildView::PAGE_EXPERIMENT);
+    EXPECT_EQ(frame->GetLabel(), FormatLang(IDS_WINDOW_TITLE_FMT, file.Path()));
+    ASSERT_FALSE(app->m_arRecentFiles.empty());
+    EXPECT_EQ(app->m_arRecentFiles.front(), file.Path());
+
+    // A change marks the title; opening the open file again only brings it forward.
+    {
+        SQLite::Database db;
+        ASSERT_TRUE(OpenExperimentDb(db, nullptr, false, true, false));
+        ASSERT_TRUE(SetInfoValue(db, "Title", "changed"));
+    }
+    app->UpdateTitle();
+    EXPECT_TRUE(frame->GetLabel().EndsWith("*")) << frame->GetLabel();
+    EXPECT_FALSE(app->OpenExperimentFile(file.Path(), false));
+    EXPECT_TRUE(ui.Boxes().empty());
+    EXPECT_TRUE(app->IsExperimentAvailable());
+
+    // Closing asks whether to save; the answer is kept in the file.
+    ui.QueueAnswer(IDYES);
+    ASSERT_TRUE(app->m_Experiment.Close(false));
+    ASSERT_EQ(1u, ui.Boxes().size());
+    EXPECT_FALSE(app->IsExperimentOpen());
+    EXPECT_EQ(frame->GetPage(), CChildView::PAGE_HOME);
+    app->UpdateTitle();
+    EXPECT_EQ(frame->GetLabel(), "Morvena ");
+    SQLite::Database db;
+    ASSERT_TRUE(OpenExperimentDb(db, &file.Path(), true, true, false));
+    EXPECT_EQ("changed", GetInfoString(db, "Title"));
+}
+
+TEST_F(AppFixture, RefusedFileLeavesTheHomePage)
+{
+    ASSERT_TRUE(created);
+    const wxString missing = file.Dir().FileW("missing.mvdb");
+    EXPECT_FALSE(app->OpenExperimentFile(missing, false));
+    EXPECT_EQ(1u, ui.Boxes().size());
+    EXPECT_FALSE(app->IsExperimentOpen());
+    EXPECT_EQ(frame->GetPage(), CChildView::PAGE_HOME);
+    EXPECT_EQ(frame->GetLabel(), "Morvena ");
+    EXPECT_TRUE(app->m_arRecentFiles.empty() || app->m_arRecentFiles.front() != missing);
+}
+
+} // namespace

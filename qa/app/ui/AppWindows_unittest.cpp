@@ -1,0 +1,359 @@
+#include "app/ui/DlgMyMsgBox.h"
+#include "app/ui/MorvenaApp.h"
+#include "app/ui/MyDockablePane.h"
+#include "app/ui/MyMenuButton.h"
+#include "app/ui/PositionDialog.h"
+#include "core/AppCore.h"
+#include "platform/Settings.h"
+
+#include "LangIds.h"
+
+#include "testlib/GuiPump.h"
+#include "testlib/TempDir.h"
+#include "testlib/WxPrint.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
+#include <wx/panel.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+
+#include <memory>
+
+namespace
+{
+
+// The texts come from the English database beside the built program.
+class EnglishTexts : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        AppCore().m_Language.SetLocation(wxString::FromUTF8(testlib::BinDir().string()), "morvena");
+        AppCore().m_Language.SetInterfaceLanguage(1033);
+    }
+};
+const auto* const kEnglish = ::testing::AddGlobalTestEnvironment(new EnglishTexts);
+
+struct MsgBoxFixture : ::testing::Test
+{
+    MsgBoxFixture() : frame(new wxFrame(nullptr, wxID_ANY, "owner", wxPoint(50, 50), wxSize(600, 400)))
+    {
+        frame->Show();
+    }
+    ~MsgBoxFixture() override { frame->Destroy(); }
+    wxFrame* frame;
+};
+
+TEST_F(MsgBoxFixture, TwoButtonsSitAtTheRightEndButtonZeroRightmost)
+{
+    CDlgMyMsgBox box(frame);
+    box.SetMessage("Delete the test?<br>It cannot be undone.", "", 32);
+    box.m_Buttons[0] = {7, "No"};
+    box.m_Buttons[1] = {6, "Yes"};
+    box.Prepare();
+    EXPECT_EQ(box.GetTitle(), LangString(IDS_PRODUCT_NAME));
+    EXPECT_EQ(box.GetText()->GetLabel(), "Delete the test?\nIt cannot be undone.");
+    const int m = box.GetMargin();
+    const wxRect b0 = box.GetButton(0)->GetRect();
+    const wxRect b1 = box.GetButton(1)->GetRect();
+    EXPECT_TRUE(box.GetButton(0)->IsShown());
+    EXPECT_TRUE(box.GetButton(1)->IsShown());
+    EXPECT_FALSE(box.GetButton(2)->IsShown());
+    EXPECT_FALSE(box.GetButton(3)->IsShown());
+    EXPECT_EQ(b0.GetRight() + 1, box.GetClientSize().x - m);
+    EXPECT_EQ(b1.GetRight() + 1, b0.x - m);
+    EXPECT_EQ(b0.y, box.GetBand()->GetSize().y + m);
+    EXPECT_FALSE(box.GetCheckBox()->IsShown());
+}
+
+TEST_F(MsgBoxFixture, LongCheckBoxTextWidensTheBoxInsteadOfOverlapping)
+{
+    CDlgMyMsgBox box(frame);
+    box.SetMessage("Short.", "Caption", 0);
+    box.m_Buttons[0] = {1, "OK"};
+    box.m_strCheckText = "Do not show this message again, not today, not tomorrow, not in any week to come.";
+    box.m_nCheckState = 1;
+    box.Prepare();
+    const int m = box.GetMargin();
+    const wxRect check = box.GetCheckBox()->GetRect();
+    const wxRect ok = box.GetButton(0)->GetRect();
+    EXPECT_TRUE(box.GetCheckBox()->IsShown());
+    EXPECT_TRUE(box.GetCheckBox()->GetValue());
+    EXPECT_LE(check.GetRight() + 1 + m, ok.x);
+    EXPECT_EQ(ok.GetRight() + 1, box.GetClientSize().x - m);
+    EXPECT_EQ(box.GetBand()->GetSize().x, box.GetClientSize().x);
+    EXPECT_FALSE(box.GetIcon()->IsShown());
+    EXPECT_EQ(box.GetText()->GetPosition().x, m);
+}
+
+TEST_F(MsgBoxFixture, ShortMessageWithIconKeepsTheBandAsHighAsTheIcon)
+{
+    CDlgMyMsgBox box(frame);
+    box.SetMessage("Hi", "Caption", 48);
+    box.m_Buttons[0] = {1, "OK"};
+    box.Prepare();
+    const int m = box.GetMargin();
+    const wxRect icon = box.GetIcon()->GetRect();
+    const wxRect text = box.GetText()->GetRect();
+    ASSERT_TRUE(box.GetIcon()->IsShown());
+    EXPECT_GE(text.height, icon.height + 5);
+    EXPECT_EQ(box.GetBand()->GetSize().y, 2 * m + text.height);
+    EXPECT_NEAR(icon.y - m, m + text.height - icon.GetBottom() - 1, 1) << "icon centred in the band";
+    EXPECT_GT(text.x, icon.GetRight());
+}
+
+TEST_F(MsgBoxFixture, HelpButtonOpensHelpAndStaysTheCheckStateIsKeptOnClose)
+{
+    auto* box = new CDlgMyMsgBox(frame);
+    box->SetMessage("Message", "Caption", 64);
+    box->m_Buttons[0] = {2, "Cancel"};
+    box->m_Buttons[1] = {4711, "Help"};
+    box->m_nHelpButton = 1;
+    box->m_strCheckText = "Do not ask again.";
+    int helpContext = 0;
+    box->m_openHelp = [&](int context) { helpContext = context; };
+    int result = -1;
+    box->CallAfter(
+        [&]
+        {
+            box->GetCheckBox()->SetValue(true);
+            wxCommandEvent help(wxEVT_BUTTON, box->GetButton(1)->GetId());
+            help.SetEventObject(box->GetButton(1));
+            box->GetButton(1)->ProcessWindowEvent(help);
+            EXPECT_TRUE(box->IsModal());
+            EXPECT_EQ(box->m_nCheckState, 0) << "help does not store the state";
+            wxCommandEvent cancel(wxEVT_BUTTON, box->GetButton(0)->GetId());
+            cancel.SetEventObject(box->GetButton(0));
+            box->GetButton(0)->ProcessWindowEvent(cancel);
+        });
+    result = box->ShowModal();
+    EXPECT_EQ(helpContext, 4711);
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(box->m_nCheckState, 1);
+    box->Destroy();
+}
+
+TEST(PaneBases, CaptionButtonTexts)
+{
+    struct Case
+    {
+        int button;
+        bool ctrl;
+        bool hideAll;
+        int text;
+    };
+    const Case cases[] = {
+        {CMyDockablePane::BUTTON_CLOSE, false, false, IDS_PANE_CLOSE_TIP},
+        {CMyDockablePane::BUTTON_CLOSE, true, true, IDS_PANE_CLOSE_TIP},
+        {CMyDockablePane::BUTTON_AUTO_HIDE, false, true, IDS_PANE_AUTO_HIDE_TIP},
+        {CMyDockablePane::BUTTON_AUTO_HIDE, true, false, IDS_PANE_AUTO_HIDE_TIP},
+        {CMyDockablePane::BUTTON_AUTO_HIDE, true, true, IDS_PANE_AUTO_HIDE_ALL_TIP},
+        {CMyDockablePane::BUTTON_MENU, false, false, IDS_PANE_MENU_TIP},
+        {0, false, false, 0},
+        {4, true, true, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.button << c.ctrl << c.hideAll);
+        EXPECT_EQ(CMyDockablePane::CaptionButtonTextId(c.button, c.ctrl, c.hideAll), c.text);
+    }
+    EXPECT_EQ(CMyDockablePane::CaptionButtonFromAui(wxAUI_BUTTON_CLOSE), CMyDockablePane::BUTTON_CLOSE);
+    EXPECT_EQ(CMyDockablePane::CaptionButtonFromAui(wxAUI_BUTTON_MAXIMIZE_RESTORE), 0);
+}
+
+TEST(PaneBases, FloatingPaneNeedsItsCentralHalfOnScreen)
+{
+    // One 1000 x 800 monitor.
+    auto onDisplay = [](const wxPoint& p) { return p.x >= 0 && p.y >= 0 && p.x < 1000 && p.y < 800; };
+    struct Case
+    {
+        wxRect rect;
+        bool onScreen;
+    };
+    const Case cases[] = {
+        {{100, 100, 400, 300}, true},
+        {{-90, -70, 400, 300}, true},   // partly off the top-left: the centre stays on
+        {{-250, 100, 400, 300}, false}, // the centre's left edge leaves the screen
+        {{800, 650, 400, 300}, false},  // the bottom-right corner of the centre is off
+        {{2000, 100, 400, 300}, false}, // on a monitor that was removed
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.rect.x << "," << c.rect.y);
+        EXPECT_EQ(CMyDockablePane::IsCentreOnScreen(c.rect, onDisplay), c.onScreen);
+    }
+}
+
+struct PaneFixture : ::testing::Test
+{
+    PaneFixture() : frame(new wxFrame(nullptr, wxID_ANY, "frame", wxPoint(0, 0), wxSize(800, 600)))
+    {
+        manager.SetManagedWindow(frame);
+        pane = new CMyTasksPane(frame);
+        other = new CMyDockablePane(frame);
+        manager.AddPane(pane, wxAuiPaneInfo().Name("test").Caption("Test").Right());
+        manager.AddPane(
+            other, wxAuiPaneInfo().Name("tree").Caption("Tree").Left().CloseButton(false).Floatable(false));
+        manager.AddPane(new wxPanel(frame), wxAuiPaneInfo().CenterPane());
+        manager.Update();
+        frame->Show();
+    }
+    ~PaneFixture() override
+    {
+        manager.UnInit();
+        frame->Destroy();
+    }
+    wxFrame* frame;
+    CMyAuiManager manager;
+    CMyDockablePane* pane;
+    CMyDockablePane* other;
+};
+
+TEST_F(PaneFixture, CaptionMenuIsTranslatedWithoutTabbedAndFollowsThePane)
+{
+    wxMenu menu;
+    menu.Append(wxID_ANY, "Tabbed");
+    ASSERT_TRUE(pane->OnBeforeShowPaneMenu(menu));
+    ASSERT_EQ(menu.GetMenuItemCount(), 4u);
+    EXPECT_EQ(menu.GetLabel(CMyDockablePane::ID_PANE_FLOATING), LangString(IDS_PANE_FLOATING));
+    EXPECT_EQ(menu.GetLabel(CMyDockablePane::ID_PANE_DOCKING), LangString(IDS_PANE_DOCKING));
+    EXPECT_EQ(menu.GetLabel(CMyDockablePane::ID_PANE_AUTO_HIDE), LangString(IDS_PANE_AUTO_HIDE));
+    EXPECT_EQ(menu.GetLabel(CMyDockablePane::ID_PANE_HIDE), LangString(IDS_PANE_HIDE));
+    EXPECT_TRUE(menu.IsChecked(CMyDockablePane::ID_PANE_DOCKING));
+    EXPECT_FALSE(menu.IsChecked(CMyDockablePane::ID_PANE_FLOATING));
+    EXPECT_TRUE(menu.IsEnabled(CMyDockablePane::ID_PANE_FLOATING));
+    EXPECT_TRUE(menu.IsEnabled(CMyDockablePane::ID_PANE_HIDE));
+
+    wxMenu fixed;
+    other->OnBeforeShowPaneMenu(fixed);
+    EXPECT_FALSE(fixed.IsEnabled(CMyDockablePane::ID_PANE_FLOATING));
+    EXPECT_FALSE(fixed.IsEnabled(CMyDockablePane::ID_PANE_HIDE));
+
+    // The menu's entries act on the pane.
+    wxCommandEvent floatIt(wxEVT_MENU, CMyDockablePane::ID_PANE_FLOATING);
+    pane->ProcessWindowEvent(floatIt);
+    EXPECT_TRUE(manager.GetPane(pane).IsFloating());
+    wxMenu floating;
+    pane->OnBeforeShowPaneMenu(floating);
+    EXPECT_TRUE(floating.IsChecked(CMyDockablePane::ID_PANE_FLOATING));
+    EXPECT_FALSE(floating.IsChecked(CMyDockablePane::ID_PANE_DOCKING));
+}
+
+TEST_F(PaneFixture, FloatingPaneOffScreenIsDockedAtItsFirstShowOnly)
+{
+    manager.GetPane(pane).Float().FloatingPosition(20000, 20000).FloatingSize(300, 200).Hide();
+    manager.Update();
+    EXPECT_TRUE(pane->IsFirstShowPending());
+    pane->ShowPane(true, false, false);
+    EXPECT_FALSE(pane->IsFirstShowPending());
+    EXPECT_TRUE(manager.GetPane(pane).IsDocked());
+
+    // Sent away again, it is left where it is: the check runs once per run.
+    manager.GetPane(pane).Float().FloatingPosition(20000, 20000).FloatingSize(300, 200).Hide();
+    manager.Update();
+    pane->ShowPane(true, false, false);
+    EXPECT_TRUE(manager.GetPane(pane).IsFloating());
+
+    // A floating pane on screen stays floating.
+    manager.GetPane(other).Floatable(true).Float().FloatingPosition(100, 100).FloatingSize(300, 200).Hide();
+    manager.Update();
+    other->ShowPane(true, false, false);
+    EXPECT_TRUE(manager.GetPane(other).IsFloating());
+}
+
+TEST(MenuButton, RefreshBitmapMirrorsTheSettingAndAChoiceClicksTheParent)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "menu");
+    auto* button = new CMyMenuButton(frame, 4242, "Results");
+    // The toolkit's menus take ids below 0x7FFF only.
+    constexpr int kRefreshAuto = 3097;
+    button->SetRefreshEntryId(kRefreshAuto);
+    auto menu = std::make_unique<wxMenu>();
+    menu->Append(kRefreshAuto, "Refresh auto");
+    menu->Append(3098, "Refresh");
+    button->SetMenu(std::move(menu));
+    wxBitmap on(16, 16), off(8, 8);
+    button->SetRefreshBitmaps(on, off);
+    bool autoRefresh = true;
+    button->SetRefreshState([&] { return autoRefresh; });
+    int clicks = 0;
+    frame->Bind(wxEVT_BUTTON, [&](wxCommandEvent& event) { clicks += event.GetId() == 4242; });
+
+    int answer = wxID_NONE;
+    wxSize seen;
+    wxPoint anchor;
+    button->SetMenuChooser(
+        [&](wxMenu& m, const wxPoint& at)
+        {
+            seen = m.FindItem(kRefreshAuto)->GetBitmap().GetSize();
+            anchor = at;
+            return answer;
+        });
+    button->OnShowMenu();
+    EXPECT_EQ(seen, wxSize(16, 16));
+    EXPECT_EQ(anchor, wxPoint(0, button->GetSize().y));
+    EXPECT_EQ(clicks, 0) << "nothing chosen, no click";
+    EXPECT_EQ(button->GetMenuResult(), 0);
+
+    autoRefresh = false;
+    answer = 3098;
+    button->SetRightArrow(true);
+    button->OnShowMenu();
+    EXPECT_EQ(seen, wxSize(8, 8));
+    EXPECT_EQ(anchor, wxPoint(button->GetSize().x, 0));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(button->GetMenuResult(), 3098);
+    EXPECT_FALSE(button->IsMenuOpen());
+    frame->Destroy();
+}
+
+TEST(PositionDialog, ReopensWhereItWasLeftAndNeverSmaller)
+{
+    platform::SettingsStore::Get().DeleteSection("Dialog/DlgStartupTest");
+    {
+        CPositionDialog dialog(nullptr, wxID_ANY, "one", "DlgStartupTest", wxSize(300, 200));
+        dialog.RestorePosition();
+        EXPECT_EQ(dialog.GetMinSize(), wxSize(300, 200));
+        dialog.SetSize(60, 70, 420, 260);
+    }
+    CPositionDialog again(nullptr, wxID_ANY, "two", "DlgStartupTest", wxSize(300, 200));
+    again.RestorePosition();
+    EXPECT_EQ(again.GetSize(), wxSize(420, 260));
+    EXPECT_EQ(again.GetPosition(), wxPoint(60, 70));
+
+    CPositionDialog bigger(nullptr, wxID_ANY, "three", "DlgStartupTest", wxSize(500, 300));
+    bigger.RestorePosition();
+    EXPECT_EQ(bigger.GetSize(), wxSize(500, 300));
+}
+
+TEST(AppTitle, Forms)
+{
+    struct Case
+    {
+        const char* path;
+        bool readOnly;
+        bool modified;
+        bool useTemp;
+        wxString expected;
+    };
+    const wxString readOnly = " ( " + LangString(IDS_READ_ONLY) + " )";
+    const Case cases[] = {
+        {"", false, false, true, "Morvena "},
+        {"", true, false, true, "Morvena " + readOnly},
+        {"/e/x.mvdb", false, false, true, "Morvena - /e/x.mvdb"},
+        {"/e/x.mvdb", false, true, true, "Morvena - /e/x.mvdb*"},
+        {"/e/x.mvdb", false, true, false, "Morvena - /e/x.mvdb"},
+        {"/e/x.mvdb", true, true, true, "Morvena - /e/x.mvdb" + readOnly},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.expected.utf8_string());
+        EXPECT_EQ(CMorvenaApp::FormatTitle(c.path, c.readOnly, c.modified, c.useTemp), c.expected);
+    }
+}
+
+} // namespace

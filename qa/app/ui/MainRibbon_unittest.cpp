@@ -1,0 +1,283 @@
+#include "LangIds.h"
+#include "app/ui/MainCommands.h"
+#include "app/ui/MainRibbon.h"
+#include "core/Localisation.h"
+
+#include <gtest/gtest.h>
+#include <wx/combobox.h>
+#include <wx/frame.h>
+#include <wx/ribbon/bar.h>
+#include <wx/ribbon/buttonbar.h>
+#include <wx/ribbon/page.h>
+#include <wx/ribbon/panel.h>
+#include <wx/sizer.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+#include "testlib/WxPrint.h"
+
+namespace
+{
+wxString BinDir()
+{
+    const char* env = std::getenv("MORVENA_BIN_DIR");
+    return wxString::FromUTF8(env && *env ? env : MORVENA_DEFAULT_BIN_DIR);
+}
+
+bool Contains(const std::vector<int>& v, int id)
+{
+    return std::find(v.begin(), v.end(), id) != v.end();
+}
+
+// A frame with the ribbon built from the program's own language databases.
+class RibbonTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Language.SetLocation(BinDir(), "morvena");
+        m_Language.SetInterfaceLanguage(1033);
+        OpenLanguageDatabase(m_Db);
+        m_pFrame = new wxFrame(nullptr, wxID_ANY, "ribbon", wxDefaultPosition, wxSize(1200, 800));
+        m_pRibbon = std::make_unique<CMainRibbon>(m_pFrame, m_Db);
+        ASSERT_TRUE(m_pRibbon->Build());
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(m_pRibbon->GetBar(), 0, wxEXPAND);
+        m_pFrame->SetSizer(sizer);
+        m_pFrame->Show();
+    }
+    void TearDown() override
+    {
+        m_pRibbon.reset();
+        m_pFrame->Destroy();
+    }
+    void SwitchLanguage(int language)
+    {
+        m_Language.SetInterfaceLanguage(static_cast<std::uint16_t>(language));
+        OpenLanguageDatabase(m_Db);
+        m_pRibbon->Retranslate();
+    }
+    CMainRibbon& Ribbon() { return *m_pRibbon; }
+
+    CAppLanguage m_Language;
+    CLangDatabase m_Db{&m_Language};
+    wxFrame* m_pFrame = nullptr;
+    std::unique_ptr<CMainRibbon> m_pRibbon;
+};
+} // namespace
+
+TEST(MainRibbonMap, CategoriesAndPagesMapBothWays)
+{
+    struct Case
+    {
+        int category, page;
+    };
+    const Case cases[] = {{1, 0}, {2, 1}, {5, 2}, {6, 3}, {7, 4}, {8, 5}, {3, 6}, {4, 7}};
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(CMainRibbon::PageOfCategory(c.category), c.page) << c.category;
+        EXPECT_EQ(CMainRibbon::CategoryOfPage(c.page), c.category) << c.page;
+    }
+    // The application menu has no page; out-of-range values map to nothing.
+    for (int v : {-1, 9, 100})
+        EXPECT_EQ(CMainRibbon::PageOfCategory(v), -1) << v;
+    EXPECT_EQ(CMainRibbon::PageOfCategory(0), -1);
+    for (int v : {-1, 8, 100})
+        EXPECT_EQ(CMainRibbon::CategoryOfPage(v), -1) << v;
+}
+
+TEST_F(RibbonTest, EveryCategoryIsAPageOfTheBarAtItsIndex)
+{
+    ASSERT_EQ(Ribbon().GetBar()->GetPageCount(), size_t(CMainRibbon::CAT_COUNT));
+    for (int c = 0; c < CMainRibbon::CAT_COUNT; ++c)
+        EXPECT_EQ(Ribbon().GetCategory(Ribbon().GetPage(c)), c);
+    EXPECT_EQ(Ribbon().GetCategory(nullptr), -1);
+    EXPECT_EQ(Ribbon().GetPage(CMainRibbon::CAT_COUNT), nullptr);
+    // Panels per category, the workspace panel last in 2 to 8.
+    const int panels[] = {2, 0, 3, 3, 3, 4, 4, 5, 7};
+    for (int c = 0; c < CMainRibbon::CAT_COUNT; ++c)
+        EXPECT_EQ(Ribbon().GetPanelCount(c), panels[c]) << c;
+    for (int c = 2; c < CMainRibbon::CAT_COUNT; ++c)
+        EXPECT_TRUE(Contains(Ribbon().GetPanelCommands(c, panels[c] - 1), ID_CHK_RIBB_SHOW_WORKSPACE)) << c;
+}
+
+TEST_F(RibbonTest, CurrentTestPanelStartsWithTheFixedButtonsOnly)
+{
+    EXPECT_EQ(Ribbon().GetPanelCommands(CMainRibbon::CAT_TEST, 0),
+              (std::vector<int>{ID_BT_RIBB_TEST_EDIT, ID_BT_RIBB_ADJUST, ID_BT_RIBB_DETECT}));
+    // Put back in their fixed order whatever the order asked, and kept over a language change.
+    Ribbon().SetTestStateButtons({ID_BT_RIBB_STOP_ANALYSE, ID_BT_RIBB_ANALYSE});
+    SwitchLanguage(1036);
+    EXPECT_EQ(Ribbon().GetPanelCommands(CMainRibbon::CAT_TEST, 0),
+              (std::vector<int>{ID_BT_RIBB_TEST_EDIT, ID_BT_RIBB_ADJUST, ID_BT_RIBB_DETECT,
+                                ID_BT_RIBB_ANALYSE, ID_BT_RIBB_STOP_ANALYSE}));
+    EXPECT_EQ(Ribbon().GetElementLabel(ID_BT_RIBB_ANALYSE, CMainRibbon::CAT_TEST), "Analyser");
+}
+
+TEST_F(RibbonTest, TextsComeFromTheLanguageAndFollowItsChange)
+{
+    struct Case
+    {
+        int id, category;
+        const char *english, *french;
+    };
+    const Case labels[] = {
+        {ID_BT_RIBB_FILE_NEW, 2, "New", "Nouvelle"},
+        {ID_APP_EXIT, 0, "Exit", "Quitter"},
+        {ID_BT_RIBB_EXP_ADD_TEST, 2, "Add a test", "Ajouter un test"},
+        {ID_CHK_RIBB_SHOW_WORKSPACE, 5, "Show", "Afficher"},
+        {ID_BT_RIBB_VIDEO_NEXT, 4, "Next video", "Vidéo suivante"},
+        // Small toggles carry no label; their tooltip says what they are.
+        {ID_CHK_RIBB_TESTS_PENDING, 6, "", ""},
+    };
+    // Keep state that the rebuild must not lose.
+    Ribbon().ShowExperimentCategories(true);
+    Ribbon().ShowCategory(CMainRibbon::CAT_VIDEOS, false);
+    ASSERT_TRUE(Ribbon().ActivateCategory(CMainRibbon::CAT_ANIMALS));
+    for (int language : {1033, 1036, 1033})
+    {
+        SwitchLanguage(language);
+        for (const Case& c : labels)
+            EXPECT_EQ(Ribbon().GetElementLabel(c.id, c.category), language == 1036 ? c.french : c.english)
+                << c.id << " " << language;
+        const bool fr = language == 1036;
+        EXPECT_EQ(Ribbon().GetPage(CMainRibbon::CAT_HOME)->GetLabel(), fr ? "Accueil" : "Home");
+        EXPECT_EQ(Ribbon().GetPanel(CMainRibbon::CAT_TEST, 1)->GetLabel(), fr ? "Suivi" : "Tracking");
+        // The tooltip's first line, then its description.
+        EXPECT_EQ(Ribbon().GetElementHelp(ID_BT_RIBB_FILE_OPEN),
+                  fr ? "Ouvrir une expérience\nOuvre un fichier d'expérience existant."
+                     : "Open an experiment\nOpens an existing experiment file.");
+        EXPECT_EQ(Ribbon().GetZoomCombo()->GetString(0), fr ? "Ajuster" : "Fit");
+        EXPECT_FALSE(Ribbon().IsCategoryShown(CMainRibbon::CAT_VIDEOS));
+        EXPECT_TRUE(Ribbon().IsCategoryShown(CMainRibbon::CAT_VIDEO));
+        EXPECT_EQ(Ribbon().GetActiveCategory(), int(CMainRibbon::CAT_ANIMALS));
+    }
+}
+
+TEST_F(RibbonTest, ResultsPanelNameFollowsTheHeatMapDisplay)
+{
+    EXPECT_EQ(Ribbon().GetPanel(CMainRibbon::CAT_RESULTS, 4)->GetLabel(), "Charts");
+    Ribbon().SetResultsHeatmap(true);
+    SwitchLanguage(1036);
+    EXPECT_EQ(Ribbon().GetPanel(CMainRibbon::CAT_RESULTS, 4)->GetLabel(), "Carte de chaleur");
+}
+
+TEST_F(RibbonTest, ResultsCombosKeepTheirItemsOverALanguageChange)
+{
+    Ribbon().GetReportsReportCombo()->Append("Distance");
+    Ribbon().GetReportsReportCombo()->Append("Speed");
+    Ribbon().GetReportsReportCombo()->SetSelection(1);
+    SwitchLanguage(1036);
+    ASSERT_EQ(Ribbon().GetReportsReportCombo()->GetCount(), 2u);
+    EXPECT_EQ(Ribbon().GetReportsReportCombo()->GetSelection(), 1);
+}
+
+TEST_F(RibbonTest, SaveCommandFollowsTheWorkingCopySetting)
+{
+    auto saveEverywhere = [&]
+    {
+        return std::make_tuple(Ribbon().HasElement(ID_BT_RIBB_FILE_SAVE, CMainRibbon::CAT_EXPERIMENT),
+                               Ribbon().HasElement(ID_BT_RIBB_FILE_SAVE, CMainRibbon::CAT_APP_MENU),
+                               Contains(Ribbon().GetQuickAccessCommands(), ID_BT_RIBB_FILE_SAVE));
+    };
+    EXPECT_EQ(saveEverywhere(), std::make_tuple(true, true, true));
+    // Save is the third button of the experiment panel.
+    EXPECT_EQ(Ribbon().GetPanelCommands(CMainRibbon::CAT_EXPERIMENT, 0)[2], ID_BT_RIBB_FILE_SAVE);
+    for (bool on : {false, false, true, true})
+    {
+        Ribbon().ShowSaveCommand(on);
+        EXPECT_EQ(saveEverywhere(), std::make_tuple(on, on, on)) << on;
+        EXPECT_TRUE(Contains(Ribbon().GetQuickAccessCommands(), ID_APP_EXIT));
+        EXPECT_EQ(Ribbon().GetPanelCommands(CMainRibbon::CAT_EXPERIMENT, 0)[2],
+                  on ? ID_BT_RIBB_FILE_SAVE : ID_BT_RIBB_FILE_CLOSE);
+    }
+}
+
+TEST_F(RibbonTest, BusyLeavesOnlyTheCategoryOfThePageInUse)
+{
+    struct Case
+    {
+        bool idle;
+        int page;
+        std::vector<int> shown;
+    };
+    const Case cases[] = {
+        {false, 4, {0, 7}}, {true, 4, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {false, 7, {0, 4}}, {true, 7, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {false, 1, {0, 7}},
+    };
+    Ribbon().ShowExperimentCategories(true);
+    for (const Case& c : cases)
+    {
+        Ribbon().UpdateRibbonCategories(c.idle, c.page);
+        std::vector<int> shown;
+        for (int cat = 0; cat < CMainRibbon::CAT_COUNT; ++cat)
+            if (Ribbon().IsCategoryShown(cat))
+                shown.push_back(cat);
+        EXPECT_EQ(shown, c.shown) << c.idle << " page " << c.page;
+    }
+}
+
+TEST_F(RibbonTest, NoExperimentLeavesTheHomeCategoryActive)
+{
+    Ribbon().ShowExperimentCategories(true);
+    ASSERT_TRUE(Ribbon().ActivateCategory(CMainRibbon::CAT_TESTS));
+    Ribbon().ShowExperimentCategories(false);
+    for (int c = 2; c < CMainRibbon::CAT_COUNT; ++c)
+        EXPECT_FALSE(Ribbon().IsCategoryShown(c)) << c;
+    EXPECT_TRUE(Ribbon().IsCategoryShown(CMainRibbon::CAT_HOME));
+    EXPECT_EQ(Ribbon().GetActiveCategory(), int(CMainRibbon::CAT_HOME));
+    EXPECT_FALSE(Ribbon().ActivateCategory(CMainRibbon::CAT_TESTS));
+}
+
+TEST_F(RibbonTest, WorkspacePanelShrinksAndGrowsInTheActiveCategory)
+{
+    Ribbon().ShowExperimentCategories(true);
+    ASSERT_TRUE(Ribbon().ActivateCategory(CMainRibbon::CAT_TESTS));
+    const int last = Ribbon().GetPanelCount(CMainRibbon::CAT_TESTS) - 1;
+    const std::vector<int> full = Ribbon().GetPanelCommands(CMainRibbon::CAT_TESTS, last);
+    ASSERT_EQ(full.size(), 10u);
+
+    Ribbon().UpdateWorkspacePanel(false, 3);
+    EXPECT_EQ(Ribbon().GetPanelCommands(CMainRibbon::CAT_TESTS, last),
+              std::vector<int>{ID_CHK_RIBB_SHOW_WORKSPACE});
+    // Other categories keep theirs.
+    EXPECT_EQ(Ribbon().GetPanelCommands(CMainRibbon::CAT_ANIMALS, 3).size(), 10u);
+
+    // Shown again after a language change: the full panel, in the new language.
+    SwitchLanguage(1036);
+    EXPECT_EQ(Ribbon().GetPanelCommands(CMainRibbon::CAT_TESTS, last).size(), 1u);
+    Ribbon().UpdateWorkspacePanel(true, 3);
+    EXPECT_EQ(Ribbon().GetPanelCommands(CMainRibbon::CAT_TESTS, last), full);
+    EXPECT_EQ(Ribbon().GetElementLabel(ID_CHK_RIBB_WORKSPACE_EXPAND, CMainRibbon::CAT_TESTS),
+              "Tout développer");
+    // Twice in the same direction changes nothing.
+    Ribbon().UpdateWorkspacePanel(true, 3);
+    EXPECT_EQ(Ribbon().GetPanelCommands(CMainRibbon::CAT_TESTS, last), full);
+
+    // The results category starts short and grows the same way.
+    ASSERT_TRUE(Ribbon().ActivateCategory(CMainRibbon::CAT_RESULTS));
+    EXPECT_EQ(Ribbon().GetPanelCommands(CMainRibbon::CAT_RESULTS, 6).size(), 1u);
+    Ribbon().UpdateWorkspacePanel(true, 5);
+    EXPECT_EQ(Ribbon().GetPanelCommands(CMainRibbon::CAT_RESULTS, 6).size(), 10u);
+}
+
+TEST_F(RibbonTest, EveryElementHasAnUpdateRule)
+{
+    Ribbon().SetTestStateButtons({ID_BT_RIBB_TEST_ADD_LIST, ID_BT_RIBB_ADD_VIDEO, ID_BT_RIBB_RECORD_PROT,
+                                  ID_BT_RIBB_RECORD_NOW, ID_BT_RIBB_STOP_REC, ID_BT_RIBB_SAVE_REC,
+                                  ID_BT_RIBB_CANCEL_REC, ID_BT_RIBB_DEL_SRC, ID_BT_RIBB_ANALYSE,
+                                  ID_BT_RIBB_STOP_ANALYSE, ID_BT_RIBB_DEL_ANALYSE, ID_BT_RIBB_BEHAVIOR});
+    for (int c = 0; c < CMainRibbon::CAT_COUNT; ++c)
+        for (int p = 0; p < Ribbon().GetPanelCount(c); ++p)
+            for (int id : Ribbon().GetPanelCommands(c, p))
+                EXPECT_NE(CMainCommands::FindRule(id), nullptr) << "category " << c << " command " << id;
+    for (int id : {ID_CB_RIBB_ZOOM, ID_CB_RIBB_REPORTS_PROTOCOL, ID_CB_RIBB_REPORTS_REPORT,
+                   ID_CB_RIBB_REPORTS_FILTER, ID_GAL_RIBB_FAVORITES})
+    {
+        EXPECT_TRUE(Ribbon().HasElement(id)) << id;
+        EXPECT_NE(CMainCommands::FindRule(id), nullptr) << id;
+    }
+}

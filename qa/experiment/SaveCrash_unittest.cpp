@@ -1,0 +1,236 @@
+// A save killed at any moment must leave the experiment file whole, holding either what it held
+// before or the saved changes. The saving process is this test program itself, started again
+// through exec so that it runs clean of the parent's threads and open files.
+
+#include "experiment/Experiment.h"
+
+#include "experiment/SettingsRows.h"
+#include "testlib/TempExperiment.h"
+#include "testlib/UiRecorder.h"
+#include "testlib/WxPrint.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <wx/filename.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+
+namespace
+{
+
+constexpr const char* kChildPathVar = "MORVENA_SAVE_CRASH_PATH";
+constexpr const char* kChildFdVar = "MORVENA_SAVE_CRASH_FD";
+constexpr const char* kChildMarkerVar = "MORVENA_SAVE_CRASH_MARKER";
+// Sent by the child right before it saves.
+constexpr char kSaving = 'S';
+
+wxString ReadMarker(const wxString& path)
+{
+    SQLite::Database db;
+    if (!OpenExperimentDb(db, &path, true, true, false))
+        return "<not an experiment>";
+    {
+        SQLite::TablePtr t = db.Query("pragma integrity_check");
+        if (!t.MoveFirst() || t->GetCell(0, 0) != "ok")
+            return "<damaged>";
+    }
+    return GetInfoString(db, "Title");
+}
+
+// What a child's save may leave beside the experiment: the temporary copies of CopyDatabaseFile
+// (".<name>" and six random characters, and their journals), the working copy, the files folder.
+bool IsKnownLeftover(const std::string& name, const std::string& experimentName)
+{
+    const std::string working = experimentName.substr(0, experimentName.size() - 1) + "~";
+    const std::string stem = experimentName.substr(0, experimentName.rfind('.'));
+    return name == experimentName || name == working || name == stem + "_files" ||
+           name.rfind("." + experimentName, 0) == 0 || name.rfind("." + working, 0) == 0;
+}
+
+struct tChild
+{
+    pid_t pid = -1;
+    int fd = -1;
+};
+
+tChild StartChild(const wxString& path, const wxString& marker)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return {};
+    const pid_t pid = ::fork();
+    if (pid == 0)
+    {
+        ::close(fds[0]);
+        ::setenv(kChildPathVar, path.utf8_str(), 1);
+        ::setenv(kChildFdVar, std::to_string(fds[1]).c_str(), 1);
+        ::setenv(kChildMarkerVar, marker.utf8_str(), 1);
+        char self[] = "/proc/self/exe";
+        char filter[] = "--gtest_filter=SaveCrashChild.DISABLED_OpenChangeSave";
+        char disabled[] = "--gtest_also_run_disabled_tests";
+        char* argv[] = {self, filter, disabled, nullptr};
+        ::execv(self, argv);
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    return {pid, fds[0]};
+}
+
+// The child's settings folder: its own program removes it at exit, but not after a kill.
+std::string ReadLine(int fd)
+{
+    std::string line;
+    char c = 0;
+    while (::read(fd, &c, 1) == 1 && c != '\n')
+        line += c;
+    return line;
+}
+
+bool WaitForByte(int fd, char expected)
+{
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 20000) != 1)
+        return false;
+    char c = 0;
+    return ::read(fd, &c, 1) == 1 && c == expected;
+}
+
+void RemoveChildHome(const std::string& home)
+{
+    const std::filesystem::path dir(home);
+    if (dir.filename().string().rfind("morvena-test-", 0) == 0)
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+}
+
+} // namespace
+
+// Run only as the child of SaveCrash: opens, changes the title, tells the parent, saves.
+TEST(SaveCrashChild, DISABLED_OpenChangeSave)
+{
+    const char* path = std::getenv(kChildPathVar);
+    const char* fdText = std::getenv(kChildFdVar);
+    const char* marker = std::getenv(kChildMarkerVar);
+    ASSERT_TRUE(path && fdText && marker);
+    const int fd = std::atoi(fdText);
+    const std::string home =
+        std::filesystem::path(std::getenv("MORVENA_CONFIG_DIR")).parent_path().string() + "\n";
+    ASSERT_EQ(ssize_t(home.size()), ::write(fd, home.data(), home.size()));
+
+    testlib::UiRecorder ui;
+    CExperiment experiment;
+    ASSERT_TRUE(experiment.Open(wxString::FromUTF8(path), false));
+    {
+        SQLite::Database db;
+        ASSERT_TRUE(OpenExperimentDb(db, nullptr, false, true, false));
+        ASSERT_TRUE(SetInfoValue(db, "Title", wxString::FromUTF8(marker)));
+    }
+    ASSERT_TRUE(experiment.IsModified());
+    ASSERT_EQ(1, ::write(fd, &kSaving, 1));
+    const bool saved = experiment.Save(true);
+    // No clean-up of ours may run after the save: the parent sees exactly what a crash leaves.
+    ::_exit(saved ? 0 : 1);
+}
+
+TEST(SaveCrash, KilledSaveLeavesOldOrNewFile)
+{
+    testlib::UiRecorder ui;
+    testlib::TempExperiment file("crash.mvdb");
+    {
+        SQLite::Database db;
+        ASSERT_EQ(SQLITE_OK, db.Open(file.Path()));
+        ASSERT_EQ(SQLITE_OK, db.Execute("insert into Protocols(Id, Name) values (1, 'Maze')"));
+        ASSERT_EQ(SQLITE_OK, db.Execute("insert into Animals(Id, Name) values (1, 'A1')"));
+        for (int i = 1; i <= 200; ++i)
+            ASSERT_EQ(SQLITE_OK,
+                      db.Execute(wxString::Format("insert into Tests(Id, Title, IdAnimal, IdProtocol) "
+                                                  "values (%d, 't%d', 1, 1)",
+                                                  i, i)));
+        // Enough pages that the copy takes a while, so kills land inside it.
+        ASSERT_EQ(SQLITE_OK,
+                  db.Execute("insert into TestsPoints(Id, PointsAnalyse) values (1, randomblob(2000000))"));
+        ASSERT_TRUE(SetInfoValue(db, "Title", "start"));
+    }
+    const wxString workingCopy = file.Path().Left(file.Path().length() - 1) + "~";
+    const std::string experimentName = wxFileName(file.Path()).GetFullName().utf8_string();
+
+    // killAfterUs < 0 lets the save finish; saveUs: from the child's signal to its end.
+    auto runUntil = [&](const wxString& marker, long killAfterUs, bool& killed, long& saveUs) -> bool
+    {
+        const tChild child = StartChild(file.Path(), marker);
+        if (child.pid < 0)
+            return false;
+        const std::string home = ReadLine(child.fd);
+        const bool saving = WaitForByte(child.fd, kSaving);
+        const auto start = std::chrono::steady_clock::now();
+        if (saving && killAfterUs >= 0)
+        {
+            std::this_thread::sleep_for(std::chrono::microseconds(killAfterUs));
+            ::kill(child.pid, SIGKILL);
+        }
+        int status = 0;
+        ::waitpid(child.pid, &status, 0);
+        saveUs =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
+                .count();
+        ::close(child.fd);
+        RemoveChildHome(home);
+        killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        return saving && (killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+    };
+
+    bool killed = false;
+    long saveUs = 0;
+    ASSERT_TRUE(runUntil("calibration", -1, killed, saveUs));
+    ASSERT_EQ("calibration", ReadMarker(file.Path()));
+    ASSERT_FALSE(wxFileName::FileExists(workingCopy));
+
+    std::mt19937 random(20240611);
+    // Beyond the save's length too, so that finished saves are checked as well.
+    std::uniform_int_distribution<long> delay(0, saveUs + saveUs / 4);
+    wxString current = "calibration";
+    int kept = 0;
+    int replaced = 0;
+    for (int run = 0; run < 100; ++run)
+    {
+        const wxString next = wxString::Format("run %d", run);
+        const long after = delay(random);
+        SCOPED_TRACE(testing::Message() << "run " << run << ", killed after " << after << " us");
+        long ignored = 0;
+        ASSERT_TRUE(runUntil(next, after, killed, ignored));
+
+        const wxString found = ReadMarker(file.Path());
+        ASSERT_TRUE(found == current || found == next) << found;
+        (found == current ? kept : replaced)++;
+
+        // The next opening finds the left working copy and offers it; declining it opens the
+        // file as it is and removes the copy. The temporary files of the copy are never read.
+        CExperiment experiment;
+        ui.Clear();
+        if (wxFileName::FileExists(workingCopy))
+            ui.QueueAnswer(IDNO);
+        ASSERT_TRUE(experiment.Open(file.Path(), false));
+        EXPECT_EQ(found, experiment.m_strTitle);
+        EXPECT_EQ(200u, experiment.m_Tests.size());
+        ASSERT_TRUE(experiment.Close(true));
+        EXPECT_FALSE(wxFileName::FileExists(workingCopy));
+        current = found;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(file.Dir().Path()))
+        EXPECT_TRUE(IsKnownLeftover(entry.path().filename().string(), experimentName)) << entry.path();
+    std::printf("save of %.1f ms; kills: %d kept the old file, %d found the new one\n", saveUs / 1000.0, kept,
+                replaced);
+}

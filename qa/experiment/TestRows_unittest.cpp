@@ -1,0 +1,441 @@
+#include "experiment/RecordRows.h"
+#include "experiment/TestRows.h"
+
+#include "FakeExperimentHost.h"
+#include "animals/Animal.h"
+#include "core/AppCore.h"
+#include "detect/TrackBlob.h"
+#include "experiment/ExperimentRows.h"
+#include "experiment/TestRecord.h"
+#include "experiment/VideoFile.h"
+#include "protocol/Filter.h"
+#include "testlib/FakeExperiment.h"
+#include "testlib/TempExperiment.h"
+#include "testlib/TestEnvironment.h"
+#include "testlib/UiRecorder.h"
+#include "testlib/WxPrint.h"
+#include "zones/LstZones.h"
+
+#include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
+
+#include <map>
+#include <memory>
+
+namespace
+{
+
+class EnglishTexts : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        AppCore().m_Language.SetLocation(wxString::FromUTF8(testlib::BinDir().string()), "morvena");
+        AppCore().m_Language.SetInterfaceLanguage(1033);
+    }
+};
+testing::Environment* const kEnglishTexts = testing::AddGlobalTestEnvironment(new EnglishTexts);
+
+constexpr int kProtocol = 3;
+constexpr int kVideo = 5;
+constexpr int kTextField = 1;
+
+class FakeExperiment : public testlib::FakeExperiment
+{
+public:
+    FakeExperiment()
+    {
+        CProtocol& protocol = AddProtocol(kProtocol);
+        protocol.m_HeadDetection = true;
+        auto behavior = std::make_unique<CBehavior>();
+        behavior->m_Id = 1;
+        behavior->m_Key = 'A';
+        behavior->m_Type = 0;
+        protocol.m_Behaviors.m_Items.push_back(std::move(behavior));
+        auto field = std::make_unique<CField>();
+        field->m_Id = kTextField;
+        field->m_Type = kFieldText;
+        field->m_Category = kFieldOfTests;
+        m_Fields.push_back(std::move(field));
+        m_TitleTemplate = wxString();
+    }
+};
+
+class TestRowsTest : public testing::Test
+{
+protected:
+    TestRowsTest() : m_host(m_file.Path(), m_file.Path())
+    {
+        EXPECT_TRUE(OpenExperimentDb(m_db, &m_file.Path(), false, false, false));
+        // Frame times of 100 frames over 4 s for the test's video.
+        m_db.Execute("insert into Videos (Id, Name) values (?, 'v')", {kVideo});
+        const std::vector<std::uint8_t> times = EncodeFrameTimesBlob(100, 4000);
+        m_db.WriteBlob("update Videos set ListePoints=? where Id=?", times, {kVideo});
+    }
+
+    // A test of the protocol on the video, not stored yet.
+    void Fill(CTestRecord& test, const wxString& title)
+    {
+        test.SetProtocol(m_experiment, kProtocol);
+        test.m_Title = title;
+        test.m_Comment = "l'essai « été » n°2";
+        test.SetFieldText(kTextField, "it's Zürich");
+        test.m_Source = kVideo;
+        test.m_IdAnimal = 4;
+        test.m_IdArena = 1;
+        test.m_ForecastDateAcq = 1700000000;
+    }
+
+    static void AddTrack(CTestRecord& test)
+    {
+        for (int i = 0; i < 10; ++i)
+        {
+            tMyPoint p;
+            p.NumFrame = i;
+            p.MilliSec = i * 40;
+            p.ImgX = 100 + i;
+            p.ImgY = 200 - i;
+            p.HeadX = 105 + i;
+            p.HeadY = 195 - i;
+            test.m_Track.AddPoint(p, true);
+        }
+    }
+
+    int Count(const char* sql, int id)
+    {
+        SQLite::TablePtr t = m_db.Query(sql, {id});
+        return t.MoveFirst() ? t->GetFirstInt() : -1;
+    }
+
+    // Writes a test the way the end of an analysis does.
+    bool StorePoints(CTestRecord& test)
+    {
+        if (!m_db.BeginTransaction())
+            return false;
+        SaveTestPoints(m_db, m_experiment, test);
+        return CommitExperimentWrite(m_db);
+    }
+
+    testlib::TempExperiment m_file;
+    FakeExperimentHost m_host;
+    testlib::UiRecorder m_ui;
+    SQLite::Database m_db;
+    FakeExperiment m_experiment;
+};
+
+TEST_F(TestRowsTest, WholeTestRoundTrips)
+{
+    CTestRecord test;
+    Fill(test, "Souris d'Élodie");
+    CRect reference{100, 40, 301, 441};
+    test.m_StoredAdjust.ComputeAdjustScaleFromRects(reference, CRect{110, 50, 321, 461});
+    test.m_StoredAdjust.SetAngle(7);
+    test.m_ParamsDetection.m_nMode = 4;
+    test.m_ParamsDetection.m_nIdImgRef = -1;
+    test.m_ParamsDetection.m_imgRef = cv::Mat(48, 64, CV_8UC1, cv::Scalar(30));
+    cv::rectangle(test.m_ParamsDetection.m_imgRef, cv::Rect(10, 10, 20, 20), cv::Scalar(220), cv::FILLED);
+    AddTrack(test);
+    test.m_InfosAnalyse.m_nStamp = 4242;
+    test.m_DateAnalyse = 1700000100;
+    test.m_Distance = 12.5;
+    test.m_Duration = 9;
+    test.m_RecBehaviors.m_Lists[0]->InsertOccurrence({400, 900});
+
+    CTestSummaryMap summaries;
+    ASSERT_TRUE(SaveTest(m_db, m_experiment, test, false, &summaries));
+    ASSERT_GT(test.m_Id, 0);
+    ASSERT_EQ(summaries.count(test.m_Id), 1u);
+    EXPECT_EQ(summaries[test.m_Id]->m_Title, test.m_Title);
+    CParamsDetection params = test.m_ParamsDetection;
+    ASSERT_TRUE(SaveParamsDetection(m_db, m_experiment, params, test, true, "réf d'arène", true));
+    EXPECT_EQ(params.m_nStamp, 4242);
+    EXPECT_GT(params.m_nIdImgRef, 0);
+    test.m_ParamsDetection = params;
+    ASSERT_TRUE(SaveTestBehaviors(m_db, m_experiment, test));
+    ASSERT_TRUE(SaveAdjustArena(m_db, m_experiment, &test));
+    EXPECT_TRUE(TestHasBehaviors(m_db, test.m_Id));
+
+    CTestRecord loaded;
+    loaded.m_Id = test.m_Id;
+    ASSERT_TRUE(LoadTest(m_db, m_experiment, loaded, true));
+    EXPECT_EQ(loaded.m_Title, "Souris d'Élodie");
+    EXPECT_EQ(loaded.m_Comment, test.m_Comment);
+    ASSERT_NE(loaded.FindFieldContent(m_experiment, kTextField), nullptr);
+    EXPECT_EQ(loaded.FindFieldContent(m_experiment, kTextField)->m_Text, "it's Zürich");
+    EXPECT_EQ(loaded.m_IdAnimal, 4);
+    EXPECT_EQ(loaded.m_IdArena, 1);
+    EXPECT_EQ(loaded.m_ForecastDateAcq, 1700000000);
+    EXPECT_EQ(loaded.m_DateAnalyse, 1700000100);
+    EXPECT_DOUBLE_EQ(loaded.m_Distance, 12.5);
+    EXPECT_EQ(loaded.m_Duration, 9);
+    EXPECT_EQ(loaded.m_InfosAnalyse.m_nStamp, 4242);
+    EXPECT_EQ(loaded.m_StoredAdjust.ToText(), test.m_StoredAdjust.ToText());
+    EXPECT_EQ(FormatParamsDetection(loaded.m_ParamsDetection), FormatParamsDetection(params));
+    ASSERT_EQ(loaded.m_Track.GetPointCount(), 10);
+    EXPECT_EQ(loaded.m_Track.GetPointAt(3)->ImgX, 103);
+    EXPECT_EQ(loaded.m_Track.GetPointAt(3)->HeadY, 192);
+    EXPECT_TRUE(EqualRecBehaviors(loaded.m_RecBehaviors, test.m_RecBehaviors));
+
+    const cv::Mat& image = loaded.m_ParamsDetection.m_imgRef;
+    ASSERT_EQ(image.type(), CV_8UC1);
+    ASSERT_EQ(image.size(), cv::Size(64, 48));
+    EXPECT_LT(cv::norm(image, test.m_ParamsDetection.m_imgRef, cv::NORM_INF), 40);
+
+    CParamsDetection again;
+    again.m_nIdImgRef = -1;
+    ASSERT_TRUE(LoadParamsDetection(m_db, again, 4, -1));
+    EXPECT_EQ(again.m_nIdImgRef, params.m_nIdImgRef);
+    EXPECT_EQ(again.m_imgRef.size(), cv::Size(64, 48));
+    EXPECT_TRUE(m_ui.Boxes().empty());
+}
+
+TEST_F(TestRowsTest, ColourReferenceImageKeepsItsChannels)
+{
+    cv::Mat colour(30, 40, CV_8UC3, cv::Scalar(10, 120, 240));
+    int id = -1;
+    ASSERT_TRUE(SaveImgRef(m_db, id, colour, "couleur", true));
+    int again = id;
+    ASSERT_TRUE(SaveImgRef(m_db, again, colour, "couleur 2", true));
+    EXPECT_EQ(again, id);
+    cv::Mat loaded;
+    ASSERT_TRUE(LoadImgRef(m_db, loaded, id, true));
+    EXPECT_EQ(loaded.type(), CV_8UC3);
+    EXPECT_LT(cv::norm(loaded, colour, cv::NORM_INF), 16);
+    m_db.Execute("delete from ImgRef where Id=?", {id});
+    EXPECT_FALSE(LoadImgRef(m_db, loaded, id, true));
+    EXPECT_TRUE(loaded.empty());
+    int gone = id;
+    ASSERT_TRUE(SaveImgRef(m_db, gone, colour, "nouvelle", true));
+    EXPECT_NE(gone, id);
+}
+
+TEST_F(TestRowsTest, EmptyTrackStoresNullWritesSummaryAndDropsCachedResults)
+{
+    CTestRecord test;
+    Fill(test, "t");
+    AddTrack(test);
+    ASSERT_TRUE(SaveTest(m_db, m_experiment, test, false, nullptr));
+    ASSERT_TRUE(StorePoints(test));
+    m_db.Execute("insert into ReportsData (IdTest, IdReport) values (?, 1)", {test.m_Id});
+
+    test.m_Track.RemoveAll();
+    test.m_DateAnalyse = 1700000500;
+    test.m_Inactive = 3;
+    ASSERT_TRUE(StorePoints(test));
+    EXPECT_EQ(
+        Count("select count(*) from TestsPoints where Id=? and PointsAnalyse is NULL and HeadDetection=1",
+              test.m_Id),
+        1);
+    EXPECT_EQ(
+        Count("select count(*) from Tests where Id=? and DateAnalyse=1700000500 and Inactive=3", test.m_Id),
+        1);
+    EXPECT_EQ(Count("select count(*) from ReportsData where IdTest=?", test.m_Id), 0);
+    EXPECT_GT(m_experiment.m_nOutOfDate, 0);
+}
+
+TEST_F(TestRowsTest, FailingStatementRollsTheWholeWriteBack)
+{
+    CTestRecord test;
+    Fill(test, "t");
+    ASSERT_TRUE(SaveTest(m_db, m_experiment, test, false, nullptr));
+    m_db.Execute("insert into ReportsData (IdTest, IdReport) values (?, 1)", {test.m_Id});
+    m_db.ExecuteScript(
+        "create trigger refuse before update on Tests begin select raise(abort, 'refused'); end;");
+    AddTrack(test);
+
+    EXPECT_FALSE(StorePoints(test));
+    EXPECT_EQ(Count("select count(*) from TestsPoints where Id=?", test.m_Id), 0);
+    EXPECT_EQ(Count("select count(*) from ReportsData where IdTest=?", test.m_Id), 1);
+    ASSERT_EQ(m_ui.Boxes().size(), 1u);
+
+    // A failed update leaves the experiment's summary alone.
+    m_db.m_nLastError = 0;
+    CTestSummaryMap summaries;
+    test.m_Title = "changed";
+    EXPECT_FALSE(SaveTest(m_db, m_experiment, test, true, &summaries));
+    EXPECT_TRUE(summaries.empty());
+    EXPECT_EQ(Count("select count(*) from ReportsData where IdTest=?", test.m_Id), 1);
+}
+
+TEST_F(TestRowsTest, MissingRowIsNoSavedAdjustment)
+{
+    CTestRecord test;
+    test.m_Id = 77;
+    EXPECT_FALSE(SaveAdjustArena(m_db, m_experiment, &test));
+    EXPECT_FALSE(SaveAdjustArena(m_db, m_experiment, nullptr));
+    EXPECT_EQ(m_host.m_nModified, 0);
+}
+
+TEST_F(TestRowsTest, DamagedBlobsGiveAnErrorAndAnEmptyRecord)
+{
+    const std::vector<std::uint8_t> garbage = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x7f, 0x01};
+    struct Case
+    {
+        const char* name;
+        const char* column;
+    } const cases[] = {{"track", "PointsAnalyse"}, {"behaviours", "Behaviors"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_ui.Clear();
+        CTestRecord test;
+        Fill(test, c.name);
+        AddTrack(test);
+        test.m_RecBehaviors.m_Lists[0]->InsertOccurrence({10, 20});
+        ASSERT_TRUE(SaveTest(m_db, m_experiment, test, false, nullptr));
+        ASSERT_TRUE(StorePoints(test));
+        ASSERT_TRUE(SaveTestBehaviors(m_db, m_experiment, test));
+        m_db.WriteBlob(wxString::Format("update TestsPoints set %s=? where Id=?", c.column), garbage,
+                       {test.m_Id});
+
+        CTestRecord loaded;
+        loaded.m_Id = test.m_Id;
+        EXPECT_FALSE(LoadTest(m_db, m_experiment, loaded, true));
+        EXPECT_EQ(m_ui.Boxes().size(), 1u);
+        EXPECT_EQ(loaded.m_Title, c.name);
+        if (wxString(c.column) == "PointsAnalyse")
+            EXPECT_EQ(loaded.m_Track.GetPointCount(), 0);
+        else
+            EXPECT_FALSE(HasRecBehaviors(loaded.m_RecBehaviors));
+    }
+}
+
+TEST_F(TestRowsTest, MissingTestAndBehaviourlessTest)
+{
+    CTestRecord loaded;
+    loaded.m_Id = 999;
+    EXPECT_FALSE(LoadTest(m_db, m_experiment, loaded, true));
+    EXPECT_TRUE(m_ui.Boxes().empty());
+
+    CTestRecord test;
+    Fill(test, "none");
+    ASSERT_TRUE(SaveTest(m_db, m_experiment, test, false, nullptr));
+    ASSERT_TRUE(SaveTestBehaviors(m_db, m_experiment, test));
+    EXPECT_FALSE(TestHasBehaviors(m_db, test.m_Id));
+}
+
+TEST_F(TestRowsTest, ParamsOfAnAnimalComeFromItsLatestTestHighestIdOnTies)
+{
+    struct Row
+    {
+        std::int64_t date;
+        int threshold;
+    } const rows[] = {{100, 11}, {300, 22}, {300, 33}, {200, 44}};
+    for (const Row& r : rows)
+    {
+        CParamsDetection p;
+        p.m_nThreshold = r.threshold;
+        m_db.Execute("insert into Tests (IdAnimal, DateAnalyse, ParamsDetection) values (8, ?, ?)",
+                     {r.date, FormatParamsDetection(p)});
+    }
+    CParamsDetection params;
+    ASSERT_TRUE(LoadParamsDetection(m_db, params, 8, -1));
+    EXPECT_EQ(params.m_nThreshold, 33);
+    EXPECT_EQ(CountAnimalTests(m_db, 8), 4);
+    EXPECT_EQ(CountAnimalTests(m_db, 9), 0);
+}
+
+TEST_F(TestRowsTest, ImageListNamesTheTestsThatUseEachImage)
+{
+    cv::Mat gray(8, 8, CV_8UC1, cv::Scalar(1));
+    int id = -1;
+    ASSERT_TRUE(SaveImgRef(m_db, id, gray, "image", true));
+    struct Row
+    {
+        int mode;
+        bool autoReference;
+        bool listed;
+    } const rows[] = {
+        {4, false, true}, {1, false, false}, {5, false, true}, {0, true, false}, {0, false, true}};
+    wxString expected = ",";
+    int listed = 0;
+    for (const Row& r : rows)
+    {
+        CParamsDetection p;
+        p.m_nMode = r.mode;
+        p.m_bAutoReference = r.autoReference;
+        p.m_nIdImgRef = id;
+        m_db.Execute("insert into Tests (ParamsDetection) values (?)", {FormatParamsDetection(p)});
+        if (r.listed)
+        {
+            expected += wxString::Format("%d,", static_cast<int>(m_db.GetLastInsertRowId()));
+            ++listed;
+        }
+    }
+    std::vector<tTypeImgRef> images;
+    LoadImgRefList(m_db, images, false);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].m_nTests, listed);
+    EXPECT_EQ(images[0].m_TestIds, expected);
+    images.clear();
+    LoadImgRefList(m_db, images, true);
+    EXPECT_TRUE(images.empty());
+}
+
+TEST_F(TestRowsTest, AnimalRoundTrips)
+{
+    CAnimal animal;
+    animal.m_Name = "O'Neil Ærø";
+    animal.m_Notes = "née d'hier";
+    animal.m_IdDefaultProtocol = kProtocol;
+    animal.m_IdDefaultArena = 0;
+    tAnimalSize experimentSize;
+    experimentSize.m_ScaledMin = 7.9;
+    experimentSize.m_ScaledMax = 42.6;
+    ASSERT_TRUE(SaveAnimal(m_db, m_experiment, animal, "1;0;x|", experimentSize));
+    ASSERT_GT(animal.m_Id, 0);
+    animal.m_Notes = "changée";
+    const int id = animal.m_Id;
+    ASSERT_TRUE(SaveAnimal(m_db, m_experiment, animal, "1;0;x|", experimentSize));
+    EXPECT_EQ(animal.m_Id, id);
+
+    CAnimal loaded;
+    loaded.m_Id = id;
+    wxString fields;
+    ASSERT_TRUE(LoadAnimal(m_db, loaded, fields));
+    EXPECT_EQ(loaded.m_Name, animal.m_Name);
+    EXPECT_EQ(loaded.m_Notes, "changée");
+    EXPECT_EQ(fields, "1;0;x|");
+    EXPECT_EQ(loaded.m_IdDefaultProtocol, kProtocol);
+    EXPECT_EQ(Count("select count(*) from Animals where Id=? and MinSize=7 and MaxSize=42", id), 1);
+}
+
+TEST_F(TestRowsTest, ListFieldAndFilterRoundTrip)
+{
+    CField field;
+    field.m_Name = "Lignée d'origine";
+    field.m_Unit = "g'";
+    field.m_Category = kFieldOfTests;
+    field.m_IdProtocol = kProtocol;
+    for (const char* name : {"C57 l'ancienne", "BALB/c"})
+    {
+        auto choice = std::make_unique<tChoices>();
+        choice->m_Name = wxString::FromUTF8(name);
+        field.m_Choices.push_back(std::move(choice));
+    }
+    ASSERT_TRUE(m_db.BeginTransaction());
+    SaveField(m_db, m_experiment, field, false, nullptr);
+    ASSERT_TRUE(CommitExperimentWrite(m_db));
+    ASSERT_GT(field.m_Id, 0);
+
+    CField loaded;
+    loaded.m_Id = field.m_Id;
+    ASSERT_TRUE(LoadField(m_db, loaded));
+    EXPECT_TRUE(loaded.IsEqual(&field));
+
+    // Every choice removed: no row may stay behind.
+    field.m_Choices.clear();
+    ASSERT_TRUE(m_db.BeginTransaction());
+    SaveField(m_db, m_experiment, field, false, nullptr);
+    ASSERT_TRUE(CommitExperimentWrite(m_db));
+    EXPECT_EQ(Count("select count(*) from Choices where IdField=?", field.m_Id), 0);
+
+    m_db.Execute("insert into Filters (Id, Name, Type, IdProtocol) values (12, 'f', 5, 3)");
+    CFilter filter;
+    filter.m_Id = 12;
+    ASSERT_TRUE(LoadFilter(m_db, filter));
+    EXPECT_EQ(filter.m_Type, 1);
+    EXPECT_EQ(filter.m_IdProtocol, kProtocol);
+}
+
+} // namespace

@@ -1,0 +1,65 @@
+#include "animals/Animal.h"
+
+#include "core/AppCore.h"
+#include "core/StringTokenizer.h"
+
+namespace
+{
+const wxString kExperimentSize = "Exp";
+}
+
+CAnimal::CAnimal() : m_Name(LangString(197)) {}
+
+void CAnimal::CopyFrom(const CAnimal& other)
+{
+    m_Id = other.m_Id;
+    m_Name = other.m_Name;
+    m_Notes = other.m_Notes;
+    m_bUseExpSize = other.m_bUseExpSize;
+    m_Size = other.m_Size;
+    m_IdDefaultProtocol = other.m_IdDefaultProtocol;
+    m_IdDefaultArena = other.m_IdDefaultArena;
+}
+
+void CAnimal::ParseSize(const wxString& text, int legacyMin, int legacyMax)
+{
+    const wxString trimmed = wxString(text).Trim(true).Trim(false);
+    if (trimmed == kExperimentSize)
+    {
+        m_bUseExpSize = true;
+        m_Size = tAnimalSize();
+        SetAnimalSizeRange(m_Size, 10, 70);
+        return;
+    }
+    m_bUseExpSize = false;
+    ParseAnimalSize(m_Size, text, legacyMin, legacyMax);
+}
+
+wxString CAnimal::FormatSize() const
+{
+    return m_bUseExpSize ? kExperimentSize : FormatAnimalSize(m_Size);
+}
+
+void CAnimal::ParseDefaultArena(const wxString& text)
+{
+    m_IdDefaultProtocol = -1;
+    m_IdDefaultArena = -1;
+    if (text.empty())
+        return;
+    CStringTokenizer tok(text, ",");
+    bool end = false;
+    tok.NextInt(end);
+    const int protocol = tok.NextInt(end);
+    const int arena = tok.NextInt(end);
+    if (end)
+        return;
+    m_IdDefaultProtocol = protocol;
+    m_IdDefaultArena = arena;
+}
+
+wxString CAnimal::FormatDefaultArena() const
+{
+    if (m_IdDefaultProtocol < 0)
+        return wxString();
+    return wxString::Format("%d,%d,%d", 0, m_IdDefaultProtocol, m_IdDefaultArena);
+}

@@ -1,0 +1,385 @@
+#include "core/AppSettings.h"
+
+#include "core/LangFormat.h"
+#include "core/Localisation.h"
+#include "platform/Settings.h"
+
+#include <wx/datetime.h>
+
+#include <cmath>
+
+const std::array<int, CAppSettings::TXT_COUNT> CAppSettings::kUnitTextIds = {
+    367, 368, 449, 450, 369, 155, 156, 548, 432, 481, 482, 521, 522,
+    549, 624, 625, 626, 154, 153, 547, 479, 480, 550, 519, 520, 551};
+
+namespace
+{
+const wxString kView = "Config/View";
+const wxString kUnits = "Config/Units";
+const wxString kGeneral = "Config/Generalities";
+const wxString kMisc = "Config/Misc";
+
+void ReadStyle(const platform::SettingsStore& s, const wxString& prefix, tStyle& style)
+{
+    style.nStyle = static_cast<int>(s.ReadInt(kView, prefix + " Style", style.nStyle));
+    style.nWidth = static_cast<int>(s.ReadInt(kView, prefix + " Width", style.nWidth));
+    style.nColor = static_cast<int>(s.ReadInt(kView, prefix + " Color", style.nColor));
+}
+
+bool ReadBool(const platform::SettingsStore& s, const wxString& section, const wxString& name, bool def)
+{
+    return s.ReadInt(section, name, def ? 1 : 0) != 0;
+}
+
+int ReadInt(const platform::SettingsStore& s, const wxString& section, const wxString& name, int def)
+{
+    return static_cast<int>(s.ReadInt(section, name, def));
+}
+
+// Printed value of a converted number: 0 decimals round half up, else 1 or 2 decimals.
+wxString PrintDecimals(double v, int precision)
+{
+    if (precision == 0)
+        return wxString::Format("%d", static_cast<int>(std::floor(v + 0.5)));
+    if (precision == 1)
+        return wxString::Format("%.1f", v);
+    return wxString::Format("%.2f", v);
+}
+
+double ConvertLength(double millimetres, int unit)
+{
+    if (unit == 0)
+        return millimetres;
+    if (unit == 2)
+        return millimetres / 1000;
+    return millimetres / 10;
+}
+
+// The automatic precision looks at the size of the value, whatever its sign.
+wxString PrintAuto(double v, unsigned precision)
+{
+    if (precision < 7)
+        return wxString::Format(wxString::Format("%%.%uf", precision), v);
+    const double a = std::fabs(v);
+    const char* format = a >= 0.1       ? "%.2f"
+                         : a >= 0.01    ? "%.3f"
+                         : a >= 0.001   ? "%.4f"
+                         : a >= 0.0001  ? "%.5f"
+                         : a >= 0.00001 ? "%.6f"
+                                        : nullptr;
+    if (!format)
+        return "0";
+    return wxString::Format(format, v);
+}
+
+int Pick(int experiment, int application)
+{
+    return experiment != -1 ? experiment : application;
+}
+} // namespace
+
+CAppSettings::CAppSettings() = default;
+
+void CAppSettings::LoadAppSettings(const platform::SettingsStore& s)
+{
+    ReadStyle(s, "Path", m_PathStyle);
+    ReadStyle(s, "TmpPath", m_TmpPathStyle);
+    ReadStyle(s, "Center", m_CenterStyle);
+    ReadStyle(s, "Blob", m_BlobStyle);
+    ReadStyle(s, "Speed", m_SpeedStyle);
+    ReadStyle(s, "RawSpeed", m_RawSpeedStyle);
+    m_nAnimalColor = ReadInt(s, kView, "Animal Color", 0x00FF00);
+    m_nActivityColor = ReadInt(s, kView, "Activity Color", 0x1869FD);
+    m_nDetectionColor = ReadInt(s, kView, "Detection Color", 0x0000FF);
+
+    m_Units.nSpeedUnit = ReadInt(s, kUnits, "Speed", 1);
+    m_Units.nSpeedPrecision = ReadInt(s, kUnits, "Speed_Precision", 2);
+    m_Units.nDistUnit = ReadInt(s, kUnits, "Dist", 0);
+    m_Units.nDistPrecision = ReadInt(s, kUnits, "Dist_Precision", 2);
+    m_Units.nDistTotUnit = ReadInt(s, kUnits, "DistTot", 1);
+    m_Units.nDistTotPrecision = ReadInt(s, kUnits, "DistTot_Precision", 2);
+    m_Units.nAccelUnit = ReadInt(s, kUnits, "Accel", 0);
+    m_Units.nAccelPrecision = ReadInt(s, kUnits, "Accel_Precision", 2);
+    m_Units.nAreaUnit = ReadInt(s, kUnits, "Area", 1);
+    m_Units.nAreaPrecision = ReadInt(s, kUnits, "Area_Precision", 2);
+
+    ShowPaneTestInfo = ReadBool(s, kGeneral, "ShowPaneTestInfo", true);
+    ShowPaneDisplayTest = ReadBool(s, kGeneral, "ShowPaneDisplayTest", true);
+    ShowWorkspaceExperiment = ReadBool(s, kGeneral, "ShowWorkspaceExperiment", true);
+    ShowWorkspaceAnimals = ReadBool(s, kGeneral, "ShowWorkspaceAnimals", true);
+    ShowWorkspaceVideos = ReadBool(s, kGeneral, "ShowWorkspaceVideos", true);
+    ShowWorkspaceVideo = ReadBool(s, kGeneral, "ShowWorkspaceVideo", true);
+    ShowWorkspaceTests = ReadBool(s, kGeneral, "ShowWorkspaceTests", true);
+    ShowWorkspaceTest = ReadBool(s, kGeneral, "ShowWorkspaceTest", true);
+    ShowWorkspaceReports = ReadBool(s, kGeneral, "ShowWorkspaceReports", true);
+    StartUp = ReadInt(s, kGeneral, "StartUp", 0);
+
+    UseTempFile = ReadBool(s, kMisc, "UseTempFile", true);
+    HideTrackOnAnalysis = ReadBool(s, kMisc, "HideTrackOnAnalysis", true);
+    ShowParamsOnNewExperiment = ReadBool(s, kMisc, "ShowParamsOnNewExperiment", true);
+    PictHighQuality = ReadBool(s, kMisc, "PictHighQuality", true);
+    CheckForUpdatesAtStartup = ReadInt(s, kMisc, "CheckForUpdatesAtStartup", -1);
+    NbErrorsCheckForUpdatesAtStartup = ReadInt(s, kMisc, "NbErrorsCheckForUpdatesAtStartup", 1);
+}
+
+void CAppSettings::SaveAppSettings(platform::SettingsStore& s) const
+{
+    s.WriteInt(kUnits, "Speed", m_Units.nSpeedUnit);
+    s.WriteInt(kUnits, "Dist", m_Units.nDistUnit);
+    s.WriteInt(kUnits, "DistTot", m_Units.nDistTotUnit);
+    s.WriteInt(kUnits, "Accel", m_Units.nAccelUnit);
+    s.WriteInt(kUnits, "Area", m_Units.nAreaUnit);
+    s.WriteInt(kUnits, "Speed_Precision", m_Units.nSpeedPrecision);
+    s.WriteInt(kUnits, "Dist_Precision", m_Units.nDistPrecision);
+    s.WriteInt(kUnits, "DistTot_Precision", m_Units.nDistTotPrecision);
+    s.WriteInt(kUnits, "Accel_Precision", m_Units.nAccelPrecision);
+    s.WriteInt(kUnits, "Area_Precision", m_Units.nAreaPrecision);
+    s.WriteInt(kGeneral, "StartUp", StartUp);
+    s.WriteInt(kMisc, "UseTempFile", UseTempFile ? 1 : 0);
+    s.WriteInt(kMisc, "HideTrackOnAnalysis", HideTrackOnAnalysis ? 1 : 0);
+    s.WriteInt(kMisc, "PictHighQuality", PictHighQuality ? 1 : 0);
+    s.WriteInt(kMisc, "ShowParamsOnNewExperiment", ShowParamsOnNewExperiment ? 1 : 0);
+    s.WriteInt(kMisc, "CheckForUpdatesAtStartup", CheckForUpdatesAtStartup);
+}
+
+void CAppSettings::LoadUnitTexts(CLangDatabase& db)
+{
+    for (size_t i = 0; i < kUnitTextIds.size(); ++i)
+        m_UnitTexts[i] = GetLangString(db, kUnitTextIds[i]);
+}
+
+void CAppSettings::SetUpdateCheck(platform::SettingsStore& s, bool check, int errorCount)
+{
+    const bool skip = CheckForUpdatesAtStartup >= 0 && check && CheckForUpdatesAtStartup != 0 &&
+                      NbErrorsCheckForUpdatesAtStartup == errorCount;
+    CheckForUpdatesAtStartup = check ? 1 : 0;
+    NbErrorsCheckForUpdatesAtStartup = errorCount;
+    if (skip)
+        return;
+    s.WriteInt(kMisc, "CheckForUpdatesAtStartup", CheckForUpdatesAtStartup);
+    s.WriteInt(kMisc, "NbErrorsCheckForUpdatesAtStartup", NbErrorsCheckForUpdatesAtStartup);
+}
+
+wxString CAppSettings::FormatDuration(int seconds, bool force) const
+{
+    if (!force && seconds < 1)
+        return wxString();
+    int minutes = seconds / 60;
+    const int rest = seconds - minutes * 60;
+    const int hours = minutes / 60;
+    minutes -= hours * 60;
+    auto text = [this](UnitText which) { return m_UnitTexts[which]; };
+    auto builtin = [](UnitText which) { return BuiltinLangString(kUnitTextIds[which]); };
+    if (hours >= 1)
+        return FormatChecked(text(TXT_DURATION_HMS), builtin(TXT_DURATION_HMS), hours, minutes, rest);
+    if (minutes < 1)
+        return FormatChecked(text(TXT_DURATION_S), builtin(TXT_DURATION_S), rest);
+    return FormatChecked(text(TXT_DURATION_MS), builtin(TXT_DURATION_MS), minutes, rest);
+}
+
+wxString CAppSettings::FormatHMS(std::int64_t seconds)
+{
+    const std::int64_t hours = seconds / 3600;
+    const std::int64_t minutes = seconds / 60 - hours * 60;
+    return wxString::Format("%02lld:%02lld:%02lld", static_cast<long long>(hours),
+                            static_cast<long long>(minutes), static_cast<long long>(seconds % 60));
+}
+
+wxString CAppSettings::FormatTime(double seconds, int format)
+{
+    if (format < 0 || format > 12)
+        return wxString();
+    double v = seconds;
+    if (format == 5 || format == 8 || format == 11)
+        v *= 100;
+    else if (format == 6 || format == 9 || format == 12)
+        v *= 1000000;
+    if (format == 0 || format == 2 || format == 7 || format == 8 || format == 9)
+        v += 0.5;
+    else
+        v += static_cast<double>(0.0005f);
+    const auto s = static_cast<std::int64_t>(v);
+    const int ms = static_cast<int>((v - static_cast<double>(s)) * 1000);
+    switch (format)
+    {
+    case 0:
+        return FormatHMS(s);
+    case 1:
+    case 4:
+    case 5:
+    case 6:
+        return wxString::Format("%s %03d", FormatHMS(s), ms);
+    case 2:
+    case 7:
+    case 8:
+    case 9:
+        return wxString::Format("%lld", static_cast<long long>(s));
+    default:
+        return wxString::Format("%lld.%03d", static_cast<long long>(s), ms);
+    }
+}
+
+double CAppSettings::ConvertToUnit(double value, int unit)
+{
+    switch (unit)
+    {
+    case 0:
+    case 3:
+        return value;
+    case 1:
+    case 6:
+        return value / 10;
+    case 2:
+    case 9:
+        return value / 1000;
+    case 4:
+        return value * 100;
+    case 5:
+        return value * 1000000;
+    case 7:
+        return value / 10 * 100;
+    case 8:
+        return value / 10 * 1000000;
+    case 10:
+        return value / 1000 * 100;
+    case 11:
+        return value / 1000 * 1000000;
+    default:
+        return -99999;
+    }
+}
+
+wxString CAppSettings::FormatUnitValue(double value, int unit, unsigned precision)
+{
+    return PrintAuto(ConvertToUnit(value, unit), precision);
+}
+
+wxString CAppSettings::FormatLengthValue(double millimetres, int unit, unsigned precision)
+{
+    double v = millimetres;
+    if (unit == 1)
+        v /= 10;
+    else if (unit == 2)
+        v /= 1000;
+    return PrintAuto(v, precision);
+}
+
+wxString CAppSettings::FormatDistanceIn(double millimetres, int unit, int precision)
+{
+    return PrintDecimals(ConvertLength(millimetres, unit), precision);
+}
+
+int CAppSettings::GetSpeedUnit() const
+{
+    return m_pExperimentUnits ? Pick(m_pExperimentUnits->nSpeedUnit, m_Units.nSpeedUnit) : m_Units.nSpeedUnit;
+}
+int CAppSettings::GetSpeedPrecision() const
+{
+    return m_pExperimentUnits ? Pick(m_pExperimentUnits->nSpeedPrecision, m_Units.nSpeedPrecision)
+                              : m_Units.nSpeedPrecision;
+}
+int CAppSettings::GetDistUnit(bool total) const
+{
+    const int app = total ? m_Units.nDistTotUnit : m_Units.nDistUnit;
+    if (!m_pExperimentUnits)
+        return app;
+    return Pick(total ? m_pExperimentUnits->nDistTotUnit : m_pExperimentUnits->nDistUnit, app);
+}
+int CAppSettings::GetDistPrecision(bool total) const
+{
+    const int app = total ? m_Units.nDistTotPrecision : m_Units.nDistPrecision;
+    if (!m_pExperimentUnits)
+        return app;
+    return Pick(total ? m_pExperimentUnits->nDistTotPrecision : m_pExperimentUnits->nDistPrecision, app);
+}
+int CAppSettings::GetAccelUnit() const
+{
+    return m_pExperimentUnits ? Pick(m_pExperimentUnits->nAccelUnit, m_Units.nAccelUnit) : m_Units.nAccelUnit;
+}
+int CAppSettings::GetAccelPrecision() const
+{
+    return m_pExperimentUnits ? Pick(m_pExperimentUnits->nAccelPrecision, m_Units.nAccelPrecision)
+                              : m_Units.nAccelPrecision;
+}
+int CAppSettings::GetAreaUnit() const
+{
+    return m_pExperimentUnits ? Pick(m_pExperimentUnits->nAreaUnit, m_Units.nAreaUnit) : m_Units.nAreaUnit;
+}
+int CAppSettings::GetAreaPrecision() const
+{
+    return m_pExperimentUnits ? Pick(m_pExperimentUnits->nAreaPrecision, m_Units.nAreaPrecision)
+                              : m_Units.nAreaPrecision;
+}
+
+wxString CAppSettings::FormatDistance(double millimetres, bool withLabel, bool force, bool total) const
+{
+    const int unit = GetDistUnit(total);
+    const double v = ConvertLength(millimetres, unit);
+    if (!force && !(v > 0))
+        return wxString();
+    const wxString printed = PrintDecimals(v, GetDistPrecision(total));
+    if (!withLabel)
+        return printed;
+    const UnitText which = unit == 1 ? TXT_DIST_CM : unit == 2 ? TXT_DIST_M : TXT_DIST_MM;
+    return FormatChecked(m_UnitTexts[which], BuiltinLangString(kUnitTextIds[which]), printed);
+}
+
+wxString CAppSettings::FormatArea(double squareMillimetres, bool withLabel) const
+{
+    const int unit = GetAreaUnit();
+    double v = squareMillimetres;
+    if (unit == 1)
+        v /= 100;
+    else if (unit == 2)
+        v /= 1000000;
+    const wxString printed = PrintDecimals(v, GetAreaPrecision());
+    if (!withLabel)
+        return printed;
+    if (unit < 0 || unit > 2)
+        return wxString();
+    return printed + " " + m_UnitTexts[TXT_AREA_LABEL_MM + unit];
+}
+
+wxString CAppSettings::FormatSpeed(double mmPerSecond, bool withLabel, bool force, bool trim) const
+{
+    const int unit = GetSpeedUnit();
+    const int precision = GetSpeedPrecision();
+    const double v = ConvertLength(mmPerSecond, unit);
+    wxString printed = PrintDecimals(v, precision);
+    if (precision != 0 && trim && printed.Contains("."))
+    {
+        while (printed.EndsWith("0"))
+            printed.RemoveLast();
+        if (printed.EndsWith("."))
+            printed.RemoveLast();
+    }
+    if (!force && !(v > 0))
+        return wxString();
+    if (!withLabel)
+        return printed;
+    const UnitText which = unit == 1 ? TXT_SPEED_CM : unit == 2 ? TXT_SPEED_M : TXT_SPEED_MM;
+    return FormatChecked(m_UnitTexts[which], BuiltinLangString(kUnitTextIds[which]), printed);
+}
+
+wxString FormatStyleTriple(int a, int b, int c)
+{
+    return wxString::Format("|%d|%d|%d", a, b, c);
+}
+
+tTimeSpan SecondsToTimeSpan(int seconds)
+{
+    tTimeSpan span;
+    span.dDays = seconds / 86400.0;
+    span.bValid = std::fabs(span.dDays) <= 3615897.0;
+    return span;
+}
+
+wxString FormatDateTime(std::int64_t time, bool withTime)
+{
+    if (time == 0)
+        return wxString();
+    const wxDateTime dt(static_cast<time_t>(time));
+    if (!dt.IsValid())
+        return wxString();
+    return dt.Format(withTime ? "%c" : "%x");
+}

@@ -1,0 +1,798 @@
+#include "experiment/Experiment.h"
+
+#include "core/AppCore.h"
+#include "core/Helpers.h"
+#include "db/StoredPath.h"
+#include "experiment/SettingsRows.h"
+#include "experiment/UnitSettings.h"
+#include "platform/UiServices.h"
+
+#include "LangIds.h"
+
+#include <sqlite3.h>
+
+#include <wx/datetime.h>
+#include <wx/dir.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+#include <utility>
+
+namespace
+{
+
+// File systems whose files another machine may change or that cannot be written.
+constexpr unsigned long kNfsMagic = 0x6969;
+constexpr unsigned long kSmbMagic = 0x517B;
+constexpr unsigned long kCifsMagic = 0xFF534D42;
+constexpr unsigned long kSmb2Magic = 0xFE534D42;
+constexpr unsigned long kIso9660Magic = 0x9660;
+constexpr unsigned long kUdfMagic = 0x15013346;
+
+// Quietly: a file already gone is not an error here.
+void RemoveIfExists(const wxString& path)
+{
+    if (wxFileName::FileExists(path))
+        wxRemoveFile(path);
+}
+
+bool UsesWorkingCopy()
+{
+    return AppCore().m_Settings.UseTempFile;
+}
+
+void Warn(const wxString& text)
+{
+    platform::Ui().MessageBox(text, LangString(IDS_ERROR), MB_OK | MB_ICONWARNING);
+}
+
+} // namespace
+
+int GetDriveClass(const wxString& path)
+{
+    if (path.StartsWith("\\\\") || path.StartsWith("//"))
+        return kDriveNetwork;
+    wxFileName name(path);
+    if (!name.IsOk() || name.GetFullName().empty())
+        return kDriveUnknown;
+    name.MakeAbsolute();
+    struct statfs info = {};
+    if (::statfs(name.GetPath().utf8_str(), &info) != 0)
+        return kDriveUnknown;
+    switch (static_cast<unsigned long>(info.f_type) & 0xFFFFFFFFUL)
+    {
+    case kNfsMagic:
+    case kSmbMagic:
+    case kCifsMagic:
+    case kSmb2Magic:
+        return kDriveNetwork;
+    case kIso9660Magic:
+    case kUdfMagic:
+        return kDriveOptical;
+    default:
+        return kDriveLocal;
+    }
+}
+
+bool CheckExperimentVersion(const wxString& path)
+{
+    if (!wxFileName::FileExists(path))
+    {
+        Warn(FormatLang(IDS_MSG_FILE_DOES_NOT_EXIST, path));
+        return false;
+    }
+    SQLite::Database db;
+    if (!OpenExperimentDb(db, &path, false, true, false))
+    {
+        Warn(FormatLang(IDS_MSG_FILE_CORRUPTED, path));
+        return false;
+    }
+    int version = -1;
+    {
+        SQLite::TablePtr t = db.Query("select Value from Infos where name='VersionDB'");
+        if (t.MoveFirst())
+            version = t->GetInt("Value");
+    }
+    db.Close();
+    if (version >= kExperimentSchemaVersion)
+        return true;
+    const int answer =
+        platform::Ui().MessageBox(FormatLang(IDS_MSG_UPGRADE_OLDER_EXPERIMENT, wxFileName(path).GetName()),
+                                  LangString(IDS_CONFIRMATION), MB_YESNO | MB_ICONQUESTION);
+    return answer == IDYES;
+}
+
+CExperiment::CExperiment()
+{
+    SetAnimalSizeRange(m_DefaultAnimalSize, 10, 70);
+    m_DefaultAnimalSize.m_Flag = 1;
+    Reset();
+    ClearState();
+}
+
+CExperiment::~CExperiment()
+{
+    RemoveHost();
+    Reset();
+    ClearState();
+}
+
+void CExperiment::Reset()
+{
+    m_Smoothing = {2, 3, 1};
+    m_Units = tUnitSettings{};
+    m_nResultsOutOfDate = 1;
+    m_Fields.clear();
+    m_Animals.clear();
+    m_AnimalFields.clear();
+    m_Protocols.clear();
+    DeleteFavorites(m_Favorites);
+    m_Tests.clear();
+    m_Videos.clear();
+    m_strGroupBy.clear();
+    FreeProtocolIntLists(m_GroupByLists);
+    m_nOrderField = -1;
+    m_CurrentTest.Reset();
+    m_FilesToDelete.clear();
+    m_SessionFiles.clear();
+}
+
+void CExperiment::ClearState()
+{
+    m_bModified = false;
+    m_bReadOnly = false;
+    m_nVersionBeforeUpgrade = -1;
+    m_bRefreshResultAuto = true;
+    m_ReportsFont = {true, true, true};
+    ResetDisplayOptions();
+    m_nVideoPanelExpanded = 1;
+}
+
+wxString CExperiment::GetExperimentPath() const
+{
+    std::lock_guard lock(m_pathMutex);
+    return m_strPath;
+}
+
+wxString CExperiment::GetWorkingPath() const
+{
+    std::shared_ptr<CBackgroundDatabaseCopy> pending;
+    wxString path;
+    {
+        std::lock_guard lock(m_pathMutex);
+        if (m_strPath.empty())
+            return wxString();
+        path = UsesWorkingCopy() || m_bReadOnly ? m_strWorkingPath : m_strPath;
+        pending = m_pPendingCopy;
+    }
+    // Nothing reads or writes the working copy before it is complete.
+    if (pending && !pending->Wait())
+        return wxString();
+    return path;
+}
+
+bool CExperiment::IsWorkingCopyPending() const
+{
+    return PendingCopy() != nullptr;
+}
+
+std::shared_ptr<CBackgroundDatabaseCopy> CExperiment::PendingCopy() const
+{
+    std::lock_guard lock(m_pathMutex);
+    return m_pPendingCopy;
+}
+
+std::shared_ptr<CBackgroundDatabaseCopy> CExperiment::TakePendingCopy()
+{
+    std::lock_guard lock(m_pathMutex);
+    return std::exchange(m_pPendingCopy, nullptr);
+}
+
+void CExperiment::SetPaths(const wxString& experiment, const wxString& working)
+{
+    std::lock_guard lock(m_pathMutex);
+    m_strPath = experiment;
+    m_strWorkingPath = working;
+}
+
+void CExperiment::InstallHost()
+{
+    if (GetExperimentFileHost() != this)
+        SetExperimentFileHost(this);
+    AppCore().m_Settings.m_pExperimentUnits = &m_Units;
+}
+
+void CExperiment::RemoveHost()
+{
+    if (GetExperimentFileHost() == this)
+        SetExperimentFileHost(nullptr);
+    if (AppCore().m_Settings.m_pExperimentUnits == &m_Units)
+        AppCore().m_Settings.m_pExperimentUnits = nullptr;
+}
+
+void CExperiment::SetModified()
+{
+    if (m_bReadOnly)
+        return;
+    m_bModified = true;
+    if (UsesWorkingCopy())
+        platform::Ui().RefreshMainTitle();
+}
+
+wxString CExperiment::GetFileTitle() const
+{
+    return wxFileName(GetExperimentPath()).GetName();
+}
+
+wxString CExperiment::GetFilesFolder() const
+{
+    const wxFileName name(GetExperimentPath());
+    return name.GetPathWithSep() + name.GetName() + "_files/";
+}
+
+wxString CExperiment::GetFolder() const
+{
+    const wxString path = GetExperimentPath();
+    return path.empty() ? wxString() : wxFileName(path).GetPathWithSep();
+}
+
+wxString CExperiment::GetRelativePath(const wxString& path) const
+{
+    return MakeStoredPath(path, GetFolder());
+}
+
+wxString CExperiment::GetAbsolutePath(const wxString& stored) const
+{
+    return ResolveStoredPath(stored, GetFolder());
+}
+
+void CExperiment::SaveDisplayOptions()
+{
+    const std::array<wxString, 3> names = {"DisplayOptions", "DisplayOptions-2", "DisplayOptions-3"};
+    const std::array<wxString, 3> records = {FormatDisplayOptions(m_DisplayOptions, m_Protocols),
+                                             FormatDisplayOptions2(m_DisplayOptions, m_Protocols),
+                                             FormatDisplayOptions3(m_DisplayOptions)};
+    // Writing into an unmodified working copy would mark it modified for a mere view change.
+    if (IsOpen() && (!UsesWorkingCopy() || (!m_bReadOnly && m_bModified)))
+    {
+        SQLite::Database db;
+        if (OpenExperimentDb(db, nullptr, false, true, false))
+        {
+            for (size_t i = 0; i < names.size(); ++i)
+                SetInfoValue(db, names[i], records[i]);
+        }
+    }
+    if (m_Shell.m_WriteHistoryString)
+    {
+        for (size_t i = 0; i < names.size(); ++i)
+            m_Shell.m_WriteHistoryString(names[i], records[i]);
+    }
+}
+
+bool CExperiment::SetWorkingPath(int driveClass)
+{
+    std::lock_guard lock(m_pathMutex);
+    m_strWorkingPath.clear();
+    if (m_strPath.empty())
+        return false;
+    switch (driveClass)
+    {
+    case kDriveLocal:
+        m_strWorkingPath = m_strPath.Left(m_strPath.length() - 1) + "~";
+        m_bReadOnly = false;
+        return true;
+    case kDriveNetwork:
+    case kDriveOptical:
+    {
+        const wxString folder = GetAppDataFolder();
+        if (folder.empty())
+            return false;
+        const wxString name = wxFileName(m_strPath).GetFullName();
+        m_strWorkingPath = wxString::Format("%s/%s~", folder, name.Left(name.length() - 1));
+        m_bReadOnly = true;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool CExperiment::CreateWorkingCopy()
+{
+    const wxString path = GetExperimentPath();
+    wxString working;
+    {
+        std::lock_guard lock(m_pathMutex);
+        working = m_strWorkingPath;
+    }
+    const bool toCopy = UsesWorkingCopy() || m_bReadOnly;
+    if (toCopy)
+    {
+        if (working.empty())
+            return false;
+        m_WorkingFile.Close();
+        wxString error;
+        if (!CopyDatabaseFile(path, working, error))
+        {
+            m_WorkingFile.Open(working);
+            return false;
+        }
+    }
+    m_bModified = false;
+    if (UsesWorkingCopy())
+        platform::Ui().RefreshMainTitle();
+    m_WorkingFile.Close();
+    m_WorkingFile.Open(toCopy ? working : path, wxFile::read);
+    return true;
+}
+
+bool CExperiment::StartWorkingCopy()
+{
+    // A read-only experiment is read from its copy, which must therefore be complete first.
+    if (m_bReadOnly || !UsesWorkingCopy())
+        return CreateWorkingCopy();
+    wxString working;
+    {
+        std::lock_guard lock(m_pathMutex);
+        working = m_strWorkingPath;
+    }
+    if (working.empty())
+        return false;
+    m_WorkingFile.Close();
+    auto copy =
+        std::make_shared<CBackgroundDatabaseCopy>(GetExperimentPath(), working, m_Shell.m_WorkingCopyDone);
+    {
+        std::lock_guard lock(m_pathMutex);
+        m_pPendingCopy = std::move(copy);
+    }
+    m_bModified = false;
+    platform::Ui().RefreshMainTitle();
+    return true;
+}
+
+bool CExperiment::FinishWorkingCopy(bool bWait)
+{
+    const std::shared_ptr<CBackgroundDatabaseCopy> copy = PendingCopy();
+    if (!copy || (!bWait && !copy->IsFinished()))
+        return true;
+    const bool copied = copy->Wait();
+    {
+        std::lock_guard lock(m_pathMutex);
+        if (m_pPendingCopy == copy)
+            m_pPendingCopy.reset();
+    }
+    if (copied)
+    {
+        const wxString working = GetWorkingPath();
+        if (!m_WorkingFile.IsOpened() && wxFileName::FileExists(working))
+            m_WorkingFile.Open(working, wxFile::read);
+        return true;
+    }
+    Warn(FormatLang(IDS_MSG_UNABLE_TO_OPEN_COPY, GetExperimentPath()));
+    // Without the copy no change could be written: closing loses nothing.
+    m_bModified = false;
+    Close(false);
+    return false;
+}
+
+void CExperiment::DeleteWorkingCopy()
+{
+    if (const auto copy = TakePendingCopy())
+        copy->Cancel();
+    wxString working;
+    {
+        std::lock_guard lock(m_pathMutex);
+        working = m_strWorkingPath;
+    }
+    m_WorkingFile.Close();
+    // Never the experiment file itself, whatever the paths say.
+    if (!working.empty() && working != GetExperimentPath() && wxFileName::FileExists(working))
+    {
+        RemoveIfExists(working);
+        RemoveIfExists(working + "-journal");
+    }
+}
+
+bool CExperiment::Save(bool bDeleteWorkingCopy)
+{
+    const wxString path = GetExperimentPath();
+    const wxString working = GetWorkingPath();
+    // A read-only experiment is never written back, and without a copy there is nothing to copy.
+    if (m_bReadOnly || working == path || (!m_bModified && m_nVersionBeforeUpgrade == -1))
+    {
+        if (bDeleteWorkingCopy && working != path)
+            DeleteWorkingCopy();
+        if (working == path && !m_bReadOnly)
+            m_bModified = false;
+        return true;
+    }
+    if (!wxFileName::FileExists(working))
+        return false;
+    wxString error;
+    if (!CopyDatabaseFile(working, path, error))
+    {
+        Warn(FormatLang(IDS_MSG_EXPERIMENT_NOT_SAVED, path, error));
+        return false;
+    }
+    for (const wxString& file : m_FilesToDelete)
+        RemoveIfExists(file);
+    m_FilesToDelete.clear();
+    m_SessionFiles.clear();
+    if (bDeleteWorkingCopy)
+        DeleteWorkingCopy();
+    m_bModified = false;
+    m_bNew = false;
+    m_nVersionBeforeUpgrade = -1;
+    if (UsesWorkingCopy())
+        platform::Ui().RefreshMainTitle();
+    return true;
+}
+
+bool CExperiment::OpenWorkingFile(bool& bUpgradeRefused)
+{
+    SQLite::Database db;
+    // While its working copy is being made the experiment is read from its own file, which
+    // holds the same; nothing is written before the copy is complete.
+    const wxString path = GetExperimentPath();
+    const std::shared_ptr<CBackgroundDatabaseCopy> pending = PendingCopy();
+    if (!OpenExperimentDb(db, pending ? &path : nullptr, false, true, true))
+    {
+        ReportOpenFailure(db, pending ? path : GetWorkingPath());
+        return false;
+    }
+    int version = kExperimentSchemaVersion;
+    {
+        SQLite::TablePtr t = db.Query("select Value from Infos where name='VersionDB'");
+        if (t.MoveFirst())
+            version = t->GetInt("Value");
+    }
+    if (pending && (m_Shell.m_UpgradeDb || version != kExperimentSchemaVersion))
+    {
+        // A conversion writes, and only ever to the copy.
+        db.Close();
+        if (!pending->Wait())
+        {
+            Warn(FormatLang(IDS_MSG_UNABLE_TO_OPEN_COPY, path));
+            return false;
+        }
+        if (!OpenExperimentDb(db, nullptr, false, true, true))
+        {
+            ReportOpenFailure(db, GetWorkingPath());
+            return false;
+        }
+    }
+    if (m_Shell.m_UpgradeDb)
+    {
+        if (!m_Shell.m_UpgradeDb(db))
+        {
+            bUpgradeRefused = true;
+            return false;
+        }
+    }
+    else if (version != kExperimentSchemaVersion)
+    {
+        // Without the converter a file of another schema would be read and written wrongly.
+        Warn(version > kExperimentSchemaVersion ? LangString(IDS_MSG_EXPERIENCE_WAS_CREATED_NEWER)
+                                                : FormatLang(IDS_MSG_FILE_CORRUPTED, GetExperimentPath()));
+        bUpgradeRefused = true;
+        return false;
+    }
+
+    ParseUnitSettings(m_Units, GetInfoString(db, "Units"));
+    const wxString folder = GetFilesFolder();
+    // Nothing is made beside a read-only experiment.
+    if (!m_bReadOnly && !wxFileName::DirExists(folder))
+        wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    LoadExperiment(db);
+
+    wxString groupBy = "-1;1";
+    GetInfoValue(db, "GroupByGeneral", groupBy);
+    m_strGroupBy = groupBy;
+    wxString order;
+    db.BeginTransaction();
+    {
+        SQLite::TablePtr t = db.Query("select Value from Infos where name=?", {"OrderGeneral"});
+        if (t.MoveFirst())
+            order = t->GetString("Value");
+    }
+    ReportExperimentReadError(db);
+    long value = -1;
+    if (order.empty() || !order.ToLong(&value))
+        value = -1;
+    if (value >= 0 && !FindField(static_cast<int>(value)))
+        value = -1;
+    if (value < 0 && value != -2)
+        value = -1;
+    m_nOrderField = static_cast<int>(value);
+    ParseProtocolIntLists(m_GroupByLists, m_strGroupBy, m_Fields, m_Protocols);
+    return true;
+}
+
+void CExperiment::ReportOpenFailure(SQLite::Database& db, const wxString& path)
+{
+    const int code = db.m_nLastError;
+    const wxString message = db.GetErrorMessage();
+    db.Close();
+    if (!wxFileName::FileExists(path))
+        Warn(FormatLang(IDS_UNABLE_TO_CREATE_FILE, path));
+    else if (code == SQLITE_NOTADB)
+        Warn(FormatLang(IDS_MSG_FILE_CORRUPTED, path));
+    else
+        Warn(FormatLang(IDS_MSG_DB_READ_ERROR, code, message));
+}
+
+bool CExperiment::Open(const wxString& path, bool bNew)
+{
+    if (!Close(true))
+        return false;
+    if (!bNew && !CheckExperimentVersion(path))
+    {
+        Call(m_Shell.m_ShowHome);
+        Call(m_Shell.m_UpdateCategories);
+        return false;
+    }
+    m_bNew = bNew;
+    Call(m_Shell.m_ShowExperiment);
+
+    m_FilesToDelete.clear();
+    m_SessionFiles.clear();
+    SetPaths(path, wxString());
+    m_bModified = false;
+    if (UsesWorkingCopy())
+        platform::Ui().RefreshMainTitle();
+    Reset();
+    ClearState();
+    m_nResultsOutOfDate = 1;
+    if (path.empty())
+        return false;
+
+    m_bLoading = true;
+    Call(m_Shell.m_ShowLoading);
+    Call(m_Shell.m_PumpMessages);
+
+    const int driveClass = m_DriveClassOf ? m_DriveClassOf(path) : GetDriveClass(path);
+    const bool haveWorkingPath = SetWorkingPath(driveClass);
+    wxString working;
+    {
+        std::lock_guard lock(m_pathMutex);
+        working = m_strWorkingPath;
+    }
+
+    bool cancelled = false;
+    bool takenOver = false;
+    if (driveClass == kDriveLocal && UsesWorkingCopy() && wxFileName::FileExists(working))
+    {
+        const wxFileName left(working);
+        const double kb = static_cast<double>(left.GetSize().ToDouble()) / 1024.0;
+        const wxDateTime modified = left.GetModificationTime();
+        const wxString when = modified.IsValid() ? modified.Format("%c") : wxString("Invalid DateTime");
+        const int answer =
+            platform::Ui().MessageBox(FormatLang(IDS_MSG_NOT_PROPERLY_SAVED, kb, when),
+                                      LangString(IDS_CONFIRMATION), MB_YESNOCANCEL | MB_ICONWARNING);
+        if (answer == IDYES)
+            takenOver = true;
+        else if (answer != IDNO)
+            cancelled = true;
+        Call(m_Shell.m_DeleteTempVideoFile);
+    }
+    else if (driveClass == kDriveNetwork)
+    {
+        const int answer = platform::Ui().MessageBox(FormatLang(IDS_MSG_NETWORK_DRIVE, path),
+                                                     LangString(IDS_CONFIRMATION), MB_YESNO | MB_ICONWARNING);
+        cancelled = answer != IDYES;
+    }
+
+    bool result = false;
+    if (cancelled)
+    {
+        SetPaths(wxString(), wxString());
+        m_bReadOnly = false;
+    }
+    else
+    {
+        InstallHost();
+        if (takenOver)
+            SetModified();
+        bool upgradeRefused = false;
+        bool opened = false;
+        if (!haveWorkingPath)
+            Warn(FormatLang(IDS_MSG_UNABLE_TO_OPEN_COPY, path));
+        else if ((UsesWorkingCopy() || m_bReadOnly) && !takenOver && wxFileName::FileExists(path) &&
+                 !StartWorkingCopy())
+            Warn(FormatLang(IDS_MSG_UNABLE_TO_OPEN_COPY, path));
+        else
+        {
+            if (!IsWorkingCopyPending() && !m_WorkingFile.IsOpened() &&
+                wxFileName::FileExists(GetWorkingPath()))
+                m_WorkingFile.Open(GetWorkingPath(), wxFile::read);
+            opened = OpenWorkingFile(upgradeRefused);
+        }
+        result = opened;
+        if (!opened)
+        {
+            if (takenOver)
+            {
+                // The recovered copy may hold the only record of the last session's work.
+                m_WorkingFile.Close();
+                Warn(FormatLang(IDS_MSG_RECOVERED_COPY_KEPT, working));
+            }
+            else if (UsesWorkingCopy() || m_bReadOnly)
+                DeleteWorkingCopy();
+            m_WorkingFile.Close();
+            RemoveHost();
+            SetPaths(wxString(), wxString());
+            Reset();
+            ClearState();
+        }
+    }
+    m_bLoading = false;
+    Call(m_Shell.m_UpdateCategories);
+    return result;
+}
+
+bool CExperiment::Close(bool bKeepPanes)
+{
+    const bool wasOpen = IsOpen();
+    if (wasOpen && !m_bLoading)
+    {
+        if (!UsesWorkingCopy())
+        {
+            Call(m_Shell.m_SaveViewStates);
+        }
+        else
+        {
+            if (m_bReadOnly || !m_bModified)
+            {
+                Call(m_Shell.m_SaveViewStates);
+                m_WorkingFile.Close();
+            }
+            else
+            {
+                const int answer = platform::Ui().MessageBox(
+                    FormatLang(IDS_MSG_WANT_SAVE_CHANGES_EXPERIMENT, GetFileTitle()),
+                    LangString(IDS_CONFIRMATION), MB_YESNOCANCEL | MB_ICONQUESTION);
+                if (answer != IDYES && answer != IDNO)
+                    return false;
+                Call(m_Shell.m_SaveViewStates);
+                m_WorkingFile.Close();
+                if (answer == IDYES)
+                {
+                    wxString error;
+                    if (!CopyDatabaseFile(GetWorkingPath(), GetExperimentPath(), error))
+                    {
+                        Warn(FormatLang(IDS_MSG_EXPERIMENT_NOT_SAVED, GetExperimentPath(), error));
+                        m_WorkingFile.Open(GetWorkingPath(), wxFile::read);
+                        return false;
+                    }
+                    m_bModified = false;
+                    platform::Ui().RefreshMainTitle();
+                    for (const wxString& file : m_FilesToDelete)
+                        RemoveIfExists(file);
+                    m_FilesToDelete.clear();
+                }
+                else
+                {
+                    for (const wxString& file : m_SessionFiles)
+                        RemoveIfExists(file);
+                    m_SessionFiles.clear();
+                }
+            }
+            DeleteWorkingCopy();
+            const wxString path = GetExperimentPath();
+            if (!wxFileName::FileExists(path))
+            {
+                const wxString folder = GetFilesFolder();
+                if (wxFileName::DirExists(folder) && !wxDir(folder).HasFiles() && !wxDir(folder).HasSubDirs())
+                    wxFileName::Rmdir(folder);
+                if (m_Shell.m_ForgetRecentFile)
+                    m_Shell.m_ForgetRecentFile(path);
+            }
+        }
+        Call(m_Shell.m_CloseVideoSources);
+        m_WorkingFile.Close();
+        RemoveHost();
+        SetPaths(wxString(), wxString());
+    }
+    Reset();
+    ClearState();
+    m_CurrentVideo.Reset(0);
+    if (wasOpen && !bKeepPanes)
+    {
+        Call(m_Shell.m_ShowHome);
+        Call(m_Shell.m_UpdateCategories);
+    }
+    platform::Ui().RefreshMainTitle();
+    Call(m_Shell.m_RefreshPanes);
+    return true;
+}
+
+bool CExperiment::IsHeadDetectionEnabled() const
+{
+    if (m_CurrentTest.m_Id < 0 || m_CurrentTest.m_IdProtocol < 0)
+        return false;
+    const CProtocol* protocol = FindProtocol(m_CurrentTest.m_IdProtocol);
+    return protocol && protocol->m_HeadDetection;
+}
+
+CVideoFile* CExperiment::FindVideo(int idVideo) const
+{
+    auto it = m_Videos.find(idVideo);
+    return it == m_Videos.end() ? nullptr : it->second.get();
+}
+
+CAnimal* CExperiment::FindAnimal(int idAnimal) const
+{
+    for (const auto& animal : m_Animals)
+    {
+        if (animal->m_Id == idAnimal)
+            return animal.get();
+    }
+    return nullptr;
+}
+
+CProtocol* CExperiment::FindProtocol(int idProtocol) const
+{
+    return FindProtocolById(m_Protocols, idProtocol);
+}
+
+const CLstZones* CExperiment::FindProtocolZones(int idProtocol) const
+{
+    const CProtocol* protocol = FindProtocol(idProtocol);
+    return protocol ? &protocol->m_Zones : nullptr;
+}
+
+bool CExperiment::ProtocolHasBehaviors(int idProtocol) const
+{
+    const CProtocol* protocol = FindProtocol(idProtocol);
+    return protocol && GetBehaviorCount(protocol->m_Behaviors) > 0;
+}
+
+bool CExperiment::IsProtocolCameraConnected(int) const
+{
+    // Cameras are found by the video engine, which is not asked from here yet.
+    return false;
+}
+
+const tFieldContent* CExperiment::FindAnimalFieldContent(int idAnimal, int idField) const
+{
+    auto it = m_AnimalFields.find(idAnimal);
+    return it == m_AnimalFields.end() ? nullptr : FindFieldById(it->second, idField);
+}
+
+const CInfosTest* CExperiment::FindTest(int idTest) const
+{
+    auto it = m_Tests.find(idTest);
+    return it == m_Tests.end() ? nullptr : it->second.get();
+}
+
+bool CExperiment::IsCurrentTest(const CInfosTest& test) const
+{
+    return m_CurrentTest.m_Id >= 0 && test.m_Id == m_CurrentTest.m_Id;
+}
+
+wxString CExperiment::FormatTestTitle(const CInfosTest&) const
+{
+    // The naming templates of protocols are applied by the tests subsystem.
+    return wxString();
+}
+
+const CVideoFile* CExperiment::GetRecordingVideo(const CInfosTest&) const
+{
+    return nullptr;
+}
+
+void CExperiment::OnTestSourceChanged(const CInfosTest& test)
+{
+    if (!IsCurrentTest(test))
+        return;
+    m_CurrentTest.m_Source = test.m_Source;
+    if (const CVideoFile* video = FindVideo(test.m_Source))
+        m_CurrentVideo = *video;
+}

@@ -1,0 +1,241 @@
+#pragma once
+
+// The open experiment: the paths of its file and of the working file every read and write goes
+// to, the flags the rest of the program tests, and the model loaded from the file. One object
+// lives as long as the program; it is filled by Open and emptied by Close. User-interface
+// thread, except the CExperimentFileHost calls, which workers make while the experiment stays
+// open and its paths unchanged.
+
+#include "animals/Animal.h"
+#include "animals/AnimalSize.h"
+#include "animals/Field.h"
+#include "core/AppSettings.h"
+#include "db/DatabaseCopy.h"
+#include "experiment/DisplayOptions.h"
+#include "experiment/ExperimentDb.h"
+#include "experiment/Favoris.h"
+#include "experiment/InfosTest.h"
+#include "experiment/ProtocolIntLists.h"
+#include "experiment/TestRecord.h"
+#include "experiment/VideoFile.h"
+#include "protocol/Protocol.h"
+
+#include <wx/file.h>
+#include <wx/string.h>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// The class of the drive an experiment lies on.
+inline constexpr int kDriveUnknown = 0;
+inline constexpr int kDriveLocal = 1;
+inline constexpr int kDriveNetwork = 2;
+inline constexpr int kDriveOptical = 3;
+
+// From the file system the path's folder lies on (network and optical file systems by their
+// magic numbers); a path beginning with two slashes or backslashes is a network path; a folder
+// that does not exist is unknown.
+int GetDriveClass(const wxString& path);
+
+// The file exists, is an experiment file, and the user agreed to open it when it is older.
+bool CheckExperimentVersion(const wxString& path);
+
+// What the experiment asks of the windows around it. The application fills these; an empty one
+// does nothing (unit tests, start-up before the main frame).
+struct tExperimentShell
+{
+    // An opening was refused or the experiment closed: the home page and its ribbon category.
+    std::function<void()> m_ShowHome;
+    // The experiment's ribbon category and page.
+    std::function<void()> m_ShowExperiment;
+    std::function<void()> m_UpdateCategories;
+    // The experiment page's summary and the workspace tree, before the load starts.
+    std::function<void()> m_ShowLoading;
+    // Dispatches pending window messages during the load.
+    std::function<void()> m_PumpMessages;
+    std::function<void()> m_SaveViewStates;
+    // Closes the engines' video sources and clears the video views.
+    std::function<void()> m_CloseVideoSources;
+    // Removes a path from the recent files and stores them.
+    std::function<void(const wxString& path)> m_ForgetRecentFile;
+    // The pane refresh message with mask 0.
+    std::function<void()> m_RefreshPanes;
+    // Deletes a temporary recording left by the video engine.
+    std::function<void()> m_DeleteTempVideoFile;
+    // The per-user value of this experiment's history ("_" when there is none).
+    std::function<wxString(const wxString& name)> m_ReadHistoryString;
+    std::function<void(const wxString& name, const wxString& value)> m_WriteHistoryString;
+    // Brings an older file to the current schema on the working file; false refuses it (the
+    // refusal was shown). Without it only current files open.
+    std::function<bool(SQLite::Database& db)> m_UpgradeDb;
+    // Runs on the copying thread once the working copy made while the experiment loads is done;
+    // the application then calls FinishWorkingCopy on its own thread.
+    std::function<void()> m_WorkingCopyDone;
+};
+
+class CExperiment : public CExperimentFileHost, public CInfosTestContext
+{
+public:
+    CExperiment();
+    ~CExperiment() override;
+    CExperiment(const CExperiment&) = delete;
+    CExperiment& operator=(const CExperiment&) = delete;
+
+    // Empties the model and puts the settings back to their defaults.
+    void Reset();
+
+    // Closes the open experiment first (the user may cancel); bNew: the file is being created.
+    bool Open(const wxString& path, bool bNew);
+    // False when the user cancelled or the changes could not be written back.
+    bool Close(bool bKeepPanes);
+    bool SetWorkingPath(int driveClass);
+    // The working copy from the experiment file; false leaves the working copy as it was.
+    bool CreateWorkingCopy();
+    // Waits for the working copy that opening started; when it could not be made, tells the
+    // user, closes the experiment and returns false. True when there was none to wait for.
+    // Without bWait a copy still running is left to run (the news of an earlier copy may
+    // arrive after another experiment was opened).
+    bool FinishWorkingCopy(bool bWait = true);
+    bool IsWorkingCopyPending() const;
+    // Copies the working file back over the experiment file when there is something to save.
+    bool Save(bool bDeleteWorkingCopy);
+
+    // Reads the whole model from the opened working file.
+    void LoadExperiment(SQLite::Database& db);
+    void LoadAllFields(SQLite::Database& db);
+    void AddTest(const CTestRecord& test);
+
+    bool IsHeadDetectionEnabled() const;
+    bool IsOpen() const { return !GetExperimentPath().empty(); }
+    bool IsLoading() const { return m_bLoading; }
+    bool IsModified() const { return m_bModified; }
+    bool IsNew() const { return m_bNew; }
+    // The file name without folder and extension.
+    wxString GetFileTitle() const;
+    // "<path without extension>_files/".
+    wxString GetFilesFolder() const;
+    // The experiment file's folder with its final separator; empty when none is open.
+    wxString GetFolder() const;
+    // The stored form of a path: relative to the experiment's folder when it lies inside it.
+    wxString GetRelativePath(const wxString& path) const;
+    // The full path of a stored path.
+    wxString GetAbsolutePath(const wxString& stored) const;
+    CField* FindField(int idField) const { return FindFieldById(m_Fields, idField); }
+
+    // CExperimentFileHost
+    wxString GetExperimentPath() const override;
+    wxString GetWorkingPath() const override;
+    bool IsReadOnly() const override { return m_bReadOnly; }
+    // Nothing while read-only.
+    void SetModified() override;
+
+    // CInfosTestContext
+    CVideoFile* FindVideo(int idVideo) const override;
+    CAnimal* FindAnimal(int idAnimal) const override;
+    CProtocol* FindProtocol(int idProtocol) const override;
+    const CLstZones* FindProtocolZones(int idProtocol) const override;
+    bool ProtocolHasBehaviors(int idProtocol) const override;
+    bool IsProtocolCameraConnected(int idProtocol) const override;
+    const CFieldArray& GetFields() const override { return m_Fields; }
+    const tFieldContent* FindAnimalFieldContent(int idAnimal, int idField) const override;
+    const CInfosTest* FindTest(int idTest) const override;
+    bool IsCurrentTest(const CInfosTest& test) const override;
+    wxString FormatTestTitle(const CInfosTest& test) const override;
+    const CVideoFile* GetRecordingVideo(const CInfosTest& test) const override;
+    void SetResultsOutOfDate() override { m_nResultsOutOfDate = 1; }
+    void OnTestSourceChanged(const CInfosTest& test) override;
+
+    void ParseSmoothing(const wxString& text);
+    void ParseReportsFont(const wxString& text);
+
+    void ResetDisplayOptions();
+    void ParseDisplayOptions(const wxString& text);
+    void ParseDisplayOptions2(const wxString& text);
+    void ParseDisplayOptions3(const wxString& text);
+    // The three records into Infos (while the changes may be written) and into the history.
+    void SaveDisplayOptions();
+
+    // Drops the favourites whose protocol or result definition is gone.
+    void PurgeOrphanFavorites();
+
+    // Where the drive class of a path comes from; tests stand in for network and optical drives.
+    std::function<int(const wxString& path)> m_DriveClassOf = GetDriveClass;
+    tExperimentShell m_Shell;
+
+    std::atomic<bool> m_bNew{false};
+    // The user fields, in category and display order.
+    CFieldArray m_Fields;
+    // In id order; their user-field values are in m_AnimalFields.
+    std::vector<std::unique_ptr<CAnimal>> m_Animals;
+    std::map<int, CFieldContentArray> m_AnimalFields;
+    CTestRecord m_CurrentTest;
+    // Method, minimal distance moved, its unit.
+    std::array<int, 3> m_Smoothing{2, 3, 1};
+    bool m_bRefreshResultAuto = true;
+    // Bold, italic, same font in workbook exports.
+    std::array<bool, 3> m_ReportsFont{true, true, true};
+    std::atomic<bool> m_bLoading{false};
+    std::atomic<bool> m_bModified{false};
+    std::atomic<bool> m_bReadOnly{false};
+    // The schema version before an upgrade at opening; -1 when none ran.
+    int m_nVersionBeforeUpgrade = -1;
+    int m_nResultsOutOfDate = 1;
+    // Deletion put off until the changes are saved.
+    std::vector<wxString> m_FilesToDelete;
+    // Made since the last save; deleted when the changes are discarded.
+    std::vector<wxString> m_SessionFiles;
+    CVideoFile m_CurrentVideo;
+    tAnimalSize m_DefaultAnimalSize;
+    // -1 where the application's setting applies; the settings read them while the
+    // experiment is open.
+    tUnitSettings m_Units;
+    std::map<int, std::unique_ptr<CInfosTest>> m_Tests;
+    std::map<int, std::unique_ptr<CVideoFile>> m_Videos;
+    wxString m_strTitle;
+    wxString m_strNotes;
+    CProtocolArray m_Protocols;
+    // In id order.
+    CFavorisArray m_Favorites;
+    tDisplayOptions m_DisplayOptions;
+    int m_nVideoPanelExpanded = 1;
+    // The general grouping text and its levels per protocol.
+    wxString m_strGroupBy;
+    CTabStructProtArray m_GroupByLists;
+    // A user field id; -1 none, -2 kept as it is.
+    int m_nOrderField = -1;
+
+private:
+    // The part of the reset every caller runs with Reset.
+    void ClearState();
+    void SetPaths(const wxString& experiment, const wxString& working);
+    void InstallHost();
+    void RemoveHost();
+    // Closes the held file and deletes the working copy, when there is one of our own.
+    void DeleteWorkingCopy();
+    bool OpenWorkingFile(bool& bUpgradeRefused);
+    void ReportOpenFailure(SQLite::Database& db, const wxString& path);
+    static void Call(const std::function<void()>& hook)
+    {
+        if (hook)
+            hook();
+    }
+
+    // Guards the two paths, which workers read.
+    mutable std::mutex m_pathMutex;
+    wxString m_strPath;
+    wxString m_strWorkingPath;
+    // Kept open for reading while the working copy exists.
+    wxFile m_WorkingFile;
+    // The working copy being made while the experiment is read from its own file; guarded by
+    // m_pathMutex, since whoever asks for the working path waits for it.
+    std::shared_ptr<CBackgroundDatabaseCopy> m_pPendingCopy;
+    // A copy in the background is only started where opening reads the experiment file itself.
+    bool StartWorkingCopy();
+    std::shared_ptr<CBackgroundDatabaseCopy> PendingCopy() const;
+    std::shared_ptr<CBackgroundDatabaseCopy> TakePendingCopy();
+};

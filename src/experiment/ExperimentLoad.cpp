@@ -1,0 +1,318 @@
+#include "experiment/Experiment.h"
+
+#include "core/AppCore.h"
+#include "core/StringTokenizer.h"
+#include "detect/InfosAnalyse.h"
+#include "experiment/ProtocolRows.h"
+
+#include <sqlite3.h>
+
+namespace
+{
+
+// The first column of the first row, or none.
+bool ReadInfo(SQLite::Database& db, const char* name, wxString& value)
+{
+    SQLite::TablePtr t = db.Query("select Value from Infos where Name=?", {name});
+    if (!t.MoveFirst())
+        return false;
+    value = t->GetCell(0, 0);
+    return true;
+}
+
+} // namespace
+
+void CExperiment::ParseSmoothing(const wxString& text)
+{
+    m_Smoothing = {2, 3, 1};
+    if (text.empty())
+        return;
+    if (text.length() == 1)
+    {
+        m_Smoothing = {text == "1" ? 1 : 0, 0, 0};
+        return;
+    }
+    CStringTokenizer tokens(text, "|");
+    bool end = false;
+    for (int& value : m_Smoothing)
+    {
+        const int read = tokens.NextInt(end);
+        if (end)
+            break;
+        value = read;
+    }
+}
+
+void CExperiment::ParseReportsFont(const wxString& text)
+{
+    m_ReportsFont = {true, true, true};
+    if (text.empty())
+        return;
+    CStringTokenizer tokens(text, "|");
+    tokens.NextString();
+    for (bool& flag : m_ReportsFont)
+    {
+        if (!tokens.HasMore())
+            break;
+        flag = tokens.NextString() != "0";
+    }
+}
+
+void CExperiment::ResetDisplayOptions()
+{
+    ::ResetDisplayOptions(m_DisplayOptions, AppCore().m_Settings);
+}
+
+void CExperiment::ParseDisplayOptions(const wxString& text)
+{
+    ::ParseDisplayOptions(m_DisplayOptions, text, m_Protocols, AppCore().m_Settings);
+}
+
+void CExperiment::ParseDisplayOptions2(const wxString& text)
+{
+    ::ParseDisplayOptions2(m_DisplayOptions, text, m_Protocols, AppCore().m_Settings);
+}
+
+void CExperiment::ParseDisplayOptions3(const wxString& text)
+{
+    ::ParseDisplayOptions3(m_DisplayOptions, text);
+}
+
+void CExperiment::PurgeOrphanFavorites()
+{
+    ::PurgeOrphanFavorites(m_Favorites,
+                           [this](int idProtocol, int idReport)
+                           {
+                               const CProtocol* protocol = FindProtocol(idProtocol);
+                               if (!protocol)
+                                   return false;
+                               for (const auto& result : protocol->m_Results)
+                               {
+                                   if (result->m_Id == idReport)
+                                       return true;
+                               }
+                               return false;
+                           });
+}
+
+void CExperiment::LoadAllFields(SQLite::Database& db)
+{
+    m_Fields.clear();
+    SQLite::TablePtr t = db.Query("SELECT * FROM Fields order by Category asc, Ordre asc");
+    if (!t)
+        return;
+    for (bool row = t.MoveFirst(); row; row = t->MoveNext())
+    {
+        auto field = std::make_unique<CField>();
+        field->m_Id = t->GetId();
+        field->m_Category = t->GetInt("Category");
+        field->m_Name = t->GetString("Name");
+        field->m_Unit = t->GetString("Unit");
+        field->m_Type = t->GetInt("Type");
+        field->m_IdProtocol = t->GetInt("IdProtocol");
+        field->m_IdZone = t->GetInt("IdZone");
+        if (field->m_Type == kFieldChoice || field->m_Type == kFieldZoneChoice)
+        {
+            SQLite::TablePtr c =
+                db.Query("SELECT * FROM Choices where IdField=? order by Ordre asc", {field->m_Id});
+            for (bool choiceRow = c.MoveFirst(); choiceRow; choiceRow = c->MoveNext())
+            {
+                auto choice = std::make_unique<tChoices>();
+                choice->m_Id = c->GetId();
+                choice->m_Name = c->GetString("Name");
+                choice->m_IdZone = c->GetInt("IdZone");
+                choice->m_IdProtocol =
+                    field->m_Type == kFieldZoneChoice && field->m_Category != kFieldOfAnimals
+                        ? field->m_IdProtocol
+                        : -1;
+                field->m_Choices.push_back(std::move(choice));
+            }
+        }
+        m_Fields.push_back(std::move(field));
+        Call(m_Shell.m_PumpMessages);
+    }
+}
+
+void CExperiment::AddTest(const CTestRecord& test)
+{
+    auto summary = std::make_unique<CInfosTest>();
+    *summary = static_cast<const CInfosTest&>(test);
+    const int id = summary->m_Id;
+    const int source = summary->m_Source;
+    const tSourceArenaTest use{summary->m_IdProtocol, summary->m_IdArena, id};
+    m_Tests[id] = std::move(summary);
+    if (CVideoFile* video = source >= 0 ? FindVideo(source) : nullptr)
+        video->m_Uses.push_back(use);
+}
+
+void CExperiment::LoadExperiment(SQLite::Database& db)
+{
+    if (!db.IsOpen())
+        return;
+    // Holds the file steady while it is read; the load goes on whatever it returns.
+    db.BeginTransaction();
+
+    wxString value;
+    m_strTitle.clear();
+    if (ReadInfo(db, "Title", value))
+        m_strTitle = value;
+    SetAnimalSizeRange(m_DefaultAnimalSize, 10, 70);
+    m_DefaultAnimalSize.m_Flag = 1;
+    if (ReadInfo(db, "Animals", value))
+        ParseAnimalSize(m_DefaultAnimalSize, value, 0, 0);
+    m_strNotes.clear();
+    if (ReadInfo(db, "Notes", value))
+        m_strNotes = value;
+    value.clear();
+    ParseSmoothing(ReadInfo(db, "Smooth", value) ? value : wxString());
+    m_bRefreshResultAuto = !ReadInfo(db, "RefreshResultAuto", value) || value != "0";
+    value.clear();
+    ParseReportsFont(ReadInfo(db, "ReportsFont", value) ? value : wxString());
+
+    LoadAllFields(db);
+
+    {
+        SQLite::TablePtr t = db.Query("SELECT * FROM Animals order by Id asc");
+        CAnimal scratch;
+        for (bool row = t.MoveFirst(); row; row = t->MoveNext())
+        {
+            scratch.m_Id = t->GetId();
+            scratch.m_Name = t->GetString("Name");
+            scratch.m_Notes = t->GetString("Notes");
+            scratch.ParseSize(t->GetString("AnimalSize"), t->GetInt("MinSize"), t->GetInt("MaxSize"));
+            scratch.ParseDefaultArena(t->GetString("DefaultArena"));
+            auto animal = std::make_unique<CAnimal>();
+            animal->CopyFrom(scratch);
+            CFieldContentArray& values = m_AnimalFields[animal->m_Id];
+            ParseFieldContents(values, t->GetString("Fields"), m_Fields, nullptr, nullptr);
+            m_Animals.push_back(std::move(animal));
+            Call(m_Shell.m_PumpMessages);
+        }
+    }
+
+    {
+        SQLite::TablePtr t = db.Query("SELECT * FROM Protocols order by Id asc");
+        CProtocol scratch;
+        for (bool row = t.MoveFirst(); row; row = t->MoveNext())
+        {
+            scratch.Reset();
+            scratch.m_Id = t->GetId();
+            LoadProtocol(db, scratch, *t);
+            m_Protocols.push_back(std::make_unique<CProtocol>(scratch));
+            Call(m_Shell.m_PumpMessages);
+        }
+    }
+
+    {
+        SQLite::TablePtr t = db.Query("SELECT * FROM Favorites order by Id asc");
+        CFavoris scratch;
+        for (bool row = t.MoveFirst(); row; row = t->MoveNext())
+        {
+            scratch.Reset();
+            scratch.m_Id = t->GetId();
+            scratch.m_Name = t->GetString("Name");
+            scratch.m_IdProtocol = t->GetInt("IdProtocol");
+            scratch.m_IdReport = t->GetInt("IdReport");
+            scratch.m_IdFilter = t->GetInt("IdFilter");
+            scratch.m_GroupBy = t->GetString("GroupBy");
+            scratch.m_OrderTests = t->GetInt("OrderTests");
+            scratch.m_Collapsed = t->GetString("Collapsed");
+            scratch.m_Checked = t->GetString("Checked");
+            scratch.m_Columns = t->GetString("Columns");
+            scratch.m_SldCurve = t->GetInt("SldCurve");
+            const int view = t->GetInt("TypeView");
+            scratch.m_TypeView = view >= 0 && view <= 3 ? view : 1;
+            scratch.m_Chart = t->GetString("Chart");
+            scratch.m_File = t->GetString("File");
+            const wxString update = t->GetString("bUpdateFile");
+            scratch.m_bUpdateFile = !update.empty() && update != "0";
+            m_Favorites.push_back(std::make_unique<CFavoris>(scratch));
+            Call(m_Shell.m_PumpMessages);
+        }
+    }
+
+    const std::array<const char*, 3> displayNames = {"DisplayOptions", "DisplayOptions-2",
+                                                     "DisplayOptions-3"};
+    for (size_t i = 0; i < displayNames.size(); ++i)
+    {
+        wxString text;
+        ReadInfo(db, displayNames[i], text);
+        if (m_Shell.m_ReadHistoryString)
+        {
+            const wxString history = m_Shell.m_ReadHistoryString(displayNames[i]);
+            if (history != "_")
+                text = history;
+        }
+        if (i == 0)
+            ParseDisplayOptions(text);
+        else if (i == 1)
+            ParseDisplayOptions2(text);
+        else
+            ParseDisplayOptions3(text);
+    }
+
+    if (db.m_nLastError == SQLITE_OK)
+    {
+        SQLite::TablePtr t =
+            db.Query("select Id,Name,Notes,File,IdProtocol,Status,DateAcq,NbFrames,Duration,Width,"
+                     "Height,Infos from Videos order by Id asc");
+        for (bool row = t.MoveFirst(); row; row = t->MoveNext())
+        {
+            auto video = std::make_unique<CVideoFile>();
+            video->m_Id = t->GetId();
+            video->m_Name = t->GetString("Name");
+            video->m_Notes = t->GetString("Notes");
+            video->ParseFileColumn(GetAbsolutePath(t->GetString("File")));
+            video->m_IdProtocol = t->GetInt("IdProtocol");
+            video->m_Status = static_cast<std::uint16_t>(t->GetInt("Status"));
+            video->m_DateAcq = t->GetInt64("DateAcq");
+            video->m_NbFrames = static_cast<int>(t->GetInt64("NbFrames"));
+            video->m_Duration = static_cast<int>(t->GetInt64("Duration"));
+            video->m_Width = t->GetInt("Width");
+            video->m_Height = t->GetInt("Height");
+            video->ParseInfos(t->GetString("Infos"));
+            const int id = video->m_Id;
+            m_Videos[id] = std::move(video);
+            Call(m_Shell.m_PumpMessages);
+        }
+    }
+
+    if (db.m_nLastError == SQLITE_OK)
+    {
+        SQLite::TablePtr t = db.Query(
+            "select "
+            "Id,Title,Fields,Comment,IdAnimal,ForecastDateAcq,DateAcq,DateAnalyse,IdProtocol,Source,Status,"
+            "InfosAnalyse,Deleted,Scale,AdjustArena,Duration,Distance,AverageSpeed,MaxSpeed,MaxRawSpeed,"
+            "AverageAccel,MaxAccel,Inactive,Color,IdArena from Tests order by Id asc");
+        CTestRecord scratch;
+        for (bool row = t.MoveFirst(); row; row = t->MoveNext())
+        {
+            scratch.Reset();
+            scratch.m_Id = t->GetId();
+            scratch.m_IdAnimal = t->GetInt("IdAnimal");
+            scratch.m_Title = t->GetString("Title");
+            scratch.m_Comment = t->GetString("Comment");
+            ParseFieldContents(scratch.m_Fields, t->GetString("Fields"), m_Fields, nullptr, nullptr);
+            scratch.m_ForecastDateAcq = t->GetInt64("ForecastDateAcq");
+            scratch.m_DateAnalyse = t->GetInt64("DateAnalyse");
+            ParseInfosAnalyse(scratch.m_InfosAnalyse, t->GetString("InfosAnalyse"));
+            scratch.SetProtocol(*this, t->GetInt("IdProtocol"));
+            scratch.m_Source = t->GetInt("Source");
+            scratch.m_bExcluded = t->GetInt("Status") == 1;
+            scratch.m_Duration = t->GetInt("Duration");
+            scratch.m_Distance = t->GetDouble("Distance");
+            scratch.m_AverageSpeed = t->GetDouble("AverageSpeed");
+            scratch.m_MaxSpeed = t->GetDouble("MaxSpeed");
+            scratch.m_MaxRawSpeed = t->GetDouble("MaxRawSpeed");
+            scratch.m_AverageAccel = t->GetDouble("AverageAccel");
+            scratch.m_MaxAccel = t->GetDouble("MaxAccel");
+            scratch.m_Inactive = t->GetInt("Inactive");
+            scratch.m_Color = static_cast<COLORREF>(t->GetInt64("Color"));
+            scratch.m_IdArena = t->GetInt("IdArena");
+            AddTest(scratch);
+            Call(m_Shell.m_PumpMessages);
+        }
+    }
+
+    ReportExperimentReadError(db);
+}

@@ -1,0 +1,51 @@
+#include "experiment/ExperimentRows.h"
+
+#include "animals/Animal.h"
+#include "experiment/ExperimentDb.h"
+#include "protocol/Filter.h"
+
+#include <sqlite3.h>
+
+bool LoadAnimal(SQLite::Database& db, CAnimal& animal, wxString& fields)
+{
+    if (!db.IsOpen())
+        return false;
+    SQLite::TablePtr t = db.Query("SELECT * FROM Animals where Id=?", {animal.m_Id});
+    if (!t.MoveFirst())
+        return false;
+    animal.m_Id = t->GetId();
+    animal.m_Name = t->GetString("Name");
+    animal.m_Notes = t->GetString("Notes");
+    animal.ParseSize(t->GetString("AnimalSize"), t->GetInt("MinSize"), t->GetInt("MaxSize"));
+    animal.ParseDefaultArena(t->GetString("DefaultArena"));
+    fields = t->GetString("Fields");
+    return db.m_nLastError == SQLITE_OK;
+}
+
+bool SaveFilter(SQLite::Database& db, CFilter& filter)
+{
+    if (!db.IsOpen() || !db.BeginTransaction())
+        return false;
+    const wxString logic = filter.FormatLogic();
+    SQLite::TablePtr existing = db.Query("select Id from Filters where Id=?", {filter.m_Id});
+    int newId = -1;
+    if (existing.MoveFirst())
+    {
+        db.Execute("Update Filters Set Name=?, Type=?, List=?, Formule=?, Logic=? Where Id=?",
+                   {filter.m_Name, filter.m_Type, filter.m_List, filter.m_Formule, logic, filter.m_Id});
+    }
+    else
+    {
+        db.Execute(
+            "Insert into Filters (Name, Type, List, Formule, Logic, IdProtocol) Values (?,?,?,?,?,?)",
+            {filter.m_Name, filter.m_Type, filter.m_List, filter.m_Formule, logic, filter.m_IdProtocol});
+        if (db.m_nLastError == SQLITE_OK)
+            newId = static_cast<int>(db.GetLastInsertRowId());
+    }
+    if (!CommitExperimentWrite(db))
+        return false;
+    // Only a committed row gives the filter its id.
+    if (newId >= 0)
+        filter.m_Id = newId;
+    return true;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+// Rows of the experiment file read or written on their own, outside the loading of a whole
+// experiment: an animal of another file for the import, a result filter from its editor.
+
+#include "db/SQLite.h"
+
+#include <wx/string.h>
+
+class CAnimal;
+class CFilter;
+
+// The animal of the record's id; fields receives its Fields text unparsed. True when the row
+// was found and no error is recorded.
+bool LoadAnimal(SQLite::Database& db, CAnimal& animal, wxString& fields);
+
+// Inserts or updates the filter's row in its own transaction; a new filter takes the new row id.
+bool SaveFilter(SQLite::Database& db, CFilter& filter);

@@ -1,0 +1,476 @@
+#include "experiment/ProtocolRows.h"
+#include "experiment/ZoneRows.h"
+
+#include "LangIds.h"
+#include "core/AppCore.h"
+#include "experiment/ExperimentDb.h"
+
+#include <sqlite3.h>
+#include <wx/filename.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace
+{
+
+// Where a stored "..\" source is found, and against which a source is made relative again.
+wxString GetExperimentFolder()
+{
+    const CExperimentFileHost* host = GetExperimentFileHost();
+    if (!host || host->GetExperimentPath().empty())
+        return wxString();
+    return wxFileName(host->GetExperimentPath()).GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR);
+}
+
+bool Failed(const SQLite::Database& db)
+{
+    return db.m_nLastError != SQLITE_OK;
+}
+
+// Entry and exit thresholds are percentages of the animal's area; a file may hold anything.
+std::uint8_t ClampPercent(std::int64_t value)
+{
+    return static_cast<std::uint8_t>(std::clamp<std::int64_t>(value, 0, 100));
+}
+
+void ReadPercentColumns(const SQLite::Table& row, CDrawObj& zone)
+{
+    if (!row.GetString("PercentEntry").empty())
+        zone.m_PercentEntry = ClampPercent(row.GetInt64("PercentEntry"));
+    if (!row.GetString("PercentExit").empty())
+        zone.m_PercentExit = ClampPercent(row.GetInt64("PercentExit"));
+}
+
+void LoadZones(SQLite::Database& db, CProtocol& protocol)
+{
+    CLstZones& layer = protocol.m_Zones;
+    layer.DeleteAllZones();
+    SQLite::TablePtr table =
+        db.Query("select * from Zones where IdProtocol=? order by Ordre asc, Id asc", {protocol.m_Id});
+    if (!table)
+        return;
+    for (bool more = table->MoveFirst(); more; more = table->MoveNext())
+    {
+        std::unique_ptr<CDrawObj> zone = CreateZoneFromRow(*table, &layer, layer.m_Width, layer.m_Height);
+        ReadPercentColumns(*table, *zone);
+        layer.AppendZone(std::move(zone));
+    }
+}
+
+void LoadResults(SQLite::Database& db, CProtocol& protocol)
+{
+    SQLite::TablePtr table =
+        db.Query("select Id,Name,Config from Results where IdProtocol=? order by Id asc", {protocol.m_Id});
+    if (!table)
+        return;
+    const tResultProtocol owner{&protocol.m_Zones, protocol.m_HeadDetection ? 1 : 0};
+    for (bool more = table->MoveFirst(); more; more = table->MoveNext())
+    {
+        auto definition = std::make_unique<CResultProperties>();
+        definition->ClearPeriodsAndRanges();
+        definition->m_Id = table->GetId();
+        definition->m_Name = table->GetString("Name");
+        if (definition->FromText(table->GetString("Config"), &owner) && definition->m_Type != -1)
+            protocol.m_Results.push_back(std::move(definition));
+    }
+}
+
+void LoadFilters(SQLite::Database& db, CProtocol& protocol)
+{
+    SQLite::TablePtr table =
+        db.Query("select Id,Name,Type,List,Formule,Logic from Filters where IdProtocol=? order by Id asc",
+                 {protocol.m_Id});
+    if (!table)
+        return;
+    for (bool more = table->MoveFirst(); more; more = table->MoveNext())
+    {
+        auto filter = std::make_unique<CFilter>();
+        filter->m_Id = table->GetId();
+        filter->m_Name = table->GetString("Name");
+        const int type = table->GetInt("Type");
+        filter->m_Type = type >= 0 && type <= 2 ? type : 1;
+        filter->m_List = table->GetString("List");
+        filter->m_Formule = table->GetString("Formule");
+        filter->ParseLogic(table->GetString("Logic"));
+        filter->m_IdProtocol = protocol.m_Id;
+        protocol.m_Filters.push_back(std::move(filter));
+    }
+}
+
+void WriteProtocolRow(SQLite::Database& db, CProtocol& protocol)
+{
+    const CLstZones& zones = protocol.m_Zones;
+    const wxString source = zones.GetSourceForSave(true, GetExperimentFolder());
+    const int formatRecord = static_cast<int>(protocol.m_FormatRecordNoA);
+    std::vector<SQLite::Param> values{protocol.m_Name,
+                                      protocol.m_Notes,
+                                      zones.m_Width,
+                                      zones.m_Height,
+                                      zones.m_RulerLength,
+                                      zones.m_RulerUnit,
+                                      source,
+                                      zones.m_bWebcam ? 1 : 0,
+                                      zones.m_MaxFps,
+                                      protocol.m_Diagram,
+                                      protocol.m_MaxDuration,
+                                      protocol.m_MaxTypeDuration,
+                                      protocol.m_DelayRecordNoA,
+                                      protocol.m_TypeDelayRecordNoA,
+                                      formatRecord,
+                                      protocol.m_DurationRecordNoA,
+                                      protocol.m_TypeDurationRecordNoA,
+                                      protocol.FormatSecondaryArenas(),
+                                      protocol.m_HeadDetection ? 1 : 0,
+                                      protocol.m_InactivityDelay,
+                                      protocol.m_InactivityUnit,
+                                      protocol.FormatParams(),
+                                      FormatBehaviorDefs(protocol.m_Behaviors),
+                                      protocol.m_NameTestAuto,
+                                      zones.m_MaxIdZone};
+    if (protocol.m_Id == -1)
+    {
+        db.Execute(
+            "insert into Protocols (Name, Notes, Width, Height, RulerLength, RulerUnit, Source, Webcam, "
+            "MaxFps, Crop, Diagram, MaxDuration, MaxTypeDuration, DelayRecordNoA, TypeDelayRecordNoA, "
+            "FormatRecordNoA, DurationRecordNoA, TypeDurationRecordNoA, SecArenas, HeadDetection, "
+            "InactivityDelay, InactivityUnit, Params, Behaviors, NameTestAuto, MaxIdZone) values "
+            "(?,?,?,?,?,?,?,?,?,0,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+            std::span<const SQLite::Param>(values));
+        if (!Failed(db))
+            protocol.m_Id = db.IsOpen() ? static_cast<int>(db.GetLastInsertRowId()) : 0;
+        return;
+    }
+    values.emplace_back(protocol.m_Id);
+    db.Execute(
+        "update Protocols set Name=?, Notes=?, Width=?, Height=?, RulerLength=?, RulerUnit=?, Source=?, "
+        "Webcam=?, MaxFps=?, Crop=0, Diagram=?, MaxDuration=?, MaxTypeDuration=?, DelayRecordNoA=?, "
+        "TypeDelayRecordNoA=?, FormatRecordNoA=?, DurationRecordNoA=?, TypeDurationRecordNoA=?, "
+        "SecArenas=?, HeadDetection=?, InactivityDelay=?, InactivityUnit=?, Params=?, Behaviors=?, "
+        "NameTestAuto=?, MaxIdZone=? where Id=?",
+        std::span<const SQLite::Param>(values));
+}
+
+void WriteScreenShot(SQLite::Database& db, const CProtocol& protocol)
+{
+    if (protocol.m_Image.IsEmpty())
+    {
+        db.Execute("update Protocols set ScreenShot=NULL where Id=?", {protocol.m_Id});
+        return;
+    }
+    // The bytes read are written back as they are: no JPEG generation is lost on a save.
+    const std::vector<std::uint8_t> jpeg = protocol.m_Image.GetJpeg();
+    // A picture that cannot be encoded leaves the stored one in place rather than erase it.
+    if (!jpeg.empty())
+        db.WriteBlob("update Protocols set ScreenShot=? where Id=?", jpeg, {protocol.m_Id});
+}
+
+void WriteZones(SQLite::Database& db, const CProtocol& protocol)
+{
+    if (db.Execute("delete from Zones where IdProtocol=?", {protocol.m_Id}))
+        return;
+    for (const auto& zone : protocol.m_Zones.GetZones())
+    {
+        int rc = 0;
+        if (zone->m_PercentEntry > 100 || zone->m_PercentExit > 100)
+        {
+            std::unique_ptr<CDrawObj> bounded(zone->Clone(nullptr));
+            bounded->m_PercentEntry = ClampPercent(zone->m_PercentEntry);
+            bounded->m_PercentExit = ClampPercent(zone->m_PercentExit);
+            rc = InsertZoneRow(db, protocol.m_Id, *bounded);
+        }
+        else
+        {
+            rc = InsertZoneRow(db, protocol.m_Id, *zone);
+        }
+        if (rc)
+            return;
+    }
+}
+
+// The protocol's rows of the table other than the kept ids go; ids are plain integers.
+template <class Array>
+void DeleteRowsNotKept(SQLite::Database& db, const wxString& table, const CProtocol& protocol,
+                       const Array& items)
+{
+    wxString kept;
+    for (const auto& item : items)
+    {
+        if (item->m_Id >= 0)
+            kept += wxString::Format(kept.empty() ? "(%d" : ",%d", item->m_Id);
+    }
+    if (kept.empty())
+        db.Execute("Delete from " + table + " where IdProtocol=?", {protocol.m_Id});
+    else
+        db.Execute("Delete from " + table + " where IdProtocol=? and Id Not In " + kept + ")",
+                   {protocol.m_Id});
+}
+
+// How a row of a kept id is written: over the protocol's own row, in a new row under the same
+// id, or under a new id when another protocol's row holds it (an import from another file).
+enum class RowWrite
+{
+    Update,
+    InsertWithId,
+    InsertNew
+};
+
+RowWrite ChooseRowWrite(SQLite::Database& db, const wxString& table, int id, int idProtocol)
+{
+    if (id == -1)
+        return RowWrite::InsertNew;
+    SQLite::TablePtr found = db.Query("SELECT Id, IdProtocol FROM " + table + " WHERE Id=?", {id});
+    if (!found.MoveFirst())
+        // Stored ids stay those held in memory, which the copy's result-to-filter links use.
+        return id >= 0 ? RowWrite::InsertWithId : RowWrite::InsertNew;
+    return found->GetInt("IdProtocol") == idProtocol ? RowWrite::Update : RowWrite::InsertNew;
+}
+
+void WriteResults(SQLite::Database& db, CProtocol& protocol)
+{
+    DeleteRowsNotKept(db, "Results", protocol, protocol.m_Results);
+    for (auto& definition : protocol.m_Results)
+    {
+        if (Failed(db))
+            return;
+        const wxString config = definition->ToText();
+        switch (ChooseRowWrite(db, "Results", definition->m_Id, protocol.m_Id))
+        {
+        case RowWrite::Update:
+            db.Execute("Update Results Set Name=?, Config=? Where Id=?",
+                       {definition->m_Name, config, definition->m_Id});
+            break;
+        case RowWrite::InsertWithId:
+            db.Execute("Insert into Results (Id, Name, Config, IdProtocol) Values (?,?,?,?)",
+                       {definition->m_Id, definition->m_Name, config, protocol.m_Id});
+            break;
+        case RowWrite::InsertNew:
+            if (!db.Execute("Insert into Results (Name, Config, IdProtocol) Values (?,?,?)",
+                            {definition->m_Name, config, protocol.m_Id}))
+                definition->m_Id = static_cast<int>(db.GetLastInsertRowId());
+            break;
+        }
+    }
+}
+
+void WriteFilters(SQLite::Database& db, CProtocol& protocol)
+{
+    DeleteRowsNotKept(db, "Filters", protocol, protocol.m_Filters);
+    for (auto& filter : protocol.m_Filters)
+    {
+        if (Failed(db))
+            return;
+        const wxString logic = filter->FormatLogic();
+        switch (ChooseRowWrite(db, "Filters", filter->m_Id, protocol.m_Id))
+        {
+        case RowWrite::Update:
+            db.Execute(
+                "Update Filters Set Name=?, Type=?, List=?, Formule=?, Logic=? Where Id=?",
+                {filter->m_Name, filter->m_Type, filter->m_List, filter->m_Formule, logic, filter->m_Id});
+            break;
+        case RowWrite::InsertWithId:
+            db.Execute("Insert into Filters (Id, Name, Type, List, Formule, Logic, IdProtocol) Values "
+                       "(?,?,?,?,?,?,?)",
+                       {filter->m_Id, filter->m_Name, filter->m_Type, filter->m_List, filter->m_Formule,
+                        logic, protocol.m_Id});
+            break;
+        case RowWrite::InsertNew:
+            if (!db.Execute(
+                    "Insert into Filters (Name, Type, List, Formule,Logic, IdProtocol) Values (?,?,?,?,?,?)",
+                    {filter->m_Name, filter->m_Type, filter->m_List, filter->m_Formule, logic,
+                     protocol.m_Id}))
+                filter->m_Id = static_cast<int>(db.GetLastInsertRowId());
+            break;
+        }
+        if (!Failed(db))
+            filter->m_IdProtocol = protocol.m_Id;
+    }
+}
+
+} // namespace
+
+void LoadProtocol(SQLite::Database& db, CProtocol& protocol, const SQLite::Table& row)
+{
+    CLstZones& zones = protocol.m_Zones;
+    protocol.m_Name = row.GetString("Name");
+    protocol.m_Notes = row.GetString("Notes");
+    protocol.m_HeadDetection = CProtocol::ReadFlagColumn(row.GetString("HeadDetection"));
+    zones.m_Width = row.GetInt("Width");
+    zones.m_Height = row.GetInt("Height");
+    zones.SetSource(CProtocol::ReadFlagColumn(row.GetString("Webcam")), row.GetString("Source"),
+                    GetExperimentFolder());
+    zones.m_MaxFps = row.GetInt("MaxFps");
+    const int rulerLength = row.GetInt("RulerLength");
+    const int rulerUnit = row.GetInt("RulerUnit");
+    protocol.BuildEventsActionsFromFlow(row.GetString("Diagram"));
+    protocol.m_MaxDuration = row.GetInt("MaxDuration");
+    protocol.m_MaxTypeDuration = row.GetInt("MaxTypeDuration");
+    protocol.m_DelayRecordNoA = row.GetInt("DelayRecordNoA");
+    protocol.m_TypeDelayRecordNoA = row.GetInt("TypeDelayRecordNoA");
+    protocol.m_FormatRecordNoA = static_cast<std::uint32_t>(row.GetInt64("FormatRecordNoA"));
+    protocol.m_DurationRecordNoA = row.GetInt("DurationRecordNoA");
+    protocol.m_TypeDurationRecordNoA = row.GetInt("TypeDurationRecordNoA");
+    zones.ParseSecondaryArenas(row.GetString("SecArenas"));
+    protocol.m_InactivityDelay = row.GetInt("InactivityDelay");
+    protocol.m_InactivityUnit = CProtocol::ReadInactivityUnitColumn(row.GetString("InactivityUnit"));
+    protocol.ParseParams(row.GetString("Params"));
+    ParseBehaviorDefs(protocol.m_Behaviors, row.GetString("Behaviors"), protocol.m_Id);
+    protocol.m_NameTestAuto = row.GetString("NameTestAuto");
+    zones.m_MaxIdZone = row.GetInt("MaxIdZone");
+
+    protocol.m_Image.Clear();
+    std::vector<std::uint8_t> jpeg;
+    if (db.ReadBlob("select ScreenShot from Protocols where Id=?", jpeg, {protocol.m_Id}) == SQLITE_OK &&
+        !jpeg.empty())
+        protocol.m_Image.SetFromJpeg(jpeg);
+
+    LoadZones(db, protocol);
+    // Kept even without a ruler zone, so that a save writes back what was read.
+    zones.m_RulerLength = rulerLength;
+    zones.m_RulerUnit = rulerUnit;
+    // After the zones: the ruler's pixel length comes from the ruler zone.
+    zones.SetRuler(rulerLength, rulerUnit);
+    LoadResults(db, protocol);
+    LoadFilters(db, protocol);
+}
+
+void SaveProtocol(SQLite::Database& db, CProtocol& protocol, bool dropCached,
+                  const std::function<void()>& markResultsOutOfDate)
+{
+    WriteProtocolRow(db, protocol);
+    if (Failed(db))
+        return;
+    WriteScreenShot(db, protocol);
+    if (Failed(db))
+        return;
+    WriteZones(db, protocol);
+    if (Failed(db))
+        return;
+    WriteResults(db, protocol);
+    if (Failed(db))
+        return;
+    WriteFilters(db, protocol);
+    if (Failed(db) || !dropCached || !db.IsOpen())
+        return;
+    db.Execute("delete from ReportsData where IdReport IN (select Id from Results where IdProtocol=?)",
+               {protocol.m_Id});
+    if (!Failed(db) && markResultsOutOfDate)
+        markResultsOutOfDate();
+}
+
+tProtocolIds GetProtocolIds(const CProtocol& protocol)
+{
+    tProtocolIds ids;
+    ids.m_Protocol = protocol.m_Id;
+    for (const auto& definition : protocol.m_Results)
+        ids.m_Results.push_back(definition->m_Id);
+    for (const auto& filter : protocol.m_Filters)
+    {
+        ids.m_Filters.push_back(filter->m_Id);
+        ids.m_FilterProtocols.push_back(filter->m_IdProtocol);
+    }
+    return ids;
+}
+
+void RestoreProtocolIds(CProtocol& protocol, const tProtocolIds& ids)
+{
+    protocol.m_Id = ids.m_Protocol;
+    for (size_t i = 0; i < protocol.m_Results.size() && i < ids.m_Results.size(); ++i)
+        protocol.m_Results[i]->m_Id = ids.m_Results[i];
+    for (size_t i = 0; i < protocol.m_Filters.size() && i < ids.m_Filters.size(); ++i)
+    {
+        protocol.m_Filters[i]->m_Id = ids.m_Filters[i];
+        protocol.m_Filters[i]->m_IdProtocol = ids.m_FilterProtocols[i];
+    }
+}
+
+bool WriteProtocol(SQLite::Database& db, CProtocol& protocol, bool dropCached,
+                   const std::function<void()>& markResultsOutOfDate)
+{
+    if (!db.IsOpen())
+        return false;
+    if (!db.BeginTransaction())
+    {
+        // Reports the busy file the same way as a failed write.
+        CommitExperimentWrite(db);
+        return false;
+    }
+    const tProtocolIds before = GetProtocolIds(protocol);
+    SaveProtocol(db, protocol, dropCached, markResultsOutOfDate);
+    if (CommitExperimentWrite(db))
+        return true;
+    RestoreProtocolIds(protocol, before);
+    return false;
+}
+
+wxString MakeProtocolCopyName(const wxString& name, const CProtocolArray& protocols)
+{
+    auto exists = [&protocols](const wxString& candidate)
+    {
+        return std::any_of(protocols.begin(), protocols.end(),
+                           [&candidate](const auto& p) { return p && p->m_Name == candidate; });
+    };
+    const wxString copyName = FormatLang(IDS_NAME_COPY_FMT, name);
+    if (!exists(copyName))
+        return copyName;
+    wxString candidate;
+    int number = 2;
+    do
+        candidate = wxString::Format("%s ( %d )", copyName, number);
+    while (exists(candidate) && ++number <= 11);
+    return candidate;
+}
+
+bool CopyProtocol(SQLite::Database& db, CProtocol& protocol, const tProtocolCopyContext& context)
+{
+    const int original = protocol.m_Id;
+    static const CProtocolArray kNoProtocols;
+    protocol.m_Name =
+        MakeProtocolCopyName(protocol.m_Name, context.m_pProtocols ? *context.m_pProtocols : kNoProtocols);
+    protocol.m_Id = -1;
+    int maxResult = 0;
+    int maxFilter = 0;
+    if (db.IsOpen())
+    {
+        SQLite::TablePtr results = db.Query("SELECT MAX(Id) AS maxid FROM Results");
+        if (results.MoveFirst())
+            maxResult = results->GetInt("maxid");
+        SQLite::TablePtr filters = db.Query("SELECT MAX(Id) AS maxid FROM Filters");
+        if (filters.MoveFirst())
+            maxFilter = filters->GetInt("maxid");
+    }
+    static const CFieldArray kNoFields;
+    protocol.PurgeFiltersForCopy(maxResult + 1, maxFilter + 1,
+                                 context.m_pFields ? *context.m_pFields : kNoFields);
+    if (context.m_MarkResultsOutOfDate)
+        context.m_MarkResultsOutOfDate();
+
+    if (!db.IsOpen())
+        return false;
+    if (!db.BeginTransaction())
+    {
+        CommitExperimentWrite(db);
+        return false;
+    }
+    const tProtocolIds before = GetProtocolIds(protocol);
+    SaveProtocol(db, protocol, false);
+    if (!Failed(db) && context.m_CopyProtocolFields)
+        context.m_CopyProtocolFields(db, original, protocol.m_Id);
+    if (!CommitExperimentWrite(db))
+    {
+        RestoreProtocolIds(protocol, before);
+        return false;
+    }
+    if (context.m_pProtocols)
+        UpdateProtocolInList(*context.m_pProtocols, protocol);
+    return true;
+}
+
+bool CountAnalysedTestsOfProtocol(SQLite::Database& db, int idProtocol)
+{
+    if (!db.IsOpen())
+        return false;
+    SQLite::TablePtr table =
+        db.Query("select COUNT(*) from Tests where IdProtocol=? and DateAnalyse<>0", {idProtocol});
+    return table.MoveFirst() && table->GetFirstInt() > 0;
+}

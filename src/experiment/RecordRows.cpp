@@ -1,0 +1,369 @@
+#include "experiment/RecordRows.h"
+
+#include "animals/Field.h"
+#include "core/AppCore.h"
+#include "detect/TrackBlob.h"
+#include "experiment/ExperimentDb.h"
+#include "experiment/TestRecord.h"
+#include "platform/UiServices.h"
+#include "protocol/Filter.h"
+
+#include "LangIds.h"
+
+#include <opencv2/imgcodecs.hpp>
+#include <sqlite3.h>
+
+namespace
+{
+
+// A damaged blob is reported like a failed read, with the reader's reason.
+void ShowDamagedBlob(const wxString& reason)
+{
+    platform::Ui().MessageBox(FormatLang(IDS_MSG_DB_READ_ERROR, SQLITE_CORRUPT, reason),
+                              LangString(IDS_ERROR), MB_OK | MB_ICONWARNING);
+}
+
+bool UsesStoredReference(const CParamsDetection& params)
+{
+    const bool usesReference =
+        params.m_nMode == 4 || params.m_nMode == 5 || (params.m_nMode == 0 && !params.m_bAutoReference);
+    return usesReference && params.m_nIdImgRef > 0;
+}
+
+} // namespace
+
+bool LoadTest(SQLite::Database& db, const CInfosTestContext& experiment, CTestRecord& test, bool withPoints)
+{
+    if (!db.IsOpen() || !db.BeginTransaction())
+        return false;
+    bool found = false;
+    wxString damage;
+    SQLite::TablePtr t = db.Query(
+        "select Id,Title,Fields,Comment,IdAnimal,ForecastDateAcq,DateAnalyse,InfosAnalyse,IdProtocol,"
+        "ParamsDetection,Source,Status,Deleted,Scale,AdjustArena,Duration,Distance,AverageSpeed,MaxSpeed,"
+        "MaxRawSpeed,AverageAccel,MaxAccel,Inactive,Color,IdArena from Tests where Id=?",
+        {test.m_Id});
+    if (t.MoveFirst())
+    {
+        found = true;
+        test.m_Id = t->GetId();
+        test.m_Title = t->GetString("Title");
+        test.m_Comment = t->GetString("Comment");
+        test.m_IdAnimal = t->GetInt("IdAnimal");
+        test.m_ForecastDateAcq = t->GetInt64("ForecastDateAcq");
+        test.m_DateAnalyse = t->GetInt64("DateAnalyse");
+        test.m_InfosAnalyse = tInfosAnalyse();
+        ParseInfosAnalyse(test.m_InfosAnalyse, t->GetString("InfosAnalyse"));
+        test.SetProtocol(experiment, t->GetInt("IdProtocol"));
+        test.ParseFields(experiment, t->GetString("Fields"));
+        ParseParamsDetection(test.m_ParamsDetection, t->GetString("ParamsDetection"));
+        test.m_Source = t->GetInt("Source");
+        test.m_bExcluded = t->GetInt("Status") == 1;
+        test.m_Duration = t->GetInt("Duration");
+        test.m_Distance = t->GetDouble("Distance");
+        test.m_AverageSpeed = t->GetDouble("AverageSpeed");
+        test.m_MaxSpeed = t->GetDouble("MaxSpeed");
+        test.m_MaxRawSpeed = t->GetDouble("MaxRawSpeed");
+        test.m_AverageAccel = t->GetDouble("AverageAccel");
+        test.m_MaxAccel = t->GetDouble("MaxAccel");
+        test.m_Inactive = t->GetInt("Inactive");
+        test.m_Color = static_cast<COLORREF>(t->GetInt64("Color"));
+        test.SetArenaAdjustment(experiment, t->GetString("AdjustArena"), t->GetInt("IdArena"));
+
+        std::vector<std::uint8_t> behaviors;
+        db.ReadBlob("select Behaviors from TestsPoints where Id=?", behaviors, {test.m_Id});
+        if (db.m_nLastError == SQLITE_OK && !behaviors.empty())
+        {
+            wxString reason;
+            if (!LoadBehaviorsBlob(test.m_RecBehaviors, behaviors.data(), behaviors.size(), test.m_IdProtocol,
+                                   &reason))
+                damage =
+                    reason.empty() ? wxString::Format("damaged behaviours of test %d", test.m_Id) : reason;
+        }
+
+        if (withPoints)
+        {
+            test.m_Track.RemoveAll();
+            test.UpdateScale(experiment, nullptr);
+            SQLite::TablePtr head = db.Query("select HeadDetection from TestsPoints where Id=?", {test.m_Id});
+            const bool heads = head.MoveFirst() && head->GetBool("HeadDetection");
+            if (test.m_Source >= 0)
+            {
+                std::vector<std::uint8_t> times;
+                std::vector<std::uint8_t> points;
+                db.ReadBlob("select ListePoints from Videos where Id=?", times, {test.m_Source});
+                db.ReadBlob("select PointsAnalyse from TestsPoints where Id=?", points, {test.m_Id});
+                if (db.m_nLastError == SQLITE_OK && !times.empty() && !points.empty())
+                {
+                    std::uint32_t lastMs = 0;
+                    int frameCount = 0;
+                    if (!DecodePointsBlob(test.m_Track, points, times, lastMs, frameCount, heads))
+                    {
+                        // Half a track would pass for the analysis.
+                        test.m_Track.RemoveAll();
+                        damage = wxString::Format("damaged track of test %d", test.m_Id);
+                    }
+                }
+            }
+        }
+
+        if (UsesStoredReference(test.m_ParamsDetection))
+            LoadImgRef(db, test.m_ParamsDetection.m_imgRef, test.m_ParamsDetection.m_nIdImgRef, false);
+    }
+    const bool ok = ReportExperimentReadError(db);
+    if (!damage.empty())
+    {
+        ShowDamagedBlob(damage);
+        return false;
+    }
+    return found && ok;
+}
+
+bool LoadLastTest(SQLite::Database& db, const CInfosTestContext& experiment, CTestRecord& test)
+{
+    if (!db.IsOpen())
+        return false;
+    SQLite::TablePtr t = db.Query("select * from Tests order by Id desc limit 1");
+    if (!t.MoveFirst())
+        return false;
+    test.m_IdAnimal = t->GetInt("IdAnimal");
+    test.m_Title = t->GetString("Title");
+    test.m_Comment = t->GetString("Comment");
+    test.ParseFields(experiment, t->GetString("Fields"));
+    test.m_ForecastDateAcq = t->GetInt64("ForecastDateAcq");
+    test.m_DateAnalyse = t->GetInt64("DateAnalyse");
+    test.m_InfosAnalyse = tInfosAnalyse();
+    ParseInfosAnalyse(test.m_InfosAnalyse, t->GetString("InfosAnalyse"));
+    test.SetProtocol(experiment, t->GetInt("IdProtocol"));
+    test.m_Source = t->GetInt("Source");
+    test.m_bExcluded = t->GetInt("Status") == 1;
+    ParseParamsDetection(test.m_ParamsDetection, t->GetString("ParamsDetection"));
+    return true;
+}
+
+bool ReadImgRefImage(SQLite::Database& db, int idImage, cv::Mat& image)
+{
+    SQLite::TablePtr t = db.Query("select Gray,Width,Height from ImgRef where Id=?", {idImage});
+    if (!t.MoveFirst())
+        return false;
+    const bool gray = t->GetBool("Gray");
+    std::vector<std::uint8_t> bytes;
+    db.ReadBlob("select Img from ImgRef where Id=?", bytes, {idImage});
+    if (db.m_nLastError != SQLITE_OK || bytes.empty())
+        return false;
+    try
+    {
+        cv::Mat decoded = cv::imdecode(bytes, gray ? cv::IMREAD_GRAYSCALE : cv::IMREAD_COLOR);
+        if (decoded.empty())
+            return false;
+        image = decoded;
+        return true;
+    }
+    catch (const cv::Exception&)
+    {
+        return false;
+    }
+}
+
+bool LoadImgRef(SQLite::Database& db, cv::Mat& image, int idImage, bool ownTransaction)
+{
+    if (!db.IsOpen())
+        return false;
+    if (ownTransaction && !db.BeginTransaction())
+        return false;
+    const bool decoded = ReadImgRefImage(db, idImage, image);
+    if (!decoded)
+        image.release();
+    if (ownTransaction)
+        return ReportExperimentReadError(db) && decoded;
+    return decoded;
+}
+
+bool SaveImgRef(SQLite::Database& db, int& idImage, const cv::Mat& image, const wxString& name,
+                bool ownTransaction)
+{
+    if (!db.IsOpen())
+        return false;
+    if (ownTransaction && !db.BeginTransaction())
+        return false;
+    std::vector<std::uint8_t> jpeg;
+    bool encoded = false;
+    try
+    {
+        encoded = !image.empty() && cv::imencode(".jpg", image, jpeg);
+    }
+    catch (const cv::Exception&)
+    {
+        encoded = false;
+    }
+    // An image that cannot be stored must not leave a row without image behind.
+    if (!encoded)
+    {
+        if (ownTransaction)
+            db.RollbackTransaction();
+        return false;
+    }
+    const int gray = image.channels() == 1 ? 1 : 0;
+    int id = idImage;
+    SQLite::TablePtr existing;
+    if (id != -1)
+        existing = db.Query("select Name from ImgRef where Id=?", {id});
+    if (existing.MoveFirst())
+        db.Execute("update ImgRef set Name=?, Gray=?, Width=?, Height=?, Img=NULL where Id=?",
+                   {name, gray, image.cols, image.rows, id});
+    else
+    {
+        db.Execute("insert into ImgRef (Name, Gray, Width, Height) Values (?, ?, ?, ?)",
+                   {name, gray, image.cols, image.rows});
+        if (db.m_nLastError == SQLITE_OK)
+            id = static_cast<int>(db.GetLastInsertRowId());
+    }
+    db.WriteBlob("update ImgRef set Img=? where Id=?", jpeg, {id});
+    if (ownTransaction)
+    {
+        if (!CommitExperimentWrite(db))
+            return false;
+        idImage = id;
+        return true;
+    }
+    idImage = id;
+    return db.m_nLastError == SQLITE_OK;
+}
+
+bool LoadFilter(SQLite::Database& db, CFilter& filter)
+{
+    if (!db.IsOpen())
+        return false;
+    SQLite::TablePtr t =
+        db.Query("select Id,Name,Type,List,Formule,Logic, IdProtocol from Filters where Id=?", {filter.m_Id});
+    if (!t.MoveFirst())
+        return false;
+    filter.m_Name = t->GetString("Name");
+    const int type = t->GetInt("Type");
+    filter.m_Type = type >= 0 && type <= 2 ? type : 1;
+    filter.m_List = t->GetString("List");
+    filter.m_Formule = t->GetString("Formule");
+    filter.ParseLogic(t->GetString("Logic"));
+    filter.m_IdProtocol = t->GetInt("IdProtocol");
+    return true;
+}
+
+void LoadFieldChoices(SQLite::Database& db, CField& field)
+{
+    SQLite::TablePtr t = db.Query("SELECT * FROM Choices where IdField=? order by Ordre asc", {field.m_Id});
+    const int idProtocol =
+        field.m_Type == kFieldZoneChoice && field.m_Category != kFieldOfAnimals ? field.m_IdProtocol : -1;
+    for (bool row = t.MoveFirst(); row; row = t->MoveNext())
+    {
+        auto choice = std::make_unique<tChoices>();
+        choice->m_Id = t->GetId();
+        choice->m_Name = t->GetString("Name");
+        choice->m_IdZone = t->GetInt("IdZone");
+        choice->m_IdProtocol = idProtocol;
+        field.m_Choices.push_back(std::move(choice));
+    }
+}
+
+namespace
+{
+
+void InsertField(SQLite::Database& db, const CField& field, int idProtocol, bool withId)
+{
+    if (withId)
+        db.Execute("insert into Fields (Id, Name, IdProtocol, Unit, Ordre, Category, Type, IdZone) "
+                   "values (?, ?, ?, ?, 0, ?, ?, ?)",
+                   {field.m_Id, field.m_Name, idProtocol, field.m_Unit, field.m_Category, field.m_Type,
+                    field.m_IdZone});
+    else
+        db.Execute("insert into Fields (Name, IdProtocol, Unit, Ordre, Category, Type, IdZone) "
+                   "values (?, ?, ?, 0, ?, ?, ?)",
+                   {field.m_Name, idProtocol, field.m_Unit, field.m_Category, field.m_Type, field.m_IdZone});
+}
+
+} // namespace
+
+void SaveField(SQLite::Database& db, CInfosTestContext& experiment, CField& field, bool asNew,
+               std::vector<tIdLink>* idMap)
+{
+    experiment.SetResultsOutOfDate();
+    SQLite::TablePtr existing = db.Query("select Id from Fields where Id=?", {field.m_Id});
+    const bool exists = existing.MoveFirst();
+    const int idProtocol = field.m_Category != kFieldOfAnimals ? field.m_IdProtocol : -1;
+    bool insertedWithoutId = false;
+    if (!asNew && exists)
+        db.Execute("update Fields set Name=?, IdProtocol=?, Unit=?, Category=?, Type=?, IdZone=? where Id=?",
+                   {field.m_Name, idProtocol, field.m_Unit, field.m_Category, field.m_Type, field.m_IdZone,
+                    field.m_Id});
+    else
+    {
+        insertedWithoutId = field.m_Id < 0;
+        InsertField(db, field, idProtocol, !insertedWithoutId);
+    }
+    if (db.m_nLastError != SQLITE_OK)
+        return;
+    if (insertedWithoutId)
+        field.m_Id = static_cast<int>(db.GetLastInsertRowId());
+
+    if (field.m_Type != kFieldChoice && field.m_Type != kFieldZoneChoice)
+    {
+        db.Execute("delete from Choices where IdField=?", {field.m_Id});
+        return;
+    }
+    if (!asNew)
+    {
+        if (field.m_Choices.empty())
+        {
+            db.Execute("delete from Choices where IdField=?", {field.m_Id});
+            return;
+        }
+        // Built from the ids in memory, never from a stored text.
+        wxString kept;
+        for (const auto& choice : field.m_Choices)
+            if (choice->m_Id >= 0)
+                kept += wxString::Format(kept.empty() ? "%d" : ",%d", choice->m_Id);
+        if (kept.empty())
+            db.Execute("delete from Choices where IdField=?", {field.m_Id});
+        else
+            db.Execute("delete from Choices where IdField=? and Id NOT in (" + kept + ")", {field.m_Id});
+    }
+    for (size_t i = 0; i < field.m_Choices.size(); ++i)
+    {
+        tChoices& choice = *field.m_Choices[i];
+        const int order = static_cast<int>(i);
+        int oldId = choice.m_Id;
+        if (asNew)
+            choice.m_Id = -1;
+        if (!asNew && choice.m_Id != -1)
+            db.Execute("update Choices set Name=?, Ordre=?, IdZone=? where Id=?",
+                       {choice.m_Name, order, choice.m_IdZone, choice.m_Id});
+        else
+            db.Execute("insert into Choices(Name,IdField,Ordre,IdZone) values (?,?,?,?)",
+                       {choice.m_Name, field.m_Id, order, choice.m_IdZone});
+        if (db.m_nLastError == SQLITE_OK && choice.m_Id == -1)
+            choice.m_Id = static_cast<int>(db.GetLastInsertRowId());
+        if (asNew && idMap)
+            idMap->push_back({oldId, choice.m_Id});
+    }
+}
+
+void CopyProtocolFields(SQLite::Database& db, CInfosTestContext& experiment,
+                        std::vector<std::unique_ptr<CField>>& fields, int idSource, int idTarget)
+{
+    SQLite::TablePtr t = db.Query("SELECT * FROM Fields Where IdProtocol=?", {idSource});
+    for (bool row = t.MoveFirst(); row; row = t->MoveNext())
+    {
+        auto field = std::make_unique<CField>();
+        field->m_Id = t->GetId();
+        field->m_Category = t->GetInt("Category");
+        field->m_Name = FormatLang(IDS_NAME_COPY_FMT, t->GetString("Name"));
+        field->m_Unit = t->GetString("Unit");
+        field->m_Type = t->GetInt("Type");
+        field->m_IdProtocol = idTarget;
+        field->m_IdZone = t->GetInt("IdZone");
+        if (field->m_Type == kFieldChoice || field->m_Type == kFieldZoneChoice)
+            LoadFieldChoices(db, *field);
+        field->m_Id = -1;
+        SaveField(db, experiment, *field, true, nullptr);
+        fields.push_back(std::move(field));
+    }
+}

@@ -1,0 +1,305 @@
+#include "experiment/SettingsRows.h"
+
+#include "core/AppCore.h"
+#include "core/StringTokenizer.h"
+#include "db/StoredPath.h"
+#include "experiment/ExperimentDb.h"
+#include "protocol/ResultProperties.h"
+
+#include "LangIds.h"
+
+#include <sqlite3.h>
+#include <wx/filename.h>
+
+namespace
+{
+
+constexpr int kResultTextValues = 13;
+constexpr int kFirstImageResult = 26;
+constexpr int kLastImageResult = 28;
+
+// The first row's value; false when the name has no row.
+bool QueryInfo(SQLite::Database& db, const wxString& name, wxString& value)
+{
+    SQLite::TablePtr t = db.Query("select Value from Infos where name=?", {name});
+    if (!t.MoveFirst())
+        return false;
+    value = t->GetString("Value");
+    return true;
+}
+
+// Inside the caller's transaction; failures are left in the last error for the commit to see.
+void WriteInfo(SQLite::Database& db, const wxString& name, const wxString& value)
+{
+    SQLite::TablePtr t = db.Query("Select Value from Infos where name=?", {name});
+    if (t.MoveFirst())
+        db.Execute("update Infos set Value = ? where Name=?", {value, name});
+    else
+        db.Execute("insert into Infos(Name, Value) Values (?, ?)", {name, value});
+}
+
+wxString GetAbsolutePath(const wxString& stored)
+{
+    wxString folder;
+    if (const CExperimentFileHost* host = GetExperimentFileHost())
+    {
+        const wxString experiment = host->GetExperimentPath();
+        const size_t sep = experiment.find_last_of("/\\");
+        if (sep != wxString::npos)
+            folder = experiment.Left(sep + 1);
+    }
+    return ResolveStoredPath(stored, folder);
+}
+
+// "%s?%d": the text before the first "?" and the number after it, up to a second "?".
+void ParseGroupBy(const wxString& text, wxString& grouping, int& mode)
+{
+    if (text.Find('?') == wxNOT_FOUND)
+    {
+        grouping = text;
+        mode = -1;
+        return;
+    }
+    CStringTokenizer tok(text, "?");
+    grouping = tok.NextString();
+    bool end = false;
+    mode = tok.NextInt(end);
+}
+
+// The Filter column: a decimal id, empty for none.
+int ParseFilterId(const wxString& text)
+{
+    CStringTokenizer tok(text, "|");
+    bool end = false;
+    const int id = tok.NextInt(end);
+    return end ? -1 : id;
+}
+
+} // namespace
+
+bool GetInfoValue(SQLite::Database& db, const wxString& name, wxString& value)
+{
+    if (!db.IsOpen() || !db.BeginTransaction())
+    {
+        ReportExperimentReadError(db);
+        return false;
+    }
+    const bool found = QueryInfo(db, name, value);
+    return ReportExperimentReadError(db) && found;
+}
+
+int GetInfoValues(SQLite::Database& db, const std::vector<wxString>& names, std::vector<wxString>& values)
+{
+    if (values.size() != names.size())
+        values.assign(names.size(), wxString());
+    if (!db.IsOpen() || !db.BeginTransaction())
+        return 0;
+    int found = 0;
+    for (size_t i = 0; i < names.size(); ++i)
+    {
+        if (QueryInfo(db, names[i], values[i]))
+            ++found;
+    }
+    ReportExperimentReadError(db);
+    return found;
+}
+
+wxString GetInfoString(SQLite::Database& db, const wxString& name)
+{
+    wxString value;
+    if (db.IsOpen() && db.BeginTransaction())
+        QueryInfo(db, name, value);
+    ReportExperimentReadError(db);
+    return value;
+}
+
+bool SetInfoValue(SQLite::Database& db, const wxString& name, const wxString& value)
+{
+    return SetInfoValues(db, {name}, {value});
+}
+
+bool SetInfoValues(SQLite::Database& db, const std::vector<wxString>& names,
+                   const std::vector<wxString>& values)
+{
+    if (!db.IsOpen() || !db.BeginTransaction())
+        return false;
+    const size_t count = std::min(names.size(), values.size());
+    for (size_t i = 0; i < count; ++i)
+        WriteInfo(db, names[i], values[i]);
+    return CommitExperimentWrite(db);
+}
+
+bool SaveResult(SQLite::Database& db, CResultProperties& definition, int idProtocol, bool dropCached,
+                const std::function<void()>& markResultsOutOfDate)
+{
+    if (!db.IsOpen() || !db.BeginTransaction())
+        return false;
+    const wxString config = definition.ToText();
+    SQLite::TablePtr existing = db.Query("select * from Results where Id=?", {definition.m_Id});
+    int newId = -1;
+    if (existing.MoveFirst())
+    {
+        if (dropCached)
+        {
+            db.Execute("delete from ReportsData where IdReport=?", {definition.m_Id});
+            if (markResultsOutOfDate)
+                markResultsOutOfDate();
+        }
+        db.Execute("Update Results Set Name=?, Config=? Where Id=?",
+                   {definition.m_Name, config, definition.m_Id});
+    }
+    else
+    {
+        db.Execute("Insert into Results (Name, Config, IdProtocol) Values (?,?,?)",
+                   {definition.m_Name, config, idProtocol});
+        if (db.m_nLastError == SQLITE_OK)
+            newId = static_cast<int>(db.GetLastInsertRowId());
+    }
+    if (!CommitExperimentWrite(db))
+        return false;
+    // A rolled-back insert must not leave the definition with the id of a row that is gone.
+    if (newId >= 0)
+        definition.m_Id = newId;
+    return true;
+}
+
+bool LoadResult(SQLite::Database& db, CResultProperties& definition, int& idProtocol, int& idFilter,
+                tResultDisplayState& state, const ResultProtocolLookup& protocols)
+{
+    if (!db.IsOpen() || !db.BeginTransaction())
+        return false;
+    SQLite::TablePtr t = db.Query("select * from Results where Id=?", {definition.m_Id});
+    if (!t)
+    {
+        ReportExperimentReadError(db);
+        return false;
+    }
+    const bool found = t.MoveFirst();
+    if (found)
+    {
+        definition.m_Name = t->GetString("Name");
+        idProtocol = t->GetInt("IdProtocol");
+        std::optional<tResultProtocol> protocol;
+        if (protocols)
+            protocol = protocols(idProtocol);
+        definition.FromText(t->GetString("Config"), protocol ? &*protocol : nullptr);
+        idFilter = ParseFilterId(t->GetString("Filter"));
+        ParseGroupBy(t->GetString("GroupBy"), state.m_GroupBy, state.m_GroupMode);
+        state.m_Collapsed = t->GetString("Collapsed");
+        state.m_Checked = t->GetString("Checked");
+        state.m_SldCurve = t->GetInt("SldCurve");
+        state.m_ShowCurve = t->GetInt("ShowCurve");
+        state.m_Chart = t->GetString("Chart");
+        if (definition.m_Type == kResultTextValues)
+        {
+            state.m_ShowCurve = 0;
+            state.m_Chart.clear();
+        }
+        else if (definition.m_Type >= kFirstImageResult && definition.m_Type <= kLastImageResult)
+            state.m_ShowCurve = 3;
+        state.m_File = GetAbsolutePath(t->GetString("File"));
+    }
+    return ReportExperimentReadError(db) && found;
+}
+
+bool tComboList::SelectByData(int data)
+{
+    for (size_t i = 0; i < m_Items.size(); ++i)
+    {
+        if (m_Items[i].m_Data == data)
+        {
+            m_nSelected = static_cast<int>(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+int tComboList::GetSelectedData() const
+{
+    if (m_nSelected < 0 || m_nSelected >= static_cast<int>(m_Items.size()))
+        return -1;
+    return m_Items[static_cast<size_t>(m_nSelected)].m_Data;
+}
+
+namespace
+{
+
+void AppendRows(tComboList& combo, const SQLite::TablePtr& t)
+{
+    if (!t.MoveFirst())
+        return;
+    do
+        combo.m_Items.push_back({t->GetString("Name"), t->GetId()});
+    while (t->MoveNext());
+}
+
+} // namespace
+
+void FillResultsCombo(SQLite::Database& db, tComboList& combo, int idProtocol, int& selected)
+{
+    if (!db.IsOpen() || !db.BeginTransaction())
+        return;
+    combo = tComboList();
+    AppendRows(combo,
+               db.Query("select Id, Name from Results where IdProtocol=? order by Id asc", {idProtocol}));
+    if (!combo.m_Items.empty())
+    {
+        combo.SelectByData(selected);
+        selected = combo.GetSelectedData();
+    }
+    else
+    {
+        combo.m_Items.push_back({LangString(IDS_NO_REPORT), -1});
+        selected = -1;
+    }
+    ReportExperimentReadError(db);
+}
+
+void FillFiltersCombo(SQLite::Database& db, tComboList& combo, int idProtocol, int& selected)
+{
+    if (!db.IsOpen() || !db.BeginTransaction())
+        return;
+    combo = tComboList();
+    combo.m_Items.push_back({LangString(IDS_NO_FILTER_ALL_TESTS), -1});
+    AppendRows(combo,
+               db.Query("select Id, Name from Filters where IdProtocol=? order by Id asc", {idProtocol}));
+    if (!combo.SelectByData(selected))
+        combo.SelectByData(-1);
+    selected = combo.GetSelectedData();
+    ReportExperimentReadError(db);
+}
+
+bool SaveColor(SQLite::Database& db, const wxString& ref, COLORREF color)
+{
+    if (!db.IsOpen())
+        return false;
+    // A begin that fails makes the commit fail, which tells the user.
+    db.BeginTransaction();
+    const long long value = color;
+    SQLite::TablePtr t = db.Query("select Color from Colors where Ref=?", {ref});
+    if (t.MoveFirst())
+        db.Execute("update Colors set Color=? where Ref=?", {value, ref});
+    else
+        db.Execute("insert into Colors (Ref, Color) Values (?, ?)", {ref, value});
+    return CommitExperimentWrite(db);
+}
+
+bool LoadColors(SQLite::Database& db, CNodeColorArray& colors)
+{
+    if (!db.IsOpen() || !db.BeginTransaction())
+        return false;
+    colors.clear();
+    SQLite::TablePtr t = db.Query("select * from Colors");
+    if (t.MoveFirst())
+    {
+        do
+        {
+            auto node = std::make_unique<tNodeColor>();
+            node->m_Ref = t->GetString("Ref");
+            node->m_Color = static_cast<COLORREF>(t->GetInt64("Color"));
+            colors.push_back(std::move(node));
+        } while (t->MoveNext());
+    }
+    return ReportExperimentReadError(db);
+}

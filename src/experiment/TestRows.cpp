@@ -1,0 +1,304 @@
+#include "experiment/TestRows.h"
+
+#include "animals/Animal.h"
+#include "animals/Field.h"
+#include "detect/TrackBlob.h"
+#include "experiment/ExperimentDb.h"
+#include "experiment/RecordRows.h"
+#include "experiment/TestRecord.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+
+namespace
+{
+
+bool RowExists(SQLite::Database& db, const char* sql, int id)
+{
+    SQLite::TablePtr t = db.Query(sql, {id});
+    return t.MoveFirst();
+}
+
+std::int64_t TickCount()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+bool SaveTest(SQLite::Database& db, CInfosTestContext& experiment, CTestRecord& test, bool deleteReports,
+              CTestSummaryMap* summaries)
+{
+    if (!db.IsOpen() || !db.BeginTransaction())
+        return false;
+    const bool exists = test.m_Id != -1 && RowExists(db, "select Id from Tests where Id=?", test.m_Id);
+    const wxString adjust = test.m_StoredAdjust.ToText();
+    const wxString params = FormatParamsDetection(test.m_ParamsDetection);
+    const wxString fields = FormatFieldContents(test.m_Fields, experiment.GetFields());
+    const int status = test.m_bExcluded ? 1 : 0;
+    const auto color = static_cast<std::int64_t>(test.m_Color);
+    int id = test.m_Id;
+    if (exists)
+        db.Execute(
+            "update Tests set Title=?, Comment=?, Fields=?, IdAnimal=?, ForecastDateAcq=?, DateAnalyse=?, "
+            "Source=?, ParamsDetection=?, IdProtocol=?, Status=?, Deleted=0, Color=?, AdjustArena=?, "
+            "IdArena=? where Id=?",
+            {test.m_Title, test.m_Comment, fields, test.m_IdAnimal, test.m_ForecastDateAcq,
+             test.m_DateAnalyse, test.m_Source, params, test.m_IdProtocol, status, color, adjust,
+             test.m_IdArena, id});
+    else
+    {
+        db.Execute(
+            "Insert into Tests (Title, Comment, Fields, IdAnimal, ForecastDateAcq, DateAnalyse, Source, "
+            "ParamsDetection, IdProtocol, Status, Color, AdjustArena, IdArena) "
+            "values (?,?,?,?,?,?,?,?,?,?,?,?,?)",
+            {test.m_Title, test.m_Comment, fields, test.m_IdAnimal, test.m_ForecastDateAcq,
+             test.m_DateAnalyse, test.m_Source, params, test.m_IdProtocol, status, color, adjust,
+             test.m_IdArena});
+        if (db.m_nLastError == SQLITE_OK)
+            id = static_cast<int>(db.GetLastInsertRowId());
+    }
+    if (deleteReports)
+    {
+        db.Execute("delete from ReportsData where IdTest=?", {id});
+        experiment.SetResultsOutOfDate();
+    }
+    if (!CommitExperimentWrite(db))
+        return false;
+    // The id of a rolled-back row would be taken again by the next insert.
+    test.m_Id = id;
+    if (summaries)
+    {
+        std::unique_ptr<CInfosTest>& summary = (*summaries)[id];
+        if (summary)
+            summary->CopyFrom(static_cast<const CInfosTest&>(test));
+        else
+            summary = std::make_unique<CInfosTest>(static_cast<const CInfosTest&>(test));
+    }
+    return true;
+}
+
+void SaveTestPoints(SQLite::Database& db, CInfosTestContext& experiment, const CTestRecord& test)
+{
+    experiment.SetResultsOutOfDate();
+    const CProtocol* protocol = experiment.FindProtocol(test.m_IdProtocol);
+    const int heads = protocol && protocol->m_HeadDetection ? 1 : 0;
+    const std::vector<std::uint8_t> blob = EncodePointsBlob(test.m_Track, heads != 0);
+    if (RowExists(db, "select Id from TestsPoints where Id=?", test.m_Id))
+        db.Execute("update TestsPoints set HeadDetection=? where Id=?", {heads, test.m_Id});
+    else
+        db.Execute("insert into TestsPoints (Id, HeadDetection, PointsAnalyse) values (?, ?, NULL)",
+                   {test.m_Id, heads});
+    if (!blob.empty())
+        db.WriteBlob("update TestsPoints set PointsAnalyse=? where Id=?", blob, {test.m_Id});
+    else
+        db.Execute("update TestsPoints set PointsAnalyse=NULL where Id=?", {test.m_Id});
+    db.Execute(
+        "update Tests set DateAnalyse=?, Scale=?, InfosAnalyse=?, Duration=?, Distance=?, AverageSpeed=?, "
+        "MaxSpeed=?, MaxRawSpeed=?, AverageAccel=?, MaxAccel=?, Inactive=? where Id=?",
+        {test.m_DateAnalyse, test.m_Track.GetScale(), FormatInfosAnalyse(test.m_InfosAnalyse),
+         test.m_Duration, test.m_Distance, test.m_AverageSpeed, test.m_MaxSpeed, test.m_MaxRawSpeed,
+         test.m_AverageAccel, test.m_MaxAccel, test.m_Inactive, test.m_Id});
+    if (db.IsOpen())
+    {
+        db.Execute("delete from ReportsData where IdTest=?", {test.m_Id});
+        experiment.SetResultsOutOfDate();
+    }
+}
+
+bool SaveTestBehaviors(SQLite::Database& db, CInfosTestContext& experiment, const CTestRecord& test)
+{
+    if (!db.IsOpen() || !db.BeginTransaction())
+        return false;
+    experiment.SetResultsOutOfDate();
+    const std::vector<std::uint8_t> blob = SaveBehaviorsBlob(test.m_RecBehaviors);
+    if (!RowExists(db, "select Id from TestsPoints where Id=?", test.m_Id))
+        db.Execute("insert into TestsPoints (Id, Behaviors) values (?, NULL)", {test.m_Id});
+    if (!blob.empty())
+        db.WriteBlob("update TestsPoints set Behaviors=? where Id=?", blob, {test.m_Id});
+    else
+        db.Execute("update TestsPoints set Behaviors=NULL where Id=?", {test.m_Id});
+    if (const CProtocol* protocol = experiment.FindProtocol(test.m_IdProtocol))
+    {
+        // Made of the protocol's result ids in memory, never of a stored text.
+        const wxString results = protocol->GetResultIdListSql();
+        if (!results.empty())
+        {
+            db.Execute("delete from ReportsData where IdTest=? AND IdReport IN " + results, {test.m_Id});
+            experiment.SetResultsOutOfDate();
+        }
+    }
+    return CommitExperimentWrite(db);
+}
+
+bool TestHasBehaviors(SQLite::Database& db, int idTest)
+{
+    if (!db.IsOpen() || !db.BeginTransaction())
+        return false;
+    const bool has =
+        RowExists(db, "select Id from TestsPoints where Id=? AND LENGTH(Behaviors) IS NOT NULL", idTest);
+    return ReportExperimentReadError(db) && has;
+}
+
+bool SaveParamsDetection(SQLite::Database& db, CInfosTestContext& experiment, CParamsDetection& params,
+                         const CTestRecord& test, bool storeImage, const wxString& imageName,
+                         bool storePoints)
+{
+    if (!db.IsOpen() || !db.BeginTransaction())
+        return false;
+    params.m_nStamp = storePoints ? test.m_InfosAnalyse.m_nStamp : TickCount();
+    if (storeImage && db.m_nLastError == SQLITE_OK)
+    {
+        int id = params.m_nIdImgRef;
+        if (!SaveImgRef(db, id, params.m_imgRef, imageName, false))
+        {
+            // Parameters naming an image that was not stored would load without it.
+            db.RollbackTransaction();
+            return false;
+        }
+        params.m_nIdImgRef = id;
+    }
+    db.Execute("update Tests set ParamsDetection=? where Id=?", {FormatParamsDetection(params), test.m_Id});
+    if (storePoints && db.m_nLastError == SQLITE_OK)
+        SaveTestPoints(db, experiment, test);
+    return CommitExperimentWrite(db);
+}
+
+bool LoadParamsDetection(SQLite::Database& db, CParamsDetection& params, int idAnimal, int idTest)
+{
+    if (!db.IsOpen() || !db.BeginTransaction())
+        return false;
+    SQLite::TablePtr t = idTest == -1 ? db.Query("Select ParamsDetection from Tests where IdAnimal=? order "
+                                                 "by DateAnalyse desc, Id desc limit 1",
+                                                 {idAnimal})
+                                      : db.Query("Select ParamsDetection from Tests where Id=?", {idTest});
+    if (t.MoveFirst())
+        ParseParamsDetection(params, t->GetString("ParamsDetection"));
+    // The column holds JPEG images: they are decoded, never taken as raw pixels.
+    if (params.m_nIdImgRef >= 0)
+        ReadImgRefImage(db, params.m_nIdImgRef, params.m_imgRef);
+    return ReportExperimentReadError(db);
+}
+
+int CountAnimalTests(SQLite::Database& db, int idAnimal)
+{
+    if (!db.IsOpen())
+        return -1;
+    if (!db.BeginTransaction())
+        return 0;
+    SQLite::TablePtr t = db.Query("Select COUNT(*) from Tests where IdAnimal=?", {idAnimal});
+    const int count = t.MoveFirst() ? t->GetFirstInt() : 0;
+    ReportExperimentReadError(db);
+    return count;
+}
+
+void LoadImgRefList(SQLite::Database& db, std::vector<tTypeImgRef>& images, bool colourOnly)
+{
+    if (!db.IsOpen() || !db.BeginTransaction())
+        return;
+    SQLite::TablePtr t = colourOnly ? db.Query("select Id, Name from ImgRef where Gray=0 order by Name asc")
+                                    : db.Query("select Id, Name from ImgRef order by Name asc");
+    const size_t first = images.size();
+    for (bool row = t.MoveFirst(); row; row = t->MoveNext())
+        images.push_back({t->GetId(), t->GetString("Name"), 0, wxString()});
+    const size_t end = images.size();
+
+    SQLite::TablePtr tests = db.Query("select Id, ParamsDetection from Tests order by Id asc");
+    for (bool row = tests.MoveFirst(); row; row = tests->MoveNext())
+    {
+        CParamsDetection params;
+        ParseParamsDetection(params, tests->GetString("ParamsDetection"));
+        const bool usesImage =
+            params.m_nMode == 4 || params.m_nMode == 5 || (params.m_nMode == 0 && !params.m_bAutoReference);
+        if (!usesImage)
+            continue;
+        for (size_t i = first; i < end; ++i)
+        {
+            tTypeImgRef& image = images[i];
+            if (image.m_Id != params.m_nIdImgRef)
+                continue;
+            ++image.m_nTests;
+            const int idTest = tests->GetId();
+            image.m_TestIds += wxString::Format(image.m_TestIds.empty() ? ",%d," : "%d,", idTest);
+            break;
+        }
+    }
+    ReportExperimentReadError(db);
+}
+
+bool SaveAdjustArena(SQLite::Database& db, CInfosTestContext& experiment, const CTestRecord* test)
+{
+    if (!test || !db.IsOpen() || !db.BeginTransaction())
+        return false;
+    // A test without row would count as saved while nothing was written.
+    if (!RowExists(db, "select Id from Tests where Id=?", test->m_Id))
+    {
+        db.RollbackTransaction();
+        return false;
+    }
+    db.Execute("update Tests set AdjustArena=?, IdArena=? where Id=?",
+               {test->m_StoredAdjust.ToText(), test->m_IdArena, test->m_Id});
+    if (db.IsOpen())
+    {
+        db.Execute("delete from ReportsData where IdTest=?", {test->m_Id});
+        experiment.SetResultsOutOfDate();
+    }
+    return CommitExperimentWrite(db);
+}
+
+bool SaveAnimal(SQLite::Database& db, CInfosTestContext& experiment, CAnimal& animal, const wxString& fields,
+                const tAnimalSize& experimentSize)
+{
+    if (!db.IsOpen())
+        return false;
+    experiment.SetResultsOutOfDate();
+    if (!db.BeginTransaction())
+        return false;
+    const tAnimalSize& size = animal.GetEffectiveSize(experimentSize);
+    const int minSize = static_cast<int>(size.m_ScaledMin);
+    const int maxSize = static_cast<int>(size.m_ScaledMax);
+    const wxString sizeText = animal.FormatSize();
+    const wxString arena = animal.FormatDefaultArena();
+    int id = animal.m_Id;
+    if (RowExists(db, "select Id from Animals where Id=?", animal.m_Id))
+        db.Execute(
+            "update Animals set Name=?, Notes=?, MinSize=?, MaxSize=?, Fields=?, Status=?, AnimalSize=?, "
+            "DefaultArena=?, Deleted=0 where Id=?",
+            {animal.m_Name, animal.m_Notes, minSize, maxSize, fields, animal.m_Status, sizeText, arena,
+             animal.m_Id});
+    else
+    {
+        db.Execute(
+            "Insert into Animals (Name, Notes, MinSize, MaxSize, Fields, Status, AnimalSize, DefaultArena, "
+            "Deleted) values (?,?,?,?,?,?,?,?,0)",
+            {animal.m_Name, animal.m_Notes, minSize, maxSize, fields, animal.m_Status, sizeText, arena});
+        if (db.m_nLastError == SQLITE_OK)
+            id = static_cast<int>(db.GetLastInsertRowId());
+    }
+    if (!CommitExperimentWrite(db))
+        return false;
+    animal.m_Id = id;
+    return true;
+}
+
+bool LoadField(SQLite::Database& db, CField& field)
+{
+    if (!db.IsOpen())
+        return false;
+    field.RemoveAllChoices();
+    SQLite::TablePtr t = db.Query("SELECT * FROM Fields where Id=?", {field.m_Id});
+    if (!t.MoveFirst())
+        return false;
+    field.m_Category = t->GetInt("Category");
+    field.m_Name = t->GetString("Name");
+    field.m_Unit = t->GetString("Unit");
+    field.m_Type = t->GetInt("Type");
+    field.m_IdProtocol = t->GetInt("IdProtocol");
+    field.m_IdZone = t->GetInt("IdZone");
+    if (field.m_Type == kFieldChoice || field.m_Type == kFieldZoneChoice)
+        LoadFieldChoices(db, field);
+    return db.m_nLastError == SQLITE_OK;
+}
