@@ -5,6 +5,7 @@
 //   bench_experiment
 #include "experiment/Experiment.h"
 #include "db/SQLite.h"
+#include "db/Transaction.h"
 #include "detect/TrackBlob.h"
 #include "experiment/ExperimentDb.h"
 #include "experiment/ProtocolRows.h"
@@ -89,7 +90,8 @@ bool BuildExperiment(const wxString& path, std::size_t& blobBytes)
         static_cast<std::uint32_t>(kSamples), static_cast<std::uint32_t>(kSamples / kFps * 1000));
     blobBytes = points.size();
 
-    if (!db.BeginTransaction())
+    SQLite::Transaction write(db);
+    if (!write)
         return Fail("begin", db);
     for (int id = 1; id <= kTests; ++id)
     {
@@ -106,12 +108,9 @@ bool BuildExperiment(const wxString& path, std::size_t& blobBytes)
         db.WriteBlob("insert into TestsPoints (PointsAnalyse, Id, HeadDetection) values (?, ?, 1)", points,
                      {id});
         if (db.m_nLastError != SQLITE_OK)
-        {
-            db.RollbackTransaction();
             return Fail("rows", db);
-        }
     }
-    if (!db.CommitTransaction())
+    if (!write.Commit())
         return Fail("commit", db);
     return true;
 }

@@ -168,10 +168,11 @@ TEST_F(ExperimentWriteTest, FailingStatementRollsTheWholeWriteBack)
 {
     SQLite::Database db;
     ASSERT_TRUE(OpenExperimentDb(db, nullptr, false, false, false));
-    ASSERT_TRUE(db.BeginTransaction());
+    SQLite::Transaction write(db);
+    ASSERT_TRUE(write);
     db.Execute("insert into Filters(Name) values (?)", {"kept only with the rest"});
     db.Execute("insert into NoSuchTable values (1)");
-    EXPECT_FALSE(CommitExperimentWrite(db));
+    EXPECT_FALSE(CommitExperimentWrite(write));
 
     const auto boxes = m_ui.Boxes();
     ASSERT_EQ(1u, boxes.size());
@@ -187,9 +188,10 @@ TEST_F(ExperimentWriteTest, CommitMarksTheExperimentModified)
     AppCore().m_Settings.UseTempFile = true;
     SQLite::Database db;
     ASSERT_TRUE(OpenExperimentDb(db, nullptr, false, false, false));
-    ASSERT_TRUE(db.BeginTransaction());
+    SQLite::Transaction write(db);
+    ASSERT_TRUE(write);
     db.Execute("insert into Filters(Name) values (?)", {"one"});
-    EXPECT_TRUE(CommitExperimentWrite(db));
+    EXPECT_TRUE(CommitExperimentWrite(write));
     EXPECT_EQ(1, m_host.m_nModified);
     EXPECT_EQ(1, m_ui.TitleRefreshes());
     EXPECT_TRUE(m_ui.Boxes().empty());
@@ -201,9 +203,10 @@ TEST_F(ExperimentWriteTest, ReadOnlyExperimentRollsBackInSilence)
     m_host.m_bReadOnly = true;
     SQLite::Database db;
     ASSERT_TRUE(OpenExperimentDb(db, nullptr, false, false, false));
-    ASSERT_TRUE(db.BeginTransaction());
+    SQLite::Transaction write(db);
+    ASSERT_TRUE(write);
     db.Execute("insert into Filters(Name) values (?)", {"one"});
-    EXPECT_FALSE(CommitExperimentWrite(db));
+    EXPECT_FALSE(CommitExperimentWrite(write));
     EXPECT_TRUE(m_ui.Boxes().empty());
     EXPECT_EQ(0, m_host.m_nModified);
     EXPECT_EQ(0, CountFilters());
@@ -278,14 +281,18 @@ TEST_F(ExperimentWriteTest, ReadErrorIsReportedOnce)
 {
     SQLite::Database db;
     ASSERT_TRUE(OpenExperimentDb(db, nullptr, true, false, false));
-    ASSERT_TRUE(db.Execute("BEGIN") == SQLITE_OK);
-    db.Query("select * from Filters");
-    EXPECT_TRUE(ReportExperimentReadError(db));
-    EXPECT_TRUE(m_ui.Boxes().empty());
+    {
+        SQLite::Transaction read(db, SQLite::TransactionKind::Deferred);
+        ASSERT_TRUE(read);
+        db.Query("select * from Filters");
+        EXPECT_TRUE(ReportExperimentReadError(read));
+        EXPECT_TRUE(m_ui.Boxes().empty());
+    }
 
-    ASSERT_TRUE(db.Execute("BEGIN") == SQLITE_OK);
+    SQLite::Transaction read(db, SQLite::TransactionKind::Deferred);
+    ASSERT_TRUE(read);
     db.Query("select NoColumn from Filters");
-    EXPECT_FALSE(ReportExperimentReadError(db));
+    EXPECT_FALSE(ReportExperimentReadError(read));
     EXPECT_EQ(SQLITE_ERROR, db.m_nLastError);
     const auto boxes = m_ui.Boxes();
     ASSERT_EQ(1u, boxes.size());

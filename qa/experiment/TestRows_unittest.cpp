@@ -110,10 +110,11 @@ protected:
     // Writes a test the way the end of an analysis does.
     bool StorePoints(CTestRecord& test)
     {
-        if (!m_db.BeginTransaction())
+        SQLite::Transaction write(m_db);
+        if (!write)
             return false;
         SaveTestPoints(m_db, m_experiment, test);
-        return CommitExperimentWrite(m_db);
+        return CommitExperimentWrite(write);
     }
 
     testlib::TempExperiment m_file;
@@ -413,9 +414,12 @@ TEST_F(TestRowsTest, ListFieldAndFilterRoundTrip)
         choice->m_Name = wxString::FromUTF8(name);
         field.m_Choices.push_back(std::move(choice));
     }
-    ASSERT_TRUE(m_db.BeginTransaction());
-    SaveField(m_db, m_experiment, field, false, nullptr);
-    ASSERT_TRUE(CommitExperimentWrite(m_db));
+    {
+        SQLite::Transaction write(m_db);
+        ASSERT_TRUE(write);
+        SaveField(m_db, m_experiment, field, false, nullptr);
+        ASSERT_TRUE(CommitExperimentWrite(write));
+    }
     ASSERT_GT(field.m_Id, 0);
 
     CField loaded;
@@ -425,9 +429,12 @@ TEST_F(TestRowsTest, ListFieldAndFilterRoundTrip)
 
     // Every choice removed: no row may stay behind.
     field.m_Choices.clear();
-    ASSERT_TRUE(m_db.BeginTransaction());
-    SaveField(m_db, m_experiment, field, false, nullptr);
-    ASSERT_TRUE(CommitExperimentWrite(m_db));
+    {
+        SQLite::Transaction write(m_db);
+        ASSERT_TRUE(write);
+        SaveField(m_db, m_experiment, field, false, nullptr);
+        ASSERT_TRUE(CommitExperimentWrite(write));
+    }
     EXPECT_EQ(Count("select count(*) from Choices where IdField=?", field.m_Id), 0);
 
     m_db.Execute("insert into Filters (Id, Name, Type, IdProtocol) values (12, 'f', 5, 3)");

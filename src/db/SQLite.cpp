@@ -541,19 +541,21 @@ int Database::ExecuteFixed(const char* sql)
     return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
 }
 
-bool Database::BeginTransaction()
+bool Database::BeginTransaction(TransactionKind kind)
 {
     if (!m_db)
     {
         m_nLastError = SQLITE_ERROR;
         return false;
     }
+    const char* begin =
+        kind == TransactionKind::Immediate ? "BEGIN IMMEDIATE TRANSACTION" : "BEGIN DEFERRED TRANSACTION";
     // Another connection may hold the write lock for a moment: about half a second in all.
-    m_nLastError = ExecuteFixed("BEGIN IMMEDIATE TRANSACTION");
+    m_nLastError = ExecuteFixed(begin);
     for (int retry = 0; retry < 10 && m_nLastError == SQLITE_BUSY; ++retry)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        m_nLastError = ExecuteFixed("BEGIN IMMEDIATE TRANSACTION");
+        m_nLastError = ExecuteFixed(begin);
     }
     return m_nLastError == SQLITE_OK;
 }

@@ -125,6 +125,14 @@ private:
     std::unique_ptr<Table> m_table;
 };
 
+enum class TransactionKind
+{
+    // Takes the write lock at once, so a write never fails half-way for a lock.
+    Immediate,
+    // Locks nothing before the first read: for read-only connections.
+    Deferred
+};
+
 // One connection, used by one thread for the length of one operation.
 class Database
 {
@@ -163,8 +171,8 @@ public:
     // A failed step is returned and kept as the last error.
     int WriteBlob(const wxString& sql, std::span<const std::uint8_t> data, Params params = {});
 
-    // BEGIN IMMEDIATE, retried while busy (10 more times, 50 ms apart).
-    bool BeginTransaction();
+    // BEGIN, retried while busy (10 more times, 50 ms apart). Callers hold it in a Transaction.
+    bool BeginTransaction(TransactionKind kind = TransactionKind::Immediate);
     bool CommitTransaction();
     bool RollbackTransaction();
 

@@ -496,13 +496,13 @@ bool CExperiment::OpenWorkingFile(bool& bUpgradeRefused)
     GetInfoValue(db, "GroupByGeneral", groupBy);
     m_strGroupBy = groupBy;
     wxString order;
-    db.BeginTransaction();
     {
+        SQLite::Transaction read(db);
         SQLite::TablePtr t = db.Query("select Value from Infos where name=?", {"OrderGeneral"});
         if (t.MoveFirst())
             order = t->GetString("Value");
+        ReportExperimentReadError(read);
     }
-    ReportExperimentReadError(db);
     long value = -1;
     if (order.empty() || !order.ToLong(&value))
         value = -1;

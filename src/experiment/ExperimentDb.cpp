@@ -101,7 +101,13 @@ void ShowDbError(int textId, int code, const wxString& message)
 
 bool CreateExperimentFile(SQLite::Database& db, const wxString& path)
 {
-    if (db.Open(path) != SQLITE_OK || !db.BeginTransaction())
+    if (db.Open(path) != SQLITE_OK)
+    {
+        db.Close();
+        return false;
+    }
+    SQLite::Transaction create(db);
+    if (!create)
     {
         db.Close();
         return false;
@@ -121,14 +127,15 @@ bool CreateExperimentFile(SQLite::Database& db, const wxString& path)
     if (db.m_nLastError != SQLITE_OK)
     {
         const int code = db.m_nLastError;
-        db.RollbackTransaction();
+        create.Rollback();
         db.Close();
         db.m_nLastError = code;
         return false;
     }
-    if (!db.CommitTransaction())
+    if (!create.Commit())
     {
         const int code = db.m_nLastError;
+        create.Rollback();
         db.Close();
         db.m_nLastError = code;
         return false;
@@ -200,25 +207,26 @@ bool OpenExperimentDb(SQLite::Database& db, const wxString* path, bool readOnly,
     return false;
 }
 
-bool CommitExperimentWrite(SQLite::Database& db)
+bool CommitExperimentWrite(SQLite::Transaction& write)
 {
+    SQLite::Database& db = write.GetDatabase();
     CExperimentFileHost* host = g_host.load();
     if (host && host->IsReadOnly())
     {
-        db.RollbackTransaction();
+        write.Rollback();
         return false;
     }
     if (db.m_nLastError != SQLITE_OK)
     {
         ShowDbError(IDS_MSG_DB_WRITE_ERROR, db.m_nLastError, db.GetErrorMessage());
-        db.RollbackTransaction();
+        write.Rollback();
         return false;
     }
-    if (!db.CommitTransaction())
+    if (!write.Commit())
     {
         const int code = db.m_nLastError;
         ShowDbError(IDS_MSG_DB_WRITE_ERROR, code, db.GetErrorMessage());
-        db.RollbackTransaction();
+        write.Rollback();
         // The failed commit is what the caller must see, not the rollback's outcome.
         db.m_nLastError = code;
         return false;
@@ -227,12 +235,13 @@ bool CommitExperimentWrite(SQLite::Database& db)
     return true;
 }
 
-bool ReportExperimentReadError(SQLite::Database& db)
+bool ReportExperimentReadError(SQLite::Transaction& read)
 {
+    SQLite::Database& db = read.GetDatabase();
     const int code = db.m_nLastError;
     if (code != SQLITE_OK)
         ShowDbError(IDS_MSG_DB_READ_ERROR, code, db.GetErrorMessage());
-    const bool rolledBack = db.RollbackTransaction();
+    const bool rolledBack = read.Rollback();
     if (code != SQLITE_OK)
     {
         // A successful rollback must not turn the failed read into a success.

@@ -5,6 +5,7 @@
 // file opens its own SQLite::Database with OpenExperimentDb for its own length.
 
 #include "db/SQLite.h"
+#include "db/Transaction.h"
 
 #include <wx/string.h>
 
@@ -45,13 +46,14 @@ CExperimentFileHost* GetExperimentFileHost();
 bool OpenExperimentDb(SQLite::Database& db, const wxString* path, bool readOnly, bool checkVersion,
                       bool create);
 
-// Ends a write transaction the caller began: commit and mark the experiment modified, or tell
-// the user (text 239) and roll back. A read-only experiment rolls back in silence.
-bool CommitExperimentWrite(SQLite::Database& db);
+// Ends a write transaction: commit and mark the experiment modified, or tell the user (text 239)
+// and roll back. A read-only experiment rolls back in silence. A transaction that could not
+// begin is told as a failed write.
+bool CommitExperimentWrite(SQLite::Transaction& write);
 
 // Ends a run of reads: text 523 when the database holds an error, then a rollback. True when
 // no error is left.
-bool ReportExperimentReadError(SQLite::Database& db);
+bool ReportExperimentReadError(SQLite::Transaction& read);
 
 // The per-test point table "Test_%d" of an old file exists.
 bool DbTableExists(SQLite::Database& db, int idTest);

@@ -150,7 +150,7 @@ void CExperiment::LoadExperiment(SQLite::Database& db)
     if (!db.IsOpen())
         return;
     // Holds the file steady while it is read; the load goes on whatever it returns.
-    db.BeginTransaction();
+    SQLite::Transaction read(db);
 
     wxString value;
     m_strTitle.clear();
@@ -314,5 +314,5 @@ void CExperiment::LoadExperiment(SQLite::Database& db)
         }
     }
 
-    ReportExperimentReadError(db);
+    ReportExperimentReadError(read);
 }

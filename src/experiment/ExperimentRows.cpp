@@ -24,7 +24,8 @@ bool LoadAnimal(SQLite::Database& db, CAnimal& animal, wxString& fields)
 
 bool SaveFilter(SQLite::Database& db, CFilter& filter)
 {
-    if (!db.IsOpen() || !db.BeginTransaction())
+    SQLite::Transaction write(db);
+    if (!write)
         return false;
     const wxString logic = filter.FormatLogic();
     SQLite::TablePtr existing = db.Query("select Id from Filters where Id=?", {filter.m_Id});
@@ -42,7 +43,7 @@ bool SaveFilter(SQLite::Database& db, CFilter& filter)
         if (db.m_nLastError == SQLITE_OK)
             newId = static_cast<int>(db.GetLastInsertRowId());
     }
-    if (!CommitExperimentWrite(db))
+    if (!CommitExperimentWrite(write))
         return false;
     // Only a committed row gives the filter its id.
     if (newId >= 0)

@@ -206,10 +206,10 @@ bool CInfosTest::SetSource(CInfosTestContext& experiment, int idVideo, bool save
         return false;
     }
     experiment.SetResultsOutOfDate();
-    db.BeginTransaction();
+    SQLite::Transaction write(db);
     // The arena adjustment belonged to the old video's picture.
     db.Execute("update Tests set Source=?, AdjustArena='' where Id=?", {idVideo, m_Id});
-    if (!CommitExperimentWrite(db))
+    if (!CommitExperimentWrite(write))
     {
         m_Source = oldId;
         return false;

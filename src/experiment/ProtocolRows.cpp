@@ -389,15 +389,16 @@ bool WriteProtocol(SQLite::Database& db, CProtocol& protocol, bool dropCached,
 {
     if (!db.IsOpen())
         return false;
-    if (!db.BeginTransaction())
+    SQLite::Transaction write(db);
+    if (!write)
     {
         // Reports the busy file the same way as a failed write.
-        CommitExperimentWrite(db);
+        CommitExperimentWrite(write);
         return false;
     }
     const tProtocolIds before = GetProtocolIds(protocol);
     SaveProtocol(db, protocol, dropCached, markResultsOutOfDate);
-    if (CommitExperimentWrite(db))
+    if (CommitExperimentWrite(write))
         return true;
     RestoreProtocolIds(protocol, before);
     return false;
@@ -447,16 +448,17 @@ bool CopyProtocol(SQLite::Database& db, CProtocol& protocol, const tProtocolCopy
 
     if (!db.IsOpen())
         return false;
-    if (!db.BeginTransaction())
+    SQLite::Transaction write(db);
+    if (!write)
     {
-        CommitExperimentWrite(db);
+        CommitExperimentWrite(write);
         return false;
     }
     const tProtocolIds before = GetProtocolIds(protocol);
     SaveProtocol(db, protocol, false);
     if (!Failed(db) && context.m_CopyProtocolFields)
         context.m_CopyProtocolFields(db, original, protocol.m_Id);
-    if (!CommitExperimentWrite(db))
+    if (!CommitExperimentWrite(write))
     {
         RestoreProtocolIds(protocol, before);
         return false;

@@ -13,6 +13,8 @@
 #include <opencv2/imgcodecs.hpp>
 #include <sqlite3.h>
 
+#include <optional>
+
 namespace
 {
 
@@ -34,7 +36,8 @@ bool UsesStoredReference(const CParamsDetection& params)
 
 bool LoadTest(SQLite::Database& db, const CInfosTestContext& experiment, CTestRecord& test, bool withPoints)
 {
-    if (!db.IsOpen() || !db.BeginTransaction())
+    SQLite::Transaction read(db);
+    if (!read)
         return false;
     bool found = false;
     wxString damage;
@@ -110,7 +113,7 @@ bool LoadTest(SQLite::Database& db, const CInfosTestContext& experiment, CTestRe
         if (UsesStoredReference(test.m_ParamsDetection))
             LoadImgRef(db, test.m_ParamsDetection.m_imgRef, test.m_ParamsDetection.m_nIdImgRef, false);
     }
-    const bool ok = ReportExperimentReadError(db);
+    const bool ok = ReportExperimentReadError(read);
     if (!damage.empty())
     {
         ShowDamagedBlob(damage);
@@ -169,13 +172,14 @@ bool LoadImgRef(SQLite::Database& db, cv::Mat& image, int idImage, bool ownTrans
 {
     if (!db.IsOpen())
         return false;
-    if (ownTransaction && !db.BeginTransaction())
+    std::optional<SQLite::Transaction> read;
+    if (ownTransaction && !read.emplace(db))
         return false;
     const bool decoded = ReadImgRefImage(db, idImage, image);
     if (!decoded)
         image.release();
-    if (ownTransaction)
-        return ReportExperimentReadError(db) && decoded;
+    if (read)
+        return ReportExperimentReadError(*read) && decoded;
     return decoded;
 }
 
@@ -184,7 +188,8 @@ bool SaveImgRef(SQLite::Database& db, int& idImage, const cv::Mat& image, const 
 {
     if (!db.IsOpen())
         return false;
-    if (ownTransaction && !db.BeginTransaction())
+    std::optional<SQLite::Transaction> write;
+    if (ownTransaction && !write.emplace(db))
         return false;
     std::vector<std::uint8_t> jpeg;
     bool encoded = false;
@@ -198,11 +203,7 @@ bool SaveImgRef(SQLite::Database& db, int& idImage, const cv::Mat& image, const 
     }
     // An image that cannot be stored must not leave a row without image behind.
     if (!encoded)
-    {
-        if (ownTransaction)
-            db.RollbackTransaction();
         return false;
-    }
     const int gray = image.channels() == 1 ? 1 : 0;
     int id = idImage;
     SQLite::TablePtr existing;
@@ -219,9 +220,9 @@ bool SaveImgRef(SQLite::Database& db, int& idImage, const cv::Mat& image, const 
             id = static_cast<int>(db.GetLastInsertRowId());
     }
     db.WriteBlob("update ImgRef set Img=? where Id=?", jpeg, {id});
-    if (ownTransaction)
+    if (write)
     {
-        if (!CommitExperimentWrite(db))
+        if (!CommitExperimentWrite(*write))
             return false;
         idImage = id;
         return true;

@@ -79,20 +79,22 @@ int ParseFilterId(const wxString& text)
 
 bool GetInfoValue(SQLite::Database& db, const wxString& name, wxString& value)
 {
-    if (!db.IsOpen() || !db.BeginTransaction())
+    SQLite::Transaction read(db);
+    if (!read)
     {
-        ReportExperimentReadError(db);
+        ReportExperimentReadError(read);
         return false;
     }
     const bool found = QueryInfo(db, name, value);
-    return ReportExperimentReadError(db) && found;
+    return ReportExperimentReadError(read) && found;
 }
 
 int GetInfoValues(SQLite::Database& db, const std::vector<wxString>& names, std::vector<wxString>& values)
 {
     if (values.size() != names.size())
         values.assign(names.size(), wxString());
-    if (!db.IsOpen() || !db.BeginTransaction())
+    SQLite::Transaction read(db);
+    if (!read)
         return 0;
     int found = 0;
     for (size_t i = 0; i < names.size(); ++i)
@@ -100,16 +102,17 @@ int GetInfoValues(SQLite::Database& db, const std::vector<wxString>& names, std:
         if (QueryInfo(db, names[i], values[i]))
             ++found;
     }
-    ReportExperimentReadError(db);
+    ReportExperimentReadError(read);
     return found;
 }
 
 wxString GetInfoString(SQLite::Database& db, const wxString& name)
 {
     wxString value;
-    if (db.IsOpen() && db.BeginTransaction())
+    SQLite::Transaction read(db);
+    if (read)
         QueryInfo(db, name, value);
-    ReportExperimentReadError(db);
+    ReportExperimentReadError(read);
     return value;
 }
 
@@ -121,18 +124,20 @@ bool SetInfoValue(SQLite::Database& db, const wxString& name, const wxString& va
 bool SetInfoValues(SQLite::Database& db, const std::vector<wxString>& names,
                    const std::vector<wxString>& values)
 {
-    if (!db.IsOpen() || !db.BeginTransaction())
+    SQLite::Transaction write(db);
+    if (!write)
         return false;
     const size_t count = std::min(names.size(), values.size());
     for (size_t i = 0; i < count; ++i)
         WriteInfo(db, names[i], values[i]);
-    return CommitExperimentWrite(db);
+    return CommitExperimentWrite(write);
 }
 
 bool SaveResult(SQLite::Database& db, CResultProperties& definition, int idProtocol, bool dropCached,
                 const std::function<void()>& markResultsOutOfDate)
 {
-    if (!db.IsOpen() || !db.BeginTransaction())
+    SQLite::Transaction write(db);
+    if (!write)
         return false;
     const wxString config = definition.ToText();
     SQLite::TablePtr existing = db.Query("select * from Results where Id=?", {definition.m_Id});
@@ -155,7 +160,7 @@ bool SaveResult(SQLite::Database& db, CResultProperties& definition, int idProto
         if (db.m_nLastError == SQLITE_OK)
             newId = static_cast<int>(db.GetLastInsertRowId());
     }
-    if (!CommitExperimentWrite(db))
+    if (!CommitExperimentWrite(write))
         return false;
     // A rolled-back insert must not leave the definition with the id of a row that is gone.
     if (newId >= 0)
@@ -166,12 +171,13 @@ bool SaveResult(SQLite::Database& db, CResultProperties& definition, int idProto
 bool LoadResult(SQLite::Database& db, CResultProperties& definition, int& idProtocol, int& idFilter,
                 tResultDisplayState& state, const ResultProtocolLookup& protocols)
 {
-    if (!db.IsOpen() || !db.BeginTransaction())
+    SQLite::Transaction read(db);
+    if (!read)
         return false;
     SQLite::TablePtr t = db.Query("select * from Results where Id=?", {definition.m_Id});
     if (!t)
     {
-        ReportExperimentReadError(db);
+        ReportExperimentReadError(read);
         return false;
     }
     const bool found = t.MoveFirst();
@@ -199,7 +205,7 @@ bool LoadResult(SQLite::Database& db, CResultProperties& definition, int& idProt
             state.m_ShowCurve = 3;
         state.m_File = GetAbsolutePath(t->GetString("File"));
     }
-    return ReportExperimentReadError(db) && found;
+    return ReportExperimentReadError(read) && found;
 }
 
 bool tComboList::SelectByData(int data)
@@ -238,7 +244,8 @@ void AppendRows(tComboList& combo, const SQLite::TablePtr& t)
 
 void FillResultsCombo(SQLite::Database& db, tComboList& combo, int idProtocol, int& selected)
 {
-    if (!db.IsOpen() || !db.BeginTransaction())
+    SQLite::Transaction read(db);
+    if (!read)
         return;
     combo = tComboList();
     AppendRows(combo,
@@ -253,12 +260,13 @@ void FillResultsCombo(SQLite::Database& db, tComboList& combo, int idProtocol, i
         combo.m_Items.push_back({LangString(IDS_NO_REPORT), -1});
         selected = -1;
     }
-    ReportExperimentReadError(db);
+    ReportExperimentReadError(read);
 }
 
 void FillFiltersCombo(SQLite::Database& db, tComboList& combo, int idProtocol, int& selected)
 {
-    if (!db.IsOpen() || !db.BeginTransaction())
+    SQLite::Transaction read(db);
+    if (!read)
         return;
     combo = tComboList();
     combo.m_Items.push_back({LangString(IDS_NO_FILTER_ALL_TESTS), -1});
@@ -267,7 +275,7 @@ void FillFiltersCombo(SQLite::Database& db, tComboList& combo, int idProtocol, i
     if (!combo.SelectByData(selected))
         combo.SelectByData(-1);
     selected = combo.GetSelectedData();
-    ReportExperimentReadError(db);
+    ReportExperimentReadError(read);
 }
 
 bool SaveColor(SQLite::Database& db, const wxString& ref, COLORREF color)
@@ -275,19 +283,20 @@ bool SaveColor(SQLite::Database& db, const wxString& ref, COLORREF color)
     if (!db.IsOpen())
         return false;
     // A begin that fails makes the commit fail, which tells the user.
-    db.BeginTransaction();
+    SQLite::Transaction write(db);
     const long long value = color;
     SQLite::TablePtr t = db.Query("select Color from Colors where Ref=?", {ref});
     if (t.MoveFirst())
         db.Execute("update Colors set Color=? where Ref=?", {value, ref});
     else
         db.Execute("insert into Colors (Ref, Color) Values (?, ?)", {ref, value});
-    return CommitExperimentWrite(db);
+    return CommitExperimentWrite(write);
 }
 
 bool LoadColors(SQLite::Database& db, CNodeColorArray& colors)
 {
-    if (!db.IsOpen() || !db.BeginTransaction())
+    SQLite::Transaction read(db);
+    if (!read)
         return false;
     colors.clear();
     SQLite::TablePtr t = db.Query("select * from Colors");
@@ -301,5 +310,5 @@ bool LoadColors(SQLite::Database& db, CNodeColorArray& colors)
             colors.push_back(std::move(node));
         } while (t->MoveNext());
     }
-    return ReportExperimentReadError(db);
+    return ReportExperimentReadError(read);
 }

@@ -32,7 +32,8 @@ std::int64_t TickCount()
 bool SaveTest(SQLite::Database& db, CInfosTestContext& experiment, CTestRecord& test, bool deleteReports,
               CTestSummaryMap* summaries)
 {
-    if (!db.IsOpen() || !db.BeginTransaction())
+    SQLite::Transaction write(db);
+    if (!write)
         return false;
     const bool exists = test.m_Id != -1 && RowExists(db, "select Id from Tests where Id=?", test.m_Id);
     const wxString adjust = test.m_StoredAdjust.ToText();
@@ -66,7 +67,7 @@ bool SaveTest(SQLite::Database& db, CInfosTestContext& experiment, CTestRecord& 
         db.Execute("delete from ReportsData where IdTest=?", {id});
         experiment.SetResultsOutOfDate();
     }
-    if (!CommitExperimentWrite(db))
+    if (!CommitExperimentWrite(write))
         return false;
     // The id of a rolled-back row would be taken again by the next insert.
     test.m_Id = id;
@@ -111,7 +112,8 @@ void SaveTestPoints(SQLite::Database& db, CInfosTestContext& experiment, const C
 
 bool SaveTestBehaviors(SQLite::Database& db, CInfosTestContext& experiment, const CTestRecord& test)
 {
-    if (!db.IsOpen() || !db.BeginTransaction())
+    SQLite::Transaction write(db);
+    if (!write)
         return false;
     experiment.SetResultsOutOfDate();
     const std::vector<std::uint8_t> blob = SaveBehaviorsBlob(test.m_RecBehaviors);
@@ -131,23 +133,25 @@ bool SaveTestBehaviors(SQLite::Database& db, CInfosTestContext& experiment, cons
             experiment.SetResultsOutOfDate();
         }
     }
-    return CommitExperimentWrite(db);
+    return CommitExperimentWrite(write);
 }
 
 bool TestHasBehaviors(SQLite::Database& db, int idTest)
 {
-    if (!db.IsOpen() || !db.BeginTransaction())
+    SQLite::Transaction read(db);
+    if (!read)
         return false;
     const bool has =
         RowExists(db, "select Id from TestsPoints where Id=? AND LENGTH(Behaviors) IS NOT NULL", idTest);
-    return ReportExperimentReadError(db) && has;
+    return ReportExperimentReadError(read) && has;
 }
 
 bool SaveParamsDetection(SQLite::Database& db, CInfosTestContext& experiment, CParamsDetection& params,
                          const CTestRecord& test, bool storeImage, const wxString& imageName,
                          bool storePoints)
 {
-    if (!db.IsOpen() || !db.BeginTransaction())
+    SQLite::Transaction write(db);
+    if (!write)
         return false;
     params.m_nStamp = storePoints ? test.m_InfosAnalyse.m_nStamp : TickCount();
     if (storeImage && db.m_nLastError == SQLITE_OK)
@@ -156,7 +160,6 @@ bool SaveParamsDetection(SQLite::Database& db, CInfosTestContext& experiment, CP
         if (!SaveImgRef(db, id, params.m_imgRef, imageName, false))
         {
             // Parameters naming an image that was not stored would load without it.
-            db.RollbackTransaction();
             return false;
         }
         params.m_nIdImgRef = id;
@@ -164,12 +167,13 @@ bool SaveParamsDetection(SQLite::Database& db, CInfosTestContext& experiment, CP
     db.Execute("update Tests set ParamsDetection=? where Id=?", {FormatParamsDetection(params), test.m_Id});
     if (storePoints && db.m_nLastError == SQLITE_OK)
         SaveTestPoints(db, experiment, test);
-    return CommitExperimentWrite(db);
+    return CommitExperimentWrite(write);
 }
 
 bool LoadParamsDetection(SQLite::Database& db, CParamsDetection& params, int idAnimal, int idTest)
 {
-    if (!db.IsOpen() || !db.BeginTransaction())
+    SQLite::Transaction read(db);
+    if (!read)
         return false;
     SQLite::TablePtr t = idTest == -1 ? db.Query("Select ParamsDetection from Tests where IdAnimal=? order "
                                                  "by DateAnalyse desc, Id desc limit 1",
@@ -180,24 +184,26 @@ bool LoadParamsDetection(SQLite::Database& db, CParamsDetection& params, int idA
     // The column holds JPEG images: they are decoded, never taken as raw pixels.
     if (params.m_nIdImgRef >= 0)
         ReadImgRefImage(db, params.m_nIdImgRef, params.m_imgRef);
-    return ReportExperimentReadError(db);
+    return ReportExperimentReadError(read);
 }
 
 int CountAnimalTests(SQLite::Database& db, int idAnimal)
 {
     if (!db.IsOpen())
         return -1;
-    if (!db.BeginTransaction())
+    SQLite::Transaction read(db);
+    if (!read)
         return 0;
     SQLite::TablePtr t = db.Query("Select COUNT(*) from Tests where IdAnimal=?", {idAnimal});
     const int count = t.MoveFirst() ? t->GetFirstInt() : 0;
-    ReportExperimentReadError(db);
+    ReportExperimentReadError(read);
     return count;
 }
 
 void LoadImgRefList(SQLite::Database& db, std::vector<tTypeImgRef>& images, bool colourOnly)
 {
-    if (!db.IsOpen() || !db.BeginTransaction())
+    SQLite::Transaction read(db);
+    if (!read)
         return;
     SQLite::TablePtr t = colourOnly ? db.Query("select Id, Name from ImgRef where Gray=0 order by Name asc")
                                     : db.Query("select Id, Name from ImgRef order by Name asc");
@@ -226,19 +232,19 @@ void LoadImgRefList(SQLite::Database& db, std::vector<tTypeImgRef>& images, bool
             break;
         }
     }
-    ReportExperimentReadError(db);
+    ReportExperimentReadError(read);
 }
 
 bool SaveAdjustArena(SQLite::Database& db, CInfosTestContext& experiment, const CTestRecord* test)
 {
-    if (!test || !db.IsOpen() || !db.BeginTransaction())
+    if (!test)
+        return false;
+    SQLite::Transaction write(db);
+    if (!write)
         return false;
     // A test without row would count as saved while nothing was written.
     if (!RowExists(db, "select Id from Tests where Id=?", test->m_Id))
-    {
-        db.RollbackTransaction();
         return false;
-    }
     db.Execute("update Tests set AdjustArena=?, IdArena=? where Id=?",
                {test->m_StoredAdjust.ToText(), test->m_IdArena, test->m_Id});
     if (db.IsOpen())
@@ -246,7 +252,7 @@ bool SaveAdjustArena(SQLite::Database& db, CInfosTestContext& experiment, const 
         db.Execute("delete from ReportsData where IdTest=?", {test->m_Id});
         experiment.SetResultsOutOfDate();
     }
-    return CommitExperimentWrite(db);
+    return CommitExperimentWrite(write);
 }
 
 bool SaveAnimal(SQLite::Database& db, CInfosTestContext& experiment, CAnimal& animal, const wxString& fields,
@@ -255,7 +261,8 @@ bool SaveAnimal(SQLite::Database& db, CInfosTestContext& experiment, CAnimal& an
     if (!db.IsOpen())
         return false;
     experiment.SetResultsOutOfDate();
-    if (!db.BeginTransaction())
+    SQLite::Transaction write(db);
+    if (!write)
         return false;
     const tAnimalSize& size = animal.GetEffectiveSize(experimentSize);
     const int minSize = static_cast<int>(size.m_ScaledMin);
@@ -278,7 +285,7 @@ bool SaveAnimal(SQLite::Database& db, CInfosTestContext& experiment, CAnimal& an
         if (db.m_nLastError == SQLITE_OK)
             id = static_cast<int>(db.GetLastInsertRowId());
     }
-    if (!CommitExperimentWrite(db))
+    if (!CommitExperimentWrite(write))
         return false;
     animal.m_Id = id;
     return true;

@@ -138,12 +138,12 @@ void CVideoEngine::ReadStoredFrameTimes(int videoId)
     SQLite::Database db;
     if (!OpenExperimentDb(db, nullptr, true, false, false))
         return;
-    if (db.BeginTransaction())
+    if (SQLite::Transaction read(db); read)
     {
         std::vector<std::uint8_t> blob;
         if (db.ReadBlob("select ListePoints from Videos where Id=?", blob, {videoId}) == 0 && !blob.empty())
             DecodeFrameTimesBlob(blob, m_times);
-        ReportExperimentReadError(db);
+        ReportExperimentReadError(read);
     }
 }
 
@@ -274,13 +274,12 @@ void CVideoEngine::UpgradeAnalysisRecord(tTestOpenInfo& test)
     infos.m_nVersion = version.major * 65536 + version.minor * 256 + version.patch;
 
     SQLite::Database db;
-    if (OpenExperimentDb(db, nullptr, false, false, false) && db.BeginTransaction())
+    if (OpenExperimentDb(db, nullptr, false, false, false))
     {
-        if (db.Execute("update Tests set InfosAnalyse=? where Id=?",
-                       {FormatInfosAnalyse(infos), test.m_nId}) == 0)
-            CommitExperimentWrite(db);
-        else
-            db.RollbackTransaction();
+        SQLite::Transaction write(db);
+        if (write && db.Execute("update Tests set InfosAnalyse=? where Id=?",
+                                {FormatInfosAnalyse(infos), test.m_nId}) == 0)
+            CommitExperimentWrite(write);
     }
     if (test.m_pSummaryInfos != nullptr && test.m_pSummaryInfos != test.m_pInfos)
     {
