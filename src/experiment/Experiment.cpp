@@ -777,12 +777,6 @@ bool CExperiment::IsCurrentTest(const CInfosTest& test) const
     return m_CurrentTest.m_Id >= 0 && test.m_Id == m_CurrentTest.m_Id;
 }
 
-wxString CExperiment::FormatTestTitle(const CInfosTest&) const
-{
-    // The naming templates of protocols are applied by the tests subsystem.
-    return wxString();
-}
-
 const CVideoFile* CExperiment::GetRecordingVideo(const CInfosTest&) const
 {
     return nullptr;

@@ -160,6 +160,13 @@ public:
     // The three records into Infos (while the changes may be written) and into the history.
     void SaveDisplayOptions();
 
+    // The template of a protocol whose NameTestAuto is empty: the animal, then the list fields
+    // of its tests. fields: the experiment's when null.
+    wxString BuildDefaultTestNameTemplate(int idProtocol, const CFieldArray* fields) const;
+    // A sample title for the template editor, from the first animal and choices.
+    wxString ExpandTestNameTemplate(const wxString& nameTemplate, const CProtocol& protocol,
+                                    const CFieldArray* fields) const;
+
     // Drops the favourites whose protocol or result definition is gone.
     void PurgeOrphanFavorites();
 
