@@ -1,8 +1,14 @@
 #include "experiment/Favoris.h"
 
+#include "experiment/ExperimentDb.h"
+#include "testlib/TempExperiment.h"
+#include "testlib/UiRecorder.h"
+
 #include "testlib/WxPrint.h"
 
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 #include <set>
 #include <utility>
@@ -121,6 +127,91 @@ TEST(Favoris, ExtractKeyValue)
     wxString value;
     ExtractKeyValue(text, value, "A", missing);
     EXPECT_TRUE(missing);
+}
+
+// The row as the file holds it, read without the favourite's own reader.
+wxString StoredRow(const wxString& path, int id)
+{
+    SQLite::Database db;
+    db.OpenReadOnly(path);
+    SQLite::TablePtr t =
+        db.Query("select Name, IdProtocol, IdReport, IdFilter, GroupBy, OrderTests, Collapsed, "
+                 "Checked, Columns, SldCurve, TypeView, Chart, File, bUpdateFile from Favorites "
+                 "where Id=?",
+                 {id});
+    if (!t.MoveFirst())
+        return "<none>";
+    wxString row;
+    for (int col = 0; col < t->GetColCount(); ++col)
+        row += t->GetCell(0, col) + "|";
+    return row;
+}
+
+TEST(FavorisRows, SaveInsertsThenUpdatesAndDeletesBind)
+{
+    testlib::UiRecorder ui;
+    testlib::TempExperiment file;
+    SQLite::Database db;
+    ASSERT_TRUE(OpenExperimentDb(db, &file.Path(), false, true, false));
+
+    CFavoris f = Favorite(-1, "Rat's view", 3, 12);
+    f.m_IdFilter = 4;
+    f.m_GroupBy = "p1'); drop table Favorites; --";
+    f.m_OrderTests = 2;
+    f.m_Collapsed = "a1";
+    f.m_Checked = "7";
+    f.m_Columns = "c";
+    f.m_SldCurve = 30;
+    f.m_TypeView = 2;
+    f.m_Chart = "1|2";
+    f.m_File = "..\\book.xlsx";
+    f.m_bUpdateFile = true;
+    ASSERT_TRUE(SaveFavorite(db, f));
+    ASSERT_GT(f.m_Id, 0);
+    EXPECT_EQ("Rat's view|3|12|4|p1'); drop table Favorites; --|2|a1|7|c|30|2|1|2|..\\book.xlsx|1|",
+              StoredRow(file.Path(), f.m_Id));
+
+    const int id = f.m_Id;
+    f.m_Name = "renamed";
+    f.m_bUpdateFile = false;
+    ASSERT_TRUE(SaveFavorite(db, f));
+    EXPECT_EQ(id, f.m_Id);
+    EXPECT_TRUE(StoredRow(file.Path(), id).StartsWith("renamed|3|12|"));
+    EXPECT_TRUE(StoredRow(file.Path(), id).EndsWith("|0|"));
+
+    CFavoris other = Favorite(-1, "other", 5, 13);
+    ASSERT_TRUE(SaveFavorite(db, other));
+    CFavoris third = Favorite(-1, "third", 5, 14);
+    ASSERT_TRUE(SaveFavorite(db, third));
+    ASSERT_TRUE(db.BeginTransaction());
+    DeleteReportFavoriteRows(db, 13);
+    DeleteFavoriteRow(db, id);
+    ASSERT_TRUE(CommitExperimentWrite(db));
+    EXPECT_EQ("<none>", StoredRow(file.Path(), id));
+    EXPECT_EQ("<none>", StoredRow(file.Path(), other.m_Id));
+    EXPECT_NE("<none>", StoredRow(file.Path(), third.m_Id));
+    ASSERT_TRUE(db.BeginTransaction());
+    DeleteProtocolFavoriteRows(db, 5);
+    ASSERT_TRUE(CommitExperimentWrite(db));
+    EXPECT_EQ("<none>", StoredRow(file.Path(), third.m_Id));
+    EXPECT_TRUE(ui.Boxes().empty());
+}
+
+TEST(FavorisRows, FailedSaveLeavesTheFavoriteNew)
+{
+    testlib::UiRecorder ui;
+    testlib::TempExperiment file;
+    SQLite::Database db;
+    ASSERT_TRUE(OpenExperimentDb(db, &file.Path(), false, true, false));
+    ASSERT_EQ(SQLITE_OK, db.Execute("drop table Favorites"));
+    CFavoris f = Favorite(-1, "lost");
+    EXPECT_FALSE(SaveFavorite(db, f));
+    EXPECT_EQ(-1, f.m_Id);
+    EXPECT_EQ(1u, ui.Boxes().size());
+
+    SQLite::Database closed;
+    EXPECT_FALSE(SaveFavorite(closed, f));
+    EXPECT_EQ(-1, f.m_Id);
 }
 
 } // namespace

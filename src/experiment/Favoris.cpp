@@ -1,5 +1,8 @@
 #include "experiment/Favoris.h"
 
+#include "db/SQLite.h"
+#include "experiment/ExperimentDb.h"
+
 #include <algorithm>
 
 void CFavoris::Reset()
@@ -100,4 +103,49 @@ wxString ExtractKeyValue(const tKeyValueText& text, wxString& value, const wxStr
     if (end > start)
         value = text.Text.substr(start, end - start);
     return value;
+}
+
+bool SaveFavorite(SQLite::Database& db, CFavoris& favorite)
+{
+    if (!db.IsOpen() || !db.BeginTransaction())
+        return false;
+    const SQLite::Param values[] = {favorite.m_Name,      favorite.m_IdProtocol,  favorite.m_IdReport,
+                                    favorite.m_IdFilter,  favorite.m_GroupBy,     favorite.m_OrderTests,
+                                    favorite.m_Collapsed, favorite.m_Checked,     favorite.m_Columns,
+                                    favorite.m_SldCurve,  favorite.m_TypeView,    favorite.m_Chart,
+                                    favorite.m_File,      favorite.m_bUpdateFile, favorite.m_Id};
+    SQLite::TablePtr existing = db.Query("select Id from Favorites where Id=?", {favorite.m_Id});
+    const bool update = existing.MoveFirst();
+    if (update)
+        db.Execute(
+            "update Favorites set Name=?, IdProtocol=?, IdReport=?, IdFilter=?, GroupBy=?, OrderTests=?, "
+            "Collapsed=?, Checked=?, Columns=?, SldCurve=?, TypeView=?, Chart=?, File=?, bUpdateFile=? "
+            "where Id=?",
+            std::span<const SQLite::Param>(values));
+    else
+        db.Execute(
+            "insert into Favorites(Name,IdProtocol,IdReport,IdFilter,GroupBy,OrderTests,Collapsed,Checked,"
+            "Columns,SldCurve,TypeView,Chart,File,bUpdateFile) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+            std::span<const SQLite::Param>(values, std::size(values) - 1));
+    const bool failed = db.m_nLastError != 0;
+    const std::int64_t newId = update || failed ? favorite.m_Id : db.GetLastInsertRowId();
+    if (!CommitExperimentWrite(db))
+        return false;
+    favorite.m_Id = static_cast<int>(newId);
+    return true;
+}
+
+void DeleteFavoriteRow(SQLite::Database& db, int idFavorite)
+{
+    db.Execute("delete from Favorites where Id=?", {idFavorite});
+}
+
+void DeleteReportFavoriteRows(SQLite::Database& db, int idReport)
+{
+    db.Execute("delete from Favorites where IdReport=?", {idReport});
+}
+
+void DeleteProtocolFavoriteRows(SQLite::Database& db, int idProtocol)
+{
+    db.Execute("delete from Favorites where IdProtocol=?", {idProtocol});
 }

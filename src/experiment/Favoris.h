@@ -41,6 +41,20 @@ public:
 
 using CFavorisArray = std::vector<std::unique_ptr<CFavoris>>;
 
+namespace SQLite
+{
+class Database;
+}
+
+// Updates the favourite's row, or inserts a row when there is none; a new favourite gets its id
+// only once the write is committed. False when nothing was committed.
+bool SaveFavorite(SQLite::Database& db, CFavoris& favorite);
+// Statements for the caller's write transaction: one favourite, those of a result definition,
+// those of a protocol.
+void DeleteFavoriteRow(SQLite::Database& db, int idFavorite);
+void DeleteReportFavoriteRows(SQLite::Database& db, int idReport);
+void DeleteProtocolFavoriteRows(SQLite::Database& db, int idProtocol);
+
 void DeleteFavorites(CFavorisArray& favorites);
 // Assigns over the favourite of the same id, or inserts a copy where the id order wants it.
 void SetFavorite(CFavorisArray& favorites, const CFavoris& favorite);
