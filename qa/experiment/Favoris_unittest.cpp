@@ -183,16 +183,20 @@ TEST(FavorisRows, SaveInsertsThenUpdatesAndDeletesBind)
     ASSERT_TRUE(SaveFavorite(db, other));
     CFavoris third = Favorite(-1, "third", 5, 14);
     ASSERT_TRUE(SaveFavorite(db, third));
-    ASSERT_TRUE(db.BeginTransaction());
-    DeleteReportFavoriteRows(db, 13);
-    DeleteFavoriteRow(db, id);
-    ASSERT_TRUE(CommitExperimentWrite(db));
+    {
+        SQLite::Transaction write(db);
+        DeleteReportFavoriteRows(db, 13);
+        DeleteFavoriteRow(db, id);
+        ASSERT_TRUE(CommitExperimentWrite(write));
+    }
     EXPECT_EQ("<none>", StoredRow(file.Path(), id));
     EXPECT_EQ("<none>", StoredRow(file.Path(), other.m_Id));
     EXPECT_NE("<none>", StoredRow(file.Path(), third.m_Id));
-    ASSERT_TRUE(db.BeginTransaction());
-    DeleteProtocolFavoriteRows(db, 5);
-    ASSERT_TRUE(CommitExperimentWrite(db));
+    {
+        SQLite::Transaction write(db);
+        DeleteProtocolFavoriteRows(db, 5);
+        ASSERT_TRUE(CommitExperimentWrite(write));
+    }
     EXPECT_EQ("<none>", StoredRow(file.Path(), third.m_Id));
     EXPECT_TRUE(ui.Boxes().empty());
 }

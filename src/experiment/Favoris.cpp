@@ -107,7 +107,8 @@ wxString ExtractKeyValue(const tKeyValueText& text, wxString& value, const wxStr
 
 bool SaveFavorite(SQLite::Database& db, CFavoris& favorite)
 {
-    if (!db.IsOpen() || !db.BeginTransaction())
+    SQLite::Transaction write(db);
+    if (!write)
         return false;
     const SQLite::Param values[] = {favorite.m_Name,      favorite.m_IdProtocol,  favorite.m_IdReport,
                                     favorite.m_IdFilter,  favorite.m_GroupBy,     favorite.m_OrderTests,
@@ -129,7 +130,7 @@ bool SaveFavorite(SQLite::Database& db, CFavoris& favorite)
             std::span<const SQLite::Param>(values, std::size(values) - 1));
     const bool failed = db.m_nLastError != 0;
     const std::int64_t newId = update || failed ? favorite.m_Id : db.GetLastInsertRowId();
-    if (!CommitExperimentWrite(db))
+    if (!CommitExperimentWrite(write))
         return false;
     favorite.m_Id = static_cast<int>(newId);
     return true;
