@@ -22,9 +22,6 @@ constexpr int kTextFormulaTooLong = 41600;
 constexpr int kFieldVariableBase = 100;
 constexpr int kFrenchPrimaryLanguage = 12;
 
-constexpr std::array<int, 7> kFormulaVariables = {kTagAnimal,   kTagDistance, kTagAverageSpeed, kTagMaxSpeed,
-                                                  kTagMaxAccel, kTagActivity, kTagInactivity};
-
 struct tParserMessage
 {
     const char* m_English;

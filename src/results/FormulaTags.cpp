@@ -10,8 +10,6 @@ namespace
 
 constexpr int kTextTitleWithUnit = 560;
 
-constexpr std::array<int, 7> kFormulaVariables = {kTagAnimal,   kTagDistance, kTagAverageSpeed, kTagMaxSpeed,
-                                                  kTagMaxAccel, kTagActivity, kTagInactivity};
 constexpr std::array<int, 3> kTemplateVariables = {kTagAnimal, kTagProtocol, kTagArena};
 
 bool HasUnitVariants(int id)

@@ -7,7 +7,13 @@
 
 #include <wx/string.h>
 
+#include <array>
+
 class CInfosTestContext;
+
+// The built-in variables formulas know, in id order.
+inline constexpr std::array<int, 7> kFormulaVariables = {
+    kTagAnimal, kTagDistance, kTagAverageSpeed, kTagMaxSpeed, kTagMaxAccel, kTagActivity, kTagInactivity};
 
 // Shown in the display form for a tag that names nothing known.
 inline const wxString kUnknownTagText = "[???????]";
