@@ -151,7 +151,7 @@ int main()
             ::sync();
             {
                 const wxString copyPath = wxString::FromUTF8((folder / "copy.mvdb").string());
-                wxString error;
+                tDatabaseCopyError error;
                 start = std::chrono::steady_clock::now();
                 const bool copied = CopyDatabaseFile(path, copyPath, error);
                 std::printf("file copy:     %.3f s%s\n", Seconds(start), copied ? "" : " (failed)");

@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <wx/file.h>
 #include <wx/filename.h>
 
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <thread>
 #include <vector>
@@ -52,8 +54,8 @@ TEST(DatabaseCopy, CopiesWhatIsCommittedAndLeavesNoTemporaryFile)
     ASSERT_EQ(SQLITE_OK, writer.Execute("update Infos set Value='pending' where Name='Title'"));
 
     const wxString target = source.Dir().FileW("b.mvdb");
-    wxString error;
-    ASSERT_TRUE(CopyDatabaseFile(source.Path(), target, error)) << error;
+    tDatabaseCopyError error;
+    ASSERT_TRUE(CopyDatabaseFile(source.Path(), target, error)) << error.m_Detail;
     writer.Execute("ROLLBACK");
     EXPECT_EQ("committed", Title(target));
     EXPECT_EQ(2u, FileCount(source.Dir()));
@@ -69,7 +71,7 @@ TEST(DatabaseCopy, CopiesWhatIsCommittedAndLeavesNoTemporaryFile)
         ASSERT_EQ(SQLITE_OK, db.Execute("PRAGMA wal_autocheckpoint=0"));
         ASSERT_EQ(SQLITE_OK, db.Execute("update Infos set Value='in the log' where Name='Title'"));
         const wxString walTarget = wal.Dir().FileW("copy.mvdb");
-        ASSERT_TRUE(CopyDatabaseFile(wal.Path(), walTarget, error)) << error;
+        ASSERT_TRUE(CopyDatabaseFile(wal.Path(), walTarget, error)) << error.m_Detail;
         EXPECT_EQ("in the log", Title(walTarget));
     }
 }
@@ -106,13 +108,57 @@ TEST(DatabaseCopy, BackgroundCopyIsAwaitedByEveryThreadAndCancelLeavesTheTarget)
     {
         CBackgroundDatabaseCopy copy(source.Path(), target.Path());
         copy.Cancel();
-        wxString error;
+        tDatabaseCopyError error;
         EXPECT_FALSE(copy.Wait(&error));
-        EXPECT_FALSE(error.empty());
+        EXPECT_NE(tDatabaseCopyError::Kind::None, error.m_Kind);
     }
     writer.Execute("ROLLBACK");
     EXPECT_EQ("new", Title(target.Path()));
     EXPECT_EQ(1u, FileCount(target.Dir()));
+}
+
+TEST(DatabaseCopy, FailuresSayWhatFailedAndWhere)
+{
+    testlib::TempExperiment source("a.mvdb");
+    const wxString garbage = source.Dir().FileW("garbage.mvdb");
+    {
+        wxFile file(garbage, wxFile::write);
+        ASSERT_TRUE(file.Write(std::string(4096, 'x').c_str(), 4096));
+    }
+    const wxString missing = source.Dir().FileW("none.mvdb");
+    const wxString noFolder = source.Dir().FileW("no/such/folder");
+    const std::atomic<bool> cancelled{true};
+    using Kind = tDatabaseCopyError::Kind;
+    struct Case
+    {
+        const char* name;
+        wxString from;
+        wxString to;
+        const std::atomic<bool>* cancel;
+        Kind kind;
+        wxString path;
+        int code;
+    };
+    const Case cases[] = {
+        {"missing source", missing, source.Dir().FileW("b.mvdb"), nullptr, Kind::SourceMissing, missing, 0},
+        {"not a database", garbage, source.Dir().FileW("b.mvdb"), nullptr, Kind::Database, garbage,
+         SQLITE_NOTADB},
+        {"no target folder", source.Path(), noFolder + "/b.mvdb", nullptr, Kind::System, noFolder, ENOENT},
+        {"cancelled", source.Path(), source.Dir().FileW("b.mvdb"), &cancelled, Kind::Cancelled, source.Path(),
+         0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        tDatabaseCopyError error;
+        EXPECT_FALSE(CopyDatabaseFile(c.from, c.to, error, c.cancel));
+        EXPECT_EQ(c.kind, error.m_Kind);
+        EXPECT_EQ(c.path, error.m_Path);
+        EXPECT_EQ(c.code, error.m_nCode);
+        EXPECT_FALSE(wxFileName::FileExists(c.to));
+    }
+    // Nothing but the two files made above is left in the folder.
+    EXPECT_EQ(2u, FileCount(source.Dir()));
 }
 
 } // namespace

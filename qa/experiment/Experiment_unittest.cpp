@@ -14,6 +14,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -448,9 +449,9 @@ TEST(CopyDatabaseFile, ReplacesTargetOnlyWhenComplete)
     testlib::TempExperiment target("b.mvdb");
     RunSql(source.Path(), {"update Infos set Value='from a' where Name='Title'"});
     ::chmod(target.Path().utf8_str(), 0640);
-    wxString error;
+    tDatabaseCopyError error;
 
-    ASSERT_TRUE(CopyDatabaseFile(source.Path(), target.Path(), error)) << error;
+    ASSERT_TRUE(CopyDatabaseFile(source.Path(), target.Path(), error)) << error.m_Detail;
     EXPECT_EQ("from a", ReadTitle(target.Path()));
     struct stat info = {};
     ASSERT_EQ(0, ::stat(target.Path().utf8_str(), &info));
@@ -459,8 +460,31 @@ TEST(CopyDatabaseFile, ReplacesTargetOnlyWhenComplete)
 
     const std::string before = ReadBytes(target.Path());
     EXPECT_FALSE(CopyDatabaseFile(source.Dir().FileW("none.mvdb"), target.Path(), error));
-    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(DescribeCopyError(error).empty());
     EXPECT_EQ(before, ReadBytes(target.Path()));
+}
+
+TEST(CopyDatabaseFile, FailuresAreToldWithTheirFileAndCause)
+{
+    using Kind = tDatabaseCopyError::Kind;
+    const struct
+    {
+        tDatabaseCopyError error;
+        const char* text;
+    } cases[] = {
+        {{Kind::SourceMissing, "/data/a.mvdb", 0, ""}, "'/data/a.mvdb' does not exist."},
+        {{Kind::Cancelled, "/data/a.mvdb", 0, ""},
+         "The copy of '/data/a.mvdb' was stopped before it was complete."},
+        {{Kind::Database, "/data/b.mvdb", SQLITE_NOTADB, "file is not a database"},
+         "The database '/data/b.mvdb' could not be copied.\n\nError : 26 ( file is not a database )"},
+        {{Kind::System, "/data", ENOSPC, ""},
+         "The system refused an operation on '/data' :\nNo space left on device"},
+        {{Kind::Truncated, "/data/a.mvdb", 0, ""},
+         "'/data/a.mvdb' ended before all its content could be read: the file is damaged."},
+        {{}, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(wxString::FromUTF8(c.text), DescribeCopyError(c.error));
 }
 
 TEST(DriveClass, FromPathAndFileSystem)

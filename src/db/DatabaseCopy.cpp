@@ -1,14 +1,13 @@
 #include "db/DatabaseCopy.h"
 
-#include "core/AppCore.h"
 #include "db/SQLite.h"
-
-#include "LangIds.h"
+#include "db/Transaction.h"
 
 #include <sqlite3.h>
 
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -37,13 +36,29 @@ bool SyncPath(const wxString& path, bool folder)
     if (fd < 0)
         return false;
     const bool synced = ::fsync(fd) == 0;
+    const int reason = errno;
     ::close(fd);
+    errno = reason;
     return synced;
 }
 
-wxString ErrnoText()
+using Kind = tDatabaseCopyError::Kind;
+
+bool Fail(tDatabaseCopyError& error, Kind kind, const wxString& path, int code = 0,
+          const wxString& detail = wxString())
 {
-    return wxString::FromUTF8(std::strerror(errno));
+    error = {kind, path, code, detail};
+    return false;
+}
+
+bool FailErrno(tDatabaseCopyError& error, const wxString& path)
+{
+    return Fail(error, Kind::System, path, errno);
+}
+
+bool FailDb(tDatabaseCopyError& error, const SQLite::Database& db, const wxString& path, int code)
+{
+    return Fail(error, Kind::Database, path, code, db.GetErrorMessage());
 }
 
 void RemoveIfExists(const wxString& path)
@@ -53,20 +68,14 @@ void RemoveIfExists(const wxString& path)
 }
 
 // The page-by-page copy, for a source whose committed content is not all in its main file.
-bool BackupDatabase(SQLite::Database& source, const wxString& temp, wxString& error)
+bool BackupDatabase(SQLite::Database& source, const wxString& temp, tDatabaseCopyError& error)
 {
     SQLite::Database destination;
-    if (destination.Open(temp) != SQLITE_OK)
-    {
-        error = destination.GetErrorMessage();
-        return false;
-    }
+    if (const int rc = destination.Open(temp); rc != SQLITE_OK)
+        return FailDb(error, destination, temp, rc);
     sqlite3_backup* backup = sqlite3_backup_init(destination.GetHandle(), "main", source.GetHandle(), "main");
     if (!backup)
-    {
-        error = destination.GetErrorMessage();
-        return false;
-    }
+        return FailDb(error, destination, temp, sqlite3_errcode(destination.GetHandle()));
     int rc = SQLITE_OK;
     for (int retries = 0;; ++retries)
     {
@@ -77,21 +86,16 @@ bool BackupDatabase(SQLite::Database& source, const wxString& temp, wxString& er
     }
     const int finished = sqlite3_backup_finish(backup);
     if (rc != SQLITE_DONE)
-    {
-        error = wxString::Format("%s (%d)", sqlite3_errstr(rc), rc);
-        return false;
-    }
+        return Fail(error, Kind::Database, temp, rc, sqlite3_errstr(rc));
     if (finished != SQLITE_OK)
-    {
-        error = destination.GetErrorMessage();
-        return false;
-    }
+        return FailDb(error, destination, temp, finished);
     return true;
 }
 
 // The kernel copies (or shares, on file systems that clone) the bytes; plain reads and writes
 // where it cannot.
-bool CopyFileBytes(int in, int out, off_t size, const std::atomic<bool>* cancel, wxString& error)
+bool CopyFileBytes(int in, int out, off_t size, const std::atomic<bool>* cancel, const wxString& from,
+                   const wxString& temp, tDatabaseCopyError& error)
 {
     if (::ioctl(out, FICLONE, in) == 0)
         return true;
@@ -101,10 +105,7 @@ bool CopyFileBytes(int in, int out, off_t size, const std::atomic<bool>* cancel,
     while (done < size)
     {
         if (cancel && cancel->load())
-        {
-            error = "cancelled";
-            return false;
-        }
+            return Fail(error, Kind::Cancelled, from);
         ssize_t n = -1;
         if (kernelCopy)
         {
@@ -112,53 +113,46 @@ bool CopyFileBytes(int in, int out, off_t size, const std::atomic<bool>* cancel,
             if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
             {
                 kernelCopy = false;
-                if (::lseek(in, done, SEEK_SET) < 0 || ::lseek(out, done, SEEK_SET) < 0)
-                {
-                    error = ErrnoText();
-                    return false;
-                }
+                if (::lseek(in, done, SEEK_SET) < 0)
+                    return FailErrno(error, from);
+                if (::lseek(out, done, SEEK_SET) < 0)
+                    return FailErrno(error, temp);
                 continue;
             }
         }
         else
         {
             buffer.resize(1 << 20);
-            n = ::read(in, buffer.data(), buffer.size());
+            // Never past the size taken under the lock, whatever the file holds beyond it.
+            n = ::read(in, buffer.data(), std::min<size_t>(buffer.size(), size - done));
             for (ssize_t written = 0; n > 0 && written < n;)
             {
                 const ssize_t w = ::write(out, buffer.data() + written, static_cast<size_t>(n - written));
                 if (w < 0 && errno != EINTR)
-                {
-                    n = -1;
-                    break;
-                }
+                    return FailErrno(error, temp);
                 written += std::max<ssize_t>(w, 0);
             }
         }
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
-        {
-            // A file that shrank under a read lock is damaged, not copied.
-            error = n == 0 ? wxString("unexpected end of file") : ErrnoText();
-            return false;
-        }
+        // A file that shrank under a read lock is damaged, not copied.
+        if (n == 0)
+            return Fail(error, Kind::Truncated, from);
+        if (n < 0)
+            return FailErrno(error, kernelCopy ? temp : from);
         done += n;
     }
-    return done == size;
+    return true;
 }
 
 // The content of an SQLite file as committed: under a read transaction no writer can commit,
 // so the main file's bytes are one consistent state of the database.
 bool CopyDatabaseContent(const wxString& from, const wxString& temp, const std::atomic<bool>* cancel,
-                         wxString& error)
+                         tDatabaseCopyError& error)
 {
     SQLite::Database source;
-    if (source.OpenReadOnly(from) != SQLITE_OK)
-    {
-        error = source.GetErrorMessage();
-        return false;
-    }
+    if (const int rc = source.OpenReadOnly(from); rc != SQLITE_OK)
+        return FailDb(error, source, from, rc);
     wxString mode;
     {
         SQLite::TablePtr t = source.Query("PRAGMA journal_mode");
@@ -168,11 +162,9 @@ bool CopyDatabaseContent(const wxString& from, const wxString& temp, const std::
     if (mode.CmpNoCase("wal") == 0)
         return BackupDatabase(source, temp, error);
 
-    if (source.Execute("BEGIN") != SQLITE_OK)
-    {
-        error = source.GetErrorMessage();
-        return false;
-    }
+    SQLite::Transaction read(source, SQLite::TransactionKind::Deferred);
+    if (!read)
+        return FailDb(error, source, from, source.m_nLastError);
     bool locked = false;
     for (int retries = 0; retries <= kBusyRetries && !locked; ++retries)
     {
@@ -181,70 +173,86 @@ bool CopyDatabaseContent(const wxString& from, const wxString& temp, const std::
         if (retries > 0)
             sqlite3_sleep(50);
         locked = source.Query("select count(*) from sqlite_master").MoveFirst();
+        // Only a lock held elsewhere goes away by waiting.
+        if (!locked && source.m_nLastError != SQLITE_BUSY && source.m_nLastError != SQLITE_LOCKED)
+            break;
     }
     if (!locked)
     {
-        error = cancel && cancel->load() ? wxString("cancelled") : source.GetErrorMessage();
-        source.Execute("ROLLBACK");
+        if (cancel && cancel->load())
+            return Fail(error, Kind::Cancelled, from);
+        return FailDb(error, source, from, source.m_nLastError);
+    }
+    const int in = ::open(from.utf8_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return FailErrno(error, from);
+    const int out = ::open(temp.utf8_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (out < 0)
+    {
+        FailErrno(error, temp);
+        ::close(in);
         return false;
     }
     bool copied = false;
-    const int in = ::open(from.utf8_str(), O_RDONLY | O_CLOEXEC);
-    const int out = ::open(temp.utf8_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     struct stat info = {};
-    if (in < 0 || out < 0 || ::fstat(in, &info) != 0)
-        error = ErrnoText();
+    if (::fstat(in, &info) != 0)
+        FailErrno(error, from);
     else
-        copied = CopyFileBytes(in, out, info.st_size, cancel, error);
-    if (in >= 0)
-        ::close(in);
-    if (out >= 0 && ::close(out) != 0 && copied)
-    {
-        error = ErrnoText();
-        copied = false;
-    }
-    source.Execute("ROLLBACK");
+        copied = CopyFileBytes(in, out, info.st_size, cancel, from, temp, error);
+    ::close(in);
+    if (::close(out) != 0 && copied)
+        copied = FailErrno(error, temp);
     return copied;
 }
 
 } // namespace
 
-bool CopyDatabaseFile(const wxString& from, const wxString& to, wxString& error,
+bool CopyDatabaseFile(const wxString& from, const wxString& to, tDatabaseCopyError& error,
                       const std::atomic<bool>* cancel)
 {
+    error = {};
     if (!wxFileName::FileExists(from))
-    {
-        error = FormatLang(IDS_MSG_FILE_DOES_NOT_EXIST, from);
-        return false;
-    }
+        return Fail(error, Kind::SourceMissing, from);
     const wxFileName target(to);
     const wxString folder = target.GetPath().empty() ? wxString(".") : target.GetPath();
-    // A unique name in the target's folder, so that the rename stays on one file system.
-    const wxString temp = wxFileName::CreateTempFileName(folder + "/." + target.GetFullName() + ".");
-    if (temp.empty())
+    if (!wxFileName::DirExists(folder))
+        return Fail(error, Kind::System, folder, ENOENT);
+    wxString temp;
     {
-        error = ErrnoText();
-        return false;
+        // The reason goes back to the caller, not to the toolkit's log window.
+        wxLogNull quiet;
+        // A unique name in the target's folder, so that the rename stays on one file system.
+        temp = wxFileName::CreateTempFileName(folder + "/." + target.GetFullName() + ".");
     }
-    auto fail = [&](const wxString& reason)
+    if (temp.empty())
+        return Fail(error, Kind::System, folder, errno != 0 ? errno : EIO);
+    auto fail = [&]
     {
-        error = reason;
+        // The temporary name means nothing to the user; the target does.
+        if (error.m_Path == temp)
+            error.m_Path = to;
         RemoveIfExists(temp);
         RemoveIfExists(temp + "-journal");
         return false;
     };
 
     if (!CopyDatabaseContent(from, temp, cancel, error))
-        return fail(error);
+        return fail();
 
     // The copy keeps the permissions of the file it replaces.
     struct stat old = {};
     if (::stat(to.utf8_str(), &old) == 0)
         ::chmod(temp.utf8_str(), old.st_mode & 07777);
     if (!SyncPath(temp, false))
-        return fail(ErrnoText());
+    {
+        FailErrno(error, temp);
+        return fail();
+    }
     if (std::rename(temp.utf8_str(), to.utf8_str()) != 0)
-        return fail(ErrnoText());
+    {
+        FailErrno(error, to);
+        return fail();
+    }
     SyncPath(folder, true);
     return true;
 }
@@ -256,14 +264,17 @@ CBackgroundDatabaseCopy::CBackgroundDatabaseCopy(const wxString& from, const wxS
     m_thread = std::thread(
         [this, source = from.utf8_string(), target = to.utf8_string(), done = std::move(onFinished)]
         {
-            wxString error;
+            tDatabaseCopyError error;
             const bool copied =
                 CopyDatabaseFile(wxString::FromUTF8(source), wxString::FromUTF8(target), error, &m_bCancel);
             {
                 std::lock_guard lock(m_mutex);
                 m_bFinished = true;
                 m_bCopied = copied;
-                m_strError = error.utf8_string();
+                m_ErrorKind = error.m_Kind;
+                m_nErrorCode = error.m_nCode;
+                m_strErrorPath = error.m_Path.utf8_string();
+                m_strErrorDetail = error.m_Detail.utf8_string();
             }
             m_finished.notify_all();
             if (done)
@@ -276,12 +287,13 @@ CBackgroundDatabaseCopy::~CBackgroundDatabaseCopy()
     Cancel();
 }
 
-bool CBackgroundDatabaseCopy::Wait(wxString* error)
+bool CBackgroundDatabaseCopy::Wait(tDatabaseCopyError* error)
 {
     std::unique_lock lock(m_mutex);
     m_finished.wait(lock, [this] { return m_bFinished; });
     if (error)
-        *error = wxString::FromUTF8(m_strError);
+        *error = {m_ErrorKind, wxString::FromUTF8(m_strErrorPath), m_nErrorCode,
+                  wxString::FromUTF8(m_strErrorDetail)};
     return m_bCopied;
 }
 

@@ -9,10 +9,33 @@
 #include <string>
 #include <thread>
 
+// Why a copy failed; the caller words it in the interface language.
+struct tDatabaseCopyError
+{
+    enum class Kind
+    {
+        None,
+        // m_Path does not exist.
+        SourceMissing,
+        Cancelled,
+        // SQLite refused: m_nCode is its result code, m_Detail its message.
+        Database,
+        // The system refused an operation on m_Path: m_nCode is the errno value.
+        System,
+        // m_Path ended before its size was read: the file is damaged.
+        Truncated
+    };
+    Kind m_Kind = Kind::None;
+    wxString m_Path;
+    int m_nCode = 0;
+    wxString m_Detail;
+};
+
 // Copies an SQLite file without ever leaving the target half-written: the copy goes to a
 // temporary file beside the target, is synced and then renamed over it. A failure or a cancel
-// leaves the target as it was and removes the temporary file; error receives the reason.
-bool CopyDatabaseFile(const wxString& from, const wxString& to, wxString& error,
+// leaves the target as it was and removes the temporary file; error receives the reason, which
+// names the target rather than the temporary file.
+bool CopyDatabaseFile(const wxString& from, const wxString& to, tDatabaseCopyError& error,
                       const std::atomic<bool>* cancel = nullptr);
 
 // The same copy on a thread of its own, so that a large file is copied while its content is
@@ -28,7 +51,7 @@ public:
     CBackgroundDatabaseCopy& operator=(const CBackgroundDatabaseCopy&) = delete;
 
     // Blocks until the copy ended; true when the target now holds the copy. Any thread.
-    bool Wait(wxString* error = nullptr);
+    bool Wait(tDatabaseCopyError* error = nullptr);
     bool IsFinished() const;
     // Stops the copy where it is and waits for the thread; the target is left as it was when
     // the copy had not finished.
@@ -40,7 +63,11 @@ private:
     std::condition_variable m_finished;
     bool m_bFinished = false;
     bool m_bCopied = false;
-    std::string m_strError;
+    // Kept as UTF-8, since wxString copies are not safe across threads.
+    tDatabaseCopyError::Kind m_ErrorKind = tDatabaseCopyError::Kind::None;
+    int m_nErrorCode = 0;
+    std::string m_strErrorPath;
+    std::string m_strErrorDetail;
     std::mutex m_joinMutex;
     std::thread m_thread;
 };

@@ -318,7 +318,7 @@ bool CExperiment::CreateWorkingCopy()
         if (working.empty())
             return false;
         m_WorkingFile.Close();
-        wxString error;
+        tDatabaseCopyError error;
         if (!CopyDatabaseFile(path, working, error))
         {
             m_WorkingFile.Open(working);
@@ -415,10 +415,10 @@ bool CExperiment::Save(bool bDeleteWorkingCopy)
     }
     if (!wxFileName::FileExists(working))
         return false;
-    wxString error;
+    tDatabaseCopyError error;
     if (!CopyDatabaseFile(working, path, error))
     {
-        Warn(FormatLang(IDS_MSG_EXPERIMENT_NOT_SAVED, path, error));
+        Warn(FormatLang(IDS_MSG_EXPERIMENT_NOT_SAVED, path, DescribeCopyError(error)));
         return false;
     }
     for (const wxString& file : m_FilesToDelete)
@@ -664,10 +664,11 @@ bool CExperiment::Close(bool bKeepPanes)
                 m_WorkingFile.Close();
                 if (answer == IDYES)
                 {
-                    wxString error;
+                    tDatabaseCopyError error;
                     if (!CopyDatabaseFile(GetWorkingPath(), GetExperimentPath(), error))
                     {
-                        Warn(FormatLang(IDS_MSG_EXPERIMENT_NOT_SAVED, GetExperimentPath(), error));
+                        Warn(FormatLang(IDS_MSG_EXPERIMENT_NOT_SAVED, GetExperimentPath(),
+                                        DescribeCopyError(error)));
                         m_WorkingFile.Open(GetWorkingPath(), wxFile::read);
                         return false;
                     }

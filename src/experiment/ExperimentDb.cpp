@@ -9,6 +9,7 @@
 #include <wx/filename.h>
 
 #include <atomic>
+#include <cstring>
 
 const std::array<const char*, 16> kExperimentSchema = {
     "create table Choices(Id integer PRIMARY KEY AUTOINCREMENT, Name text default '', IdField integer "
@@ -249,6 +250,28 @@ bool ReportExperimentReadError(SQLite::Transaction& read)
         return false;
     }
     return rolledBack;
+}
+
+wxString DescribeCopyError(const tDatabaseCopyError& error)
+{
+    using Kind = tDatabaseCopyError::Kind;
+    switch (error.m_Kind)
+    {
+    case Kind::None:
+        break;
+    case Kind::SourceMissing:
+        return FormatLang(IDS_MSG_FILE_DOES_NOT_EXIST, error.m_Path);
+    case Kind::Cancelled:
+        return FormatLang(IDS_MSG_COPY_CANCELLED, error.m_Path);
+    case Kind::Database:
+        return FormatLang(IDS_MSG_COPY_DATABASE_ERROR, error.m_Path, error.m_nCode, error.m_Detail);
+    case Kind::System:
+        return FormatLang(IDS_MSG_COPY_SYSTEM_ERROR, error.m_Path,
+                          wxString::FromUTF8(std::strerror(error.m_nCode)));
+    case Kind::Truncated:
+        return FormatLang(IDS_MSG_COPY_TRUNCATED, error.m_Path);
+    }
+    return wxString();
 }
 
 bool DbTableExists(SQLite::Database& db, int idTest)

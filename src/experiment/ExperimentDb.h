@@ -4,6 +4,7 @@
 // for an experiment file, and the ends of every write and run of reads. Every operation on the
 // file opens its own SQLite::Database with OpenExperimentDb for its own length.
 
+#include "db/DatabaseCopy.h"
 #include "db/SQLite.h"
 #include "db/Transaction.h"
 
@@ -54,6 +55,9 @@ bool CommitExperimentWrite(SQLite::Transaction& write);
 // Ends a run of reads: text 523 when the database holds an error, then a rollback. True when
 // no error is left.
 bool ReportExperimentReadError(SQLite::Transaction& read);
+
+// The reason of a failed copy of the experiment file, as told to the user.
+wxString DescribeCopyError(const tDatabaseCopyError& error);
 
 // The per-test point table "Test_%d" of an old file exists.
 bool DbTableExists(SQLite::Database& db, int idTest);
