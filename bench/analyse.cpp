@@ -180,10 +180,12 @@ int main(int argc, char** argv)
     zone->SetName("Arena");
     zone->SetArena(true);
     layer.AddZone(zone);
+    // The experiment's default size class stands for the animal's.
+    const tAnimalSize size;
     {
         CRecursiveLockGuard guard(engine.m_lock, INFINITE);
         engine.m_detect.SetArena(&layer, nullptr);
-        engine.m_detect.SetFromParams(&params, tAnimalSize());
+        engine.m_detect.SetFromParams(&params, {size.m_ScaledMin, size.m_ScaledMax});
         engine.m_detect.m_bDetectHead = head;
         engine.m_detect.m_dScale = scale;
         if (params.m_nMode == 4 || params.m_nMode == 5)

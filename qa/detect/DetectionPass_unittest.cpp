@@ -1,4 +1,3 @@
-#include "animals/AnimalSize.h"
 #include "detect/DetectionPass.h"
 #include "detect/ParamsDetection.h"
 #include "testlib/SyntheticVideo.h"
@@ -340,7 +339,7 @@ TEST(DetectionAccuracyTest, EveryModeFindsTheCentreAndTheHead)
         CLstZones layer;
         if (c.arena)
             settings.SetArena(ArenaLayer(layer, video.Spec()), nullptr);
-        settings.SetFromParams(&params, tAnimalSize());
+        settings.SetFromParams(&params, tAnimalArea());
         settings.m_dScale = c.scale;
         const Score s = Track(video, settings, true);
         EXPECT_LE(s.longestWrongRun, c.reversals ? 10 : 5) << c.name;

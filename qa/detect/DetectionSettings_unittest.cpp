@@ -1,4 +1,3 @@
-#include "animals/AnimalSize.h"
 #include "detect/DetectionPass.h"
 #include "detect/DetectionSettings.h"
 #include "detect/ParamsDetection.h"
@@ -32,8 +31,8 @@ TEST(DetectionSettingsTest, NewAndResetDetectNothing)
     CParamsDetection params;
     params.m_nMode = 1;
     params.m_nGrayMax = 100;
-    settings.SetFromParams(&params, tAnimalSize());
-    settings.SetFromParams(nullptr, tAnimalSize());
+    settings.SetFromParams(&params, tAnimalArea());
+    settings.SetFromParams(nullptr, tAnimalArea());
     EXPECT_EQ(settings.m_nMode, CDetectionSettings::kNoDetection);
     EXPECT_EQ(settings.m_nGrayMax, 255);
 
@@ -57,9 +56,7 @@ TEST(DetectionSettingsTest, ResolvesSizeLimitsByFilterKind)
         int kind;
         double min, max;
     };
-    tAnimalSize animal;
-    animal.m_ScaledMin = 7.5;
-    animal.m_ScaledMax = 42.0;
+    const tAnimalArea animal{7.5, 42.0};
     const Case cases[] = {{0, -1.0, -1.0}, {1, 7.5, 42.0}, {2, 10.0, 30.0}, {3, -1.0, -1.0}};
     for (const Case& c : cases)
     {
@@ -84,7 +81,7 @@ TEST(DetectionSettingsTest, ParametersKeepTheArenaAndOwnTheirReference)
     settings.SetArena(&layer, nullptr);
     CParamsDetection params;
     params.m_imgRef = cv::Mat(480, 640, CV_8UC1, cv::Scalar(7));
-    settings.SetFromParams(&params, tAnimalSize());
+    settings.SetFromParams(&params, tAnimalArea());
     params.m_imgRef.setTo(cv::Scalar(9));
     EXPECT_EQ(settings.m_rcArena, (CRect{100, 80, 300, 240}));
     EXPECT_EQ(settings.m_imgRef.at<uchar>(0, 0), 7);
@@ -113,7 +110,7 @@ TEST(DetectionSettingsTest, ArenaMaskCutsOutHidingPlaces)
     params.m_nMode = 1;
     params.m_nGrayMax = 100;
     params.m_nSizeFilter = 0;
-    settings.SetFromParams(&params, tAnimalSize());
+    settings.SetFromParams(&params, tAnimalArea());
     settings.m_imgRef.release();
     cv::Mat frame(480, 640, CV_8UC3, cv::Scalar(200, 200, 200));
     cv::circle(frame, {280, 225}, 8, cv::Scalar(20, 20, 20), cv::FILLED);
@@ -125,7 +122,7 @@ TEST(DetectionSettingsTest, ArenaMaskCutsOutHidingPlaces)
     params.m_nMode = 4;
     params.m_imgRef = cv::Mat(480, 640, CV_8UC1, cv::Scalar(200));
     params.m_nThreshold = 30;
-    settings.SetFromParams(&params, tAnimalSize());
+    settings.SetFromParams(&params, tAnimalArea());
     pass.DetectInFrame(frame, processed, sample, blobs, false);
     EXPECT_EQ(sample.ImgX, -1);
     cv::circle(frame, {150, 120}, 8, cv::Scalar(20, 20, 20), cv::FILLED);

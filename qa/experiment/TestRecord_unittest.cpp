@@ -6,7 +6,6 @@
 #include "testlib/FakeExperiment.h"
 #include "testlib/TempDir.h"
 #include "testlib/WxPrint.h"
-#include "video/VideoEngine.h"
 #include "zones/DrawRect.h"
 #include "zones/LstZones.h"
 
@@ -540,14 +539,14 @@ TEST(TestRecord, AnalysisSummary)
 TEST(TestRecord, AnalysisSummaryTakesTheEngineRun)
 {
     FakeExperiment experiment;
-    CVideoEngine engine;
-    engine.m_nReaderApi = kReaderFfmpeg;
-    engine.m_nTimeBase = kTimeBaseFrameTimes;
-    engine.m_nFirstFrame = 2;
-    engine.m_nFirstFrameMs = 80;
-    engine.m_nLastFrame = 500;
-    engine.m_nExtraFrames = 3;
-    engine.m_bStoppedByUser = true;
+    tVideoRunSummary run;
+    run.m_nReaderApi = kReaderFfmpeg;
+    run.m_nTimeBase = kTimeBaseFrameTimes;
+    run.m_nFirstFrame = 2;
+    run.m_nFirstFrameMs = 80;
+    run.m_nLastFrame = 500;
+    run.m_nExtraFrames = 3;
+    run.m_bStoppedByUser = true;
 
     struct Case
     {
@@ -558,7 +557,7 @@ TEST(TestRecord, AnalysisSummaryTakesTheEngineRun)
     {
         CTestRecord record;
         record.m_InfosAnalyse.m_last[2] = c.endReason;
-        record.UpdateAnalysisSummary(experiment, &engine, false);
+        record.UpdateAnalysisSummary(experiment, &run, false);
         EXPECT_EQ(record.m_InfosAnalyse.m_last[2], c.expected);
         EXPECT_EQ(record.m_DateAnalyse, 0);
         EXPECT_EQ(record.m_InfosAnalyse.m_nReaderApi, kReaderFfmpeg);
@@ -569,6 +568,61 @@ TEST(TestRecord, AnalysisSummaryTakesTheEngineRun)
         EXPECT_EQ(record.m_InfosAnalyse.m_nExtraFrames, 3);
         EXPECT_NE(record.m_InfosAnalyse.m_nVersion, 0);
     }
+}
+
+TEST(TestRecord, DetectionTakesItsParametersAnimalAndHeadSwitch)
+{
+    FakeExperiment experiment;
+    experiment.AddProtocol(5).m_HeadDetection = true;
+    CAnimal& own = experiment.m_Animals[7];
+    own.m_Id = 7;
+    own.m_bUseExpSize = false;
+    SetAnimalSizeRange(own.m_Size, 20, 40);
+    CAnimal& follower = experiment.m_Animals[8];
+    follower.m_Id = 8;
+    follower.m_bUseExpSize = true;
+    tAnimalSize experimentSize;
+    SetAnimalSizeRange(experimentSize, 10, 70);
+
+    struct Case
+    {
+        const char* name;
+        int id;
+        int idProtocol;
+        int idAnimal;
+        int sizeFilter;
+        int mode;
+        bool head;
+        double sizeMin;
+    };
+    const Case cases[] = {
+        {"own size class, head asked", 3, 5, 7, 1, 1, true, own.m_Size.m_ScaledMin},
+        {"animal following the experiment", 3, 5, 8, 1, 1, true, experimentSize.m_ScaledMin},
+        {"no animal", 3, 5, -1, 1, 1, true, experimentSize.m_ScaledMin},
+        {"protocol gone: no head", 3, 9, 7, 2, 1, false, 1.0},
+        {"no id: nothing although it holds parameters", -1, 5, 7, 2, CDetectionSettings::kNoDetection, false,
+         -1.0},
+    };
+    for (const Case& c : cases)
+    {
+        CTestRecord test;
+        test.m_Id = c.id;
+        test.m_IdProtocol = c.idProtocol;
+        test.m_IdAnimal = c.idAnimal;
+        test.m_ParamsDetection.m_nMode = 1;
+        test.m_ParamsDetection.m_nSizeFilter = c.sizeFilter;
+        test.m_ParamsDetection.m_nSizeMin = 1;
+        test.m_ParamsDetection.m_nSizeMax = 30;
+        const tTestDetection detection = ResolveTestDetection(&test, experiment, experimentSize);
+        CDetectionSettings settings;
+        settings.SetFromParams(detection.m_pParams, detection.m_animal);
+        EXPECT_EQ(settings.m_nMode, c.mode) << c.name;
+        EXPECT_EQ(detection.m_bDetectHead, c.head) << c.name;
+        EXPECT_DOUBLE_EQ(settings.m_dSizeMin, c.sizeMin) << c.name;
+    }
+    const tTestDetection none = ResolveTestDetection(nullptr, experiment, experimentSize);
+    EXPECT_EQ(none.m_pParams, nullptr);
+    EXPECT_FALSE(none.m_bDetectHead);
 }
 
 TEST(TestRecord, ScaleThroughTheAdjustment)

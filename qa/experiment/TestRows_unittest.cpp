@@ -258,6 +258,63 @@ TEST_F(TestRowsTest, FailingStatementRollsTheWholeWriteBack)
     EXPECT_EQ(Count("select count(*) from ReportsData where IdTest=?", test.m_Id), 1);
 }
 
+TEST_F(TestRowsTest, OldAnalysisRecordTakesTheReaderOfItsVideo)
+{
+    CTestRecord test;
+    Fill(test, "t");
+    ASSERT_TRUE(SaveTest(m_db, m_experiment, test, false, nullptr));
+    tVideoRunSummary run;
+    run.m_nReaderApi = kReaderFfmpeg;
+    run.m_nTimeBase = kTimeBaseFixedRate;
+    run.m_nFirstFrame = 2;
+    run.m_nFirstFrameMs = 80;
+    run.m_nLastFrame = 99;
+    run.m_nExtraFrames = 1;
+
+    struct Case
+    {
+        const char* name;
+        bool analysed;
+        int recordReader;
+        int recordVersion;
+        int runTimeBase;
+        bool upgraded;
+    };
+    const Case cases[] = {
+        {"analysed, FFmpeg, no version", true, kReaderFfmpeg, 0, kTimeBaseFixedRate, true},
+        {"not analysed", false, kReaderFfmpeg, 0, kTimeBaseFixedRate, false},
+        {"version noted already", true, kReaderFfmpeg, 65536, kTimeBaseFixedRate, false},
+        {"another reader's record", true, kReaderMsmf, 0, kTimeBaseFixedRate, false},
+        {"own time stamps", true, kReaderFfmpeg, 0, kTimeBaseOwn, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        tInfosAnalyse infos;
+        infos.m_nReaderApi = c.recordReader;
+        infos.m_nVersion = c.recordVersion;
+        ASSERT_EQ(0, m_db.Execute("update Tests set InfosAnalyse=? where Id=?",
+                                  {FormatInfosAnalyse(infos), test.m_Id}));
+        tInfosAnalyse summary = infos;
+        run.m_nTimeBase = c.runTimeBase;
+        EXPECT_EQ(c.upgraded, UpgradeAnalysisReader(m_db, test.m_Id, c.analysed, infos, &summary, run));
+
+        SQLite::TablePtr row = m_db.Query("select InfosAnalyse from Tests where Id=?", {test.m_Id});
+        ASSERT_TRUE(row.MoveFirst());
+        tInfosAnalyse stored;
+        ParseInfosAnalyse(stored, row->GetString("InfosAnalyse"));
+        for (const tInfosAnalyse* r : {&infos, &summary, &stored})
+        {
+            EXPECT_EQ(r->m_nFirstFrame, c.upgraded ? 2 : -1);
+            EXPECT_EQ(r->m_nFirstFrameMs, c.upgraded ? 80u : 0u);
+            EXPECT_EQ(r->m_nLastFrame, c.upgraded ? 99 : -1);
+            EXPECT_EQ(r->m_nExtraFrames, c.upgraded ? 1 : -1);
+            EXPECT_EQ(r->m_nTimeBase, c.upgraded ? kTimeBaseFixedRate : -1);
+            EXPECT_EQ(r->m_nVersion != c.recordVersion, c.upgraded);
+        }
+    }
+}
+
 TEST_F(TestRowsTest, MissingRowIsNoSavedAdjustment)
 {
     CTestRecord test;

@@ -255,12 +255,13 @@ TEST(FlowRunner, RunsItsOwnCopyOfTheProtocol)
     {
         runner.InitForRun();
         tMyPoint sample;
-        CActionArray actions;
-        ASSERT_TRUE(runner.OnSample(sample, 500, actions)) << run;
-        EXPECT_EQ(actions.at(0)->m_Kind, 0);
-        EXPECT_FALSE(runner.OnSample(sample, 1500, actions));
-        ASSERT_TRUE(runner.OnSample(sample, 1501, actions));
-        EXPECT_EQ(actions.at(0)->m_Id, -1);
+        CFlowCommands commands;
+        ASSERT_TRUE(runner.OnSample(sample, 500, commands)) << run;
+        EXPECT_EQ(commands.at(0).m_nKind, 0);
+        commands.clear();
+        EXPECT_FALSE(runner.OnSample(sample, 1500, commands));
+        ASSERT_TRUE(runner.OnSample(sample, 1501, commands));
+        EXPECT_EQ(commands.at(0).m_nId, -1);
     }
     EXPECT_EQ(protocol.m_Events.at(0)->m_State, 0);
     EXPECT_TRUE(protocol.m_FlowNotStarted);

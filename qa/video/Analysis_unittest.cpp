@@ -1,6 +1,5 @@
 #include "video/VideoEngine.h"
 
-#include "animals/AnimalSize.h"
 #include "detect/ParamsDetection.h"
 #include "platform/AppMessage.h"
 #include "testlib/SyntheticVideo.h"
@@ -103,19 +102,16 @@ public:
     {
     }
     void InitForRun() override { m_default.InitForRun(); }
-    bool OnSample(const tMyPoint& sample, std::uint32_t ms, CActionArray& actions) override
+    bool OnSample(const tMyPoint& sample, std::uint32_t ms, CFlowCommands& commands) override
     {
         if (m_onSample)
             m_onSample(sample);
         if (sample.NumFrame == m_nStopFrame)
         {
-            auto stop = std::make_unique<CAction>();
-            stop->m_Kind = 1;
-            stop->m_Id = m_nStopArg;
-            actions.push_back(std::move(stop));
+            commands.push_back({kFlowStopTracking, m_nStopArg});
             return true;
         }
-        return m_bStart && m_default.OnSample(sample, ms, actions);
+        return m_bStart && m_default.OnSample(sample, ms, commands);
     }
     std::function<void(const tMyPoint&)> m_onSample;
 
@@ -167,7 +163,7 @@ void SetGreyDetection(CVideoEngine& engine, const testlib::SyntheticVideoSpec& s
     CircleArena(layer, spec.width, spec.height, spec.arena.centre, spec.arena.radius);
     CRecursiveLockGuard guard(engine.m_lock, INFINITE);
     engine.m_detect.SetArena(&layer, nullptr);
-    engine.m_detect.SetFromParams(&params, tAnimalSize());
+    engine.m_detect.SetFromParams(&params, tAnimalArea());
     engine.m_detect.m_dScale = 0.5;
     engine.m_detect.m_bDetectHead = true;
 }
@@ -640,7 +636,7 @@ TEST(AnalysisTest, FindsTheMouseOfTheOpenField)
     {
         CRecursiveLockGuard guard(engine.m_lock, INFINITE);
         engine.m_detect.SetArena(&layer, nullptr);
-        engine.m_detect.SetFromParams(&params, tAnimalSize());
+        engine.m_detect.SetFromParams(&params, tAnimalArea());
         engine.m_detect.m_imgRef = FloorReference(path.string(), 25);
         engine.m_detect.m_dScale = 0.25;
     }

@@ -1,10 +1,7 @@
 #include "video/VideoEngine.h"
 
-#include "animals/Animal.h"
 #include "detect/ParamsDetection.h"
-#include "experiment/TestRecord.h"
 #include "platform/AppMessage.h"
-#include "testlib/FakeExperiment.h"
 #include "zones/DrawRect.h"
 #include "zones/LstZones.h"
 
@@ -94,7 +91,7 @@ struct EngineFixture : testing::Test
     FakePicture picture;
     FrameCounter view;
     CVideoEngine engine;
-    tAnimalSize size;
+    tAnimalArea size;
 };
 
 TEST_F(EngineFixture, ParamsRedrawTheFrameShownAndTellThePicture)
@@ -150,59 +147,36 @@ TEST_F(EngineFixture, NothingIsRedrawnWhileAThreadRunsOrWithoutAFrame)
     EXPECT_EQ(ShownMaskPixels(), -1);
 }
 
-TEST_F(EngineFixture, TestRecordGivesItsParametersAnimalAndHeadSwitch)
+TEST_F(EngineFixture, TestDetectionGivesParametersAnimalAreaAndHeadSwitch)
 {
-    testlib::FakeExperiment experiment;
-    auto& protocol = experiment.m_Protocols[5];
-    protocol = std::make_unique<CProtocol>();
-    protocol->m_Id = 5;
-    protocol->m_HeadDetection = true;
-    CAnimal& own = experiment.m_Animals[7];
-    own.m_Id = 7;
-    own.m_bUseExpSize = false;
-    SetAnimalSizeRange(own.m_Size, 20, 40);
-    CAnimal& follower = experiment.m_Animals[8];
-    follower.m_Id = 8;
-    follower.m_bUseExpSize = true;
-    tAnimalSize experimentSize;
-    SetAnimalSizeRange(experimentSize, 10, 70);
-
+    const tAnimalArea animal{4.0, 9.0};
     struct Case
     {
         const char* name;
-        int id;
-        int idProtocol;
-        int idAnimal;
+        bool withParams;
         int sizeFilter;
+        bool askHead;
         int mode;
         bool head;
         double sizeMin;
         bool blobArea;
     };
     const Case cases[] = {
-        {"own size class, head asked", 3, 5, 7, 1, 1, true, own.m_Size.m_ScaledMin, false},
-        {"animal following the experiment", 3, 5, 8, 1, 1, true, experimentSize.m_ScaledMin, false},
-        {"no animal", 3, 5, -1, 1, 1, true, experimentSize.m_ScaledMin, false},
-        {"protocol gone: no head", 3, 9, 7, 2, 1, false, 1.0, true},
-        {"no id: reset although it holds parameters", -1, 5, 7, 2, CDetectionSettings::kNoDetection, false,
-         -1.0, false},
+        {"animal's area, head asked", true, 1, true, 1, true, 4.0, false},
+        {"own range, no head", true, 2, false, 1, false, 1.0, true},
+        {"no parameters: reset although the head is asked", false, 2, true, CDetectionSettings::kNoDetection,
+         false, -1.0, false},
     };
     for (const Case& c : cases)
     {
-        CTestRecord test;
-        test.m_Id = c.id;
-        test.m_IdProtocol = c.idProtocol;
-        test.m_IdAnimal = c.idAnimal;
-        test.m_ParamsDetection = GreyParams(c.sizeFilter);
-        engine.SetDetectionFromTest(&test, experiment, experimentSize);
+        const CParamsDetection params = GreyParams(c.sizeFilter);
+        engine.SetTestDetection({c.withParams ? &params : nullptr, animal, c.askHead});
         EXPECT_EQ(engine.m_detect.m_nMode, c.mode) << c.name;
         EXPECT_EQ(engine.m_detect.m_bDetectHead, c.head) << c.name;
         EXPECT_DOUBLE_EQ(engine.m_detect.m_dSizeMin, c.sizeMin) << c.name;
         EXPECT_EQ(picture.m_bShowBlobArea, c.blobArea) << c.name;
     }
-    EXPECT_EQ(view.m_nFrames, 5);
-    engine.SetDetectionFromTest(nullptr, experiment, experimentSize);
-    EXPECT_EQ(engine.m_detect.m_nMode, CDetectionSettings::kNoDetection);
+    EXPECT_EQ(view.m_nFrames, 3);
 }
 
 TEST_F(EngineFixture, ReferenceImageIsACopyAndRedrawsNothing)

@@ -214,6 +214,48 @@ TEST(EngineOpen, FrameToMsByRateOrTable)
     EXPECT_EQ(0, engine.FrameToMs(-1));
 }
 
+// The caller hands the frame times stored with the video; a recording's serve only its own file.
+TEST(EngineOpen, HandedFrameTimesAndTheRunSummary)
+{
+    testlib::TempDir dir;
+    const auto path = dir.File("r.avi");
+    testlib::SyntheticVideo(SmallSpec(25, 40)).Write(path, VideoFormat::MjpgAvi);
+    const wxString file = W(path);
+    CFrameTimeTable times;
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(times.Add(i * 50));
+    struct Case
+    {
+        const char* name;
+        int id;
+        bool tempRecording;
+        int ms10;
+        int timeBase;
+    };
+    const Case cases[] = {
+        {"stored video", 4, false, 500, kTimeBaseFixedRate},
+        {"recording opened as the temporary file", -1, true, 500, kTimeBaseOwn},
+        {"recording's times on another file", -1, false, 400, kTimeBaseFixedRate},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CVideoEngine engine;
+        if (c.tempRecording)
+            engine.m_strTempVideoPath = file;
+        const tVideoOpenInfo video{c.id, &times};
+        ASSERT_EQ(kOpenDone, engine.OpenVideoFile(&file, &video));
+        EXPECT_EQ(c.ms10, engine.FrameToMs(10));
+
+        const tVideoRunSummary run = engine.GetRunSummary();
+        EXPECT_EQ(run.m_nReaderApi, kReaderFfmpeg);
+        EXPECT_EQ(run.m_nTimeBase, c.timeBase);
+        EXPECT_EQ(run.m_nFirstFrame, 0);
+        EXPECT_EQ(run.m_nLastFrame, 39);
+        EXPECT_FALSE(run.m_bStoppedByUser);
+    }
+}
+
 TEST(EngineOpen, ConstantRateFileWithTableSeeksToItsLastFrames)
 {
     // The reader's times read 0 on the last frames of MP4 files; a table must not send seeks there.
@@ -304,7 +346,7 @@ TEST(EngineOpen, StillImageIsASourceOnlyWhenImagesAreAllowed)
     ASSERT_TRUE(cv::imwrite(png.string(), image));
     CVideoEngine engine;
     const wxString file = W(png);
-    ASSERT_EQ(kOpenDone, engine.OpenVideoFile(&file, nullptr, nullptr, true));
+    ASSERT_EQ(kOpenDone, engine.OpenVideoFile(&file, nullptr, true));
     EXPECT_FALSE(engine.IsOpened());
     EXPECT_EQ(320, engine.m_nWidth);
     EXPECT_EQ(240, engine.m_nHeight);

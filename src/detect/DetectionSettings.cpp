@@ -1,6 +1,5 @@
 #include "detect/DetectionSettings.h"
 
-#include "animals/AnimalSize.h"
 #include "detect/ParamsDetection.h"
 #include "zones/AdjustArena.h"
 #include "zones/DrawObj.h"
@@ -74,7 +73,7 @@ void CDetectionSettings::Reset()
     m_bAutoReference = true;
 }
 
-void CDetectionSettings::SetFromParams(const CParamsDetection* params, const tAnimalSize& size)
+void CDetectionSettings::SetFromParams(const CParamsDetection* params, const tAnimalArea& animal)
 {
     if (params == nullptr)
     {
@@ -102,8 +101,8 @@ void CDetectionSettings::SetFromParams(const CParamsDetection* params, const tAn
     switch (m_nSizeFilter)
     {
     case 1:
-        m_dSizeMin = size.m_ScaledMin;
-        m_dSizeMax = size.m_ScaledMax;
+        m_dSizeMin = animal.m_dMin;
+        m_dSizeMax = animal.m_dMax;
         break;
     case 2:
         m_dSizeMin = params->m_nSizeMin;

@@ -11,7 +11,22 @@
 class CParamsDetection;
 class CLstZones;
 class CAdjustArena;
-struct tAnimalSize;
+
+// The area the animal's size class gives the weight filter, cm², in the scaled form; -1 = no limit.
+struct tAnimalArea
+{
+    double m_dMin = -1.0;
+    double m_dMax = -1.0;
+};
+
+// What a test is detected with, as its owner resolves it: its parameters (null: no detection), the
+// area of its animal's size class and its protocol's head switch.
+struct tTestDetection
+{
+    const CParamsDetection* m_pParams = nullptr;
+    tAnimalArea m_animal;
+    bool m_bDetectHead = false;
+};
 
 // The size filter as the blob choice reads it, in one piece.
 struct tSizeFilter
@@ -53,9 +68,9 @@ public:
 
     // Mode 6, ranges and filter to defaults, no arena rectangle, no reference; the arena mask stays.
     void Reset();
-    // Null resets. size: the size class the weight filter takes (the test's animal's, or the
+    // Null resets. animal: the area the weight filter takes (of the test's animal's size class, or the
     // experiment's default when there is no animal or it uses the default). Arena and head flag stay.
-    void SetFromParams(const CParamsDetection* params, const tAnimalSize& size);
+    void SetFromParams(const CParamsDetection* params, const tAnimalArea& animal);
     // Rectangle, mask and scale from the layer's arena and hiding places; null zones: none of them.
     void SetArena(const CLstZones* zones, const CAdjustArena* adjust);
     tSizeFilter GetSizeFilter() const { return {m_nSizeFilter, m_dSizeMin, m_dSizeMax, m_dScale}; }

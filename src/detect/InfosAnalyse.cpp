@@ -2,6 +2,7 @@
 
 #include "core/AppCore.h"
 #include "core/StringTokenizer.h"
+#include "platform/Version.h"
 
 namespace
 {
@@ -173,4 +174,16 @@ wxString GetComparisonLabel(int kind)
     default:
         return wxString();
     }
+}
+
+void NoteVideoReader(tInfosAnalyse& infos, const tVideoRunSummary& run)
+{
+    infos.m_nReaderApi = run.m_nReaderApi;
+    infos.m_nTimeBase = run.m_nTimeBase;
+    infos.m_nFirstFrame = run.m_nFirstFrame;
+    infos.m_nFirstFrameMs = run.m_nFirstFrameMs;
+    infos.m_nLastFrame = run.m_nLastFrame;
+    infos.m_nExtraFrames = run.m_nExtraFrames;
+    const platform::ProgramVersion version = platform::GetProgramVersion();
+    infos.m_nVersion = version.major * 65536 + version.minor * 256 + version.patch;
 }

@@ -5,6 +5,17 @@
 #include <array>
 #include <cstdint>
 
+// Reader back-ends as readers report themselves (and as analysis records store them). Only FFmpeg
+// exists here; the others are kept for records written elsewhere.
+inline constexpr int kReaderDshow = 700;
+inline constexpr int kReaderMsmf = 1400;
+inline constexpr int kReaderFfmpeg = 1900;
+
+// Time bases of an open file, as analysis records store them.
+inline constexpr int kTimeBaseOwn = 0;
+inline constexpr int kTimeBaseFixedRate = 1;
+inline constexpr int kTimeBaseFrameTimes = 2;
+
 // {frame number, time in ms (unsigned bits), flow state, flow argument}.
 using tSampleMark = std::array<int, 4>;
 
@@ -30,6 +41,22 @@ struct tInfosAnalyse
     // major * 65536 + minor * 256 + patch; 0 = none recorded.
     int m_nVersion = 0;
 };
+
+// What the engine hands back of the video it read and of the run it made: what an analysis record
+// notes of the reader, and whether the user stopped the run.
+struct tVideoRunSummary
+{
+    int m_nReaderApi = -1;
+    int m_nTimeBase = kTimeBaseFixedRate;
+    int m_nFirstFrame = 0;
+    unsigned m_nFirstFrameMs = 0;
+    int m_nLastFrame = 0;
+    int m_nExtraFrames = 0;
+    bool m_bStoppedByUser = false;
+};
+
+// The reader's figures of run, stamped with this program's version; the flow states stay.
+void NoteVideoReader(tInfosAnalyse& infos, const tVideoRunSummary& run);
 
 // The stored text, version 5, 20 fields.
 wxString FormatInfosAnalyse(const tInfosAnalyse& infos);

@@ -3,8 +3,6 @@
 #include "animals/Animal.h"
 #include "core/AppCore.h"
 #include "experiment/VideoFile.h"
-#include "platform/Version.h"
-#include "video/VideoEngine.h"
 #include "zones/DrawObj.h"
 #include "zones/LstZones.h"
 
@@ -218,20 +216,13 @@ void CTestRecord::ClearAnalysis()
     m_InfosAnalyse = tInfosAnalyse();
 }
 
-void CTestRecord::UpdateAnalysisSummary(const CInfosTestContext& experiment, const CVideoEngine* engine,
+void CTestRecord::UpdateAnalysisSummary(const CInfosTestContext& experiment, const tVideoRunSummary* run,
                                         bool stamp)
 {
-    if (engine)
+    if (run)
     {
-        m_InfosAnalyse.m_nReaderApi = engine->m_nReaderApi;
-        m_InfosAnalyse.m_nTimeBase = engine->m_nTimeBase;
-        m_InfosAnalyse.m_nFirstFrame = engine->m_nFirstFrame;
-        m_InfosAnalyse.m_nFirstFrameMs = static_cast<unsigned>(engine->m_nFirstFrameMs);
-        m_InfosAnalyse.m_nLastFrame = engine->m_nLastFrame;
-        m_InfosAnalyse.m_nExtraFrames = engine->m_nExtraFrames;
-        const platform::ProgramVersion version = platform::GetProgramVersion();
-        m_InfosAnalyse.m_nVersion = version.major * 65536 + version.minor * 256 + version.patch;
-        if (engine->m_bStoppedByUser && m_InfosAnalyse.m_last[2] == 0)
+        NoteVideoReader(m_InfosAnalyse, *run);
+        if (run->m_bStoppedByUser && m_InfosAnalyse.m_last[2] == 0)
             m_InfosAnalyse.m_last[2] = 3;
     }
     if (stamp)
@@ -463,4 +454,19 @@ void CTestRecord::WriteExportHeaderText(const CInfosTestContext& experiment, wxS
     else
         text << wxString::Format("%s :\n", LangString(186));
     text << wxString::Format("%s : %.2f\n", LangString(359), m_Track.GetScale());
+}
+
+tTestDetection ResolveTestDetection(const CTestRecord* test, const CInfosTestContext& experiment,
+                                    const tAnimalSize& defaultSize)
+{
+    tTestDetection detection;
+    if (test == nullptr || test->m_Id < 0)
+        return detection;
+    const CAnimal* animal = experiment.FindAnimal(test->m_IdAnimal);
+    const tAnimalSize& size = animal != nullptr ? animal->GetEffectiveSize(defaultSize) : defaultSize;
+    detection.m_pParams = &test->m_ParamsDetection;
+    detection.m_animal = {size.m_ScaledMin, size.m_ScaledMax};
+    const CProtocol* protocol = experiment.FindProtocol(test->m_IdProtocol);
+    detection.m_bDetectHead = protocol != nullptr && protocol->m_HeadDetection;
+    return detection;
 }

@@ -6,6 +6,8 @@
 // one for the current test (user-interface thread); loaders fill others for batch work, reports and
 // imports, each owned by the thread that made it.
 
+#include "detect/DetectionSettings.h"
+#include "detect/InfosAnalyse.h"
 #include "detect/ParamsDetection.h"
 #include "detect/TestTrack.h"
 #include "experiment/InfosTest.h"
@@ -18,7 +20,7 @@
 #include <cstdint>
 #include <functional>
 
-class CVideoEngine;
+struct tAnimalSize;
 
 // The cells an export header writes into a workbook sheet; the workbook layer implements it.
 class CExportSheet
@@ -79,8 +81,9 @@ public:
     bool HasNoResults() const;
     bool HasNoData(const CInfosTestContext& experiment) const;
     void ClearAnalysis();
-    // After every analysis pass; engine may be null. stamp dates the analysis now.
-    void UpdateAnalysisSummary(const CInfosTestContext& experiment, const CVideoEngine* engine, bool stamp);
+    // After every analysis pass; run, the engine's summary of it, may be null. stamp dates the
+    // analysis now.
+    void UpdateAnalysisSummary(const CInfosTestContext& experiment, const tVideoRunSummary* run, bool stamp);
     // mm/s.
     void ComputeSpeeds(double& average, double& maximum, double& maximumRaw) const;
     // mm per pixel from the ruler of protocol, else of the experiment's protocol of the test, seen
@@ -139,3 +142,9 @@ private:
     tAnalysisBackup m_SettingsBackup;
     tAnalysisBackup m_AnalysisBackup;
 };
+
+// What the engine detects the test with: its own parameters, the area of its animal's size class
+// (defaultSize when it has no animal or the animal follows the experiment) and its protocol's head
+// switch. Null, or a test without an id, detects nothing.
+tTestDetection ResolveTestDetection(const CTestRecord* test, const CInfosTestContext& experiment,
+                                    const tAnimalSize& defaultSize);

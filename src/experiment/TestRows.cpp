@@ -2,6 +2,7 @@
 
 #include "animals/Animal.h"
 #include "animals/Field.h"
+#include "detect/InfosAnalyse.h"
 #include "detect/TrackBlob.h"
 #include "experiment/ExperimentDb.h"
 #include "experiment/RecordRows.h"
@@ -108,6 +109,22 @@ void SaveTestPoints(SQLite::Database& db, CInfosTestContext& experiment, const C
         db.Execute("delete from ReportsData where IdTest=?", {test.m_Id});
         experiment.SetResultsOutOfDate();
     }
+}
+
+bool UpgradeAnalysisReader(SQLite::Database& db, int idTest, bool analysed, tInfosAnalyse& infos,
+                           tInfosAnalyse* summary, const tVideoRunSummary& run)
+{
+    if (!analysed || run.m_nReaderApi != kReaderFfmpeg || run.m_nTimeBase == kTimeBaseOwn ||
+        infos.m_nReaderApi != kReaderFfmpeg || infos.m_nVersion != 0)
+        return false;
+    NoteVideoReader(infos, run);
+    if (summary != nullptr && summary != &infos)
+        NoteVideoReader(*summary, run);
+    SQLite::Transaction write(db);
+    return write &&
+           db.Execute("update Tests set InfosAnalyse=? where Id=?", {FormatInfosAnalyse(infos), idTest}) ==
+               0 &&
+           CommitExperimentWrite(write);
 }
 
 bool SaveTestBehaviors(SQLite::Database& db, CInfosTestContext& experiment, const CTestRecord& test)

@@ -20,6 +20,8 @@ class CInfosTestContext;
 class CParamsDetection;
 class CTestRecord;
 struct tAnimalSize;
+struct tInfosAnalyse;
+struct tVideoRunSummary;
 
 // The experiment's summaries by test id.
 using CTestSummaryMap = std::map<int, std::unique_ptr<CInfosTest>>;
@@ -41,6 +43,12 @@ bool SaveTest(SQLite::Database& db, CInfosTestContext& experiment, CTestRecord& 
 // The track blob, the head flag and the summary columns, inside the caller's write transaction; an
 // empty track stores NULL. Drops the test's cached results.
 void SaveTestPoints(SQLite::Database& db, CInfosTestContext& experiment, const CTestRecord& test);
+// The video of an analysed test opened with run's reader: an analysis record from before readers
+// were noted (FFmpeg, no version) takes run's reader, in the test's row too, and summary (the
+// experiment's copy of the same test; may be null) follows. False when nothing was to be done or
+// the row could not be written.
+bool UpgradeAnalysisReader(SQLite::Database& db, int idTest, bool analysed, tInfosAnalyse& infos,
+                           tInfosAnalyse* summary, const tVideoRunSummary& run);
 bool SaveTestBehaviors(SQLite::Database& db, CInfosTestContext& experiment, const CTestRecord& test);
 bool TestHasBehaviors(SQLite::Database& db, int idTest);
 // Stamps params, optionally stores its reference image (which takes its id) and the test's points.

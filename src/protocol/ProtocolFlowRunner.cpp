@@ -13,7 +13,13 @@ void CProtocolFlowRunner::InitForRun()
     InitEventsForTest(m_protocol);
 }
 
-bool CProtocolFlowRunner::OnSample(const tMyPoint& sample, std::uint32_t ms, CActionArray& actions)
+bool CProtocolFlowRunner::OnSample(const tMyPoint& sample, std::uint32_t ms, CFlowCommands& commands)
 {
-    return EvaluateFlow(m_protocol, sample, ms, m_pAdjust, actions, m_pTest);
+    if (!EvaluateFlow(m_protocol, sample, ms, m_pAdjust, m_actions, m_pTest))
+        return false;
+    for (const auto& action : m_actions)
+        if (action->m_Kind == kFlowStartTracking || action->m_Kind == kFlowStopTracking)
+            commands.push_back({action->m_Kind, action->m_Id});
+    m_actions.clear();
+    return !commands.empty();
 }

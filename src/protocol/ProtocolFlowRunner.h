@@ -17,10 +17,13 @@ public:
                                  const CTestRecord* test = nullptr);
 
     void InitForRun() override;
-    bool OnSample(const tMyPoint& sample, std::uint32_t ms, CActionArray& actions) override;
+    // The start and stop actions the flow queued, as commands; the engine has no use for the others.
+    bool OnSample(const tMyPoint& sample, std::uint32_t ms, CFlowCommands& commands) override;
 
 private:
     CProtocol m_protocol;
+    // Scratch of the interpreter, kept from sample to sample.
+    CActionArray m_actions;
     const CAdjustArena* m_pAdjust;
     const CTestRecord* m_pTest;
 };

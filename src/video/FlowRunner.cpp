@@ -1,7 +1,5 @@
 #include "video/FlowRunner.h"
 
-#include <memory>
-
 void CDefaultFlowRunner::InitForRun()
 {
     m_bStarted = false;
@@ -9,7 +7,7 @@ void CDefaultFlowRunner::InitForRun()
     m_nStartMs = 0;
 }
 
-bool CDefaultFlowRunner::OnSample(const tMyPoint& sample, std::uint32_t ms, CActionArray& actions)
+bool CDefaultFlowRunner::OnSample(const tMyPoint& sample, std::uint32_t ms, CFlowCommands& commands)
 {
     (void)sample;
     if (m_bStopped)
@@ -18,21 +16,13 @@ bool CDefaultFlowRunner::OnSample(const tMyPoint& sample, std::uint32_t ms, CAct
     {
         m_bStarted = true;
         m_nStartMs = ms;
-        auto start = std::make_unique<CAction>();
-        start->m_Id = -1;
-        start->m_Kind = 0;
-        start->m_ParamA = -1;
-        actions.push_back(std::move(start));
+        commands.push_back({kFlowStartTracking, -1});
         return true;
     }
     if (m_nMaxDurationMs > 0 && ms - m_nStartMs > m_nMaxDurationMs)
     {
         m_bStopped = true;
-        auto stop = std::make_unique<CAction>();
-        stop->m_Id = -1;
-        stop->m_Kind = 1;
-        stop->m_ParamA = -1;
-        actions.push_back(std::move(stop));
+        commands.push_back({kFlowStopTracking, kFlowMaxDurationId});
         return true;
     }
     return false;

@@ -1,15 +1,30 @@
 #pragma once
 
-// The protocol's flow as an analysis sees it: one call per analysed frame, which may queue actions
+// The protocol's flow as an analysis sees it: one call per analysed frame, which may give commands
 // that start or stop tracking. The protocol's own interpreter implements it over a deep copy of the
-// protocol; until then CDefaultFlowRunner stands in for every protocol.
+// protocol; CDefaultFlowRunner stands in when there is none.
 //
 // A runner belongs to the thread that runs the analysis (the engine's thread or the batch worker).
 
 #include "detect/TestTrack.h"
-#include "protocol/Action.h"
 
 #include <cstdint>
+#include <vector>
+
+// The commands of a flow, numbered as the protocol's action kinds that give them.
+inline constexpr int kFlowStartTracking = 0;
+inline constexpr int kFlowStopTracking = 1;
+// The id of the stop that the maximum duration gives: it ends the run.
+inline constexpr int kFlowMaxDurationId = -1;
+
+struct tFlowCommand
+{
+    int m_nKind = kFlowStartTracking;
+    // The id of the action that gave it; kFlowMaxDurationId for the runner's own stop.
+    int m_nId = -1;
+    bool operator==(const tFlowCommand&) const = default;
+};
+using CFlowCommands = std::vector<tFlowCommand>;
 
 class IFlowRunner
 {
@@ -17,10 +32,9 @@ public:
     virtual ~IFlowRunner() = default;
     // Before the first frame of every run: the flow is not started yet.
     virtual void InitForRun() = 0;
-    // actions comes in empty. True when at least one action was queued; the engine acts on kind 0
-    // (start tracking; its id is noted) and kind 1 (stop tracking; id -1 = the maximum duration was
-    // reached, which ends the run) and ignores the others.
-    virtual bool OnSample(const tMyPoint& sample, std::uint32_t ms, CActionArray& actions) = 0;
+    // commands comes in empty. True when at least one command was given; the engine notes the id
+    // of a start and ends the run on a stop of the maximum duration.
+    virtual bool OnSample(const tMyPoint& sample, std::uint32_t ms, CFlowCommands& commands) = 0;
 };
 
 // Starts tracking on the first sample of the run and stops it only when more than the maximum
@@ -32,7 +46,7 @@ public:
     explicit CDefaultFlowRunner(std::uint32_t maxDurationMs = 0) : m_nMaxDurationMs(maxDurationMs) {}
 
     void InitForRun() override;
-    bool OnSample(const tMyPoint& sample, std::uint32_t ms, CActionArray& actions) override;
+    bool OnSample(const tMyPoint& sample, std::uint32_t ms, CFlowCommands& commands) override;
 
 private:
     std::uint32_t m_nMaxDurationMs;

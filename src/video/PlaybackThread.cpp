@@ -226,29 +226,30 @@ void CVideoEngine::AnalyseFrame(tAnalysisRun& run, const wxString& text)
     bool stopTracking = false;
     if (run.m_pFlow != nullptr)
     {
-        run.m_actions.clear();
-        if (run.m_pFlow->OnSample(sample, TrackMs(sample.MilliSec), run.m_actions))
-            for (const auto& action : run.m_actions)
+        run.m_commands.clear();
+        if (run.m_pFlow->OnSample(sample, TrackMs(sample.MilliSec), run.m_commands))
+            for (const tFlowCommand& command : run.m_commands)
             {
-                if (action->m_Kind == 0)
+                if (command.m_nKind == kFlowStartTracking)
                 {
                     run.m_mark[2] = 1;
-                    run.m_mark[3] = action->m_Id;
+                    run.m_mark[3] = command.m_nId;
                     m_bTracking = true;
                 }
-                else if (action->m_Kind == 1)
+                else if (command.m_nKind == kFlowStopTracking)
                 {
-                    // A stop of the flow only ends tracking; the stop of the maximum duration (id -1)
-                    // ends the run, and its frame is tracked with reason 2.
-                    run.m_mark[2] = action->m_Id == -1 ? 2 : 1;
-                    run.m_mark[3] = action->m_Id;
-                    if (action->m_Id == -1)
+                    // A stop of the flow only ends tracking; the stop of the maximum duration ends
+                    // the run, and its frame is tracked with reason 2.
+                    const bool end = command.m_nId == kFlowMaxDurationId;
+                    run.m_mark[2] = end ? 2 : 1;
+                    run.m_mark[3] = command.m_nId;
+                    if (end)
                         stop = true;
                     else
                         stopTracking = true;
                 }
             }
-        run.m_actions.clear();
+        run.m_commands.clear();
     }
     const bool tracking = m_bTracking;
     // The frame changes hands with the snapshot's previous one, which the read-ahead then fills:

@@ -3,9 +3,7 @@
 #include "core/AppCore.h"
 #include "core/Helpers.h"
 #include "core/LangFormat.h"
-#include "experiment/ExperimentDb.h"
 #include "platform/AppMessage.h"
-#include "platform/Version.h"
 
 #include <opencv2/imgcodecs.hpp>
 #include <wx/filename.h>
@@ -133,20 +131,6 @@ bool CVideoEngine::IsOwnTimeStampFile(const wxString& path) const
     return !m_strTempVideoPath.empty() && path == m_strTempVideoPath;
 }
 
-void CVideoEngine::ReadStoredFrameTimes(int videoId)
-{
-    SQLite::Database db;
-    if (!OpenExperimentDb(db, nullptr, true, false, false))
-        return;
-    if (SQLite::Transaction read(db); read)
-    {
-        std::vector<std::uint8_t> blob;
-        if (db.ReadBlob("select ListePoints from Videos where Id=?", blob, {videoId}) == 0 && !blob.empty())
-            DecodeFrameTimesBlob(blob, m_times);
-        ReportExperimentReadError(read);
-    }
-}
-
 bool CVideoEngine::OpenReader(const wxString& path)
 {
     // FFmpeg probes the content, so a recording named .mvf opens whatever container it holds.
@@ -261,41 +245,20 @@ int CVideoEngine::FindLastFrame(int claimedLast)
     return last;
 }
 
-void CVideoEngine::UpgradeAnalysisRecord(tTestOpenInfo& test)
+tVideoRunSummary CVideoEngine::GetRunSummary() const
 {
-    tInfosAnalyse& infos = *test.m_pInfos;
-    infos.m_nReaderApi = m_nReaderApi;
-    infos.m_nTimeBase = m_nTimeBase;
-    infos.m_nFirstFrame = m_nFirstFrame;
-    infos.m_nFirstFrameMs = static_cast<unsigned>(m_nFirstFrameMs);
-    infos.m_nLastFrame = m_nLastFrame;
-    infos.m_nExtraFrames = m_nExtraFrames;
-    const platform::ProgramVersion version = platform::GetProgramVersion();
-    infos.m_nVersion = version.major * 65536 + version.minor * 256 + version.patch;
-
-    SQLite::Database db;
-    if (OpenExperimentDb(db, nullptr, false, false, false))
-    {
-        SQLite::Transaction write(db);
-        if (write && db.Execute("update Tests set InfosAnalyse=? where Id=?",
-                                {FormatInfosAnalyse(infos), test.m_nId}) == 0)
-            CommitExperimentWrite(write);
-    }
-    if (test.m_pSummaryInfos != nullptr && test.m_pSummaryInfos != test.m_pInfos)
-    {
-        tInfosAnalyse& summary = *test.m_pSummaryInfos;
-        summary.m_nReaderApi = infos.m_nReaderApi;
-        summary.m_nTimeBase = infos.m_nTimeBase;
-        summary.m_nFirstFrame = infos.m_nFirstFrame;
-        summary.m_nFirstFrameMs = infos.m_nFirstFrameMs;
-        summary.m_nLastFrame = infos.m_nLastFrame;
-        summary.m_nExtraFrames = infos.m_nExtraFrames;
-        summary.m_nVersion = infos.m_nVersion;
-    }
+    tVideoRunSummary run;
+    run.m_nReaderApi = m_nReaderApi;
+    run.m_nTimeBase = m_nTimeBase;
+    run.m_nFirstFrame = m_nFirstFrame;
+    run.m_nFirstFrameMs = static_cast<unsigned>(m_nFirstFrameMs);
+    run.m_nLastFrame = m_nLastFrame;
+    run.m_nExtraFrames = m_nExtraFrames;
+    run.m_bStoppedByUser = m_bStoppedByUser;
+    return run;
 }
 
-int CVideoEngine::OpenVideoFile(const wxString* path, const tVideoOpenInfo* video, tTestOpenInfo* test,
-                                bool imagesAllowed)
+int CVideoEngine::OpenVideoFile(const wxString* path, const tVideoOpenInfo* video, bool imagesAllowed)
 {
     CloseSource(true);
     const wxString file = path != nullptr ? *path : wxString();
@@ -310,14 +273,9 @@ int CVideoEngine::OpenVideoFile(const wxString* path, const tVideoOpenInfo* vide
     m_nReaderApi = -1;
     m_nTimeBase = IsOwnTimeStampFile(file) ? kTimeBaseOwn : kTimeBaseFixedRate;
     m_times.Free();
-    if (video != nullptr)
-    {
-        if (video->m_nId < 0 && video->m_pTimes != nullptr && !m_strTempVideoPath.empty() &&
-            file == m_strTempVideoPath)
-            m_times.Copy(*video->m_pTimes);
-        else if (video->m_nId >= 0)
-            ReadStoredFrameTimes(video->m_nId);
-    }
+    if (video != nullptr && video->m_pTimes != nullptr &&
+        (video->m_nId >= 0 || (!m_strTempVideoPath.empty() && file == m_strTempVideoPath)))
+        m_times.Copy(*video->m_pTimes);
 
     if (!OpenReader(file))
     {
@@ -375,11 +333,6 @@ int CVideoEngine::OpenVideoFile(const wxString* path, const tVideoOpenInfo* vide
     m_nHeight = static_cast<int>(m_capFile.get(cv::CAP_PROP_FRAME_HEIGHT));
     m_nFourcc = static_cast<int>(m_capFile.get(cv::CAP_PROP_FOURCC));
     m_nExtraFrames = 0;
-
-    if (test != nullptr && test->m_pInfos != nullptr && m_nReaderApi == kReaderFfmpeg &&
-        m_nTimeBase != kTimeBaseOwn && test->m_bAnalysed && test->m_pInfos->m_nReaderApi == kReaderFfmpeg &&
-        test->m_pInfos->m_nVersion == 0)
-        UpgradeAnalysisRecord(*test);
 
     SetPositionText(nullptr, m_dFps);
     GotoFrame(0);

@@ -34,11 +34,8 @@
 #include <vector>
 
 class CAdjustArena;
-class CInfosTestContext;
 class CLstZones;
 class CParamsDetection;
-class CTestRecord;
-struct tAnimalSize;
 
 // What the engine tells the picture that shows its frames when the detection settings change.
 // User-interface thread only.
@@ -52,17 +49,6 @@ public:
 };
 
 using CFrameSnapshot = CFrameSnapshotOf<tMyPoint, CTestTrack, CBlobArray>;
-
-// Reader back-ends as readers report themselves (and as analysis records store them). Only FFmpeg
-// exists here; the others are kept for records written elsewhere.
-inline constexpr int kReaderDshow = 700;
-inline constexpr int kReaderMsmf = 1400;
-inline constexpr int kReaderFfmpeg = 1900;
-
-// Time bases of an open file.
-inline constexpr int kTimeBaseOwn = 0;
-inline constexpr int kTimeBaseFixedRate = 1;
-inline constexpr int kTimeBaseFrameTimes = 2;
 
 // Bits of the source state posted to the command bar.
 enum : std::int64_t
@@ -97,19 +83,9 @@ struct tVideoOpenInfo
 {
     // Negative: not stored yet (a recording to keep or discard).
     int m_nId = -1;
-    // The record's own frame times (a recording's); not owned.
+    // The frame times stored with the record, or a recording's own; not owned, may be null. A
+    // recording's serve only when the file opened is the temporary recording.
     const CFrameTimeTable* m_pTimes = nullptr;
-};
-
-// What an open takes from the test it serves, and where an old analysis record is brought up to date.
-struct tTestOpenInfo
-{
-    int m_nId = -1;
-    bool m_bAnalysed = false;
-    // The test's analysis information; not owned, may be null.
-    tInfosAnalyse* m_pInfos = nullptr;
-    // The experiment's summary copy of the same test when it is the current test; not owned.
-    tInfosAnalyse* m_pSummaryInfos = nullptr;
 };
 
 // How a playback speed is played: frames grabbed per shown frame, the factor on the frame interval,
@@ -140,7 +116,9 @@ public:
     // kOpenNoFile (no path or no such file). A null path is the current test's video, which the
     // engine cannot find by itself: give the path.
     int OpenVideoFile(const wxString* path, const tVideoOpenInfo* video = nullptr,
-                      tTestOpenInfo* test = nullptr, bool imagesAllowed = false);
+                      bool imagesAllowed = false);
+    // The reader of the open file and how the last analysis ended, for the test's analysis record.
+    tVideoRunSummary GetRunSummary() const;
     // 0 when the image was read into m_frame, 1 otherwise.
     int OpenImageFile(const wxString& path);
     // With false the last frame and the snapshot's images stay on screen. Always true.
@@ -175,14 +153,12 @@ public:
     // The setters change the working settings under the engine lock and, with m_bProcessOnChange,
     // run the pass again on the frame shown while they still hold it, so a detecting thread never
     // sees half-changed settings. User-interface thread; safe while an engine thread runs.
-    // Null parameters reset the settings. size: the size class of the current test's animal, or
-    // the experiment's default.
-    void SetDetectionParams(const CParamsDetection* params, const tAnimalSize& size);
-    // The test's own parameters, the size class of its animal (defaultSize when it has none or
-    // follows the experiment's) and its protocol's head switch. Null, or a test without an id,
-    // resets the settings.
-    void SetDetectionFromTest(const CTestRecord* test, const CInfosTestContext& experiment,
-                              const tAnimalSize& defaultSize);
+    // Null parameters reset the settings. animal: the area of the current test's animal's size
+    // class, or of the experiment's default. The head switch stays.
+    void SetDetectionParams(const CParamsDetection* params, const tAnimalArea& animal);
+    // The parameters, animal area and head switch of the current test; null parameters reset the
+    // settings.
+    void SetTestDetection(const tTestDetection& detection);
     // A copy of its own; shows with the next redraw.
     void SetReferenceImage(const cv::Mat& image);
     // The arena rectangle and mask, and the ruler's scale for the run's track. Null zones reset the
@@ -313,7 +289,7 @@ private:
         tSampleMark m_mark = kNoSampleMark;
         cv::Mat m_processed;
         CBlobArray m_blobs;
-        CActionArray m_actions;
+        CFlowCommands m_commands;
         // m_frame went to the snapshot and holds a stale buffer until the next frame is read.
         bool m_bFrameTaken = false;
     };
@@ -350,8 +326,6 @@ private:
     // -1 when the reader cannot read a single frame.
     int FindLastFrame(int claimedLast);
     void DetectTimeBase(int& result);
-    void UpgradeAnalysisRecord(tTestOpenInfo& test);
-    void ReadStoredFrameTimes(int videoId);
     bool IsOwnTimeStampFile(const wxString& path) const;
 
     // Index of the frame the reader decodes next.

@@ -2,11 +2,9 @@
 
 #include "video/VideoEngine.h"
 
-#include "animals/Animal.h"
 #include "core/DebugFile.h"
 #include "core/Helpers.h"
 #include "detect/ParamsDetection.h"
-#include "experiment/TestRecord.h"
 #include "platform/AppMessage.h"
 #include "zones/LstZones.h"
 
@@ -92,10 +90,10 @@ void CVideoEngine::ProcessCurrentFrame()
     platform::PostAppMessage(m_pView, WM_APP + 8, 0, 0);
 }
 
-void CVideoEngine::SetDetectionParams(const CParamsDetection* params, const tAnimalSize& size)
+void CVideoEngine::SetDetectionParams(const CParamsDetection* params, const tAnimalArea& animal)
 {
     CRecursiveLockGuard guard(m_lock, INFINITE);
-    m_detect.SetFromParams(params, size);
+    m_detect.SetFromParams(params, animal);
     DetectionSettingsChanged(params != nullptr && params->m_nSizeFilter == 2);
 }
 
@@ -110,22 +108,14 @@ void CVideoEngine::DetectionSettingsChanged(bool showBlobArea)
         ProcessCurrentFrame();
 }
 
-void CVideoEngine::SetDetectionFromTest(const CTestRecord* test, const CInfosTestContext& experiment,
-                                        const tAnimalSize& defaultSize)
+void CVideoEngine::SetTestDetection(const tTestDetection& detection)
 {
     CRecursiveLockGuard guard(m_lock, INFINITE);
-    const bool known = test != nullptr && test->m_Id >= 0;
-    if (known)
-    {
-        const CAnimal* animal = experiment.FindAnimal(test->m_IdAnimal);
-        m_detect.SetFromParams(&test->m_ParamsDetection,
-                               animal != nullptr ? animal->GetEffectiveSize(defaultSize) : defaultSize);
-        const CProtocol* protocol = experiment.FindProtocol(test->m_IdProtocol);
-        m_detect.m_bDetectHead = protocol != nullptr && protocol->m_HeadDetection;
-    }
-    else
-        m_detect.SetFromParams(nullptr, defaultSize);
-    DetectionSettingsChanged(known && test->m_ParamsDetection.m_nSizeFilter == 2);
+    const CParamsDetection* params = detection.m_pParams;
+    m_detect.SetFromParams(params, detection.m_animal);
+    if (params != nullptr)
+        m_detect.m_bDetectHead = detection.m_bDetectHead;
+    DetectionSettingsChanged(params != nullptr && params->m_nSizeFilter == 2);
 }
 
 void CVideoEngine::SetReferenceImage(const cv::Mat& image)

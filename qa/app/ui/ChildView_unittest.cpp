@@ -1,4 +1,3 @@
-#include "animals/AnimalSize.h"
 #include "app/ui/AppState.h"
 #include "app/ui/ChildView.h"
 #include "detect/ParamsDetection.h"
@@ -127,7 +126,7 @@ TEST_F(ChildViewFrameTest, SettingsChangeReachesThePicture)
     // Below every quadrant once they are read as grey, above the animal.
     grey.m_nGrayMax = 25;
     grey.m_nSizeFilter = 0;
-    engine.SetDetectionParams(&grey, tAnimalSize());
+    engine.SetDetectionParams(&grey, tAnimalArea());
     ASSERT_TRUE(testlib::PumpUntil([&] { return picture->m_nFrame == 3; }));
     EXPECT_EQ(cv::norm(picture->m_image, KnownFrame(), cv::NORM_INF), 0.0);
     EXPECT_EQ(cv::countNonZero(picture->m_mask), 20 * 10);
