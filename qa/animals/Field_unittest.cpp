@@ -1,7 +1,7 @@
 #include "animals/Field.h"
-#include "experiment/ExperimentDb.h"
 
-#include "testlib/TempExperiment.h"
+#include "db/SQLite.h"
+#include "testlib/TempDir.h"
 #include "testlib/WxPrint.h"
 
 #include <gtest/gtest.h>
@@ -126,9 +126,13 @@ TEST_F(FieldTest, QuotesAndNonAsciiTextsSurviveTheFile)
     ParseFieldContents(values, text, m_fields, nullptr, nullptr);
     ASSERT_EQ(1u, values.size());
 
-    testlib::TempExperiment experiment;
+    // The animals' columns as experiment files declare them.
+    testlib::TempDir dir;
     SQLite::Database db;
-    ASSERT_TRUE(OpenExperimentDb(db, &experiment.Path(), false, true, false));
+    ASSERT_EQ(0, db.Open(dir.FileW("animals.db")));
+    ASSERT_EQ(0,
+              db.Execute("create table Animals(Id integer PRIMARY KEY AUTOINCREMENT, Name text default '', "
+                         "Fields text default '')"));
     ASSERT_EQ(0, db.Execute("insert into Animals(Name, Fields) values (?, ?)",
                             {m_fields[0]->m_Name, FormatFieldContents(values, m_fields)}));
     SQLite::TablePtr t = db.Query("select Name, Fields from Animals");

@@ -1,8 +1,7 @@
 #include "db/DatabaseCopy.h"
 
 #include "db/SQLite.h"
-#include "experiment/SettingsRows.h"
-#include "testlib/TempExperiment.h"
+#include "testlib/TempDir.h"
 #include "testlib/WxPrint.h"
 
 #include <gtest/gtest.h>
@@ -14,11 +13,33 @@
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
 namespace
 {
+
+// A database file alone in its folder, with the one row the copies are told apart by.
+class TempDatabase
+{
+public:
+    explicit TempDatabase(const wxString& name) : m_path(m_dir.FileW(name))
+    {
+        SQLite::Database db;
+        if (db.Open(m_path) != SQLITE_OK ||
+            db.Execute("create table Infos (Name text, Value text)") != SQLITE_OK ||
+            db.Execute("insert into Infos values ('Title', '')") != SQLITE_OK)
+            throw std::runtime_error("cannot create the database " + m_path.utf8_string());
+    }
+
+    const wxString& Path() const { return m_path; }
+    const testlib::TempDir& Dir() const { return m_dir; }
+
+private:
+    testlib::TempDir m_dir;
+    wxString m_path;
+};
 
 void SetTitle(const wxString& path, const wxString& title)
 {
@@ -32,7 +53,8 @@ wxString Title(const wxString& path)
     SQLite::Database db;
     if (db.OpenReadOnly(path) != SQLITE_OK)
         return "<unreadable>";
-    return GetInfoString(db, "Title");
+    SQLite::TablePtr t = db.Query("select Value from Infos where Name='Title'");
+    return t.MoveFirst() ? t->GetString("Value") : wxString("<no title>");
 }
 
 std::size_t FileCount(const testlib::TempDir& dir)
@@ -45,7 +67,7 @@ std::size_t FileCount(const testlib::TempDir& dir)
 
 TEST(DatabaseCopy, CopiesWhatIsCommittedAndLeavesNoTemporaryFile)
 {
-    testlib::TempExperiment source("a.mvdb");
+    TempDatabase source("a.mvdb");
     SetTitle(source.Path(), "committed");
     // A writer that has not committed changes nothing in the copy.
     SQLite::Database writer;
@@ -61,7 +83,7 @@ TEST(DatabaseCopy, CopiesWhatIsCommittedAndLeavesNoTemporaryFile)
     EXPECT_EQ(2u, FileCount(source.Dir()));
 
     // A WAL database keeps committed pages outside its main file: they reach the copy too.
-    testlib::TempExperiment wal("w.mvdb");
+    TempDatabase wal("w.mvdb");
     {
         SQLite::Database db;
         ASSERT_EQ(SQLITE_OK, db.Open(wal.Path()));
@@ -78,9 +100,9 @@ TEST(DatabaseCopy, CopiesWhatIsCommittedAndLeavesNoTemporaryFile)
 
 TEST(DatabaseCopy, BackgroundCopyIsAwaitedByEveryThreadAndCancelLeavesTheTarget)
 {
-    testlib::TempExperiment source("a.mvdb");
+    TempDatabase source("a.mvdb");
     SetTitle(source.Path(), "new");
-    testlib::TempExperiment target("b.mvdb");
+    TempDatabase target("b.mvdb");
     SetTitle(target.Path(), "old");
 
     {
@@ -119,7 +141,7 @@ TEST(DatabaseCopy, BackgroundCopyIsAwaitedByEveryThreadAndCancelLeavesTheTarget)
 
 TEST(DatabaseCopy, FailuresSayWhatFailedAndWhere)
 {
-    testlib::TempExperiment source("a.mvdb");
+    TempDatabase source("a.mvdb");
     const wxString garbage = source.Dir().FileW("garbage.mvdb");
     {
         wxFile file(garbage, wxFile::write);
