@@ -435,6 +435,38 @@ bool CExperiment::Save(bool bDeleteWorkingCopy)
     return true;
 }
 
+bool CExperiment::UpgradeThroughCopy(bool& bUpgradeRefused)
+{
+    const wxString path = GetExperimentPath();
+    wxString scratch;
+    {
+        std::lock_guard lock(m_pathMutex);
+        scratch = m_strWorkingPath;
+    }
+    wxString error;
+    if (scratch.empty() || !CopyDatabaseFile(path, scratch, error))
+    {
+        Warn(FormatLang(IDS_MSG_UNABLE_TO_OPEN_COPY, path));
+        return false;
+    }
+    bool upgraded = false;
+    {
+        SQLite::Database copy;
+        if (copy.Open(scratch) == SQLITE_OK)
+            upgraded = m_Shell.m_UpgradeDb(copy);
+    }
+    // The converted copy replaces the file in one rename, once its transaction is committed.
+    if (!upgraded || !wxRenameFile(scratch, path, true))
+    {
+        RemoveIfExists(scratch);
+        if (upgraded)
+            Warn(FormatLang(IDS_MSG_UNABLE_TO_OPEN_COPY, path));
+        bUpgradeRefused = true;
+        return false;
+    }
+    return true;
+}
+
 bool CExperiment::OpenWorkingFile(bool& bUpgradeRefused)
 {
     SQLite::Database db;
@@ -468,7 +500,19 @@ bool CExperiment::OpenWorkingFile(bool& bUpgradeRefused)
             return false;
         }
     }
-    if (m_Shell.m_UpgradeDb)
+    if (m_Shell.m_UpgradeDb && version != kExperimentSchemaVersion && !UsesWorkingCopy() && !m_bReadOnly)
+    {
+        // Without a working copy a conversion still never leaves the file half converted.
+        db.Close();
+        if (!UpgradeThroughCopy(bUpgradeRefused))
+            return false;
+        if (!OpenExperimentDb(db, nullptr, false, true, true))
+        {
+            ReportOpenFailure(db, GetWorkingPath());
+            return false;
+        }
+    }
+    else if (m_Shell.m_UpgradeDb)
     {
         if (!m_Shell.m_UpgradeDb(db))
         {

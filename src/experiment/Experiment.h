@@ -225,6 +225,8 @@ private:
     // Closes the held file and deletes the working copy, when there is one of our own.
     void DeleteWorkingCopy();
     bool OpenWorkingFile(bool& bUpgradeRefused);
+    // Converts an older file that has no working copy on a copy that then replaces it.
+    bool UpgradeThroughCopy(bool& bUpgradeRefused);
     void ReportOpenFailure(SQLite::Database& db, const wxString& path);
     static void Call(const std::function<void()>& hook)
     {

@@ -7,6 +7,7 @@
 #include "app/ui/Translate.h"
 #include "controls/AboutDlg.h"
 #include "core/DebugFile.h"
+#include "experiment/ExperimentUpgrade.h"
 #include "platform/Settings.h"
 #include "platform/UiServices.h"
 #include "platform/Version.h"
@@ -266,6 +267,8 @@ void CMorvenaApp::InstallExperimentShell()
         if (m_arRecentFiles.size() != before)
             SaveRecentFiles();
     };
+    shell.m_UpgradeDb = [this](SQLite::Database& db)
+    { return UpgradeExperimentDb(db, m_Experiment, nullptr); };
     shell.m_ReadHistoryString = [this](const wxString& name) { return ReadHistoryString(name); };
     shell.m_WriteHistoryString = [this](const wxString& name, const wxString& value)
     { WriteHistoryString(name, value); };
