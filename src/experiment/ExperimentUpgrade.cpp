@@ -3,6 +3,7 @@
 #include "animals/AnimalSize.h"
 #include "core/AppCore.h"
 #include "db/SQLite.h"
+#include "db/Transaction.h"
 #include "detect/InfosAnalyse.h"
 #include "detect/ParamsDetection.h"
 #include "detect/TrackBlob.h"
@@ -630,7 +631,10 @@ void UpgradeVideosFromTests(SQLite::Database& db, const CExperiment& experiment)
 
 bool UpgradeExperimentDb(SQLite::Database& db, CExperiment& experiment, CUpgradeProgress* progress)
 {
-    if (!db.IsOpen() || !db.BeginTransaction())
+    if (!db.IsOpen())
+        return false;
+    SQLite::Transaction transaction(db);
+    if (!transaction)
         return false;
     int version = 0;
     bool hasRow = false;
@@ -643,22 +647,17 @@ bool UpgradeExperimentDb(SQLite::Database& db, CExperiment& experiment, CUpgrade
         }
     }
     if (version == kExperimentSchemaVersion)
-    {
-        db.RollbackTransaction();
         return true;
-    }
     if (version > kExperimentSchemaVersion)
     {
         platform::Ui().MessageBox(LangString(IDS_MSG_EXPERIENCE_WAS_CREATED_NEWER), LangString(IDS_ERROR),
                                   MB_OK | MB_ICONWARNING);
-        db.RollbackTransaction();
         return false;
     }
     experiment.m_nVersionBeforeUpgrade = version;
     db.m_nLastError = SQLITE_OK;
     {
         // The rebuild's speeds follow the smoothing the file stores.
-        wxString smooth;
         SQLite::TablePtr t = db.Query("select Value from Infos where Name='Smooth'");
         experiment.ParseSmoothing(t.MoveFirst() ? t->GetString("Value") : wxString());
     }
@@ -668,25 +667,14 @@ bool UpgradeExperimentDb(SQLite::Database& db, CExperiment& experiment, CUpgrade
     else
         Run(db, "insert into Infos(Name, Value) values ('VersionDB',?)", {kExperimentSchemaVersion});
 
-    if (db.m_nLastError != SQLITE_OK)
+    if (db.m_nLastError == SQLITE_OK && progress)
+        progress->SetText(LangString(IDS_FINALIZATION_PLEASE_WAIT), true);
+    if (db.m_nLastError != SQLITE_OK || !transaction.Commit())
     {
         // Loaded at its old version the file would be read and written wrongly: the opening stops.
         const int code = db.m_nLastError;
         const wxString message = db.GetErrorMessage();
-        db.RollbackTransaction();
-        if (progress)
-            progress->Close();
-        experiment.m_nVersionBeforeUpgrade = -1;
-        ReportStepFailure(code, message);
-        return false;
-    }
-    if (progress)
-        progress->SetText(LangString(IDS_FINALIZATION_PLEASE_WAIT), true);
-    if (!db.CommitTransaction())
-    {
-        const int code = db.m_nLastError;
-        const wxString message = db.GetErrorMessage();
-        db.RollbackTransaction();
+        transaction.Rollback();
         if (progress)
             progress->Close();
         experiment.m_nVersionBeforeUpgrade = -1;
