@@ -443,7 +443,7 @@ bool CExperiment::UpgradeThroughCopy(bool& bUpgradeRefused)
         std::lock_guard lock(m_pathMutex);
         scratch = m_strWorkingPath;
     }
-    wxString error;
+    tDatabaseCopyError error;
     if (scratch.empty() || !CopyDatabaseFile(path, scratch, error))
     {
         Warn(FormatLang(IDS_MSG_UNABLE_TO_OPEN_COPY, path));
