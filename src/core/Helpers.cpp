@@ -9,6 +9,7 @@
 #include <cwchar>
 #include <langinfo.h>
 #include <locale.h>
+#include <random>
 
 namespace
 {
@@ -87,10 +88,13 @@ wxString FormatMsTime(std::uint32_t ms)
 
 COLORREF GetRandomColor()
 {
-    int a = std::rand() % 255;
-    int b = std::rand() % 255;
-    int c = std::rand() % 255;
-    const int k = std::rand() % 6;
+    // One generator per thread: results workers colour their rows while the interface colours its own.
+    thread_local std::minstd_rand generator{std::random_device{}()};
+    auto next = [] { return static_cast<int>(generator() % 0x7FFF); };
+    int a = next() % 255;
+    int b = next() % 255;
+    int c = next() % 255;
+    const int k = next() % 6;
     int r = 0, g = 0, bl = 0;
     switch (k)
     {
