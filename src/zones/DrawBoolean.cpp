@@ -249,8 +249,9 @@ bool CDrawBoolean::ContainsPoint(int x, int y, const CAdjustArena* adjust)
     return ContainsPointInRegion(*this, x, y, adjust);
 }
 
-int CDrawBoolean::LocateAnimal(int centreX, int centreY, int headX, int headY, std::vector<cv::Point> contour,
-                               const CAdjustArena* adjust, const CTestRecord* test)
+int CDrawBoolean::LocateAnimal(int centreX, int centreY, int headX, int headY,
+                               const std::vector<cv::Point>& contour, const CAdjustArena* adjust,
+                               const CTestRecord* test)
 {
     if (!m_pOwner)
         return 2;
@@ -260,8 +261,7 @@ int CDrawBoolean::LocateAnimal(int centreX, int centreY, int headX, int headY, s
         if (!busy.Entered())
             return 2;
         CDrawObj* member = ResolveChoiceZone(test);
-        return member ? member->LocateAnimal(centreX, centreY, headX, headY, std::move(contour), adjust, test)
-                      : 2;
+        return member ? member->LocateAnimal(centreX, centreY, headX, headY, contour, adjust, test) : 2;
     }
     if (m_Members.empty())
         return 2;
@@ -269,13 +269,13 @@ int CDrawBoolean::LocateAnimal(int centreX, int centreY, int headX, int headY, s
     {
     case 0:
     case 1:
-        return CDrawObj::LocateAnimal(centreX, centreY, headX, headY, std::move(contour), adjust, test);
+        return CDrawObj::LocateAnimal(centreX, centreY, headX, headY, contour, adjust, test);
     case 2:
         // Members may have moved since the region was built: the box and the mask must agree.
         RebuildRegion();
         if (m_Region.IsEmpty())
             return 1;
-        return CDrawObj::LocateAnimal(centreX, centreY, headX, headY, std::move(contour), adjust, test);
+        return CDrawObj::LocateAnimal(centreX, centreY, headX, headY, contour, adjust, test);
     default:
         return 2;
     }

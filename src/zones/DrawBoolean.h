@@ -49,7 +49,7 @@ public:
     void Draw(platform::Canvas& canvas, const CTestRecord* test) override;
     void DrawSample(platform::Canvas& canvas, const CRect& rect) override;
     bool ContainsPoint(int x, int y, const CAdjustArena* adjust) override;
-    int LocateAnimal(int centreX, int centreY, int headX, int headY, std::vector<cv::Point> contour,
+    int LocateAnimal(int centreX, int centreY, int headX, int headY, const std::vector<cv::Point>& contour,
                      const CAdjustArena* adjust, const CTestRecord* test) override;
     CDrawObj* Clone(CLstZones* layer) const override;
     void CopyFrom(const CDrawObj& other) override;

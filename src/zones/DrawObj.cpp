@@ -281,8 +281,9 @@ bool CDrawObj::ContainsPoint(int, int, const CAdjustArena*)
     return false;
 }
 
-int CDrawObj::LocateAnimal(int centreX, int centreY, int headX, int headY, std::vector<cv::Point> contour,
-                           const CAdjustArena* adjust, const CTestRecord*)
+int CDrawObj::LocateAnimal(int centreX, int centreY, int headX, int headY,
+                           const std::vector<cv::Point>& contour, const CAdjustArena* adjust,
+                           const CTestRecord*)
 {
     switch (m_DetectInZone)
     {
@@ -303,8 +304,10 @@ int CDrawObj::LocateAnimal(int centreX, int centreY, int headX, int headY, std::
     z.NormalizeRect();
     if (contour.empty())
         return 1;
+    // Only the percentage test needs its own copy of the contour, to turn and shift it.
+    std::vector<cv::Point> points = contour;
     int minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
-    for (auto& p : contour)
+    for (auto& p : points)
     {
         if (adjust)
             adjust->UnrotatePoint(p.x, p.y);
@@ -321,10 +324,10 @@ int CDrawObj::LocateAnimal(int centreX, int centreY, int headX, int headY, std::
     if (maxX > minX && maxY > minY)
     {
         cv::Mat mask = cv::Mat::zeros(maxY - minY, maxX - minX, CV_8UC1);
-        for (auto& p : contour)
+        for (auto& p : points)
             p -= cv::Point(minX, minY);
-        cv::drawContours(mask, std::vector<std::vector<cv::Point>>{contour}, 0, cv::Scalar(255), cv::FILLED,
-                         cv::LINE_8);
+        cv::drawContours(mask, std::vector<std::vector<cv::Point>>{std::move(points)}, 0, cv::Scalar(255),
+                         cv::FILLED, cv::LINE_8);
         total = cv::countNonZero(mask);
         if (!DrawPresenceShape(mask, minX, minY))
             return 1;

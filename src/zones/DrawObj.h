@@ -117,8 +117,9 @@ public:
     virtual bool Intersects(const CRect& rect);
     virtual bool ContainsPoint(int x, int y, const CAdjustArena* adjust);
     // 0 inside, 1 outside, 2 undecided (the caller keeps the previous state).
-    virtual int LocateAnimal(int centreX, int centreY, int headX, int headY, std::vector<cv::Point> contour,
-                             const CAdjustArena* adjust, const CTestRecord* test);
+    virtual int LocateAnimal(int centreX, int centreY, int headX, int headY,
+                             const std::vector<cv::Point>& contour, const CAdjustArena* adjust,
+                             const CTestRecord* test);
     virtual void MoveHandleTo(int handle, CPoint point, CZonePicture* picture);
     virtual void ReservedOperation();
     // A copy of the same kind; with a layer, added to it (it then owns the copy).
