@@ -1,0 +1,291 @@
+#include "results/ResultTypes.h"
+
+#include "core/AppCore.h"
+#include "core/AppSettings.h"
+#include "protocol/Protocol.h"
+#include "protocol/ResultProperties.h"
+#include "results/UnitLabels.h"
+
+#include <cmath>
+
+namespace
+{
+
+// The name text of each type; 2 and 12 share theirs.
+const int kTypeNames[kResultTypeCount] = {430,  776,  1055, 656,  704,  705,  707,  708,  709,  710,
+                                          860,  861,  1055, 1075, 1080, 1081, 1226, 1227, 1228, 1229,
+                                          1271, 1272, 1273, 1274, 1275, 1276, 1307, 1314, 1315};
+
+struct tTreeGroupDef
+{
+    int m_Text;
+    std::vector<int> m_Types;
+};
+
+// The groups of the type tree in their order, each with its types in theirs.
+const std::vector<tTreeGroupDef>& TreeGroups()
+{
+    static const std::vector<tTreeGroupDef> groups = {
+        {159, {3, 16, 17, 18, 19}},
+        {433, {12, 6, 7, 8, 9, 15, 10, 11}},
+        {1223, {4, 5, 14}},
+        {561, {0}},
+        {1266, {23, 20, 21, 22, 24, 25}},
+        {1313, {26, 27, 28}},
+        {1224, {13}},
+        {1225, {1}},
+    };
+    return groups;
+}
+
+bool NeedsHead(int type)
+{
+    return type == kResultMinHeadDistance || type == kResultMaxHeadDistance || type == kResultHeadTrackImage;
+}
+
+wxString Join(int nameId, int measureId)
+{
+    return wxString::Format("%s - %s", LangString(nameId), LangString(measureId));
+}
+
+wxString Frame(const wxString& unit, bool bracketed)
+{
+    return bracketed ? wxString::Format("( %s )", unit) : unit;
+}
+
+wxString Decimals2(double value)
+{
+    return wxString::Format("%.2f", value);
+}
+
+unsigned PrecisionOf(const CResultProperties& d)
+{
+    return static_cast<unsigned>(d.m_Precision);
+}
+
+} // namespace
+
+ResultKind GetResultKind(int type)
+{
+    if (type < 0 || type >= kResultTypeCount)
+        return ResultKind::None;
+    if (type == kResultZoneSequence)
+        return ResultKind::Text;
+    if (IsImageResult(type))
+        return ResultKind::Image;
+    return ResultKind::Numbers;
+}
+
+tVariableTree BuildVariableTree(int currentType, bool headDetection)
+{
+    tVariableTree tree;
+    const int wanted = currentType == kResultTimeInZoneMeasure ? kResultTimeInZone : currentType;
+    for (const tTreeGroupDef& def : TreeGroups())
+    {
+        tVariableTreeGroup group;
+        group.m_Text = LangString(def.m_Text);
+        for (const int type : def.m_Types)
+        {
+            if (NeedsHead(type) && !headDetection && type != currentType)
+                continue;
+            if (type == wanted)
+            {
+                tree.m_SelectedGroup = static_cast<int>(tree.m_Groups.size());
+                tree.m_SelectedItem = static_cast<int>(group.m_Items.size());
+            }
+            group.m_Items.push_back({LangString(kTypeNames[type]), type});
+        }
+        tree.m_Groups.push_back(std::move(group));
+    }
+    return tree;
+}
+
+wxString GetResultColumnTitle(const CResultProperties& d)
+{
+    const int type = d.m_Type;
+    if (type < 0 || type >= kResultTypeCount)
+        return wxString();
+    const int name = kTypeNames[type];
+    const int m = d.m_Measure;
+    switch (type)
+    {
+    case kResultTimeInZoneMeasure:
+    case kResultLongestVisit:
+    case kResultShortestVisit:
+    case kResultMeanVisit:
+    case kResultTimeInZone:
+    {
+        static const int measures[] = {630, 631, 628, 629};
+        return m >= 1 && m <= 4 ? Join(name, measures[m - 1]) : LangString(name);
+    }
+    case kResultDistanceInZone:
+    {
+        static const int measures[] = {660, 661, 658, 659};
+        return m >= 1 && m <= 4 ? Join(656, measures[m - 1]) : LangString(656);
+    }
+    case kResultActivity:
+    case kResultInactivity:
+        if (m == 1)
+            return Join(name, 630);
+        if (m == 2)
+            return Join(name, 862);
+        return LangString(name);
+    case kResultLongestBehavior:
+    case kResultShortestBehavior:
+    case kResultMeanBehavior:
+    case kResultBehaviorDuration:
+        if (m == 1)
+            return Join(name, 630);
+        if (m >= 2 && m <= 4)
+            return wxString();
+        return LangString(name);
+    default:
+        return LangString(name);
+    }
+}
+
+wxString GetResultUnitText(const CResultProperties& d, bool bracketed)
+{
+    static const int speedLabels[] = {479, 480, 550};
+    switch (d.m_Type)
+    {
+    case kResultAverageSpeed:
+        return Frame(d.m_SpeedUnit >= 0 && d.m_SpeedUnit <= 2 ? LangString(speedLabels[d.m_SpeedUnit])
+                                                              : wxString(),
+                     bracketed);
+    case kResultSpeedByRange:
+        return Frame("%", bracketed);
+    case kResultTimeInZoneMeasure:
+    case kResultLongestVisit:
+    case kResultShortestVisit:
+    case kResultMeanVisit:
+    case kResultActivity:
+    case kResultInactivity:
+    case kResultTimeInZone:
+    case kResultLongestBehavior:
+    case kResultShortestBehavior:
+    case kResultMeanBehavior:
+    case kResultBehaviorDuration:
+        if (d.m_Measure == kMeasurePercentOfTotal || d.m_Measure == kMeasurePercentOfSelected)
+            return Frame("%", bracketed);
+        return Frame(GetDurationUnitText(d.m_TimeFormat, false), bracketed);
+    case kResultDistanceInZone:
+        if (d.m_Measure == kMeasurePercentOfTotal || d.m_Measure == kMeasurePercentOfSelected)
+            return Frame("%", bracketed);
+        return Frame(FormatUnitLabel(d.m_DistanceUnit, false), bracketed);
+    case kResultEntryLatency:
+    case kResultPresenceLatency:
+    case kResultBehaviorLatency:
+        return Frame(GetDurationUnitText(d.m_TimeFormat, false), bracketed);
+    case kResultMinDistance:
+    case kResultMaxDistance:
+    case kResultMinHeadDistance:
+    case kResultMaxHeadDistance:
+        return Frame(FormatUnitLabel(d.m_DistanceUnit, false), bracketed);
+    default:
+        return wxString();
+    }
+}
+
+wxString FormatResultValue(const CResultProperties& d, double value, bool decimals)
+{
+    // NaN too: an unanalysed test has no value to show.
+    if (!(value >= 0.0) || d.m_Type > kResultBehaviorCount || d.m_Type < 0)
+        return wxString();
+    const int m = d.m_Measure;
+    switch (d.m_Type)
+    {
+    case kResultAverageSpeed:
+        return CAppSettings::FormatLengthValue(value, d.m_SpeedUnit, PrecisionOf(d));
+    case kResultSpeedByRange:
+        return Decimals2(value);
+    case kResultTimeInZoneMeasure:
+    case kResultDistanceInZone:
+    case kResultLongestVisit:
+    case kResultShortestVisit:
+    case kResultMeanVisit:
+    case kResultTimeInZone:
+    case kResultLongestBehavior:
+    case kResultShortestBehavior:
+    case kResultMeanBehavior:
+    case kResultBehaviorDuration:
+        if (m == kMeasurePercentOfTotal || m == kMeasurePercentOfSelected)
+            return Decimals2(value);
+        if (m == kMeasurePlain || m == kMeasurePerSurface || m == kMeasureSurfaceWeighted)
+            return d.m_Type == kResultDistanceInZone
+                       ? CAppSettings::FormatUnitValue(value, d.m_DistanceUnit, PrecisionOf(d))
+                       : CAppSettings::FormatTime(value, d.m_TimeFormat);
+        return wxString();
+    case kResultEntries:
+    case kResultExits:
+    case kResultVisits:
+    case kResultBehaviorCount:
+        if (decimals)
+            return Decimals2(value);
+        return wxString::Format("%lld", static_cast<long long>(std::trunc(value)));
+    case kResultEntryLatency:
+    case kResultPresenceLatency:
+    case kResultBehaviorLatency:
+        return CAppSettings::FormatTime(value, d.m_TimeFormat);
+    case kResultActivity:
+    case kResultInactivity:
+        if (m == kMeasurePlain)
+            return CAppSettings::FormatTime(value, d.m_TimeFormat);
+        if (m == kMeasurePercentOfTotal || m == kMeasurePercentOfSelected)
+            return Decimals2(value);
+        return wxString();
+    case kResultMinDistance:
+    case kResultMaxDistance:
+    case kResultMinHeadDistance:
+    case kResultMaxHeadDistance:
+        return CAppSettings::FormatUnitValue(value, d.m_DistanceUnit, PrecisionOf(d));
+    default:
+        return wxString();
+    }
+}
+
+wxString GetResultNotice(const CResultProperties& d, const CProtocol* protocol, bool& headDetectionMissing)
+{
+    headDetectionMissing = false;
+    const int type = d.m_Type;
+    if (type < kResultActivity)
+        return wxString();
+    if (type == kResultActivity || type == kResultInactivity)
+    {
+        if (!protocol || protocol->m_InactivityDelay < 1)
+            return wxString();
+        int unitText = 0;
+        switch (protocol->m_InactivityUnit)
+        {
+        case 0:
+            unitText = 865;
+            break;
+        case 1:
+            unitText = 297;
+            break;
+        case 2:
+            unitText = 296;
+            break;
+        default:
+            return wxString();
+        }
+        return FormatLang(863, protocol->m_InactivityDelay, LangString(unitText));
+    }
+    if (NeedsHead(type) && protocol && !protocol->m_HeadDetection)
+    {
+        headDetectionMissing = true;
+        return LangString(1230);
+    }
+    return wxString();
+}
+
+wxString GetResultImageDescription(const CResultProperties& d)
+{
+    if (!IsImageResult(d.m_Type))
+        return wxString();
+    if (d.m_PeriodMode == 0)
+        return LangString(1319);
+    if (d.m_PeriodMode == 1)
+        return LangString(1320);
+    return wxString();
+}
