@@ -1,0 +1,445 @@
+#include "results/ResultCompute.h"
+
+#include "ResultsTestUtil.h"
+#include "protocol/Behavior.h"
+#include "protocol/RecBehavior.h"
+#include "results/ResultTypes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+using namespace resultstest;
+
+namespace
+{
+
+// 11 samples 100 ms apart moving 10 px each along y = 50, from x = 0 to x = 100, at 1 mm per px:
+// 100 mm in 1 s. Zone A (x >= 50) is entered at the sample of 500 ms.
+struct tLineTest : tArenaTest
+{
+    tLineTest() { SetLine(test, 11, 100, 0, 10, 50); }
+};
+
+void ExpectValues(const std::vector<double>& actual, const std::vector<double>& expected,
+                  const std::string& what)
+{
+    ASSERT_EQ(actual.size(), expected.size()) << what;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(actual[i], expected[i], 1e-9) << what << " value " << i;
+}
+
+TEST(ResultCompute, HandComputedValuesOfAStraightRun)
+{
+    struct Case
+    {
+        const char* what;
+        int type;
+        const char* selection;
+        int measure;
+        std::vector<double> expected;
+    };
+    const Case cases[] = {
+        {"average speed in the arena, mm/s", kResultAverageSpeed, ",1,", 0, {100}},
+        {"distance in A, mm", kResultDistanceInZone, ",2,", 0, {50}},
+        {"time in A, s", kResultTimeInZone, ",2,", 0, {0.5}},
+        {"time in A with a measure", kResultTimeInZoneMeasure, ",2,", 0, {0.5}},
+        {"entries of A", kResultEntries, ",2,", 0, {1}},
+        {"exits of A", kResultExits, ",2,", 0, {0}},
+        {"latency to enter A, s", kResultEntryLatency, ",2,", 0, {0.5}},
+        {"latency to be in A, s", kResultPresenceLatency, ",2,", 0, {0.5}},
+        {"visits of A", kResultVisits, ",2,", 0, {1}},
+        {"longest visit of A, s", kResultLongestVisit, ",2,", 0, {0.5}},
+        {"shortest visit of A, s", kResultShortestVisit, ",2,", 0, {0.5}},
+        {"mean visit of A, s", kResultMeanVisit, ",2,", 0, {0.5}},
+        {"least distance to A, mm", kResultMinDistance, ",2,", 0, {0}},
+        {"greatest distance to A, mm", kResultMaxDistance, ",2,", 0, {50}},
+        {"distance outside A, mm", kResultDistanceInZone, ",-2,", 0, {50}},
+        {"time outside A, s", kResultTimeInZone, ",-2,", 0, {0.5}},
+        {"time in A as a share of the test, %",
+         kResultTimeInZoneMeasure,
+         ",2,",
+         kMeasurePercentOfTotal,
+         {50}},
+        {"time in A and outside it as shares of both, %",
+         kResultTimeInZoneMeasure,
+         ",2,-2,",
+         kMeasurePercentOfSelected,
+         {50, 50}},
+        {"distance in A as a share of the run, %",
+         kResultDistanceInZone,
+         ",2,",
+         kMeasurePercentOfTotal,
+         {50}},
+        {"activity in the arena, s", kResultActivity, ",1,", 0, {1}},
+        {"inactivity in the arena, s", kResultInactivity, ",1,", 0, {0}},
+        {"activity in A as a share of the time in A, %",
+         kResultActivity,
+         ",2,",
+         kMeasurePercentOfSelected,
+         {100}},
+        // Arena, then A inside, then A outside: the layer's order, inside zones first.
+        {"every zone, inside then outside", kResultDistanceInZone, "", 0, {100, 50, 50}},
+    };
+    for (const Case& c : cases)
+    {
+        tLineTest f;
+        CResultProperties d = Definition(c.type, c.selection, c.measure);
+        ExpectValues(f.Compute(d), c.expected, c.what);
+    }
+}
+
+TEST(ResultCompute, SurfaceMeasuresUseTheZoneAndTheArenaAreas)
+{
+    // A covers 151 x 101 px of the arena's 201 x 101 (both edges included), at 1 mm per px.
+    const double zone = 151.0 * 101.0;
+    const double arena = 201.0 * 101.0;
+    struct Case
+    {
+        const char* what;
+        int type;
+        const char* selection;
+        int measure;
+        double expected;
+    };
+    const Case cases[] = {
+        {"time in A per mm²", kResultTimeInZoneMeasure, ",2,", kMeasurePerSurface, 0.5 / zone},
+        {"distance in A per mm²", kResultDistanceInZone, ",2,", kMeasurePerSurface, 50 / zone},
+        {"time outside A per mm² of the rest of the arena", kResultTimeInZoneMeasure, ",-2,",
+         kMeasurePerSurface, 0.5 / (arena - zone)},
+        {"time in A weighted by its share of the arena", kResultTimeInZoneMeasure, ",2,",
+         kMeasureSurfaceWeighted, 0.5 * zone / arena},
+    };
+    for (const Case& c : cases)
+    {
+        tLineTest f;
+        CResultProperties d = Definition(c.type, c.selection, c.measure);
+        const auto values = f.Compute(d);
+        ASSERT_EQ(values.size(), 1u) << c.what;
+        EXPECT_NEAR(values[0], c.expected, 1e-12) << c.what;
+    }
+}
+
+TEST(ResultCompute, StepsAreCutInProportionAtPeriodBounds)
+{
+    struct Case
+    {
+        const char* what;
+        int type;
+        const char* selection;
+        std::int64_t start, end;
+        double expected;
+        int measure = 0;
+    };
+    const Case cases[] = {
+        {"arena distance in [250, 750)", kResultDistanceInZone, ",1,", 250, 750, 50},
+        {"A distance in [250, 750)", kResultDistanceInZone, ",2,", 250, 750, 25},
+        {"A time in [250, 750)", kResultTimeInZone, ",2,", 250, 750, 0.25},
+        {"arena speed in [250, 750)", kResultAverageSpeed, ",1,", 250, 750, 100},
+        {"share of [250, 750) in A", kResultTimeInZoneMeasure, ",2,", 250, 750, 50, kMeasurePercentOfTotal},
+        // The period starts at x = 45, out of A; the animal is in A from the next sample on.
+        {"A time from 450 ms", kResultTimeInZone, ",2,", 450, 1500, 0.5},
+        {"A entries from 450 ms", kResultEntries, ",2,", 450, 1500, 1},
+        // A period that begins inside A opens a visit without an entry.
+        {"A visits from 650 ms", kResultVisits, ",2,", 650, 1500, 1},
+        {"A entries from 650 ms", kResultEntries, ",2,", 650, 1500, 0},
+        {"A time from 650 ms", kResultTimeInZone, ",2,", 650, 1500, 0.35},
+        {"a period after the track", kResultTimeInZone, ",2,", 2000, 3000, 0},
+    };
+    for (const Case& c : cases)
+    {
+        tLineTest f;
+        CResultProperties d = Definition(c.type, c.selection, c.measure, 3);
+        AddPeriod(d.m_Periods, PeriodMs(c.start, c.end));
+        const auto values = f.Compute(d);
+        ASSERT_EQ(values.size(), 1u) << c.what;
+        EXPECT_NEAR(values[0], c.expected, 1e-9) << c.what;
+    }
+}
+
+TEST(ResultCompute, TimeSegmentsSplitTheTrack)
+{
+    // 21 samples over 2 s, 5 px a step: 50 mm in each second; A is entered at exactly 1 s.
+    tArenaTest f;
+    SetLine(f.test, 21, 100, 0, 5, 50);
+    CResultProperties d = Definition(kResultDistanceInZone, ",1,2,", 0, 2);
+    d.m_SegmentLength = 1;
+    d.m_SegmentUnit = 2;
+    ExpectValues(f.Compute(d), {50, 0, 50, 50}, "distances per second, arena and A");
+
+    d.m_Type = kResultZoneSequence;
+    d.m_Selection = ",2,";
+    int count = 0;
+    wxString text;
+    f.Compute(d, &count, &text);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(text, "0:2;1:2;");
+
+    // A unit only a legacy text can hold: the whole test is one period.
+    d.m_Type = kResultDistanceInZone;
+    d.m_Selection = ",1,";
+    d.m_SegmentUnit = 7;
+    ExpectValues(f.Compute(d), {100}, "unknown segment unit");
+}
+
+TEST(ResultCompute, ZoneSequenceListsEntriesByPeriod)
+{
+    // Starts in zone 3, later enters zone 5.
+    tArenaTest f;
+    AddZone(f.test.m_Protocol.m_Zones, {0, 0, 30, 100}, 3);
+    AddZone(f.test.m_Protocol.m_Zones, {70, 0, 100, 100}, 5);
+    SetLine(f.test, 11, 100, 0, 10, 50);
+    CResultProperties d = Definition(kResultZoneSequence, ",3,5,");
+    int count = 0;
+    wxString text;
+    f.Compute(d, &count, &text);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(text, "0:3;0:5;");
+
+    d.m_Selection = ",-3,";
+    f.Compute(d, &count, &text);
+    EXPECT_EQ(text, "0:-3;");
+}
+
+TEST(ResultCompute, StartInZoneRules)
+{
+    // The track starts inside A, leaves it and comes back.
+    struct Case
+    {
+        int type;
+        bool ignoreStart;
+        double expected;
+    };
+    const Case cases[] = {
+        {kResultEntries, false, 2},        {kResultEntries, true, 1},
+        {kResultEntryLatency, false, 0},   {kResultEntryLatency, true, 0.3},
+        {kResultVisits, false, 2},         {kResultPresenceLatency, false, 0},
+        {kResultExits, false, 1},          {kResultShortestVisit, false, 0.1},
+        {kResultLongestVisit, false, 0.2}, {kResultMeanVisit, false, 0.15},
+    };
+    for (const Case& c : cases)
+    {
+        tArenaTest f;
+        SetTrack(f.test,
+                 {{0, 0, 60, 50}, {1, 100, 70, 50}, {2, 200, 40, 50}, {3, 300, 60, 50}, {4, 400, 70, 50}});
+        CResultProperties d = Definition(c.type, ",2,");
+        d.m_IgnoreStartInZone = c.ignoreStart;
+        const auto values = f.Compute(d);
+        ASSERT_EQ(values.size(), 1u) << c.type;
+        EXPECT_NEAR(values[0], c.expected, 1e-9) << "type " << c.type << " ignore " << c.ignoreStart;
+    }
+}
+
+TEST(ResultCompute, NothingToMeasureGivesNoValueOrMinusOne)
+{
+    tLineTest f;
+    CResultProperties none = Definition(kResultTimeInZone, ",42,");
+    int count = -1;
+    EXPECT_TRUE(f.Compute(none, &count).empty());
+    EXPECT_EQ(count, 0) << "no selected zone";
+
+    // Zone 3 is never entered: latencies and minimum distances stay without value.
+    AddZone(f.test.m_Protocol.m_Zones, {150, 0, 200, 20}, 3);
+    for (const int type : {kResultEntryLatency, kResultPresenceLatency})
+    {
+        CResultProperties d = Definition(type, ",3,");
+        ExpectValues(f.Compute(d), {-1}, "never entered");
+    }
+    CResultProperties mean = Definition(kResultMeanVisit, ",3,");
+    ExpectValues(f.Compute(mean), {0}, "no visit: a mean of 0");
+
+    tArenaTest empty;
+    CResultProperties d = Definition(kResultTimeInZone, ",1,");
+    EXPECT_TRUE(empty.Compute(d, &count).empty());
+    EXPECT_EQ(count, 0) << "no sample";
+}
+
+TEST(ResultCompute, HiddenZoneBridgesAVanishingAtItsBorder)
+{
+    // The animal walks up to H's left border, is lost for frames 3 to 9 and reappears there:
+    // hidden in H for the 7 missing frames of 40 ms, and credited with the gap less one frame.
+    for (const bool hidden : {true, false})
+    {
+        tArenaTest f;
+        CDrawRect* h = AddZone(f.test.m_Protocol.m_Zones, {100, 0, 150, 100}, 3);
+        h->m_bHidden = hidden;
+        h->m_HiddenDistance = 5;
+        h->m_HiddenUnit = 1;
+        SetTrack(f.test, {{0, 0, 80, 50},
+                          {1, 40, 90, 50},
+                          {2, 80, 98, 50},
+                          {10, 400, 98, 50},
+                          {11, 440, 90, 50},
+                          {12, 480, 80, 50}});
+        CResultProperties entries = Definition(kResultEntries, ",3,");
+        ExpectValues(f.Compute(entries), {hidden ? 1.0 : 0.0}, hidden ? "hidden entries" : "plain entries");
+        CResultProperties time = Definition(kResultTimeInZone, ",3,");
+        // 320 ms less the frame of the reappearance, then the step out of it.
+        ExpectValues(f.Compute(time), {hidden ? 0.32 : 0.0}, hidden ? "hidden time" : "plain time");
+        // Distances leave hiding places out altogether.
+        CResultProperties far = Definition(kResultMaxDistance, ",3,");
+        ExpectValues(f.Compute(far), hidden ? std::vector<double>{} : std::vector<double>{20},
+                     "distance to H");
+    }
+}
+
+TEST(ResultCompute, ImmobilityFollowsTheProtocolDelay)
+{
+    // Still for 70 s, one sample a second, then moving for 10 s.
+    struct Case
+    {
+        int unit;
+        int delay;
+        double inactive;
+        double active;
+    };
+    const Case cases[] = {
+        {2, 1, 70, 10}, {2, 2, 0, 80}, {1, 30, 70, 10}, {0, 70001, 0, 80}, {0, 70000, 70, 10}};
+    for (const Case& c : cases)
+    {
+        tArenaTest f;
+        f.test.m_Protocol.m_InactivityUnit = c.unit;
+        f.test.m_Protocol.m_InactivityDelay = c.delay;
+        f.test.m_Track.RemoveAll();
+        for (int i = 0; i <= 80; ++i)
+        {
+            tMyPoint p;
+            p.NumFrame = i;
+            p.MilliSec = i * 1000;
+            p.ImgX = i <= 70 ? 10 : 10 + (i - 70) * 5;
+            p.ImgY = 50;
+            f.test.m_Track.AddPoint(p, true);
+        }
+        f.test.m_Track.SetScale(1.0);
+        CResultProperties inactivity = Definition(kResultInactivity, ",1,");
+        ExpectValues(f.Compute(inactivity), {c.inactive}, "inactivity, unit " + std::to_string(c.unit));
+        CResultProperties activity = Definition(kResultActivity, ",1,");
+        ExpectValues(f.Compute(activity), {c.active}, "activity, unit " + std::to_string(c.unit));
+    }
+}
+
+TEST(ResultCompute, SpeedRangesShareTheTestTime)
+{
+    // One second at 50 mm/s, then one at 150 mm/s.
+    struct Case
+    {
+        const char* what;
+        double step, low, high;
+        std::vector<double> expected;
+    };
+    const Case cases[] = {
+        {"up to the largest speed", 100, 0, 0, {50, 50}}, {"fixed ranges", 50, 0, 200, {0, 50, 0, 50, 0}},
+        {"from a lower bound", 100, 100, 0, {50}},        {"no step", 0, 0, 0, {}},
+        {"maximum under the minimum", 10, 100, 50, {}},
+    };
+    for (const Case& c : cases)
+    {
+        tArenaTest f;
+        f.test.m_Track.RemoveAll();
+        for (int i = 0; i <= 20; ++i)
+        {
+            tMyPoint p;
+            p.NumFrame = i;
+            p.MilliSec = i * 100;
+            p.ImgX = i <= 10 ? i * 5 : 50 + (i - 10) * 15;
+            p.ImgY = 50;
+            f.test.m_Track.AddPoint(p, true);
+        }
+        f.test.m_Track.SetScale(1.0);
+        CResultProperties d = Definition(kResultSpeedByRange, ",1,", 0, 2);
+        d.m_SegmentLength = 1;
+        d.m_SegmentUnit = 2;
+        d.m_RangeStep = c.step;
+        d.m_RangeMin = c.low;
+        d.m_RangeMax = c.high;
+        int count = -1;
+        ExpectValues(f.Compute(d, &count), c.expected, c.what);
+        EXPECT_EQ(count, static_cast<int>(c.expected.size())) << c.what;
+    }
+
+    tArenaTest f;
+    SetLine(f.test, 11, 100, 0, 10, 50);
+    CResultProperties listed = Definition(kResultSpeedByRange, ",1,", 0, 2);
+    listed.m_SegmentLength = 1;
+    listed.m_SegmentUnit = 2;
+    listed.m_UniformRanges = false;
+    listed.m_Ranges = {{"slow", 0, 100}, {"fast", 100, 1000}};
+    ExpectValues(f.Compute(listed), {0, 100}, "listed ranges: 100 mm/s is fast");
+}
+
+// Behaviour 7 shown during [200, 500] and [700, 900] ms of a 1 s test.
+struct tBehaviorTest : tLineTest
+{
+    tBehaviorTest()
+    {
+        auto behavior = std::make_unique<CBehavior>();
+        behavior->m_Id = 7;
+        test.m_Protocol.m_Behaviors.m_Items.push_back(std::move(behavior));
+        auto list = std::make_unique<CListRecBehavior>(-1, 7, 'a', 0);
+        list->InsertOccurrence({200, 500});
+        list->InsertOccurrence({700, 900});
+        test.m_RecBehaviors.m_Lists.push_back(std::move(list));
+        test.m_DateAnalyse = 1;
+        context.m_VideoMs = 2000;
+    }
+};
+
+TEST(ResultCompute, BehaviourOccurrences)
+{
+    struct Case
+    {
+        int mode;
+        std::int64_t start, end;
+        std::vector<double> expected; // types 20 to 25
+    };
+    const Case cases[] = {
+        {0, 0, 0, {0.3, 0.2, 0.25, 0.5, 0.2, 2}},
+        // The video's 2 s.
+        {4, 0, 0, {0.3, 0.2, 0.25, 0.5, 0.2, 2}},
+        // Already under way at the period start: latency 0, the overlap only.
+        {3, 400, 1000, {0.2, 0.1, 0.15, 0.3, 0, 2}},
+        {3, 950, 1000, {0, 0, 0, 0, -1, 0}},
+        {3, 600, 600, {-1, -1, -1, -1, -1, -1}},
+    };
+    for (const Case& c : cases)
+        for (int type = kResultLongestBehavior; type <= kResultBehaviorCount; ++type)
+        {
+            tBehaviorTest f;
+            CResultProperties d = Definition(type, ",7,", 0, c.mode);
+            if (c.mode == 3)
+                AddPeriod(d.m_Periods, PeriodMs(c.start, c.end));
+            const auto values = f.Compute(d);
+            ASSERT_EQ(values.size(), 1u) << "type " << type << " mode " << c.mode;
+            EXPECT_NEAR(values[0], c.expected[type - kResultLongestBehavior], 1e-9)
+                << "type " << type << " mode " << c.mode << " period " << c.start;
+        }
+
+    tBehaviorTest f;
+    CResultProperties share = Definition(kResultBehaviorDuration, ",7,", kMeasurePercentOfTotal);
+    ExpectValues(f.Compute(share), {50}, "share of the test");
+    CResultProperties unknown = Definition(kResultBehaviorCount, ",8,");
+    int count = -1;
+    EXPECT_TRUE(f.Compute(unknown, &count).empty());
+    EXPECT_EQ(count, 0);
+}
+
+TEST(ResultCompute, ImageTypesComeThroughTheOneEntryPoint)
+{
+    tLineTest f;
+    for (const int type : {kResultHeatmap, kResultTrackImage})
+    {
+        CResultProperties d = Definition(type, "");
+        tComputedResult out;
+        ASSERT_TRUE(ComputeResult(f.test, d, f.context, out)) << type;
+        EXPECT_FALSE(out.m_Image.empty()) << type;
+        EXPECT_TRUE(out.m_Values.empty()) << type;
+    }
+    CResultProperties d = Definition(kResultDistanceInZone, ",2,");
+    tComputedResult out;
+    ASSERT_TRUE(ComputeResult(f.test, d, f.context, out));
+    EXPECT_EQ(out.m_Count, 1);
+    ExpectValues(out.m_Values, {50}, "numbers");
+}
+
+} // namespace

@@ -1,0 +1,198 @@
+#include "results/ResultImage.h"
+
+#include "ResultsTestUtil.h"
+#include "results/ColorScheme.h"
+#include "results/ResultTypes.h"
+
+#include <gtest/gtest.h>
+#include <opencv2/core.hpp>
+
+#include <set>
+
+using namespace resultstest;
+
+namespace
+{
+
+TEST(ResultImage, StorageSizes)
+{
+    struct Case
+    {
+        int w, h;
+        cv::Size expected;
+    };
+    const Case cases[] = {
+        {100, 500, {80, 400}},  {200, 300, {200, 300}}, {640, 480, {266, 200}},
+        {1000, 100, {400, 40}}, {50, 50, {200, 200}},   {200, 1000, {80, 400}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetResultImageStorageSize(c.w, c.h), c.expected) << c.w << " x " << c.h;
+}
+
+TEST(ResultImage, PictureRectangleComesFromTheArenaOrTheFrame)
+{
+    tResultContext frame;
+    frame.m_FrameWidth = 640;
+    frame.m_FrameHeight = 480;
+    struct Case
+    {
+        const char* what;
+        bool arena;
+        CRect position;
+        tResultContext context;
+        bool ok;
+        CRect expected;
+    };
+    const Case cases[] = {
+        {"the arena", true, {10, 20, 110, 70}, frame, true, {10, 20, 110, 70}},
+        {"an arena drawn backwards", true, {110, 70, 10, 20}, frame, true, {10, 20, 110, 70}},
+        {"an arena beyond the frame", true, {-10, -5, 900, 600}, frame, true, {0, 0, 640, 480}},
+        {"no arena: the frame", false, {}, frame, true, {0, 0, 640, 480}},
+        {"no arena and no frame", false, {}, tResultContext(), false, {}},
+    };
+    for (const Case& c : cases)
+    {
+        CTestRecord test;
+        if (c.arena)
+            AddZone(test.m_Protocol.m_Zones, c.position, 1, true);
+        CRect rect;
+        EXPECT_EQ(GetResultPictureRect(test, c.context, rect), c.ok) << c.what;
+        if (c.ok)
+        {
+            EXPECT_EQ(rect, c.expected) << c.what;
+        }
+    }
+}
+
+// An elliptic arena over [0, 200] x [0, 100], so its corners are outside; the line test's run.
+struct tPictureTest : tArenaTest
+{
+    tPictureTest()
+    {
+        auto* arena = static_cast<CDrawRect*>(test.m_Protocol.m_Zones.FindArenaObject());
+        arena->m_nShape = kZoneEllipse;
+        arena->InvalidateRegion();
+        SetLine(test, 11, 100, 0, 10, 50);
+    }
+};
+
+TEST(ResultImage, TrackPictureHasThreeLevels)
+{
+    tPictureTest f;
+    CResultProperties d = Definition(kResultTrackImage, "");
+    cv::Mat picture;
+    ASSERT_TRUE(ComputeTrackImage(f.test, d, f.context, false, picture));
+    // 200 x 100 doubles to 400 x 200; the run along y = 50 lies on row 100 from x = 0 to 200.
+    ASSERT_EQ(picture.size(), cv::Size(400, 200));
+    EXPECT_EQ(picture.at<std::uint8_t>(100, 100), 0);
+    EXPECT_EQ(picture.at<std::uint8_t>(100, 199), 0);
+    EXPECT_EQ(picture.at<std::uint8_t>(100, 300), 100) << "the floor where the animal never went";
+    EXPECT_EQ(picture.at<std::uint8_t>(0, 0), 255) << "outside the elliptic arena";
+    std::set<int> levels;
+    for (int y = 0; y < picture.rows; ++y)
+        for (int x = 0; x < picture.cols; ++x)
+            levels.insert(picture.at<std::uint8_t>(y, x));
+    EXPECT_EQ(levels, (std::set<int>{0, 100, 255}));
+
+    // Without head positions the head picture is the floor alone.
+    ASSERT_TRUE(ComputeTrackImage(f.test, d, f.context, true, picture));
+    EXPECT_EQ(picture.at<std::uint8_t>(100, 100), 100);
+}
+
+TEST(ResultImage, StoredHeatMapIsGreyInsideAndWhiteOutside)
+{
+    tPictureTest f;
+    CResultProperties d = Definition(kResultHeatmap, "");
+    cv::Mat picture;
+    int maximum = 0;
+    ASSERT_TRUE(ComputeHeatmapImage(f.test, d, f.context, picture, maximum));
+    // No contour: a stamp of one cell, 100 ms on each sample but the last.
+    EXPECT_EQ(maximum, 100);
+    ASSERT_EQ(picture.size(), cv::Size(400, 200));
+    EXPECT_EQ(picture.at<std::uint8_t>(100, 20), 254) << "sample at x = 10";
+    EXPECT_EQ(picture.at<std::uint8_t>(100, 30), 0) << "between samples";
+    EXPECT_EQ(picture.at<std::uint8_t>(100, 200), 0) << "the last sample stays no time";
+    EXPECT_EQ(picture.at<std::uint8_t>(0, 0), 255);
+
+    // A start event that never fires: nothing counts.
+    d.m_PeriodMode = 1;
+    d.m_StartEvent.m_Type = 0;
+    ASSERT_TRUE(ComputeHeatmapImage(f.test, d, f.context, picture, maximum));
+    EXPECT_EQ(maximum, 0);
+    EXPECT_EQ(picture.at<std::uint8_t>(100, 20), 0);
+    CResultProperties track = Definition(kResultTrackImage, "");
+    track.m_PeriodMode = 1;
+    track.m_StartEvent.m_Type = 0;
+    ASSERT_TRUE(ComputeTrackImage(f.test, track, f.context, false, picture));
+    EXPECT_EQ(picture.at<std::uint8_t>(100, 100), 100);
+
+    CTestRecord empty;
+    EXPECT_FALSE(ComputeHeatmapImage(empty, d, f.context, picture, maximum));
+    EXPECT_TRUE(picture.empty());
+}
+
+TEST(ResultImage, StampRadiusSettings)
+{
+    // One stamp at (100, 50) of the 200 x 100 rectangle: its centre row is 2r + 1 cells wide.
+    struct Case
+    {
+        int setting;
+        int radius;
+    };
+    const Case cases[] = {{25, 4}, {5, 5}, {60, 5}, {10, 10}, {50, 2}};
+    for (const Case& c : cases)
+    {
+        tArenaTest f;
+        SetTrack(f.test, {{0, 0, 100, 50}, {1, 1000, 100, 50}});
+        CRect rect{0, 0, 200, 100};
+        cv::Mat picture;
+        double maximum = 0;
+        ASSERT_TRUE(BuildTestHeatmapImage(f.test.m_Track, nullptr, rect, nullptr, {}, picture, maximum, 1,
+                                          c.setting, 0, false, false));
+        EXPECT_NEAR(maximum, 1.0, 1e-6);
+        const tColorTable& scheme = GetColorScheme(1);
+        const cv::Vec3b low((scheme[0] >> 16) & 0xFF, (scheme[0] >> 8) & 0xFF, scheme[0] & 0xFF);
+        int width = 0;
+        for (int x = 0; x < picture.cols; ++x)
+            width += picture.at<cv::Vec3b>(50, x) != low;
+        EXPECT_EQ(width, 2 * c.radius + 1) << "setting " << c.setting;
+    }
+}
+
+TEST(ResultImage, DisplayHeatMapWithLegend)
+{
+    tPictureTest f;
+    const CDrawObj* arena = f.test.m_Protocol.m_Zones.FindArenaObject();
+    CRect rect;
+    cv::Mat picture;
+    double maximum = 0;
+    ASSERT_TRUE(BuildTestHeatmapImage(f.test.m_Track, arena, rect, nullptr, {640, 480}, picture, maximum, 0,
+                                      0, 0, false, false));
+    EXPECT_EQ(picture.size(), cv::Size(200, 100)) << "without legend: the map alone";
+    EXPECT_EQ(rect, (CRect{0, 0, 1600, 800})) << "shown 8 times larger";
+    EXPECT_NEAR(maximum, 0.1, 1e-6);
+
+    ASSERT_TRUE(BuildTestHeatmapImage(f.test.m_Track, arena, rect, nullptr, {640, 480}, picture, maximum, 3,
+                                      0, 0, true, false));
+    // Bar 48 px high, margins 16 px: the map starts 80 px down.
+    ASSERT_EQ(picture.size(), cv::Size(1600, 880));
+    const tColorTable& scheme = GetColorScheme(3);
+    const auto bgr = [](std::uint32_t c) { return cv::Vec3b((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); };
+    EXPECT_EQ(picture.at<cv::Vec3b>(17, 0), bgr(scheme[0]));
+    EXPECT_EQ(picture.at<cv::Vec3b>(17, 1599), bgr(scheme[254]));
+    EXPECT_EQ(picture.at<cv::Vec3b>(5, 800), cv::Vec3b(255, 255, 255)) << "margin above the bar";
+    EXPECT_EQ(picture.at<cv::Vec3b>(80, 0), cv::Vec3b(255, 255, 255)) << "outside the arena";
+
+    // A sliver of an arena is not blown up 701 times.
+    tArenaTest thin;
+    SetTrack(thin.test, {{0, 0, 10, 0}, {1, 100, 20, 0}});
+    CDrawRect sliver(CRect{0, 0, 300, 1});
+    sliver.SetArena(true);
+    ASSERT_TRUE(BuildTestHeatmapImage(thin.test.m_Track, &sliver, rect, nullptr, {640, 480}, picture, maximum,
+                                      0, 0, 0, true, false));
+    EXPECT_LE(rect.Width(), 4096);
+    EXPECT_LE(picture.cols, 4096);
+    EXPECT_LE(picture.rows, 4096);
+}
+
+} // namespace

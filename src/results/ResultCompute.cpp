@@ -1,0 +1,1118 @@
+#include "results/ResultCompute.h"
+
+#include "experiment/InfosTest.h"
+#include "experiment/TestRecord.h"
+#include "experiment/VideoFile.h"
+#include "protocol/ResultProperties.h"
+#include "results/ResultImage.h"
+#include "results/ResultTypes.h"
+#include "zones/DrawObj.h"
+#include "zones/LstZones.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace
+{
+
+// Ranges beyond this many are a mistyped step, not a measure.
+constexpr std::int64_t kMaxSpeedRanges = 10000;
+
+struct tPeriodMs
+{
+    std::int64_t s = 0;
+    std::int64_t e = 0;
+};
+
+// value + trunc((neighbour - value) * fraction + 0.5), as the track interpolates.
+int Toward(int value, int neighbour, double fraction)
+{
+    const double step = (static_cast<double>(neighbour) - value) * fraction + 0.5;
+    const double sum = value + std::trunc(std::isfinite(step) ? step : 0.0);
+    return static_cast<int>(std::clamp(sum, double(INT_MIN), double(INT_MAX)));
+}
+
+// Centre and head of a point between two samples, at fraction of the way from `from` to `to`. A
+// head missing at either end is taken from the end that has one.
+void Interpolate(const tMyPoint& from, const tMyPoint& to, double fraction, int& cx, int& cy, int& hx,
+                 int& hy)
+{
+    cx = Toward(from.ImgX, to.ImgX, fraction);
+    cy = Toward(from.ImgY, to.ImgY, fraction);
+    const bool fromHead = from.HeadX >= 0 && from.HeadY >= 0;
+    const bool toHead = to.HeadX >= 0 && to.HeadY >= 0;
+    if (fromHead && toHead)
+    {
+        hx = Toward(from.HeadX, to.HeadX, fraction);
+        hy = Toward(from.HeadY, to.HeadY, fraction);
+    }
+    else if (fromHead)
+    {
+        hx = from.HeadX;
+        hy = from.HeadY;
+    }
+    else
+    {
+        hx = to.HeadX;
+        hy = to.HeadY;
+    }
+}
+
+// Segment length in seconds by unit 0 hours, 1 minutes, 2 seconds; 0 for another unit.
+std::int64_t SegmentSeconds(int length, int unit)
+{
+    switch (unit)
+    {
+    case 0:
+        return std::int64_t(length) * 3600;
+    case 1:
+        return std::int64_t(length) * 60;
+    case 2:
+        return length;
+    default:
+        return 0;
+    }
+}
+
+// Consecutive segments of segmentSeconds over totalSeconds, in ms from offset.
+std::vector<tPeriodMs> Segments(std::int64_t totalSeconds, std::int64_t segmentSeconds, std::int64_t offset)
+{
+    std::vector<tPeriodMs> periods;
+    if (segmentSeconds <= 0 || totalSeconds <= 0)
+        return periods;
+    const std::int64_t count = (totalSeconds + segmentSeconds - 1) / segmentSeconds;
+    periods.reserve(static_cast<std::size_t>(count));
+    for (std::int64_t k = 0; k < count; ++k)
+        periods.push_back({offset + k * segmentSeconds * 1000, offset + (k + 1) * segmentSeconds * 1000});
+    return periods;
+}
+
+std::int64_t PeriodStartMs(const tPeriod& p)
+{
+    return p.m_StartSeconds * 1000 + p.m_StartMs;
+}
+
+std::int64_t PeriodEndMs(const tPeriod& p)
+{
+    return p.m_EndSeconds * 1000 + p.m_EndMs;
+}
+
+// What a zone's presence test said of one position.
+struct tHit
+{
+    // 0 in the zone's region, 1 outside it, 2 undecided.
+    int m_Answer = 2;
+    bool m_HiddenInside = false;
+};
+
+// The state and sums of one computation of types 0..19; all flat arrays indexed p * Z + z.
+class CTrackWalk
+{
+public:
+    CTrackWalk(CTestRecord& test, CResultProperties& definition)
+        : m_Test(test), m_Def(definition), m_Track(test.m_Track), m_Type(definition.m_Type)
+    {
+    }
+
+    int Run(std::vector<double>& values, wxString& text);
+
+private:
+    bool Setup();
+    void SetupPeriods();
+    // Presence of each zone at a position; the hidden-zone rule when withHiddenRule.
+    void HitZones(int cx, int cy, int hx, int hy, int sample, int previous, bool withHiddenRule,
+                  std::vector<tHit>& hits);
+    bool InPeriod(int sample, std::int64_t t, int period) const;
+    void Initialise(int sample, const std::vector<tHit>& hits, const std::vector<char>& inPeriod);
+    // Zone states of one period only.
+    void UpdateStates(int period, const std::vector<tHit>& hits);
+    void Accumulate(int period, const std::vector<tHit>& hits, int sample, int cx, int cy, int hx, int hy,
+                    double d, double dt, bool begins, bool ends);
+    void Finish();
+    bool IsImmobile(int sample);
+    double Distance(int zone, int x, int y);
+    int FrameDuration() const;
+
+    CTestRecord& m_Test;
+    CResultProperties& m_Def;
+    CTestTrack& m_Track;
+    const int m_Type;
+    int m_Mode = 0;
+    int m_PointCount = 0;
+    int m_StartFrame = 0;
+    std::int64_t m_StartTime = 0;
+    const CAdjustArena* m_Adjust = nullptr;
+    double m_RulerScale = 0.0;
+    double m_ArenaArea = 0.0;
+    int m_FrameMs = 0;
+    bool m_UsesHidden = false;
+
+    std::vector<CDrawObj*> m_Zones;
+    int m_InsideCount = 0;
+    int m_Z = 0;
+    std::vector<tPeriodMs> m_Periods;
+    // Mode 1: 0 start not fired, 1 running, 2 ended.
+    int m_EventPhase = 0;
+
+    std::vector<double> m_Values;
+    std::vector<double> m_Aux;
+    std::vector<double> m_PeriodAux;
+    std::vector<char> m_Inside, m_Entered, m_Exited;
+    wxString m_Text;
+
+    // Per sample, computed once whatever the number of periods.
+    int m_ImmobileSample = -1;
+    bool m_ImmobileAnswer = false;
+};
+
+bool CTrackWalk::Setup()
+{
+    m_PointCount = m_Track.GetPointCount();
+    if (m_PointCount < 1)
+        return false;
+    m_Mode = m_Def.m_PeriodMode;
+    if (m_Mode >= 4 && m_Mode <= 7)
+        m_Mode -= 4;
+    m_Track.m_nMinImmobileMs =
+        static_cast<int>(std::min<std::uint32_t>(m_Test.m_Protocol.GetInactivityDelayMs(), INT_MAX));
+    // Another computation's run must not answer for this delay.
+    m_Track.m_nRunStart = -1;
+    m_Track.m_nRunEnd = -1;
+    m_Track.m_nRunMs = 0;
+
+    const CLstZones& layer = m_Test.m_Protocol.m_Zones;
+    m_UsesHidden = m_Def.UsesHiddenZones();
+    layer.GetZonesFromIdList(m_Zones, m_Def.m_Selection, false, true, m_UsesHidden);
+    m_InsideCount = static_cast<int>(m_Zones.size());
+    layer.GetZonesFromIdList(m_Zones, m_Def.m_Selection, true, false, m_UsesHidden);
+    m_Z = static_cast<int>(m_Zones.size());
+    if (m_Z == 0)
+        return false;
+    if (const CDrawObj* arena = layer.FindArenaObject())
+        m_ArenaArea = arena->GetArea();
+    m_RulerScale = layer.GetRulerScale();
+    m_Adjust = &m_Test.m_EffectiveAdjust;
+    m_StartFrame = m_Test.m_InfosAnalyse.m_first[0];
+    m_StartTime = TrackMs(m_Test.GetStartTime());
+    m_FrameMs = FrameDuration();
+
+    SetupPeriods();
+    if (m_Periods.empty())
+        return false;
+    const std::size_t n = m_Periods.size() * static_cast<std::size_t>(m_Z);
+    double initial = 0.0;
+    if (m_Type == kResultEntryLatency || m_Type == kResultPresenceLatency ||
+        (m_Type >= kResultMinDistance && m_Type <= kResultMaxHeadDistance))
+        initial = -1.0;
+    m_Values.assign(n, initial);
+    m_Aux.assign(n, 0.0);
+    m_PeriodAux.assign(m_Periods.size(), 0.0);
+    m_Inside.assign(n, 0);
+    m_Entered.assign(n, 0);
+    m_Exited.assign(n, 0);
+    return true;
+}
+
+void CTrackWalk::SetupPeriods()
+{
+    switch (m_Mode)
+    {
+    case 0:
+    case 2:
+    {
+        const std::int64_t length = SegmentSeconds(m_Def.m_SegmentLength, m_Def.m_SegmentUnit);
+        if (m_Def.m_SegmentLength >= 1 && length > 0)
+            m_Periods = Segments(m_Track.GetDuration(true), length, 0);
+        else
+            m_Periods.push_back({0, m_Track.GetDuration(false)});
+        break;
+    }
+    case 1:
+        m_Periods.push_back({0, 0});
+        m_Def.m_StartEvent.InitForTest(&m_Test.m_Protocol);
+        m_Def.m_StartEvent.Restart(0);
+        m_Def.m_EndEvent.InitForTest(&m_Test.m_Protocol);
+        m_EventPhase = 0;
+        break;
+    case 3:
+        for (const tPeriod& p : m_Def.m_Periods.m_Items)
+            m_Periods.push_back({PeriodStartMs(p), PeriodEndMs(p)});
+        break;
+    default:
+        break;
+    }
+}
+
+int CTrackWalk::FrameDuration() const
+{
+    if (m_Track.m_nVideoFrames > 0)
+        return static_cast<int>(
+            std::lround(static_cast<double>(m_Track.m_nVideoMs) / m_Track.m_nVideoFrames));
+    const tMyPoint* last = m_Track.GetPointAt(m_PointCount - 1);
+    if (last && last->NumFrame > 0)
+        return static_cast<int>(std::lround(static_cast<double>(TrackMs(last->MilliSec)) / last->NumFrame));
+    return 0;
+}
+
+bool CTrackWalk::IsImmobile(int sample)
+{
+    if (m_ImmobileSample != sample)
+    {
+        m_ImmobileSample = sample;
+        m_ImmobileAnswer = m_Track.IsImmobileAt(sample);
+    }
+    return m_ImmobileAnswer;
+}
+
+double CTrackWalk::Distance(int zone, int x, int y)
+{
+    return m_Zones[zone]->GetDistance(CPoint{x, y}, m_Adjust, &m_Test, zone < m_InsideCount ? 1 : 0);
+}
+
+void CTrackWalk::HitZones(int cx, int cy, int hx, int hy, int sample, int previous, bool withHiddenRule,
+                          std::vector<tHit>& hits)
+{
+    const tMyPoint& p = *m_Track.GetPointAt(sample);
+    const tMyPoint* before = previous >= 0 ? m_Track.GetPointAt(previous) : nullptr;
+    // The animal vanished for frames and came back: it may have hidden in a zone at the border.
+    const bool gap = withHiddenRule && before && sample != 0 && sample != m_PointCount - 1 &&
+                     static_cast<std::int64_t>(p.NumFrame) - before->NumFrame >= 2;
+    hits.resize(static_cast<std::size_t>(m_Z));
+    for (int z = 0; z < m_Z; ++z)
+    {
+        CDrawObj* zone = m_Zones[z];
+        tHit& hit = hits[z];
+        hit.m_Answer = zone->LocateAnimal(cx, cy, hx, hy, p.Contour, m_Adjust, &m_Test);
+        hit.m_HiddenInside = false;
+        if (!withHiddenRule || !m_UsesHidden || !zone->m_bHidden)
+            continue;
+        if (hit.m_Answer == 0)
+            hit.m_HiddenInside = true;
+        else if (gap && zone->IsHiddenAcross(CPoint{before->ImgX, before->ImgY}, CPoint{p.ImgX, p.ImgY},
+                                             m_Adjust, &m_Test, m_RulerScale))
+        {
+            hit.m_Answer = 0;
+            hit.m_HiddenInside = true;
+        }
+    }
+}
+
+bool CTrackWalk::InPeriod(int sample, std::int64_t t, int period) const
+{
+    const tMyPoint& p = *m_Track.GetPointAt(sample);
+    if (p.NumFrame < m_StartFrame)
+        return false;
+    const tPeriodMs& r = m_Periods[period];
+    return r.s <= r.e && r.s <= t && t < r.e;
+}
+
+void CTrackWalk::UpdateStates(int period, const std::vector<tHit>& hits)
+{
+    for (int z = 0; z < m_Z; ++z)
+    {
+        const std::size_t v = static_cast<std::size_t>(period) * m_Z + z;
+        const int answer = hits[z].m_Answer;
+        if (answer == 2)
+            continue;
+        const bool outsideZone = z >= m_InsideCount;
+        const bool inRegion = answer == 0;
+        // An outside zone is in when the animal is out of the zone's region.
+        if (inRegion != outsideZone)
+        {
+            m_Entered[v] = !m_Inside[v];
+            m_Exited[v] = 0;
+            m_Inside[v] = 1;
+        }
+        else
+        {
+            m_Entered[v] = 0;
+            m_Exited[v] = m_Inside[v];
+            m_Inside[v] = 0;
+        }
+    }
+}
+
+void CTrackWalk::Initialise(int sample, const std::vector<tHit>& hits, const std::vector<char>& inPeriod)
+{
+    const tMyPoint& p = *m_Track.GetPointAt(sample);
+    const int periods = static_cast<int>(m_Periods.size());
+    for (int period = 0; period < periods; ++period)
+    {
+        for (int z = 0; z < m_Z; ++z)
+        {
+            const std::size_t v = static_cast<std::size_t>(period) * m_Z + z;
+            const int answer = hits[z].m_Answer;
+            if (answer != 2)
+                m_Inside[v] = (answer == 0) != (z >= m_InsideCount);
+        }
+        if (!inPeriod[period])
+            continue;
+        for (int z = 0; z < m_Z; ++z)
+        {
+            const std::size_t v = static_cast<std::size_t>(period) * m_Z + z;
+            const bool inside = m_Inside[v] != 0;
+            switch (m_Type)
+            {
+            case kResultEntries:
+                if (inside && !m_Def.m_IgnoreStartInZone)
+                    m_Values[v] += 1;
+                break;
+            case kResultMeanVisit:
+                if (inside)
+                    m_Aux[v] = 1;
+                break;
+            case kResultEntryLatency:
+                if (inside && !m_Def.m_IgnoreStartInZone)
+                    m_Values[v] = 0;
+                break;
+            case kResultZoneSequence:
+                if (inside)
+                {
+                    const int id = m_Zones[z]->GetId();
+                    m_Text += wxString::Format("%d:%d;", period, z < m_InsideCount ? id : -id);
+                }
+                break;
+            case kResultVisits:
+                if (inside)
+                    m_Values[v] += 1;
+                break;
+            case kResultPresenceLatency:
+                if (inside)
+                    m_Values[v] = 0;
+                break;
+            case kResultMinDistance:
+            case kResultMaxDistance:
+                m_Values[v] = Distance(z, p.ImgX, p.ImgY);
+                break;
+            case kResultMinHeadDistance:
+            case kResultMaxHeadDistance:
+                m_Values[v] = p.HeadX >= 0 && p.HeadY >= 0 ? Distance(z, p.HeadX, p.HeadY) : -1.0;
+                break;
+            default:
+                break;
+            }
+        }
+    }
+}
+
+void CTrackWalk::Accumulate(int period, const std::vector<tHit>& hits, int sample, int cx, int cy, int hx,
+                            int hy, double d, double dt, bool begins, bool ends)
+{
+    UpdateStates(period, hits);
+    if (m_Type == kResultDistanceInZone)
+        m_PeriodAux[period] += d;
+    for (int z = 0; z < m_Z; ++z)
+    {
+        const std::size_t v = static_cast<std::size_t>(period) * m_Z + z;
+        const bool inside = m_Inside[v] != 0;
+        const bool entered = m_Entered[v] != 0;
+        const bool exited = m_Exited[v] != 0;
+        const bool hiddenInside = hits[z].m_HiddenInside;
+        const bool outsideZone = z >= m_InsideCount;
+        // In the zone at the step's start.
+        const bool wasIn = (inside && !entered) || exited;
+        bool credited = wasIn;
+        double creditedMs = dt;
+        if (hiddenInside)
+        {
+            credited = inside;
+            if ((entered && !begins) || (exited && !ends))
+            {
+                if (outsideZone)
+                    creditedMs = m_FrameMs;
+                else if (dt > m_FrameMs)
+                    creditedMs = dt - m_FrameMs;
+            }
+        }
+        double& value = m_Values[v];
+        double& aux = m_Aux[v];
+        // A period that begins with the animal in the zone opens a visit.
+        const bool visit = entered || (begins && wasIn);
+        switch (m_Type)
+        {
+        case kResultAverageSpeed:
+        case kResultSpeedByRange:
+            if (wasIn)
+            {
+                value += d;
+                aux += dt;
+            }
+            break;
+        case kResultTimeInZoneMeasure:
+        case kResultTimeInZone:
+            if (credited)
+                value += creditedMs;
+            break;
+        case kResultDistanceInZone:
+            if (wasIn)
+                value += d;
+            break;
+        case kResultEntries:
+            if (entered)
+                value += 1;
+            break;
+        case kResultExits:
+            if (exited)
+                value += 1;
+            break;
+        case kResultLongestVisit:
+            if (begins)
+                aux = 0;
+            if (credited)
+            {
+                aux += creditedMs;
+                value = std::max(value, aux);
+            }
+            else
+                aux = 0;
+            break;
+        case kResultShortestVisit:
+            if (credited)
+                aux += creditedMs;
+            if (exited || ends)
+            {
+                if (aux > 0 && (value == 0 || aux < value))
+                    value = aux;
+                aux = 0;
+            }
+            break;
+        case kResultMeanVisit:
+            if (credited)
+                value += creditedMs;
+            if (visit)
+                aux += 1;
+            break;
+        case kResultEntryLatency:
+            if (entered && value < 0)
+                value = aux + (hiddenInside ? m_FrameMs : dt);
+            aux += dt;
+            break;
+        case kResultActivity:
+            if (wasIn)
+            {
+                aux += dt;
+                if (!IsImmobile(sample))
+                    value += dt;
+            }
+            break;
+        case kResultInactivity:
+            if (wasIn)
+            {
+                aux += dt;
+                if (IsImmobile(sample))
+                    value += dt;
+            }
+            break;
+        case kResultZoneSequence:
+            if (visit)
+            {
+                const int id = m_Zones[z]->GetId();
+                m_Text += wxString::Format("%d:%d;", period, outsideZone ? -id : id);
+            }
+            break;
+        case kResultVisits:
+            if (visit)
+                value += 1;
+            break;
+        case kResultPresenceLatency:
+            if (inside && value < 0)
+                value = aux + (hiddenInside ? m_FrameMs : dt);
+            aux += dt;
+            break;
+        case kResultMinDistance:
+            if (value != 0)
+            {
+                const double delta = Distance(z, cx, cy);
+                if (value < 0 || delta < value)
+                    value = delta;
+            }
+            break;
+        case kResultMaxDistance:
+            value = std::max(value, Distance(z, cx, cy));
+            break;
+        case kResultMinHeadDistance:
+            if (value != 0 && hx >= 0 && hy >= 0)
+            {
+                const double delta = Distance(z, hx, hy);
+                if (value < 0 || delta < value)
+                    value = delta;
+            }
+            break;
+        case kResultMaxHeadDistance:
+            if (hx >= 0 && hy >= 0)
+                value = std::max(value, Distance(z, hx, hy));
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+int CTrackWalk::Run(std::vector<double>& values, wxString& text)
+{
+    values.clear();
+    text.clear();
+    if (!Setup())
+        return 0;
+
+    const int periods = static_cast<int>(m_Periods.size());
+    std::vector<char> inPeriod(static_cast<std::size_t>(periods), 0);
+    std::vector<char> wasInPeriod(static_cast<std::size_t>(periods), 0);
+    std::vector<tHit> hits, startHits;
+    const CEventProtocol* protocol = &m_Test.m_Protocol;
+    int previous = -1;
+
+    for (int i = 0; i < m_PointCount; ++i)
+    {
+        const tMyPoint& p = *m_Track.GetPointAt(i);
+        if (p.ImgX < 0)
+            continue;
+        const std::int64_t t = static_cast<std::int64_t>(TrackMs(p.MilliSec)) - m_StartTime;
+        // Mode 1: the events open and close the one period; the closing sample ends it.
+        bool endsNow = false;
+        if (m_Mode == 1)
+        {
+            const std::uint32_t rel = static_cast<std::uint32_t>(t);
+            if (m_EventPhase == 0 && m_Def.m_StartEvent.Evaluate(p, rel, protocol, m_Adjust, &m_Test, false))
+            {
+                m_EventPhase = 1;
+                m_Periods[0] = {t, t};
+                m_Def.m_EndEvent.Restart(rel);
+            }
+            else if (m_EventPhase == 1)
+            {
+                if (m_Def.m_EndEvent.Evaluate(p, rel, protocol, m_Adjust, &m_Test, false))
+                {
+                    m_EventPhase = 2;
+                    endsNow = true;
+                }
+                m_Periods[0].e = t;
+            }
+            inPeriod[0] = m_EventPhase == 1;
+        }
+        else
+            for (int k = 0; k < periods; ++k)
+                inPeriod[k] = InPeriod(i, t, k);
+
+        HitZones(p.ImgX, p.ImgY, p.HeadX, p.HeadY, i, previous, previous >= 0, hits);
+        if (previous < 0)
+        {
+            Initialise(i, hits, inPeriod);
+            wasInPeriod = inPeriod;
+            previous = i;
+            continue;
+        }
+
+        const tMyPoint& q = *m_Track.GetPointAt(previous);
+        const double dt = static_cast<double>(TrackMs(p.MilliSec)) - TrackMs(q.MilliSec);
+        // Through an undetected sample the cumulative distance holds no real position.
+        double d = 0.0;
+        if (previous == i - 1)
+            d = m_Track.GetStepDistance(i, false);
+        else
+            d = std::hypot(p.RealX - q.RealX, p.RealY - q.RealY);
+        const bool last = i == m_PointCount - 1;
+
+        for (int k = 0; k < periods; ++k)
+        {
+            const bool in = inPeriod[k] != 0;
+            const bool was = wasInPeriod[k] != 0;
+            const bool atStartFrame = p.NumFrame == m_StartFrame;
+            if (in && was && !atStartFrame)
+                Accumulate(k, hits, i, p.ImgX, p.ImgY, p.HeadX, p.HeadY, d, dt, false, last);
+            else if (in)
+            {
+                // The part of the step from the period's start: the zones are first placed where the
+                // animal was at that moment, so the step is credited as the animal then stood.
+                const double part = static_cast<double>(TrackMs(p.MilliSec)) - (m_StartTime + m_Periods[k].s);
+                const double partMs = std::clamp(part, 0.0, std::max(dt, 0.0));
+                const double f = dt > 0 ? partMs / dt : 0.0;
+                int cx, cy, hx, hy;
+                Interpolate(p, q, f, cx, cy, hx, hy);
+                HitZones(cx, cy, hx, hy, i, previous, true, startHits);
+                UpdateStates(k, startHits);
+                Accumulate(k, hits, i, p.ImgX, p.ImgY, p.HeadX, p.HeadY, d * f, partMs, true, last);
+            }
+            else if (was && (endsNow || p.NumFrame > m_StartFrame))
+            {
+                const double part = static_cast<double>(m_StartTime + m_Periods[k].e) - TrackMs(q.MilliSec);
+                const double partMs = std::clamp(part, 0.0, std::max(dt, 0.0));
+                const double f = dt > 0 ? partMs / dt : 0.0;
+                int cx, cy, hx, hy;
+                Interpolate(q, p, f, cx, cy, hx, hy);
+                if (f >= 1.0)
+                    Accumulate(k, hits, i, cx, cy, hx, hy, d, partMs, false, true);
+                else
+                {
+                    HitZones(cx, cy, hx, hy, i, previous, true, startHits);
+                    Accumulate(k, startHits, i, cx, cy, hx, hy, d * f, partMs, false, true);
+                }
+            }
+            else
+                UpdateStates(k, hits);
+        }
+        wasInPeriod = inPeriod;
+        previous = i;
+    }
+
+    // Mode 1 without an end: the period ends with the last sample.
+    if (m_Mode == 1 && m_EventPhase == 0)
+        m_Periods[0] = {0, 0};
+
+    Finish();
+    values = std::move(m_Values);
+    text = std::move(m_Text);
+    if (m_Type == kResultZoneSequence)
+        return periods;
+    return static_cast<int>(values.size());
+}
+
+void CTrackWalk::Finish()
+{
+    const int periods = static_cast<int>(m_Periods.size());
+    const auto periodLength = [this](int k)
+    {
+        const tPeriodMs& r = m_Periods[k];
+        return r.e > r.s ? static_cast<double>(r.e - r.s) : 0.0;
+    };
+    const auto surface = [this](int z)
+    {
+        const double zone = m_Zones[z]->GetArea();
+        return z < m_InsideCount ? zone : m_ArenaArea - zone;
+    };
+
+    if (m_Type == kResultAverageSpeed || m_Type == kResultSpeedByRange)
+    {
+        for (std::size_t v = 0; v < m_Values.size(); ++v)
+            m_Values[v] = m_Aux[v] > 0 ? m_Values[v] / (m_Aux[v] / 1000.0) : 0.0;
+        return;
+    }
+    if (m_Type == kResultMeanVisit)
+        for (std::size_t v = 0; v < m_Values.size(); ++v)
+        {
+            if (m_Aux[v] > 0)
+                m_Values[v] /= m_Aux[v];
+            else if (m_Values[v] > 0)
+                m_Values[v] = 0;
+        }
+
+    switch (m_Type)
+    {
+    case kResultTimeInZoneMeasure:
+    case kResultDistanceInZone:
+    case kResultLongestVisit:
+    case kResultShortestVisit:
+    case kResultMeanVisit:
+    case kResultTimeInZone:
+    {
+        const bool distance = m_Type == kResultDistanceInZone;
+        // Pixel areas to mm² in the test's own scale, the one its distances are in.
+        const double mm2 = m_RulerScale * m_RulerScale;
+        for (int k = 0; k < periods; ++k)
+        {
+            double sum = 0.0;
+            for (int z = 0; z < m_Z; ++z)
+                sum += m_Values[static_cast<std::size_t>(k) * m_Z + z];
+            for (int z = 0; z < m_Z; ++z)
+            {
+                double& value = m_Values[static_cast<std::size_t>(k) * m_Z + z];
+                switch (m_Def.m_Measure)
+                {
+                case kMeasurePlain:
+                    if (!distance)
+                        value /= 1000.0;
+                    break;
+                case kMeasurePercentOfTotal:
+                {
+                    const double total = distance ? m_PeriodAux[k] : periodLength(k);
+                    value = total > 0 ? value * 100.0 / total : 0.0;
+                    break;
+                }
+                case kMeasurePercentOfSelected:
+                    value = sum > 0 ? value * 100.0 / sum : 0.0;
+                    break;
+                case kMeasurePerSurface:
+                {
+                    const double s = surface(z) * mm2;
+                    value = s > 0 ? (distance ? value / s : value / 1000.0 / s) : 0.0;
+                    break;
+                }
+                case kMeasureSurfaceWeighted:
+                    value = m_ArenaArea > 0 ? (distance ? value : value / 1000.0) * (surface(z) / m_ArenaArea)
+                                            : 0.0;
+                    break;
+                default:
+                    break;
+                }
+            }
+        }
+        break;
+    }
+    case kResultEntryLatency:
+    case kResultPresenceLatency:
+        for (double& value : m_Values)
+            if (value >= 0)
+                value /= 1000.0;
+        break;
+    case kResultActivity:
+    case kResultInactivity:
+        for (int k = 0; k < periods; ++k)
+            for (int z = 0; z < m_Z; ++z)
+            {
+                const std::size_t v = static_cast<std::size_t>(k) * m_Z + z;
+                double& value = m_Values[v];
+                switch (m_Def.m_Measure)
+                {
+                case kMeasurePlain:
+                    value /= 1000.0;
+                    break;
+                case kMeasurePercentOfTotal:
+                    value = periodLength(k) > 0 ? value * 100.0 / periodLength(k) : 0.0;
+                    break;
+                case kMeasurePercentOfSelected:
+                    value = m_Aux[v] > 0 ? value * 100.0 / m_Aux[v] : 0.0;
+                    break;
+                default:
+                    break;
+                }
+            }
+        break;
+    case kResultMinDistance:
+    case kResultMaxDistance:
+    case kResultMinHeadDistance:
+    case kResultMaxHeadDistance:
+        for (double& value : m_Values)
+            if (value >= 0)
+                value *= m_RulerScale;
+        break;
+    default:
+        break;
+    }
+}
+
+// Type 1: the average speeds of the averaging periods become the share of time in each range.
+int ComputeSpeedRangeShares(CTestRecord& test, const CResultProperties& d, int zoneCount,
+                            std::vector<double>& values)
+{
+    const std::int64_t segment = SegmentSeconds(d.m_SegmentLength, d.m_SegmentUnit);
+    const std::int64_t total = test.GetAnalysisDuration(true, false);
+    std::vector<double> weights(values.size(), 0.0);
+    for (std::size_t k = 0; k < values.size(); ++k)
+    {
+        // The durations are those of the segments, whatever the number of zones.
+        const std::int64_t p = zoneCount > 0 ? static_cast<std::int64_t>(k) / zoneCount : 0;
+        const std::int64_t w = (p + 1) * segment < total ? segment : total - p * segment;
+        weights[k] = static_cast<double>(std::max<std::int64_t>(w, 0));
+    }
+
+    std::vector<std::pair<double, double>> ranges;
+    if (!d.m_UniformRanges)
+        for (const tRange& r : d.m_Ranges)
+            ranges.emplace_back(r.m_Low, r.m_High);
+    else
+    {
+        if (!(d.m_RangeStep > 0))
+            return 0;
+        if (d.m_RangeMax > 0 && d.m_RangeMax < d.m_RangeMin)
+            return 0;
+        double top = d.m_RangeMax;
+        if (!(top > 0))
+        {
+            top = 0.0;
+            for (const double v : values)
+                top = std::max(top, v);
+        }
+        const double count = std::trunc((top - d.m_RangeMin) / d.m_RangeStep) + 1;
+        if (!(count >= 1) || count > kMaxSpeedRanges)
+            return 0;
+        for (int r = 0; r < static_cast<int>(count); ++r)
+            ranges.emplace_back(d.m_RangeMin + r * d.m_RangeStep, d.m_RangeMin + (r + 1) * d.m_RangeStep);
+    }
+    if (ranges.empty() || total <= 0)
+        return 0;
+
+    std::vector<double> shares(ranges.size(), 0.0);
+    for (std::size_t k = 0; k < values.size(); ++k)
+        for (std::size_t r = 0; r < ranges.size(); ++r)
+            if (ranges[r].first <= values[k] && values[k] < ranges[r].second)
+            {
+                shares[r] += weights[k];
+                break;
+            }
+    for (double& share : shares)
+        share = 100.0 * share / static_cast<double>(total);
+    values = std::move(shares);
+    return static_cast<int>(values.size());
+}
+
+} // namespace
+
+tResultContext MakeResultContext(const CInfosTestContext& experiment, const CTestRecord& test,
+                                 int heatmapStamp, int heatmapBlur)
+{
+    tResultContext context;
+    if (const CVideoFile* video = test.GetVideo(experiment))
+    {
+        context.m_FrameWidth = video->m_Width;
+        context.m_FrameHeight = video->m_Height;
+    }
+    context.m_VideoMs = test.GetVideoDuration(experiment);
+    context.m_HeatmapStamp = heatmapStamp;
+    context.m_HeatmapBlur = heatmapBlur;
+    return context;
+}
+
+void PrepareTestForResults(const CInfosTestContext& experiment, CTestRecord& test)
+{
+    test.RefreshProtocol(experiment);
+    test.UpdateArenaAdjustment(experiment);
+    test.m_EffectiveAdjust.ApplyToZones(test.m_Protocol.m_Zones, true);
+}
+
+int ComputeTestResult(CTestRecord& test, CResultProperties& definition, const tResultContext& context,
+                      std::vector<double>& values, wxString& text)
+{
+    values.clear();
+    text.clear();
+    const int type = definition.m_Type;
+    if (IsBehaviorResult(type))
+        return ComputeBehaviorResult(test, definition, context, values);
+    if (type < 0 || type > kResultBehaviorCount)
+        return 0;
+    CTrackWalk walk(test, definition);
+    int count = walk.Run(values, text);
+    if (type == kResultSpeedByRange && count > 0)
+    {
+        std::vector<CDrawObj*> zones;
+        const CLstZones& layer = test.m_Protocol.m_Zones;
+        layer.GetZonesFromIdList(zones, definition.m_Selection, false, true, false);
+        layer.GetZonesFromIdList(zones, definition.m_Selection, true, false, false);
+        count = ComputeSpeedRangeShares(test, definition, static_cast<int>(zones.size()), values);
+        if (count == 0)
+            values.clear();
+    }
+    return count;
+}
+
+int ComputeBehaviorResult(CTestRecord& test, CResultProperties& d, const tResultContext& context,
+                          std::vector<double>& values)
+{
+    values.clear();
+    const int type = d.m_Type;
+    std::vector<int> behaviors;
+    for (const auto& b : test.m_Protocol.m_Behaviors.m_Items)
+        if (d.m_Selection.Contains(wxString::Format(",%d,", b->m_Id)))
+            behaviors.push_back(b->m_Id);
+    const int count = static_cast<int>(behaviors.size());
+    if (count == 0)
+        return 0;
+
+    const CTestTrack& track = test.m_Track;
+    const int mode = d.m_PeriodMode;
+    const bool trackBase = (mode < 4 || mode > 7) && test.IsAnalysed();
+    std::int64_t offset = 0;
+    std::int64_t total = 0;
+    if (trackBase)
+    {
+        offset = TrackMs(test.GetStartTime());
+        total = track.GetDuration(false);
+    }
+    else
+        total = context.m_VideoMs;
+
+    std::vector<tPeriodMs> periods;
+    switch (mode)
+    {
+    case 0:
+    case 2:
+    case 4:
+    case 6:
+    {
+        const std::int64_t length = DurationToSeconds(d.m_SegmentLength, d.m_SegmentUnit);
+        if (d.m_SegmentLength > 0 && length > 0)
+            periods = Segments((total + 500) / 1000, length, offset);
+        else
+            periods.push_back({offset, offset + total});
+        break;
+    }
+    case 1:
+    {
+        tPeriodMs period{1, 0};
+        d.m_StartEvent.InitForTest(&test.m_Protocol);
+        d.m_StartEvent.Restart(0);
+        d.m_EndEvent.InitForTest(&test.m_Protocol);
+        bool started = false;
+        bool ended = false;
+        std::int64_t lastTime = 0;
+        const std::int64_t start = TrackMs(test.GetStartTime());
+        for (int i = 0; i < track.GetPointCount() && !ended; ++i)
+        {
+            const tMyPoint& p = *track.GetPointAt(i);
+            if (p.ImgX < 0)
+                continue;
+            const std::int64_t time = TrackMs(p.MilliSec);
+            const auto rel = static_cast<std::uint32_t>(time - start);
+            lastTime = time;
+            if (!started)
+            {
+                if (d.m_StartEvent.Evaluate(p, rel, &test.m_Protocol, &test.m_EffectiveAdjust, &test, false))
+                {
+                    started = true;
+                    period = {time, time};
+                    d.m_EndEvent.Restart(rel);
+                }
+            }
+            else if (d.m_EndEvent.Evaluate(p, rel, &test.m_Protocol, &test.m_EffectiveAdjust, &test, false))
+            {
+                period.e = time;
+                ended = true;
+            }
+        }
+        // Without an end the period runs to the last sample, on the same clock as its start.
+        if (started && !ended)
+            period.e = lastTime;
+        periods.push_back(period);
+        break;
+    }
+    case 3:
+    case 7:
+        for (const tPeriod& p : d.m_Periods.m_Items)
+            periods.push_back({offset + PeriodStartMs(p), offset + PeriodEndMs(p)});
+        break;
+    case 5:
+    {
+        const auto toMs = [](int value, int unit) -> std::int64_t
+        {
+            const int seconds = DurationToSeconds(value, unit);
+            return seconds < 0 ? -1000 : std::int64_t(seconds) * 1000;
+        };
+        const std::int64_t start =
+            d.m_StartEvent.m_Type == 1 ? 0 : toMs(d.m_StartEvent.m_Duration, d.m_StartEvent.m_DurationUnit);
+        std::int64_t end = total;
+        if (d.m_EndEvent.m_Type != 0)
+            end = std::min(total, start + toMs(d.m_EndEvent.m_Duration, d.m_EndEvent.m_DurationUnit));
+        periods.push_back({offset + start, offset + end});
+        break;
+    }
+    default:
+        break;
+    }
+    if (periods.empty())
+        return 0;
+
+    const std::size_t n = periods.size() * static_cast<std::size_t>(count);
+    values.assign(n, type == kResultBehaviorLatency ? -1.0 : 0.0);
+    std::vector<int> occurrences(n, 0);
+    for (std::size_t p = 0; p < periods.size(); ++p)
+    {
+        const std::int64_t ps = periods[p].s;
+        const std::int64_t pe = periods[p].e;
+        for (int b = 0; b < count; ++b)
+        {
+            const std::size_t v = p * count + b;
+            double& value = values[v];
+            if (ps >= pe)
+            {
+                value = -1.0;
+                continue;
+            }
+            const CListRecBehavior* list = FindRecBehavior(test.m_RecBehaviors, behaviors[b]);
+            if (!list)
+                continue;
+            for (const tRecBehavior& o : list->GetOccurrences())
+            {
+                const std::int64_t os = o.m_Start;
+                const std::int64_t oe = o.m_End;
+                if (!(os < pe && oe >= ps))
+                    continue;
+                const double overlap = static_cast<double>(std::min(oe, pe) - std::max(ps, os));
+                if (overlap <= 0)
+                    continue;
+                switch (type)
+                {
+                case kResultLongestBehavior:
+                    if (value == 0 || value < overlap)
+                        value = overlap;
+                    break;
+                case kResultShortestBehavior:
+                    if (value == 0 || value > overlap)
+                        value = overlap;
+                    break;
+                case kResultMeanBehavior:
+                    value += overlap;
+                    ++occurrences[v];
+                    break;
+                case kResultBehaviorDuration:
+                    value += overlap;
+                    break;
+                case kResultBehaviorLatency:
+                    if (value < 0)
+                        value = os < ps ? 0.0 : static_cast<double>(os - ps);
+                    break;
+                case kResultBehaviorCount:
+                    value += 1;
+                    break;
+                default:
+                    break;
+                }
+            }
+        }
+    }
+
+    for (std::size_t p = 0; p < periods.size(); ++p)
+        for (int b = 0; b < count; ++b)
+        {
+            const std::size_t v = p * count + b;
+            double& value = values[v];
+            if (type == kResultBehaviorLatency)
+            {
+                if (value >= 0)
+                    value /= 1000.0;
+                continue;
+            }
+            if (type == kResultBehaviorCount)
+                continue;
+            if (type == kResultMeanBehavior)
+            {
+                if (occurrences[v] > 0 && value >= 0)
+                    value /= occurrences[v];
+                else if (value > 0)
+                    value = 0;
+            }
+            const std::int64_t length = periods[p].e - periods[p].s;
+            if (d.m_Measure == kMeasurePercentOfTotal)
+            {
+                if (length > 0)
+                    value = value * 100.0 / static_cast<double>(length);
+            }
+            else if (value >= 0)
+                value /= 1000.0;
+        }
+    return static_cast<int>(n);
+}
+
+bool ComputeResult(CTestRecord& test, CResultProperties& definition, const tResultContext& context,
+                   tComputedResult& out)
+{
+    out = tComputedResult();
+    const int type = definition.m_Type;
+    if (type == kResultHeatmap)
+    {
+        if (!ComputeHeatmapImage(test, definition, context, out.m_Image, out.m_ImageExtra))
+            return false;
+        out.m_Count = 1;
+        return true;
+    }
+    if (type == kResultTrackImage || type == kResultHeadTrackImage)
+    {
+        if (!ComputeTrackImage(test, definition, context, type == kResultHeadTrackImage, out.m_Image))
+            return false;
+        out.m_Count = 1;
+        return true;
+    }
+    out.m_Count = ComputeTestResult(test, definition, context, out.m_Values, out.m_Text);
+    return out.m_Count > 0;
+}

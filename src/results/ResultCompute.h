@@ -1,0 +1,63 @@
+#pragma once
+
+// The computation of one result definition for one test, from the test's track, recorded
+// behaviours and zones. Runs on whatever thread owns the test record and the definition (a
+// results worker works on its own copies); it reads nothing of the open experiment.
+
+#include <opencv2/core/mat.hpp>
+#include <wx/string.h>
+
+#include <vector>
+
+class CInfosTestContext;
+class CResultProperties;
+class CTestRecord;
+
+// What the computation takes from the open experiment besides the test record, gathered on the
+// user-interface thread so that a worker needs nothing else.
+struct tResultContext
+{
+    // The test's video, 0 when unknown.
+    int m_VideoMs = 0;
+    int m_FrameWidth = 0;
+    int m_FrameHeight = 0;
+    // The experiment's heat-map settings: stamp radius (below 1: from the body area; 10..50: the
+    // picture's smaller side divided by it; else by 20) and blur (0 none).
+    int m_HeatmapStamp = 0;
+    int m_HeatmapBlur = 0;
+};
+
+tResultContext MakeResultContext(const CInfosTestContext& experiment, const CTestRecord& test,
+                                 int heatmapStamp = 0, int heatmapBlur = 0);
+
+// Brings the test's own protocol copy up to date and moves its zones onto the test's video, as
+// the computation expects them. User-interface thread (it reads the experiment's protocols).
+void PrepareTestForResults(const CInfosTestContext& experiment, CTestRecord& test);
+
+// One computed result.
+struct tComputedResult
+{
+    // Number of values; for the zone sequence the number of periods. 0: nothing to store.
+    int m_Count = 0;
+    // period p, zone or behaviour z at p * (zones or behaviours) + z; -1.0 = no value.
+    std::vector<double> m_Values;
+    // The zone sequence: "%d:%d;" items of period index and zone id (negative for an outside zone).
+    wxString m_Text;
+    // Images: 8-bit grey. Heat map 0..254 inside the arena, 255 outside; tracks 0 path, 100
+    // floor, 255 outside the arena.
+    cv::Mat m_Image;
+    // Heat map: the largest time of one cell, ms.
+    int m_ImageExtra = 0;
+};
+
+// Any result type; false when nothing could be computed (out is then empty). The definition's
+// events carry the run state of the computation afterwards.
+bool ComputeResult(CTestRecord& test, CResultProperties& definition, const tResultContext& context,
+                   tComputedResult& out);
+
+// Types 0..25: the count of values (0 for none); values and text are replaced.
+int ComputeTestResult(CTestRecord& test, CResultProperties& definition, const tResultContext& context,
+                      std::vector<double>& values, wxString& text);
+// Types 20..25.
+int ComputeBehaviorResult(CTestRecord& test, CResultProperties& definition, const tResultContext& context,
+                          std::vector<double>& values);
