@@ -231,6 +231,19 @@ TEST(ResultCompute, StartInZoneRules)
     }
 }
 
+TEST(ResultCompute, UndecidedPresenceNeitherEntersNorLeaves)
+{
+    // A is tested on the head; the head is lost for one sample while in A.
+    tArenaTest f;
+    f.test.m_Protocol.m_Zones.FindObjectById(2)->m_DetectInZone = 1;
+    SetTrack(f.test,
+             {{0, 0, 10, 50, 10, 50}, {1, 100, 20, 50, 60, 50}, {2, 200, 30, 50}, {3, 300, 40, 50, 70, 50}});
+    CResultProperties entries = Definition(kResultEntries, ",2,");
+    ExpectValues(f.Compute(entries), {1}, "entries");
+    CResultProperties time = Definition(kResultTimeInZone, ",2,");
+    ExpectValues(f.Compute(time), {0.2}, "time in A");
+}
+
 TEST(ResultCompute, NothingToMeasureGivesNoValueOrMinusOne)
 {
     tLineTest f;

@@ -316,7 +316,12 @@ void CTrackWalk::UpdateStates(int period, const std::vector<tHit>& hits)
         const std::size_t v = static_cast<std::size_t>(period) * m_Z + z;
         const int answer = hits[z].m_Answer;
         if (answer == 2)
+        {
+            // Undecided: the animal stays where it was, and this step neither enters nor leaves.
+            m_Entered[v] = 0;
+            m_Exited[v] = 0;
             continue;
+        }
         const bool outsideZone = z >= m_InsideCount;
         const bool inRegion = answer == 0;
         // An outside zone is in when the animal is out of the zone's region.
