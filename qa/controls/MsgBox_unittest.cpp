@@ -3,6 +3,9 @@
 #include "DialogDriver.h"
 #include "core/AppCore.h"
 #include "platform/Settings.h"
+#include "platform/ui/WxUiServices.h"
+
+#include "Screenshot.h"
 #include "testlib/WxPrint.h"
 
 #include <gtest/gtest.h>
@@ -287,6 +290,76 @@ TEST_F(MsgBoxTest, DefaultButtonFollowsTheStyleAndFallsBackToTheFirst)
         CXDialogTemplate box(nullptr, "Text", "Caption", c.style | MB_NORESOURCE, tMsgBoxParams());
         EXPECT_EQ(box.GetDefaultButtonId(), c.expected) << std::hex << c.style;
     }
+}
+
+TEST_F(MsgBoxTest, CaptionsFollowTheInterfaceLanguage)
+{
+    struct Case
+    {
+        int language;
+        std::vector<const char*> captions;
+        const char* check;
+        const char* shot;
+    };
+    const Case cases[] = {
+        {1036, {"Oui", "Non", "Annuler"}, "Ne plus demander.", "msgbox-fr"},
+        {1033, {"Yes", "No", "Cancel"}, "Do not ask again.", "msgbox-en"},
+    };
+    for (const Case& c : cases)
+    {
+        AppCore().m_Language.SetInterfaceLanguage(c.language);
+        std::vector<wxString> captions;
+        wxString check;
+        DialogDriver driver([] { return FindShown<CXDialogTemplate>() != nullptr; },
+                            [&]
+                            {
+                                CXDialogTemplate* box = FindShown<CXDialogTemplate>();
+                                for (wxButton* button : box->GetButtons())
+                                    captions.push_back(button->GetLabel());
+                                check = box->GetCheckBox()->GetLabel();
+                                SaveScreenshot(box, c.shot);
+                                Click(box->FindWindow(IDNO));
+                            });
+        EXPECT_EQ(ShowMsgBox(nullptr, 40, 1, FormatLang(1207, wxString("Essai 3")), "Morvena",
+                             MB_YESNOCANCEL | MB_ICONQUESTION),
+                  IDNO);
+        ASSERT_TRUE(driver.Ran());
+        ASSERT_EQ(captions.size(), c.captions.size());
+        for (std::size_t i = 0; i < captions.size(); ++i)
+            EXPECT_EQ(captions[i], wxString::FromUTF8(c.captions[i])) << c.language;
+        EXPECT_EQ(check, wxString::FromUTF8(c.check));
+    }
+}
+
+TEST_F(MsgBoxTest, PlatformBoxesAreTheProgramsOwn)
+{
+    auto services = std::make_unique<platform::WxUiServices>();
+    InstallMessageBoxes(*services);
+    auto previous = platform::SetUiServices(std::move(services));
+    Store().WriteInt("MsgBox", "21", IDYES);
+
+    int shownStyle = -1;
+    DialogDriver driver([] { return FindShown<CXDialogTemplate>() != nullptr; },
+                        [&]
+                        {
+                            CXDialogTemplate* box = FindShown<CXDialogTemplate>();
+                            shownStyle = box->GetCheckBox() == nullptr ? 0 : 1;
+                            Click(box->FindWindow(IDNO));
+                        });
+    EXPECT_EQ(platform::Ui().MessageBox("Replace the file?", "Morvena", MB_YESNO | MB_ICONWARNING), IDNO);
+    EXPECT_TRUE(driver.Ran());
+    EXPECT_EQ(shownStyle, 0) << "a plain box has no check box";
+    // The remembered answer comes back through the same services without a box.
+    bool shown = false;
+    DialogDriver none([] { return FindShown<CXDialogTemplate>() != nullptr; },
+                      [&]
+                      {
+                          shown = true;
+                          FindShown<CXDialogTemplate>()->OnCancelCommand();
+                      });
+    EXPECT_EQ(platform::Ui().ShowMsgBox(21, 1, "Again?", "Morvena", MB_YESNOCANCEL), IDYES);
+    EXPECT_FALSE(shown);
+    platform::SetUiServices(std::move(previous));
 }
 
 } // namespace

@@ -4,10 +4,12 @@
 #include "core/Helpers.h"
 #include "platform/Version.h"
 
+#include "LangIds.h"
+
 #include <wx/button.h>
+#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/gauge.h>
-#include <wx/statbmp.h>
 #include <wx/stattext.h>
 
 #include <algorithm>
@@ -20,8 +22,9 @@ constexpr int kVersionId = 1143;
 constexpr int kMakerId = 1216;
 constexpr int kProgressTextId = 1218;
 constexpr int kProgressId = 1405;
-constexpr int kPictureId = 1404;
 const wxSize kPictureSize(430, 344);
+// Where the texts start below the name drawn on the picture.
+constexpr int kTextTop = 130;
 
 wxColour FromColorRef(COLORREF colour)
 {
@@ -72,20 +75,27 @@ void CDlgAbout::NotifyClosed()
 
 bool CDlgAbout::Create(wxWindow* parent)
 {
-    if (!wxDialog::Create(parent, IDD_ABOUTBOX, "Morvena", wxDefaultPosition, wxDefaultSize,
-                          wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX))
+    if (!CPositionDialog::Create(parent, IDD_ABOUTBOX, "Morvena", wxString(),
+                                 wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX))
         return false;
     SetBackgroundColour(*wxWHITE);
-    SetClientSize(kPictureSize);
-    const wxSize client = GetClientSize();
-    m_pPicture = new wxStaticBitmap(this, kPictureId, MakePicture(), wxPoint(0, 0), client);
+    // The picture is the window's background; the texts lie on its white lower part.
+    m_Picture = MakePicture();
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    Bind(wxEVT_PAINT,
+         [this](wxPaintEvent&)
+         {
+             wxPaintDC dc(this);
+             dc.SetBackground(*wxWHITE_BRUSH);
+             dc.Clear();
+             dc.DrawBitmap(m_Picture, 0, 0);
+         });
 
     // Heights from a 10-point bold face, as the picture was drawn for.
     const int h = std::max(1, 10 * GetDPI().y / 72);
-    auto makeStatic = [this](int id, const wxRect& rect, long align, int height, bool bold, COLORREF colour)
+    auto makeStatic = [this](int id, long align, int height, bool bold, COLORREF colour)
     {
-        auto* text = new wxStaticText(this, id, wxString(), rect.GetPosition(), rect.GetSize(),
-                                      wxST_NO_AUTORESIZE | align);
+        auto* text = new wxStaticText(this, id, wxString(), wxDefaultPosition, wxDefaultSize, align);
         wxFont font(wxFontInfo().Family(wxFONTFAMILY_SWISS).FaceName("Helvetica"));
         font.SetPixelSize(wxSize(0, height));
         font.SetWeight(bold ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL);
@@ -94,28 +104,41 @@ bool CDlgAbout::Create(wxWindow* parent)
         text->SetForegroundColour(FromColorRef(colour));
         return text;
     };
-    m_pVersion =
-        makeStatic(kVersionId, wxRect(24, 130, 382, 2 * h + 16), wxALIGN_LEFT, int(1.8 * h), true, 0x8F471F);
-    m_pMaker = makeStatic(kMakerId, wxRect(24, 200, 382, h + 10), wxALIGN_LEFT, int(1.1 * h), true, 0x464646);
-    m_pProgressText = makeStatic(kProgressTextId, wxRect(24, 262, 382, h + 8), wxALIGN_RIGHT, h, false, 0);
+    m_pVersion = makeStatic(kVersionId, wxALIGN_LEFT, int(1.8 * h), true, 0x8F471F);
+    m_pMaker = makeStatic(kMakerId, wxALIGN_LEFT, int(1.1 * h), true, 0x464646);
+    m_pProgressText = makeStatic(kProgressTextId, wxALIGN_RIGHT, h, false, 0);
 
     const platform::ProgramVersion version = platform::GetProgramVersion();
     m_pVersion->SetLabelText(FormatLang(411, version.major, version.minor, version.patch));
     m_pMaker->SetLabelText(LangString(540));
     m_pProgressText->SetLabelText(LangString(541));
 
-    m_pProgress = new wxGauge(this, kProgressId, kSteps, wxPoint(24, 290), wxSize(382, 16),
+    m_pProgress = new wxGauge(this, kProgressId, kSteps, wxDefaultPosition, wxSize(-1, 16),
                               wxGA_HORIZONTAL | wxGA_SMOOTH);
-    const wxSize okSize = wxButton::GetDefaultSize(this);
-    m_pOk = new wxButton(this, wxID_OK, "OK", wxPoint(client.x - 24 - okSize.x, client.y - 16 - okSize.y),
-                         okSize);
+    m_pOk = new wxButton(this, IDOK, LangString(IDS_BUTTON_OK));
+
+    constexpr int kSide = 24;
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->AddSpacer(kTextTop);
+    column->Add(m_pVersion, 0, wxEXPAND);
+    column->AddSpacer(8);
+    column->Add(m_pMaker, 0, wxEXPAND);
+    column->AddStretchSpacer();
+    column->Add(m_pProgressText, 0, wxEXPAND | wxBOTTOM, 4);
+    column->Add(m_pProgress, 0, wxEXPAND);
+    column->Add(m_pOk, 0, wxALIGN_RIGHT | wxTOP, 8);
+    column->AddSpacer(16);
+    auto* top = new wxBoxSizer(wxHORIZONTAL);
+    top->Add(column, 1, wxEXPAND | wxLEFT | wxRIGHT, kSide);
+    // Never smaller than the picture.
+    top->SetMinSize(kPictureSize);
 
     if (m_nDuration <= 0)
     {
         m_pProgressText->Hide();
         m_pProgress->Hide();
         m_pOk->SetDefault();
-        m_pOk->SetFocus();
+        SetInitialFocus(m_pOk);
     }
     else
     {
@@ -123,7 +146,7 @@ bool CDlgAbout::Create(wxWindow* parent)
         Bind(wxEVT_TIMER, &CDlgAbout::OnTimer, this, kTimerId);
         m_Timer.Start(std::max(1, m_nDuration / kSteps));
     }
-    CentreOnParent();
+    FinishLayout(top);
     return true;
 }
 

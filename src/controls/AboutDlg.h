@@ -1,13 +1,13 @@
 #pragma once
 
-#include <wx/dialog.h>
+#include "controls/PositionDialog.h"
+
 #include <wx/timer.h>
 
 #include <functional>
 
 class wxButton;
 class wxGauge;
-class wxStaticBitmap;
 class wxStaticText;
 
 inline constexpr int IDD_ABOUTBOX = 100;
@@ -15,7 +15,7 @@ inline constexpr int IDD_ABOUTBOX = 100;
 // The About box, and the start-up splash when given a display time. As a splash it is made on
 // the heap and shown modeless; it closes itself when its time is up and deletes itself after its
 // window is gone. User-interface thread only.
-class CDlgAbout : public wxDialog
+class CDlgAbout : public CPositionDialog
 {
 public:
     CDlgAbout();
@@ -48,7 +48,7 @@ private:
     wxTimer m_Timer;
     std::function<void()> m_OnClosed;
     bool m_bClosedNotified = false;
-    wxStaticBitmap* m_pPicture = nullptr;
+    wxBitmap m_Picture;
     wxStaticText* m_pVersion = nullptr;
     wxStaticText* m_pMaker = nullptr;
     wxStaticText* m_pProgressText = nullptr;

@@ -1,17 +1,20 @@
 #pragma once
 
+#include "controls/DlgMyMsgBox.h"
 #include "platform/UiServices.h"
 
-#include <wx/dialog.h>
 #include <wx/string.h>
 
 #include <array>
 #include <functional>
 #include <vector>
 
+namespace platform
+{
+class WxUiServices;
+}
 class wxButton;
 class wxCheckBox;
-class wxPanel;
 
 // Style bits of the program's message box beyond the standard message-box values.
 inline constexpr unsigned MB_SYSTEMMODAL = 0x00001000;
@@ -71,8 +74,9 @@ struct tMsgBoxParams
     long m_crBackground = -1;
 };
 
-// The message box, laid out at construction and run by Display(). User-interface thread only.
-class CXDialogTemplate : public wxDialog
+// The remembering box: the program's message box with its buttons, check box and captions
+// chosen by a message-box style word. Laid out at construction. User-interface thread only.
+class CXDialogTemplate : public CDlgMyMsgBox
 {
 public:
     CXDialogTemplate(wxWindow* parent, const wxString& text, const wxString& caption, unsigned style,
@@ -82,37 +86,23 @@ public:
     // added when the check box was ticked; -1 when the box could not be shown.
     int Display();
 
-    // What Control+C puts on the clipboard.
-    wxString GetClipboardText() const;
     // The Cancel command (also Escape and Close): ends the box when it has Cancel or is OK-only.
-    void OnCancelCommand();
+    void OnCancelCommand() { OnEscape(); }
     bool HasCancel() const;
     bool IsOkOnly() const { return (m_nStyle & MB_TYPEMASK) == MB_OK; }
     int GetDefaultButtonId() const { return m_nDefaultId; }
-    const std::vector<wxButton*>& GetButtons() const { return m_Buttons; }
-    wxCheckBox* GetCheckBox() const { return m_pCheckBox; }
-
-    // What Help does (opens the help page of the help id); tests replace it.
-    static void SetHelpHandler(std::function<void(int helpId)> handler);
+    // The buttons from left to right.
+    const std::vector<wxButton*>& GetButtons() const { return m_ButtonsLeftToRight; }
+    // Null when the style asks for no check box.
+    wxCheckBox* GetCheckBox() const { return m_bHasCheck ? CDlgMyMsgBox::GetCheckBox() : nullptr; }
 
 private:
-    void BuildLayout(const wxString& text);
-    void AddButton(int id, eMsgCaption slot);
-    void OnButton(int id);
     void OnCheckBox();
-    void OnCharHook(wxKeyEvent& event);
-    void CopyToClipboard();
-    void Finish(int result);
 
     unsigned m_nStyle;
-    wxString m_strText;
-    std::array<wxString, MSG_CAPTION_COUNT> m_Captions;
-    int m_nHelpId;
     int m_nDefaultId = 0;
-    int m_nResult = -1;
-    wxPanel* m_pTextPanel = nullptr;
-    std::vector<wxButton*> m_Buttons;
-    wxCheckBox* m_pCheckBox = nullptr;
+    bool m_bHasCheck = false;
+    std::vector<wxButton*> m_ButtonsLeftToRight;
 };
 
 // Runs a box: a null parent means the active window.
@@ -126,3 +116,6 @@ int XDialogMessageBox(wxWindow* parent, const wxString& text, const wxString& ca
 // box that cannot be shown answers as if dismissed. User-interface thread only.
 int ShowMsgBox(wxWindow* parent, int msgId, int kind, const wxString& text, const wxString& caption,
                unsigned style, int helpId = 0);
+
+// Makes the program's boxes those of platform::Ui().
+void InstallMessageBoxes(platform::WxUiServices& services);

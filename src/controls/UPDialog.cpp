@@ -4,11 +4,8 @@
 #include "platform/AppMessage.h"
 
 #include <wx/button.h>
-#include <wx/dialog.h>
 #include <wx/gauge.h>
 #include <wx/log.h>
-#include <wx/stattext.h>
-#include <wx/textctrl.h>
 #include <wx/timer.h>
 
 #include <pthread.h>
@@ -38,14 +35,6 @@ int ReportSlot(int message)
 }
 constexpr int kPulseMs = 80;
 
-// A control the text may land in: a static or, in the log layout, a one-line edit.
-void SetControlText(wxWindow* control, const wxString& text)
-{
-    if (auto* edit = dynamic_cast<wxTextCtrl*>(control))
-        edit->ChangeValue(text);
-    else if (auto* label = dynamic_cast<wxStaticText*>(control))
-        label->SetLabelText(text);
-}
 } // namespace
 
 bool tUPWorkerData::HasDialog() const
@@ -86,7 +75,7 @@ void tUPWorkerData::SetDialog(wxEvtHandler* dialog)
 
 // The window of one run. Lives on the stack of DoModal; handles every message of the run on the
 // user-interface thread.
-class CUPDialogWindow : public wxDialog
+class CUPDialogWindow : public CDlgProgress
 {
 public:
     explicit CUPDialogWindow(CUPDialog& owner);
@@ -94,128 +83,56 @@ public:
     void OnAppMessage(wxThreadEvent& event);
     void EnableCancel(bool enable);
     void Cancel();
+    // Escape and Close ask for cancellation like the button; the dialog ends only with the worker.
+    void OnEscape() override
+    {
+        if (GetCancel()->IsEnabled())
+            Cancel();
+    }
 
 private:
-    void Build();
+    static tProgressLayout LayoutOf(const CUPDialog& owner);
 
     CUPDialog& m_owner;
-    wxWindow* m_pText = nullptr;
-    wxTextCtrl* m_pLog = nullptr;
-    wxGauge* m_pProgress = nullptr;
-    wxButton* m_pCancel = nullptr;
     wxTimer m_Pulse;
 };
 
-CUPDialogWindow::CUPDialogWindow(CUPDialog& owner) : m_owner(owner)
+tProgressLayout CUPDialogWindow::LayoutOf(const CUPDialog& owner)
 {
-    Create(owner.m_pParent, wxID_ANY, owner.m_strCaption, wxDefaultPosition, wxDefaultSize,
-           wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
-    Build();
-    // Escape and Close ask for cancellation like the button; the dialog ends only with the worker.
-    SetEscapeId(wxID_NONE);
-    Bind(wxEVT_CHAR_HOOK,
-         [this](wxKeyEvent& event)
-         {
-             if (event.GetKeyCode() == WXK_ESCAPE)
-             {
-                 if (m_pCancel != nullptr && m_pCancel->IsEnabled())
-                     Cancel();
-                 return;
-             }
-             event.Skip();
-         });
-    Bind(wxEVT_CLOSE_WINDOW,
-         [this](wxCloseEvent& event)
-         {
-             if (m_pCancel == nullptr || m_pCancel->IsEnabled())
-                 Cancel();
-             event.Veto();
-         });
+    tProgressLayout layout;
+    layout.nTemplate = owner.m_nTemplate;
+    layout.nTextId = owner.m_nTextId;
+    layout.nLogId = owner.m_nLogId;
+    layout.nProgressId = owner.m_nProgressId;
+    layout.nCancelId = owner.m_nCancelId;
+    return layout;
+}
+
+CUPDialogWindow::CUPDialogWindow(CUPDialog& owner)
+    : CDlgProgress(owner.m_pParent, owner.m_strCaption, LayoutOf(owner)), m_owner(owner)
+{
     // Whatever its notification, a command of the cancel control asks for cancellation, even
     // while the button is disabled.
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { Cancel(); }, m_owner.m_nCancelId);
     Bind(platform::EVT_APP_MESSAGE, &CUPDialogWindow::OnAppMessage, this);
-    m_Pulse.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { m_pProgress->Pulse(); });
-}
+    m_Pulse.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { GetProgress()->Pulse(); });
 
-void CUPDialogWindow::Build()
-{
-    const auto du = [this](int x, int y) { return ConvertDialogToPixels(wxPoint(x, y)); };
-    const auto dsize = [this](int w, int h) { return ConvertDialogToPixels(wxSize(w, h)); };
-    const CUPDialog& o = m_owner;
-
-    wxSize client;
-    wxPoint textPos, progressPos, cancelPos;
-    wxSize textSize, progressSize, cancelSize = dsize(50, 14);
-    bool barHasMarquee = false;
-    switch (o.m_nTemplate)
-    {
-    case IDD_UPDIALOG_PERCENT:
-    case IDD_UPDIALOG_MARQUEE:
-        client = dsize(234, 95);
-        textPos = du(7, 7);
-        textSize = dsize(220, 40);
-        progressPos = du(7, 51);
-        progressSize = dsize(220, 14);
-        cancelPos = du(92, 74);
-        barHasMarquee = o.m_nTemplate == IDD_UPDIALOG_MARQUEE;
-        break;
-    case IDD_UPDIALOG_LOG:
-        client = dsize(397, 248);
-        textPos = du(7, 187);
-        textSize = dsize(383, 15);
-        progressPos = du(7, 207);
-        progressSize = dsize(383, 14);
-        cancelPos = du(171, 227);
-        break;
-    default:
-        client = dsize(187, 70);
-        textPos = du(7, 7);
-        textSize = dsize(172, 8);
-        progressPos = du(7, 25);
-        progressSize = dsize(172, 14);
-        cancelPos = du(129, 50);
-        break;
-    }
-    // Toolkit buttons and bars have a minimum height of their own.
-    cancelSize.y = std::max(cancelSize.y, wxButton::GetDefaultSize(this).y);
-
-    if (o.m_nTemplate == IDD_UPDIALOG_LOG)
-    {
-        m_pText = new wxTextCtrl(this, o.m_nTextId, wxString(), textPos, textSize, wxTE_READONLY);
-        if (o.m_nLogId >= 0)
-            m_pLog = new wxTextCtrl(this, o.m_nLogId, wxString(), du(7, 7), dsize(383, 176),
-                                    wxTE_READONLY | wxTE_MULTILINE | wxVSCROLL);
-    }
-    else
-        m_pText = new wxStaticText(this, o.m_nTextId, wxString(), textPos, textSize,
-                                   wxST_NO_AUTORESIZE | wxALIGN_LEFT);
-    m_pProgress =
-        new wxGauge(this, o.m_nProgressId, 100, progressPos, progressSize, wxGA_HORIZONTAL | wxGA_SMOOTH);
-    m_pCancel = new wxButton(this, o.m_nCancelId, LangString(614), cancelPos, cancelSize);
-    if (wxWindow* button2 = FindWindow(2))
-        button2->SetLabel(LangString(614));
-    SetClientSize(wxSize(client.x, std::max(client.y, cancelPos.y + cancelSize.y + 8)));
-    CentreOnParent();
-
-    if (!o.m_bAllowCancel)
+    if (!owner.m_bAllowCancel)
         EnableCancel(false);
     // A bar made for percentages ignores the marquee request and shows what the worker sends.
-    if (o.m_bMarquee && barHasMarquee)
+    if (owner.m_bMarquee && owner.m_nTemplate == IDD_UPDIALOG_MARQUEE)
     {
-        m_pProgress->Pulse();
+        GetProgress()->Pulse();
         m_Pulse.Start(kPulseMs);
     }
     else
-        m_pProgress->SetValue(0);
-    m_pCancel->SetFocus();
+        GetProgress()->SetValue(0);
 }
 
 void CUPDialogWindow::EnableCancel(bool enable)
 {
-    if (m_pCancel != nullptr)
-        m_pCancel->Enable(enable);
+    GetCancel()->Enable(enable);
     EnableCloseButton(enable);
 }
 
@@ -223,7 +140,7 @@ void CUPDialogWindow::Cancel()
 {
     if (!m_owner.RequestCancel())
         return;
-    SetControlText(m_pText, m_owner.m_strCancelText);
+    SetStatusText(m_owner.m_strCancelText);
     EnableCancel(false);
 }
 
@@ -246,22 +163,18 @@ void CUPDialogWindow::OnAppMessage(wxThreadEvent& event)
         break;
     case UPDM_SETPROGRESS:
         if (!m_Pulse.IsRunning())
-            m_pProgress->SetValue(std::clamp<int>(static_cast<int>(msg.wParam), 0, 100));
+            GetProgress()->SetValue(std::clamp<int>(static_cast<int>(msg.wParam), 0, 100));
         break;
     case UPDM_SETTEXT:
         // Reports still queued when Cancel was pressed must not hide the cancel text.
         if (!m_owner.m_Data.m_bTerminate.load())
-            SetControlText(m_pText, msg.text);
+            SetStatusText(msg.text);
         break;
     case UPDM_CANCEL:
         Cancel();
         break;
     case UPDM_SETLOG:
-        if (m_pLog != nullptr)
-        {
-            m_pLog->ChangeValue(msg.text);
-            m_pLog->ShowPosition(m_pLog->GetLastPosition());
-        }
+        SetLogText(msg.text);
         break;
     default:
         event.Skip();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/DlgProgress.h"
+
 #include <wx/string.h>
 
 #include <atomic>
@@ -8,7 +10,6 @@
 #include <mutex>
 #include <thread>
 
-class wxDialog;
 class wxEvtHandler;
 class wxWindow;
 
@@ -26,12 +27,6 @@ inline constexpr int UPD_SUCCESS = 1;
 inline constexpr int UPD_FAILURE = 2;
 inline constexpr int UPD_NO_THREAD = 3;
 inline constexpr int UPD_CANCELLED = 0x10002;
-
-// Dialog layouts, by the ids of the program's templates; 0 is the built-in one.
-inline constexpr int IDD_UPDIALOG_BUILTIN = 0;
-inline constexpr int IDD_UPDIALOG_PERCENT = 168;
-inline constexpr int IDD_UPDIALOG_MARQUEE = 1475;
-inline constexpr int IDD_UPDIALOG_LOG = 1477;
 
 struct tUPWorkerData;
 // The work itself, called once on the worker thread. True for success.
@@ -102,7 +97,7 @@ public:
     void Cleanup();
 
     // The dialog while a run is up, else null (user-interface thread).
-    wxDialog* GetDialog() const { return m_pDialog; }
+    CDlgProgress* GetDialog() const { return m_pDialog; }
     const wxString& GetCaption() const { return m_strCaption; }
     const wxString& GetCancelText() const { return m_strCancelText; }
 
@@ -126,7 +121,7 @@ private:
     wxString m_strCaption;
     wxString m_strCancelText;
     tUPWorkerData m_Data;
-    wxDialog* m_pDialog = nullptr;
+    CDlgProgress* m_pDialog = nullptr;
 
     // Decides, with the worker's end, whether the run was cancelled: a Cancel that comes after
     // the worker has returned changes nothing.

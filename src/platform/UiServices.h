@@ -54,6 +54,17 @@ public:
     virtual ~UiServices() = default;
     // Returns the button pressed (IDOK, IDCANCEL, IDYES, IDNO, ...).
     virtual int MessageBox(const wxString& text, const wxString& caption, unsigned style) = 0;
+    // A question or notice the user may silence: an answer remembered for msgId comes back at
+    // once, else the box of that kind (0 to 7, the program's own box) asks. Services without a
+    // memory show the plain box.
+    virtual int ShowMsgBox(int msgId, int kind, const wxString& text, const wxString& caption, unsigned style,
+                           int helpId = 0)
+    {
+        (void)msgId;
+        (void)kind;
+        (void)helpId;
+        return MessageBox(text, caption, style);
+    }
     // False when the user cancelled; paths hold one entry unless the request allowed several.
     virtual bool FileOpen(const FileDialogRequest& request, std::vector<wxString>& paths) = 0;
     virtual bool FileSave(const FileDialogRequest& request, wxString& path) = 0;

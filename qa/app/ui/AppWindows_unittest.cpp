@@ -1,8 +1,6 @@
-#include "app/ui/DlgMyMsgBox.h"
 #include "app/ui/MorvenaApp.h"
 #include "app/ui/MyDockablePane.h"
 #include "app/ui/MyMenuButton.h"
-#include "app/ui/PositionDialog.h"
 #include "core/AppCore.h"
 #include "platform/Settings.h"
 
@@ -37,105 +35,6 @@ public:
     }
 };
 const auto* const kEnglish = ::testing::AddGlobalTestEnvironment(new EnglishTexts);
-
-struct MsgBoxFixture : ::testing::Test
-{
-    MsgBoxFixture() : frame(new wxFrame(nullptr, wxID_ANY, "owner", wxPoint(50, 50), wxSize(600, 400)))
-    {
-        frame->Show();
-    }
-    ~MsgBoxFixture() override { frame->Destroy(); }
-    wxFrame* frame;
-};
-
-TEST_F(MsgBoxFixture, TwoButtonsSitAtTheRightEndButtonZeroRightmost)
-{
-    CDlgMyMsgBox box(frame);
-    box.SetMessage("Delete the test?<br>It cannot be undone.", "", 32);
-    box.m_Buttons[0] = {7, "No"};
-    box.m_Buttons[1] = {6, "Yes"};
-    box.Prepare();
-    EXPECT_EQ(box.GetTitle(), LangString(IDS_PRODUCT_NAME));
-    EXPECT_EQ(box.GetText()->GetLabel(), "Delete the test?\nIt cannot be undone.");
-    const int m = box.GetMargin();
-    const wxRect b0 = box.GetButton(0)->GetRect();
-    const wxRect b1 = box.GetButton(1)->GetRect();
-    EXPECT_TRUE(box.GetButton(0)->IsShown());
-    EXPECT_TRUE(box.GetButton(1)->IsShown());
-    EXPECT_FALSE(box.GetButton(2)->IsShown());
-    EXPECT_FALSE(box.GetButton(3)->IsShown());
-    EXPECT_EQ(b0.GetRight() + 1, box.GetClientSize().x - m);
-    EXPECT_EQ(b1.GetRight() + 1, b0.x - m);
-    EXPECT_EQ(b0.y, box.GetBand()->GetSize().y + m);
-    EXPECT_FALSE(box.GetCheckBox()->IsShown());
-}
-
-TEST_F(MsgBoxFixture, LongCheckBoxTextWidensTheBoxInsteadOfOverlapping)
-{
-    CDlgMyMsgBox box(frame);
-    box.SetMessage("Short.", "Caption", 0);
-    box.m_Buttons[0] = {1, "OK"};
-    box.m_strCheckText = "Do not show this message again, not today, not tomorrow, not in any week to come.";
-    box.m_nCheckState = 1;
-    box.Prepare();
-    const int m = box.GetMargin();
-    const wxRect check = box.GetCheckBox()->GetRect();
-    const wxRect ok = box.GetButton(0)->GetRect();
-    EXPECT_TRUE(box.GetCheckBox()->IsShown());
-    EXPECT_TRUE(box.GetCheckBox()->GetValue());
-    EXPECT_LE(check.GetRight() + 1 + m, ok.x);
-    EXPECT_EQ(ok.GetRight() + 1, box.GetClientSize().x - m);
-    EXPECT_EQ(box.GetBand()->GetSize().x, box.GetClientSize().x);
-    EXPECT_FALSE(box.GetIcon()->IsShown());
-    EXPECT_EQ(box.GetText()->GetPosition().x, m);
-}
-
-TEST_F(MsgBoxFixture, ShortMessageWithIconKeepsTheBandAsHighAsTheIcon)
-{
-    CDlgMyMsgBox box(frame);
-    box.SetMessage("Hi", "Caption", 48);
-    box.m_Buttons[0] = {1, "OK"};
-    box.Prepare();
-    const int m = box.GetMargin();
-    const wxRect icon = box.GetIcon()->GetRect();
-    const wxRect text = box.GetText()->GetRect();
-    ASSERT_TRUE(box.GetIcon()->IsShown());
-    EXPECT_GE(text.height, icon.height + 5);
-    EXPECT_EQ(box.GetBand()->GetSize().y, 2 * m + text.height);
-    EXPECT_NEAR(icon.y - m, m + text.height - icon.GetBottom() - 1, 1) << "icon centred in the band";
-    EXPECT_GT(text.x, icon.GetRight());
-}
-
-TEST_F(MsgBoxFixture, HelpButtonOpensHelpAndStaysTheCheckStateIsKeptOnClose)
-{
-    auto* box = new CDlgMyMsgBox(frame);
-    box->SetMessage("Message", "Caption", 64);
-    box->m_Buttons[0] = {2, "Cancel"};
-    box->m_Buttons[1] = {4711, "Help"};
-    box->m_nHelpButton = 1;
-    box->m_strCheckText = "Do not ask again.";
-    int helpContext = 0;
-    box->m_openHelp = [&](int context) { helpContext = context; };
-    int result = -1;
-    box->CallAfter(
-        [&]
-        {
-            box->GetCheckBox()->SetValue(true);
-            wxCommandEvent help(wxEVT_BUTTON, box->GetButton(1)->GetId());
-            help.SetEventObject(box->GetButton(1));
-            box->GetButton(1)->ProcessWindowEvent(help);
-            EXPECT_TRUE(box->IsModal());
-            EXPECT_EQ(box->m_nCheckState, 0) << "help does not store the state";
-            wxCommandEvent cancel(wxEVT_BUTTON, box->GetButton(0)->GetId());
-            cancel.SetEventObject(box->GetButton(0));
-            box->GetButton(0)->ProcessWindowEvent(cancel);
-        });
-    result = box->ShowModal();
-    EXPECT_EQ(helpContext, 4711);
-    EXPECT_EQ(result, 2);
-    EXPECT_EQ(box->m_nCheckState, 1);
-    box->Destroy();
-}
 
 TEST(PaneBases, CaptionButtonTexts)
 {
@@ -309,25 +208,6 @@ TEST(MenuButton, RefreshBitmapMirrorsTheSettingAndAChoiceClicksTheParent)
     EXPECT_EQ(button->GetMenuResult(), 3098);
     EXPECT_FALSE(button->IsMenuOpen());
     frame->Destroy();
-}
-
-TEST(PositionDialog, ReopensWhereItWasLeftAndNeverSmaller)
-{
-    platform::SettingsStore::Get().DeleteSection("Dialog/DlgStartupTest");
-    {
-        CPositionDialog dialog(nullptr, wxID_ANY, "one", "DlgStartupTest", wxSize(300, 200));
-        dialog.RestorePosition();
-        EXPECT_EQ(dialog.GetMinSize(), wxSize(300, 200));
-        dialog.SetSize(60, 70, 420, 260);
-    }
-    CPositionDialog again(nullptr, wxID_ANY, "two", "DlgStartupTest", wxSize(300, 200));
-    again.RestorePosition();
-    EXPECT_EQ(again.GetSize(), wxSize(420, 260));
-    EXPECT_EQ(again.GetPosition(), wxPoint(60, 70));
-
-    CPositionDialog bigger(nullptr, wxID_ANY, "three", "DlgStartupTest", wxSize(500, 300));
-    bigger.RestorePosition();
-    EXPECT_EQ(bigger.GetSize(), wxSize(500, 300));
 }
 
 TEST(AppTitle, Forms)

@@ -1,7 +1,7 @@
 #include "app/ui/MainRibbon.h"
 
 #include "LangIds.h"
-#include "app/ui/Translate.h"
+#include "controls/Translate.h"
 #include "core/Localisation.h"
 
 #include <wx/artprov.h>

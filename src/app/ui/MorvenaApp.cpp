@@ -4,8 +4,9 @@
 #include "app/SavedLayout.h"
 #include "app/ui/ChildView.h"
 #include "app/ui/MainFrame.h"
-#include "app/ui/Translate.h"
 #include "controls/AboutDlg.h"
+#include "controls/MsgBox.h"
+#include "controls/Translate.h"
 #include "core/DebugFile.h"
 #include "experiment/ExperimentUpgrade.h"
 #include "platform/Settings.h"
@@ -115,6 +116,7 @@ bool CMorvenaApp::OnInit()
     frame->Bind(wxEVT_CLOSE_WINDOW, &CMorvenaApp::OnMainFrameClose, this);
     auto services = std::make_unique<platform::WxUiServices>(frame);
     services->SetTitleRefresher([this] { UpdateTitle(); });
+    InstallMessageBoxes(*services);
     platform::SetUiServices(std::move(services));
     {
         wxBusyCursor wait;

@@ -9,14 +9,7 @@ class CAppLanguage;
 class CLangDatabase;
 class wxDC;
 class wxMemoryDC;
-class wxTopLevelWindow;
 class wxItemContainer;
-
-// Keeps a window's placement under "Dialog/<name>/Position" in the settings.
-void SaveWindowPlacement(wxTopLevelWindow* window, const wxString& name);
-// Applies the kept placement: never smaller than the window was created, and only when both
-// corners lie on a connected display. A missing or damaged value leaves the window as created.
-void RestoreWindowPlacement(wxTopLevelWindow* window, const wxString& name);
 
 // Dispatches every waiting event so that the interface keeps painting during long work on the
 // user-interface thread. While it runs, closing a window is refused and a nested call returns at

@@ -2,10 +2,10 @@
 
 #include <wx/app.h>
 #include <wx/filedlg.h>
-#include <wx/msgdlg.h>
 #include <wx/thread.h>
 
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 
 namespace platform
@@ -37,67 +37,23 @@ WxUiServices::WxUiServices(wxWindow* parent) : m_parent(parent) {}
 
 int WxUiServices::MessageBox(const wxString& text, const wxString& caption, unsigned style)
 {
+    if (!m_messageBox)
+    {
+        std::fprintf(stderr, "[%s] %s\n", caption.utf8_string().c_str(), text.utf8_string().c_str());
+        return DismissAnswer(style);
+    }
     int answer = DismissAnswer(style);
-    RunOnUiThread(
-        [&]
-        {
-            long wxStyle = 0;
-            switch (style & MB_TYPEMASK)
-            {
-            case MB_OKCANCEL:
-                wxStyle = wxOK | wxCANCEL;
-                break;
-            case MB_YESNOCANCEL:
-                wxStyle = wxYES_NO | wxCANCEL;
-                break;
-            case MB_YESNO:
-                wxStyle = wxYES_NO;
-                break;
-            case MB_RETRYCANCEL:
-                wxStyle = wxOK | wxCANCEL;
-                break;
-            default:
-                wxStyle = wxOK;
-                break;
-            }
-            switch (style & MB_ICONMASK)
-            {
-            case MB_ICONERROR:
-                wxStyle |= wxICON_ERROR;
-                break;
-            case MB_ICONQUESTION:
-                wxStyle |= wxICON_QUESTION;
-                break;
-            case MB_ICONWARNING:
-                wxStyle |= wxICON_WARNING;
-                break;
-            case MB_ICONINFORMATION:
-                wxStyle |= wxICON_INFORMATION;
-                break;
-            default:
-                break;
-            }
-            if ((style & MB_DEFMASK) == MB_DEFBUTTON2 && (wxStyle & wxYES_NO))
-                wxStyle |= wxNO_DEFAULT;
-            wxMessageDialog dialog(m_parent, text, caption, wxStyle);
-            if ((style & MB_TYPEMASK) == MB_RETRYCANCEL)
-                dialog.SetOKCancelLabels(_("&Retry"), _("Cancel"));
-            switch (dialog.ShowModal())
-            {
-            case wxID_OK:
-                answer = (style & MB_TYPEMASK) == MB_RETRYCANCEL ? IDRETRY : IDOK;
-                break;
-            case wxID_YES:
-                answer = IDYES;
-                break;
-            case wxID_NO:
-                answer = IDNO;
-                break;
-            default:
-                answer = DismissAnswer(style);
-                break;
-            }
-        });
+    RunOnUiThread([&] { answer = m_messageBox(m_parent, text, caption, style); });
+    return answer;
+}
+
+int WxUiServices::ShowMsgBox(int msgId, int kind, const wxString& text, const wxString& caption,
+                             unsigned style, int helpId)
+{
+    if (!m_msgBox)
+        return MessageBox(text, caption, style);
+    int answer = DismissAnswer(style);
+    RunOnUiThread([&] { answer = m_msgBox(m_parent, msgId, kind, text, caption, style, helpId); });
     return answer;
 }
 

@@ -11,9 +11,16 @@ namespace platform
 
 // The toolkit's UI services. Requests from other threads run on the user-interface thread
 // while the caller waits, so a worker must never be joined by the UI thread while it asks.
+// The boxes are the program's own, handed in by the layer that builds them; until then a box
+// is written to standard error and answered as if dismissed.
 class WxUiServices final : public UiServices
 {
 public:
+    using MessageBoxFn =
+        std::function<int(wxWindow* parent, const wxString& text, const wxString& caption, unsigned style)>;
+    using MsgBoxFn = std::function<int(wxWindow* parent, int msgId, int kind, const wxString& text,
+                                       const wxString& caption, unsigned style, int helpId)>;
+
     // parent: the window dialogs are centred on (may change with SetParent); titleRefresher: what
     // refreshing the main title does (set by the main frame).
     explicit WxUiServices(wxWindow* parent = nullptr);
@@ -21,7 +28,15 @@ public:
     void SetParent(wxWindow* parent) { m_parent = parent; }
     void SetTitleRefresher(std::function<void()> refresher) { m_titleRefresher = std::move(refresher); }
 
+    void SetMessageBoxes(MessageBoxFn messageBox, MsgBoxFn msgBox)
+    {
+        m_messageBox = std::move(messageBox);
+        m_msgBox = std::move(msgBox);
+    }
+
     int MessageBox(const wxString& text, const wxString& caption, unsigned style) override;
+    int ShowMsgBox(int msgId, int kind, const wxString& text, const wxString& caption, unsigned style,
+                   int helpId) override;
     bool FileOpen(const FileDialogRequest& request, std::vector<wxString>& paths) override;
     bool FileSave(const FileDialogRequest& request, wxString& path) override;
     void RefreshMainTitle() override;
@@ -29,6 +44,8 @@ public:
 private:
     wxWindow* m_parent;
     std::function<void()> m_titleRefresher;
+    MessageBoxFn m_messageBox;
+    MsgBoxFn m_msgBox;
 };
 
 // Runs fn on the user-interface thread and waits for it; runs it at once when called there.

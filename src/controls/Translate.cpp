@@ -1,4 +1,4 @@
-#include "app/ui/Translate.h"
+#include "controls/Translate.h"
 
 #include "core/Localisation.h"
 

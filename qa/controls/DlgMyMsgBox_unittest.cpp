@@ -1,0 +1,179 @@
+#include "controls/DlgMyMsgBox.h"
+
+#include "DialogDriver.h"
+#include "core/AppCore.h"
+#include "testlib/WxPrint.h"
+
+#include "LangIds.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/frame.h>
+#include <wx/panel.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+
+namespace
+{
+
+struct MsgBoxFixture : ::testing::Test
+{
+    MsgBoxFixture() : frame(new wxFrame(nullptr, wxID_ANY, "owner", wxPoint(50, 50), wxSize(600, 400)))
+    {
+        frame->Show();
+    }
+    ~MsgBoxFixture() override { frame->Destroy(); }
+    wxFrame* frame;
+};
+
+TEST_F(MsgBoxFixture, TwoButtonsSitAtTheRightEndButtonZeroRightmost)
+{
+    CDlgMyMsgBox box(frame);
+    box.SetMessage("Delete the test?<br>It cannot be undone.", "", 32);
+    box.m_Buttons[0] = {7, "No"};
+    box.m_Buttons[1] = {6, "Yes"};
+    box.Prepare();
+    EXPECT_EQ(box.GetTitle(), LangString(IDS_PRODUCT_NAME));
+    EXPECT_EQ(box.GetText()->GetLabel(), "Delete the test?\nIt cannot be undone.");
+    const int m = box.GetMargin();
+    const wxRect b0 = box.GetButton(0)->GetRect();
+    const wxRect b1 = box.GetButton(1)->GetRect();
+    EXPECT_TRUE(box.GetButton(0)->IsShown());
+    EXPECT_TRUE(box.GetButton(1)->IsShown());
+    for (int hidden : {2, 3})
+        EXPECT_TRUE(box.GetButton(hidden) == nullptr || !box.GetButton(hidden)->IsShown()) << hidden;
+    EXPECT_EQ(b0.GetRight() + 1, box.GetClientSize().x - m);
+    EXPECT_EQ(b1.GetRight() + 1, b0.x - m);
+    EXPECT_EQ(b0.y, box.GetBand()->GetSize().y + m);
+    EXPECT_FALSE(box.GetCheckBox()->IsShown());
+}
+
+TEST_F(MsgBoxFixture, LongCheckBoxTextWidensTheBoxInsteadOfOverlapping)
+{
+    CDlgMyMsgBox box(frame);
+    box.SetMessage("Short.", "Caption", 0);
+    box.m_Buttons[0] = {1, "OK"};
+    box.m_strCheckText = "Do not show this message again, not today, not tomorrow, not in any week to come.";
+    box.m_nCheckState = 1;
+    box.Prepare();
+    const int m = box.GetMargin();
+    const wxRect check = box.GetCheckBox()->GetRect();
+    const wxRect ok = box.GetButton(0)->GetRect();
+    EXPECT_TRUE(box.GetCheckBox()->IsShown());
+    EXPECT_TRUE(box.GetCheckBox()->GetValue());
+    EXPECT_LE(check.GetRight() + 1 + m, ok.x);
+    EXPECT_EQ(ok.GetRight() + 1, box.GetClientSize().x - m);
+    EXPECT_EQ(box.GetBand()->GetSize().x, box.GetClientSize().x);
+    EXPECT_FALSE(box.GetIcon()->IsShown());
+    EXPECT_EQ(box.GetText()->GetPosition().x, m);
+}
+
+TEST_F(MsgBoxFixture, ShortMessageWithIconKeepsTheBandAsHighAsTheIcon)
+{
+    CDlgMyMsgBox box(frame);
+    box.SetMessage("Hi", "Caption", 48);
+    box.m_Buttons[0] = {1, "OK"};
+    box.Prepare();
+    const int m = box.GetMargin();
+    const wxRect icon = box.GetIcon()->GetRect();
+    const wxRect text = box.GetText()->GetRect();
+    ASSERT_TRUE(box.GetIcon()->IsShown());
+    EXPECT_GE(text.height, icon.height + 5);
+    EXPECT_EQ(box.GetBand()->GetSize().y, 2 * m + text.height);
+    EXPECT_NEAR(icon.y - m, m + text.height - icon.GetBottom() - 1, 1) << "icon centred in the band";
+    EXPECT_GT(text.x, icon.GetRight());
+}
+
+TEST_F(MsgBoxFixture, HelpButtonOpensHelpAndStaysTheCheckStateIsKeptOnClose)
+{
+    auto* box = new CDlgMyMsgBox(frame);
+    box->SetMessage("Message", "Caption", 64);
+    box->m_Buttons[0] = {2, "Cancel"};
+    box->m_Buttons[1] = {4711, "Help"};
+    box->m_nHelpButton = 1;
+    box->m_strCheckText = "Do not ask again.";
+    int helpContext = 0;
+    box->m_openHelp = [&](int context) { helpContext = context; };
+    int result = -1;
+    box->CallAfter(
+        [&]
+        {
+            box->GetCheckBox()->SetValue(true);
+            wxCommandEvent help(wxEVT_BUTTON, box->GetButton(1)->GetId());
+            help.SetEventObject(box->GetButton(1));
+            box->GetButton(1)->ProcessWindowEvent(help);
+            EXPECT_TRUE(box->IsModal());
+            EXPECT_EQ(box->m_nCheckState, 0) << "help does not store the state";
+            wxCommandEvent cancel(wxEVT_BUTTON, box->GetButton(0)->GetId());
+            cancel.SetEventObject(box->GetButton(0));
+            box->GetButton(0)->ProcessWindowEvent(cancel);
+        });
+    result = box->ShowModal();
+    EXPECT_EQ(helpContext, 4711);
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(box->m_nCheckState, 1);
+    box->Destroy();
+}
+
+TEST_F(MsgBoxFixture, EscapeEndsThroughCancelOrTheOnlyButtonAndIsRefusedOtherwise)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<CDlgMyMsgBox::tButton> buttons;
+        int expected; // -1: the box stays
+    };
+    const Case cases[] = {
+        {"cancel among three", {{IDCANCEL, "Cancel"}, {IDNO, "No"}, {IDYES, "Yes"}}, IDCANCEL},
+        {"only button", {{IDOK, "OK"}}, IDOK},
+        {"yes and no", {{IDNO, "No"}, {IDYES, "Yes"}}, -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CDlgMyMsgBox box(frame);
+        box.SetMessage("Question", "Caption", 32);
+        box.m_Buttons = c.buttons;
+        box.m_strCheckText = "Do not ask again.";
+        bool stayed = false;
+        DialogDriver driver([&] { return box.IsShown() && box.IsModal(); },
+                            [&]
+                            {
+                                box.GetCheckBox()->SetValue(true);
+                                PressKey(&box, WXK_ESCAPE);
+                                stayed = box.IsModal();
+                                if (stayed)
+                                    Click(box.GetButton(0));
+                            });
+        const int result = box.ShowModal();
+        ASSERT_TRUE(driver.Ran());
+        EXPECT_EQ(stayed, c.expected == -1);
+        EXPECT_EQ(result, c.expected == -1 ? c.buttons[0].nResult : c.expected);
+        EXPECT_EQ(box.WasEscaped(), c.expected != -1);
+        // Escape is no button: the state of the box is not taken.
+        EXPECT_EQ(box.m_nCheckState, c.expected == -1 ? 1 : 0);
+    }
+}
+
+TEST_F(MsgBoxFixture, MarkupIsShownAsTextAndFourButtonsFitTheRow)
+{
+    CDlgMyMsgBox box(frame);
+    box.SetMessage("Keep <b>both</b> copies? a <<b> c", "", 48);
+    box.m_Buttons = {{1, "First choice"}, {2, "Second"}, {3, "Third, rather longer"}, {4, "4"}};
+    box.m_nDefaultButton = 2;
+    box.Prepare();
+    EXPECT_EQ(box.GetText()->GetLabel(), "Keep both copies? a <b> c");
+    const std::vector<wxButton*> row = box.GetButtonsLeftToRight();
+    ASSERT_EQ(row.size(), 4u);
+    EXPECT_EQ(row.front(), box.GetButton(3));
+    for (std::size_t i = 1; i < row.size(); ++i)
+        EXPECT_LT(row[i - 1]->GetRect().GetRight(), row[i]->GetRect().x) << i;
+    // Even a one-character button is as wide as seven letters.
+    EXPECT_GE(box.GetButton(3)->GetSize().x, box.GetTextExtent("aaaaaaa").x + 10);
+    EXPECT_GE(row.front()->GetRect().x, box.GetMargin());
+    EXPECT_EQ(box.GetDefaultItem(), box.GetButton(2));
+    EXPECT_EQ(box.GetInitialFocus(), box.GetButton(2));
+}
+
+} // namespace

@@ -1,0 +1,33 @@
+#include "Screenshot.h"
+
+#include "testlib/GuiPump.h"
+
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/window.h>
+
+#include <chrono>
+
+void SaveScreenshot(wxWindow* window, const wxString& name)
+{
+    wxString dir;
+    if (!wxGetEnv("MORVENA_SHOT_DIR", &dir) || dir.empty() || window == nullptr)
+        return;
+    window->Raise();
+    window->Update();
+    // Let the toolkit paint every child before the copy.
+    const auto start = std::chrono::steady_clock::now();
+    testlib::PumpUntil([&]
+                       { return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(300); });
+    const wxSize size = window->GetClientSize();
+    wxBitmap bitmap(size);
+    {
+        wxClientDC source(window);
+        wxMemoryDC target(bitmap);
+        target.Blit(0, 0, size.x, size.y, &source, 0, 0);
+    }
+    wxInitAllImageHandlers();
+    bitmap.ConvertToImage().SaveFile(wxFileName(dir, name + ".png").GetFullPath(), wxBITMAP_TYPE_PNG);
+}
