@@ -62,15 +62,22 @@ public:
     int m_nToWindow = 0;
 };
 
-// Types into a control as a user would, once it has the focus.
-void TypeInto(wxWindow* control, const wxString& text)
+// Types into a control as a user would, once it has the focus, one key at a time so that a
+// loaded machine keeps them in order.
+void TypeInto(wxTextCtrl* edit, const wxString& text)
 {
-    control->SetFocus();
-    testlib::PumpUntil([&] { return wxWindow::FindFocus() == control; }, std::chrono::seconds(2));
-    if (auto* edit = dynamic_cast<wxTextCtrl*>(control))
-        edit->SelectAll();
+    edit->SetFocus();
+    testlib::PumpUntil([&] { return wxWindow::FindFocus() == edit; }, std::chrono::seconds(2));
+    const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+    testlib::PumpUntil([&] { return std::chrono::steady_clock::now() > settle; });
+    edit->SelectAll();
     wxUIActionSimulator sim;
-    sim.Text(text.utf8_string().c_str());
+    for (const wxUniChar c : text)
+    {
+        const wxString before = edit->GetValue();
+        sim.Char(int(c));
+        testlib::PumpUntil([&] { return edit->GetValue() != before; }, std::chrono::seconds(2));
+    }
 }
 
 void Key(int key)
