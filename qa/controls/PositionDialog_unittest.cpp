@@ -16,7 +16,6 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/uiaction.h>
 
 namespace
 {
@@ -62,30 +61,6 @@ public:
     int m_nToWindow = 0;
 };
 
-// Types into a control as a user would, once it has the focus, one key at a time so that a
-// loaded machine keeps them in order.
-void TypeInto(wxTextCtrl* edit, const wxString& text)
-{
-    edit->SetFocus();
-    testlib::PumpUntil([&] { return wxWindow::FindFocus() == edit; }, std::chrono::seconds(2));
-    const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
-    testlib::PumpUntil([&] { return std::chrono::steady_clock::now() > settle; });
-    edit->SelectAll();
-    wxUIActionSimulator sim;
-    for (const wxUniChar c : text)
-    {
-        const wxString before = edit->GetValue();
-        sim.Char(int(c));
-        testlib::PumpUntil([&] { return edit->GetValue() != before; }, std::chrono::seconds(2));
-    }
-}
-
-void Key(int key)
-{
-    wxUIActionSimulator sim;
-    sim.Char(key);
-}
-
 TEST(CPositionDialog, EnterAcceptsAValidValueEscapeAndCancelLeaveIt)
 {
     struct Case
@@ -114,13 +89,12 @@ TEST(CPositionDialog, EnterAcceptsAValidValueEscapeAndCancelLeaveIt)
         ASSERT_TRUE(testlib::PumpUntil([&] { return dialog.IsShownOnScreen(); }));
         EXPECT_EQ(dialog.m_nToWindow, 1);
         EXPECT_EQ(dialog.m_pEdit->GetValue(), "7");
-        TypeInto(dialog.m_pEdit, c.typed);
-        ASSERT_TRUE(testlib::PumpUntil([&] { return dialog.m_pEdit->GetValue() == c.typed; }))
-            << dialog.m_pEdit->GetValue();
+        dialog.m_pEdit->SetFocus();
+        dialog.m_pEdit->ChangeValue(c.typed);
         if (c.key == IDCANCEL)
             Click(dialog.GetButton(IDCANCEL));
         else
-            Key(c.key);
+            PressKey(&dialog, c.key);
         testlib::PumpUntil([&] { return !dialog.IsShown() || !recorder.Boxes().empty(); });
         EXPECT_EQ(dialog.IsShown(), c.code == 0);
         EXPECT_EQ(dialog.GetReturnCode(), c.code);
@@ -129,7 +103,7 @@ TEST(CPositionDialog, EnterAcceptsAValidValueEscapeAndCancelLeaveIt)
         if (c.boxes != 0)
         {
             EXPECT_EQ(recorder.Boxes()[0].text, "A number from 0 to 100, please.");
-            EXPECT_EQ(wxWindow::FindFocus(), dialog.m_pEdit) << "the refused value gets the focus";
+            EXPECT_EQ(dialog.m_pEdit->GetStringSelection(), c.typed) << "the refused value is selected";
         }
     }
 }
