@@ -167,7 +167,9 @@ TEST(CPositionDialog, TextsComeFromTheLanguageByDialogAndControlId)
         for (wxWindow* child : about.GetChildren())
         {
             if (child->IsShown())
+            {
                 EXPECT_TRUE(wxRect(about.GetClientSize()).Contains(child->GetRect())) << child->GetId();
+            }
         }
         about.Show();
         SaveScreenshot(&about, c.shot);
