@@ -275,6 +275,15 @@ TEST_F(ResultValuesTest, ZoneListCellNamesTheZonesOfAPeriod)
     EXPECT_EQ("", GetZoneListCellText("0:5;", 2, &protocol.m_Zones));
     EXPECT_EQ("", GetZoneListCellText("0:5;", 0, nullptr));
     EXPECT_EQ("A,", GetZoneListCellText("0:x;0:5;0:", 0, &protocol.m_Zones));
+
+    tResultsModel model;
+    model.m_Definition.m_Type = 13;
+    auto row = std::make_unique<CResultTest>(std::vector<double>{0.0, 0.0});
+    row->m_Text = "0:5;1:-6;";
+    model.m_Rows.push_back(std::move(row));
+    EXPECT_EQ("B ( out ),", GetResultCellText(model, 0, 1, &protocol));
+    EXPECT_EQ("", GetResultCellText(model, 0, 2, &protocol));
+    EXPECT_EQ("", GetResultCellText(model, 1, 0, &protocol));
 }
 
 TEST_F(ResultValuesTest, ExportUnits)

@@ -2,6 +2,7 @@
 
 #include "core/AppCore.h"
 #include "protocol/Protocol.h"
+#include "results/ResultTypes.h"
 #include "zones/LstZones.h"
 
 #include <opencv2/imgcodecs.hpp>
@@ -501,6 +502,18 @@ void ClearResultsModel(tResultsModel& model, bool keep)
         return;
     model.m_Columns.clear();
     DeleteResultTests(model.m_Rows);
+}
+
+wxString GetResultCellText(const tResultsModel& model, int row, int column, const CProtocol* protocol)
+{
+    if (row < 0 || row >= static_cast<int>(model.m_Rows.size()))
+        return wxString();
+    const CResultTest& values = *model.m_Rows[static_cast<size_t>(row)];
+    if (column < 0 || column >= values.GetCount())
+        return wxString();
+    if (model.m_Definition.m_Type == kTypeZoneSequence)
+        return GetZoneListCellText(values.m_Text, column, protocol ? &protocol->m_Zones : nullptr);
+    return FormatResultValue(model.m_Definition, values.m_Values[static_cast<size_t>(column)], false);
 }
 
 wxString GetZoneListCellText(const wxString& text, int period, const CLstZones* zones)

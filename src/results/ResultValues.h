@@ -114,6 +114,8 @@ void BuildBehaviorColumnList(tResultsModel& model, const CProtocol* protocol,
 void ClearResultsModel(tResultsModel& model, bool keep);
 void DeleteResultTests(CResultTestArray& rows);
 
+// The text of a cell of a test row; protocol: the model's, for zone names.
+wxString GetResultCellText(const tResultsModel& model, int row, int column, const CProtocol* protocol);
 // The zones visited in one period, from the "%d:%d;" items of a zone sequence.
 wxString GetZoneListCellText(const wxString& text, int period, const CLstZones* zones);
 // A value in the units the definition exports.
