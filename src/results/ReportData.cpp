@@ -1,0 +1,291 @@
+#include "results/ReportData.h"
+
+#include "db/SQLite.h"
+#include "db/Transaction.h"
+#include "detect/InfosAnalyse.h"
+#include "detect/TrackBlob.h"
+#include "experiment/Experiment.h"
+#include "experiment/ExperimentDb.h"
+#include "experiment/RecordRows.h"
+#include "experiment/TestRecord.h"
+#include "experiment/VideoFile.h"
+#include "protocol/Filter.h"
+#include "protocol/RecBehavior.h"
+#include "results/EvaluatorTestSource.h"
+#include "results/ResultCompute.h"
+
+#include <sqlite3.h>
+
+namespace
+{
+
+constexpr const char* kTestColumns =
+    "select "
+    "Id,Title,Scale,AdjustArena,IdArena,Source,DateAnalyse,InfosAnalyse,Fields,IdAnimal,Comment,Status "
+    "from Tests where ";
+
+// Behaviour results over the whole video take the tests that have one, analysed or not.
+bool TakesTestsWithVideo(const CResultProperties& definition)
+{
+    return definition.m_Type >= 20 && definition.m_Type <= 25 && definition.m_PeriodMode >= 4 &&
+           definition.m_PeriodMode <= 7;
+}
+
+// "(1,2,3)" from integers only.
+wxString SqlIdList(const std::vector<int>& ids)
+{
+    wxString list = "(";
+    for (size_t i = 0; i < ids.size(); ++i)
+        list += wxString::Format(i ? ",%d" : "%d", ids[i]);
+    return list + ")";
+}
+
+void StoreRow(SQLite::Database& db, int idReport, int idTest, const std::vector<std::uint8_t>& blob)
+{
+    if (blob.empty())
+    {
+        db.Execute("delete from ReportsData where IdReport=? and IdTest=?", {idReport, idTest});
+        return;
+    }
+    SQLite::TablePtr existing =
+        db.Query("select IdTest from ReportsData where IdReport=? and IdTest=?", {idReport, idTest});
+    if (existing.MoveFirst())
+        db.WriteBlob("update ReportsData set Data=? where IdReport=? and IdTest=?", blob, {idReport, idTest});
+    else
+        db.WriteBlob("insert into ReportsData (Data, IdReport, IdTest) values (?,?,?)", blob,
+                     {idReport, idTest});
+}
+
+} // namespace
+
+CResultsSnapshot::CResultsSnapshot(const CExperiment& experiment) : m_Smoothing(experiment.m_Smoothing)
+{
+    for (const auto& protocol : experiment.m_Protocols)
+        m_Protocols[protocol->m_Id] = std::make_unique<CProtocol>(*protocol);
+    for (const auto& [id, video] : experiment.m_Videos)
+    {
+        auto copy = std::make_unique<CVideoFile>(*video);
+        // The frame times are read from the file with each test's points.
+        copy->m_FrameTimes = CFrameTimeTable();
+        m_Videos[id] = std::move(copy);
+    }
+    for (const auto& animal : experiment.m_Animals)
+    {
+        auto copy = std::make_unique<CAnimal>();
+        copy->CopyFrom(*animal);
+        m_Animals[animal->m_Id] = std::move(copy);
+    }
+    for (const auto& [id, values] : experiment.m_AnimalFields)
+        CopyFieldContents(m_AnimalFields[id], values);
+    for (const auto& field : experiment.m_Fields)
+        m_Fields.push_back(std::make_unique<CField>(*field));
+    for (const auto& [id, test] : experiment.m_Tests)
+    {
+        m_Tests[id] = *test;
+        m_Titles[id] = test->GetTitle(experiment, false);
+    }
+}
+
+CVideoFile* CResultsSnapshot::FindVideo(int idVideo) const
+{
+    auto it = m_Videos.find(idVideo);
+    return it == m_Videos.end() ? nullptr : it->second.get();
+}
+
+CAnimal* CResultsSnapshot::FindAnimal(int idAnimal) const
+{
+    auto it = m_Animals.find(idAnimal);
+    return it == m_Animals.end() ? nullptr : it->second.get();
+}
+
+CProtocol* CResultsSnapshot::FindProtocol(int idProtocol) const
+{
+    auto it = m_Protocols.find(idProtocol);
+    return it == m_Protocols.end() ? nullptr : it->second.get();
+}
+
+const CLstZones* CResultsSnapshot::FindProtocolZones(int idProtocol) const
+{
+    const CProtocol* protocol = FindProtocol(idProtocol);
+    return protocol ? &protocol->m_Zones : nullptr;
+}
+
+bool CResultsSnapshot::ProtocolHasBehaviors(int idProtocol) const
+{
+    const CProtocol* protocol = FindProtocol(idProtocol);
+    return protocol && !protocol->m_Behaviors.m_Items.empty();
+}
+
+const tFieldContent* CResultsSnapshot::FindAnimalFieldContent(int idAnimal, int idField) const
+{
+    auto it = m_AnimalFields.find(idAnimal);
+    return it == m_AnimalFields.end() ? nullptr : FindFieldById(it->second, idField);
+}
+
+const CInfosTest* CResultsSnapshot::FindTest(int idTest) const
+{
+    auto it = m_Tests.find(idTest);
+    return it == m_Tests.end() ? nullptr : &it->second;
+}
+
+wxString CResultsSnapshot::FormatTestTitle(const CInfosTest& test) const
+{
+    auto it = m_Titles.find(test.m_Id);
+    return it == m_Titles.end() ? wxString() : it->second;
+}
+
+wxString CResultsSnapshot::GetTestTitle(int idTest) const
+{
+    auto it = m_Titles.find(idTest);
+    return it == m_Titles.end() ? wxString() : it->second;
+}
+
+bool GetReportFilterTestIds(SQLite::Database& db, const CExperiment& experiment, int idFilter,
+                            std::vector<int>& ids)
+{
+    ids.clear();
+    CFilter filter;
+    filter.m_Id = idFilter;
+    if (!LoadFilter(db, filter))
+        return false;
+    CEvaluatorTestSource source(experiment);
+    for (int id : ParseIdList(filter.GetFilteredTestIds(nullptr, true, source)))
+    {
+        if (id >= 0)
+            ids.push_back(id);
+    }
+    return true;
+}
+
+void LoadTestForComputation(SQLite::Database& db, const CResultsSnapshot& snapshot, CTestRecord& record,
+                            const SQLite::Table& row, int idProtocol, bool full)
+{
+    record.Reset();
+    record.m_Id = row.GetId();
+    record.m_Title = row.GetString("Title");
+    record.SetProtocol(snapshot, idProtocol);
+    if (full)
+    {
+        record.m_IdAnimal = row.GetString("IdAnimal").empty() ? -1 : row.GetInt("IdAnimal");
+        record.m_Comment = row.GetString("Comment");
+        record.ParseFields(snapshot, row.GetString("Fields"));
+        record.m_bExcluded = row.GetInt("Status") == 1;
+    }
+    record.SetArenaAdjustment(snapshot, row.GetString("AdjustArena"), row.GetInt("IdArena"));
+    record.m_Source = row.GetString("Source").empty() ? 0 : row.GetInt("Source");
+    record.m_DateAnalyse = row.GetInt64("DateAnalyse");
+    ParseInfosAnalyse(record.m_InfosAnalyse, row.GetString("InfosAnalyse"));
+
+    record.m_Track.RemoveAll();
+    record.m_Track.SetSmoothing({snapshot.m_Smoothing[0], snapshot.m_Smoothing[1], snapshot.m_Smoothing[2]});
+    record.UpdateScale(snapshot, nullptr);
+    SQLite::TablePtr head = db.Query("select HeadDetection from TestsPoints where Id=?", {record.m_Id});
+    const bool heads = head.MoveFirst() && head->GetBool("HeadDetection");
+    std::vector<std::uint8_t> times;
+    std::vector<std::uint8_t> points;
+    db.ReadBlob("select ListePoints from Videos where Id=?", times, {record.m_Source});
+    db.ReadBlob("select PointsAnalyse from TestsPoints where Id=?", points, {record.m_Id});
+    if (db.m_nLastError == SQLITE_OK && !points.empty())
+    {
+        std::uint32_t lastMs = 0;
+        int frameCount = 0;
+        // A damaged track is measured as none rather than in part.
+        if (!DecodePointsBlob(record.m_Track, points, times, lastMs, frameCount, heads))
+            record.m_Track.RemoveAll();
+    }
+}
+
+std::unique_ptr<CResultTest> ComputeResultForTest(const tResultsModel& model, CTestRecord& record,
+                                                  const CResultsSnapshot& snapshot)
+{
+    PrepareTestForResults(snapshot, record);
+    // The computation keeps its run state in the definition: each test gets its own copy.
+    CResultProperties definition = model.m_Definition;
+    const tResultContext context =
+        MakeResultContext(snapshot, record, snapshot.m_HeatmapStamp, snapshot.m_HeatmapBlur);
+    tComputedResult computed;
+    if (!ComputeResult(record, definition, context, computed))
+        return nullptr;
+    std::unique_ptr<CResultTest> row;
+    const int type = definition.m_Type;
+    if (type >= 26 && type <= 28)
+        row = std::make_unique<CResultTest>(type == 26 ? computed.m_ImageExtra : 0, computed.m_Image);
+    else
+    {
+        // As the cache will give it back, so that a cell reads the same before and after.
+        std::vector<double> values(computed.m_Values.begin(),
+                                   computed.m_Values.begin() +
+                                       std::min<std::ptrdiff_t>(computed.m_Count, computed.m_Values.size()));
+        for (double& value : values)
+            value = static_cast<float>(value);
+        row = std::make_unique<CResultTest>(std::move(values));
+        row->m_Text = computed.m_Text;
+    }
+    row->m_Id = record.m_Id;
+    row->m_Caption = snapshot.GetTestTitle(record.m_Id);
+    if (row->m_Caption.empty())
+        row->m_Caption = record.m_Title;
+    return row;
+}
+
+bool ComputeReportData(SQLite::Database& db, tResultsModel& model, int idProtocol,
+                       const std::vector<int>* filterIds, const CResultsSnapshot& snapshot,
+                       const tWorkerProgress& progress)
+{
+    SQLite::Transaction write(db);
+    if (!write)
+        return false;
+    if (filterIds && filterIds->empty())
+        return ReportExperimentReadError(write);
+
+    const CResultProperties& definition = model.m_Definition;
+    wxString sql = kTestColumns;
+    sql += TakesTestsWithVideo(definition) ? "Source>=0" : "DateAnalyse<>0";
+    sql += " and Status=0 and IdProtocol=?";
+    if (filterIds)
+        sql += " and Id in " + SqlIdList(*filterIds);
+    sql += " order by Id asc";
+    SQLite::TablePtr tests = db.Query(sql, {idProtocol});
+    const int total = tests ? tests->GetRowCount() : 0;
+    const CProtocol* protocol = snapshot.FindProtocol(idProtocol);
+
+    bool wrote = false;
+    CTestRecord record;
+    int done = 0;
+    for (bool row = tests.MoveFirst(); row; row = tests->MoveNext())
+    {
+        const int idTest = tests->GetId();
+        std::vector<std::uint8_t> blob;
+        db.ReadBlob("select Data from ReportsData where IdReport=? and IdTest=?", blob,
+                    {definition.m_Id, idTest});
+        std::unique_ptr<CResultTest> cached;
+        if (IsCachedResultValue(blob, definition.m_Type))
+            cached = ParseResultValue(idTest, std::span<const std::uint8_t>(blob).subspan(4));
+        if (cached)
+        {
+            cached->m_Caption = snapshot.GetTestTitle(idTest);
+            if (cached->m_Caption.empty())
+                cached->m_Caption = tests->GetString("Title");
+            BuildResultColumnList(model, protocol, std::move(cached));
+        }
+        else
+        {
+            LoadTestForComputation(db, snapshot, record, *tests, idProtocol, true);
+            std::vector<std::uint8_t> behaviors;
+            db.ReadBlob("select Behaviors from TestsPoints where Id=?", behaviors, {idTest});
+            if (db.m_nLastError == SQLITE_OK && !behaviors.empty())
+                LoadBehaviorsBlob(record.m_RecBehaviors, behaviors.data(), behaviors.size(), idProtocol,
+                                  nullptr);
+            if (std::unique_ptr<CResultTest> computed = ComputeResultForTest(model, record, snapshot))
+            {
+                StoreRow(db, definition.m_Id, idTest, SerializeResultValue(*computed, definition.m_Type));
+                wrote = true;
+                BuildResultColumnList(model, protocol, std::move(computed));
+            }
+        }
+        progress.Report(++done, total);
+        if (progress.IsCancelled())
+            break;
+    }
+    return wrote ? CommitExperimentWrite(write) : ReportExperimentReadError(write);
+}
