@@ -4,6 +4,7 @@
 #include "detect/TrackBlob.h"
 #include "experiment/Experiment.h"
 #include "experiment/ExperimentDb.h"
+#include "results/Recalculate.h"
 #include "testlib/TempDir.h"
 #include "testlib/TempExperiment.h"
 #include "testlib/UiRecorder.h"
@@ -261,6 +262,58 @@ TEST_F(ReportDataTest, CancelKeepsWhatWasWritten)
     ASSERT_TRUE(Run(model, nullptr, progress));
     EXPECT_EQ((std::vector<int>{1, 2}), RowIds(model));
     EXPECT_EQ(2, CachedCount());
+}
+
+TEST_F(ReportDataTest, RecalculationLeavesNoStaleValue)
+{
+    tResultsModel model = Model(0);
+    ASSERT_TRUE(Run(model));
+    const double before = model.m_Rows[0]->m_Values[0];
+    // A value the old settings would have given.
+    db.WriteBlob("update ReportsData set Data=? where IdReport=? and IdTest=1", NumberBlob(0, 42.5f),
+                 {kReport});
+    experiment.m_Smoothing = {0, 0, 0};
+
+    std::vector<tRecalculatedTest> recalculated;
+    {
+        const CResultsSnapshot snapshot(experiment);
+        ASSERT_TRUE(RecalculateAnalysedTests(db, snapshot, {}, recalculated));
+    }
+    // Every test with an analysis, excluded ones too.
+    ASSERT_EQ(4u, recalculated.size());
+    EXPECT_EQ(0, CachedCount());
+    SQLite::TablePtr t = db.Query("select Distance from Tests where Id=2");
+    ASSERT_TRUE(t.MoveFirst());
+    EXPECT_EQ(recalculated[1].m_Distance, t->GetDouble("Distance"));
+    EXPECT_NEAR(200, recalculated[1].m_Distance, 1e-9);
+    EXPECT_NEAR(200, recalculated[1].m_AverageSpeed, 1e-9);
+
+    // The summaries change only when the caller applies them.
+    experiment.m_nResultsOutOfDate = 0;
+    EXPECT_EQ(0, experiment.m_Tests[2]->m_Distance);
+    ApplyRecalculatedTests(experiment, recalculated);
+    EXPECT_EQ(recalculated[1].m_Distance, experiment.m_Tests[2]->m_Distance);
+    EXPECT_EQ(1, experiment.m_nResultsOutOfDate);
+
+    tResultsModel after = Model(0);
+    ASSERT_TRUE(Run(after));
+    EXPECT_EQ(before, after.m_Rows[0]->m_Values[0]);
+}
+
+TEST_F(ReportDataTest, InactivityOfOneProtocol)
+{
+    experiment.m_Protocols.front()->m_InactivityUnit = 2;
+    experiment.m_Protocols.front()->m_InactivityDelay = 1;
+    std::vector<tRecalculatedTest> recalculated;
+    const CResultsSnapshot snapshot(experiment);
+    ASSERT_TRUE(RecalculateTestsInactivity(db, snapshot, 1, {}, recalculated));
+    ASSERT_EQ(4u, recalculated.size());
+    // A second of walking is never a minute of rest.
+    for (const tRecalculatedTest& test : recalculated)
+        EXPECT_EQ(0, test.m_Inactive);
+    // No test of another protocol: nothing to do, nothing written.
+    EXPECT_TRUE(RecalculateTestsInactivity(db, snapshot, 2, {}, recalculated));
+    EXPECT_TRUE(recalculated.empty());
 }
 
 } // namespace
