@@ -126,6 +126,10 @@ private:
     void HitZones(int cx, int cy, int hx, int hy, int sample, int previous, bool withHiddenRule,
                   std::vector<tHit>& hits);
     bool InPeriod(int sample, std::int64_t t, int period) const;
+    // The periods that hold the sample, in increasing order, into m_In.
+    void CollectPeriods(int sample, std::int64_t t);
+    void SetupCaches();
+    int Locate(int zone, int cx, int cy, int hx, int hy, const tMyPoint& sample);
     void Initialise(int sample, const std::vector<tHit>& hits, const std::vector<char>& inPeriod);
     // Zone states of one period only.
     void UpdateStates(int period, const std::vector<tHit>& hits);
@@ -166,6 +170,20 @@ private:
     // Per sample, computed once whatever the number of periods.
     int m_ImmobileSample = -1;
     bool m_ImmobileAnswer = false;
+
+    // The zones' state between periods: a period that opens takes it over.
+    std::vector<char> m_GlobalInside;
+    std::vector<int> m_In, m_WasIn;
+    // Modes 0 and 2 with segments: period k is [k * m_SegmentMs, (k + 1) * m_SegmentMs).
+    std::int64_t m_SegmentMs = 0;
+    // Types 16 to 19 measure distances only.
+    bool m_NeedsPresence = true;
+
+    // Answers and distances by pixel over the box of the track's positions: a track revisits the
+    // same pixels over and over, and most zones answer from one point alone.
+    CRect m_CacheBox;
+    std::vector<std::vector<std::int8_t>> m_PresenceCache;
+    std::vector<std::vector<float>> m_DistanceCache;
 };
 
 bool CTrackWalk::Setup()
@@ -213,6 +231,9 @@ bool CTrackWalk::Setup()
     m_Inside.assign(n, 0);
     m_Entered.assign(n, 0);
     m_Exited.assign(n, 0);
+    m_GlobalInside.assign(static_cast<std::size_t>(m_Z), 0);
+    m_NeedsPresence = !(m_Type >= kResultMinDistance && m_Type <= kResultMaxHeadDistance);
+    SetupCaches();
     return true;
 }
 
@@ -225,7 +246,10 @@ void CTrackWalk::SetupPeriods()
     {
         const std::int64_t length = SegmentSeconds(m_Def.m_SegmentLength, m_Def.m_SegmentUnit);
         if (m_Def.m_SegmentLength >= 1 && length > 0)
+        {
             m_Periods = Segments(m_Track.GetDuration(true), length, 0);
+            m_SegmentMs = length * 1000;
+        }
         else
             m_Periods.push_back({0, m_Track.GetDuration(false)});
         break;
@@ -269,7 +293,79 @@ bool CTrackWalk::IsImmobile(int sample)
 
 double CTrackWalk::Distance(int zone, int x, int y)
 {
-    return m_Zones[zone]->GetDistance(CPoint{x, y}, m_Adjust, &m_Test, zone < m_InsideCount ? 1 : 0);
+    const auto compute = [&] {
+        return m_Zones[zone]->GetDistance(CPoint{x, y}, m_Adjust, &m_Test, zone < m_InsideCount ? 1 : 0);
+    };
+    if (m_DistanceCache.empty() || m_DistanceCache[zone].empty() || x < m_CacheBox.left ||
+        x >= m_CacheBox.right || y < m_CacheBox.top || y >= m_CacheBox.bottom)
+        return compute();
+    float& cell = m_DistanceCache[zone][static_cast<std::size_t>(y - m_CacheBox.top) * m_CacheBox.Width() +
+                                        (x - m_CacheBox.left)];
+    if (std::isnan(cell))
+        cell = static_cast<float>(compute());
+    return cell;
+}
+
+int CTrackWalk::Locate(int zone, int cx, int cy, int hx, int hy, const tMyPoint& sample)
+{
+    CDrawObj* z = m_Zones[zone];
+    const auto compute = [&] { return z->LocateAnimal(cx, cy, hx, hy, sample.Contour, m_Adjust, &m_Test); };
+    if (m_PresenceCache[zone].empty())
+        return compute();
+    int x = cx, y = cy;
+    if (z->m_DetectInZone == 1)
+    {
+        if (hx < 0 || hy < 0)
+            return 2;
+        x = hx;
+        y = hy;
+    }
+    if (x < m_CacheBox.left || x >= m_CacheBox.right || y < m_CacheBox.top || y >= m_CacheBox.bottom)
+        return compute();
+    std::int8_t& cell =
+        m_PresenceCache[zone][static_cast<std::size_t>(y - m_CacheBox.top) * m_CacheBox.Width() +
+                              (x - m_CacheBox.left)];
+    if (cell < 0)
+        cell = static_cast<std::int8_t>(compute());
+    return cell;
+}
+
+void CTrackWalk::SetupCaches()
+{
+    m_PresenceCache.assign(static_cast<std::size_t>(m_Z), {});
+    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+    for (int i = 0; i < m_PointCount; ++i)
+    {
+        const tMyPoint& p = *m_Track.GetPointAt(i);
+        for (const auto& [x, y] : {std::pair{p.ImgX, p.ImgY}, std::pair{p.HeadX, p.HeadY}})
+        {
+            if (x < 0 || y < 0)
+                continue;
+            left = std::min(left, x);
+            top = std::min(top, y);
+            right = std::max(right, x);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (left > right)
+        return;
+    m_CacheBox = CRect{left, top, right + 1, bottom + 1};
+    const std::uint64_t cells = std::uint64_t(m_CacheBox.Width()) * m_CacheBox.Height();
+    // Bounded per computation, as several run at once: beyond, every sample is answered afresh.
+    if (cells * static_cast<std::uint64_t>(m_Z) > (std::uint64_t(1) << 24))
+        return;
+    for (int z = 0; z < m_Z; ++z)
+    {
+        const CDrawObj* zone = m_Zones[z];
+        // A choice zone answers through the member it resolves to, whose test may read the contour.
+        if (m_NeedsPresence && (zone->m_DetectInZone == 0 || zone->m_DetectInZone == 1) &&
+            !zone->IsChoiceZone())
+            m_PresenceCache[z].assign(static_cast<std::size_t>(cells), -1);
+    }
+    if (m_Type >= kResultMinDistance && m_Type <= kResultMaxHeadDistance &&
+        cells * static_cast<std::uint64_t>(m_Z) * sizeof(float) <= (std::uint64_t(1) << 24))
+        m_DistanceCache.assign(static_cast<std::size_t>(m_Z),
+                               std::vector<float>(static_cast<std::size_t>(cells), std::nanf("")));
 }
 
 void CTrackWalk::HitZones(int cx, int cy, int hx, int hy, int sample, int previous, bool withHiddenRule,
@@ -285,8 +381,13 @@ void CTrackWalk::HitZones(int cx, int cy, int hx, int hy, int sample, int previo
     {
         CDrawObj* zone = m_Zones[z];
         tHit& hit = hits[z];
-        hit.m_Answer = zone->LocateAnimal(cx, cy, hx, hy, p.Contour, m_Adjust, &m_Test);
         hit.m_HiddenInside = false;
+        if (!m_NeedsPresence)
+        {
+            hit.m_Answer = 2;
+            continue;
+        }
+        hit.m_Answer = Locate(z, cx, cy, hx, hy, p);
         if (!withHiddenRule || !m_UsesHidden || !zone->m_bHidden)
             continue;
         if (hit.m_Answer == 0)
@@ -307,6 +408,21 @@ bool CTrackWalk::InPeriod(int sample, std::int64_t t, int period) const
         return false;
     const tPeriodMs& r = m_Periods[period];
     return r.s <= r.e && r.s <= t && t < r.e;
+}
+
+void CTrackWalk::CollectPeriods(int sample, std::int64_t t)
+{
+    m_In.clear();
+    const int periods = static_cast<int>(m_Periods.size());
+    if (m_SegmentMs > 0)
+    {
+        if (m_Track.GetPointAt(sample)->NumFrame >= m_StartFrame && t >= 0 && t / m_SegmentMs < periods)
+            m_In.push_back(static_cast<int>(t / m_SegmentMs));
+        return;
+    }
+    for (int k = 0; k < periods; ++k)
+        if (InPeriod(sample, t, k))
+            m_In.push_back(k);
 }
 
 void CTrackWalk::UpdateStates(int period, const std::vector<tHit>& hits)
@@ -352,6 +468,7 @@ void CTrackWalk::Initialise(int sample, const std::vector<tHit>& hits, const std
             const int answer = hits[z].m_Answer;
             if (answer != 2)
                 m_Inside[v] = (answer == 0) != (z >= m_InsideCount);
+            m_GlobalInside[z] = m_Inside[v];
         }
         if (!inPeriod[period])
             continue;
@@ -564,11 +681,10 @@ int CTrackWalk::Run(std::vector<double>& values, wxString& text)
         return 0;
 
     const int periods = static_cast<int>(m_Periods.size());
-    std::vector<char> inPeriod(static_cast<std::size_t>(periods), 0);
-    std::vector<char> wasInPeriod(static_cast<std::size_t>(periods), 0);
     std::vector<tHit> hits, startHits;
     const CEventProtocol* protocol = &m_Test.m_Protocol;
     int previous = -1;
+    m_WasIn.clear();
 
     for (int i = 0; i < m_PointCount; ++i)
     {
@@ -596,17 +712,21 @@ int CTrackWalk::Run(std::vector<double>& values, wxString& text)
                 }
                 m_Periods[0].e = t;
             }
-            inPeriod[0] = m_EventPhase == 1;
+            m_In.clear();
+            if (m_EventPhase == 1)
+                m_In.push_back(0);
         }
         else
-            for (int k = 0; k < periods; ++k)
-                inPeriod[k] = InPeriod(i, t, k);
+            CollectPeriods(i, t);
 
         HitZones(p.ImgX, p.ImgY, p.HeadX, p.HeadY, i, previous, previous >= 0, hits);
         if (previous < 0)
         {
+            std::vector<char> inPeriod(static_cast<std::size_t>(periods), 0);
+            for (const int k : m_In)
+                inPeriod[k] = 1;
             Initialise(i, hits, inPeriod);
-            wasInPeriod = inPeriod;
+            m_WasIn.swap(m_In);
             previous = i;
             continue;
         }
@@ -620,16 +740,31 @@ int CTrackWalk::Run(std::vector<double>& values, wxString& text)
         else
             d = std::hypot(p.RealX - q.RealX, p.RealY - q.RealY);
         const bool last = i == m_PointCount - 1;
+        const bool atStartFrame = p.NumFrame == m_StartFrame;
 
-        for (int k = 0; k < periods; ++k)
+        // Only the periods that hold this sample or the one before have anything to do.
+        std::size_t a = 0, b = 0;
+        while (a < m_In.size() || b < m_WasIn.size())
         {
-            const bool in = inPeriod[k] != 0;
-            const bool was = wasInPeriod[k] != 0;
-            const bool atStartFrame = p.NumFrame == m_StartFrame;
+            int k;
+            if (b >= m_WasIn.size() || (a < m_In.size() && m_In[a] < m_WasIn[b]))
+                k = m_In[a++];
+            else if (a >= m_In.size() || m_WasIn[b] < m_In[a])
+                k = m_WasIn[b++];
+            else
+            {
+                k = m_In[a++];
+                ++b;
+            }
+            const bool in = std::binary_search(m_In.begin(), m_In.end(), k);
+            const bool was = std::binary_search(m_WasIn.begin(), m_WasIn.end(), k);
             if (in && was && !atStartFrame)
                 Accumulate(k, hits, i, p.ImgX, p.ImgY, p.HeadX, p.HeadY, d, dt, false, last);
             else if (in)
             {
+                // The period takes over the zones' state as the last sample left it.
+                std::copy(m_GlobalInside.begin(), m_GlobalInside.end(),
+                          m_Inside.begin() + static_cast<std::ptrdiff_t>(k) * m_Z);
                 // The part of the step from the period's start: the zones are first placed where the
                 // animal was at that moment, so the step is credited as the animal then stood.
                 const double part = static_cast<double>(TrackMs(p.MilliSec)) - (m_StartTime + m_Periods[k].s);
@@ -641,7 +776,7 @@ int CTrackWalk::Run(std::vector<double>& values, wxString& text)
                 UpdateStates(k, startHits);
                 Accumulate(k, hits, i, p.ImgX, p.ImgY, p.HeadX, p.HeadY, d * f, partMs, true, last);
             }
-            else if (was && (endsNow || p.NumFrame > m_StartFrame))
+            else if (endsNow || p.NumFrame > m_StartFrame)
             {
                 const double part = static_cast<double>(m_StartTime + m_Periods[k].e) - TrackMs(q.MilliSec);
                 const double partMs = std::clamp(part, 0.0, std::max(dt, 0.0));
@@ -656,10 +791,15 @@ int CTrackWalk::Run(std::vector<double>& values, wxString& text)
                     Accumulate(k, startHits, i, cx, cy, hx, hy, d * f, partMs, false, true);
                 }
             }
-            else
-                UpdateStates(k, hits);
         }
-        wasInPeriod = inPeriod;
+        // The state every period not running now would have.
+        for (int z = 0; z < m_Z; ++z)
+        {
+            const int answer = hits[z].m_Answer;
+            if (answer != 2)
+                m_GlobalInside[z] = (answer == 0) != (z >= m_InsideCount);
+        }
+        m_WasIn.swap(m_In);
         previous = i;
     }
 
