@@ -1,0 +1,111 @@
+// Prints the time one result definition takes for one one-hour test (30 frames/s, an animal
+// wandering round an arena with four zones), per result type: over the whole test and over 60
+// one-minute segments with every zone inside and outside selected, and over the whole test for the
+// arena alone. One core; no database.
+//
+//   bench_compute
+#include "experiment/TestRecord.h"
+#include "protocol/ResultProperties.h"
+#include "results/ResultCompute.h"
+#include "results/ResultTypes.h"
+#include "testlib/TestEnvironment.h"
+#include "zones/DrawPoly.h"
+#include "zones/DrawRect.h"
+#include "zones/LstZones.h"
+
+#include <wx/init.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+namespace
+{
+
+constexpr int kFps = 30;
+constexpr int kSamples = 3600 * kFps;
+
+CDrawRect* AddRect(CLstZones& layer, const CRect& r, int id, int shape, bool arena = false)
+{
+    auto* zone = new CDrawRect(r);
+    zone->m_nShape = shape;
+    zone->SetId(id);
+    zone->SetName(wxString::Format("Z%d", id));
+    zone->SetArena(arena);
+    layer.AddZone(zone);
+    return zone;
+}
+
+void BuildTest(CTestRecord& test)
+{
+    CLstZones& layer = test.m_Protocol.m_Zones;
+    layer.m_Width = 640;
+    layer.m_Height = 480;
+    AddRect(layer, {100, 20, 540, 460}, 1, kZoneEllipse, true);
+    AddRect(layer, {140, 60, 300, 220}, 2, kZoneRectangle);
+    AddRect(layer, {340, 60, 500, 220}, 3, kZoneEllipse);
+    AddRect(layer, {140, 260, 300, 420}, 4, kZoneRoundRect);
+    AddRect(layer, {340, 260, 500, 420}, 5, kZoneRectangle);
+    auto* ruler = AddRect(layer, {0, 470, 100, 470}, 99, kZoneRuler);
+    ruler->SetRuler(true);
+    layer.m_RulerLength = 50;
+    layer.m_RulerUnit = 1;
+    for (int i = 0; i < kSamples; ++i)
+    {
+        tMyPoint p;
+        p.NumFrame = i;
+        p.MilliSec = static_cast<int>(static_cast<long long>(i) * 1000 / kFps);
+        if (i % 97 != 0)
+        {
+            const double a = i * 0.01;
+            p.ImgX = 320 + static_cast<int>(180 * std::cos(a) + 20 * std::sin(a * 7));
+            p.ImgY = 240 + static_cast<int>(180 * std::sin(a) + 20 * std::cos(a * 5));
+            p.HeadX = p.ImgX + static_cast<int>(12 * -std::sin(a));
+            p.HeadY = p.ImgY + static_cast<int>(12 * std::cos(a));
+        }
+        test.m_Track.AddPoint(p, true);
+    }
+    test.m_Track.SetScale(layer.GetRulerScale());
+    test.m_DateAnalyse = 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    wxInitializer init(argc, argv);
+    testlib::SetUpTestEnvironment();
+    CTestRecord test;
+    BuildTest(test);
+    tResultContext context;
+    context.m_FrameWidth = 640;
+    context.m_FrameHeight = 480;
+    std::printf("%d samples, 5 zones inside and 4 outside\n", kSamples);
+    std::printf("type  whole test ms  60 segments ms  arena only ms\n");
+    for (int type = 0; type < kResultTypeCount; ++type)
+    {
+        if (IsBehaviorResult(type))
+            continue;
+        double ms[3] = {0, 0, 0};
+        for (int segments = 0; segments < 3; ++segments)
+        {
+            CResultProperties d;
+            d.m_Type = type;
+            d.m_PeriodMode = segments == 1 ? 2 : 0;
+            d.m_SegmentLength = segments == 1 ? 1 : 0;
+            d.m_SegmentUnit = 1;
+            d.m_RangeStep = 50;
+            if (type == kResultSpeedByRange || segments == 2)
+                d.m_Selection = ",1,";
+            const auto start = std::chrono::steady_clock::now();
+            tComputedResult out;
+            ComputeResult(test, d, context, out);
+            ms[segments] =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            if (IsImageResult(type))
+                break;
+        }
+        std::printf("%4d  %13.2f  %14.2f  %13.2f\n", type, ms[0], ms[1], ms[2]);
+    }
+    return 0;
+}
