@@ -437,6 +437,90 @@ TEST(ResultCompute, BehaviourOccurrences)
     EXPECT_EQ(count, 0);
 }
 
+// The period opens at once and closes when the animal first enters A, at 500 ms.
+void UntilEnteringA(CResultProperties& d)
+{
+    d.m_StartEvent.m_Type = 1;
+    d.m_EndEvent.m_Type = 6;
+    d.m_EndEvent.m_IdZone = 2;
+    d.m_EndEvent.m_Count = 1;
+}
+
+TEST(ResultCompute, EventPeriodRunsFromTheStartSampleToTheEndSample)
+{
+    struct Case
+    {
+        const char* what;
+        int type;
+        const char* selection;
+        int measure;
+        double expected;
+    };
+    const Case cases[] = {
+        // The step that reaches A ends the period and counts in it.
+        {"arena distance", kResultDistanceInZone, ",1,", 0, 50},
+        {"arena time as a share of the period", kResultTimeInZoneMeasure, ",1,", kMeasurePercentOfTotal, 100},
+        {"the last visit closes with the period", kResultShortestVisit, ",1,", 0, 0.5},
+        {"A is entered as the period ends", kResultEntries, ",2,", 0, 1},
+        {"no time in A", kResultTimeInZone, ",2,", 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        tLineTest f;
+        CResultProperties d = Definition(c.type, c.selection, c.measure, 1);
+        UntilEnteringA(d);
+        ExpectValues(f.Compute(d), {c.expected}, c.what);
+    }
+
+    // An end that never comes: the period runs to the last sample.
+    tLineTest f;
+    CResultProperties open = Definition(kResultTimeInZoneMeasure, ",2,", kMeasurePercentOfTotal, 1);
+    open.m_StartEvent.m_Type = 1;
+    open.m_EndEvent.m_Type = 0;
+    ExpectValues(f.Compute(open), {50}, "open period");
+    // A start that never comes: an empty period.
+    CResultProperties never = Definition(kResultDistanceInZone, ",1,", 0, 1);
+    never.m_StartEvent.m_Type = 0;
+    ExpectValues(f.Compute(never), {0}, "never started");
+}
+
+TEST(ResultCompute, BehaviourPeriodModes)
+{
+    struct Case
+    {
+        const char* what;
+        int mode;
+        std::vector<double> totals; // type 23, s, per period
+    };
+    const Case cases[] = {
+        {"events on the track", 1, {0.3}},
+        {"segments of the track", 2, {0.5}},
+        {"from the events' times over the video", 5, {0.5}},
+        {"segments of the video", 6, {0.5, 0}},
+        {"listed periods of the video", 7, {0.2}},
+    };
+    for (const Case& c : cases)
+    {
+        tBehaviorTest f;
+        CResultProperties d = Definition(kResultBehaviorDuration, ",7,", 0, c.mode);
+        d.m_SegmentLength = 1;
+        d.m_SegmentUnit = 2;
+        if (c.mode == 1)
+            UntilEnteringA(d);
+        if (c.mode == 5)
+        {
+            // From the start of the video, for 1 s.
+            d.m_StartEvent.m_Type = 1;
+            d.m_EndEvent.m_Type = 2;
+            d.m_EndEvent.m_Duration = 1;
+            d.m_EndEvent.m_DurationUnit = 2;
+        }
+        if (c.mode == 7)
+            AddPeriod(d.m_Periods, PeriodMs(400, 800));
+        ExpectValues(f.Compute(d), c.totals, c.what);
+    }
+}
+
 TEST(ResultCompute, ImageTypesComeThroughTheOneEntryPoint)
 {
     tLineTest f;
