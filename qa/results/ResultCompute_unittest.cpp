@@ -379,6 +379,9 @@ TEST(ResultCompute, SpeedRangesShareTheTestTime)
     listed.m_UniformRanges = false;
     listed.m_Ranges = {{"slow", 0, 100}, {"fast", 100, 1000}};
     ExpectValues(f.Compute(listed), {0, 100}, "listed ranges: 100 mm/s is fast");
+    listed.m_PeriodMode = 0;
+    listed.m_SegmentLength = 0;
+    ExpectValues(f.Compute(listed), {0, 100}, "one averaging period: the whole test");
 }
 
 // Behaviour 7 shown during [200, 500] and [700, 900] ms of a 1 s test.

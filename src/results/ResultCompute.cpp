@@ -949,7 +949,10 @@ int ComputeSpeedRangeShares(CTestRecord& test, const CResultProperties& d, int z
     {
         // The durations are those of the segments, whatever the number of zones.
         const std::int64_t p = zoneCount > 0 ? static_cast<std::int64_t>(k) / zoneCount : 0;
-        const std::int64_t w = (p + 1) * segment < total ? segment : total - p * segment;
+        // Without segments the one averaging period is the whole test.
+        const std::int64_t w = segment <= 0                ? (p == 0 ? total : 0)
+                               : (p + 1) * segment < total ? segment
+                                                           : total - p * segment;
         weights[k] = static_cast<double>(std::max<std::int64_t>(w, 0));
     }
 
