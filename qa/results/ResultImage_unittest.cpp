@@ -62,6 +62,18 @@ TEST(ResultImage, PictureRectangleComesFromTheArenaOrTheFrame)
             EXPECT_EQ(rect, c.expected) << c.what;
         }
     }
+
+    // Turned a quarter about its centre, the 100 x 50 arena stands 50 x 100 (the bounds keep a pixel
+    // of margin on each side).
+    CTestRecord turned;
+    AddZone(turned.m_Protocol.m_Zones, {100, 100, 200, 150}, 1, true);
+    turned.m_EffectiveAdjust.SetAngle(90);
+    CRect rect;
+    ASSERT_TRUE(GetResultPictureRect(turned, frame, rect));
+    EXPECT_NEAR(rect.left, 125, 2);
+    EXPECT_NEAR(rect.top, 75, 2);
+    EXPECT_NEAR(rect.right, 175, 2);
+    EXPECT_NEAR(rect.bottom, 175, 2);
 }
 
 // An elliptic arena over [0, 200] x [0, 100], so its corners are outside; the line test's run.
