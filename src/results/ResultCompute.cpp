@@ -181,9 +181,19 @@ private:
 
     // Answers and distances by pixel over the box of the track's positions: a track revisits the
     // same pixels over and over, and most zones answer from one point alone.
+    // Interleaved, every zone's entry for one pixel side by side: one cache line per position.
     CRect m_CacheBox;
-    std::vector<std::vector<std::int8_t>> m_PresenceCache;
-    std::vector<std::vector<float>> m_DistanceCache;
+    std::vector<char> m_Cached;
+    std::vector<std::int8_t> m_PresenceCache;
+    std::vector<float> m_DistanceCache;
+    // Index of the pixel's first entry, or -1 outside the box.
+    std::int64_t CacheCell(int x, int y) const
+    {
+        if (x < m_CacheBox.left || x >= m_CacheBox.right || y < m_CacheBox.top || y >= m_CacheBox.bottom)
+            return -1;
+        return (static_cast<std::int64_t>(y - m_CacheBox.top) * m_CacheBox.Width() + (x - m_CacheBox.left)) *
+               m_Z;
+    }
 };
 
 bool CTrackWalk::Setup()
@@ -296,21 +306,20 @@ double CTrackWalk::Distance(int zone, int x, int y)
     const auto compute = [&] {
         return m_Zones[zone]->GetDistance(CPoint{x, y}, m_Adjust, &m_Test, zone < m_InsideCount ? 1 : 0);
     };
-    if (m_DistanceCache.empty() || m_DistanceCache[zone].empty() || x < m_CacheBox.left ||
-        x >= m_CacheBox.right || y < m_CacheBox.top || y >= m_CacheBox.bottom)
+    const std::int64_t cell = m_DistanceCache.empty() ? -1 : CacheCell(x, y);
+    if (cell < 0)
         return compute();
-    float& cell = m_DistanceCache[zone][static_cast<std::size_t>(y - m_CacheBox.top) * m_CacheBox.Width() +
-                                        (x - m_CacheBox.left)];
-    if (std::isnan(cell))
-        cell = static_cast<float>(compute());
-    return cell;
+    float& entry = m_DistanceCache[static_cast<std::size_t>(cell + zone)];
+    if (std::isnan(entry))
+        entry = static_cast<float>(compute());
+    return entry;
 }
 
 int CTrackWalk::Locate(int zone, int cx, int cy, int hx, int hy, const tMyPoint& sample)
 {
     CDrawObj* z = m_Zones[zone];
     const auto compute = [&] { return z->LocateAnimal(cx, cy, hx, hy, sample.Contour, m_Adjust, &m_Test); };
-    if (m_PresenceCache[zone].empty())
+    if (!m_Cached[zone])
         return compute();
     int x = cx, y = cy;
     if (z->m_DetectInZone == 1)
@@ -320,19 +329,18 @@ int CTrackWalk::Locate(int zone, int cx, int cy, int hx, int hy, const tMyPoint&
         x = hx;
         y = hy;
     }
-    if (x < m_CacheBox.left || x >= m_CacheBox.right || y < m_CacheBox.top || y >= m_CacheBox.bottom)
-        return compute();
-    std::int8_t& cell =
-        m_PresenceCache[zone][static_cast<std::size_t>(y - m_CacheBox.top) * m_CacheBox.Width() +
-                              (x - m_CacheBox.left)];
+    const std::int64_t cell = CacheCell(x, y);
     if (cell < 0)
-        cell = static_cast<std::int8_t>(compute());
-    return cell;
+        return compute();
+    std::int8_t& entry = m_PresenceCache[static_cast<std::size_t>(cell + zone)];
+    if (entry < 0)
+        entry = static_cast<std::int8_t>(compute());
+    return entry;
 }
 
 void CTrackWalk::SetupCaches()
 {
-    m_PresenceCache.assign(static_cast<std::size_t>(m_Z), {});
+    m_Cached.assign(static_cast<std::size_t>(m_Z), 0);
     int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
     for (int i = 0; i < m_PointCount; ++i)
     {
@@ -350,22 +358,23 @@ void CTrackWalk::SetupCaches()
     if (left > right)
         return;
     m_CacheBox = CRect{left, top, right + 1, bottom + 1};
-    const std::uint64_t cells = std::uint64_t(m_CacheBox.Width()) * m_CacheBox.Height();
+    const std::uint64_t entries = std::uint64_t(m_CacheBox.Width()) * m_CacheBox.Height() * m_Z;
     // Bounded per computation, as several run at once: beyond, every sample is answered afresh.
-    if (cells * static_cast<std::uint64_t>(m_Z) > (std::uint64_t(1) << 24))
+    if (entries > (std::uint64_t(1) << 24))
         return;
+    bool any = false;
     for (int z = 0; z < m_Z; ++z)
     {
         const CDrawObj* zone = m_Zones[z];
         // A choice zone answers through the member it resolves to, whose test may read the contour.
-        if (m_NeedsPresence && (zone->m_DetectInZone == 0 || zone->m_DetectInZone == 1) &&
-            !zone->IsChoiceZone())
-            m_PresenceCache[z].assign(static_cast<std::size_t>(cells), -1);
+        m_Cached[z] = m_NeedsPresence && (zone->m_DetectInZone == 0 || zone->m_DetectInZone == 1) &&
+                      !zone->IsChoiceZone();
+        any = any || m_Cached[z];
     }
-    if (m_Type >= kResultMinDistance && m_Type <= kResultMaxHeadDistance &&
-        cells * static_cast<std::uint64_t>(m_Z) * sizeof(float) <= (std::uint64_t(1) << 24))
-        m_DistanceCache.assign(static_cast<std::size_t>(m_Z),
-                               std::vector<float>(static_cast<std::size_t>(cells), std::nanf("")));
+    if (any)
+        m_PresenceCache.assign(static_cast<std::size_t>(entries), -1);
+    if (!m_NeedsPresence && entries * sizeof(float) <= (std::uint64_t(1) << 24))
+        m_DistanceCache.assign(static_cast<std::size_t>(entries), std::nanf(""));
 }
 
 void CTrackWalk::HitZones(int cx, int cy, int hx, int hy, int sample, int previous, bool withHiddenRule,
