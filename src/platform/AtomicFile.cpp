@@ -1,0 +1,50 @@
+#include "platform/AtomicFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace platform
+{
+
+bool WriteFileAtomically(const wxString& path, std::span<const std::uint8_t> bytes, wxString& error)
+{
+    const std::string target = path.utf8_string();
+    std::vector<char> name(target.begin(), target.end());
+    const char suffix[] = ".XXXXXX";
+    name.insert(name.end(), suffix, suffix + sizeof suffix);
+    const int fd = mkstemp(name.data());
+    if (fd < 0)
+    {
+        error = wxString::FromUTF8(std::strerror(errno));
+        return false;
+    }
+    // mkstemp makes the file private; a picture gets the permissions of any new file.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    bool ok = true;
+    for (size_t done = 0; ok && done < bytes.size();)
+    {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok)
+            done += static_cast<size_t>(n);
+    }
+    ok = ok && fsync(fd) == 0;
+    const int saved = errno;
+    ok = close(fd) == 0 && ok;
+    if (ok && rename(name.data(), target.c_str()) == 0)
+        return true;
+    error = wxString::FromUTF8(std::strerror(ok ? errno : saved));
+    unlink(name.data());
+    return false;
+}
+
+} // namespace platform
