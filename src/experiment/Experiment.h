@@ -61,6 +61,10 @@ struct tExperimentShell
     std::function<void()> m_SaveViewStates;
     // Closes the engines' video sources and clears the video views.
     std::function<void()> m_CloseVideoSources;
+    // The recent files follow a renamed experiment.
+    std::function<void(const wxString& from, const wxString& to)> m_RenameRecentFile;
+    // A file about to be deleted is closed by the engine that shows it.
+    std::function<void(const wxString& path)> m_ReleaseVideoFile;
     // Removes a path from the recent files and stores them.
     std::function<void(const wxString& path)> m_ForgetRecentFile;
     // The pane refresh message with mask 0.
@@ -78,6 +82,11 @@ struct tExperimentShell
     std::function<void()> m_WorkingCopyDone;
 };
 
+// Renames a file or folder, never over anything; false when nothing moved.
+bool MoveNoReplace(const wxString& from, const wxString& to);
+// One path component, not "." or "..".
+bool IsValidExperimentName(const wxString& name);
+
 class CExperiment : public CExperimentFileHost, public CInfosTestContext
 {
 public:
@@ -94,6 +103,14 @@ public:
     // False when the user cancelled or the changes could not be written back.
     bool Close(bool bKeepPanes);
     bool SetWorkingPath(int driveClass);
+    // Moves the side folder, the file and the working copy to the name, in the same folder,
+    // never over anything there; a failure moves back what moved. 0, or the text to show.
+    int RenameFiles(const wxString& name);
+    // Now, or when the changes are saved for a file of the saved state. Only files the program
+    // names itself inside the side folder are ever deleted.
+    void DeleteExperimentFile(const wxString& path);
+    // The files made since the save (discard) or those put off till the save go; both lists empty.
+    void DeleteSessionFiles(bool discard);
     // The working copy from the experiment file; false leaves the working copy as it was.
     bool CreateWorkingCopy();
     // Waits for the working copy that opening started; when it could not be made, tells the
@@ -172,6 +189,8 @@ public:
 
     // Where the drive class of a path comes from; tests stand in for network and optical drives.
     std::function<int(const wxString& path)> m_DriveClassOf = GetDriveClass;
+    // How the rename moves its files; tests make a move fail.
+    std::function<bool(const wxString& from, const wxString& to)> m_Move = MoveNoReplace;
     tExperimentShell m_Shell;
 
     std::atomic<bool> m_bNew{false};
@@ -225,6 +244,8 @@ private:
     // Closes the held file and deletes the working copy, when there is one of our own.
     void DeleteWorkingCopy();
     bool OpenWorkingFile(bool& bUpgradeRefused);
+    bool UsesWorkingCopyFile() const;
+    bool IsDeletableFile(const wxString& path) const;
     // Converts an older file that has no working copy on a copy that then replaces it.
     bool UpgradeThroughCopy(bool& bUpgradeRefused);
     void ReportOpenFailure(SQLite::Database& db, const wxString& path);
