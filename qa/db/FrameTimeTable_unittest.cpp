@@ -104,7 +104,7 @@ TEST(FrameTimeTableTest, MalformedBlobsGiveAnEmptyTable)
 
 TEST(FrameTimeTableTest, NumbersEndAfterSixBytes)
 {
-    // The sixth byte ends a number whatever its high bit; bits above 32 are dropped.
+    // The sixth byte must end a number, and the number must fit in 32 bits.
     struct Case
     {
         const char* name;
@@ -113,8 +113,9 @@ TEST(FrameTimeTableTest, NumbersEndAfterSixBytes)
         std::vector<std::int32_t> times;
     };
     const std::vector<Case> cases = {
-        {"all 32 bits set", {0x01, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}, true, {-1}},
-        {"sixth byte with its high bit", {0x01, 0x00, 0x85, 0x80, 0x80, 0x80, 0xF0, 0x80}, true, {5}},
+        {"all 32 bits set in six bytes", {0x01, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x8F, 0x00}, true, {-1}},
+        {"bits above 32", {0x01, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}, false, {}},
+        {"sixth byte with its high bit", {0x01, 0x00, 0x85, 0x80, 0x80, 0x80, 0xF0, 0x80}, false, {}},
         {"fifth byte runs past the end", {0x01, 0x00, 0x85, 0x80, 0x80, 0x80, 0xF0}, false, {}},
         {"byte after a six-byte number", {0x01, 0x00, 0x85, 0x80, 0x80, 0x80, 0x80, 0x80, 0x00}, false, {}},
     };

@@ -286,8 +286,8 @@ TEST(TrackBlob, EveryPrefixIsAShorterTrackOrNone)
 
 TEST(TrackBlob, LongNumbersAreReadSixBytesAtMost)
 {
-    // Six bytes with the continuation bit: the number ends there and the next begins.
-    const Bytes points{0x81, 0x80, 0x80, 0x80, 0x80, 0x80, 5, 5, 0, 0, 0, 0, 0};
+    // A sixth byte may end a number; one that still goes on is damage.
+    const Bytes points{0x81, 0x80, 0x80, 0x80, 0x80, 0x00, 5, 5, 0, 0, 0, 0, 0};
     CTestTrack track;
     std::uint32_t lastMs = 0;
     int frames = 0;
@@ -295,6 +295,10 @@ TEST(TrackBlob, LongNumbersAreReadSixBytesAtMost)
     ASSERT_EQ(track.GetPointCount(), 1);
     EXPECT_EQ(track.GetPointAt(0)->NumFrame, 1);
     EXPECT_EQ(track.GetPointAt(0)->ImgX, 5);
+
+    const Bytes overlong{0x81, 0x80, 0x80, 0x80, 0x80, 0x80, 5, 5, 0, 0, 0, 0, 0};
+    EXPECT_FALSE(DecodePointsBlob(track, overlong, {}, lastMs, frames, false));
+    EXPECT_EQ(track.GetPointCount(), 0);
 }
 
 TEST(TrackBlob, FixedLayout)

@@ -1,9 +1,13 @@
 #include "protocol/RecBehavior.h"
+
+#include "db/Varint.h"
+#include "detect/TrackBlob.h"
 #include "testlib/WxPrint.h"
 
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <optional>
 
 namespace
 {
@@ -293,6 +297,100 @@ TEST(RecBehaviorBlob, DamagedBlobIsRefusedAndChangesNothing)
         EXPECT_EQ(behaviors.m_Lists[0]->GetOccurrences(), (Occurrences{{10, 20}})) << c.name;
         EXPECT_EQ(behaviors.m_Lists[1]->GetOccurrenceCount(), 0) << c.name;
         EXPECT_EQ(behaviors.m_IdProtocol, 12) << c.name;
+    }
+}
+
+// The track and the recorded behaviours share one number reader: each number below is read
+// alone, as an outline-free track sample's x and as a behaviour occurrence's duration.
+TEST(BlobNumbers, TrackAndBehavioursReadEveryNumberAlike)
+{
+    using Bytes = std::vector<std::uint8_t>;
+    struct Case
+    {
+        const char* name;
+        Bytes number;
+        std::optional<std::uint32_t> value;
+        VarintFault fault;
+        // Whether the writer makes exactly these bytes for the value.
+        bool written;
+    };
+    const Case cases[] = {
+        {"2^7 - 1", {0x7F}, 127, VarintFault::None, true},
+        {"2^7", {0x80, 0x01}, 128, VarintFault::None, true},
+        {"2^14 - 1", {0xFF, 0x7F}, 16383, VarintFault::None, true},
+        {"2^14", {0x80, 0x80, 0x01}, 16384, VarintFault::None, true},
+        {"2^28 - 1", {0xFF, 0xFF, 0xFF, 0x7F}, 268435455, VarintFault::None, true},
+        {"2^28", {0x80, 0x80, 0x80, 0x80, 0x01}, 268435456, VarintFault::None, true},
+        {"2^32", {0x80, 0x80, 0x80, 0x80, 0x10}, std::nullopt, VarintFault::Overflow, false},
+        {"2^63",
+         {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x01},
+         std::nullopt,
+         VarintFault::Overlong,
+         false},
+        {"a sixth byte that ends the number",
+         {0x85, 0x80, 0x80, 0x80, 0x80, 0x00},
+         5,
+         VarintFault::None,
+         false},
+        {"a sixth byte that adds bits above 32",
+         {0x80, 0x80, 0x80, 0x80, 0x80, 0x01},
+         std::nullopt,
+         VarintFault::Overflow,
+         false},
+        {"overlong: seven bytes",
+         {0x85, 0x80, 0x80, 0x80, 0x80, 0x80, 0x00},
+         std::nullopt,
+         VarintFault::Overlong,
+         false},
+        {"truncated", {0x80, 0x80}, std::nullopt, VarintFault::Truncated, false},
+    };
+    const auto cat = [](Bytes a, const Bytes& b)
+    {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CVarintReader reader(c.number);
+        const std::uint32_t value = reader.Next();
+        EXPECT_EQ(c.fault, reader.Fault());
+        EXPECT_TRUE(reader.AtEnd());
+        if (c.value)
+        {
+            EXPECT_EQ(*c.value, value);
+        }
+        if (c.written)
+        {
+            Bytes written;
+            PutVarint(written, *c.value);
+            EXPECT_EQ(c.number, written);
+        }
+
+        // Frame 1, x, y 5, a box of nothing around the point, no outline.
+        const Bytes points = cat(cat({1}, c.number), {5, 0, 0, 0, 0, 0});
+        CTestTrack track;
+        std::uint32_t lastMs = 0;
+        int frames = 0;
+        const bool trackRead = DecodePointsBlob(track, points, {}, lastMs, frames, false);
+        EXPECT_EQ(c.value.has_value(), trackRead);
+        if (trackRead)
+        {
+            ASSERT_EQ(1, track.GetPointCount());
+            EXPECT_EQ(static_cast<int>(*c.value), track.GetPointAt(0)->ImgX);
+        }
+
+        // Protocol 12, one list of behaviour 3 with one occurrence from 0 on.
+        const Bytes blob = cat({1, 12, 1, 3, 71, 1, 0}, c.number);
+        CRecBehaviors behaviors;
+        MakeLists(behaviors);
+        wxString error;
+        const bool behavioursRead = LoadBehaviorsBlob(behaviors, blob.data(), blob.size(), 12, &error);
+        EXPECT_EQ(trackRead, behavioursRead) << error;
+        if (behavioursRead)
+        {
+            EXPECT_EQ(FindRecBehavior(behaviors, 3)->GetOccurrences(), (Occurrences{{0, *c.value}}));
+        }
     }
 }
 

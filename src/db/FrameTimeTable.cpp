@@ -94,13 +94,13 @@ bool DecodeFrameTimesBlob(std::span<const std::uint8_t> blob, CFrameTimeTable& t
         return true;
     CVarintReader reader(blob);
     const std::uint32_t n = reader.Next();
-    if (reader.IsPast() || n == 0)
+    if (reader.Failed() || n == 0)
     {
         table.Free();
         return false;
     }
     const std::uint32_t step = reader.Next();
-    if (reader.IsPast())
+    if (reader.Failed())
     {
         table.Free();
         return false;
@@ -127,7 +127,7 @@ bool DecodeFrameTimesBlob(std::span<const std::uint8_t> blob, CFrameTimeTable& t
         t += step + reader.Next();
         values.push_back(static_cast<std::int32_t>(t));
     }
-    if (reader.IsPast() || !reader.AtEnd() || values.size() != n)
+    if (reader.Failed() || !reader.AtEnd() || values.size() != n)
     {
         table.Free();
         return false;

@@ -1,7 +1,8 @@
 #pragma once
 
 // Unsigned 32-bit varints of the stored blobs: 7 bits a byte, low group first, the high bit on
-// every byte but the last.
+// every byte but the last. Writers need 5 bytes at most; readers take a sixth as long as the
+// number still fits in 32 bits.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,37 +27,73 @@ inline void PutVarint(std::vector<std::uint8_t>& out, std::uint32_t v)
     out.insert(out.end(), bytes, PutVarint(bytes, v));
 }
 
-// Blobs come from files that may be damaged: a number that runs past the end gives 0 and marks
-// the reader, so the caller refuses the whole blob.
+enum class VarintFault
+{
+    None,
+    // The number runs past the end of the bytes.
+    Truncated,
+    // Its value does not fit in 32 bits.
+    Overflow,
+    // It does not end within 6 bytes.
+    Overlong
+};
+
+// Blobs come from files that may be damaged, and no writer makes a number beyond 32 bits: such
+// a number, like one cut by the end, is a fault, so the caller refuses the whole blob. The first
+// fault ends the reading: every number after it reads 0.
 class CVarintReader
 {
 public:
+    static constexpr int kMaxBytes = 6;
+
     explicit CVarintReader(std::span<const std::uint8_t> bytes) : m_bytes(bytes) {}
 
     std::uint32_t Next()
     {
+        if (m_fault != VarintFault::None)
+            return 0;
+        const std::size_t start = m_pos;
         std::uint64_t v = 0;
-        // At most 6 bytes a number; only the low 32 bits count.
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0;; ++i)
         {
+            if (i == kMaxBytes)
+                return Fail(VarintFault::Overlong, start);
             if (m_pos >= m_bytes.size())
-            {
-                m_bPast = true;
-                return 0;
-            }
+                return Fail(VarintFault::Truncated, start);
             const std::uint8_t b = m_bytes[m_pos++];
             v |= std::uint64_t(b & 0x7F) << (7 * i);
             if (!(b & 0x80))
                 break;
         }
+        if (v > 0xFFFFFFFFu)
+            return Fail(VarintFault::Overflow, start);
         return static_cast<std::uint32_t>(v);
     }
-    bool IsPast() const { return m_bPast; }
+    // The same, false on a fault.
+    bool Read(std::uint32_t& v)
+    {
+        v = Next();
+        return m_fault == VarintFault::None;
+    }
+
+    bool Failed() const { return m_fault != VarintFault::None; }
+    VarintFault Fault() const { return m_fault; }
+    // Where the faulty number begins.
+    std::size_t FaultOffset() const { return m_faultOffset; }
     bool AtEnd() const { return m_pos >= m_bytes.size(); }
     std::size_t Left() const { return m_bytes.size() - m_pos; }
 
 private:
+    std::uint32_t Fail(VarintFault fault, std::size_t start)
+    {
+        m_fault = fault;
+        m_faultOffset = start;
+        m_pos = m_bytes.size();
+        return 0;
+    }
+
     std::span<const std::uint8_t> m_bytes;
     std::size_t m_pos = 0;
-    bool m_bPast = false;
+    VarintFault m_fault = VarintFault::None;
+    std::size_t m_faultOffset = 0;
 };

@@ -178,7 +178,7 @@ bool DecodePointsBlob(CTestTrack& track, std::span<const std::uint8_t> points,
                 }
             }
             // Coordinates that no int holds cannot come from a track: refused with the rest.
-            if (r.IsPast() || frame > kIntMax || !FitsInt(x) || !FitsInt(y) || !FitsInt(left) ||
+            if (r.Failed() || frame > kIntMax || !FitsInt(x) || !FitsInt(y) || !FitsInt(left) ||
                 !FitsInt(top) || !FitsInt(right) || !FitsInt(bottom) || !FitsInt(headX) || !FitsInt(headY))
             {
                 ok = false;
@@ -187,7 +187,7 @@ bool DecodePointsBlob(CTestTrack& track, std::span<const std::uint8_t> points,
             const std::optional<int> ms = FrameTime(*times, frame);
             const std::uint32_t c = r.Next();
             // Two bytes at least per outline point.
-            if (!ms || r.IsPast() || c > r.Left() / 2)
+            if (!ms || r.Failed() || c > r.Left() / 2)
             {
                 ok = false;
                 break;
@@ -211,7 +211,7 @@ bool DecodePointsBlob(CTestTrack& track, std::span<const std::uint8_t> points,
                     ok = false;
                 p.Contour.emplace_back(static_cast<int>(cx), static_cast<int>(cy));
             }
-            if (!ok || r.IsPast())
+            if (!ok || r.Failed())
             {
                 ok = false;
                 break;

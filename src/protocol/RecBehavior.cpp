@@ -1,75 +1,36 @@
 #include "protocol/RecBehavior.h"
 
+#include "db/Varint.h"
+
 #include <algorithm>
 #include <limits>
 
 namespace
 {
 constexpr std::uint8_t kBlobVersion = 1;
-// Enough for any 32-bit value; the writer never needs more than five.
-constexpr int kMaxVarintGroups = 6;
 constexpr std::uint64_t kMaxValue = std::numeric_limits<std::uint32_t>::max();
 
-void WriteVarint(std::vector<std::uint8_t>& out, std::uint32_t value)
+wxString DescribeFault(const CVarintReader& reader)
 {
-    while (value >= 0x80)
+    const auto at = static_cast<unsigned long long>(reader.FaultOffset());
+    switch (reader.Fault())
     {
-        out.push_back(static_cast<std::uint8_t>((value & 0x7F) | 0x80));
-        value >>= 7;
+    case VarintFault::None:
+        break;
+    case VarintFault::Truncated:
+        return wxString::Format("a number at byte %llu is cut by the end of the data", at);
+    case VarintFault::Overflow:
+        return wxString::Format("the number at byte %llu is too large", at);
+    case VarintFault::Overlong:
+        return wxString::Format("the number at byte %llu is too long", at);
     }
-    out.push_back(static_cast<std::uint8_t>(value));
+    return wxString();
 }
 
-// Reads unsigned LEB128 values that must fit in 32 bits; the first fault is kept.
-class CBlobReader
-{
-public:
-    CBlobReader(const std::uint8_t* bytes, std::size_t length) : m_bytes(bytes), m_length(length) {}
-
-    bool AtEnd() const { return m_position >= m_length; }
-    std::size_t Remaining() const { return m_length - m_position; }
-    const wxString& Error() const { return m_error; }
-
-    bool Read(std::uint64_t& value)
-    {
-        value = 0;
-        const std::size_t start = m_position;
-        for (int group = 0; group < kMaxVarintGroups; ++group)
-        {
-            if (m_position >= m_length)
-                return Fail(wxString::Format("a number at byte %llu is cut by the end of the data",
-                                             static_cast<unsigned long long>(start)));
-            const std::uint8_t byte = m_bytes[m_position++];
-            value |= static_cast<std::uint64_t>(byte & 0x7F) << (7 * group);
-            if ((byte & 0x80) == 0)
-            {
-                if (value > kMaxValue)
-                    return Fail(wxString::Format("the number at byte %llu is too large",
-                                                 static_cast<unsigned long long>(start)));
-                return true;
-            }
-        }
-        return Fail(
-            wxString::Format("the number at byte %llu is too long", static_cast<unsigned long long>(start)));
-    }
-
-    bool Fail(const wxString& reason)
-    {
-        m_error = reason;
-        return false;
-    }
-
-private:
-    const std::uint8_t* m_bytes;
-    std::size_t m_length;
-    std::size_t m_position = 0;
-    wxString m_error;
-};
-
 // Ids are written as their 32-bit pattern, so negative ids come back.
-int ToId(std::uint64_t value)
+int ToId(std::uint32_t value)
 {
-    return static_cast<int>(static_cast<std::uint32_t>(value));
+    return static_cast<int>(value);
 }
 
 struct tBlobList
@@ -240,19 +201,19 @@ std::vector<std::uint8_t> SaveBehaviorsBlob(const CRecBehaviors& behaviors)
 
     std::vector<std::uint8_t> blob;
     blob.push_back(kBlobVersion);
-    WriteVarint(blob, static_cast<std::uint32_t>(behaviors.m_IdProtocol));
-    WriteVarint(blob, static_cast<std::uint32_t>(written.size()));
+    PutVarint(blob, static_cast<std::uint32_t>(behaviors.m_IdProtocol));
+    PutVarint(blob, static_cast<std::uint32_t>(written.size()));
     for (const CListRecBehavior* list : written)
     {
-        WriteVarint(blob, static_cast<std::uint32_t>(list->m_IdBehavior));
-        WriteVarint(blob, list->m_Key);
-        WriteVarint(blob, static_cast<std::uint32_t>(list->GetOccurrenceCount()));
+        PutVarint(blob, static_cast<std::uint32_t>(list->m_IdBehavior));
+        PutVarint(blob, list->m_Key);
+        PutVarint(blob, static_cast<std::uint32_t>(list->GetOccurrenceCount()));
         std::uint32_t previousEnd = 0;
         for (const tRecBehavior& o : list->GetOccurrences())
         {
             // Occurrences are ordered and apart, so neither difference goes below zero.
-            WriteVarint(blob, o.m_Start - previousEnd);
-            WriteVarint(blob, o.m_End - o.m_Start);
+            PutVarint(blob, o.m_Start - previousEnd);
+            PutVarint(blob, o.m_End - o.m_Start);
             previousEnd = o.m_End;
         }
     }
@@ -270,15 +231,15 @@ bool LoadBehaviorsBlob(CRecBehaviors& behaviors, const std::uint8_t* bytes, std:
     }
 
     // Everything is read and checked before the lists change, so a damaged blob inserts nothing.
-    CBlobReader reader(bytes, length);
-    std::uint64_t value = 0;
+    CVarintReader reader(std::span(bytes, length));
+    std::uint32_t value = 0;
     if (!reader.Read(value))
-        return ReportError(error, reader.Error());
+        return ReportError(error, DescribeFault(reader));
     int blobProtocol = idProtocol;
     if (value >= 1)
     {
         if (!reader.Read(value))
-            return ReportError(error, reader.Error());
+            return ReportError(error, DescribeFault(reader));
         blobProtocol = ToId(value);
         if (blobProtocol != idProtocol)
         {
@@ -287,19 +248,19 @@ bool LoadBehaviorsBlob(CRecBehaviors& behaviors, const std::uint8_t* bytes, std:
             return true;
         }
     }
-    std::uint64_t listCount = 0;
+    std::uint32_t listCount = 0;
     if (!reader.Read(listCount))
-        return ReportError(error, reader.Error());
+        return ReportError(error, DescribeFault(reader));
 
     std::vector<tBlobList> lists;
     while (!reader.AtEnd())
     {
-        std::uint64_t idBehavior = 0, key = 0, count = 0;
+        std::uint32_t idBehavior = 0, key = 0, count = 0;
         if (!reader.Read(idBehavior) || !reader.Read(key) || !reader.Read(count))
-            return ReportError(error, reader.Error());
+            return ReportError(error, DescribeFault(reader));
         // Each occurrence takes at least two bytes: a larger count is a cut or damaged blob, and
         // must not size anything.
-        if (count > reader.Remaining() / 2)
+        if (count > reader.Left() / 2)
             return ReportError(error,
                                wxString::Format("behaviour %d claims %llu occurrences", ToId(idBehavior),
                                                 static_cast<unsigned long long>(count)));
@@ -307,11 +268,11 @@ bool LoadBehaviorsBlob(CRecBehaviors& behaviors, const std::uint8_t* bytes, std:
         list.m_IdBehavior = ToId(idBehavior);
         list.m_Occurrences.reserve(static_cast<std::size_t>(count));
         std::uint64_t previousEnd = 0;
-        for (std::uint64_t i = 0; i < count; ++i)
+        for (std::uint32_t i = 0; i < count; ++i)
         {
-            std::uint64_t gap = 0, duration = 0;
+            std::uint32_t gap = 0, duration = 0;
             if (!reader.Read(gap) || !reader.Read(duration))
-                return ReportError(error, reader.Error());
+                return ReportError(error, DescribeFault(reader));
             const std::uint64_t start = previousEnd + gap;
             const std::uint64_t end = start + duration;
             if (end > kMaxValue)
