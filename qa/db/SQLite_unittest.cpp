@@ -510,6 +510,33 @@ TEST(SQLiteQuote, DoublesQuotes)
         EXPECT_EQ(out, SQLite::Quote(in)) << in;
 }
 
+TEST_F(SQLiteTest, IdListsSelectExactlyTheirIds)
+{
+    ASSERT_EQ(SQLITE_OK, m_db.Execute("insert into T(Id) values (-2147483648), (-1), (1), (2), (3), (40)"));
+    struct Case
+    {
+        std::vector<int> ids;
+        const char* text;
+        int rows;
+    };
+    const Case cases[] = {
+        {{}, "", 0},
+        {{40}, "(40)", 1},
+        {{3, 1, -1}, "(3,1,-1)", 3},
+        {{INT_MIN, 2, 2}, "(-2147483648,2,2)", 2},
+    };
+    for (const Case& c : cases)
+    {
+        const wxString list = SQLite::IdList(c.ids);
+        EXPECT_EQ(c.text, list);
+        if (list.empty())
+            continue;
+        SQLite::TablePtr t = m_db.Query("select count(*) from T where Id in " + list);
+        ASSERT_TRUE(t.MoveFirst()) << list;
+        EXPECT_EQ(c.rows, t->GetFirstInt()) << list;
+    }
+}
+
 int CountStatements(unsigned, void* counter, void*, void*)
 {
     ++*static_cast<int*>(counter);

@@ -161,6 +161,17 @@ wxString Quote(const wxString& text)
     return "'" + quoted + "'";
 }
 
+wxString IdList(std::span<const int> ids)
+{
+    if (ids.empty())
+        return wxString();
+    wxString list = "(";
+    for (const int id : ids)
+        list << id << ',';
+    list.Last() = ')';
+    return list;
+}
+
 // ---------------------------------------------------------------------------------------------
 
 bool Table::MoveFirst()

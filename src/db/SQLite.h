@@ -205,6 +205,10 @@ private:
 // a parameter (an ATTACH file name is bound too; keep this for schema names and the like).
 wxString Quote(const wxString& text);
 
+// "(1,2,3)" for an IN list: made of integers only, so no text reaches the SQL. Empty without ids,
+// since "IN ()" is not SQL.
+wxString IdList(std::span<const int> ids);
+
 // UTF-8 conversions used for every cell and name.
 wxString Utf8ToWide(const char* utf8);
 

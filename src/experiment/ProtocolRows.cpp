@@ -193,16 +193,16 @@ template <class Array>
 void DeleteRowsNotKept(SQLite::Database& db, const wxString& table, const CProtocol& protocol,
                        const Array& items)
 {
-    wxString kept;
+    std::vector<int> kept;
     for (const auto& item : items)
     {
         if (item->m_Id >= 0)
-            kept += wxString::Format(kept.empty() ? "(%d" : ",%d", item->m_Id);
+            kept.push_back(item->m_Id);
     }
     if (kept.empty())
         db.Execute("Delete from " + table + " where IdProtocol=?", {protocol.m_Id});
     else
-        db.Execute("Delete from " + table + " where IdProtocol=? and Id Not In " + kept + ")",
+        db.Execute("Delete from " + table + " where IdProtocol=? and Id Not In " + SQLite::IdList(kept),
                    {protocol.m_Id});
 }
 

@@ -318,14 +318,15 @@ void SaveField(SQLite::Database& db, CInfosTestContext& experiment, CField& fiel
             return;
         }
         // Built from the ids in memory, never from a stored text.
-        wxString kept;
+        std::vector<int> kept;
         for (const auto& choice : field.m_Choices)
             if (choice->m_Id >= 0)
-                kept += wxString::Format(kept.empty() ? "%d" : ",%d", choice->m_Id);
+                kept.push_back(choice->m_Id);
         if (kept.empty())
             db.Execute("delete from Choices where IdField=?", {field.m_Id});
         else
-            db.Execute("delete from Choices where IdField=? and Id NOT in (" + kept + ")", {field.m_Id});
+            db.Execute("delete from Choices where IdField=? and Id NOT in " + SQLite::IdList(kept),
+                       {field.m_Id});
     }
     for (size_t i = 0; i < field.m_Choices.size(); ++i)
     {

@@ -1,6 +1,7 @@
 #include "protocol/Protocol.h"
 
 #include "core/StringTokenizer.h"
+#include "db/SQLite.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -243,16 +244,13 @@ bool CProtocol::IsZoneUsedByEvent(int zoneId) const
 
 wxString CProtocol::GetResultIdListSql() const
 {
-    wxString ids;
+    std::vector<int> ids;
     for (const auto& result : m_Results)
     {
-        if (result->m_Type < 20 || result->m_Type > 25)
-            continue;
-        if (!ids.empty())
-            ids << ",";
-        ids << wxString::Format("%d", result->m_Id);
+        if (result->m_Type >= 20 && result->m_Type <= 25)
+            ids.push_back(result->m_Id);
     }
-    return ids.empty() ? wxString() : "(" + ids + ")";
+    return SQLite::IdList(ids);
 }
 
 bool CProtocol::HiddenZonesOverlap()
