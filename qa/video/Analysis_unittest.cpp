@@ -1,5 +1,6 @@
 #include "video/VideoEngine.h"
 
+#include "core/AppMessages.h"
 #include "detect/ParamsDetection.h"
 #include "platform/AppMessage.h"
 #include "testlib/SyntheticVideo.h"
@@ -199,13 +200,13 @@ tRunResult RunSync(CVideoEngine& engine, IFlowRunner& flow, bool head = true, Pr
 
 tRunResult RunThreaded(CVideoEngine& engine, std::unique_ptr<IFlowRunner> flow, MessageLog& log)
 {
-    const int before = log.Count(WM_APP + 4, 3);
+    const int before = log.Count(kMsgStatus, kStatusAnalysisEnded);
     engine.m_pFlow = std::move(flow);
     engine.m_pNotifyWnd = &log;
     EXPECT_TRUE(engine.StartAnalysis());
-    EXPECT_TRUE(log.WaitFor(WM_APP + 4, 3, before + 1));
+    EXPECT_TRUE(log.WaitFor(kMsgStatus, kStatusAnalysisEnded, before + 1));
     engine.StopThreads();
-    EXPECT_EQ(log.Count(WM_APP + 4, 3), before + 1);
+    EXPECT_EQ(log.Count(kMsgStatus, kStatusAnalysisEnded), before + 1);
     EXPECT_FALSE(engine.m_bRunning);
     EXPECT_FALSE(engine.m_bAnalysing);
     engine.m_pNotifyWnd = nullptr;
@@ -450,16 +451,16 @@ TEST(AnalysisTest, ThousandStartsAndStopsNeitherHangNorLoseTheEnd)
         engine.StopThreads();
         ASSERT_FALSE(engine.m_bRunning) << i;
         ASSERT_FALSE(engine.m_bAnalysing) << i;
-        ASSERT_EQ(log.Count(WM_APP + 4, 3), analyses) << i;
+        ASSERT_EQ(log.Count(kMsgStatus, kStatusAnalysisEnded), analyses) << i;
     }
     engine.StopThreads();
-    EXPECT_EQ(log.Count(WM_APP + 4, 1), analyses);
+    EXPECT_EQ(log.Count(kMsgStatus, kStatusTestChanged), analyses);
     // An engine without a file still ends its analysis with the message.
     CVideoEngine closed;
     closed.m_pNotifyWnd = &log;
     closed.StartAnalysis();
     closed.StopThreads();
-    EXPECT_EQ(log.Count(WM_APP + 4, 3), analyses + 1);
+    EXPECT_EQ(log.Count(kMsgStatus, kStatusAnalysisEnded), analyses + 1);
     EXPECT_FALSE(closed.m_bAnalysing);
     engine.m_pNotifyWnd = engine.m_pView = nullptr;
 }
@@ -520,7 +521,7 @@ TEST(PlaybackTest, PlaysToTheLastFrameAtItsPace)
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         engine.StopThreads();
-        EXPECT_EQ(view.Count(WM_APP + 8), c.shown) << c.speed << c.faster;
+        EXPECT_EQ(view.Count(kMsgNewFrame), c.shown) << c.speed << c.faster;
         EXPECT_EQ(engine.m_nCurFrame, 19);
         EXPECT_GE(ms, c.minMs) << c.speed << c.faster;
         CRecursiveLockGuard guard(engine.m_snapshot.m_lock, INFINITE);
@@ -545,7 +546,7 @@ TEST(ProcessFrameTest, DetectsTheFrameShownOrShowsItsStoredSample)
     SetGreyDetection(engine, video.Spec());
 
     ASSERT_EQ(kSeekDone, engine.GotoFrame(5));
-    EXPECT_EQ(view.Count(WM_APP + 8), 1);
+    EXPECT_EQ(view.Count(kMsgNewFrame), 1);
     {
         CRecursiveLockGuard guard(engine.m_snapshot.m_lock, INFINITE);
         EXPECT_EQ(engine.m_snapshot.m_nFrame, 5);

@@ -1,5 +1,6 @@
 #include "video/VideoEngine.h"
 
+#include "core/AppMessages.h"
 #include "detect/ParamsDetection.h"
 #include "platform/AppMessage.h"
 #include "zones/DrawRect.h"
@@ -35,7 +36,7 @@ public:
     void QueueEvent(wxEvent* event) override
     {
         if (const auto* e = dynamic_cast<wxThreadEvent*>(event))
-            if (platform::GetAppMessage(*e).message == WM_APP + 8)
+            if (platform::GetAppMessage(*e).message == kMsgNewFrame)
                 ++m_nFrames;
         delete event;
     }

@@ -1,5 +1,6 @@
 #include "video/VideoEngine.h"
 
+#include "core/AppMessages.h"
 #include "platform/AppMessage.h"
 #include "testlib/SyntheticVideo.h"
 #include "testlib/TempDir.h"
@@ -433,7 +434,7 @@ public:
     {
         std::vector<std::intptr_t> states;
         for (const auto& m : Take())
-            if (m.message == WM_APP + 3 && m.wParam == 1)
+            if (m.message == kMsgSourceState && m.wParam == 1)
                 states.push_back(m.lParam);
         return states;
     }
@@ -486,9 +487,9 @@ TEST(EngineState, PostsTheStateMaskOnlyWhenItChanges)
     std::intptr_t lastState = -1;
     for (const auto& m : messages)
     {
-        if (m.message == WM_APP + 3 && m.wParam == 0 && m.lParam == 1 && m.text.empty())
+        if (m.message == kMsgSourceState && m.wParam == 0 && m.lParam == 1 && m.text.empty())
             textCleared = true;
-        if (m.message == WM_APP + 3 && m.wParam == 1)
+        if (m.message == kMsgSourceState && m.wParam == 1)
             lastState = m.lParam;
     }
     EXPECT_TRUE(textCleared);

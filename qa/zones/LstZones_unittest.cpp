@@ -2,6 +2,7 @@
 
 #include "LayerTestUtil.h"
 #include "core/AppCore.h"
+#include "core/AppMessages.h"
 #include "platform/AppMessage.h"
 #include "testlib/TempDir.h"
 #include "testlib/WxPrint.h"
@@ -163,7 +164,7 @@ TEST(LstZones, CopiesCloneTheZonesButNeverTheWindowOrTheHistory)
     f.layer.AddZone(new CDrawRect(CRect{1, 1, 5, 5}));
     page.Pump();
     ASSERT_EQ(page.received.size(), 1u);
-    EXPECT_EQ(page.received[0].message, WM_APP + 5);
+    EXPECT_EQ(page.received[0].message, kMsgZoneAdded);
     EXPECT_EQ(page.received[0].wParam, 0);
 }
 

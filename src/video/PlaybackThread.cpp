@@ -4,6 +4,7 @@
 #include "video/VideoEngine.h"
 
 #include "core/AppCore.h"
+#include "core/AppMessages.h"
 #include "core/DebugFile.h"
 #include "core/Helpers.h"
 #include "core/LangFormat.h"
@@ -22,8 +23,6 @@ namespace
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kAnalysisStarted = 1;
-constexpr int kAnalysisFinished = 3;
 constexpr double kMaxShownFps = 25.0;
 constexpr auto kStopTimeout = std::chrono::milliseconds(2000);
 // Waits shorter than this are spun for frame-accurate pacing; longer ones sleep first.
@@ -115,7 +114,7 @@ bool CVideoEngine::StartAnalysis()
     m_nAnalysisMs = TickMs();
     m_snapshot.Reset();
     m_bStoppedByUser = false;
-    SendAppMessage(m_pNotifyWnd, WM_APP + 4, kAnalysisStarted, 1);
+    SendAppMessage(m_pNotifyWnd, kMsgStatus, kStatusTestChanged, 1);
     if (m_nCameraIndex >= 0)
     {
         m_bTracking = false;
@@ -309,7 +308,7 @@ void CVideoEngine::RunAnalysisLoop(tAnalysisRun& run)
         if (m_pView != nullptr && run.m_sample.NumFrame % 5 == 0 && m_bFrameShown)
         {
             m_bFrameShown = false;
-            platform::PostAppMessage(m_pView, WM_APP + 8, m_bTracking ? 1 : 0, 1);
+            platform::PostAppMessage(m_pView, kMsgNewFrame, m_bTracking ? 1 : 0, 1);
         }
     }
     EndReadAhead(reader, run);
@@ -419,7 +418,7 @@ void CVideoEngine::RunPlaybackLoop(tAnalysisRun& run)
         if (caption)
             DrawFrameCaption(m_frame, m_nCurFrame, FrameToMs(m_nCurFrame));
         m_snapshot.Store(*shown, run.m_processed, run.m_blobs, sample, 0, false, text, fps, 0, nullptr);
-        platform::PostAppMessage(m_pView, WM_APP + 8, 0, 0);
+        platform::PostAppMessage(m_pView, kMsgNewFrame, 0, 0);
         run.m_nPreviousMs = run.m_nMs;
     }
 }
@@ -468,9 +467,9 @@ void CVideoEngine::PlaybackThreadProc()
     // Every end of an analysis tells the main frame, even one that could not start.
     if (analysing)
     {
-        platform::PostAppMessage(m_pView, WM_APP + 8, m_bTracking ? 1 : 0, 1);
+        platform::PostAppMessage(m_pView, kMsgNewFrame, m_bTracking ? 1 : 0, 1);
         m_nAnalysisMs = TickMs() - start;
-        platform::PostAppMessage(m_pNotifyWnd, WM_APP + 4, kAnalysisFinished, 0);
+        platform::PostAppMessage(m_pNotifyWnd, kMsgStatus, kStatusAnalysisEnded, 0);
     }
     m_bRunning = false;
     m_bAnalysing = false;

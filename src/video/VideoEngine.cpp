@@ -1,6 +1,7 @@
 #include "video/VideoEngine.h"
 
 #include "core/AppCore.h"
+#include "core/AppMessages.h"
 #include "core/Helpers.h"
 #include "core/LangFormat.h"
 #include "platform/AppMessage.h"
@@ -406,7 +407,7 @@ void CVideoEngine::SetPositionText(const wxString* text, double fps)
     if (m_pCmdBar == nullptr)
         return;
     // lParam 1: the text travels with the message; 0: the bar keeps its previous text.
-    platform::PostAppMessage(m_pCmdBar, WM_APP + 3, 0, text != nullptr ? 1 : 0,
+    platform::PostAppMessage(m_pCmdBar, kMsgSourceState, 0, text != nullptr ? 1 : 0,
                              text != nullptr ? *text : wxString());
 }
 
@@ -436,7 +437,7 @@ void CVideoEngine::PostSourceState()
         return;
     const std::int64_t mask = ComputeSourceState();
     if (m_nPostedState.exchange(mask) != mask)
-        platform::PostAppMessage(m_pCmdBar, WM_APP + 3, 1, static_cast<std::intptr_t>(mask));
+        platform::PostAppMessage(m_pCmdBar, kMsgSourceState, 1, static_cast<std::intptr_t>(mask));
 }
 
 void CVideoEngine::FormatTimePosition(wxString& text, double& fps) const

@@ -180,7 +180,7 @@ public:
     void StartPlayback();
     void StartPlaybackAtSpeed(int speed, bool faster);
     // Rewinds and analyses the file on the playback/analysis thread, unpaced, through m_pFlow. Sends
-    // WM_APP+4 code 1 to m_pNotifyWnd first (synchronously: it may open the source again), and the
+    // kStatusTestChanged to m_pNotifyWnd first (synchronously: it may open the source again), and the
     // thread posts code 3 at the end, however the run ends. Always true.
     bool StartAnalysis();
     void StopThreads();

@@ -2,6 +2,7 @@
 
 #include "video/VideoEngine.h"
 
+#include "core/AppMessages.h"
 #include "core/DebugFile.h"
 #include "core/Helpers.h"
 #include "detect/ParamsDetection.h"
@@ -87,7 +88,7 @@ void CVideoEngine::ProcessCurrentFrame()
             cv::cvtColor(m_frame, shown, cv::COLOR_RGB2GRAY);
     }
     m_snapshot.Store(shown, processed, blobs, sample, 0, false, text, fps, 0, nullptr);
-    platform::PostAppMessage(m_pView, WM_APP + 8, 0, 0);
+    platform::PostAppMessage(m_pView, kMsgNewFrame, 0, 0);
 }
 
 void CVideoEngine::SetDetectionParams(const CParamsDetection* params, const tAnimalArea& animal)

@@ -1,6 +1,7 @@
 #include "zones/LstZones.h"
 
 #include "core/AppCore.h"
+#include "core/AppMessages.h"
 #include "core/StringTokenizer.h"
 #include "db/StoredPath.h"
 #include "platform/AppMessage.h"
@@ -244,7 +245,7 @@ void CLstZones::AddZone(CDrawObj* zone)
     }
     m_bModified = true;
     if (m_pNotifyWnd)
-        platform::PostAppMessage(m_pNotifyWnd, WM_APP + 5, 0, 0);
+        platform::PostAppMessage(m_pNotifyWnd, kMsgZoneAdded, 0, 0);
 }
 
 void CLstZones::AppendZone(std::unique_ptr<CDrawObj> zone)

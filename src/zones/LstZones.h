@@ -139,7 +139,7 @@ public:
     wxString m_Source;
     bool m_bWebcam = false;
     int m_MaxFps = 10;                    // -1: the source's maximum
-    wxEvtHandler* m_pNotifyWnd = nullptr; // not owned; told WM_APP+5 when a zone is added
+    wxEvtHandler* m_pNotifyWnd = nullptr; // not owned; told kMsgZoneAdded
     wxString m_MainArenaName;
     std::vector<tSecondaryArena> m_SecondaryArenas;
     bool m_bAdjustable = false; // a test's own copy, which an arena adjustment may move

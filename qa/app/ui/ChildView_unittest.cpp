@@ -1,5 +1,6 @@
 #include "app/ui/AppState.h"
 #include "app/ui/ChildView.h"
+#include "core/AppMessages.h"
 #include "detect/ParamsDetection.h"
 #include "platform/AppMessage.h"
 #include "video/VideoEngine.h"
@@ -84,7 +85,7 @@ TEST_F(ChildViewFrameTest, NewFrameMessageShowsTheSnapshotsFrame)
     engine.m_snapshot.Store(known, cv::Mat::zeros(known.size(), CV_8UC1), none, sample, 0, false, "", -1.0, 0,
                             nullptr);
     engine.m_bFrameShown = false;
-    platform::PostAppMessage(view, WM_APP + 8, 0, 0);
+    platform::PostAppMessage(view, kMsgNewFrame, 0, 0);
     ASSERT_TRUE(testlib::PumpUntil([&] { return picture->m_nFrame == 17; }));
     EXPECT_TRUE(engine.m_bFrameShown);
     ASSERT_EQ(picture->m_image.size(), known.size());
@@ -109,7 +110,7 @@ TEST_F(ChildViewFrameTest, NewFrameMessageShowsTheSnapshotsFrame)
 
     // The snapshot emptied: the picture shows nothing but its background.
     engine.m_snapshot.Reset();
-    platform::PostAppMessage(view, WM_APP + 8, 0, 0);
+    platform::PostAppMessage(view, kMsgNewFrame, 0, 0);
     ASSERT_TRUE(testlib::PumpUntil([&] { return picture->m_nFrame == -1; }));
     EXPECT_TRUE(picture->m_image.empty());
     EXPECT_EQ(At(Painted(), 200, 100), wxColour(100, 100, 100));

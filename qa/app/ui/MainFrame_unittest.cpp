@@ -3,6 +3,7 @@
 #include "app/ui/MainRibbon.h"
 #include "app/ui/PlaceholderPage.h"
 #include "core/AppCore.h"
+#include "core/AppMessages.h"
 #include "platform/AppMessage.h"
 #include "platform/Settings.h"
 
@@ -269,7 +270,7 @@ TEST_F(MainFrameFixture, WhileBusyOnlyTheCategoryOfThePageInUseShowsUntilTheRunE
             EXPECT_EQ(Ribbon().IsCategoryShown(category), category == c.shown) << "category " << category;
 
         // The run's end reaches the frame as a posted status code.
-        platform::PostAppMessage(frame, WM_APP + 4, c.statusCode, 1);
+        platform::PostAppMessage(frame, kMsgStatus, c.statusCode, 1);
         EXPECT_TRUE(testlib::PumpUntil([&] { return state.*c.run == 0; }));
         for (int category = 1; category < CMainRibbon::CAT_COUNT; ++category)
             EXPECT_TRUE(Ribbon().IsCategoryShown(category)) << "category " << category;
@@ -284,7 +285,7 @@ TEST_F(MainFrameFixture, ZoomStepMessageSelectsTheZoomComboItem)
     // The picture control's zoom steps follow the fit entry.
     while (zoom->GetCount() < 4)
         zoom->Append(wxString::Format("step %u", zoom->GetCount()));
-    platform::PostAppMessage(frame, WM_APP + 15, 2, 0);
+    platform::PostAppMessage(frame, kMsgZoomStep, 2, 0);
     EXPECT_TRUE(testlib::PumpUntil([&] { return zoom->GetSelection() == 2; }));
     // A step the combo does not have changes nothing.
     frame->OnZoomStep(static_cast<std::intptr_t>(zoom->GetCount()));

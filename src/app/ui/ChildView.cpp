@@ -4,6 +4,7 @@
 #include "app/ui/MainFrame.h"
 #include "app/ui/PlaceholderPage.h"
 #include "core/AppCore.h"
+#include "core/AppMessages.h"
 #include "platform/AppMessage.h"
 #include "video/VideoEngine.h"
 #include "video/ui/MyPict.h"
@@ -243,12 +244,12 @@ void CChildView::OnSetFocus(wxFocusEvent& event)
 void CChildView::OnAppMessage(wxThreadEvent& event)
 {
     const platform::AppMessage message = platform::GetAppMessage(event);
-    switch (message.message - WM_APP)
+    switch (message.message)
     {
-    case 8:
+    case kMsgNewFrame:
         OnNewFrame(message.wParam, message.lParam);
         break;
-    case 26:
+    case kMsgWriterFailed:
         OnWriterFailed();
         break;
     default:

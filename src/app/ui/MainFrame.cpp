@@ -5,6 +5,7 @@
 #include "app/ui/MainRibbon.h"
 #include "app/ui/MorvenaApp.h"
 #include "core/AppCore.h"
+#include "core/AppMessages.h"
 #include "platform/AppMessage.h"
 #include "platform/Settings.h"
 
@@ -316,7 +317,7 @@ void CMainFrame::OnModeCommand(int commandId)
     if (!m_State.HasCurrentTest())
         return;
     m_pChildView->ShowPage(CChildView::PAGE_TEST, true);
-    platform::PostAppMessage(this, WM_APP + 4, 7, 0);
+    platform::PostAppMessage(this, kMsgStatus, kStatusTestInfo, 0);
 }
 
 bool CMainFrame::IsModeCommandEnabled(int commandId) const
@@ -536,21 +537,21 @@ void CMainFrame::OnHelp()
 void CMainFrame::OnAppMessage(wxThreadEvent& event)
 {
     const platform::AppMessage message = platform::GetAppMessage(event);
-    switch (message.message - WM_APP)
+    switch (message.message)
     {
-    case 2:
+    case kMsgRefreshPanes:
         RefreshPanes(message.wParam, message.lParam);
         break;
-    case 4:
+    case kMsgStatus:
         OnStatusCode(message.wParam, message.lParam);
         break;
-    case 15:
+    case kMsgZoomStep:
         OnZoomStep(message.wParam);
         break;
-    case 23:
+    case kMsgUpdateCheckResult:
         OnUpdateCheckResult(message.wParam);
         break;
-    case 25:
+    case kMsgNoReferenceImage:
         OnNoReferenceImage();
         break;
     default:
@@ -572,7 +573,7 @@ long CMainFrame::OnStatusCode(std::intptr_t code, std::intptr_t param)
 {
     switch (code)
     {
-    case 3:
+    case kStatusAnalysisEnded:
         // Saving the analysed test, restoring a refused analysis and reopening the source come
         // here with the experiment object and the engine; the run state ends in any case.
         if (m_State.m_nAnalysisState)
@@ -581,7 +582,7 @@ long CMainFrame::OnStatusCode(std::intptr_t code, std::intptr_t param)
             UpdateRibbonCategories();
         }
         break;
-    case 5:
+    case kStatusRecording:
         // Closing and reopening the page's source come here with the engine.
         if (param != 0 && m_State.m_nRecordingState)
         {
@@ -589,13 +590,13 @@ long CMainFrame::OnStatusCode(std::intptr_t code, std::intptr_t param)
             UpdateRibbonCategories();
         }
         break;
-    case 1:
-    case 4:
-    case 6:
-    case 7:
-    case 8:
-    case 9:
-    case 10:
+    case kStatusTestChanged:
+    case kStatusPlayPause:
+    case kStatusPointsEdited:
+    case kStatusTestInfo:
+    case kStatusDisplayOption:
+    case kStatusRecordFailed:
+    case kStatusVideoOpened:
         // The test and video panels, the current-test page's layout and the engine's track
         // follow these codes once they exist.
         break;
