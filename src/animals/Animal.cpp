@@ -3,12 +3,14 @@
 #include "core/AppCore.h"
 #include "core/StringTokenizer.h"
 
+#include "LangIds.h"
+
 namespace
 {
 const wxString kExperimentSize = "Exp";
 }
 
-CAnimal::CAnimal() : m_Name(LangString(197)) {}
+CAnimal::CAnimal() : m_Name(LangString(IDS_NEW_ANIMAL)) {}
 
 void CAnimal::CopyFrom(const CAnimal& other)
 {

@@ -3,6 +3,8 @@
 #include "core/AppCore.h"
 #include "core/StringTokenizer.h"
 
+#include "LangIds.h"
+
 #include <climits>
 #include <cmath>
 #include <iterator>
@@ -188,7 +190,7 @@ wxString FormatAnimalSize(const tAnimalSize& size)
 
 wxString FormatAnimalSizeRange(int min, int max)
 {
-    return FormatLang(405, min, max);
+    return FormatLang(IDS_ANIMAL_SIZE_RANGE_FMT, min, max);
 }
 
 wxString FormatAnimalSizeClass(int sizeClass)
@@ -224,11 +226,11 @@ std::vector<tAnimalSizeComboItem> GetAnimalSizeComboItems(const tAnimalSize& siz
     {
         const tSizeClass& row = kClasses[c];
         const wxString name = LangString(plural ? row.m_PluralText : row.m_SingularText);
-        items.push_back({name + FormatLang(1146, row.m_Min, row.m_Max), c});
+        items.push_back({name + FormatLang(IDS_ANIMAL_SIZE_BOUNDS_FMT, row.m_Min, row.m_Max), c});
         if (row.m_Min == size.m_Min && row.m_Max == size.m_Max)
             selection = static_cast<int>(items.size()) - 1;
     }
-    items.push_back({LangString(406), -1});
+    items.push_back({LangString(IDS_CUSTOMIZED), -1});
     if (selection < 0 && size.m_Min < size.m_Max)
         selection = static_cast<int>(items.size()) - 1;
     if (selection < 0)

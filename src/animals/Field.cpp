@@ -3,13 +3,15 @@
 #include "core/AppCore.h"
 #include "core/StringTokenizer.h"
 
+#include "LangIds.h"
+
 #include <algorithm>
 
 namespace
 {
 
-constexpr int kTextUndefined = 643;
-constexpr int kTextNoChoice = 1160;
+constexpr int kTextUndefined = IDS_UNDEFINED_PLACEHOLDER;
+constexpr int kTextNoChoice = IDS_NO_CHOICE;
 
 bool IsChoiceType(int type)
 {

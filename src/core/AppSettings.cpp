@@ -4,13 +4,20 @@
 #include "core/Localisation.h"
 #include "platform/Settings.h"
 
+#include "LangIds.h"
+
 #include <wx/datetime.h>
 
 #include <cmath>
 
 const std::array<int, CAppSettings::TXT_COUNT> CAppSettings::kUnitTextIds = {
-    367, 368, 449, 450, 369, 155, 156, 548, 432, 481, 482, 521, 522,
-    549, 624, 625, 626, 154, 153, 547, 479, 480, 550, 519, 520, 551};
+    IDS_UNIT_DURATION_HMS, IDS_UNIT_DURATION_MS,  IDS_UNIT_DURATION_H,  IDS_UNIT_DURATION_M,
+    IDS_UNIT_DURATION_S,   IDS_UNIT_DIST_MM_FMT,  IDS_UNIT_DIST_CM_FMT, IDS_UNIT_DIST_M_FMT,
+    IDS_UNIT_SPEED_MM_FMT, IDS_UNIT_SPEED_CM_FMT, IDS_UNIT_SPEED_M_FMT, IDS_UNIT_ACCEL_MM_FMT,
+    IDS_UNIT_ACCEL_CM_FMT, IDS_UNIT_ACCEL_M_FMT,  IDS_UNIT_AREA_MM2,    IDS_UNIT_AREA_CM2,
+    IDS_UNIT_AREA_M2,      IDS_UNIT_DIST_MM,      IDS_UNIT_DIST_CM,     IDS_UNIT_DIST_M,
+    IDS_UNIT_SPEED_MM,     IDS_UNIT_SPEED_CM,     IDS_UNIT_SPEED_M,     IDS_UNIT_ACCEL_MM,
+    IDS_UNIT_ACCEL_CM,     IDS_UNIT_ACCEL_M};
 
 namespace
 {

@@ -4,6 +4,8 @@
 #include "core/StringTokenizer.h"
 #include "platform/Version.h"
 
+#include "LangIds.h"
+
 namespace
 {
 
@@ -151,11 +153,11 @@ wxString GetSpeedStatLabel(int kind)
     switch (kind)
     {
     case 0:
-        return LangString(430);
+        return LangString(IDS_AVERAGE_SPEED);
     case 1:
-        return LangString(431);
+        return LangString(IDS_MAX_SPEED);
     case 2:
-        return FormatLang(574, LangString(431));
+        return FormatLang(IDS_RAW_FMT, LangString(IDS_MAX_SPEED));
     default:
         return wxString();
     }
@@ -170,7 +172,7 @@ wxString GetComparisonLabel(int kind)
     case 1:
         return wxString(L" \u2264");
     case 2:
-        return LangString(577);
+        return LangString(IDS_COMPARISON_EQUAL);
     default:
         return wxString();
     }

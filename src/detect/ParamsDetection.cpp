@@ -4,6 +4,8 @@
 #include "core/StringTokenizer.h"
 #include "platform/UiServices.h"
 
+#include "LangIds.h"
+
 #include <ctime>
 
 namespace
@@ -107,12 +109,12 @@ bool CParamsDetection::Check(wxString& message) const
     {
     case 1:
         if (!(m_nGrayMin > 0 || m_nGrayMax < 255))
-            message = LangString(818);
+            message = LangString(IDS_PLEASE_SET_THE_DETECTION_SETTINGS);
         break;
     case 3:
         if (!(m_nHueMin > 0 || m_nHueMax < 179 || m_nSatMin > 0 || m_nSatMax < 255 || m_nValMin > 0 ||
               m_nValMax < 255))
-            message = LangString(818);
+            message = LangString(IDS_PLEASE_SET_THE_DETECTION_SETTINGS);
         break;
     case 0:
     case 4:
@@ -134,7 +136,8 @@ bool CParamsDetection::CheckBeforeAnalysis() const
     wxString message;
     if (Check(message))
         return true;
-    platform::Ui().MessageBox(FormatLang(672, message), LangString(115), MB_ICONWARNING | MB_OK);
+    platform::Ui().MessageBox(FormatLang(IDS_UNABLE_TO_START_THE_ANALYSIS, message), LangString(IDS_ERROR),
+                              MB_ICONWARNING | MB_OK);
     return false;
 }
 
@@ -211,7 +214,8 @@ void ParseParamsDetection(CParamsDetection& p, const wxString& text)
 
 wxString GetDetectionModeName(int mode)
 {
-    static const int ids[] = {211, 109, 346, 111, 307, 807};
+    static const int ids[] = {IDS_AUTOMATIC,  IDS_GRAYSCALE,          IDS_COLOR_SIMPLIFIED,
+                              IDS_COLOR_FULL, IDS_IMAGE_SUBSTRACTION, IDS_IMAGE_SUBSTRACTION_ADVANCED};
     if (mode < 0 || mode > 5)
         return wxString();
     return LangString(ids[mode]);
@@ -221,5 +225,5 @@ wxString GetChannelName(int channel)
 {
     if (channel < 1 || channel > 4)
         return wxString();
-    return LangString(807 + channel);
+    return LangString(IDS_RGB + channel - 1);
 }

@@ -6,6 +6,8 @@
 #include "zones/DrawObj.h"
 #include "zones/LstZones.h"
 
+#include "LangIds.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -435,14 +437,14 @@ void CTestRecord::UpdateGapStatistics()
 void CTestRecord::WriteExportHeaderXls(const CInfosTestContext& experiment, CExportSheet& sheet,
                                        int& row) const
 {
-    sheet.WriteText(row, 0, LangString(427));
+    sheet.WriteText(row, 0, LangString(IDS_TEST));
     sheet.WriteText(row, 1, GetTitle(experiment, false));
     row += 2;
-    sheet.WriteText(row, 0, LangString(186));
+    sheet.WriteText(row, 0, LangString(IDS_ANIMAL));
     if (const CAnimal* animal = GetAnimal(experiment))
         sheet.WriteText(row, 1, animal->m_Name);
     row += 2;
-    sheet.WriteText(row, 0, LangString(359));
+    sheet.WriteText(row, 0, LangString(IDS_SCALE_MM_PIXEL));
     sheet.WriteNumber(row, 1, m_Track.GetScale());
 }
 
@@ -450,10 +452,10 @@ void CTestRecord::WriteExportHeaderText(const CInfosTestContext& experiment, wxS
 {
     text << wxString::Format("%s\n", GetTitle(experiment, false));
     if (const CAnimal* animal = GetAnimal(experiment))
-        text << wxString::Format("%s : %s\n", LangString(186), animal->m_Name);
+        text << wxString::Format("%s : %s\n", LangString(IDS_ANIMAL), animal->m_Name);
     else
-        text << wxString::Format("%s :\n", LangString(186));
-    text << wxString::Format("%s : %.2f\n", LangString(359), m_Track.GetScale());
+        text << wxString::Format("%s :\n", LangString(IDS_ANIMAL));
+    text << wxString::Format("%s : %.2f\n", LangString(IDS_SCALE_MM_PIXEL), m_Track.GetScale());
 }
 
 tTestDetection ResolveTestDetection(const CTestRecord* test, const CInfosTestContext& experiment,

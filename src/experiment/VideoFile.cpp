@@ -5,6 +5,8 @@
 #include "core/StringTokenizer.h"
 #include "experiment/ExperimentDb.h"
 
+#include "LangIds.h"
+
 #include <wx/filename.h>
 
 #include <algorithm>
@@ -14,17 +16,17 @@
 namespace
 {
 
-constexpr int kTextNoSize = 979;
-constexpr int kTextRecordedOn = 644;
-constexpr int kTextRecordedVideo = 997;
-constexpr int kTextImportedFrom = 340;
-constexpr int kTextVideo = 168;
-constexpr int kTextNotFound = 332;
-constexpr int kTextDuration = 641;
-constexpr int kTextImageSize = 971;
-constexpr int kTextTestsHeading = 985;
-constexpr int kTextTestLine = 986;
-constexpr int kTextTestLineShort = 1488;
+constexpr int kTextNoSize = IDS_VIDEO_NO_SIZE;
+constexpr int kTextRecordedOn = IDS_RECORDED_ON;
+constexpr int kTextRecordedVideo = IDS_RECORDED_VIDEO;
+constexpr int kTextImportedFrom = IDS_IMPORTED_FROM_FILE;
+constexpr int kTextVideo = IDS_VIDEO;
+constexpr int kTextNotFound = IDS_HTML_NOT_FOUND;
+constexpr int kTextDuration = IDS_VIDEO_DURATION_FMT;
+constexpr int kTextImageSize = IDS_IMAGE_SIZE;
+constexpr int kTextTestsHeading = IDS_VIDEO_TESTS_HEADING;
+constexpr int kTextTestLine = IDS_VIDEO_TEST_LINE;
+constexpr int kTextTestLineShort = IDS_VIDEO_TEST_LINE_SHORT;
 
 constexpr int kBmpNotFound = 357;
 constexpr int kBmpHeadingLink = 328;

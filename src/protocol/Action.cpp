@@ -3,6 +3,8 @@
 #include "core/AppCore.h"
 #include "core/StringTokenizer.h"
 
+#include "LangIds.h"
+
 wxString CAction::FormatParams() const
 {
     return wxString::Format("%d|%d|%d|%d|%d|%d|%d|%d|", 0, m_Id, m_Kind, m_Record ? 1 : 0,
@@ -57,13 +59,15 @@ wxString CAction::GetDescription() const
     switch (m_Kind)
     {
     case 0:
-        return m_Record ? LangString(393) + "\n" + LangString(395) : LangString(393);
+        return m_Record
+                   ? LangString(IDS_ACTION_START_TRACKING) + "\n" + LangString(IDS_ACTION_START_RECORDING)
+                   : LangString(IDS_ACTION_START_TRACKING);
     case 1:
-        return LangString(394);
+        return LangString(IDS_ACTION_STOP_TRACKING);
     case 2:
-        return LangString(395);
+        return LangString(IDS_ACTION_START_RECORDING);
     case 3:
-        return LangString(396);
+        return LangString(IDS_ACTION_STOP_RECORDING);
     default:
         return wxString();
     }
@@ -72,8 +76,8 @@ wxString CAction::GetDescription() const
 tChoiceList GetActionKindChoices()
 {
     tChoiceList list;
-    list.m_Entries.push_back({LangString(393), 0});
-    list.m_Entries.push_back({LangString(394), 1});
+    list.m_Entries.push_back({LangString(IDS_ACTION_START_TRACKING), 0});
+    list.m_Entries.push_back({LangString(IDS_ACTION_STOP_TRACKING), 1});
     list.m_Selection = 0;
     return list;
 }

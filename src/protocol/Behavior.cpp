@@ -4,12 +4,14 @@
 #include "core/Helpers.h"
 #include "core/StringTokenizer.h"
 
+#include "LangIds.h"
+
 #include <algorithm>
 
 namespace
 {
 constexpr int kDefsVersion = 0;
-constexpr int kPositionModeText = 1370;
+constexpr int kPositionModeText = IDS_BEHAVIOR_POS_START;
 constexpr int kMarkerSizeText = 1374;
 
 tChoiceList NumberedChoices(int firstText, int count, int value, int fallback)

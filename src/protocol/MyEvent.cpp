@@ -5,6 +5,8 @@
 #include "zones/AdjustArena.h"
 #include "zones/LstZones.h"
 
+#include "LangIds.h"
+
 #include <atomic>
 #include <climits>
 #include <cmath>
@@ -163,24 +165,24 @@ void CMyEvent::FromText(const wxString& text, const wxString& separator)
 wxString CMyEvent::GetDescription(const CLstZones* zones) const
 {
     const wxString unit =
-        m_DurationUnit >= 0 && m_DurationUnit <= 2 ? LangString(295 + m_DurationUnit) : wxString();
+        m_DurationUnit >= 0 && m_DurationUnit <= 2 ? LangString(IDS_UNIT_HOURS + m_DurationUnit) : wxString();
     const wxString zone = m_Type >= 5 && m_Type <= 8 && zones ? zones->GetZoneName(m_IdZone) : wxString();
     switch (m_Type)
     {
     case 0:
-        return LangString(303);
+        return LangString(IDS_EVENT_NEVER);
     case 1:
-        return LangString(201);
+        return LangString(IDS_EVENT_IMMEDIATELY);
     case 2:
-        return FormatLang(386, m_Duration, unit);
+        return FormatLang(IDS_EVENT_DESC_AFTER, m_Duration, unit);
     case 3:
-        return FormatLang(389, m_Duration, unit);
+        return FormatLang(IDS_EVENT_DESC_ACTIVE, m_Duration, unit);
     case 4:
-        return FormatLang(390, m_Duration, unit);
+        return FormatLang(IDS_EVENT_DESC_INACTIVE, m_Duration, unit);
     case 5:
-        return FormatLang(387, zone, m_Duration, unit);
+        return FormatLang(IDS_EVENT_DESC_ZONE_ENTER_DURATION, zone, m_Duration, unit);
     case 7:
-        return FormatLang(391, zone, m_Duration, unit);
+        return FormatLang(IDS_EVENT_DESC_ZONE_LEAVE_DURATION, zone, m_Duration, unit);
     case 6:
     case 8:
         return FormatLang(m_Type == 6 ? 645 : 646, zone, m_Count,
@@ -195,7 +197,7 @@ bool CMyEvent::GetMissingZoneText(wxString& text, const CLstZones* zones) const
     text.clear();
     if (m_Type < 5 || m_Type > 8 || zones == nullptr || zones->FindObjectById(m_IdZone) != nullptr)
         return false;
-    text = LangString(1096);
+    text = LangString(IDS_EVENT_ZONE_MISSING);
     return true;
 }
 

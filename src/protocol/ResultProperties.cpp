@@ -4,6 +4,8 @@
 #include "core/StringTokenizer.h"
 #include "zones/LstZones.h"
 
+#include "LangIds.h"
+
 #include <algorithm>
 
 namespace
@@ -492,7 +494,7 @@ bool CResultProperties::CheckForTest(const tResultProtocol* protocol, wxString& 
     message.clear();
     if (NeedsHeadDetection(protocol))
     {
-        message = LangString(1093);
+        message = LangString(IDS_RESULT_NOT_COMPUTABLE);
         return true;
     }
     if (m_PeriodMode != 1 && m_PeriodMode != 5)
@@ -501,12 +503,12 @@ bool CResultProperties::CheckForTest(const tResultProtocol* protocol, wxString& 
     wxString lines;
     wxString zoneText;
     if (m_StartEvent.GetMissingZoneText(zoneText, zones))
-        lines += FormatLang(1094, zoneText) + "\n";
+        lines += FormatLang(IDS_RESULT_START_EVENT_ZONE, zoneText) + "\n";
     if (m_EndEvent.GetMissingZoneText(zoneText, zones))
-        lines += FormatLang(1095, zoneText) + "\n";
+        lines += FormatLang(IDS_RESULT_END_EVENT_ZONE, zoneText) + "\n";
     if (lines.empty())
         return false;
-    message = LangString(1093) + "\n" + lines;
+    message = LangString(IDS_RESULT_NOT_COMPUTABLE) + "\n" + lines;
     return true;
 }
 

@@ -2,10 +2,12 @@
 
 #include "core/AppCore.h"
 
+#include "LangIds.h"
+
 namespace
 {
-constexpr int kFirstStageNameText = 1498;
-constexpr int kOtherStageNameText = 1499;
+constexpr int kFirstStageNameText = IDS_STAGE_DEFAULT;
+constexpr int kOtherStageNameText = IDS_STAGE_NEW;
 } // namespace
 
 CFactor::CFactor(bool arenaFactor)

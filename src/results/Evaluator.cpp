@@ -6,6 +6,8 @@
 #include "results/EvaluatorParser.h"
 #include "results/FormulaTags.h"
 
+#include "LangIds.h"
+
 #include <array>
 #include <cmath>
 #include <limits>
@@ -13,12 +15,12 @@
 namespace
 {
 
-constexpr int kTextErrorPattern = 695;
-constexpr int kTextUserFields = 222;
-constexpr int kTextLogicalOperators = 686;
+constexpr int kTextErrorPattern = IDS_ERROR_IN_THE_FORMULA;
+constexpr int kTextUserFields = IDS_USER_DEFINED_FIELDS;
+constexpr int kTextLogicalOperators = IDS_LOGICAL_OPERATORS;
 constexpr int kTextFirstOperator = 687;
 constexpr int kTextLastOperator = 694;
-constexpr int kTextFormulaTooLong = 41600;
+constexpr int kTextFormulaTooLong = IDS_FORMULA_TOO_LONG;
 constexpr int kFieldVariableBase = 100;
 constexpr int kFrenchPrimaryLanguage = 12;
 

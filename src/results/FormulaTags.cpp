@@ -3,12 +3,14 @@
 #include "core/AppCore.h"
 #include "experiment/InfosTest.h"
 
+#include "LangIds.h"
+
 #include <array>
 
 namespace
 {
 
-constexpr int kTextTitleWithUnit = 560;
+constexpr int kTextTitleWithUnit = IDS_TITLE_UNIT_FMT;
 
 constexpr std::array<int, 3> kTemplateVariables = {kTagAnimal, kTagProtocol, kTagArena};
 
@@ -32,23 +34,23 @@ wxString GetTagVariableName(int id)
     switch (id)
     {
     case kTagAnimal:
-        return LangString(229);
+        return LangString(IDS_ANIMAL_COLUMN);
     case kTagProtocol:
-        return LangString(232);
+        return LangString(IDS_PROTOCOL);
     case kTagDistance:
-        return LangString(429);
+        return LangString(IDS_TOTAL_DIST);
     case kTagAverageSpeed:
-        return LangString(430);
+        return LangString(IDS_AVERAGE_SPEED);
     case kTagMaxSpeed:
-        return LangString(431);
+        return LangString(IDS_MAX_SPEED);
     case kTagMaxAccel:
-        return LangString(518);
+        return LangString(IDS_MAX_ACCEL);
     case kTagActivity:
-        return LangString(605);
+        return LangString(IDS_ACTIVITY_PERCENT);
     case kTagInactivity:
-        return LangString(601);
+        return LangString(IDS_INACTIVITY_PERCENT);
     case kTagArena:
-        return LangString(216);
+        return LangString(IDS_ARENA);
     default:
         return wxString();
     }

@@ -6,15 +6,43 @@
 #include "protocol/ResultProperties.h"
 #include "results/UnitLabels.h"
 
+#include "LangIds.h"
+
 #include <cmath>
 
 namespace
 {
 
 // The name text of each type; 2 and 12 share theirs.
-const int kTypeNames[kResultTypeCount] = {430,  776,  1055, 656,  704,  705,  707,  708,  709,  710,
-                                          860,  861,  1055, 1075, 1080, 1081, 1226, 1227, 1228, 1229,
-                                          1271, 1272, 1273, 1274, 1275, 1276, 1307, 1314, 1315};
+const int kTypeNames[kResultTypeCount] = {IDS_AVERAGE_SPEED,
+                                          IDS_AVERAGE_SPEED_BY_RANGE,
+                                          IDS_RESULT_TIME_IN_ZONE,
+                                          IDS_DISTANCE_BY_ZONE,
+                                          IDS_MEASURE_ZONE_ENTRIES,
+                                          IDS_MEASURE_ZONE_EXITS,
+                                          IDS_MEASURE_LONGEST_VISIT,
+                                          IDS_MEASURE_SHORTEST_VISIT,
+                                          IDS_MEASURE_MEAN_VISIT,
+                                          IDS_MEASURE_FIRST_VISIT_LATENCY,
+                                          IDS_ACTIVITY_DURATION,
+                                          IDS_INACTIVITY_DURATION,
+                                          IDS_RESULT_TIME_IN_ZONE,
+                                          IDS_RESULT_ZONE_SEQUENCE,
+                                          IDS_RESULT_VISITS,
+                                          IDS_RESULT_PRESENCE_LATENCY,
+                                          IDS_RESULT_MIN_DISTANCE,
+                                          IDS_RESULT_MAX_DISTANCE,
+                                          IDS_RESULT_MIN_HEAD_DISTANCE,
+                                          IDS_RESULT_MAX_HEAD_DISTANCE,
+                                          IDS_RESULT_LONGEST_BEHAVIOUR,
+                                          IDS_RESULT_SHORTEST_BEHAVIOUR,
+                                          IDS_RESULT_MEAN_BEHAVIOUR,
+                                          IDS_RESULT_BEHAVIOUR_DURATION,
+                                          IDS_RESULT_BEHAVIOUR_LATENCY,
+                                          IDS_RESULT_BEHAVIOUR_COUNT,
+                                          IDS_RESULT_HEATMAP,
+                                          IDS_RESULT_TRACK_IMAGE,
+                                          IDS_RESULT_HEAD_TRACK_IMAGE};
 
 struct tTreeGroupDef
 {
@@ -115,27 +143,30 @@ wxString GetResultColumnTitle(const CResultProperties& d)
     case kResultMeanVisit:
     case kResultTimeInZone:
     {
-        static const int measures[] = {630, 631, 628, 629};
+        static const int measures[] = {IDS_PERCENT_TOTAL_DURATION, IDS_PERCENT_DURATION_SELECTED_ZONES,
+                                       IDS_MEASURE_DURATION_PER_AREA, IDS_MEASURE_DURATION_AREA_RATIO};
         return m >= 1 && m <= 4 ? Join(name, measures[m - 1]) : LangString(name);
     }
     case kResultDistanceInZone:
     {
-        static const int measures[] = {660, 661, 658, 659};
-        return m >= 1 && m <= 4 ? Join(656, measures[m - 1]) : LangString(656);
+        static const int measures[] = {IDS_PERCENT_TOTAL_DISTANCE, IDS_PERCENT_DISTANCE_SELECTED_ZONES,
+                                       IDS_MEASURE_DISTANCE_PER_AREA, IDS_MEASURE_DISTANCE_AREA_RATIO};
+        return m >= 1 && m <= 4 ? Join(IDS_DISTANCE_BY_ZONE, measures[m - 1])
+                                : LangString(IDS_DISTANCE_BY_ZONE);
     }
     case kResultActivity:
     case kResultInactivity:
         if (m == 1)
-            return Join(name, 630);
+            return Join(name, IDS_PERCENT_TOTAL_DURATION);
         if (m == 2)
-            return Join(name, 862);
+            return Join(name, IDS_PERCENT_TIME_IN_ZONE);
         return LangString(name);
     case kResultLongestBehavior:
     case kResultShortestBehavior:
     case kResultMeanBehavior:
     case kResultBehaviorDuration:
         if (m == 1)
-            return Join(name, 630);
+            return Join(name, IDS_PERCENT_TOTAL_DURATION);
         if (m >= 2 && m <= 4)
             return wxString();
         return LangString(name);
@@ -146,7 +177,7 @@ wxString GetResultColumnTitle(const CResultProperties& d)
 
 wxString GetResultUnitText(const CResultProperties& d, bool bracketed)
 {
-    static const int speedLabels[] = {479, 480, 550};
+    static const int speedLabels[] = {IDS_UNIT_SPEED_MM, IDS_UNIT_SPEED_CM, IDS_UNIT_SPEED_M};
     switch (d.m_Type)
     {
     case kResultAverageSpeed:
@@ -269,12 +300,13 @@ wxString GetResultNotice(const CResultProperties& d, const CProtocol* protocol, 
         default:
             return wxString();
         }
-        return FormatLang(863, protocol->m_InactivityDelay, LangString(unitText));
+        return FormatLang(IDS_MSG_ANIMAL_CONSIDERED_INACTIVE_IF, protocol->m_InactivityDelay,
+                          LangString(unitText));
     }
     if (NeedsHead(type) && protocol && !protocol->m_HeadDetection)
     {
         headDetectionMissing = true;
-        return LangString(1230);
+        return LangString(IDS_RESULT_NEEDS_HEAD);
     }
     return wxString();
 }
@@ -284,8 +316,8 @@ wxString GetResultImageDescription(const CResultProperties& d)
     if (!IsImageResult(d.m_Type))
         return wxString();
     if (d.m_PeriodMode == 0)
-        return LangString(1319);
+        return LangString(IDS_RESULT_IMAGE_WHOLE_TEST);
     if (d.m_PeriodMode == 1)
-        return LangString(1320);
+        return LangString(IDS_RESULT_IMAGE_EVENT_PERIOD);
     return wxString();
 }

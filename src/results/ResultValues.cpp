@@ -5,6 +5,8 @@
 #include "results/ResultTypes.h"
 #include "zones/LstZones.h"
 
+#include "LangIds.h"
+
 #include <opencv2/imgcodecs.hpp>
 
 #include <cstring>
@@ -13,10 +15,10 @@
 namespace
 {
 
-constexpr int kTextZoneIn = 635;
-constexpr int kTextZoneOut = 636;
-constexpr int kTextWholeTest = 1076;
-constexpr int kTextBetweenEvents = 1077;
+constexpr int kTextZoneIn = IDS_ZONE_IN_FMT;
+constexpr int kTextZoneOut = IDS_ZONE_OUT_FMT;
+constexpr int kTextWholeTest = IDS_WHOLE_TEST;
+constexpr int kTextBetweenEvents = IDS_BETWEEN_EVENTS;
 
 constexpr int kTypeZoneSequence = 13;
 constexpr int kTypeSpeedRanges = 1;

@@ -2,11 +2,13 @@
 
 #include "core/AppCore.h"
 
+#include "LangIds.h"
+
 namespace
 {
 
-const int kSurfaceTexts[3] = {624, 625, 626};
-const int kDistanceTexts[3] = {154, 153, 547};
+const int kSurfaceTexts[3] = {IDS_UNIT_AREA_MM2, IDS_UNIT_AREA_CM2, IDS_UNIT_AREA_M2};
+const int kDistanceTexts[3] = {IDS_UNIT_DIST_MM, IDS_UNIT_DIST_CM, IDS_UNIT_DIST_M};
 
 } // namespace
 

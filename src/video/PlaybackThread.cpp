@@ -10,6 +10,8 @@
 #include "core/LangFormat.h"
 #include "platform/AppMessage.h"
 
+#include "LangIds.h"
+
 #include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 #include <wx/log.h>
@@ -346,9 +348,9 @@ void CVideoEngine::RunPlaybackLoop(tAnalysisRun& run)
                 {
                     lastUpdate = elapsed;
                     const auto now = static_cast<std::uint32_t>(FrameToMs(m_nCurFrame) + elapsed);
-                    const wxString position =
-                        FormatChecked(m_strPosFormat, BuiltinLangString(1413), FormatMsTime(now),
-                                      FormatMsTime(static_cast<std::uint32_t>(FrameToMs(last))));
+                    const wxString position = FormatChecked(
+                        m_strPosFormat, BuiltinLangString(IDS_VIDEO_POSITION), FormatMsTime(now),
+                        FormatMsTime(static_cast<std::uint32_t>(FrameToMs(last))));
                     SetPositionText(&position, fps);
                     PostSourceState();
                 }

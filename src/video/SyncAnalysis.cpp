@@ -3,12 +3,14 @@
 #include "core/AppCore.h"
 #include "core/LangFormat.h"
 
+#include "LangIds.h"
+
 #include <algorithm>
 
 namespace
 {
 
-constexpr int kProgressTextId = 1108;
+constexpr int kProgressTextId = IDS_ANALYSING_TEST_PERCENT;
 
 } // namespace
 

@@ -6,6 +6,8 @@
 #include "core/LangFormat.h"
 #include "platform/AppMessage.h"
 
+#include "LangIds.h"
+
 #include <opencv2/imgcodecs.hpp>
 #include <wx/filename.h>
 
@@ -15,7 +17,7 @@
 namespace
 {
 
-constexpr int kPositionFormatId = 1413;
+constexpr int kPositionFormatId = IDS_VIDEO_POSITION;
 // A reader rate outside (0, 200) is not a video we can pace or index.
 constexpr double kMaxFps = 200.0;
 constexpr int kTimeBaseMaxFrames = 80;

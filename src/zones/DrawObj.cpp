@@ -6,6 +6,8 @@
 #include "zones/LstZones.h"
 #include "zones/ZoneCanvas.h"
 
+#include "LangIds.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <climits>
@@ -613,7 +615,7 @@ bool CDrawObj::SpareQuery3() const
 wxString CDrawObj::GetDisplayName() const
 {
     if (m_bRuler)
-        return LangString(221);
+        return LangString(IDS_RULER_LINE);
     return m_Name;
 }
 

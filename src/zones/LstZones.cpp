@@ -8,6 +8,8 @@
 #include "zones/DrawRect.h"
 #include "zones/DrawShape.h"
 
+#include "LangIds.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -296,7 +298,7 @@ CDrawObj* CLstZones::FindRulerObject() const
 wxString CLstZones::GetZoneName(int id) const
 {
     if (id == 0)
-        return LangString(216);
+        return LangString(IDS_ARENA);
     const CDrawObj* zone = FindObjectById(id);
     return zone ? zone->GetDisplayName() : wxString();
 }
@@ -359,7 +361,7 @@ bool CLstZones::SetImageSize(int width, int height, bool createRuler, bool resca
         ruler->m_RoundCorners = {16, 16};
         ruler->SetTypeRect(kZoneRuler);
         ruler->SetId(GetNewZoneId());
-        ruler->SetName(LangString(221));
+        ruler->SetName(LangString(IDS_RULER_LINE));
         ruler->SetRuler(true);
         ruler->SetLineColor(RGB(253, 71, 0), true);
         AppendZone(std::move(ruler));
@@ -440,7 +442,7 @@ wxString CLstZones::GetArenaName(int index) const
 
 void CLstZones::ParseSecondaryArenas(const wxString& text)
 {
-    m_MainArenaName = LangString(788);
+    m_MainArenaName = LangString(IDS_MAIN_ARENA);
     m_SecondaryArenas.clear();
     if (text.empty())
         return;

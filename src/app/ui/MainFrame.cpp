@@ -26,7 +26,7 @@ namespace
 const wxString kLookSection = "Workspace";
 const wxString kLookValue = "ApplicationLook";
 
-constexpr int kIdleMessage = 57345;
+constexpr int kIdleMessage = IDS_READY;
 constexpr int kFirstLookCommand = 210;
 constexpr int kLastLookCommand = 218;
 

@@ -45,8 +45,25 @@ constexpr std::uint32_t MakeFourcc(char a, char b, char c, char d)
 }
 } // namespace
 
-const std::array<int, CMorvenaApp::TXT_COMMON_COUNT> CMorvenaApp::kCommonTextIds = {
-    57345, 115, 124, 319, 320, 216, 221, 652, 560, 125, 758, 446, 144, 426, 643, 998, 1160, 1306, 1480};
+const std::array<int, CMorvenaApp::TXT_COMMON_COUNT> CMorvenaApp::kCommonTextIds = {IDS_READY,
+                                                                                    IDS_ERROR,
+                                                                                    IDS_CONFIRMATION,
+                                                                                    IDS_YES,
+                                                                                    IDS_NO,
+                                                                                    IDS_ARENA,
+                                                                                    IDS_RULER_LINE,
+                                                                                    IDS_ANALYSIS_IN_PROGRESS,
+                                                                                    IDS_TITLE_UNIT_FMT,
+                                                                                    IDS_WINDOW_TITLE_FMT,
+                                                                                    IDS_NO_TEST_SELECTED,
+                                                                                    IDS_PERIOD,
+                                                                                    IDS_RANGE,
+                                                                                    IDS_ZONES,
+                                                                                    IDS_UNDEFINED_PLACEHOLDER,
+                                                                                    IDS_NO_VIDEO,
+                                                                                    IDS_NO_CHOICE,
+                                                                                    1306,
+                                                                                    IDS_VIDEO_USE_TIP_FMT};
 
 CMorvenaApp* GetMorvenaApp()
 {
@@ -384,7 +401,7 @@ void CMorvenaApp::LoadCommonTexts()
     for (int i = 0; i < TXT_COMMON_COUNT; ++i)
         m_CommonTexts[i] = LangString(kCommonTextIds[i]);
     m_CommonTexts[TXT_UNDEFINED] = "<" + m_CommonTexts[TXT_UNDEFINED] + ">";
-    m_CommonTexts[TXT_1160] = "<" + m_CommonTexts[TXT_1160] + ">";
+    m_CommonTexts[TXT_NO_CHOICE] = "<" + m_CommonTexts[TXT_NO_CHOICE] + ">";
 }
 
 wxString CMorvenaApp::FormatTitle(const wxString& path, bool bReadOnly, bool bModified, bool bUseTempFile)

@@ -45,10 +45,10 @@ public:
         TXT_RANGE,
         TXT_ZONES,
         TXT_UNDEFINED,
-        TXT_998,
-        TXT_1160,
+        TXT_NO_VIDEO,
+        TXT_NO_CHOICE,
         TXT_1306,
-        TXT_1480,
+        TXT_VIDEO_USE_TIP,
         TXT_COMMON_COUNT
     };
     static const std::array<int, TXT_COMMON_COUNT> kCommonTextIds;

@@ -4,6 +4,8 @@
 #include "platform/Settings.h"
 #include "platform/ui/ImageConvert.h"
 
+#include "LangIds.h"
+
 #include <wx/app.h>
 #include <wx/control.h>
 #include <wx/ctrlsub.h>
@@ -165,8 +167,8 @@ void FillStartUpCombo(CLangDatabase& db, wxItemContainer* combo, int startUp)
     if (!combo)
         return;
     combo->Clear();
-    combo->Append(GetLangString(db, 537), reinterpret_cast<void*>(std::intptr_t{0}));
-    combo->Append(GetLangString(db, 538), reinterpret_cast<void*>(std::intptr_t{1}));
+    combo->Append(GetLangString(db, IDS_STARTUP_HOME_PAGE), reinterpret_cast<void*>(std::intptr_t{0}));
+    combo->Append(GetLangString(db, IDS_STARTUP_LAST_EXPERIMENT), reinterpret_cast<void*>(std::intptr_t{1}));
     int selection = 0;
     for (unsigned i = 0; i < combo->GetCount(); ++i)
         if (reinterpret_cast<std::intptr_t>(combo->GetClientData(i)) == startUp)
