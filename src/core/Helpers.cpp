@@ -27,7 +27,8 @@ std::uint32_t Get32(const std::vector<std::uint8_t>& in, size_t offset)
     return v;
 }
 
-// The decimal separator of the user's own numeric locale (the program runs with "C").
+} // namespace
+
 wxString UserDecimalSeparator()
 {
     static const wxString separator = []
@@ -41,7 +42,6 @@ wxString UserDecimalSeparator()
     }();
     return separator;
 }
-} // namespace
 
 std::vector<std::uint8_t> tWindowPlacement::Encode() const
 {

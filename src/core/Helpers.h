@@ -53,6 +53,8 @@ wxString FormatMsTime(std::uint32_t ms);
 COLORREF GetRandomColor();
 // A number typed with a point, a comma or the user's decimal separator; 0 when there is none.
 double ParseDecimal(const wxString& text);
+// The decimal separator of the user's own numeric locale (the program keeps LC_NUMERIC at "C").
+wxString UserDecimalSeparator();
 // The program's own folder in the user's data folder, made when missing; empty on failure.
 wxString GetAppDataFolder();
 // Moves a folder to the desktop trash; true for a folder that does not exist. On failure the
