@@ -1,0 +1,371 @@
+#include "controls/ColVisible.h"
+
+#include "core/AppCore.h"
+#include "core/AppSettings.h"
+#include "core/StringTokenizer.h"
+#include "detect/InfosAnalyse.h"
+#include "experiment/InfosTest.h"
+
+#include <wx/ctrlsub.h>
+#include <wx/window.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+const wxString kFrameListDefaultLayout =
+    "1:12:2:50|1:13:1:100|0:14:1:50|0:15:1:50|0:16:1:80:1:-1:2:2|0:17:1:80:1:-1:2:2|0:18:1:100|0:20:1:100|"
+    "0:19:1:100|0:21:1:80:1:-1:2:2|0:22:1:80:1:-1:2:2|1:23:1:100|1:25:1:100|1:24:1:100|0:37:1:60|0:38:1:60|";
+const wxString kTestsGridDefaultLayout =
+    "1:0:0:150|1:2:1:190|1:3:2:100|1:4:2:120|1:5:2:150|0:34:3:250|1:33:2:150|1:6:1:100|1:7:1:100|1:8:1:100|"
+    "1:9:1:100|0:10:1:100|0:26:2:100|0:27:2:100|0:28:1:200|0:29:1:100|0:30:1:100|0:31:1:100|0:32:1:100|"
+    "0:33:0:200|0:34:0:300|0:35:1:200|0:36:1:200";
+const wxString kReportGridDefaultLayout = "1:0:0:150|";
+
+namespace
+{
+const wxString kEuro = wxString::FromUTF8("\xE2\x82\xAC");
+const wxString kColonEscape = "]" + kEuro + kEuro + "[";
+const wxString kBarEscape = "]" + kEuro + kEuro + kEuro + "[";
+
+// Unit labels of the length, speed and acceleration choices.
+constexpr int kLengthLabels[3] = {154, 153, 547};
+constexpr int kSpeedLabels[3] = {479, 480, 550};
+constexpr int kAccelLabels[3] = {519, 520, 551};
+
+wxString Label(const int (&labels)[3], int choice, int fallback)
+{
+    return LangString(labels[(choice >= 0 && choice <= 2) ? choice : fallback]);
+}
+
+wxString SpeedLabel()
+{
+    return Label(kSpeedLabels, AppCore().m_Settings.GetSpeedUnit(), 1);
+}
+wxString TotalDistanceLabel()
+{
+    return Label(kLengthLabels, AppCore().m_Settings.GetDistUnit(true), 1);
+}
+wxString PositionLabel(int unit)
+{
+    return Label(kLengthLabels, unit, 0);
+}
+wxString AccelLabel()
+{
+    return Label(kAccelLabels, AppCore().m_Settings.GetAccelUnit(), 0);
+}
+
+wxString EscapeName(wxString name)
+{
+    name.Replace(":", kColonEscape);
+    name.Replace("|", kBarEscape);
+    return name;
+}
+
+wxString UnescapeName(wxString name)
+{
+    name.Replace(kColonEscape, ":");
+    name.Replace(kBarEscape, "|");
+    return name;
+}
+
+bool IsShownBuiltIn(int id)
+{
+    return id >= 0 && id <= 38 && id != 1 && id != 11;
+}
+
+wxString WithUnit(int titleId, const wxString& unit)
+{
+    return FormatLang(560, LangString(titleId), unit);
+}
+
+wxString RawWithUnit(int titleId, const wxString& unit)
+{
+    return FormatLang(543, LangString(titleId), unit);
+}
+
+wxString Raw(int titleId)
+{
+    return FormatLang(684, LangString(titleId));
+}
+
+const CField* FindFieldIn(const CFieldArray* fields, int id)
+{
+    if (fields == nullptr || id < 0)
+        return nullptr;
+    for (const auto& field : *fields)
+        if (field && field->m_Id == id)
+            return field.get();
+    return nullptr;
+}
+} // namespace
+
+wxString tColVisible::BaseText() const
+{
+    return wxString::Format("%d:%d:%d:%d", m_bVisible ? 1 : 0, m_nId, m_nAlign, m_nWidth);
+}
+
+wxString tColVisible::ToText() const
+{
+    return BaseText() + "|";
+}
+
+std::unique_ptr<tColVisible> tColVisible::FromText(const wxString& record)
+{
+    const std::vector<wxString> fields = SplitFields(record, ":");
+    if (fields.size() < 4)
+        return nullptr;
+    auto column = std::make_unique<tColVisible>();
+    column->m_bVisible = fields[0] != "0";
+    column->m_nId = LeadingInt(fields[1]);
+    column->m_nAlign = LeadingInt(fields[2]);
+    column->m_nWidth = LeadingInt(fields[3]);
+    return column;
+}
+
+wxString CColumnPosition::ToText() const
+{
+    return BaseText() + wxString::Format(":1:%d:%d:%d|", m_nUnit, m_nDecimals, m_nOrigin);
+}
+
+wxString CColumnAlert::ToText() const
+{
+    // The threshold keeps a point whatever the user's locale.
+    return BaseText() +
+           wxString::Format(":2:%s:%d:%d:%d:", EscapeName(m_strName), m_nMeasure, m_nComparison, m_nIcon) +
+           wxString::FromCDouble(m_dThreshold, 6) + "|";
+}
+
+bool CColumnAlert::IsRaised(const CInfosTest& test) const
+{
+    double value = 0;
+    switch (m_nMeasure)
+    {
+    case 0:
+        value = test.m_AverageSpeed;
+        break;
+    case 1:
+        value = test.m_MaxSpeed;
+        break;
+    case 2:
+        value = test.m_MaxRawSpeed;
+        break;
+    default:
+        return false;
+    }
+    switch (m_nComparison)
+    {
+    case 0:
+        return value >= m_dThreshold;
+    case 1:
+        return m_dThreshold >= value;
+    case 2:
+        return value == m_dThreshold;
+    default:
+        return false;
+    }
+}
+
+wxString CColumnAlert::GetAlertText(const CInfosTest& test) const
+{
+    return LangString(IsRaised(test) ? 319 : 320);
+}
+
+void ColumnArrayAddRecord(CColumnArray& columns, const wxString& record, const CFieldArray* fields)
+{
+    const std::vector<wxString> parts = SplitFields(record, ":");
+    std::unique_ptr<tColVisible> base = tColVisible::FromText(record);
+    if (!base)
+        return;
+    const int kind = parts.size() > 4 ? LeadingInt(parts[4]) : 0;
+    std::unique_ptr<tColVisible> column;
+    if (kind == 1)
+    {
+        if (parts.size() < 8)
+            return;
+        auto position = std::make_unique<CColumnPosition>();
+        static_cast<tColVisible&>(*position) = *base;
+        position->m_nUnit = LeadingInt(parts[5]);
+        if (position->m_nUnit < -1 || position->m_nUnit > 2)
+            position->m_nUnit = -1;
+        position->m_nDecimals = LeadingInt(parts[6]);
+        position->m_nOrigin = LeadingInt(parts[7]);
+        column = std::move(position);
+    }
+    else if (kind == 2)
+    {
+        if (parts.size() < 10)
+            return;
+        auto alert = std::make_unique<CColumnAlert>();
+        static_cast<tColVisible&>(*alert) = *base;
+        alert->m_strName = UnescapeName(parts[5]);
+        alert->m_nMeasure = LeadingInt(parts[6]);
+        alert->m_nComparison = LeadingInt(parts[7]);
+        alert->m_nIcon = LeadingInt(parts[8]);
+        alert->m_dThreshold = ParseDecimal(parts[9]);
+        column = std::move(alert);
+    }
+    else if (kind == 0)
+    {
+        const int id = base->m_nId;
+        if (!IsShownBuiltIn(id) && !(id >= 100 && FindFieldIn(fields, id - 100) != nullptr))
+            return;
+        column = std::move(base);
+    }
+    else
+        return;
+    // A layout names each column once; a repeat is a stale copy.
+    if (FindColumnInArray(columns, column->m_nId) != nullptr)
+        return;
+    columns.push_back(std::move(column));
+}
+
+void ColumnArrayFromText(const wxString& layout, CColumnArray& columns, const CFieldArray* fields)
+{
+    columns.clear();
+    const wxString text = layout.empty() ? kFrameListDefaultLayout : layout;
+    for (const wxString& record : SplitFields(text, "|"))
+        if (!record.empty())
+            ColumnArrayAddRecord(columns, record, fields);
+}
+
+wxString ColumnArrayToText(const CColumnArray& columns)
+{
+    wxString text;
+    for (const auto& column : columns)
+        text += column->ToText();
+    return text;
+}
+
+void CopyColumnArray(CColumnArray& to, const CColumnArray& from)
+{
+    to.clear();
+    for (const auto& column : from)
+        to.push_back(column->Clone());
+}
+
+tColVisible* FindColumnInArray(const CColumnArray& columns, int id)
+{
+    for (const auto& column : columns)
+        if (column->m_nId == id)
+            return column.get();
+    return nullptr;
+}
+
+tColVisible* GetColumnFromArray(const CColumnArray& columns, int index)
+{
+    if (index < 0 || index >= int(columns.size()))
+        return nullptr;
+    return columns[index].get();
+}
+
+void FillPositionKindCombo(wxItemContainer* combo, int origin)
+{
+    auto* window = dynamic_cast<wxWindow*>(combo);
+    if (window != nullptr)
+        window->Freeze();
+    combo->Clear();
+    for (int i = 0; i < 4; ++i)
+    {
+        const int index = combo->Append(LangString(569 + i));
+        combo->SetClientData(index, reinterpret_cast<void*>(static_cast<intptr_t>(i)));
+        if (i == origin)
+            combo->SetSelection(index);
+    }
+    if (window != nullptr)
+        window->Thaw();
+}
+
+wxString GetTestColumnName(int id, bool longForm, bool withUnit, const CFieldArray* fields)
+{
+    struct Name
+    {
+        int title;
+        int description;
+    };
+    static const Name kNames[39] = {
+        {427, 524},   {410, 525},   {227, 526},   {228, 527},   {229, 534}, {232, 535}, {433, 528},
+        {429, 529},   {430, 530},   {431, 531},   {518, 532},   {431, 544}, {272, 554}, {104, 555},
+        {105, 556},   {106, 557},   {-1, 558},    {-1, 559},    {159, 553}, {160, 562}, {161, 563},
+        {-1, 564},    {-1, 565},    {159, 566},   {160, 567},   {161, 568}, {586, 589}, {587, 590},
+        {588, 591},   {604, 606},   {605, 607},   {600, 602},   {601, 603}, {216, 790}, {905, 906},
+        {1051, 1053}, {1052, 1054}, {1126, 1128}, {1127, 1129},
+    };
+    if (id >= 0 && id <= 38)
+    {
+        const Name& name = kNames[id];
+        if (!longForm)
+            return LangString(name.description);
+        if (name.title < 0)
+            return wxString();
+        switch (id)
+        {
+        case 7:
+        case 25:
+            return withUnit ? WithUnit(name.title, TotalDistanceLabel()) : LangString(name.title);
+        case 8:
+        case 9:
+        case 24:
+            return withUnit ? WithUnit(name.title, SpeedLabel()) : LangString(name.title);
+        case 10:
+            return withUnit ? WithUnit(name.title, AccelLabel()) : LangString(name.title);
+        case 11:
+            return withUnit ? WithUnit(431, SpeedLabel()) : Raw(431);
+        case 18:
+            return withUnit ? RawWithUnit(159, PositionLabel(AppCore().m_Settings.GetDistUnit(false)))
+                            : Raw(159);
+        case 19:
+            return withUnit ? RawWithUnit(160, SpeedLabel()) : Raw(160);
+        case 20:
+            return withUnit ? RawWithUnit(161, TotalDistanceLabel()) : Raw(161);
+        case 23:
+            return withUnit ? WithUnit(name.title, PositionLabel(AppCore().m_Settings.GetDistUnit(false)))
+                            : LangString(name.title);
+        default:
+            return LangString(name.title);
+        }
+    }
+    if (id < 100 || id > 299)
+        return wxString();
+    const CField* field = FindFieldIn(fields, id - 100);
+    if (field == nullptr)
+        return wxString();
+    if (!longForm)
+        return wxString::Format("%s ( %s )", LangString(533), LangString(field->m_Category == 0 ? 199 : 428));
+    if (field->m_Type == 1 && !field->m_Unit.empty() && withUnit)
+        return FormatLang(203, field->m_Name, field->m_Unit);
+    return field->m_Name;
+}
+
+wxString GetListColumnTitle(const CColumnArray& columns, int id, bool longForm, const CFieldArray* fields)
+{
+    if (id >= 300)
+    {
+        const auto* alert = dynamic_cast<const CColumnAlert*>(FindColumnInArray(columns, id));
+        if (alert == nullptr)
+            return wxString();
+        if (longForm)
+            return alert->m_strName;
+        double threshold = alert->m_dThreshold;
+        const int choice = AppCore().m_Settings.GetSpeedUnit();
+        if (choice == 1)
+            threshold /= 10;
+        else if (choice == 2)
+            threshold /= 1000;
+        return wxString::Format("%s %s %g %s", GetSpeedStatLabel(alert->m_nMeasure),
+                                GetComparisonLabel(alert->m_nComparison), threshold, SpeedLabel());
+    }
+    if (id == 16 || id == 17 || id == 21 || id == 22)
+    {
+        if (!longForm)
+            return LangString(id == 16 ? 558 : id == 17 ? 559 : id == 21 ? 564 : 565);
+        int unit = -1;
+        if (const auto* position = dynamic_cast<const CColumnPosition*>(FindColumnInArray(columns, id)))
+            unit = position->m_nUnit;
+        if (unit == -1)
+            unit = AppCore().m_Settings.GetDistUnit(false);
+        const int axis = (id == 16 || id == 21) ? 545 : 546;
+        return (id == 16 || id == 17) ? RawWithUnit(axis, PositionLabel(unit))
+                                      : WithUnit(axis, PositionLabel(unit));
+    }
+    return GetTestColumnName(id, longForm, true, fields);
+}
