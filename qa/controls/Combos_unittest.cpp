@@ -1,3 +1,4 @@
+#include "controls/FilenameEdit.h"
 #include "controls/ListBoxRecent.h"
 #include "controls/MyEdit.h"
 #include "controls/MyTimeEdit.h"
@@ -161,6 +162,22 @@ TEST_F(ComboFixture, ControlsWindowInBothLanguages)
         brush->Dismiss();
         window->Destroy();
     }
+}
+
+TEST_F(ComboFixture, FilenameKeepsBothEndsAndShowsTheWholePathAsTip)
+{
+    const wxString path = "/home/lab/experiments/2026/autumn series/open field/Rat 12 day 3.avi";
+    auto* edit = new CFilenameEdit(frame, wxID_ANY, wxDefaultPosition, wxSize(200, -1));
+    frame->Show();
+    edit->SetPath(path);
+    const wxString shown = edit->GetValue();
+    EXPECT_TRUE(shown.StartsWith("/home")) << shown;
+    EXPECT_TRUE(shown.EndsWith("day 3.avi")) << shown;
+    EXPECT_LT(shown.length(), path.length());
+    EXPECT_EQ(edit->GetToolTipText(), path);
+    EXPECT_FALSE(edit->IsEditable());
+    edit->SetSize(2000, -1);
+    EXPECT_EQ(edit->GetValue(), path) << "a wide field shows the whole path";
 }
 
 } // namespace
