@@ -3,6 +3,7 @@
 #include "app/ui/MainFrame.h"
 #include "app/ui/MorvenaApp.h"
 #include "core/AppCore.h"
+#include "experiment/ExperimentDb.h"
 #include "experiment/SettingsRows.h"
 
 #include "LangIds.h"
@@ -13,7 +14,9 @@
 #include "testlib/WxPrint.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <wx/app.h>
+#include <wx/filename.h>
 
 #include <memory>
 
@@ -112,6 +115,82 @@ TEST_F(AppFixture, RefusedFileLeavesTheHomePage)
     EXPECT_EQ(frame->GetPage(), CChildView::PAGE_HOME);
     EXPECT_EQ(frame->GetLabel(), "Morvena ");
     EXPECT_TRUE(app->m_arRecentFiles.empty() || app->m_arRecentFiles.front() != missing);
+}
+
+bool SaveEnabled(CMainFrame* frame)
+{
+    wxUpdateUIEvent event(ID_BT_RIBB_FILE_SAVE);
+    frame->ProcessWindowEvent(event);
+    return event.GetEnabled();
+}
+
+wxString TitleOf(const wxString& path)
+{
+    SQLite::Database db;
+    if (db.OpenReadOnly(path) != SQLITE_OK)
+        return "<unreadable>";
+    return GetInfoString(db, "Title");
+}
+
+TEST_F(AppFixture, SaveIsOfferedOnlyForChangesAndCleanUpMakesOne)
+{
+    ASSERT_TRUE(created);
+    ASSERT_TRUE(app->OpenExperimentFile(file.Path(), false));
+    ASSERT_TRUE(app->m_Experiment.FinishWorkingCopy());
+    EXPECT_FALSE(SaveEnabled(frame));
+    app->OnFileClean();
+    EXPECT_TRUE(ui.Boxes().empty()) << ui.Boxes().front().text;
+    EXPECT_TRUE(app->m_Experiment.IsModified());
+    EXPECT_TRUE(SaveEnabled(frame));
+    app->m_nAnalysisState = 1;
+    EXPECT_FALSE(SaveEnabled(frame));
+    app->m_nAnalysisState = 0;
+    app->OnFileSave();
+    EXPECT_FALSE(app->m_Experiment.IsModified());
+    EXPECT_FALSE(SaveEnabled(frame));
+    app->OnFileClose();
+    EXPECT_FALSE(app->m_Experiment.IsOpen());
+}
+
+TEST_F(AppFixture, NewOverAStaleCopyOrAnOldFileStartsEmpty)
+{
+    ASSERT_TRUE(created);
+    const wxString stale = file.Dir().FileW("mice.mvdb");
+    for (const bool overFile : {false, true})
+    {
+        {
+            // Left by a run that ended without closing, or a whole old experiment.
+            const wxString left = overFile ? stale : stale.Left(stale.length() - 1) + "~";
+            SQLite::Database db;
+            ASSERT_TRUE(OpenExperimentDb(db, &left, false, false, true));
+            ASSERT_TRUE(SetInfoValue(db, "Title", "old"));
+        }
+        ui.Clear();
+        ui.QueueSavePath(file.Dir().FileW("mice"));
+        if (overFile)
+            ui.QueueAnswer(IDYES);
+        app->OnFileNew();
+        ASSERT_TRUE(app->m_Experiment.IsOpen()) << overFile;
+        EXPECT_EQ(stale, app->m_Experiment.GetExperimentPath());
+        ASSERT_TRUE(app->m_Experiment.FinishWorkingCopy());
+        EXPECT_EQ("", TitleOf(app->m_Experiment.GetWorkingPath())) << overFile;
+        EXPECT_TRUE(app->m_Experiment.IsModified());
+        EXPECT_TRUE(wxFileName::DirExists(app->m_Experiment.GetFilesFolder()));
+        app->m_Experiment.m_bModified = false;
+        app->OnFileClose();
+    }
+}
+
+TEST_F(AppFixture, NoToReplacingAskForAnotherName)
+{
+    ASSERT_TRUE(created);
+    ui.QueueSavePath(file.Path());
+    ui.QueueAnswer(IDNO);
+    app->OnFileNew();
+    // Asked again; the second dialog is cancelled.
+    EXPECT_EQ(2u, ui.SaveRequests().size());
+    EXPECT_FALSE(app->m_Experiment.IsOpen());
+    EXPECT_TRUE(wxFileName::FileExists(file.Path()));
 }
 
 } // namespace

@@ -33,6 +33,8 @@ bool All(const std::array<bool, 4>& f)
 const Rule available = [](const S& s) { return s.available; };
 const Rule notBusy = [](const S& s) { return !s.Busy(); };
 const Rule availableIdle = [](const S& s) { return s.available && !s.Busy(); };
+// Saving needs changes to save, and nothing running that writes them meanwhile.
+const Rule canSave = [](const S& s) { return s.available && !s.readOnly && s.modified && !s.Busy(); };
 const Rule canAddAnimal = [](const S& s) { return s.available && s.protocolCount > 0 && !s.Busy(); };
 const Rule canAddTest = [](const S& s) { return s.animalCount > 0 && s.protocolCount > 0 && !s.Busy(); };
 const Rule workspaceShown = [](const S& s) { return s.workspaceShown; };
@@ -72,17 +74,17 @@ std::vector<tCommandRule> MakeRules()
 {
     return {
         // Handled by the application object; the frame only enables them.
-        {CMD(ID_BT_RIBB_FILE_SAVE), kExperiment, available, nullptr},
-        {CMD(ID_BT_RIBB_FILE_CLOSE), kExperiment, available, nullptr},
-        {CMD(ID_BT_RIBB_FILE_CLEAN), kExperiment, available, nullptr},
+        {CMD(ID_BT_RIBB_FILE_SAVE), nullptr, canSave, nullptr},
+        {CMD(ID_BT_RIBB_FILE_CLOSE), nullptr, available, nullptr},
+        {CMD(ID_BT_RIBB_FILE_CLEAN), nullptr, availableIdle, nullptr},
         {CMD(ID_BT_RIBB_FILE_CHECK), kExperiment, available, nullptr},
         {CMD(ID_FILE_BACKUP), kExperiment, available, nullptr},
-        {CMD(ID_FILE_CLOSE_EXPERIMENT), kExperiment, availableIdle, nullptr},
+        {CMD(ID_FILE_CLOSE_EXPERIMENT), nullptr, availableIdle, nullptr},
         {CMD(ID_APP_EXIT), nullptr, notBusy, nullptr},
-        {CMD(ID_FILE_NEW), kExperiment, notBusy, nullptr},
-        {CMD(ID_FILE_OPEN), kExperiment, notBusy, nullptr},
-        {CMD(ID_BT_RIBB_FILE_NEW), kExperiment, nullptr, nullptr},
-        {CMD(ID_BT_RIBB_FILE_OPEN), kExperiment, nullptr, nullptr},
+        {CMD(ID_FILE_NEW), nullptr, notBusy, nullptr},
+        {CMD(ID_FILE_OPEN), nullptr, notBusy, nullptr},
+        {CMD(ID_BT_RIBB_FILE_NEW), nullptr, notBusy, nullptr},
+        {CMD(ID_BT_RIBB_FILE_OPEN), nullptr, notBusy, nullptr},
         {CMD(ID_BT_RIBB_TESTS_BATCH), kBatch, nullptr, nullptr},
 
         // View toggles of the frame.
@@ -352,6 +354,7 @@ std::unique_ptr<CMainCommands> BindMainCommands(CMainFrame& frame)
         const CAppState& app = f->GetAppState();
         s.available = app.IsExperimentAvailable();
         s.readOnly = app.IsExperimentReadOnly();
+        s.modified = app.m_pExperiment && app.m_pExperiment->IsModified();
         s.analysing = app.m_nAnalysisState != 0;
         s.recording = app.m_nRecordingState != 0;
         s.editing = app.m_nEditState != 0;

@@ -19,6 +19,7 @@ struct tCommandState
     // An experiment is open and has finished loading.
     bool available = false;
     bool readOnly = false;
+    bool modified = false;
     bool analysing = false;
     bool recording = false;
     bool editing = false;

@@ -131,6 +131,7 @@ bool CMorvenaApp::OnInit()
     SetTopWindow(frame);
     // Bound after the frame's own handler, so it runs first.
     frame->Bind(wxEVT_CLOSE_WINDOW, &CMorvenaApp::OnMainFrameClose, this);
+    BindFileCommands(*frame);
     auto services = std::make_unique<platform::WxUiServices>(frame);
     services->SetTitleRefresher([this] { UpdateTitle(); });
     InstallMessageBoxes(*services);

@@ -65,6 +65,15 @@ public:
     // come here. The experiment shows its own messages; false when it did not open.
     bool OpenExperimentFile(const wxString& path, bool bNewFile);
 
+    // The File commands; the main frame sends them here.
+    void BindFileCommands(CMainFrame& frame);
+    void OnFileNew();
+    void OnFileOpen();
+    void OnFileSave();
+    void OnFileClose();
+    // Compacts the working file on a worker under the progress dialog.
+    void OnFileClean();
+
     void UpdateTitle();
     // "Morvena - <path>" with "*" when modified in working-copy mode, " ( Read only )" when
     // read-only; "Morvena " without an experiment.

@@ -1,0 +1,157 @@
+// The File commands of the application: new, open, save, close and clean up.
+#include "app/ui/MainFrame.h"
+#include "app/ui/MorvenaApp.h"
+#include "controls/UPDialog.h"
+#include "core/AppCore.h"
+#include "experiment/ExperimentDb.h"
+#include "platform/Shell.h"
+#include "platform/UiServices.h"
+
+#include "LangIds.h"
+
+#include <sqlite3.h>
+#include <wx/dir.h>
+#include <wx/filename.h>
+#include <wx/utils.h>
+
+namespace
+{
+
+// The language's filter "name|*.ext||" as the toolkit's wildcard "name|*.ext".
+wxString Wildcard(int textId)
+{
+    wxString filter = LangString(textId);
+    while (filter.EndsWith("|"))
+        filter.RemoveLast();
+    return filter;
+}
+
+bool IsNonEmptyFolder(const wxString& folder)
+{
+    return wxFileName::DirExists(folder) && (wxDir(folder).HasFiles() || wxDir(folder).HasSubDirs());
+}
+
+} // namespace
+
+void CMorvenaApp::BindFileCommands(CMainFrame& frame)
+{
+    for (const int id : {ID_FILE_NEW, ID_BT_RIBB_FILE_NEW})
+        frame.Bind(
+            wxEVT_MENU, [this](wxCommandEvent&) { OnFileNew(); }, id);
+    for (const int id : {ID_FILE_OPEN, ID_BT_RIBB_FILE_OPEN})
+        frame.Bind(
+            wxEVT_MENU, [this](wxCommandEvent&) { OnFileOpen(); }, id);
+    frame.Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OnFileSave(); }, ID_BT_RIBB_FILE_SAVE);
+    for (const int id : {ID_BT_RIBB_FILE_CLOSE, ID_FILE_CLOSE_EXPERIMENT})
+        frame.Bind(
+            wxEVT_MENU, [this](wxCommandEvent&) { OnFileClose(); }, id);
+    frame.Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OnFileClean(); }, ID_BT_RIBB_FILE_CLEAN);
+}
+
+void CMorvenaApp::OnFileNew()
+{
+    platform::FileDialogRequest request;
+    request.wildcard = Wildcard(IDS_FILTER_EXPERIMENT_FILES);
+    for (;;)
+    {
+        wxString path;
+        if (!platform::Ui().FileSave(request, path) || path.empty())
+            return;
+        if (wxFileName(path).GetExt().empty())
+            path += "." + LangString(IDS_EXPERIMENT_EXTENSION);
+        const wxFileName name(path);
+        const wxString folder = name.GetPathWithSep() + name.GetName() + "_files";
+        int answer = IDYES;
+        if (wxFileName::FileExists(path))
+            answer = platform::Ui().MessageBox(
+                FormatLang(IDS_MSG_FOLDER_ALREADY_CONTAINS_EXPERIMENT, name.GetName()),
+                LangString(IDS_CONFIRMATION), MB_YESNO | MB_ICONWARNING);
+        else if (IsNonEmptyFolder(folder))
+            answer = platform::Ui().MessageBox(LangString(IDS_MSG_FOLDER_EXPERIMENT_VIDEO_FILES),
+                                               LangString(IDS_CONFIRMATION), MB_YESNO | MB_ICONWARNING);
+        if (answer != IDYES)
+            continue;
+        // The experiment being replaced closes first, with its own question.
+        if (m_Experiment.IsOpen() && wxFileName(m_Experiment.GetExperimentPath()).SameAs(name) &&
+            !m_Experiment.Close(true))
+            return;
+        if (wxFileName::DirExists(folder))
+        {
+            // Nothing is deleted unless the videos could be put in the trash, where they can
+            // still be found.
+            wxString error;
+            if (!platform::MoveToTrash(folder, error))
+            {
+                platform::Ui().MessageBox(FormatLang(IDS_UNABLE_TO_CREATE_FILE, path) + "\n\n" + error,
+                                          LangString(IDS_ERROR), MB_OK | MB_ICONWARNING);
+                return;
+            }
+        }
+        // A stale working copy beside it would be taken over as the new experiment.
+        for (const wxString& file : {path, path.Left(path.length() - 1) + "~"})
+            if (wxFileName::FileExists(file) && !wxRemoveFile(file))
+            {
+                platform::Ui().MessageBox(FormatLang(IDS_UNABLE_TO_CREATE_FILE, path), LangString(IDS_ERROR),
+                                          MB_OK | MB_ICONWARNING);
+                return;
+            }
+        wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+        if (OpenExperimentFile(path, true) && !m_Experiment.IsReadOnly())
+            m_Experiment.SetModified();
+        return;
+    }
+}
+
+void CMorvenaApp::OnFileOpen()
+{
+    platform::FileDialogRequest request;
+    request.wildcard = Wildcard(IDS_FILTER_EXPERIMENT_FILES);
+    std::vector<wxString> paths;
+    if (platform::Ui().FileOpen(request, paths) && !paths.empty())
+        OpenExperimentFile(paths.front(), false);
+}
+
+void CMorvenaApp::OnFileSave()
+{
+    m_Experiment.Save(false);
+    UpdateTitle();
+}
+
+void CMorvenaApp::OnFileClose()
+{
+    m_Experiment.Close(false);
+    UpdateTitle();
+}
+
+void CMorvenaApp::OnFileClean()
+{
+    CMainFrame* frame = GetMainFrame();
+    if (frame)
+        frame->SetMessageString(0, LangString(IDS_CLEANING_UP_IN_PROGRESS));
+    wxBusyCursor wait;
+    int code = SQLITE_OK;
+    const wxString working = m_Experiment.GetWorkingPath();
+    CUPDialog dialog(
+        frame,
+        [&code, working](tUPWorkerData* data)
+        {
+            data->SetText(LangString(IDS_MSG_CLEANING_UP_EXPERIMENT_FILE));
+            SQLite::Database db;
+            code = db.Open(working);
+            if (code == SQLITE_OK)
+                code = db.Execute("VACUUM");
+            return true;
+        },
+        nullptr, LangString(IDS_CLEANING_UP), false, true);
+    dialog.DoModal();
+    if (code != SQLITE_OK)
+        platform::Ui().MessageBox(FormatLang(IDS_MSG_DB_WRITE_ERROR, code, wxString(sqlite3_errstr(code))),
+                                  LangString(IDS_ERROR), MB_OK | MB_ICONWARNING);
+    else
+        m_Experiment.SetModified();
+    UpdateTitle();
+    if (frame)
+        frame->SetMessageString(IDS_READY);
+}
