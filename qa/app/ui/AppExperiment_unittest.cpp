@@ -119,7 +119,7 @@ TEST_F(AppFixture, RefusedFileLeavesTheHomePage)
 
 bool SaveEnabled(CMainFrame* frame)
 {
-    wxUpdateUIEvent event(ID_BT_RIBB_FILE_SAVE);
+    wxUpdateUIEvent event(ID_FILE_SAVE);
     frame->ProcessWindowEvent(event);
     return event.GetEnabled();
 }

@@ -133,8 +133,10 @@ TEST(MainCommands, UpdateHandlersKeepCommandsWithoutTargetOff)
     // What the frame shows: only the commands whose code exists can come on.
     const Case cases[] = {
         {ID_APP_EXIT, true, true, false},
-        {ID_BT_RIBB_FILE_SAVE, false, false, false},
-        {ID_BT_RIBB_FILE_OPEN, false, false, false},
+        {ID_BT_RIBB_FILE_OPEN, true, true, false},
+        {ID_BT_RIBB_FILE_SAVE, false, true, true},
+        {ID_BT_RIBB_EXP_RENAME, false, false, false},
+        {ID_BT_RIBB_FILE_CHECK, false, false, false},
         {ID_BT_RIBB_TEST_EDIT, false, false, false},
         {ID_BT_RIBB_EXP_OPT, false, false, false},
     };

@@ -74,9 +74,10 @@ std::vector<tCommandRule> MakeRules()
 {
     return {
         // Handled by the application object; the frame only enables them.
-        {CMD(ID_BT_RIBB_FILE_SAVE), nullptr, canSave, nullptr},
+        {CMD(ID_BT_RIBB_FILE_SAVE), nullptr, available, nullptr},
+        {CMD(ID_FILE_SAVE), nullptr, canSave, nullptr},
         {CMD(ID_BT_RIBB_FILE_CLOSE), nullptr, available, nullptr},
-        {CMD(ID_BT_RIBB_FILE_CLEAN), nullptr, availableIdle, nullptr},
+        {CMD(ID_BT_RIBB_FILE_CLEAN), nullptr, available, nullptr},
         {CMD(ID_BT_RIBB_FILE_CHECK), kExperiment, available, nullptr},
         {CMD(ID_FILE_BACKUP), kExperiment, available, nullptr},
         {CMD(ID_FILE_CLOSE_EXPERIMENT), nullptr, availableIdle, nullptr},
