@@ -18,6 +18,7 @@
 #include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
+#include <wx/init.h>
 
 #include <chrono>
 #include <cstdio>
@@ -119,6 +120,8 @@ double DetectionOnlyFps(const std::string& path, const CDetectionSettings& setti
 
 int main(int argc, char** argv)
 {
+    // The engine reads the debug file from the user's folders, which wants the library set up.
+    wxInitializer initializer;
     if (argc >= 2 && std::strcmp(argv[1], "--synthetic") == 0)
         return WriteSynthetic(argc, argv);
     CRect arena;
