@@ -23,7 +23,7 @@ test: build check-format
 	@if [ -n "$$DISPLAY" ] && xdpyinfo >/dev/null 2>&1; then \
 	  ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS); \
 	else \
-	  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS); \
+	  xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS); \
 	fi
 
 FORMAT_FILES = $(shell git ls-files -co --exclude-standard -- 'src/*.cpp' 'src/*.h' 'qa/*.cpp' 'qa/*.h' 'bench/*.cpp' 'tools/*.cpp' 2>/dev/null)
