@@ -302,11 +302,15 @@ void CMainRibbon::CreatePages()
         int nameId;
         void (CMainRibbon::*build)(wxRibbonPage*);
     };
-    const tPage pages[CAT_COUNT] = {{-1, &CMainRibbon::BuildAppMenu},     {711, nullptr},
-                                    {712, &CMainRibbon::BuildExperiment}, {969, &CMainRibbon::BuildVideos},
-                                    {983, &CMainRibbon::BuildVideo},      {984, &CMainRibbon::BuildAnimals},
-                                    {859, &CMainRibbon::BuildTests},      {759, &CMainRibbon::BuildTest},
-                                    {445, &CMainRibbon::BuildResults}};
+    const tPage pages[CAT_COUNT] = {{-1, &CMainRibbon::BuildAppMenu},
+                                    {IDS_CAT_HOME, nullptr},
+                                    {IDS_CAT_EXPERIMENT, &CMainRibbon::BuildExperiment},
+                                    {IDS_CAT_VIDEOS, &CMainRibbon::BuildVideos},
+                                    {IDS_CAT_VIDEO, &CMainRibbon::BuildVideo},
+                                    {IDS_CAT_ANIMALS, &CMainRibbon::BuildAnimals},
+                                    {IDS_CAT_TESTS, &CMainRibbon::BuildTests},
+                                    {IDS_CAT_CURRENT_TEST, &CMainRibbon::BuildTest},
+                                    {IDS_REPORTS, &CMainRibbon::BuildResults}};
     for (int c = 0; c < CAT_COUNT; ++c)
     {
         const wxString name = pages[c].nameId >= 0 ? Text(pages[c].nameId) : wxString();
@@ -371,8 +375,8 @@ void CMainRibbon::BuildAppMenu(wxRibbonPage* page)
     wxRibbonPanel* menu = AddPanel(page, -1, IMG_FILE_SMALL);
     E elements;
     if (m_bSaveShown)
-        elements.push_back({ID_BT_RIBB_FILE_SAVE, 716, 57603, 0});
-    elements.push_back({ID_APP_EXIT, 724, 57665, 1});
+        elements.push_back({ID_BT_RIBB_FILE_SAVE, IDS_SAVE, IDS_TIP_FILE_SAVE, 0});
+    elements.push_back({ID_APP_EXIT, IDS_EXIT, IDS_TIP_APP_EXIT, 1});
     AddButtonBar(menu, elements, IMG_FILE_SMALL);
 
     // The bar has no quick-access row: its commands stand as tools beside the menu.
@@ -380,7 +384,8 @@ void CMainRibbon::BuildAppMenu(wxRibbonPage* page)
     m_pQuickAccess = new wxRibbonToolBar(quick, wxID_ANY);
     for (int id : GetQuickAccessCommands())
     {
-        const tRibbonTexts t = GetRibbonElementTexts(m_Db, -1, id == ID_APP_EXIT ? 57665 : 57603);
+        const tRibbonTexts t =
+            GetRibbonElementTexts(m_Db, -1, id == ID_APP_EXIT ? IDS_TIP_APP_EXIT : IDS_TIP_FILE_SAVE);
         m_pQuickAccess->AddTool(id, CommandBitmap(id, IMG_FILE_SMALL, id == ID_APP_EXIT ? 1 : 0, false),
                                 t.tooltip);
     }
@@ -398,139 +403,153 @@ std::vector<int> CMainRibbon::GetQuickAccessCommands() const
 
 void CMainRibbon::BuildExperiment(wxRibbonPage* page)
 {
-    E p0 = {{ID_BT_RIBB_FILE_NEW, 714, 57600, 0}, {ID_BT_RIBB_FILE_OPEN, 715, 57601, 1}};
+    E p0 = {{ID_BT_RIBB_FILE_NEW, IDS_NEW_EXPERIMENT, IDS_TIP_FILE_NEW, 0},
+            {ID_BT_RIBB_FILE_OPEN, IDS_OPEN, IDS_TIP_FILE_OPEN, 1}};
     if (m_bSaveShown)
-        p0.push_back({ID_BT_RIBB_FILE_SAVE, 716, 57603, 2});
-    const E rest = {
-        {ID_BT_RIBB_FILE_CLOSE, 766, 32923, 12},      {ID_BT_RIBB_EXP_RENAME, 791, 792, 1, true},
-        {ID_BT_RIBB_FILE_IMPORT, 872, 873, 22, true}, {ID_BT_RIBB_FILE_CLEAN, 725, 32851, 16, true},
-        {ID_BT_RIBB_FILE_CHECK, 915, 916, 23, true},  {ID_BT_RIBB_TESTS_BATCH, 1049, -1, 15},
-        {ID_BT_RIBB_EXP_OPT, 247, 837, 14},           {ID_BT_RIBB_IMG_REF, 783, -1, 14, true},
-        {ID_BT_RIBB_USERFIELDS, 222, -1, 15, true}};
+        p0.push_back({ID_BT_RIBB_FILE_SAVE, IDS_SAVE, IDS_TIP_FILE_SAVE, 2});
+    const E rest = {{ID_BT_RIBB_FILE_CLOSE, IDS_CLOSE, IDS_TIP_FILE_CLOSE, 12},
+                    {ID_BT_RIBB_EXP_RENAME, IDS_RENAME, IDS_TIP_RENAME_EXPERIMENT, 1, true},
+                    {ID_BT_RIBB_FILE_IMPORT, IDS_IMPORT, IDS_TIP_IMPORT_EXPERIMENT, 22, true},
+                    {ID_BT_RIBB_FILE_CLEAN, IDS_CLEAN_UP, IDS_TIP_CLEAN_UP, 16, true},
+                    {ID_BT_RIBB_FILE_CHECK, IDS_CHECK, IDS_TIP_CHECK_EXPERIMENT, 23, true},
+                    {ID_BT_RIBB_TESTS_BATCH, IDS_BATCH_ANALYSIS, -1, 15},
+                    {ID_BT_RIBB_EXP_OPT, IDS_RIBBON_OPTIONS, IDS_TIP_EDIT_EXPERIMENT, 14},
+                    {ID_BT_RIBB_IMG_REF, IDS_REFERENCE_IMAGES, -1, 14, true},
+                    {ID_BT_RIBB_USERFIELDS, IDS_USER_DEFINED_FIELDS, -1, 15, true}};
     p0.insert(p0.end(), rest.begin(), rest.end());
-    AddButtonBar(AddPanel(page, 712, IMG_SMALL), p0, IMG_FILE_LARGE);
-    AddButtonBar(AddPanel(page, 726, IMG_SMALL),
-                 {{ID_BT_RIBB_EXP_ADD_PROTOCOLE, 728, 32814, 9},
-                  {ID_BT_RIBB_EXP_ADD_ANIMAL, 729, 32777, 6},
-                  {ID_BT_RIBB_IMPORT_ANIMALS, 1416, 1417, 17},
-                  {ID_BT_RIBB_EXP_ADD_TEST, 730, 32788, 7},
-                  {ID_BT_RIBB_EXP_ADD_MULTIPLE, 1159, 1125, 16}},
+    AddButtonBar(AddPanel(page, IDS_CAT_EXPERIMENT, IMG_SMALL), p0, IMG_FILE_LARGE);
+    AddButtonBar(AddPanel(page, IDS_ADD, IMG_SMALL),
+                 {{ID_BT_RIBB_EXP_ADD_PROTOCOLE, IDS_ADD_A_PROTOCOL, IDS_PROMPT_NEW_PROTOCOL, 9},
+                  {ID_BT_RIBB_EXP_ADD_ANIMAL, IDS_ADD_AN_ANIMAL, IDS_PROMPT_NEW_ANIMAL, 6},
+                  {ID_BT_RIBB_IMPORT_ANIMALS, IDS_IMPORT_ANIMALS, IDS_TIP_IMPORT_ANIMALS, 17},
+                  {ID_BT_RIBB_EXP_ADD_TEST, IDS_ADD_A_TEST, IDS_PROMPT_NEW_TEST, 7},
+                  {ID_BT_RIBB_EXP_ADD_MULTIPLE, IDS_ADD_SEVERAL_TESTS, IDS_TIP_SEVERAL_TESTS, 16}},
                  IMG_FILE_LARGE);
     BuildWorkspacePanel(page, CAT_EXPERIMENT, m_bWorkspaceFull[CAT_EXPERIMENT]);
 }
 
 void CMainRibbon::BuildVideos(wxRibbonPage* page)
 {
-    AddButtonBar(AddPanel(page, 168, IMG_SMALL),
-                 {{ID_BT_RIBB_ADD_VIDEO, 988, -1, 0},
-                  {ID_BT_RIBB_ADD_VIDEO_REP, 989, -1, 10},
-                  {ID_BT_RIBB_ADD_VIDEO_REC, 990, -1, 3},
-                  {ID_BT_RIBB_EDIT_VIDEO, 721, -1, 1},
-                  {ID_BT_RIBB_DELETE_VIDEO, 742, -1, 2},
-                  {ID_BT_RIBB_SHOW_VIDEO, 753, -1, 11}},
+    AddButtonBar(AddPanel(page, IDS_VIDEO, IMG_SMALL),
+                 {{ID_BT_RIBB_ADD_VIDEO, IDS_ADD_VIDEO_FILE, -1, 0},
+                  {ID_BT_RIBB_ADD_VIDEO_REP, IDS_ADD_VIDEO_FOLDER, -1, 10},
+                  {ID_BT_RIBB_ADD_VIDEO_REC, IDS_RECORD_A_VIDEO, -1, 3},
+                  {ID_BT_RIBB_EDIT_VIDEO, IDS_EDIT, -1, 1},
+                  {ID_BT_RIBB_DELETE_VIDEO, IDS_DELETE, -1, 2},
+                  {ID_BT_RIBB_SHOW_VIDEO, IDS_SHOW_SELECTED, -1, 11}},
                  IMG_VIDEOS_LARGE);
-    AddButtonBar(AddPanel(page, 969, IMG_SMALL),
-                 {{ID_BT_RIBB_VIDEOS_COLUMNS, 749, -1, 12}, {ID_BT_RIBB_VIDEOS_EXPORT, 751, -1, 9}},
-                 IMG_VIDEOS_LARGE);
+    AddButtonBar(
+        AddPanel(page, IDS_CAT_VIDEOS, IMG_SMALL),
+        {{ID_BT_RIBB_VIDEOS_COLUMNS, IDS_COLUMNS, -1, 12}, {ID_BT_RIBB_VIDEOS_EXPORT, IDS_EXPORT, -1, 9}},
+        IMG_VIDEOS_LARGE);
     BuildWorkspacePanel(page, CAT_VIDEOS, m_bWorkspaceFull[CAT_VIDEOS]);
 }
 
 void CMainRibbon::BuildVideo(wxRibbonPage* page)
 {
     // Keep and discard of a finished recording are shown by the video information panel.
-    AddButtonBar(AddPanel(page, 168, IMG_SMALL),
-                 {{ID_BT_RIBB_VIDEO_EDIT, 721, -1, 1},
-                  {ID_BT_RIBB_ADD_VIDEO, 988, -1, 0},
-                  {ID_BT_RIBB_ADD_VIDEO_REC, 990, -1, 3},
-                  {ID_BT_RIBB_REC_VIDEO_PROT, 851, -1, 7},
-                  {ID_BT_RIBB_RECORD_VIDEO, 850, -1, 26, true},
-                  {ID_BT_RIBB_STOP_REC_VIDEO, 348, -1, 8}},
+    AddButtonBar(AddPanel(page, IDS_VIDEO, IMG_SMALL),
+                 {{ID_BT_RIBB_VIDEO_EDIT, IDS_EDIT, -1, 1},
+                  {ID_BT_RIBB_ADD_VIDEO, IDS_ADD_VIDEO_FILE, -1, 0},
+                  {ID_BT_RIBB_ADD_VIDEO_REC, IDS_RECORD_A_VIDEO, -1, 3},
+                  {ID_BT_RIBB_REC_VIDEO_PROT, IDS_RECORD_ACCORDING_TO_THE_PROTOCOL, -1, 7},
+                  {ID_BT_RIBB_RECORD_VIDEO, IDS_RECORD_NOW, -1, 26, true},
+                  {ID_BT_RIBB_STOP_REC_VIDEO, IDS_STOP_RECORDING, -1, 8}},
                  IMG_VIDEOS_LARGE);
-    AddButtonBar(AddPanel(page, 1485, IMG_SMALL),
-                 {{ID_BT_RIBB_VIDEO_PREVIOUS, 1486, -1, 16}, {ID_BT_RIBB_VIDEO_NEXT, 1487, -1, 15}},
+    AddButtonBar(AddPanel(page, IDS_NAVIGATION, IMG_SMALL),
+                 {{ID_BT_RIBB_VIDEO_PREVIOUS, IDS_PREVIOUS_VIDEO, -1, 16},
+                  {ID_BT_RIBB_VIDEO_NEXT, IDS_NEXT_VIDEO, -1, 15}},
                  IMG_VIDEOS_LARGE);
     BuildWorkspacePanel(page, CAT_VIDEO, m_bWorkspaceFull[CAT_VIDEO]);
 }
 
 void CMainRibbon::BuildAnimals(wxRibbonPage* page)
 {
-    AddButtonBar(AddPanel(page, 186, IMG_SMALL),
-                 {{ID_BT_RIBB_ANIMALS_NEW_ANIMAL, 720, 32777, 0},
-                  {ID_BT_RIBB_IMPORT_ANIMALS, 1416, 1417, 9},
-                  {ID_BT_RIBB_ANIMALS_EDIT_ANIMAL, 721, -1, 1},
-                  {ID_BT_RIBB_ANIMALS_DELETE_ANIMAL, 742, -1, 2}},
+    AddButtonBar(AddPanel(page, IDS_ANIMAL, IMG_SMALL),
+                 {{ID_BT_RIBB_ANIMALS_NEW_ANIMAL, IDS_NEW, IDS_PROMPT_NEW_ANIMAL, 0},
+                  {ID_BT_RIBB_IMPORT_ANIMALS, IDS_IMPORT_ANIMALS, IDS_TIP_IMPORT_ANIMALS, 9},
+                  {ID_BT_RIBB_ANIMALS_EDIT_ANIMAL, IDS_EDIT, -1, 1},
+                  {ID_BT_RIBB_ANIMALS_DELETE_ANIMAL, IDS_DELETE, -1, 2}},
                  IMG_ANIMALS_LARGE);
-    AddButtonBar(AddPanel(page, 984, IMG_SMALL),
-                 {{ID_BT_RIBB_ANIMALS_COLS, 749, -1, 8}, {ID_BT_RIBB_ANIMALS_EXPORT, 751, 752, 7}},
+    AddButtonBar(AddPanel(page, IDS_CAT_ANIMALS, IMG_SMALL),
+                 {{ID_BT_RIBB_ANIMALS_COLS, IDS_COLUMNS, -1, 8},
+                  {ID_BT_RIBB_ANIMALS_EXPORT, IDS_EXPORT, IDS_TIP_EXPORT_LIST, 7}},
                  IMG_ANIMALS_LARGE);
-    AddButtonBar(AddPanel(page, 222, IMG_SMALL),
-                 {{ID_BT_RIBB_ADD_USERFIELD, 720, -1, 3}, {ID_BT_RIBB_MANAGE_FIELDS, 786, -1, 6}},
-                 IMG_ANIMALS_LARGE);
+    AddButtonBar(
+        AddPanel(page, IDS_USER_DEFINED_FIELDS, IMG_SMALL),
+        {{ID_BT_RIBB_ADD_USERFIELD, IDS_NEW, -1, 3}, {ID_BT_RIBB_MANAGE_FIELDS, IDS_MANAGE_FIELDS, -1, 6}},
+        IMG_ANIMALS_LARGE);
     BuildWorkspacePanel(page, CAT_ANIMALS, m_bWorkspaceFull[CAT_ANIMALS]);
 }
 
 void CMainRibbon::BuildTests(wxRibbonPage* page)
 {
-    AddButtonBar(AddPanel(page, 427, IMG_SMALL),
-                 {{ID_BT_RIBB_TESTS_ADD_TEST, 720, 32788, 0},
-                  {ID_BT_RIBB_TESTS_ADD_MULTIPLE, 1124, 1125, 22},
-                  {ID_BT_RIBB_TESTS_EDIT_TEST, 721, -1, 1},
-                  {ID_BT_RIBB_TESTS_DELETE_TEST, 742, -1, 2},
-                  {ID_BT_RIBB_TESTS_PLANIF, 745, 746, -1, true},
-                  {ID_BT_RIBB_TESTS_EXCLUDE, 747, 748, -1, true},
-                  {ID_BT_RIBB_TESTS_SHOW_TEST, 753, 754, 7}},
+    AddButtonBar(AddPanel(page, IDS_TEST, IMG_SMALL),
+                 {{ID_BT_RIBB_TESTS_ADD_TEST, IDS_NEW, IDS_PROMPT_NEW_TEST, 0},
+                  {ID_BT_RIBB_TESTS_ADD_MULTIPLE, IDS_SEVERAL_TESTS, IDS_TIP_SEVERAL_TESTS, 22},
+                  {ID_BT_RIBB_TESTS_EDIT_TEST, IDS_EDIT, -1, 1},
+                  {ID_BT_RIBB_TESTS_DELETE_TEST, IDS_DELETE, -1, 2},
+                  {ID_BT_RIBB_TESTS_PLANIF, IDS_SCHEDULE, IDS_TIP_SCHEDULE_TESTS, -1, true},
+                  {ID_BT_RIBB_TESTS_EXCLUDE, IDS_EXCLUDE, IDS_TIP_EXCLUDE_TESTS, -1, true},
+                  {ID_BT_RIBB_TESTS_SHOW_TEST, IDS_SHOW_SELECTED, IDS_TIP_SHOW_TEST, 7}},
                  IMG_TESTS_LARGE);
-    AddButtonBar(AddPanel(page, 859, IMG_SMALL),
-                 {{ID_CHK_RIBB_TESTS_ALL, 736, 737, -1, true, true},
-                  {ID_CHK_RIBB_TESTS_PENDING, -1, 732, 4, true, true},
-                  {ID_CHK_RIBB_TESTS_ACQUIRED, -1, 733, 5, true, true},
-                  {ID_CHK_RIBB_TESTS_ANALYSED, -1, 734, 6, true, true},
-                  {ID_CHK_RIBB_TESTS_EXCLUDED, -1, 735, 7, true, true},
-                  {ID_BT_RIBB_TESTS_EXPAND, 738, -1, -1, true},
-                  {ID_BT_RIBB_TESTS_COLLAPSE_ALL, 739, -1, -1, true},
-                  {ID_BT_RIBB_TESTS_COLLAPSE_TESTS, 740, -1, -1, true},
-                  {ID_BT_RIBB_TESTS_GROUP_BY, 741, -1, 5},
-                  {ID_BT_RIBB_TESTS_BATCH, 1049, -1, 20},
-                  {ID_BT_RIBB_TESTS_COLUMNS, 749, 750, 6},
-                  {ID_BT_RIBB_TESTS_EXPORT, 751, 752, 4}},
+    AddButtonBar(AddPanel(page, IDS_CAT_TESTS, IMG_SMALL),
+                 {{ID_CHK_RIBB_TESTS_ALL, IDS_RIBBON_ALL_TESTS, IDS_TIP_ALL_TESTS, -1, true, true},
+                  {ID_CHK_RIBB_TESTS_PENDING, -1, IDS_TIP_PENDING_TESTS, 4, true, true},
+                  {ID_CHK_RIBB_TESTS_ACQUIRED, -1, IDS_TIP_ACQUIRED_TESTS, 5, true, true},
+                  {ID_CHK_RIBB_TESTS_ANALYSED, -1, IDS_TIP_ANALYSED_TESTS, 6, true, true},
+                  {ID_CHK_RIBB_TESTS_EXCLUDED, -1, IDS_TIP_EXCLUDED_TESTS, 7, true, true},
+                  {ID_BT_RIBB_TESTS_EXPAND, IDS_EXPAND_ALL, -1, -1, true},
+                  {ID_BT_RIBB_TESTS_COLLAPSE_ALL, IDS_COLLAPSE_ALL, -1, -1, true},
+                  {ID_BT_RIBB_TESTS_COLLAPSE_TESTS, IDS_COLLAPSE_TESTS, -1, -1, true},
+                  {ID_BT_RIBB_TESTS_GROUP_BY, IDS_GROUP_BY, -1, 5},
+                  {ID_BT_RIBB_TESTS_BATCH, IDS_BATCH_ANALYSIS, -1, 20},
+                  {ID_BT_RIBB_TESTS_COLUMNS, IDS_COLUMNS, IDS_TIP_CHOOSE_COLUMNS, 6},
+                  {ID_BT_RIBB_TESTS_EXPORT, IDS_EXPORT, IDS_TIP_EXPORT_LIST, 4}},
                  IMG_TESTS_LARGE);
-    AddButtonBar(AddPanel(page, 222, IMG_SMALL),
-                 {{ID_BT_RIBB_TESTS_ADD_USERFIELD, 720, -1, 3}, {ID_BT_RIBB_MANAGE_FIELDS, 786, -1, 11}},
+    AddButtonBar(AddPanel(page, IDS_USER_DEFINED_FIELDS, IMG_SMALL),
+                 {{ID_BT_RIBB_TESTS_ADD_USERFIELD, IDS_NEW, -1, 3},
+                  {ID_BT_RIBB_MANAGE_FIELDS, IDS_MANAGE_FIELDS, -1, 11}},
                  IMG_TESTS_LARGE);
     BuildWorkspacePanel(page, CAT_TESTS, m_bWorkspaceFull[CAT_TESTS]);
 }
 
 void CMainRibbon::BuildTest(wxRibbonPage* page)
 {
-    E p0 = {{ID_BT_RIBB_TEST_EDIT, 721, -1, 1},
-            {ID_BT_RIBB_ADJUST, 142, -1, 17, true},
-            {ID_BT_RIBB_DETECT, 846, -1, 1, true}};
+    E p0 = {{ID_BT_RIBB_TEST_EDIT, IDS_EDIT, -1, 1},
+            {ID_BT_RIBB_ADJUST, IDS_RIBBON_ADJUST_ARENA, -1, 17, true},
+            {ID_BT_RIBB_DETECT, IDS_RIBBON_DETECTION, -1, 1, true}};
     // The state-dependent buttons that are in place, in their fixed order.
-    const E stateButtons = {
-        {ID_BT_RIBB_TEST_ADD_LIST, 1024, -1, 18}, {ID_BT_RIBB_ADD_VIDEO, 1025, -1, 17},
-        {ID_BT_RIBB_RECORD_PROT, 851, -1, 15},    {ID_BT_RIBB_RECORD_NOW, 850, -1, 26, true},
-        {ID_BT_RIBB_STOP_REC, 348, -1, 16},       {ID_BT_RIBB_SAVE_REC, -1, -1, 23},
-        {ID_BT_RIBB_CANCEL_REC, -1, -1, 24},      {ID_BT_RIBB_DEL_SRC, 1023, 1396, 19},
-        {ID_BT_RIBB_ANALYSE, 848, -1, 12},        {ID_BT_RIBB_STOP_ANALYSE, 345, -1, 13},
-        {ID_BT_RIBB_DEL_ANALYSE, 1022, -1, 2},    {ID_BT_RIBB_BEHAVIOR, 1266, 1344, 25}};
+    const E stateButtons = {{ID_BT_RIBB_TEST_ADD_LIST, IDS_CHOOSE_A_VIDEO, -1, 18},
+                            {ID_BT_RIBB_ADD_VIDEO, IDS_ADD_VIDEO_FILE_SHORT, -1, 17},
+                            {ID_BT_RIBB_RECORD_PROT, IDS_RECORD_ACCORDING_TO_THE_PROTOCOL, -1, 15},
+                            {ID_BT_RIBB_RECORD_NOW, IDS_RECORD_NOW, -1, 26, true},
+                            {ID_BT_RIBB_STOP_REC, IDS_STOP_RECORDING, -1, 16},
+                            {ID_BT_RIBB_SAVE_REC, -1, -1, 23},
+                            {ID_BT_RIBB_CANCEL_REC, -1, -1, 24},
+                            {ID_BT_RIBB_DEL_SRC, IDS_REMOVE_VIDEO, IDS_TIP_REMOVE_TEST_VIDEO, 19},
+                            {ID_BT_RIBB_ANALYSE, IDS_ANALYSE, -1, 12},
+                            {ID_BT_RIBB_STOP_ANALYSE, IDS_STOP_ANALYSIS, -1, 13},
+                            {ID_BT_RIBB_DEL_ANALYSE, IDS_DELETE_ANALYSIS, -1, 2},
+                            {ID_BT_RIBB_BEHAVIOR, IDS_BEHAVIOURS, IDS_TIP_SCORE_BEHAVIOURS, 25}};
     for (const tElement& e : stateButtons)
         if (std::find(m_TestStateButtons.begin(), m_TestStateButtons.end(), e.id) != m_TestStateButtons.end())
             p0.push_back(e);
-    AddButtonBar(AddPanel(page, 759, IMG_SMALL), p0, IMG_TESTS_LARGE);
+    AddButtonBar(AddPanel(page, IDS_CAT_CURRENT_TEST, IMG_SMALL), p0, IMG_TESTS_LARGE);
 
     // Tracking: show, then the zoom group under its label, then the exports.
-    wxRibbonPanel* tracking = AddPanel(page, 610, IMG_SMALL);
+    wxRibbonPanel* tracking = AddPanel(page, IDS_TRACKING, IMG_SMALL);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->Add(
-        AddButtonBar(tracking, {{ID_BT_RIBB_TEST_SHOW_TRACKING, 441, -1, 10, false, true}}, IMG_TESTS_LARGE),
-        0, wxEXPAND);
+    row->Add(AddButtonBar(tracking, {{ID_BT_RIBB_TEST_SHOW_TRACKING, IDS_SHOW, -1, 10, false, true}},
+                          IMG_TESTS_LARGE),
+             0, wxEXPAND);
     auto* zoom = new wxBoxSizer(wxVERTICAL);
     zoom->Add(new wxStaticText(tracking, wxID_ANY, "Zoom :"), 0, wxLEFT | wxTOP, 4);
     auto* zoomRow = new wxBoxSizer(wxHORIZONTAL);
     zoomRow->Add(AddButtonBar(tracking, {{ID_BT_RIBB_ZOOM_OUT, -1, -1, 12, true}}, IMG_SMALL), 0,
                  wxALIGN_CENTER_VERTICAL);
     m_pZoomCombo = AddCombo(tracking, ID_CB_RIBB_ZOOM, 70, true);
-    m_pZoomCombo->Append(Text(780), reinterpret_cast<void*>(0));
+    m_pZoomCombo->Append(Text(IDS_ZOOM_FIT), reinterpret_cast<void*>(0));
     m_pZoomCombo->SetSelection(0);
     zoomRow->Add(m_pZoomCombo, 0, wxALIGN_CENTER_VERTICAL);
     zoomRow->Add(AddButtonBar(tracking, {{ID_BT_RIBB_ZOOM_IN, -1, -1, 13, true}}, IMG_SMALL), 0,
@@ -538,20 +557,21 @@ void CMainRibbon::BuildTest(wxRibbonPage* page)
     zoom->Add(zoomRow, 0, wxTOP, 4);
     row->Add(zoom, 0, wxEXPAND | wxRIGHT, 4);
     row->Add(AddButtonBar(tracking,
-                          {{ID_BT_RIBB_TEST_EXPORT, 932, 768, 24, true},
-                           {ID_BT_RIBB_TEST_EXPORT_VIDEO, 168, 933, 24, true}},
+                          {{ID_BT_RIBB_TEST_EXPORT, IDS_SAVE_IMAGE, IDS_SAVE_AS_BITMAP, 24, true},
+                           {ID_BT_RIBB_TEST_EXPORT_VIDEO, IDS_VIDEO, IDS_TIP_EXPORT_TEST_VIDEO, 24, true}},
                           IMG_TESTS_LARGE),
              0, wxEXPAND);
     tracking->SetSizer(row);
 
-    AddButtonBar(AddPanel(page, 611, IMG_SMALL),
-                 {{ID_BT_RIBB_TEST_SHOW_CURVES, 441, -1, 10, false, true},
-                  {ID_BT_RIBB_TEST_EXPORT_CURVES, 768, -1, 9}},
+    AddButtonBar(AddPanel(page, IDS_CURVES, IMG_SMALL),
+                 {{ID_BT_RIBB_TEST_SHOW_CURVES, IDS_SHOW, -1, 10, false, true},
+                  {ID_BT_RIBB_TEST_EXPORT_CURVES, IDS_SAVE_AS_BITMAP, -1, 9}},
                  IMG_TESTS_LARGE);
-    AddButtonBar(AddPanel(page, 727, IMG_SMALL),
-                 {{ID_CHK_RIBB_TEST_SHOW_DISPLAY, 167, 756, 8, false, true},
-                  {ID_CHK_RIBB_TEST_SHOW_INFOS_PANEL, 173, 757, 8, false, true}},
-                 IMG_TESTS_LARGE);
+    AddButtonBar(
+        AddPanel(page, IDS_PANES, IMG_SMALL),
+        {{ID_CHK_RIBB_TEST_SHOW_DISPLAY, IDS_DISPLAY_OPTIONS, IDS_TIP_SHOW_DISPLAY_PANE, 8, false, true},
+         {ID_CHK_RIBB_TEST_SHOW_INFOS_PANEL, IDS_PANE_INFORMATION, IDS_TIP_SHOW_TEST_PANE, 8, false, true}},
+        IMG_TESTS_LARGE);
     BuildWorkspacePanel(page, CAT_TEST, m_bWorkspaceFull[CAT_TEST]);
 }
 
@@ -566,43 +586,43 @@ void CMainRibbon::BuildResults(wxRibbonPage* page)
         row->Add(AddButtonBar(panel, buttons, IMG_REPORT_LARGE), 0, wxEXPAND);
         panel->SetSizer(row);
     };
-    comboPanel(232, ID_CB_RIBB_REPORTS_PROTOCOL, 140, m_pProtocolCombo,
-               {{ID_BT_RIBB_REPORTS_EDIT_PROTOCOL, 721, -1, 1, true}});
-    comboPanel(703, ID_CB_RIBB_REPORTS_REPORT, 285, m_pReportCombo,
-               {{ID_BT_RIBB_REPORTS_NEW_REPORT, 720, -1, 0, true},
-                {ID_BT_RIBB_REPORTS_DELETE_REPORT, 742, -1, 2, true},
-                {ID_BT_RIBB_REPORTS_EDIT_REPORT, 721, -1, 1, true},
-                {ID_BT_RIBB_REPORTS_COPY_REPORT, 869, -1, 21, true}});
-    comboPanel(719, ID_CB_RIBB_REPORTS_FILTER, 185, m_pFilterCombo,
-               {{ID_BT_RIBB_REPORTS_NEW_FILTER, 720, -1, 0, true},
-                {ID_BT_RIBB_REPORTS_DELETE_FILTER, 742, -1, 2, true},
-                {ID_BT_RIBB_REPORTS_EDIT_FILTER, 721, -1, 1, true},
-                {ID_BT_RIBB_REPORTS_COPY_FILTER, 869, -1, 21, true}});
-    AddButtonBar(AddPanel(page, 760, IMG_SMALL),
-                 {{ID_CHK_RIBB_REPORTS_SHOW_GRID, 441, -1, 7, false, true},
-                  {ID_BT_RIBB_REPORTS_EXPORT_GRID, 751, -1, 9},
-                  {ID_BT_RIBB_REPORTS_EXPAND, 738, -1, -1, true},
-                  {ID_BT_RIBB_REPORTS_COLLAPSE_ALL, 739, -1, -1, true},
-                  {ID_BT_RIBB_REPORTS_COLLAPSE_TESTS, 740, -1, -1, true},
-                  {ID_BT_RIBB_REPORTS_GROUP_BY, 741, -1, 6}},
+    comboPanel(IDS_PROTOCOL, ID_CB_RIBB_REPORTS_PROTOCOL, 140, m_pProtocolCombo,
+               {{ID_BT_RIBB_REPORTS_EDIT_PROTOCOL, IDS_EDIT, -1, 1, true}});
+    comboPanel(IDS_REPORT, ID_CB_RIBB_REPORTS_REPORT, 285, m_pReportCombo,
+               {{ID_BT_RIBB_REPORTS_NEW_REPORT, IDS_NEW, -1, 0, true},
+                {ID_BT_RIBB_REPORTS_DELETE_REPORT, IDS_DELETE, -1, 2, true},
+                {ID_BT_RIBB_REPORTS_EDIT_REPORT, IDS_EDIT, -1, 1, true},
+                {ID_BT_RIBB_REPORTS_COPY_REPORT, IDS_COPY, -1, 21, true}});
+    comboPanel(IDS_FILTER, ID_CB_RIBB_REPORTS_FILTER, 185, m_pFilterCombo,
+               {{ID_BT_RIBB_REPORTS_NEW_FILTER, IDS_NEW, -1, 0, true},
+                {ID_BT_RIBB_REPORTS_DELETE_FILTER, IDS_DELETE, -1, 2, true},
+                {ID_BT_RIBB_REPORTS_EDIT_FILTER, IDS_EDIT, -1, 1, true},
+                {ID_BT_RIBB_REPORTS_COPY_FILTER, IDS_COPY, -1, 21, true}});
+    AddButtonBar(AddPanel(page, IDS_SPREADSHEET, IMG_SMALL),
+                 {{ID_CHK_RIBB_REPORTS_SHOW_GRID, IDS_SHOW, -1, 7, false, true},
+                  {ID_BT_RIBB_REPORTS_EXPORT_GRID, IDS_EXPORT, -1, 9},
+                  {ID_BT_RIBB_REPORTS_EXPAND, IDS_EXPAND_ALL, -1, -1, true},
+                  {ID_BT_RIBB_REPORTS_COLLAPSE_ALL, IDS_COLLAPSE_ALL, -1, -1, true},
+                  {ID_BT_RIBB_REPORTS_COLLAPSE_TESTS, IDS_COLLAPSE_TESTS, -1, -1, true},
+                  {ID_BT_RIBB_REPORTS_GROUP_BY, IDS_GROUP_BY, -1, 6}},
                  IMG_REPORT_LARGE);
-    AddButtonBar(AddPanel(page, m_bResultsHeatmap ? 1312 : 761, IMG_SMALL),
-                 {{ID_CHK_RIBB_REPORTS_SHOW_CHART, 441, -1, 8, false, true},
-                  {ID_BT_RIBB_REPORTS_SAVE_CHART, 768, -1, 10},
-                  {ID_CHK_RIBB_REPORTS_CHART_CURVES, 769, -1, 9, true, true},
-                  {ID_CHK_RIBB_REPORTS_CHART_BARS, 770, -1, 10, true, true},
-                  {ID_CHK_RIBB_REPORTS_CHART_STACKED, 771, -1, 11, true, true}},
+    AddButtonBar(AddPanel(page, m_bResultsHeatmap ? IDS_HEAT_MAP : IDS_CHARTS, IMG_SMALL),
+                 {{ID_CHK_RIBB_REPORTS_SHOW_CHART, IDS_SHOW, -1, 8, false, true},
+                  {ID_BT_RIBB_REPORTS_SAVE_CHART, IDS_SAVE_AS_BITMAP, -1, 10},
+                  {ID_CHK_RIBB_REPORTS_CHART_CURVES, IDS_CHART_CURVES, -1, 9, true, true},
+                  {ID_CHK_RIBB_REPORTS_CHART_BARS, IDS_CHART_BARS, -1, 10, true, true},
+                  {ID_CHK_RIBB_REPORTS_CHART_STACKED, IDS_CHART_STACKED, -1, 11, true, true}},
                  IMG_REPORT_LARGE);
-    wxRibbonPanel* favourites = AddPanel(page, 881, IMG_SMALL);
+    wxRibbonPanel* favourites = AddPanel(page, IDS_FAVOURITES, IMG_SMALL);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     m_pFavorites = new wxRibbonGallery(favourites, wxID_ANY);
     BindCommandWindow(m_pFavorites, ID_GAL_RIBB_FAVORITES);
-    m_pFavorites->SetLabel(Text(888));
-    m_pFavorites->SetToolTip(Text(888));
+    m_pFavorites->SetLabel(Text(IDS_SELECT));
+    m_pFavorites->SetToolTip(Text(IDS_SELECT));
     row->Add(m_pFavorites, 0, wxEXPAND);
     row->Add(AddButtonBar(favourites,
-                          {{ID_BT_RIBB_REPORTS_NEW_FAVORITE, 720, -1, 0, true},
-                           {ID_BT_RIBB_REPORTS_EDIT_FAVORITE, 742, -1, 2, true}},
+                          {{ID_BT_RIBB_REPORTS_NEW_FAVORITE, IDS_NEW, -1, 0, true},
+                           {ID_BT_RIBB_REPORTS_EDIT_FAVORITE, IDS_DELETE, -1, 2, true}},
                           IMG_REPORT_LARGE),
              0, wxEXPAND);
     favourites->SetSizer(row);
@@ -611,7 +631,7 @@ void CMainRibbon::BuildResults(wxRibbonPage* page)
 
 void CMainRibbon::BuildWorkspacePanel(wxRibbonPage* page, int category, bool bFull)
 {
-    wxRibbonPanel* panel = AddPanel(page, 171, IMG_SMALL);
+    wxRibbonPanel* panel = AddPanel(page, IDS_EXPERIMENT, IMG_SMALL);
     auto* bar = new wxRibbonButtonBar(panel);
     const int large = LargeImageList(category);
     // The Show button's picture differs by category; so does Group by's, by page.
@@ -622,21 +642,22 @@ void CMainRibbon::BuildWorkspacePanel(wxRibbonPage* page, int category, bool bFu
         showImage = 8;
     else if (category == CAT_RESULTS)
         showImage = 5;
-    AddButtons(bar, {{ID_CHK_RIBB_SHOW_WORKSPACE, 441, 731, showImage, false, true}}, large);
+    AddButtons(bar, {{ID_CHK_RIBB_SHOW_WORKSPACE, IDS_SHOW, IDS_TIP_SHOW_WORKSPACE, showImage, false, true}},
+               large);
     if (!bFull)
         return;
     const int page1 = PageOfCategory(category);
     const int groupImage = page1 == 1 ? 11 : page1 == 5 ? 6 : 5;
     AddButtons(bar,
-               {{ID_CHK_RIBB_WORKSPACE_ALL_TESTS, 736, 737, -1, true, true},
-                {ID_CHK_RIBB_WORKSPACE_PENDING, -1, 732, 4, true, true},
-                {ID_CHK_RIBB_WORKSPACE_ACQUIRED, -1, 733, 5, true, true},
-                {ID_CHK_RIBB_WORKSPACE_ANALYSED, -1, 734, 6, true, true},
-                {ID_CHK_RIBB_WORKSPACE_EXCLUDED, -1, 735, 7, true, true},
-                {ID_CHK_RIBB_WORKSPACE_EXPAND, 738, -1, -1, true},
-                {ID_CHK_RIBB_WORKSPACE_COLLAPSE_ALL, 739, -1, -1, true},
-                {ID_CHK_RIBB_WORKSPACE_COLLAPSE_TESTS, 740, -1, -1, true},
-                {ID_CHK_RIBB_WORKSPACE_GROUP_BY, 741, -1, groupImage}},
+               {{ID_CHK_RIBB_WORKSPACE_ALL_TESTS, IDS_RIBBON_ALL_TESTS, IDS_TIP_ALL_TESTS, -1, true, true},
+                {ID_CHK_RIBB_WORKSPACE_PENDING, -1, IDS_TIP_PENDING_TESTS, 4, true, true},
+                {ID_CHK_RIBB_WORKSPACE_ACQUIRED, -1, IDS_TIP_ACQUIRED_TESTS, 5, true, true},
+                {ID_CHK_RIBB_WORKSPACE_ANALYSED, -1, IDS_TIP_ANALYSED_TESTS, 6, true, true},
+                {ID_CHK_RIBB_WORKSPACE_EXCLUDED, -1, IDS_TIP_EXCLUDED_TESTS, 7, true, true},
+                {ID_CHK_RIBB_WORKSPACE_EXPAND, IDS_EXPAND_ALL, -1, -1, true},
+                {ID_CHK_RIBB_WORKSPACE_COLLAPSE_ALL, IDS_COLLAPSE_ALL, -1, -1, true},
+                {ID_CHK_RIBB_WORKSPACE_COLLAPSE_TESTS, IDS_COLLAPSE_TESTS, -1, -1, true},
+                {ID_CHK_RIBB_WORKSPACE_GROUP_BY, IDS_GROUP_BY, -1, groupImage}},
                large);
 }
 
@@ -762,17 +783,18 @@ void CMainRibbon::UpdateWorkspacePanel(bool bShown, int page)
     if (bShown && bar->GetButtonCount() == 1)
     {
         const int groupImage = page == 1 ? 11 : page == 5 ? 6 : 5;
-        AddButtons(bar,
-                   {{ID_CHK_RIBB_WORKSPACE_ALL_TESTS, 736, 737, -1, true, true},
-                    {ID_CHK_RIBB_WORKSPACE_PENDING, -1, 732, 4, true, true},
-                    {ID_CHK_RIBB_WORKSPACE_ACQUIRED, -1, 733, 5, true, true},
-                    {ID_CHK_RIBB_WORKSPACE_ANALYSED, -1, 734, 6, true, true},
-                    {ID_CHK_RIBB_WORKSPACE_EXCLUDED, -1, 735, 7, true, true},
-                    {ID_CHK_RIBB_WORKSPACE_EXPAND, 738, -1, -1, true},
-                    {ID_CHK_RIBB_WORKSPACE_COLLAPSE_ALL, 739, -1, -1, true},
-                    {ID_CHK_RIBB_WORKSPACE_COLLAPSE_TESTS, 740, -1, -1, true},
-                    {ID_CHK_RIBB_WORKSPACE_GROUP_BY, 741, -1, groupImage}},
-                   LargeImageList(category));
+        AddButtons(
+            bar,
+            {{ID_CHK_RIBB_WORKSPACE_ALL_TESTS, IDS_RIBBON_ALL_TESTS, IDS_TIP_ALL_TESTS, -1, true, true},
+             {ID_CHK_RIBB_WORKSPACE_PENDING, -1, IDS_TIP_PENDING_TESTS, 4, true, true},
+             {ID_CHK_RIBB_WORKSPACE_ACQUIRED, -1, IDS_TIP_ACQUIRED_TESTS, 5, true, true},
+             {ID_CHK_RIBB_WORKSPACE_ANALYSED, -1, IDS_TIP_ANALYSED_TESTS, 6, true, true},
+             {ID_CHK_RIBB_WORKSPACE_EXCLUDED, -1, IDS_TIP_EXCLUDED_TESTS, 7, true, true},
+             {ID_CHK_RIBB_WORKSPACE_EXPAND, IDS_EXPAND_ALL, -1, -1, true},
+             {ID_CHK_RIBB_WORKSPACE_COLLAPSE_ALL, IDS_COLLAPSE_ALL, -1, -1, true},
+             {ID_CHK_RIBB_WORKSPACE_COLLAPSE_TESTS, IDS_COLLAPSE_TESTS, -1, -1, true},
+             {ID_CHK_RIBB_WORKSPACE_GROUP_BY, IDS_GROUP_BY, -1, groupImage}},
+            LargeImageList(category));
         m_bWorkspaceFull[category] = true;
     }
     else if (!bShown && bar->GetButtonCount() >= 2)
