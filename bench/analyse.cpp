@@ -182,7 +182,7 @@ int main(int argc, char** argv)
     zone->SetId(1);
     zone->SetName("Arena");
     zone->SetArena(true);
-    layer.AddZone(zone);
+    layer.AddZone(std::unique_ptr<CDrawObj>(zone));
     // The experiment's default size class stands for the animal's.
     const tAnimalSize size;
     {

@@ -32,7 +32,7 @@ CDrawRect* AddRect(CLstZones& layer, const CRect& r, int id, int shape, bool are
     zone->SetId(id);
     zone->SetName(wxString::Format("Z%d", id));
     zone->SetArena(arena);
-    layer.AddZone(zone);
+    layer.AddZone(std::unique_ptr<CDrawObj>(zone));
     return zone;
 }
 

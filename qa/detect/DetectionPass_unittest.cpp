@@ -222,7 +222,7 @@ CLstZones* ArenaLayer(CLstZones& layer, const testlib::SyntheticVideoSpec& spec)
     zone->SetId(1);
     zone->SetName("Arena");
     zone->SetArena(true);
-    layer.AddZone(zone);
+    layer.AddZone(std::unique_ptr<CDrawObj>(zone));
     return &layer;
 }
 

@@ -19,7 +19,7 @@ CDrawRect* AddZone(CLstZones& layer, const CRect& r, int id, bool arena, bool hi
     zone->SetName(wxString::Format("Z%d", id));
     zone->SetArena(arena);
     zone->m_bHidden = hidden;
-    layer.AddZone(zone);
+    layer.AddZone(std::unique_ptr<CDrawObj>(zone));
     return zone;
 }
 

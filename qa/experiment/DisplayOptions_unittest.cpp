@@ -21,7 +21,7 @@ CProtocolArray MakeProtocols()
     {
         auto* zone = new CDrawRect(CRect(10 * id, 10, 10 * id + 8, 30));
         zone->SetId(id);
-        maze->m_Zones.AddZone(zone);
+        maze->m_Zones.AddZone(std::unique_ptr<CDrawObj>(zone));
     }
     for (int id : {3, 7})
     {

@@ -51,14 +51,14 @@ public:
         auto* ruler = new CDrawRect(CRect{0, 470, 100, 470});
         ruler->SetId(1);
         ruler->SetRuler(true);
-        z.AddZone(ruler);
+        z.AddZone(std::unique_ptr<CDrawObj>(ruler));
         z.SetRuler(50, 1);
         if (withArena)
         {
             auto* arena = new CDrawRect(CRect{100, 40, 301, 441});
             arena->SetId(2);
             arena->SetArena(true);
-            z.AddZone(arena);
+            z.AddZone(std::unique_ptr<CDrawObj>(arena));
         }
         return z;
     }

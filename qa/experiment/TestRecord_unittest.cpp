@@ -58,14 +58,14 @@ public:
         auto* ruler = new CDrawRect(CRect{0, 470, 100, 470});
         ruler->SetId(1);
         ruler->SetRuler(true);
-        z.AddZone(ruler);
+        z.AddZone(std::unique_ptr<CDrawObj>(ruler));
         z.SetRuler(50, 1);
         if (withArena)
         {
             auto* arena = new CDrawRect(CRect{100, 40, 301, 441});
             arena->SetId(2);
             arena->SetArena(true);
-            z.AddZone(arena);
+            z.AddZone(std::unique_ptr<CDrawObj>(arena));
         }
         return p;
     }
@@ -203,7 +203,7 @@ TEST(TestRecord, CopyFromIsDeepAndLeavesProtocolCopyAndMovableEntries)
     copy.m_Track.GetPointAt(0)->ImgX = 99;
     copy.m_RecBehaviors.m_Lists[0]->ClearOccurrences();
     copy.SetFieldNumber(5, 7.0);
-    copy.m_Protocol.m_Zones.AddZone(new CDrawRect(CRect{0, 0, 5, 5}));
+    copy.m_Protocol.m_Zones.AddZone(std::make_unique<CDrawRect>(CRect{0, 0, 5, 5}));
     EXPECT_EQ(original.m_Track.GetPointCount(), 14);
     EXPECT_EQ(original.m_Track.GetPointAt(0)->ImgX, 10);
     EXPECT_EQ(original.m_RecBehaviors.m_Lists[0]->GetOccurrenceCount(), 1);
@@ -665,7 +665,7 @@ TEST(TestRecord, ScaleThroughTheAdjustment)
     CProtocol other;
     auto* ruler = new CDrawRect(CRect{0, 0, 0, 40});
     ruler->SetRuler(true);
-    other.m_Zones.AddZone(ruler);
+    other.m_Zones.AddZone(std::unique_ptr<CDrawObj>(ruler));
     other.m_Zones.SetRuler(10, 1);
     CTestRecord record;
     record.UpdateScale(experiment, &other);
@@ -722,10 +722,10 @@ TEST(TestRecord, GapContextFromTheHidingPlaces)
     hiding->m_bHidden = true;
     hiding->m_HiddenDistance = 2;
     hiding->m_HiddenUnit = 0;
-    protocol.m_Zones.AddZone(hiding);
+    protocol.m_Zones.AddZone(std::unique_ptr<CDrawObj>(hiding));
     auto* plain = new CDrawRect(CRect{0, 0, 50, 50});
     plain->SetId(4);
-    protocol.m_Zones.AddZone(plain);
+    protocol.m_Zones.AddZone(std::unique_ptr<CDrawObj>(plain));
 
     CTestRecord record;
     record.m_Id = 1;

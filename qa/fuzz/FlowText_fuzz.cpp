@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto* zone = new CDrawRect(CRect{id * 40, 100, id * 40 + 60, 140});
         zone->SetId(id);
         zone->SetArena(id == 0);
-        protocol.m_Zones.AddZone(zone);
+        protocol.m_Zones.AddZone(std::unique_ptr<CDrawObj>(zone));
     }
     protocol.m_MaxDuration = maxDuration;
     protocol.m_MaxTypeDuration = data[1] % 4;

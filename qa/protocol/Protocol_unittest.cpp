@@ -346,7 +346,7 @@ TEST(ProtocolRecord, ZonesUsedByEvents)
     AddRect(f.p.m_Zones, {500, 100, 600, 200}, 6);
     auto* combined = new CDrawBoolean(CRect{});
     combined->SetId(30);
-    f.p.m_Zones.AddZone(combined);
+    f.p.m_Zones.AddZone(std::unique_ptr<CDrawObj>(combined));
     ASSERT_TRUE(combined->SetMembers({3, 6}, 0));
     f.p.m_Events.clear();
     AddEvent(f.p, 1, 6, 2);

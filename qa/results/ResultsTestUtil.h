@@ -31,7 +31,7 @@ inline CDrawRect* AddZone(CLstZones& layer, const CRect& r, int id, bool arena =
     zone->SetId(id);
     zone->SetName(wxString::Format("Z%d", id));
     zone->SetArena(arena);
-    layer.AddZone(zone);
+    layer.AddZone(std::unique_ptr<CDrawObj>(zone));
     return zone;
 }
 
@@ -42,7 +42,7 @@ inline void AddRuler(CLstZones& layer)
     ruler->SetTypeRect(kZoneRuler);
     ruler->SetRuler(true);
     ruler->SetId(99);
-    layer.AddZone(ruler);
+    layer.AddZone(std::unique_ptr<CDrawObj>(ruler));
     layer.m_RulerLength = 100;
     layer.m_RulerUnit = 1;
 }

@@ -148,7 +148,7 @@ CLstZones& CircleArena(CLstZones& layer, int width, int height, cv::Point2d cent
     zone->SetId(1);
     zone->SetName("Arena");
     zone->SetArena(true);
-    layer.AddZone(zone);
+    layer.AddZone(std::unique_ptr<CDrawObj>(zone));
     return layer;
 }
 

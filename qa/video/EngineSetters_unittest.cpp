@@ -203,12 +203,12 @@ TEST_F(EngineFixture, ArenaLimitsTheSearchAndGivesTheTrackItsScale)
     auto* ruler = new CDrawRect(CRect{0, 230, 100, 230});
     ruler->SetId(1);
     ruler->SetRuler(true);
-    zones.AddZone(ruler);
+    zones.AddZone(std::unique_ptr<CDrawObj>(ruler));
     zones.SetRuler(50, 1);
     auto* arena = new CDrawRect(CRect{10, 10, 150, 230});
     arena->SetId(2);
     arena->SetArena(true);
-    zones.AddZone(arena);
+    zones.AddZone(std::unique_ptr<CDrawObj>(arena));
 
     engine.SetArena(&zones, nullptr);
     EXPECT_EQ(engine.m_detect.m_rcArena, (CRect{10, 10, 150, 230}));

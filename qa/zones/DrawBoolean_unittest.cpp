@@ -15,7 +15,7 @@ CDrawBoolean* AddCombined(CLstZones& layer, int id, const wxString& points)
 {
     auto* zone = new CDrawBoolean(CRect{});
     zone->SetId(id);
-    layer.AddZone(zone);
+    layer.AddZone(std::unique_ptr<CDrawObj>(zone));
     zone->SetFromPointsText(points, layer.GetWidth(), layer.GetHeight());
     return zone;
 }
@@ -37,7 +37,7 @@ protected:
         for (const CPoint p : {CPoint{50, 0}, CPoint{60, 0}, CPoint{60, 10}, CPoint{50, 10}})
             poly->AddVertex(p, nullptr);
         poly->SetId(8);
-        m_layer.AddZone(poly);
+        m_layer.AddZone(std::unique_ptr<CDrawObj>(poly));
         m_union = AddCombined(m_layer, 30, "0;0;2;3;5;");
     }
 
@@ -111,7 +111,7 @@ TEST_F(CombinedZones, PresenceOfTheAnimal)
     CDrawBoolean empty(CRect{});
     empty.m_pOwner = &m_layer;
     EXPECT_EQ(empty.LocateAnimal(15, 15, 15, 15, {}, nullptr, nullptr), 2) << "no members: undecided";
-    std::unique_ptr<CDrawObj> loose(m_union->Clone(nullptr));
+    std::unique_ptr<CDrawObj> loose(m_union->Clone());
     loose->m_pOwner = nullptr;
     EXPECT_EQ(loose->LocateAnimal(15, 15, 15, 15, {}, nullptr, nullptr), 2) << "no layer: undecided";
 }
@@ -151,7 +151,7 @@ TEST_F(CombinedZones, MembersThatLeadBackAreRefused)
     EXPECT_FALSE(m_union->SetMembers({-30}, CDrawBoolean::kIntersection));
     EXPECT_EQ(m_union->GetPointsText(), "0;0;2;3;5;") << "a refusal changes nothing";
     // The dialog's copy carries the layer and the id, not the pointer.
-    std::unique_ptr<CDrawObj> copy(m_union->Clone(nullptr));
+    std::unique_ptr<CDrawObj> copy(m_union->Clone());
     EXPECT_FALSE(static_cast<CDrawBoolean&>(*copy).SetMembers({34}, CDrawBoolean::kUnion));
     EXPECT_TRUE(m_union->SetMembers({3, 7}, CDrawBoolean::kIntersection));
     EXPECT_EQ(m_union->GetPointsText(), "0;1;2;3;7;");
@@ -184,7 +184,7 @@ TEST_F(CombinedZones, DependenciesFollowEveryMember)
 
 TEST_F(CombinedZones, ComparisonIgnoresMemberOrderAndOutline)
 {
-    std::unique_ptr<CDrawObj> other(m_union->Clone(nullptr));
+    std::unique_ptr<CDrawObj> other(m_union->Clone());
     auto& b = static_cast<CDrawBoolean&>(*other);
     bool affects = true;
     b.m_Members = {5, 3};

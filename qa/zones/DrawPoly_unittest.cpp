@@ -271,7 +271,7 @@ TEST(DrawPoly, TurnsMirrorsAndCopies)
 
     zone->SetId(4);
     zone->m_DetectInZone = 2;
-    std::unique_ptr<CDrawObj> copy(zone->Clone(nullptr));
+    std::unique_ptr<CDrawObj> copy(zone->Clone());
     bool affects = false;
     EXPECT_FALSE(copy->IsDifferent(affects, *zone));
     static_cast<CDrawPoly&>(*copy).m_Points[1].x += 1;

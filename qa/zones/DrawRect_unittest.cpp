@@ -395,7 +395,7 @@ TEST(DrawRect, CopiesAndComparisons)
     zone->SetId(4);
     zone->m_DetectInZone = 2;
     zone->m_bHidden = true;
-    std::unique_ptr<CDrawObj> copy(zone->Clone(nullptr));
+    std::unique_ptr<CDrawObj> copy(zone->Clone());
     bool affects = true;
     EXPECT_FALSE(copy->IsDifferent(affects, *zone));
     EXPECT_FALSE(affects);

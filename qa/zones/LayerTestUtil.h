@@ -25,7 +25,7 @@ inline CDrawRect* AddRect(CLstZones& layer, const CRect& r, int id, bool arena =
     zone->SetName(wxString::Format("Z%d", id));
     zone->SetArena(arena);
     zone->SetMovable(movable);
-    layer.AddZone(zone);
+    layer.AddZone(std::unique_ptr<CDrawObj>(zone));
     return zone;
 }
 

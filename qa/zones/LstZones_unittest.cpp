@@ -87,11 +87,11 @@ TEST(LstZones, AddedZonesGetIdsAndNamesByTheDrawingShape)
     {
         ShapeScope shape(kShapeRectangle);
         for (int i = 0; i < 3; ++i)
-            layer.AddZone(new CDrawRect(CRect{0, 0, 10, 10}));
+            layer.AddZone(std::make_unique<CDrawRect>(CRect{0, 0, 10, 10}));
     }
     {
         ShapeScope shape(kShapeEllipse);
-        layer.AddZone(new CDrawRect(CRect{0, 0, 10, 10}));
+        layer.AddZone(std::make_unique<CDrawRect>(CRect{0, 0, 10, 10}));
     }
     const wxString names[] = {"Z5", "Rectangle", "Rectangle 1", "Rectangle 2", "Circle"};
     const int ids[] = {5, 6, 7, 8, 9};
@@ -158,10 +158,10 @@ TEST(LstZones, CopiesCloneTheZonesButNeverTheWindowOrTheHistory)
     }
 
     // Zones added to the copy (a test's, a worker's) are never announced to the original's page.
-    copy.AddZone(new CDrawRect(CRect{1, 1, 5, 5}));
+    copy.AddZone(std::make_unique<CDrawRect>(CRect{1, 1, 5, 5}));
     page.Pump();
     EXPECT_TRUE(page.received.empty());
-    f.layer.AddZone(new CDrawRect(CRect{1, 1, 5, 5}));
+    f.layer.AddZone(std::make_unique<CDrawRect>(CRect{1, 1, 5, 5}));
     page.Pump();
     ASSERT_EQ(page.received.size(), 1u);
     EXPECT_EQ(page.received[0].message, kMsgZoneAdded);

@@ -174,7 +174,7 @@ void WriteZones(SQLite::Database& db, const CProtocol& protocol)
         int rc = 0;
         if (zone->m_PercentEntry > 100 || zone->m_PercentExit > 100)
         {
-            std::unique_ptr<CDrawObj> bounded(zone->Clone(nullptr));
+            std::unique_ptr<CDrawObj> bounded = zone->Clone();
             bounded->m_PercentEntry = ClampPercent(zone->m_PercentEntry);
             bounded->m_PercentExit = ClampPercent(zone->m_PercentExit);
             rc = InsertZoneRow(db, protocol.m_Id, *bounded);

@@ -37,7 +37,7 @@ bool PtInRect(const CRect& r, CPoint p)
 
 std::unique_ptr<CDrawObj> HollowCopy(const CDrawObj& arena)
 {
-    std::unique_ptr<CDrawObj> copy(arena.Clone(nullptr));
+    std::unique_ptr<CDrawObj> copy = arena.Clone();
     // Quiet: a combined copy still names the protocol's layer, which must not turn modified.
     copy->SetFillStyle(kBrushHollow, true);
     return copy;

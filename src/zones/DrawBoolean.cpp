@@ -292,16 +292,16 @@ bool CDrawBoolean::DrawPresenceShape(cv::Mat& mask, int offsetX, int offsetY) co
     return true;
 }
 
-CDrawObj* CDrawBoolean::Clone(CLstZones* layer) const
+std::unique_ptr<CDrawObj> CDrawBoolean::Clone() const
 {
-    auto* copy = new CDrawBoolean(m_Position);
+    auto copy = std::make_unique<CDrawBoolean>(m_Position);
     copy->m_Members = m_Members;
     copy->m_nOperation = m_nOperation;
-    FinishClone(copy, layer);
-    copy->m_bMovable = 0;
-    if (!layer)
-        copy->m_pOwner = m_pOwner; // it finds its members through a layer
-    return copy;
+    std::unique_ptr<CDrawObj> done = FinishClone(std::move(copy));
+    done->m_bMovable = 0;
+    // It finds its members through a layer: this one's until a layer takes it.
+    done->m_pOwner = m_pOwner;
+    return done;
 }
 
 void CDrawBoolean::CopyFrom(const CDrawObj& other)

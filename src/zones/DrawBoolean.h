@@ -51,7 +51,7 @@ public:
     bool ContainsPoint(int x, int y, const CAdjustArena* adjust) override;
     int LocateAnimal(int centreX, int centreY, int headX, int headY, const std::vector<cv::Point>& contour,
                      const CAdjustArena* adjust, const CTestRecord* test) override;
-    CDrawObj* Clone(CLstZones* layer) const override;
+    std::unique_ptr<CDrawObj> Clone() const override;
     void CopyFrom(const CDrawObj& other) override;
     bool HasInside() const override;
     bool IsCombined() const override;

@@ -365,23 +365,15 @@ void CDrawObj::MoveHandleTo(int handle, CPoint point, CZonePicture* picture)
     MoveTo(r, picture);
 }
 
-void CDrawObj::ReservedOperation() {}
-
-CDrawObj* CDrawObj::Clone(CLstZones* layer) const
+std::unique_ptr<CDrawObj> CDrawObj::Clone() const
 {
-    return FinishClone(new CDrawObj(m_Position), layer);
+    return FinishClone(std::make_unique<CDrawObj>(m_Position));
 }
 
-CDrawObj* CDrawObj::FinishClone(CDrawObj* copy, CLstZones* layer) const
+std::unique_ptr<CDrawObj> CDrawObj::FinishClone(std::unique_ptr<CDrawObj> copy) const
 {
     copy->CopyBaseFrom(*this);
     copy->m_pOwner = nullptr;
-    if (layer)
-    {
-        // The layer names a zone it adds; the copy keeps this one's name.
-        layer->AddZone(copy);
-        copy->m_Name = m_Name;
-    }
     return copy;
 }
 
@@ -413,11 +405,6 @@ void CDrawObj::CopyBaseFrom(const CDrawObj& other)
 void CDrawObj::CopyFrom(const CDrawObj& other)
 {
     CopyBaseFrom(other);
-}
-
-void CDrawObj::Delete()
-{
-    delete this;
 }
 
 bool CDrawObj::UsesHeadPosition() const
@@ -595,21 +582,6 @@ CRect CDrawObj::GetArenaRect() const
     if (const CDrawObj* arena = m_pOwner->FindArenaObject())
         return arena->m_Position.Normalized();
     return {0, 0, m_pOwner->GetWidth(), m_pOwner->GetHeight()};
-}
-
-bool CDrawObj::SpareQuery1() const
-{
-    return true;
-}
-
-bool CDrawObj::SpareQuery2() const
-{
-    return true;
-}
-
-bool CDrawObj::SpareQuery3() const
-{
-    return true;
 }
 
 wxString CDrawObj::GetDisplayName() const

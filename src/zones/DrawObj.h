@@ -121,11 +121,9 @@ public:
                              const std::vector<cv::Point>& contour, const CAdjustArena* adjust,
                              const CTestRecord* test);
     virtual void MoveHandleTo(int handle, CPoint point, CZonePicture* picture);
-    virtual void ReservedOperation();
-    // A copy of the same kind; with a layer, added to it (it then owns the copy).
-    virtual CDrawObj* Clone(CLstZones* layer) const;
+    // A copy of the same kind, in no layer.
+    virtual std::unique_ptr<CDrawObj> Clone() const;
     virtual void CopyFrom(const CDrawObj& other);
-    virtual void Delete();
     virtual bool UsesHeadPosition() const;
     virtual bool CanRotate(int angle, bool& becomesPolygon, bool clockwise) const;
     virtual bool IsRotatable(bool& quarterTurnsOnly) const;
@@ -157,9 +155,6 @@ public:
     virtual void BuildMarginRegion(int margin);
     virtual bool MarginOverlaps(const platform::PixelRegion& region) const;
     virtual CRect GetArenaRect() const;
-    virtual bool SpareQuery1() const;
-    virtual bool SpareQuery2() const;
-    virtual bool SpareQuery3() const;
     virtual wxString GetDisplayName() const;
     virtual void SetId(int id);
     virtual int GetId() const;
@@ -217,8 +212,8 @@ public:
 protected:
     // Copies every common field of other into this zone, Owner and Id included, regions not.
     void CopyBaseFrom(const CDrawObj& other);
-    // Gives a new copy of a kind this zone's common fields, and adds it to the layer when given.
-    CDrawObj* FinishClone(CDrawObj* copy, CLstZones* layer) const;
+    // Gives a new copy of a kind this zone's common fields, without owner.
+    std::unique_ptr<CDrawObj> FinishClone(std::unique_ptr<CDrawObj> copy) const;
     // The comparison of the common fields.
     bool IsDifferentBase(bool& affectsAnalysis, const CDrawObj& other) const;
     // The kind's filled shape in mask coordinates shifted by (-offsetX, -offsetY), drawn with value

@@ -350,11 +350,11 @@ void CDrawPoly::MoveHandleTo(int handle, CPoint point, CZonePicture* picture)
     SetModified();
 }
 
-CDrawObj* CDrawPoly::Clone(CLstZones* layer) const
+std::unique_ptr<CDrawObj> CDrawPoly::Clone() const
 {
-    auto* copy = new CDrawPoly(m_Position);
+    auto copy = std::make_unique<CDrawPoly>(m_Position);
     copy->m_Points = m_Points;
-    return FinishClone(copy, layer);
+    return FinishClone(std::move(copy));
 }
 
 void CDrawPoly::CopyFrom(const CDrawObj& other)

@@ -39,7 +39,7 @@ public:
     bool Intersects(const CRect& rect) override;
     bool ContainsPoint(int x, int y, const CAdjustArena* adjust) override;
     void MoveHandleTo(int handle, CPoint point, CZonePicture* picture) override;
-    CDrawObj* Clone(CLstZones* layer) const override;
+    std::unique_ptr<CDrawObj> Clone() const override;
     void CopyFrom(const CDrawObj& other) override;
     bool CanRotate(int angle, bool& becomesPolygon, bool clockwise) const override;
     bool IsRotatable(bool& quarterTurnsOnly) const override;

@@ -333,12 +333,12 @@ void CDrawRect::MoveHandleTo(int handle, CPoint point, CZonePicture* picture)
     CDrawObj::MoveHandleTo(handle, point, picture);
 }
 
-CDrawObj* CDrawRect::Clone(CLstZones* layer) const
+std::unique_ptr<CDrawObj> CDrawRect::Clone() const
 {
-    auto* copy = new CDrawRect(m_Position);
+    auto copy = std::make_unique<CDrawRect>(m_Position);
     copy->m_nShape = m_nShape;
     copy->m_RoundCorners = m_RoundCorners;
-    return FinishClone(copy, layer);
+    return FinishClone(std::move(copy));
 }
 
 void CDrawRect::CopyFrom(const CDrawObj& other)
@@ -676,11 +676,6 @@ void CDrawRect::BuildMarginRegion(int margin)
         m_MarginRegion.reset();
         break;
     }
-}
-
-bool CDrawRect::SpareQuery1() const
-{
-    return m_nShape != kZoneLine;
 }
 
 void CDrawRect::Scale(double scaleX, double scaleY, int, int)

@@ -22,7 +22,7 @@ public:
     bool Intersects(const CRect& rect) override;
     bool ContainsPoint(int x, int y, const CAdjustArena* adjust) override;
     void MoveHandleTo(int handle, CPoint point, CZonePicture* picture) override;
-    CDrawObj* Clone(CLstZones* layer) const override;
+    std::unique_ptr<CDrawObj> Clone() const override;
     void CopyFrom(const CDrawObj& other) override;
     bool CanRotate(int angle, bool& becomesPolygon, bool clockwise) const override;
     bool IsRotatable(bool& quarterTurnsOnly) const override;
@@ -41,7 +41,6 @@ public:
     int GetArea() const override;
     void RebuildRegion() override;
     void BuildMarginRegion(int margin) override;
-    bool SpareQuery1() const override;
     void Scale(double scaleX, double scaleY, int width, int height) override;
     wxString GetKeyText() const override;
     bool Inflate(bool grow, int pixels) override;

@@ -98,7 +98,7 @@ bool CZoneHistory::PushState(const CLstZones& layer, const CZoneSelection* pictu
     m_Items.resize(static_cast<size_t>(std::max(m_nCurrent + 1, 0)));
     auto item = std::make_unique<tHistoryItem>();
     for (const auto& zone : layer.GetZones())
-        item->m_Zones.emplace_back(zone->Clone(nullptr));
+        item->m_Zones.push_back(zone->Clone());
     item->m_Selection = selection;
     item->m_MaxIdZone = layer.m_MaxIdZone;
     m_Items.push_back(std::move(item));
@@ -118,7 +118,7 @@ bool CZoneHistory::RestoreItem(const tHistoryItem& item, CLstZones& layer, CZone
         picture->ClearSelection();
     for (const auto& stored : item.m_Zones)
     {
-        std::unique_ptr<CDrawObj> copy(stored->Clone(nullptr));
+        std::unique_ptr<CDrawObj> copy = stored->Clone();
         CDrawObj* zone = copy.get();
         layer.AppendZone(std::move(copy));
         if (picture && !item.m_Selection.empty() &&
@@ -187,7 +187,11 @@ void CLstZones::CopyFrom(const CLstZones& other)
     wxEvtHandler* const notify = m_pNotifyWnd;
     m_pNotifyWnd = nullptr; // the clones' AddZone must not announce themselves either
     for (const auto& zone : other.m_Zones)
-        zone->Clone(this);
+    {
+        // The layer names a zone it adds; the copy keeps the name it had.
+        CDrawObj* copy = AddZone(zone->Clone());
+        copy->m_Name = zone->m_Name;
+    }
     m_pNotifyWnd = notify;
     m_MainArenaName = other.m_MainArenaName;
     m_SecondaryArenas = other.m_SecondaryArenas;
@@ -229,11 +233,12 @@ bool CLstZones::IsNameTaken(const wxString& name, const CDrawObj* except) const
                        [&](const auto& z) { return z.get() != except && z->GetDisplayName() == name; });
 }
 
-void CLstZones::AddZone(CDrawObj* zone)
+void CLstZones::AddZoneObject(std::unique_ptr<CDrawObj> owned)
 {
-    if (!zone)
+    if (!owned)
         return;
-    m_Zones.emplace_back(zone);
+    CDrawObj* zone = owned.get();
+    m_Zones.push_back(std::move(owned));
     zone->m_pOwner = this;
     if (zone->GetId() <= 0)
     {

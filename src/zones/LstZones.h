@@ -78,7 +78,13 @@ public:
     bool IsDifferent(const CLstZones& other, bool& affectsAnalysis) const;
 
     // Takes the zone; one without id gets a new id and a default name from the current drawing shape.
-    void AddZone(CDrawObj* zone);
+    // Returns the zone now held, null for none.
+    template <class Zone> Zone* AddZone(std::unique_ptr<Zone> zone)
+    {
+        Zone* held = zone.get();
+        AddZoneObject(std::unique_ptr<CDrawObj>(std::move(zone)));
+        return held;
+    }
     // Takes the zone as it is: no id, no name, no modified flag, no notification (readers, history).
     void AppendZone(std::unique_ptr<CDrawObj> zone);
     void DeleteAllZones();
@@ -148,6 +154,7 @@ public:
     CZoneHistory m_History;
 
 private:
+    void AddZoneObject(std::unique_ptr<CDrawObj> zone);
     bool IsNameTaken(const wxString& name, const CDrawObj* except) const;
 
     std::vector<std::unique_ptr<CDrawObj>> m_Zones;
