@@ -18,6 +18,7 @@
 
 #include "platform/PixelRect.h"
 
+#include <opencv2/core.hpp>
 #include <wx/string.h>
 
 #include <algorithm>
@@ -140,6 +141,20 @@ struct CanvasFont
     double pixelHeight = 13;
     bool bold = false;
     bool italic = false;
+    // 100 to 900 as CSS and GDI weigh fonts; bold is weight 600 and above.
+    int weight = 400;
+    bool underline = false;
+    bool strikeOut = false;
+
+    bool operator==(const CanvasFont&) const = default;
+};
+
+// Of the current font, in pixels: the part above the baseline, the part below it, and their sum.
+struct FontMetrics
+{
+    double ascent = 0;
+    double descent = 0;
+    double height = 0;
 };
 
 // Whether device pixel (x, y) is drawn by a hatch: GDI's 8x8 patterns anchored at the device origin.
@@ -188,7 +203,13 @@ public:
     // pixelHeight is the height of a line of text (ascent plus descent).
     void SetFont(const wxString& face, double pixelHeight, bool bold = false, bool italic = false)
     {
-        m_font = {face, pixelHeight, bold, italic};
+        m_font = {face, pixelHeight, bold, italic, bold ? 700 : 400};
+    }
+    void SetFont(const CanvasFont& font)
+    {
+        m_font = font;
+        m_font.weight = std::clamp(m_font.weight, 100, 900);
+        m_font.bold = m_font.weight >= 600;
     }
     void SetTextColour(Colour colour) { m_textColour = colour; }
 
@@ -254,14 +275,47 @@ public:
         StrokeRing(points, false);
     }
     // (x, y) is the top-left pixel of the text's box, as TextOut with TA_TOP | TA_LEFT; transparent
-    // background.
+    // background. Underline and strike-out are drawn here, so both canvases place them alike.
     void DrawText(double x, double y, const wxString& text)
     {
-        if (!text.empty())
-            PaintText(x, y, text);
+        if (text.empty())
+            return;
+        PaintText(x, y, text);
+        if (!m_font.underline && !m_font.strikeOut)
+            return;
+        const FontMetrics metrics = GetFontMetrics();
+        const double width = GetTextExtent(text).width;
+        const double thickness = std::max(1.0, std::floor(metrics.height / 14));
+        const CanvasPen pen = m_pen;
+        const CanvasBrush brush = m_brush;
+        SetPen(m_textColour, 1, PS_NULL);
+        SetSolidBrush(m_textColour);
+        const auto bar = [&](double top)
+        {
+            const double t = std::floor(top);
+            DrawRectangle(std::floor(x), t, std::floor(x + width), t + thickness);
+        };
+        if (m_font.underline)
+            bar(y + metrics.ascent + std::max(1.0, metrics.descent / 3));
+        if (m_font.strikeOut)
+            bar(y + metrics.ascent * 2 / 3);
+        m_pen = pen;
+        m_brush = brush;
     }
     // Width and height of the text's box in the current font, before the transform.
     virtual SizeD GetTextExtent(const wxString& text) = 0;
+    virtual FontMetrics GetFontMetrics() = 0;
+
+    // Draws an 8-bit BGRA image scaled to the rectangle's pixels [l, r) x [t, b), composited over
+    // what is there by its alpha and the canvas alpha. At its own size and an integer offset the
+    // pixels land unchanged.
+    void DrawImage(const cv::Mat& bgra, const RectD& rect)
+    {
+        const RectD box = rect.Normalized();
+        if (bgra.empty() || bgra.type() != CV_8UC4 || box.right <= box.left || box.bottom <= box.top)
+            return;
+        PaintImage(bgra, box);
+    }
 
     // Transforms map drawing coordinates to pixels; each call applies after what was set before it,
     // to the coordinates given from then on.
@@ -396,6 +450,7 @@ protected:
     virtual void FillRings(const std::vector<Ring>& rings) = 0;
     virtual void StrokeRing(const Ring& points, bool closed) = 0;
     virtual void PaintText(double x, double y, const wxString& text) = 0;
+    virtual void PaintImage(const cv::Mat& bgra, const RectD& box) = 0;
     virtual void TransformChanged() = 0;
     virtual void ClipChanged() = 0;
 

@@ -307,11 +307,84 @@ MatCanvas::TextMetrics MatCanvas::MeasureText(const std::string& text) const
     TextMetrics m{};
     m.scale = height / (unit.height + baseline);
     m.thickness = std::max(font.bold ? 2 : 1, cvRound(height / (font.bold ? 9.0 : 18.0)));
-    const cv::Size size = cv::getTextSize(text, face, m.scale, m.thickness, &baseline);
-    m.ascent = size.height;
-    m.width = size.width;
-    m.height = std::max(cvRound(height), size.height + baseline);
+    const cv::Size reference = cv::getTextSize("Hg", face, m.scale, m.thickness, &baseline);
+    m.ascent = reference.height;
+    m.height = std::max(cvRound(height), reference.height + baseline);
+    m.width = text.empty() ? 0 : cv::getTextSize(text, face, m.scale, m.thickness, &baseline).width;
     return m;
+}
+
+FontMetrics MatCanvas::GetFontMetrics()
+{
+    const TextMetrics m = MeasureText(std::string());
+    return {double(m.ascent), double(m.height - m.ascent), double(m.height)};
+}
+
+void MatCanvas::PaintImage(const cv::Mat& bgra, const RectD& box)
+{
+    const int alpha = GetAlpha();
+    if (alpha == 0)
+        return;
+    const Affine& t = GetTransform();
+    // The image's pixel (u, v) covers [u, u + 1) x [v, v + 1) of the box scaled to the image, in
+    // corner coordinates: pixel centres are half a pixel in.
+    const double sx = (box.right - box.left) / bgra.cols, sy = (box.bottom - box.top) / bgra.rows;
+    const double ox = box.left - 0.5, oy = box.top - 0.5;
+    DeviceRing corners;
+    for (const auto& c : {cv::Point2d(0, 0), cv::Point2d(bgra.cols, 0), cv::Point2d(bgra.cols, bgra.rows),
+                          cv::Point2d(0, bgra.rows)})
+    {
+        const PointD p = t.Apply({ox + c.x * sx, oy + c.y * sy});
+        corners.push_back({p.x, p.y});
+    }
+    const cv::Rect area = AreaOf({corners}, 1);
+    if (area.empty())
+        return;
+    // Image corner coordinates to area pixel corners; warpAffine maps pixel centres, so shift by half.
+    const double a = t.a * sx, b = t.b * sx, c = t.c * sy, d = t.d * sy;
+    const double tx = t.a * ox + t.c * oy + t.tx + 0.5 - area.x;
+    const double ty = t.b * ox + t.d * oy + t.ty + 0.5 - area.y;
+    const cv::Matx23d toArea(a, c, tx + (a + c) / 2 - 0.5, b, d, ty + (b + d) / 2 - 0.5);
+    cv::Mat premultiplied;
+    bgra.convertTo(premultiplied, CV_32FC4);
+    std::vector<cv::Mat> planes;
+    cv::split(premultiplied, planes);
+    for (int k = 0; k < 3; ++k)
+        planes[k] = planes[k].mul(planes[3], 1.0 / 255);
+    cv::merge(planes, premultiplied);
+    const bool exact = b == 0 && c == 0 && a == 1 && d == 1;
+    const int interpolation =
+        exact ? cv::INTER_NEAREST : (a < 1 || d < 1 ? cv::INTER_AREA : cv::INTER_LINEAR);
+    cv::Mat warped;
+    if (interpolation == cv::INTER_AREA && b == 0 && c == 0)
+    {
+        // Shrinking: average whole source pixels, then place.
+        cv::Mat resized;
+        const int w = std::max(1, cvRound(bgra.cols * a)), h = std::max(1, cvRound(bgra.rows * d));
+        cv::resize(premultiplied, resized, {w, h}, 0, 0, cv::INTER_AREA);
+        cv::warpAffine(resized, warped, cv::Matx23d(1, 0, std::round(tx), 0, 1, std::round(ty)), area.size(),
+                       cv::INTER_NEAREST, cv::BORDER_CONSTANT, cv::Scalar::all(0));
+    }
+    else
+        cv::warpAffine(premultiplied, warped, toArea, area.size(), interpolation, cv::BORDER_CONSTANT,
+                       cv::Scalar::all(0));
+    const int channels = m_image.channels();
+    for (int y = 0; y < area.height; ++y)
+    {
+        const auto* source = warped.ptr<cv::Vec4f>(y);
+        auto* pixel = m_image.ptr<std::uint8_t>(area.y + y) + area.x * channels;
+        for (int x = 0; x < area.width; ++x, pixel += channels)
+        {
+            const float w = source[x][3] * alpha / 255.0f;
+            if (w <= 0)
+                continue;
+            const float keep = 1 - w / 255;
+            for (int k = 0; k < 3; ++k)
+                pixel[k] = cv::saturate_cast<std::uint8_t>(pixel[k] * keep + source[x][k] * alpha / 255.0f);
+            if (channels == 4)
+                pixel[3] = cv::saturate_cast<std::uint8_t>(w + pixel[3] * keep);
+        }
+    }
 }
 
 SizeD MatCanvas::GetTextExtent(const wxString& text)

@@ -11,6 +11,7 @@ namespace platform
 // anti-aliased by 4 x 4 supersampling; BGRA pixels are composited "over", alpha included.
 // Text uses OpenCV's Hershey simplex font scaled to the font's pixel height (the face is not used,
 // bold thickens the strokes): it has printable ASCII only, so any other character is drawn as '?'.
+// Every text of one font shares one baseline, that of "Hg".
 // No toolkit window class is used: safe on any thread, one canvas per thread.
 class MatCanvas : public Canvas
 {
@@ -19,12 +20,14 @@ public:
     explicit MatCanvas(cv::Mat image);
 
     SizeD GetTextExtent(const wxString& text) override;
+    FontMetrics GetFontMetrics() override;
     PixelRect GetDeviceBounds() const override { return {0, 0, m_image.cols, m_image.rows}; }
 
 protected:
     void FillRings(const std::vector<Ring>& rings) override;
     void StrokeRing(const Ring& points, bool closed) override;
     void PaintText(double x, double y, const wxString& text) override;
+    void PaintImage(const cv::Mat& bgra, const RectD& box) override;
     void TransformChanged() override {}
     void ClipChanged() override {}
 

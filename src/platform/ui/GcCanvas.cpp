@@ -154,29 +154,73 @@ void GcCanvas::StrokeRing(const Ring& points, bool closed)
     m_context->StrokePath(MakePath(*m_context, {points}, closed));
 }
 
-wxFont GcCanvas::MakeFont() const
+void GcCanvas::SelectFont(Colour colour)
 {
     const CanvasFont& font = GetFont();
-    wxFont result(wxSize(0, std::max(1, static_cast<int>(std::lround(font.pixelHeight)))), wxFONTFAMILY_SWISS,
-                  font.italic ? wxFONTSTYLE_ITALIC : wxFONTSTYLE_NORMAL,
-                  font.bold ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL, false, font.face);
-    return result;
+    const bool fontChanged = !m_wxFont.IsOk() || !(font == m_madeFont);
+    if (fontChanged)
+    {
+        m_wxFont = wxFont(wxSize(0, std::max(1, static_cast<int>(std::lround(font.pixelHeight)))),
+                          wxFONTFAMILY_SWISS, font.italic ? wxFONTSTYLE_ITALIC : wxFONTSTYLE_NORMAL,
+                          font.bold ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL, false, font.face);
+        // Bold callers keep the toolkit's bold; others get the exact weight.
+        if (font.weight != 400 && font.weight != 700)
+            m_wxFont.SetNumericWeight(font.weight);
+        m_madeFont = font;
+    }
+    if (fontChanged || m_selectedColour != colour)
+    {
+        m_context->SetFont(m_wxFont, ToColour(colour));
+        m_selectedColour = colour;
+    }
 }
 
 SizeD GcCanvas::GetTextExtent(const wxString& text)
 {
     if (text.empty())
         return {0, 0};
-    m_context->SetFont(MakeFont(), *wxBLACK);
+    SelectFont(m_selectedColour.value_or(GetTextColour()));
     wxDouble width = 0, height = 0;
     m_context->GetTextExtent(text, &width, &height);
     return {width, height};
 }
 
+FontMetrics GcCanvas::GetFontMetrics()
+{
+    SelectFont(m_selectedColour.value_or(GetTextColour()));
+    wxDouble width = 0, height = 0, descent = 0, leading = 0;
+    m_context->GetTextExtent("Hg", &width, &height, &descent, &leading);
+    return {height - descent, descent, height};
+}
+
 void GcCanvas::PaintText(double x, double y, const wxString& text)
 {
-    m_context->SetFont(MakeFont(), ToColour(GetTextColour()));
+    SelectFont(GetTextColour());
     m_context->DrawText(text, x - 0.5, y - 0.5);
+}
+
+void GcCanvas::PaintImage(const cv::Mat& bgra, const RectD& box)
+{
+    wxImage image(bgra.cols, bgra.rows);
+    image.SetAlpha();
+    unsigned char* rgb = image.GetData();
+    unsigned char* alpha = image.GetAlpha();
+    for (int y = 0; y < bgra.rows; ++y)
+    {
+        const auto* row = bgra.ptr<cv::Vec4b>(y);
+        for (int x = 0; x < bgra.cols; ++x, rgb += 3, ++alpha)
+        {
+            rgb[0] = row[x][2];
+            rgb[1] = row[x][1];
+            rgb[2] = row[x][0];
+            *alpha = static_cast<unsigned char>(row[x][3] * GetAlpha() / 255);
+        }
+    }
+    const bool exact = box.right - box.left == bgra.cols && box.bottom - box.top == bgra.rows;
+    m_context->SetInterpolationQuality(exact ? wxINTERPOLATION_NONE : wxINTERPOLATION_GOOD);
+    m_context->DrawBitmap(m_context->CreateBitmapFromImage(image), box.left - 0.5, box.top - 0.5,
+                          box.right - box.left, box.bottom - box.top);
+    m_context->SetInterpolationQuality(wxINTERPOLATION_GOOD);
 }
 
 } // namespace platform

@@ -21,6 +21,7 @@ public:
     explicit GcCanvas(std::unique_ptr<wxGraphicsContext> context);
 
     SizeD GetTextExtent(const wxString& text) override;
+    FontMetrics GetFontMetrics() override;
     PixelRect GetDeviceBounds() const override;
     wxGraphicsContext& GetContext() { return *m_context; }
 
@@ -28,14 +29,19 @@ protected:
     void FillRings(const std::vector<Ring>& rings) override;
     void StrokeRing(const Ring& points, bool closed) override;
     void PaintText(double x, double y, const wxString& text) override;
+    void PaintImage(const cv::Mat& bgra, const RectD& box) override;
     void TransformChanged() override;
     void ClipChanged() override;
 
 private:
     wxColour ToColour(Colour colour) const;
-    wxFont MakeFont() const;
+    // Selects the current font into the context; fonts are made again only when it changed.
+    void SelectFont(Colour colour);
 
     std::unique_ptr<wxGraphicsContext> m_context;
+    CanvasFont m_madeFont;
+    wxFont m_wxFont;
+    std::optional<Colour> m_selectedColour;
 };
 
 } // namespace platform
