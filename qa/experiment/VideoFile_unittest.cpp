@@ -1,3 +1,4 @@
+#include "core/HtmlEscape.h"
 #include "experiment/VideoFile.h"
 
 #include "FakeExperimentHost.h"
@@ -229,7 +230,7 @@ TEST(VideoFileTest, HtmlEscapesEveryName)
     const wxString html = video.BuildInfosHtml(CVideoFile::kHtmlOrigin | CVideoFile::kHtmlTests |
                                                    CVideoFile::kHtmlTestLinks | CVideoFile::kHtmlStatusIcons,
                                                -1, -2, lookup);
-    EXPECT_EQ("'" + EscapeHtmlSubset(file) +
+    EXPECT_EQ("'" + EscapeHtmlText(file) +
                   "'<br>"
                   "<ilst idres=175 cx=16 cy=15 index=5>  Rat <<1> ( Arena<<main>, Open <<field> )  "
                   "<a msg=\"500\"><bmp idres=329></a><br>"

@@ -1,5 +1,7 @@
 #include "experiment/VideoFile.h"
 
+#include "core/HtmlEscape.h"
+
 #include "core/AppCore.h"
 #include "core/LangFormat.h"
 #include "core/StringTokenizer.h"
@@ -98,13 +100,6 @@ bool Matches(const tSourceArenaTest& use, int idProtocol, int idArena)
 }
 
 } // namespace
-
-wxString EscapeHtmlSubset(const wxString& text)
-{
-    wxString escaped = text;
-    escaped.Replace("<", "<<");
-    return escaped;
-}
 
 void CVideoFile::CopyFields(const CVideoFile& other)
 {
@@ -471,7 +466,7 @@ wxString CVideoFile::BuildInfosHtml(int options, int idProtocol, int idArena,
     wxString html;
     if (options & kHtmlOrigin)
     {
-        html += EscapeHtmlSubset(GetOriginText(true));
+        html += EscapeHtmlText(GetOriginText(true));
         if (!FileExists())
             html += "  " + FormatLang(kTextNotFound, kBmpNotFound);
         html += kBreak;
@@ -537,12 +532,12 @@ wxString CVideoFile::BuildInfosHtml(int options, int idProtocol, int idArena,
                     index = 9;
                 line += wxString::Format("<ilst idres=%d cx=16 cy=15 index=%d>  ", kImageListStatus, index);
             }
-            const wxString title = EscapeHtmlSubset(test->m_Title);
-            const wxString arena = EscapeHtmlSubset(test->m_ArenaName);
+            const wxString title = EscapeHtmlText(test->m_Title);
+            const wxString arena = EscapeHtmlText(test->m_ArenaName);
             if (options & kHtmlShortLines)
                 line += FormatLang(kTextTestLineShort, title, arena);
             else
-                line += FormatLang(kTextTestLine, title, arena, EscapeHtmlSubset(test->m_ProtocolName));
+                line += FormatLang(kTextTestLine, title, arena, EscapeHtmlText(test->m_ProtocolName));
             const int k32 = static_cast<int>(k);
             if (options & kHtmlTestLinks)
                 line = wxString::Format("%s  <a msg=\"%d\"><bmp idres=%d></a>", line, kLinkTestBase + k32,

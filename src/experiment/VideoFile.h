@@ -167,6 +167,3 @@ private:
     void CopyFields(const CVideoFile& other);
     bool IsRecording() const { return (m_Status & (kRecorded | kPendingRecording)) != 0; }
 };
-
-// "<" doubled, so that a name is not read as markup of the HTML subset.
-wxString EscapeHtmlSubset(const wxString& text);
