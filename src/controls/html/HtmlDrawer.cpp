@@ -140,11 +140,9 @@ void CPPHtmlDrawer::PrepareOutput(Canvas& canvas, const wxString& text, SizeD& s
     m_arrTables.clear();
     DrawHtml(size, 0, 0, m_nMaxWidth, 0);
     m_bIsMeasuring = false;
+    // Nothing visible: measured 1 by 1, and drawn as nothing.
     if (size.width == 0 && size.height == 0)
-    {
         m_csHtmlText.clear();
-        return;
-    }
     size.width = (m_nMaxWidth == 0 ? size.width : std::min<double>(size.width, m_nMaxWidth)) + 1;
     size.height += 1;
 }
@@ -269,6 +267,7 @@ int CPPHtmlDrawer::InitNewLine(int x)
     {
         m_hline = tHtmlLine();
         m_hline.nHeightLine = static_cast<int>(m_tm.height);
+        m_hline.nDescentLine = static_cast<int>(m_tm.descent);
     }
     const int available = m_nRight - m_nLeft;
     if (m_hline.nAddPercentWidth)

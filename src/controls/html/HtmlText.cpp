@@ -229,7 +229,9 @@ void CPPHtmlDrawer::DrawHtmlText(SizeD& size, const wxString& text, int left, in
     (void)bottom;
     size = {0, 0};
     m_crImageShadow = m_bIsEnable ? m_crShadow : m_crDisabled;
-    const wxString body = "<body>" + text + "</body>";
+    // The part is read as if enclosed in <body> ... </body>, without writing them into the text,
+    // where they would end an unclosed tag.
+    const wxString& body = text;
     const int savedLeft = m_nLeft, savedTop = m_nTop, savedRight = m_nRight, savedWidth = m_nLineWidth;
     const int savedX = m_x, savedY = m_y, savedStart = m_nLineStartX;
     SizeD* const savedSize = m_pPartSize;
@@ -243,6 +245,12 @@ void CPPHtmlDrawer::DrawHtmlText(SizeD& size, const wxString& text, int left, in
     m_x = InitNewLine(left);
     m_nLineStartX = m_x;
     const int W = m_nLineWidth;
+    m_defStyle.strName = "body";
+    if (StoreRestoreStyle(false))
+    {
+        ApplyTagEffect(kTagSheet, {});
+        UpdateContext();
+    }
 
     size_t pos = 0;
     while (pos < body.length())
@@ -442,17 +450,17 @@ void CPPHtmlDrawer::DrawHtmlText(SizeD& size, const wxString& text, int left, in
             break;
         }
     }
+    m_defStyle.strName = "body";
+    if (StoreRestoreStyle(true))
+        UpdateContext();
     if (m_x != m_nLineStartX)
     {
         m_hline.bWrappedLine = 0;
         NewLine(m_x, m_y, 1, size);
     }
-    else if (m_bIsMeasuring && !m_arrHtmlLine.empty() &&
-             m_nNumCurrLine == static_cast<int>(m_arrHtmlLine.size()) - 1)
-    {
-        // The line started last holds nothing: it is no line of this part.
-        m_arrHtmlLine.pop_back();
-    }
+    // The line started last is no line of this part until something is put on it.
+    if (m_bIsMeasuring && static_cast<int>(m_arrHtmlLine.size()) > m_nNumCurrLine)
+        m_arrHtmlLine.resize(std::max(0, m_nNumCurrLine));
     size.height = m_y - top;
     if (m_bIsMeasuring)
     {
