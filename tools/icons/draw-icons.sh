@@ -1,0 +1,115 @@
+#!/bin/bash
+# Draws the pictures the panel markup names by id into res/bitmaps and res/icons. Each is drawn
+# four times larger with ImageMagick and scaled down, for smooth edges. Run it again after a
+# change; the PNGs are kept in the repository, so the build needs no ImageMagick.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+out_b=res/bitmaps
+out_i=res/icons
+mkdir -p "$out_b" "$out_i"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# draw FILE SIZE DRAW-ARGS...: the drawing is on an 80 x 80 canvas (4 x 20), scaled to SIZE.
+draw() {
+    local file=$1 size=$2
+    shift 2
+    convert -size 80x80 xc:none -strokewidth 6 "$@" -resize "${size}x${size}" -strip "PNG32:$file"
+}
+
+# Command links, 20 x 20.
+draw "$out_b/361.png" 20 -fill '#2e9e44' -stroke '#1d6d2e' -draw 'polygon 18,8 70,40 18,72'
+draw "$out_b/362.png" 20 -fill '#d23c3c' -stroke '#8c1f1f' -draw 'roundrectangle 12,12 68,68 8,8'
+draw "$out_b/645.png" 20 -fill '#e02020' -stroke '#901010' -draw 'circle 40,40 40,10'
+draw "$out_b/646.png" 20 -fill '#303030' -stroke '#101010' -draw 'circle 40,40 40,8' \
+    -fill '#e0e0e0' -stroke none -draw 'rectangle 26,26 54,54'
+draw "$out_b/644.png" 20 -fill '#e02020' -stroke '#901010' -draw 'circle 40,40 40,22' \
+    -fill none -stroke '#e02020' -strokewidth 5 -draw 'arc 8,8 72,72 200,340'
+# A film frame: the video source.
+film=(-fill '#4a6fa5' -stroke '#2c4770' -draw 'roundrectangle 8,16 72,64 6,6'
+    -fill white -stroke none -draw 'rectangle 14,20 20,26' -draw 'rectangle 30,20 36,26'
+    -draw 'rectangle 46,20 52,26' -draw 'rectangle 62,20 68,26' -draw 'rectangle 14,54 20,60'
+    -draw 'rectangle 30,54 36,60' -draw 'rectangle 46,54 52,60' -draw 'rectangle 62,54 68,60')
+draw "$out_b/327.png" 20 "${film[@]}" -fill '#f3c43a' -stroke '#9b7a12' -strokewidth 3 -draw 'polygon 44,70 70,44 78,52 52,78 42,80'
+draw "$out_b/328.png" 20 "${film[@]}" -fill '#2e9e44' -stroke none -draw 'rectangle 52,36 60,76' -draw 'rectangle 36,52 76,60'
+draw "$out_b/544.png" 20 -fill white -stroke '#707070' -draw 'rectangle 6,6 58,74' \
+    -stroke '#4a6fa5' -draw 'line 16,22 48,22' -draw 'line 16,40 48,40' -draw 'line 16,58 48,58' \
+    -fill '#4a6fa5' -stroke '#2c4770' -draw 'polygon 50,30 76,44 50,58'
+draw "$out_b/545.png" 20 -fill '#f0c050' -stroke '#a07820' -draw 'polygon 6,20 30,20 36,28 74,28 74,70 6,70' \
+    -fill '#2e9e44' -stroke none -draw 'rectangle 46,36 54,64' -draw 'rectangle 36,46 64,54'
+# Tracking: a winding path ending on the animal.
+draw "$out_b/312.png" 20 -fill none -stroke '#4a6fa5' -strokewidth 5 -draw 'bezier 8,70 20,20 40,70 60,24' \
+    -fill '#c05a28' -stroke '#7a3414' -strokewidth 3 -draw 'ellipse 62,22 12,9 0,360'
+# Behaviours: a clipboard with ticks.
+draw "$out_b/329.png" 20 -fill '#f7f2e0' -stroke '#8a7a50' -draw 'rectangle 14,10 66,74' \
+    -fill '#8a7a50' -stroke none -draw 'rectangle 30,4 50,14' \
+    -fill none -stroke '#2e9e44' -strokewidth 5 -draw 'polyline 22,32 28,38 38,26' -draw 'polyline 22,56 28,62 38,50' \
+    -stroke '#707070' -draw 'line 44,32 58,32' -draw 'line 44,56 58,56'
+draw "$out_b/389.png" 20 -fill '#4a6fa5' -stroke '#2c4770' -draw 'polygon 10,30 46,30 46,14 74,40 46,66 46,50 10,50'
+draw "$out_b/629.png" 20 -fill '#e8e8e8' -stroke '#606060' -draw 'roundrectangle 4,22 76,62 6,6' \
+    -fill '#606060' -stroke none -draw 'rectangle 12,30 20,38' -draw 'rectangle 26,30 34,38' \
+    -draw 'rectangle 40,30 48,38' -draw 'rectangle 54,30 62,38' -draw 'rectangle 20,46 60,54'
+# Charts and grids: the results links.
+draw "$out_b/348.png" 20 -fill none -stroke '#505050' -draw 'polyline 8,8 8,72 74,72' -stroke none \
+    -fill '#4a6fa5' -draw 'rectangle 16,40 28,68' -fill '#2e9e44' -draw 'rectangle 34,24 46,68' \
+    -fill '#e0a020' -draw 'rectangle 52,48 64,68'
+draw "$out_b/634.png" 20 -fill white -stroke '#505050' -draw 'rectangle 6,10 74,70' \
+    -fill '#cfdcef' -stroke none -draw 'rectangle 8,12 72,26' -stroke '#505050' -strokewidth 3 \
+    -draw 'line 6,26 74,26' -draw 'line 6,44 74,44' -draw 'line 30,10 30,70' -draw 'line 52,10 52,70'
+# Notices.
+draw "$out_b/357.png" 20 -fill '#f5c518' -stroke '#9b7a12' -draw 'polygon 40,6 76,72 4,72' \
+    -fill '#303030' -stroke none -draw 'rectangle 36,26 44,52' -draw 'circle 40,62 40,57'
+draw "$out_b/550.png" 20 -fill '#3b7dd8' -stroke '#22549b' -draw 'circle 40,40 40,6' \
+    -fill white -stroke none -draw 'rectangle 35,34 45,64' -draw 'circle 40,22 40,16'
+draw "$out_b/663.png" 12 -fill '#3b7dd8' -stroke '#22549b' -draw 'circle 40,40 40,18'
+draw "$out_b/672.png" 20 -fill '#f3c43a' -stroke '#9b7a12' -draw 'polygon 6,34 34,6 74,6 74,46 46,74' \
+    -fill white -draw 'circle 58,22 58,15'
+draw "$out_b/673.png" 20 -fill '#d0d0d0' -stroke '#808080' -draw 'polygon 6,34 34,6 74,6 74,46 46,74' \
+    -fill white -draw 'circle 58,22 58,15' -stroke '#d23c3c' -strokewidth 6 -draw 'line 8,72 72,8'
+draw "$tmp/error.png" 80 -fill '#d23c3c' -stroke '#8c1f1f' -draw 'circle 40,40 40,6' \
+    -stroke white -strokewidth 9 -draw 'line 27,27 53,53' -draw 'line 53,27 27,53'
+convert "$tmp/error.png" -resize 20x20 -strip "PNG32:$out_b/41000.png"
+
+# A picture of a sheet of animals, 75 x 100, for the import page.
+convert -size 300x400 xc:white -fill '#e9eef6' -stroke '#7a8aa0' -strokewidth 4 -draw 'rectangle 10,10 290,390' \
+    -fill '#cfdcef' -draw 'rectangle 10,10 290,60' -stroke '#7a8aa0' -strokewidth 3 \
+    -draw 'line 110,10 110,390' -draw 'line 200,10 200,390' \
+    -draw 'line 10,110 290,110' -draw 'line 10,160 290,160' -draw 'line 10,210 290,210' \
+    -draw 'line 10,260 290,260' -draw 'line 10,310 290,310' -draw 'line 10,360 290,360' \
+    -resize 75x100 -strip "PNG32:$out_b/667.png"
+# The panel picture: an arena seen from above with the animal and its track.
+convert -size 320x240 xc:'#f4f4f4' -fill '#dcdcdc' -stroke '#707070' -strokewidth 6 -draw 'roundrectangle 20,20 300,220 30,30' \
+    -fill none -stroke '#3b7dd8' -strokewidth 5 -draw 'bezier 60,180 100,40 200,200 250,70' \
+    -fill '#c05a28' -stroke '#7a3414' -strokewidth 3 -draw 'ellipse 252,66 22,14 -30,330' \
+    -resize 160x120 -strip "PNG32:$out_b/661.png"
+
+# The status strip: ten frames of 16 x 15 (index: 2 pending, 3 acquired, 4 video missing,
+# 5 analysed, 9 excluded; the others as listed below).
+frame() { convert -size 64x60 xc:none -strokewidth 5 "$@" -resize 16x15\! "PNG32:$tmp/f$n.png"; n=$((n + 1)); }
+n=0
+frame -fill '#b0b0b0' -stroke '#707070' -draw 'circle 32,30 32,8'
+frame -fill '#f5c518' -stroke '#9b7a12' -draw 'polygon 32,4 40,22 60,24 44,36 50,56 32,44 14,56 20,36 4,24 24,22'
+frame -fill white -stroke '#707070' -draw 'circle 32,30 32,6' -fill none -stroke '#404040' -draw 'polyline 32,14 32,30 44,38'
+frame -fill '#4a6fa5' -stroke '#2c4770' -draw 'roundrectangle 4,12 60,48 5,5' -fill white -stroke none \
+    -draw 'rectangle 10,16 16,22' -draw 'rectangle 26,16 32,22' -draw 'rectangle 42,16 48,22' \
+    -draw 'rectangle 10,38 16,44' -draw 'rectangle 26,38 32,44' -draw 'rectangle 42,38 48,44'
+frame -fill '#a0a0a0' -stroke '#606060' -draw 'roundrectangle 4,12 60,48 5,5' -stroke '#d02020' -strokewidth 8 \
+    -draw 'line 14,6 50,54' -draw 'line 50,6 14,54'
+frame -fill '#2e9e44' -stroke '#1d6d2e' -draw 'circle 32,30 32,4' -fill none -stroke white -strokewidth 8 \
+    -draw 'polyline 18,30 28,40 46,20'
+frame -fill '#f5c518' -stroke '#9b7a12' -draw 'polygon 32,4 60,56 4,56'
+frame -fill '#3b7dd8' -stroke '#22549b' -draw 'circle 32,30 32,4'
+frame -fill '#e0a020' -stroke '#906010' -draw 'roundrectangle 12,26 52,56 4,4' -fill none -draw 'arc 18,6 46,40 180,360'
+frame -fill '#b0b0b0' -stroke '#707070' -draw 'circle 32,30 32,4' -fill white -stroke none -draw 'rectangle 16,26 48,34'
+convert "$tmp"/f{0..9}.png +append -strip "PNG32:$out_b/175.png"
+
+# The program's icon: the animal in its arena, at the sizes the markup asks for.
+for size in 16 32 48 64; do
+    convert -size 256x256 xc:none -fill '#3b7dd8' -stroke '#22549b' -strokewidth 10 -draw 'roundrectangle 12,12 244,244 40,40' \
+        -fill '#f4f4f4' -stroke none -draw 'roundrectangle 40,40 216,216 24,24' \
+        -fill none -stroke '#3b7dd8' -strokewidth 10 -draw 'bezier 64,196 90,70 170,200 180,96' \
+        -fill '#c05a28' -stroke '#7a3414' -strokewidth 6 -draw 'ellipse 180,86 34,22 -60,300' \
+        -fill '#7a3414' -stroke none -draw 'circle 196,62 196,56' \
+        -resize "${size}x${size}" -strip "PNG32:$out_i/128_${size}.png"
+done
+cp "$out_i/128_32.png" "$out_i/128.png"
