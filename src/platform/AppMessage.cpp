@@ -19,6 +19,17 @@ void PostAppMessage(wxEvtHandler* target, int message, std::intptr_t wParam, std
     wxQueueEvent(target, event);
 }
 
+void SendAppMessage(wxEvtHandler* target, int message, std::intptr_t wParam, std::intptr_t lParam,
+                    const wxString& text)
+{
+    if (!target)
+        return;
+    wxThreadEvent event(EVT_APP_MESSAGE);
+    event.SetPayload(AppMessage{message, wParam, lParam, text});
+    event.SetInt(message);
+    target->ProcessEvent(event);
+}
+
 AppMessage GetAppMessage(const wxThreadEvent& event)
 {
     return event.GetPayload<AppMessage>();

@@ -26,6 +26,11 @@ wxDECLARE_EVENT(EVT_APP_MESSAGE, wxThreadEvent);
 void PostAppMessage(wxEvtHandler* target, int message, std::intptr_t wParam = 0, std::intptr_t lParam = 0,
                     const wxString& text = wxString());
 
+// Delivers the message to the target at once, before returning; UI thread only. A null target
+// drops it.
+void SendAppMessage(wxEvtHandler* target, int message, std::intptr_t wParam = 0, std::intptr_t lParam = 0,
+                    const wxString& text = wxString());
+
 // The message carried by an event of EVT_APP_MESSAGE.
 AppMessage GetAppMessage(const wxThreadEvent& event);
 

@@ -127,3 +127,8 @@ CResourceFolder& CResourceFolder::Default()
     static CResourceFolder folder;
     return folder;
 }
+
+void CResourceFolder::SetDefaultFolder(const wxString& folder)
+{
+    Default() = CResourceFolder(folder);
+}

@@ -45,6 +45,8 @@ public:
 
     // The shared instance the drawers use unless given another.
     static CResourceFolder& Default();
+    // Programs that do not run beside the resource folder (the tests) name it.
+    static void SetDefaultFolder(const wxString& folder);
 
 private:
     wxString m_folder;
