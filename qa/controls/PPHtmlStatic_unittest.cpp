@@ -1,14 +1,16 @@
 #include "controls/PPHtmlStatic.h"
 
+#include "controls/MyToolTipCtrl.h"
 #include "controls/RichToolTip.h"
+#include "experiment/InfosTest.h"
 #include "platform/AppMessage.h"
+#include "testlib/FakeExperiment.h"
 #include "testlib/GuiPump.h"
 #include "testlib/TempDir.h"
 #include "testlib/WxPrint.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
-#include <wx/uiaction.h>
 
 #include <chrono>
 
@@ -63,30 +65,37 @@ protected:
         ADD_FAILURE() << "no link " << n;
         return {};
     }
-    void MoveTo(const wxPoint& point)
+    // The mouse is driven by events sent to the control: tests that run at once share the
+    // display's one pointer.
+    void Send(wxEventType type, const wxPoint& screenPoint)
     {
-        m_sim.MouseMove(point);
-        testlib::PumpUntil([&] { return wxGetMousePosition() == point; }, 1s);
-        testlib::PumpUntil([] { return false; }, 60ms);
+        wxMouseEvent event(type);
+        const wxPoint client = m_html->ScreenToClient(screenPoint);
+        event.SetPosition(client);
+        event.m_x = client.x;
+        event.m_y = client.y;
+        event.m_leftDown = type == wxEVT_LEFT_DOWN;
+        event.SetEventObject(m_html);
+        event.SetId(m_html->GetId());
+        m_html->GetEventHandler()->ProcessEvent(event);
+        testlib::PumpUntil([] { return false; }, 40ms);
     }
+    void MoveTo(const wxPoint& point) { Send(wxEVT_MOTION, point); }
     void Press(const wxPoint& point)
     {
         MoveTo(point);
-        m_sim.MouseDown();
-        testlib::PumpUntil([] { return false; }, 60ms);
+        Send(wxEVT_LEFT_DOWN, point);
     }
     void Release(const wxPoint& point)
     {
         MoveTo(point);
-        m_sim.MouseUp();
-        testlib::PumpUntil([] { return false; }, 60ms);
+        Send(wxEVT_LEFT_UP, point);
     }
 
     wxFrame* m_frame = nullptr;
     CPPHtmlStatic* m_html = nullptr;
     wxEvtHandler m_owner;
     std::vector<wxString> m_received;
-    wxUIActionSimulator m_sim;
 };
 
 TEST_F(HtmlStaticTest, AMsgLinkSendsItsNumberOnThePress)
@@ -168,11 +177,51 @@ TEST_F(HtmlStaticTest, ADisabledControlIsEmbossedAndIgnoresClicks)
     m_html->Enable(true);
     Paint();
     EXPECT_EQ(1, m_html->GetLastPaintPasses());
-    // The toolkit tells a window enabled under the mouse of the mouse once it comes back.
-    MoveTo(m_html->ClientToScreen(wxPoint(450, 250)));
     Press(link);
     Release(link);
     EXPECT_EQ(std::vector<wxString>{"4"}, m_received);
 }
 
 } // namespace
+
+TEST(MyToolTipCtrl, TestTextNamesTheTestItsAnimalAndTheirFields)
+{
+    testlib::FakeExperiment experiment;
+    for (const auto& [id, name, type] :
+         {std::tuple{1, "Dose", kFieldText}, std::tuple{2, "Weight", kFieldText}})
+    {
+        auto field = std::make_unique<CField>();
+        field->m_Id = id;
+        field->m_Name = name;
+        field->m_Type = type;
+        experiment.m_Fields.push_back(std::move(field));
+    }
+    CAnimal& animal = experiment.m_Animals[4];
+    animal.m_Id = 4;
+    animal.m_Name = "Rat <4>";
+    tFieldContent weight;
+    weight.m_IdField = 2;
+    weight.m_Text = "310 g";
+    experiment.m_AnimalValues[{4, 2}] = weight;
+    CInfosTest test;
+    test.m_Id = 12;
+    test.m_IdAnimal = 4;
+    auto dose = std::make_unique<tFieldContent>();
+    dose->m_IdField = 1;
+    dose->m_Text = "2 mg";
+    test.m_Fields.push_back(std::move(dose));
+    test.m_Fields.push_back(nullptr);
+
+    wxFrame frame(nullptr, wxID_ANY, "tip");
+    CMyToolTipCtrl tip(&frame);
+    tip.SetTestText(test, experiment);
+    // The title comes from the naming template when the test has none.
+    EXPECT_EQ("Test : Test 12\r\n  Dose : 2 mg\r\n\r\nAnimal : Rat <4>\r\n  Weight : 310 g",
+              tip.GetTestText());
+    EXPECT_EQ((std::vector<wxString>{"Test : Test 12", "  Dose : 2 mg", "", "Animal : Rat <4>",
+                                     "  Weight : 310 g"}),
+              tip.GetLines());
+    tip.SetIconId(357);
+    tip.SetIcon(7);
+    EXPECT_EQ(0, tip.GetIcon());
+}

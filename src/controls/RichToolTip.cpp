@@ -106,6 +106,11 @@ void CRichToolTip::Layout(wxDC& dc, std::vector<wxString>& lines, wxSize& size) 
     while (paragraphs.HasMoreTokens())
     {
         const wxString paragraph = paragraphs.GetNextToken();
+        if (dc.GetTextExtent(paragraph).x <= textWidth)
+        {
+            lines.push_back(paragraph);
+            continue;
+        }
         wxString line;
         wxStringTokenizer words(paragraph, " ", wxTOKEN_RET_EMPTY);
         while (words.HasMoreTokens())
