@@ -1,0 +1,87 @@
+// Prepares and paints HTML-subset texts as the panels do: a 3 KB panel text with links, icons and
+// a table, and a 4 KB paragraph wrapped at 400 pixels; on the toolkit's canvas (a display is
+// needed: run under xvfb-run) and on the image canvas. Prints milliseconds per text.
+#include "controls/html/HtmlDrawer.h"
+#include "platform/MatCanvas.h"
+#include "platform/Shell.h"
+#include "platform/ui/GcCanvas.h"
+
+#include <wx/app.h>
+#include <wx/dcmemory.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+
+namespace
+{
+
+wxString PanelText()
+{
+    wxString text =
+        "<icon idres=128 width=32 height=32><font size=16pt color=#444444><b> Open field test </b>"
+        "</font><br><hr color=#808080 size=2 width=100% style=3>";
+    text += "<table><tr><td width=\"2000\" bgeffect=\"hgradient\" bgcolor=\"#d2d2d2\" bgendcolor=\"#ffffff\" "
+            "valign=\"vcenter\"><b>Test 12</b></td></tr></table>";
+    while (text.length() < 3000)
+        text += "<b>Not yet analysed.</b><br><br><t>Click <a msg=\"3\" tticon=1 tttitle=\"Start\" "
+                "ttdescr=\"Starts "
+                "the analysis[nl]of the current test\"><bmp idres=361>   to start analysis</a>.<br>"
+                "<ilst idres=175 cx=16 cy=15 index=5>  Rat 3 ( Arena, Maze )  <a msg=\"502\"><bmp "
+                "idres=329></a><br>";
+    return text;
+}
+
+wxString Paragraph()
+{
+    wxString text;
+    while (text.length() < 4000)
+        text +=
+            "The animal is followed through the arena and its zones in every frame, and its track is stored "
+            "with the test. ";
+    return text;
+}
+
+double Milliseconds(platform::Canvas& canvas, const wxString& text, int maxWidth)
+{
+    CPPHtmlDrawer drawer;
+    drawer.SetMaxWidth(maxWidth);
+    constexpr int kRounds = 20;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kRounds; ++i)
+    {
+        platform::SizeD size;
+        drawer.PrepareOutput(canvas, text, size);
+        drawer.DrawPrepared(canvas, 0, 0, static_cast<int>(size.width), static_cast<int>(size.height));
+    }
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
+           kRounds;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    wxApp::SetInstance(new wxApp);
+    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit())
+    {
+        std::fprintf(stderr, "no display: run under xvfb-run\n");
+        return 1;
+    }
+    CResourceFolder::SetDefaultFolder(platform::ExecutableDir() + "/res");
+    const wxString panel = PanelText(), paragraph = Paragraph();
+    std::printf("panel text %zu characters, paragraph %zu characters\n", panel.length(), paragraph.length());
+    {
+        wxBitmap bitmap(1200, 2000);
+        wxMemoryDC dc(bitmap);
+        platform::GcCanvas canvas(dc);
+        std::printf("toolkit canvas: panel %.2f ms, paragraph at 400 px %.2f ms\n",
+                    Milliseconds(canvas, panel, 600), Milliseconds(canvas, paragraph, 400));
+    }
+    cv::Mat image(2000, 1200, CV_8UC3, cv::Scalar::all(255));
+    platform::MatCanvas canvas(image);
+    std::printf("image canvas:   panel %.2f ms, paragraph at 400 px %.2f ms\n",
+                Milliseconds(canvas, panel, 600), Milliseconds(canvas, paragraph, 400));
+    wxEntryCleanup();
+    return 0;
+}
