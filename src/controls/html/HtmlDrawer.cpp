@@ -102,8 +102,36 @@ SizeD CPPHtmlDrawer::Extent(const wxString& text)
 {
     if (text.empty() || !m_pCanvas)
         return {0, 0};
+    // Both passes measure the same pieces: each is measured once per preparation.
+    const wxString key = m_strFontKey + '\t' + text;
+    const auto found = m_extents.find(key);
+    if (found != m_extents.end())
+        return found->second;
     const SizeD size = m_pCanvas->GetTextExtent(text);
-    return {std::ceil(size.width - 1e-6), std::ceil(size.height - 1e-6)};
+    const SizeD rounded{std::ceil(size.width - 1e-6), std::ceil(size.height - 1e-6)};
+    if (m_extents.size() > 20000)
+        m_extents.clear();
+    m_extents[key] = rounded;
+    return rounded;
+}
+
+double CPPHtmlDrawer::ApproxWidth(const wxString& text, size_t count, double limit)
+{
+    auto& widths = m_charWidths[m_strFontKey];
+    double width = 0;
+    count = std::min(count, text.length());
+    for (size_t i = 0; i < count; ++i)
+    {
+        const wxUniChar c = text[i];
+        auto found = widths.find(c.GetValue());
+        if (found == widths.end())
+            found = widths.emplace(c.GetValue(), m_pCanvas ? m_pCanvas->GetTextExtent(wxString(c)).width : 0)
+                        .first;
+        width += found->second;
+        if (width > limit)
+            break;
+    }
+    return width;
 }
 
 void CPPHtmlDrawer::SelectFont()
@@ -117,10 +145,30 @@ void CPPHtmlDrawer::SelectFont()
     m_font.strikeOut = m_defStyle.nStrikeOut != 0;
     m_pCanvas->SetFont(m_font);
     m_pCanvas->SetTextColour(m_defStyle.crText);
+    // Metrics cost a measurement: kept per font for the canvas they were read on.
+    if (m_pMetricsCanvas != m_pCanvas)
+    {
+        m_metrics.clear();
+        m_extents.clear();
+        m_charWidths.clear();
+        m_pMetricsCanvas = m_pCanvas;
+    }
+    const wxString key = wxString::Format("%s|%g|%d|%d", m_font.face, m_font.pixelHeight, m_font.weight,
+                                          m_font.italic ? 1 : 0);
+    m_strFontKey = key;
+    const auto found = m_metrics.find(key);
+    if (found != m_metrics.end())
+    {
+        m_tm = found->second;
+        return;
+    }
     m_tm = m_pCanvas->GetFontMetrics();
     m_tm.ascent = std::round(m_tm.ascent);
     m_tm.height = std::max(1.0, std::round(m_tm.height));
     m_tm.descent = m_tm.height - m_tm.ascent;
+    if (m_metrics.size() > 256)
+        m_metrics.clear();
+    m_metrics[key] = m_tm;
 }
 
 void CPPHtmlDrawer::UpdateContext()
@@ -133,6 +181,7 @@ void CPPHtmlDrawer::PrepareOutput(Canvas& canvas, const wxString& text, SizeD& s
     m_strErrorLog.clear();
     m_pCanvas = &canvas;
     m_csHtmlText = PrepareText(text);
+    m_extents.clear();
     size = {0, 0};
     if (m_csHtmlText.empty())
         return;
@@ -373,16 +422,29 @@ wxString CPPHtmlDrawer::GetLineOfText(wxString& text, int lineWidth, int& room)
 {
     static const wxString kBreaks = " -.,!:;)}]?";
     const size_t length = text.length();
-    size_t cut = wxString::npos;
+    // The last break whose preceding text fits: found on the sum of the characters' widths, then
+    // settled by measuring, so that only a few prefixes are measured for a line.
+    std::vector<size_t> breaks;
+    int candidate = -1;
+    double sum = 0;
+    size_t summed = 0;
     for (size_t at = text.find_first_of(kBreaks); at != wxString::npos;
          at = text.find_first_of(kBreaks, at + 1))
     {
-        if (Extent(text.Left(at)).width > room)
-            break;
-        cut = at;
-        if (at + 1 >= length)
+        sum += ApproxWidth(text.Mid(summed, at - summed), at - summed);
+        summed = at;
+        breaks.push_back(at);
+        if (sum <= room)
+            candidate = static_cast<int>(breaks.size()) - 1;
+        if (sum > room * 1.2 + 8 || at + 1 >= length)
             break;
     }
+    while (candidate >= 0 && Extent(text.Left(breaks[candidate])).width > room)
+        --candidate;
+    while (candidate + 1 < static_cast<int>(breaks.size()) &&
+           Extent(text.Left(breaks[candidate + 1])).width <= room)
+        ++candidate;
+    const size_t cut = candidate >= 0 ? breaks[candidate] : wxString::npos;
     wxString piece;
     if (cut != wxString::npos && cut > 0)
     {

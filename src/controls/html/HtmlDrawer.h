@@ -169,6 +169,9 @@ private:
     void ApplyTagEffect(int tag, const wxString& attributes);
     void SelectFont();
     platform::SizeD Extent(const wxString& text);
+    // The first count characters' widths added up (or as far as it passes limit): close to their
+    // measured width, and cheap.
+    double ApproxWidth(const wxString& text, size_t count, double limit = 1e18);
 
     int InitNewLine(int x);
     void NewLine(int& x, int& y, int count, platform::SizeD& size);
@@ -216,6 +219,11 @@ private:
     tHtmlStyle m_defStyle;
     std::vector<tHtmlStyle> m_arrStack;
     platform::FontMetrics m_tm;
+    std::map<wxString, platform::FontMetrics> m_metrics;
+    const Canvas* m_pMetricsCanvas = nullptr;
+    wxString m_strFontKey;
+    std::map<wxString, platform::SizeD> m_extents;
+    std::map<wxString, std::map<wxUint32, double>> m_charWidths;
     platform::CanvasFont m_font;
     std::vector<tHtmlLine> m_arrHtmlLine;
     int m_nNumCurrLine = 0;

@@ -87,20 +87,32 @@ bool CResourceFolder::IsAllowed(const wxString& path) const
     return false;
 }
 
+cv::Mat CResourceFolder::Cached(const wxString& path)
+{
+    const auto found = m_cache.find(path);
+    if (found != m_cache.end())
+        return found->second;
+    cv::Mat image = ReadImageBgra(path);
+    if (m_cache.size() > 512)
+        m_cache.clear();
+    m_cache[path] = image;
+    return image;
+}
+
 cv::Mat CResourceFolder::LoadBitmap(int id)
 {
     if (id <= 0)
         return {};
-    return ReadImageBgra(wxString::Format("%s/bitmaps/%d.png", m_folder, id));
+    return Cached(wxString::Format("%s/bitmaps/%d.png", m_folder, id));
 }
 
 cv::Mat CResourceFolder::LoadIcon(int id, int width, int height)
 {
     if (id <= 0 || width <= 0 || height <= 0)
         return {};
-    cv::Mat icon = ReadImageBgra(wxString::Format("%s/icons/%d_%d.png", m_folder, id, width));
+    cv::Mat icon = Cached(wxString::Format("%s/icons/%d_%d.png", m_folder, id, width));
     if (icon.empty())
-        icon = ReadImageBgra(wxString::Format("%s/icons/%d.png", m_folder, id));
+        icon = Cached(wxString::Format("%s/icons/%d.png", m_folder, id));
     if (icon.empty() || (icon.cols == width && icon.rows == height))
         return icon;
     cv::Mat sized;

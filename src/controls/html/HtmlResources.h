@@ -3,6 +3,7 @@
 #include <opencv2/core.hpp>
 #include <wx/string.h>
 
+#include <map>
 #include <vector>
 
 // Where the markup's images and strings come from. Images are 8-bit BGRA; an empty image means
@@ -49,8 +50,12 @@ public:
     static void SetDefaultFolder(const wxString& folder);
 
 private:
+    // Pictures read once: panels show the same few at every paint.
+    cv::Mat Cached(const wxString& path);
+
     wxString m_folder;
     std::vector<wxString> m_allowed;
+    std::map<wxString, cv::Mat> m_cache;
 };
 
 // An image file as 8-bit BGRA; grey and BGR images get alpha 0 (they draw through their mask

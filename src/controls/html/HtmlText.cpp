@@ -263,12 +263,18 @@ void CPPHtmlDrawer::DrawHtmlText(SizeD& size, const wxString& text, int left, in
             run = Transform(run);
             while (!run.empty())
             {
-                const SizeD whole = Extent(run);
-                const int y = VerticalAlignText(m_y, static_cast<int>(whole.height));
+                const int textHeight = static_cast<int>(m_tm.height);
+                const int y = VerticalAlignText(m_y, textHeight);
                 int room = m_nLeft + W - m_x;
                 wxString piece;
                 int width = 0;
-                if (m_nMaxWidth != 0 && W != 0 && whole.width > room)
+                const bool wrapping = m_nMaxWidth != 0 && W != 0;
+                // A run far too wide for the room is not measured whole: the wrapping then
+                // measures one line's prefixes at a time.
+                const double far = room * 1.2 + 8;
+                const bool tooLong = wrapping && ApproxWidth(run, run.length(), far) > far;
+                const int wholeWidth = tooLong ? room + 1 : static_cast<int>(Extent(run).width);
+                if (wrapping && wholeWidth > room)
                 {
                     piece = GetLineOfText(run, W, room);
                     width = room;
@@ -277,7 +283,7 @@ void CPPHtmlDrawer::DrawHtmlText(SizeD& size, const wxString& text, int left, in
                 {
                     piece = run;
                     run.clear();
-                    width = static_cast<int>(whole.width);
+                    width = wholeWidth;
                 }
                 if (m_bIsMeasuring)
                 {
@@ -305,7 +311,7 @@ void CPPHtmlDrawer::DrawHtmlText(SizeD& size, const wxString& text, int left, in
                     }
                     m_nRemainWidth -= width;
                     width += extra;
-                    StoreHyperLink(m_x, y, m_x + width, y + static_cast<int>(whole.height));
+                    StoreHyperLink(m_x, y, m_x + width, y + textHeight);
                     OutputPiece(piece, m_x, y, width, extra);
                     m_nRemainBlanks -= blanks;
                 }

@@ -154,25 +154,33 @@ void GcCanvas::StrokeRing(const Ring& points, bool closed)
     m_context->StrokePath(MakePath(*m_context, {points}, closed));
 }
 
-void GcCanvas::SelectFont(Colour colour)
+void GcCanvas::SelectFont(Colour textColour)
 {
     const CanvasFont& font = GetFont();
-    const bool fontChanged = !m_wxFont.IsOk() || !(font == m_madeFont);
-    if (fontChanged)
-    {
-        m_wxFont = wxFont(wxSize(0, std::max(1, static_cast<int>(std::lround(font.pixelHeight)))),
-                          wxFONTFAMILY_SWISS, font.italic ? wxFONTSTYLE_ITALIC : wxFONTSTYLE_NORMAL,
-                          font.bold ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL, false, font.face);
-        // Bold callers keep the toolkit's bold; others get the exact weight.
-        if (font.weight != 400 && font.weight != 700)
-            m_wxFont.SetNumericWeight(font.weight);
-        m_madeFont = font;
-    }
-    if (fontChanged || m_selectedColour != colour)
-    {
-        m_context->SetFont(m_wxFont, ToColour(colour));
-        m_selectedColour = colour;
-    }
+    // The alpha belongs to the colour the font is made with.
+    const Colour colour = (textColour & 0xFFFFFF) | static_cast<Colour>(GetAlpha()) << 24;
+    if (m_nSelected >= 0 && m_fonts[m_nSelected].colour == colour && m_fonts[m_nSelected].font == font)
+        return;
+    for (size_t i = 0; i < m_fonts.size(); ++i)
+        if (m_fonts[i].colour == colour && m_fonts[i].font == font)
+        {
+            m_nSelected = static_cast<int>(i);
+            m_context->SetFont(m_fonts[i].made);
+            m_selectedColour = textColour;
+            return;
+        }
+    wxFont made(wxSize(0, std::max(1, static_cast<int>(std::lround(font.pixelHeight)))), wxFONTFAMILY_SWISS,
+                font.italic ? wxFONTSTYLE_ITALIC : wxFONTSTYLE_NORMAL,
+                font.bold ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL, false, font.face);
+    // Bold callers keep the toolkit's bold; others get the exact weight.
+    if (font.weight != 400 && font.weight != 700)
+        made.SetNumericWeight(font.weight);
+    if (m_fonts.size() >= 32)
+        m_fonts.erase(m_fonts.begin());
+    m_fonts.push_back({font, colour, m_context->CreateFont(made, ToColour(textColour))});
+    m_nSelected = static_cast<int>(m_fonts.size()) - 1;
+    m_context->SetFont(m_fonts.back().made);
+    m_selectedColour = textColour;
 }
 
 SizeD GcCanvas::GetTextExtent(const wxString& text)

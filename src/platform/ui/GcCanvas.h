@@ -38,9 +38,17 @@ private:
     // Selects the current font into the context; fonts are made again only when it changed.
     void SelectFont(Colour colour);
 
+    struct MadeFont
+    {
+        CanvasFont font;
+        Colour colour;
+        wxGraphicsFont made;
+    };
+
     std::unique_ptr<wxGraphicsContext> m_context;
-    CanvasFont m_madeFont;
-    wxFont m_wxFont;
+    // Layout measures many prefixes in a few alternating fonts: the fonts made are kept.
+    std::vector<MadeFont> m_fonts;
+    int m_nSelected = -1;
     std::optional<Colour> m_selectedColour;
 };
 
