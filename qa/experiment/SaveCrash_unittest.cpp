@@ -48,14 +48,13 @@ wxString ReadMarker(const wxString& path)
     return GetInfoString(db, "Title");
 }
 
-// What a child's save may leave beside the experiment: the temporary copies of CopyDatabaseFile
-// (".<name>" and six random characters, and their journals), the working copy, the files folder.
+// What may be beside the experiment once it was opened after a killed save: the experiment, its
+// working copy, its files folder. The temporary copies of the killed process are gone.
 bool IsKnownLeftover(const std::string& name, const std::string& experimentName)
 {
     const std::string working = experimentName.substr(0, experimentName.size() - 1) + "~";
     const std::string stem = experimentName.substr(0, experimentName.rfind('.'));
-    return name == experimentName || name == working || name == stem + "_files" ||
-           name.rfind("." + experimentName, 0) == 0 || name.rfind("." + working, 0) == 0;
+    return name == experimentName || name == working || name == stem + "_files";
 }
 
 struct tChild
@@ -223,6 +222,10 @@ TEST(SaveCrash, KilledSaveLeavesOldOrNewFile)
         if (wxFileName::FileExists(workingCopy))
             ui.QueueAnswer(IDNO);
         ASSERT_TRUE(experiment.Open(file.Path(), false));
+        // Our own copy, in the making, is not a leftover.
+        ASSERT_TRUE(experiment.FinishWorkingCopy());
+        for (const auto& entry : std::filesystem::directory_iterator(file.Dir().Path()))
+            EXPECT_TRUE(IsKnownLeftover(entry.path().filename().string(), experimentName)) << entry.path();
         EXPECT_EQ(found, experiment.m_strTitle);
         EXPECT_EQ(200u, experiment.m_Tests.size());
         ASSERT_TRUE(experiment.Close(true));

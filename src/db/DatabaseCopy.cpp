@@ -2,6 +2,7 @@
 
 #include "db/SQLite.h"
 #include "db/Transaction.h"
+#include "platform/OwnFile.h"
 
 #include <sqlite3.h>
 
@@ -12,7 +13,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -32,7 +36,7 @@ constexpr int kBusyRetries = 20;
 
 bool SyncPath(const wxString& path, bool folder)
 {
-    const int fd = ::open(path.utf8_str(), folder ? (O_RDONLY | O_DIRECTORY) : O_RDONLY);
+    const int fd = ::open(path.utf8_str(), (folder ? (O_RDONLY | O_DIRECTORY) : O_RDONLY) | O_CLOEXEC);
     if (fd < 0)
         return false;
     const bool synced = ::fsync(fd) == 0;
@@ -63,15 +67,38 @@ bool FailDb(tDatabaseCopyError& error, const SQLite::Database& db, const wxStrin
 
 void RemoveIfExists(const wxString& path)
 {
-    if (wxFileName::FileExists(path))
-        wxRemoveFile(path);
+    platform::RemoveOwnFile(path);
+}
+
+// The process id lets a later opening tell the leftover of a killed copy from the copy another
+// program is making right now.
+int CreateTemporaryBeside(const wxString& folder, const wxString& name, wxString& temp)
+{
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const wxString prefix =
+        wxString::Format("%s/%s%ld.", folder, TemporaryCopyPrefix(name), static_cast<long>(::getpid()));
+    unsigned seed = static_cast<unsigned>(::getpid()) ^ static_cast<unsigned>(std::time(nullptr));
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        wxString suffix;
+        for (int i = 0; i < 6; ++i)
+        {
+            seed = seed * 1103515245u + 12345u + static_cast<unsigned>(std::clock());
+            suffix += kLetters[(seed >> 16) % (sizeof kLetters - 1)];
+        }
+        temp = prefix + suffix;
+        const int fd = platform::CreateOwnFile(temp);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
 }
 
 // The page-by-page copy, for a source whose committed content is not all in its main file.
 bool BackupDatabase(SQLite::Database& source, const wxString& temp, tDatabaseCopyError& error)
 {
     SQLite::Database destination;
-    if (const int rc = destination.Open(temp); rc != SQLITE_OK)
+    if (const int rc = destination.OpenNoFollow(temp); rc != SQLITE_OK)
         return FailDb(error, destination, temp, rc);
     sqlite3_backup* backup = sqlite3_backup_init(destination.GetHandle(), "main", source.GetHandle(), "main");
     if (!backup)
@@ -147,7 +174,7 @@ bool CopyFileBytes(int in, int out, off_t size, const std::atomic<bool>* cancel,
 
 // The content of an SQLite file as committed: under a read transaction no writer can commit,
 // so the main file's bytes are one consistent state of the database.
-bool CopyDatabaseContent(const wxString& from, const wxString& temp, const std::atomic<bool>* cancel,
+bool CopyDatabaseContent(const wxString& from, const wxString& temp, int out, const std::atomic<bool>* cancel,
                          tDatabaseCopyError& error)
 {
     SQLite::Database source;
@@ -183,16 +210,10 @@ bool CopyDatabaseContent(const wxString& from, const wxString& temp, const std::
             return Fail(error, Kind::Cancelled, from);
         return FailDb(error, source, from, source.m_nLastError);
     }
-    const int in = ::open(from.utf8_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a fifo in the file's place must not hang the copy.
+    const int in = ::open(from.utf8_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (in < 0)
         return FailErrno(error, from);
-    const int out = ::open(temp.utf8_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (out < 0)
-    {
-        FailErrno(error, temp);
-        ::close(in);
-        return false;
-    }
     bool copied = false;
     struct stat info = {};
     if (::fstat(in, &info) != 0)
@@ -200,34 +221,112 @@ bool CopyDatabaseContent(const wxString& from, const wxString& temp, const std::
     else
         copied = CopyFileBytes(in, out, info.st_size, cancel, from, temp, error);
     ::close(in);
-    if (::close(out) != 0 && copied)
-        copied = FailErrno(error, temp);
     return copied;
 }
 
 } // namespace
 
+wxString TemporaryCopyPrefix(const wxString& targetName)
+{
+    return "." + targetName + ".";
+}
+
+void RemoveLeftTemporaryCopies(const wxString& target)
+{
+    const wxFileName name(target);
+    const wxString folder = name.GetPath().empty() ? wxString(".") : name.GetPath();
+    const std::string prefix = TemporaryCopyPrefix(name.GetFullName()).utf8_string();
+    DIR* dir = ::opendir(folder.utf8_str());
+    if (!dir)
+        return;
+    std::vector<std::string> left;
+    while (const dirent* entry = ::readdir(dir))
+    {
+        // "<prefix><pid>.XXXXXX", perhaps with "-journal".
+        const std::string file = entry->d_name;
+        if (file.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const std::string rest = file.substr(prefix.size());
+        const std::size_t dot = rest.find('.');
+        if (dot == 0 || dot == std::string::npos || rest.find_first_not_of("0123456789") != dot)
+            continue;
+        const std::string suffix = rest.substr(dot + 1);
+        if (suffix.size() != 6 && (suffix.size() != 14 || suffix.compare(6, 8, "-journal") != 0))
+            continue;
+        const long pid = std::strtol(rest.substr(0, dot).c_str(), nullptr, 10);
+        if (pid > 0 && pid != ::getpid() && !platform::IsProcessRunning(static_cast<pid_t>(pid)))
+            left.push_back(file);
+    }
+    ::closedir(dir);
+    for (const std::string& file : left)
+        platform::RemoveOwnFile(folder + "/" + wxString::FromUTF8(file));
+}
+
+bool QuickCheckDatabase(const wxString& path, wxString& problem, const std::atomic<bool>* cancel)
+{
+    problem.clear();
+    SQLite::Database db;
+    if (db.OpenReadOnlyNoFollow(path) != SQLITE_OK)
+    {
+        problem = db.GetErrorMessage();
+        return false;
+    }
+    if (cancel)
+        sqlite3_progress_handler(
+            db.GetHandle(), 10000,
+            [](void* flag) { return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0; },
+            const_cast<std::atomic<bool>*>(cancel));
+    SQLite::TablePtr t = db.Query("PRAGMA quick_check(1)");
+    if (!t.MoveFirst())
+    {
+        problem = db.GetErrorMessage();
+        return false;
+    }
+    const wxString first = t->GetCell(0, 0);
+    if (first != "ok")
+        problem = first;
+    return first == "ok";
+}
+
 bool CopyDatabaseFile(const wxString& from, const wxString& to, tDatabaseCopyError& error,
-                      const std::atomic<bool>* cancel)
+                      const std::atomic<bool>* cancel, wxString* damage)
 {
     error = {};
     if (!wxFileName::FileExists(from))
         return Fail(error, Kind::SourceMissing, from);
+    // The rename would put the copy in place of a link, a folder or a fifo found there, which
+    // are not ours to replace (a shared file of another user is: its folder allows it).
+    const platform::tFoundFile found = platform::LookAtFile(to);
+    switch (found.kind)
+    {
+    case platform::FoundFile::Missing:
+    case platform::FoundFile::OwnFile:
+    case platform::FoundFile::OtherUsersFile:
+    case platform::FoundFile::HardLinked:
+        break;
+    case platform::FoundFile::Unreadable:
+        return Fail(error, Kind::System, to, found.error);
+    case platform::FoundFile::SymbolicLink:
+        return Fail(error, Kind::System, to, ELOOP);
+    case platform::FoundFile::Folder:
+        return Fail(error, Kind::System, to, EISDIR);
+    default:
+        return Fail(error, Kind::System, to, EEXIST);
+    }
     const wxFileName target(to);
     const wxString folder = target.GetPath().empty() ? wxString(".") : target.GetPath();
     if (!wxFileName::DirExists(folder))
         return Fail(error, Kind::System, folder, ENOENT);
+    // A new name in the target's folder, so that the rename stays on one file system.
     wxString temp;
-    {
-        // The reason goes back to the caller, not to the toolkit's log window.
-        wxLogNull quiet;
-        // A unique name in the target's folder, so that the rename stays on one file system.
-        temp = wxFileName::CreateTempFileName(folder + "/." + target.GetFullName() + ".");
-    }
-    if (temp.empty())
+    const int out = CreateTemporaryBeside(folder, target.GetFullName(), temp);
+    if (out < 0)
         return Fail(error, Kind::System, folder, errno != 0 ? errno : EIO);
+    bool open = true;
     auto fail = [&]
     {
+        if (open)
+            ::close(out);
         // The temporary name means nothing to the user; the target does.
         if (error.m_Path == temp)
             error.m_Path = to;
@@ -236,14 +335,30 @@ bool CopyDatabaseFile(const wxString& from, const wxString& to, tDatabaseCopyErr
         return false;
     };
 
-    if (!CopyDatabaseContent(from, temp, cancel, error))
+    if (!CopyDatabaseContent(from, temp, out, cancel, error))
         return fail();
+    if (damage && !QuickCheckDatabase(temp, *damage, cancel) && cancel && cancel->load())
+    {
+        Fail(error, Kind::Cancelled, from);
+        return fail();
+    }
 
-    // The copy keeps the permissions of the file it replaces.
+    // The copy keeps the permissions of the file it replaces and, where the system lets us,
+    // its group (refused when we are not a member: the file then keeps ours); a file another
+    // user shared with us becomes ours.
     struct stat old = {};
-    if (::stat(to.utf8_str(), &old) == 0)
-        ::chmod(temp.utf8_str(), old.st_mode & 07777);
-    if (!SyncPath(temp, false))
+    if (::lstat(to.utf8_str(), &old) == 0 && S_ISREG(old.st_mode))
+    {
+        [[maybe_unused]] const int grouped = ::fchown(out, static_cast<uid_t>(-1), old.st_gid);
+        [[maybe_unused]] const int moded = ::fchmod(out, old.st_mode & 07777);
+    }
+    if (::fsync(out) != 0)
+    {
+        FailErrno(error, temp);
+        return fail();
+    }
+    open = false;
+    if (::close(out) != 0)
     {
         FailErrno(error, temp);
         return fail();
@@ -258,17 +373,19 @@ bool CopyDatabaseFile(const wxString& from, const wxString& to, tDatabaseCopyErr
 }
 
 CBackgroundDatabaseCopy::CBackgroundDatabaseCopy(const wxString& from, const wxString& to,
-                                                 std::function<void()> onFinished)
+                                                 std::function<void()> onFinished, bool bCheck)
 {
     // wxString copies share buffers without locks; the thread gets texts of its own.
     m_thread = std::thread(
-        [this, source = from.utf8_string(), target = to.utf8_string(), done = std::move(onFinished)]
+        [this, source = from.utf8_string(), target = to.utf8_string(), done = std::move(onFinished), bCheck]
         {
             tDatabaseCopyError error;
-            const bool copied =
-                CopyDatabaseFile(wxString::FromUTF8(source), wxString::FromUTF8(target), error, &m_bCancel);
+            wxString damage;
+            const bool copied = CopyDatabaseFile(wxString::FromUTF8(source), wxString::FromUTF8(target),
+                                                 error, &m_bCancel, bCheck ? &damage : nullptr);
             {
                 std::lock_guard lock(m_mutex);
+                m_strDamage = damage.utf8_string();
                 m_bFinished = true;
                 m_bCopied = copied;
                 m_ErrorKind = error.m_Kind;
@@ -295,6 +412,12 @@ bool CBackgroundDatabaseCopy::Wait(tDatabaseCopyError* error)
         *error = {m_ErrorKind, wxString::FromUTF8(m_strErrorPath), m_nErrorCode,
                   wxString::FromUTF8(m_strErrorDetail)};
     return m_bCopied;
+}
+
+wxString CBackgroundDatabaseCopy::GetDamage() const
+{
+    std::lock_guard lock(m_mutex);
+    return wxString::FromUTF8(m_strDamage);
 }
 
 bool CBackgroundDatabaseCopy::IsFinished() const

@@ -31,12 +31,27 @@ struct tDatabaseCopyError
     wxString m_Detail;
 };
 
-// Copies an SQLite file without ever leaving the target half-written: the copy goes to a
-// temporary file beside the target, is synced and then renamed over it. A failure or a cancel
-// leaves the target as it was and removes the temporary file; error receives the reason, which
-// names the target rather than the temporary file.
+// Copies an SQLite file without ever leaving the target half-written: the copy goes to a new
+// temporary file beside the target (TemporaryCopyPrefix, this process's id, a dot and six
+// characters), is synced and then renamed over it. A failure or a cancel leaves the target as
+// it was and removes the temporary file; error receives the reason, which names the target
+// rather than the temporary file. A target that is a link, a folder or anything but a regular
+// file is refused (System, with ELOOP, EISDIR or EEXIST). With damage, the copy is checked
+// before it is put in place (QuickCheckDatabase) and damage receives the check's first
+// message, empty when the copy is sound.
 bool CopyDatabaseFile(const wxString& from, const wxString& to, tDatabaseCopyError& error,
-                      const std::atomic<bool>* cancel = nullptr);
+                      const std::atomic<bool>* cancel = nullptr, wxString* damage = nullptr);
+
+// ".<target name>.": the temporary files of copies to that target begin with it, followed by
+// the copying process's id and a dot.
+wxString TemporaryCopyPrefix(const wxString& targetName);
+
+// Removes the temporary files of copies to target that a process no longer running left
+// (killed during a copy); those of a running process and anything not ours stay.
+void RemoveLeftTemporaryCopies(const wxString& target);
+
+// SQLite's quick_check; false with its first message, or the reason the file could not be read.
+bool QuickCheckDatabase(const wxString& path, wxString& problem, const std::atomic<bool>* cancel = nullptr);
 
 // The same copy on a thread of its own, so that a large file is copied while its content is
 // already being read. Whoever needs the target waits for it; destroying the object cancels a
@@ -44,8 +59,10 @@ bool CopyDatabaseFile(const wxString& from, const wxString& to, tDatabaseCopyErr
 class CBackgroundDatabaseCopy
 {
 public:
-    // onFinished runs on the copying thread once the result is known.
-    CBackgroundDatabaseCopy(const wxString& from, const wxString& to, std::function<void()> onFinished = {});
+    // onFinished runs on the copying thread once the result is known. With bCheck the copy is
+    // checked (QuickCheckDatabase) before it counts as finished.
+    CBackgroundDatabaseCopy(const wxString& from, const wxString& to, std::function<void()> onFinished = {},
+                            bool bCheck = false);
     ~CBackgroundDatabaseCopy();
     CBackgroundDatabaseCopy(const CBackgroundDatabaseCopy&) = delete;
     CBackgroundDatabaseCopy& operator=(const CBackgroundDatabaseCopy&) = delete;
@@ -53,6 +70,8 @@ public:
     // Blocks until the copy ended; true when the target now holds the copy. Any thread.
     bool Wait(tDatabaseCopyError* error = nullptr);
     bool IsFinished() const;
+    // After Wait: the check's first message when the copy was found damaged, else empty.
+    wxString GetDamage() const;
     // Stops the copy where it is and waits for the thread; the target is left as it was when
     // the copy had not finished.
     void Cancel();
@@ -68,6 +87,7 @@ private:
     int m_nErrorCode = 0;
     std::string m_strErrorPath;
     std::string m_strErrorDetail;
+    std::string m_strDamage;
     std::mutex m_joinMutex;
     std::thread m_thread;
 };

@@ -290,6 +290,16 @@ int Database::OpenReadOnly(const wxString& path)
     return OpenWith(path, SQLITE_OPEN_READONLY, true);
 }
 
+int Database::OpenNoFollow(const wxString& path)
+{
+    return OpenWith(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, false);
+}
+
+int Database::OpenReadOnlyNoFollow(const wxString& path)
+{
+    return OpenWith(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, true);
+}
+
 void Database::Close()
 {
     if (m_db)

@@ -146,6 +146,9 @@ public:
     int Open(const wxString& path);
     // Read-only; a missing file is not created.
     int OpenReadOnly(const wxString& path);
+    // The same two, refusing a path that is a symbolic link (SQLITE_CANTOPEN).
+    int OpenNoFollow(const wxString& path);
+    int OpenReadOnlyNoFollow(const wxString& path);
     void Close();
     bool IsOpen() const { return m_db != nullptr; }
     bool IsReadOnly() const { return m_bReadOnly; }

@@ -5,6 +5,7 @@
 #include "db/StoredPath.h"
 #include "experiment/SettingsRows.h"
 #include "experiment/UnitSettings.h"
+#include "platform/OwnFile.h"
 #include "platform/UiServices.h"
 
 #include "LangIds.h"
@@ -17,7 +18,9 @@
 #include <wx/filename.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -51,6 +54,55 @@ bool UsesWorkingCopy()
 void Warn(const wxString& text)
 {
     platform::Ui().MessageBox(text, LangString(IDS_ERROR), MB_OK | MB_ICONWARNING);
+}
+
+// What was found under a name the program wanted for a file of its own, for the user.
+wxString DescribeFound(const platform::tFoundFile& found)
+{
+    switch (found.kind)
+    {
+    case platform::FoundFile::SymbolicLink:
+        return FormatLang(IDS_FOUND_SYMBOLIC_LINK, found.linkTarget);
+    case platform::FoundFile::Folder:
+        return LangString(IDS_FOUND_FOLDER);
+    case platform::FoundFile::Fifo:
+        return LangString(IDS_FOUND_FIFO);
+    case platform::FoundFile::Special:
+        return LangString(IDS_FOUND_SPECIAL_FILE);
+    case platform::FoundFile::OtherUsersFile:
+        return FormatLang(IDS_FOUND_OTHER_USERS_FILE, static_cast<int>(found.owner));
+    case platform::FoundFile::HardLinked:
+        return LangString(IDS_FOUND_HARD_LINKED_FILE);
+    case platform::FoundFile::Unreadable:
+        return FormatLang(IDS_FOUND_UNREADABLE, platform::SystemErrorText(found.error));
+    default:
+        return wxString();
+    }
+}
+
+// The file's write permission and its folder's: a save renames a new file over it.
+bool IsReplaceable(const wxString& path)
+{
+    struct stat info = {};
+    if (::stat(path.utf8_str(), &info) != 0)
+        return true;
+    // The write bits too: the superuser passes every access test.
+    if ((info.st_mode & 0222) == 0 || ::access(path.utf8_str(), W_OK) != 0)
+        return false;
+    const wxString folder = wxFileName(path).GetPath();
+    return ::access((folder.empty() ? wxString(".") : folder).utf8_str(), W_OK | X_OK) == 0;
+}
+
+// An experiment the user opened through a link of their own is saved into the file it names,
+// the link staying as it was.
+wxString SaveTarget(const wxString& path)
+{
+    if (platform::LookAtFile(path).kind != platform::FoundFile::SymbolicLink)
+        return path;
+    char resolved[PATH_MAX];
+    if (!::realpath(path.utf8_str(), resolved))
+        return path;
+    return wxString::FromUTF8(resolved);
 }
 
 } // namespace
@@ -175,6 +227,9 @@ wxString CExperiment::GetWorkingPath() const
     // Nothing reads or writes the working copy before it is complete.
     if (pending && !pending->Wait())
         return wxString();
+    // A damaged copy takes no write, from the moment it is known.
+    if (pending && !pending->GetDamage().empty())
+        m_bReadOnly = true;
     return path;
 }
 
@@ -215,6 +270,26 @@ void CExperiment::RemoveHost()
         SetExperimentFileHost(nullptr);
     if (AppCore().m_Settings.m_pExperimentUnits == &m_Units)
         AppCore().m_Settings.m_pExperimentUnits = nullptr;
+}
+
+bool CExperiment::IsReadOnly(bool bShowMessage) const
+{
+    if (m_bReadOnly && bShowMessage)
+        platform::Ui().MessageBox(LangString(IDS_MSG_READ_ONLY), LangString(IDS_ERROR),
+                                  MB_OK | MB_ICONWARNING);
+    return m_bReadOnly;
+}
+
+void CExperiment::HoldFile(const wxString& path)
+{
+    m_WorkingFile.Close();
+    if (path.empty())
+        return;
+    // The experiment file itself may be the user's own link; the working copy never is.
+    const int fd = path == GetExperimentPath() ? ::open(path.utf8_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)
+                                               : platform::OpenOwnFile(path, O_RDONLY);
+    if (fd >= 0)
+        m_WorkingFile.Attach(fd);
 }
 
 void CExperiment::SetModified()
@@ -319,17 +394,19 @@ bool CExperiment::CreateWorkingCopy()
             return false;
         m_WorkingFile.Close();
         tDatabaseCopyError error;
-        if (!CopyDatabaseFile(path, working, error))
+        wxString damage;
+        if (!CopyDatabaseFile(path, working, error, nullptr, &damage))
         {
-            m_WorkingFile.Open(working);
+            m_strCopyError = DescribeCopyError(error);
+            HoldFile(working);
             return false;
         }
+        ReportDamage(damage);
     }
     m_bModified = false;
     if (UsesWorkingCopy())
         platform::Ui().RefreshMainTitle();
-    m_WorkingFile.Close();
-    m_WorkingFile.Open(toCopy ? working : path, wxFile::read);
+    HoldFile(toCopy ? working : path);
     return true;
 }
 
@@ -346,8 +423,8 @@ bool CExperiment::StartWorkingCopy()
     if (working.empty())
         return false;
     m_WorkingFile.Close();
-    auto copy =
-        std::make_shared<CBackgroundDatabaseCopy>(GetExperimentPath(), working, m_Shell.m_WorkingCopyDone);
+    auto copy = std::make_shared<CBackgroundDatabaseCopy>(GetExperimentPath(), working,
+                                                          m_Shell.m_WorkingCopyDone, true);
     {
         std::lock_guard lock(m_pathMutex);
         m_pPendingCopy = std::move(copy);
@@ -357,12 +434,23 @@ bool CExperiment::StartWorkingCopy()
     return true;
 }
 
+void CExperiment::ReportDamage(const wxString& damage)
+{
+    if (damage.empty())
+        return;
+    m_bReadOnly = true;
+    m_bModified = false;
+    Warn(FormatLang(IDS_MSG_EXPERIMENT_DAMAGED, GetExperimentPath(), damage));
+    platform::Ui().RefreshMainTitle();
+}
+
 bool CExperiment::FinishWorkingCopy(bool bWait)
 {
     const std::shared_ptr<CBackgroundDatabaseCopy> copy = PendingCopy();
     if (!copy || (!bWait && !copy->IsFinished()))
         return true;
-    const bool copied = copy->Wait();
+    tDatabaseCopyError error;
+    const bool copied = copy->Wait(&error);
     {
         std::lock_guard lock(m_pathMutex);
         if (m_pPendingCopy == copy)
@@ -370,12 +458,13 @@ bool CExperiment::FinishWorkingCopy(bool bWait)
     }
     if (copied)
     {
+        ReportDamage(copy->GetDamage());
         const wxString working = GetWorkingPath();
-        if (!m_WorkingFile.IsOpened() && wxFileName::FileExists(working))
-            m_WorkingFile.Open(working, wxFile::read);
+        if (!m_WorkingFile.IsOpened())
+            HoldFile(working);
         return true;
     }
-    Warn(FormatLang(IDS_MSG_UNABLE_TO_OPEN_COPY, GetExperimentPath()));
+    Warn(FormatLang(IDS_MSG_UNABLE_TO_OPEN_COPY_BECAUSE, GetExperimentPath(), DescribeCopyError(error)));
     // Without the copy no change could be written: closing loses nothing.
     m_bModified = false;
     Close(false);
@@ -392,11 +481,11 @@ void CExperiment::DeleteWorkingCopy()
         working = m_strWorkingPath;
     }
     m_WorkingFile.Close();
-    // Never the experiment file itself, whatever the paths say.
-    if (!working.empty() && working != GetExperimentPath() && wxFileName::FileExists(working))
+    // Never the experiment file itself, whatever the paths say, nor anything not ours.
+    if (!working.empty() && working != GetExperimentPath())
     {
-        RemoveIfExists(working);
-        RemoveIfExists(working + "-journal");
+        platform::RemoveOwnFile(working);
+        platform::RemoveOwnFile(working + "-journal");
     }
 }
 
@@ -416,7 +505,7 @@ bool CExperiment::Save(bool bDeleteWorkingCopy)
     if (!wxFileName::FileExists(working))
         return false;
     tDatabaseCopyError error;
-    if (!CopyDatabaseFile(working, path, error))
+    if (!CopyDatabaseFile(working, SaveTarget(path), error))
     {
         Warn(FormatLang(IDS_MSG_EXPERIMENT_NOT_SAVED, path, DescribeCopyError(error)));
         return false;
@@ -489,9 +578,10 @@ bool CExperiment::OpenWorkingFile(bool& bUpgradeRefused)
     {
         // A conversion writes, and only ever to the copy.
         db.Close();
-        if (!pending->Wait())
+        tDatabaseCopyError error;
+        if (!pending->Wait(&error))
         {
-            Warn(FormatLang(IDS_MSG_UNABLE_TO_OPEN_COPY, path));
+            Warn(FormatLang(IDS_MSG_UNABLE_TO_OPEN_COPY_BECAUSE, path, DescribeCopyError(error)));
             return false;
         }
         if (!OpenExperimentDb(db, nullptr, false, true, true))
@@ -601,17 +691,37 @@ bool CExperiment::Open(const wxString& path, bool bNew)
     Call(m_Shell.m_ShowLoading);
     Call(m_Shell.m_PumpMessages);
 
-    const int driveClass = m_DriveClassOf ? m_DriveClassOf(path) : GetDriveClass(path);
+    int driveClass = m_DriveClassOf ? m_DriveClassOf(path) : GetDriveClass(path);
+    // A file the user may not replace is opened as one on a drive that cannot be written.
+    if (driveClass == kDriveLocal && !bNew && wxFileName::FileExists(path) && !IsReplaceable(path))
+        driveClass = kDriveOptical;
     const bool haveWorkingPath = SetWorkingPath(driveClass);
     wxString working;
     {
         std::lock_guard lock(m_pathMutex);
         working = m_strWorkingPath;
     }
+    const bool copyUsed = haveWorkingPath && (UsesWorkingCopy() || m_bReadOnly);
+    if (copyUsed)
+    {
+        RemoveLeftTemporaryCopies(path);
+        RemoveLeftTemporaryCopies(working);
+    }
 
     bool cancelled = false;
     bool takenOver = false;
-    if (driveClass == kDriveLocal && UsesWorkingCopy() && wxFileName::FileExists(working))
+    const platform::tFoundFile found = platform::LookAtFile(working);
+    const platform::tFoundFile journal = platform::LookAtFile(working + "-journal");
+    if (copyUsed && (!platform::IsMissingOrOwnFile(found) || !platform::IsMissingOrOwnFile(journal)))
+    {
+        // Planted or not, it is not ours: using, replacing or deleting it could reach another
+        // file through it.
+        const bool copyBad = !platform::IsMissingOrOwnFile(found);
+        Warn(FormatLang(IDS_MSG_WORKING_COPY_NOT_OURS, path, copyBad ? working : working + "-journal",
+                        DescribeFound(copyBad ? found : journal)));
+        cancelled = true;
+    }
+    else if (driveClass == kDriveLocal && UsesWorkingCopy() && found.kind == platform::FoundFile::OwnFile)
     {
         const wxFileName left(working);
         const double kb = static_cast<double>(left.GetSize().ToDouble()) / 1024.0;
@@ -650,12 +760,11 @@ bool CExperiment::Open(const wxString& path, bool bNew)
             Warn(FormatLang(IDS_MSG_UNABLE_TO_OPEN_COPY, path));
         else if ((UsesWorkingCopy() || m_bReadOnly) && !takenOver && wxFileName::FileExists(path) &&
                  !StartWorkingCopy())
-            Warn(FormatLang(IDS_MSG_UNABLE_TO_OPEN_COPY, path));
+            Warn(FormatLang(IDS_MSG_UNABLE_TO_OPEN_COPY_BECAUSE, path, m_strCopyError));
         else
         {
-            if (!IsWorkingCopyPending() && !m_WorkingFile.IsOpened() &&
-                wxFileName::FileExists(GetWorkingPath()))
-                m_WorkingFile.Open(GetWorkingPath(), wxFile::read);
+            if (!IsWorkingCopyPending() && !m_WorkingFile.IsOpened())
+                HoldFile(GetWorkingPath());
             opened = OpenWorkingFile(upgradeRefused);
         }
         result = opened;
@@ -709,11 +818,11 @@ bool CExperiment::Close(bool bKeepPanes)
                 if (answer == IDYES)
                 {
                     tDatabaseCopyError error;
-                    if (!CopyDatabaseFile(GetWorkingPath(), GetExperimentPath(), error))
+                    if (!CopyDatabaseFile(GetWorkingPath(), SaveTarget(GetExperimentPath()), error))
                     {
                         Warn(FormatLang(IDS_MSG_EXPERIMENT_NOT_SAVED, GetExperimentPath(),
                                         DescribeCopyError(error)));
-                        m_WorkingFile.Open(GetWorkingPath(), wxFile::read);
+                        HoldFile(GetWorkingPath());
                         return false;
                     }
                     m_bModified = false;

@@ -148,6 +148,9 @@ public:
     wxString GetExperimentPath() const override;
     wxString GetWorkingPath() const override;
     bool IsReadOnly() const override { return m_bReadOnly; }
+    // With bShowMessage, a read-only experiment first says so (text 947); editing commands stop
+    // when it answers true.
+    bool IsReadOnly(bool bShowMessage) const;
     // Nothing while read-only.
     void SetModified() override;
 
@@ -207,7 +210,8 @@ public:
     std::array<bool, 3> m_ReportsFont{true, true, true};
     std::atomic<bool> m_bLoading{false};
     std::atomic<bool> m_bModified{false};
-    std::atomic<bool> m_bReadOnly{false};
+    // Mutable: the copy's check may find the file damaged while a reader asks for its path.
+    mutable std::atomic<bool> m_bReadOnly{false};
     // The schema version before an upgrade at opening; -1 when none ran.
     int m_nVersionBeforeUpgrade = -1;
     int m_nResultsOutOfDate = 1;
@@ -243,6 +247,10 @@ private:
     void RemoveHost();
     // Closes the held file and deletes the working copy, when there is one of our own.
     void DeleteWorkingCopy();
+    // Holds the file open for reading; a working copy only while it is a file of our own.
+    void HoldFile(const wxString& path);
+    // A copy found damaged: read-only from now on, and the user told why.
+    void ReportDamage(const wxString& damage);
     bool OpenWorkingFile(bool& bUpgradeRefused);
     bool UsesWorkingCopyFile() const;
     bool IsDeletableFile(const wxString& path) const;
@@ -261,6 +269,8 @@ private:
     wxString m_strWorkingPath;
     // Kept open for reading while the working copy exists.
     wxFile m_WorkingFile;
+    // Why the last working copy made on this thread failed.
+    wxString m_strCopyError;
     // The working copy being made while the experiment is read from its own file; guarded by
     // m_pathMutex, since whoever asks for the working path waits for it.
     std::shared_ptr<CBackgroundDatabaseCopy> m_pPendingCopy;

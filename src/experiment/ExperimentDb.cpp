@@ -1,6 +1,7 @@
 #include "experiment/ExperimentDb.h"
 
 #include "core/AppCore.h"
+#include "platform/OwnFile.h"
 #include "platform/UiServices.h"
 
 #include "LangIds.h"
@@ -100,9 +101,9 @@ void ShowDbError(int textId, int code, const wxString& message)
                               MB_OK | MB_ICONWARNING);
 }
 
-bool CreateExperimentFile(SQLite::Database& db, const wxString& path)
+bool CreateExperimentFile(SQLite::Database& db, const wxString& path, bool noFollow)
 {
-    if (db.Open(path) != SQLITE_OK)
+    if ((noFollow ? db.OpenNoFollow(path) : db.Open(path)) != SQLITE_OK)
     {
         db.Close();
         return false;
@@ -178,21 +179,42 @@ bool OpenExperimentDb(SQLite::Database& db, const wxString* path, bool readOnly,
                       bool create)
 {
     wxString file;
+    // The working copy is ours only while it is a regular file of our own: never reached
+    // through a link planted under its name.
+    bool noFollow = false;
     if (path)
         file = *path;
     else if (CExperimentFileHost* host = g_host.load())
+    {
         file = host->GetWorkingPath();
+        noFollow = file != host->GetExperimentPath();
+    }
     if (file.empty())
         return false;
 
-    if (!wxFileName::FileExists(file))
+    if (noFollow)
+    {
+        const platform::tFoundFile found = platform::LookAtFile(file);
+        // SQLite would roll a planted journal into the copy.
+        if (!platform::IsMissingOrOwnFile(found) ||
+            !platform::IsMissingOrOwnFile(platform::LookAtFile(file + "-journal")))
+        {
+            db.Close();
+            db.m_nLastError = SQLITE_CANTOPEN;
+            return false;
+        }
+        if (found.kind == platform::FoundFile::Missing)
+            return create && CreateExperimentFile(db, file, true);
+    }
+    else if (!wxFileName::FileExists(file))
     {
         if (!create)
             return false;
-        return CreateExperimentFile(db, file);
+        return CreateExperimentFile(db, file, false);
     }
 
-    const int rc = readOnly ? db.OpenReadOnly(file) : db.Open(file);
+    const int rc = noFollow ? (readOnly ? db.OpenReadOnlyNoFollow(file) : db.OpenNoFollow(file))
+                            : (readOnly ? db.OpenReadOnly(file) : db.Open(file));
     if (rc != SQLITE_OK)
     {
         db.Close();

@@ -1,0 +1,63 @@
+#pragma once
+
+// Files the program makes for itself beside the user's files (working copies, temporary
+// copies) live in folders other users may write to. Each is used only while it is a regular
+// file of this user with no other name; anything else found under its name is left alone.
+
+#include <wx/string.h>
+
+#include <sys/types.h>
+
+namespace platform
+{
+
+enum class FoundFile
+{
+    Missing,
+    // A regular file of this user with one name: ours to use.
+    OwnFile,
+    SymbolicLink,
+    Folder,
+    Fifo,
+    // A socket or a device.
+    Special,
+    // A regular file of another user.
+    OtherUsersFile,
+    // A regular file of this user that has other names (hard links) elsewhere.
+    HardLinked,
+    // The name could not be looked at; error holds errno.
+    Unreadable
+};
+
+struct tFoundFile
+{
+    FoundFile kind = FoundFile::Missing;
+    // The target of a symbolic link, as stored in the link.
+    wxString linkTarget;
+    uid_t owner = 0;
+    int error = 0;
+};
+
+// Looks at the name itself (lstat), never at what a link points to.
+tFoundFile LookAtFile(const wxString& path);
+inline bool IsMissingOrOwnFile(const tFoundFile& found)
+{
+    return found.kind == FoundFile::Missing || found.kind == FoundFile::OwnFile;
+}
+
+// Opens an existing file only when it is one of ours (never through a link, never blocking on
+// a fifo); -1 otherwise with errno set (ELOOP for a link, EPERM for anything not ours). The
+// descriptor is close-on-exec.
+int OpenOwnFile(const wxString& path, int flags);
+// Creates a new file that did not exist (O_EXCL, so never through a planted name), mode 0600.
+int CreateOwnFile(const wxString& path);
+// Removes the name when it is one of ours; true when nothing of ours is left under it.
+bool RemoveOwnFile(const wxString& path);
+
+// The system's text for an errno value.
+wxString SystemErrorText(int error);
+
+// A process with that id runs (whoever owns it).
+bool IsProcessRunning(pid_t pid);
+
+} // namespace platform
