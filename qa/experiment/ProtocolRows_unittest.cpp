@@ -524,6 +524,96 @@ TEST_F(ProtocolRows, CopyIsWrittenUnderNewIdsAndJoinsTheList)
     EXPECT_EQ(Dump(originalId), stored);
 }
 
+TEST_F(ProtocolRows, ZonesWithoutAUniqueIdTakeNewOnesAndReferencesFollow)
+{
+    // The arena stored with id 0 beside zones 1 and 2, named by a combined zone, an event of the
+    // flow and a result's zone selection.
+    CProtocol first;
+    first.m_Zones.m_MaxIdZone = 0;
+    AddZone(first, std::make_unique<CDrawRect>(CRect{0, 0, 639, 479}), 9, "Arena").SetArena(true);
+    AddZone(first, std::make_unique<CDrawRect>(CRect{10, 10, 100, 100}), 1, "Left");
+    AddZone(first, std::make_unique<CDrawRect>(CRect{200, 10, 300, 100}), 2, "Right");
+    auto& combined = AddZone(first, std::make_unique<CDrawBoolean>(CRect{}), 4, "Arena and left");
+    combined.m_Members = {9, 1};
+    first.BuildEventsActionsFromFlow("uml_event:144.000000,72.000000,344.000000,192.000000,Event,10,0,"
+                                     "2|1|6|9|30|2|2|-1|0|0|;");
+    auto result = std::make_unique<CResultProperties>();
+    result->m_Type = 0;
+    result->m_Selection = ",9,2,";
+    first.m_Results.push_back(std::move(result));
+    ASSERT_TRUE(WriteProtocol(m_db, first, false));
+    // Two zones of id 3 in another protocol; references by that id found the first of them.
+    CProtocol second;
+    AddZone(second, std::make_unique<CDrawRect>(CRect{0, 0, 50, 50}), 3, "First three");
+    AddZone(second, std::make_unique<CDrawRect>(CRect{60, 0, 90, 50}), 6, "Second three");
+    ASSERT_TRUE(WriteProtocol(m_db, second, false));
+    for (const char* sql :
+         {"update Zones set Id=0 where Id=9",
+          "update Zones set Points=replace(Points, ';9;', ';0;') where Id=4",
+          "update Protocols set Diagram=replace(Diagram, '|6|9|', '|6|0|'), MaxIdZone=0",
+          "update Results set Config=replace(Config, ',9,', ',0,')", "update Zones set Id=3 where Id=6"})
+        ASSERT_EQ(m_db.Execute(sql), SQLITE_OK) << sql;
+
+    auto ids = [](const CProtocol& p)
+    {
+        std::vector<int> out;
+        for (const auto& zone : p.m_Zones.GetZones())
+            out.push_back(zone->GetId());
+        // Stored zones come back in id order.
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    // Loaded, copied as the experiment keeps it, saved and loaded again: the same answers.
+    auto loaded = Load(first.m_Id);
+    ASSERT_EQ(ids(*loaded), (std::vector<int>{1, 2, 4, 5}));
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        CProtocol copy(*loaded);
+        EXPECT_EQ(ids(copy), (std::vector<int>{1, 2, 4, 5}));
+        EXPECT_TRUE(copy.m_Zones.FindObjectById(5)->IsArena());
+        const auto* members = dynamic_cast<const CDrawBoolean*>(copy.m_Zones.FindObjectById(4));
+        ASSERT_NE(members, nullptr);
+        EXPECT_EQ(members->GetMembers(), (std::vector<int>{5, 1}));
+        ASSERT_EQ(copy.m_Events.size(), 1u);
+        EXPECT_EQ(copy.m_Events[0]->m_IdZone, 5);
+        EXPECT_TRUE(copy.m_Diagram.Contains(",Event,10,0,2|1|6|5|30|")) << copy.m_Diagram;
+        ASSERT_EQ(copy.m_Results.size(), 1u);
+        EXPECT_EQ(copy.m_Results[0]->m_Selection, ",5,2,");
+        ASSERT_TRUE(WriteProtocol(m_db, copy, false));
+        loaded = Load(first.m_Id);
+    }
+
+    auto twice = Load(second.m_Id);
+    ASSERT_EQ(ids(*twice), (std::vector<int>{3, 4}));
+    EXPECT_EQ(twice->m_Zones.FindObjectById(3)->m_Name, "First three");
+    CProtocol copy(*twice);
+    EXPECT_EQ(ids(copy), (std::vector<int>{3, 4}));
+
+    // A layer copied before it was made unique: new ids above every id, the zones still to
+    // copy included.
+    CProtocol unloaded;
+    AddZone(unloaded, std::make_unique<CDrawRect>(CRect{0, 0, 639, 479}), 0, "Arena").SetArena(true);
+    AddZone(unloaded, std::make_unique<CDrawRect>(CRect{10, 10, 100, 100}), 1, "Left");
+    AddZone(unloaded, std::make_unique<CDrawRect>(CRect{200, 10, 300, 100}), 2, "Right");
+    unloaded.m_Zones.m_MaxIdZone = 0;
+    CLstZones layer;
+    layer.CopyFrom(unloaded.m_Zones);
+    std::vector<int> copied;
+    for (const auto& zone : layer.GetZones())
+        copied.push_back(zone->GetId());
+    EXPECT_EQ(copied, (std::vector<int>{3, 1, 2}));
+
+    // Saving refuses a layer that still holds two zones under one id, and says so.
+    m_ui.Clear();
+    const wxString stored = Dump(second.m_Id);
+    twice->m_Zones.GetZone(1)->SetId(3);
+    EXPECT_FALSE(WriteProtocol(m_db, *twice, false));
+    EXPECT_EQ(Dump(second.m_Id), stored);
+    ASSERT_EQ(m_ui.Boxes().size(), 1u);
+    EXPECT_TRUE(m_ui.Boxes()[0].text.Contains("two zones share an id")) << m_ui.Boxes()[0].text;
+}
+
 // What keeps a write from ending: each must leave the file as it was and say why.
 enum class Obstacle
 {

@@ -329,6 +329,13 @@ void Database::KeepError(int rc)
     m_sKeptError = m_db ? Utf8ToWide(sqlite3_errmsg(m_db)) : wxString(sqlite3_errstr(rc));
 }
 
+void Database::SetError(int rc, const wxString& message)
+{
+    m_nLastError = rc;
+    m_nKeptError = rc;
+    m_sKeptError = message;
+}
+
 int Database::Fail(int rc, const wxString& message)
 {
     m_sOwnError = message;

@@ -182,6 +182,10 @@ public:
     std::int64_t GetLastInsertRowId() const;
     int GetChanges() const;
 
+    // Code that refuses to write what it was given: the code becomes the last error and the
+    // message the one GetErrorMessage gives for it.
+    void SetError(int rc, const wxString& message);
+
     // Public on purpose: callers read it after a run of statements, and code that rejects a
     // file for its content sets it (SQLITE_NOTADB).
     int m_nLastError = 0;

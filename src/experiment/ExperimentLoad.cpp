@@ -20,6 +20,28 @@ bool ReadInfo(SQLite::Database& db, const char* name, wxString& value)
     return true;
 }
 
+// The zone-choice fields of a protocol name its zones: they follow the zones that took new ids
+// at loading.
+void FollowFieldZones(CFieldArray& fields, int idProtocol, const std::map<int, int>& moved)
+{
+    if (moved.empty())
+        return;
+    auto follow = [&](int& idZone)
+    {
+        const auto it = moved.find(idZone);
+        if (it != moved.end())
+            idZone = it->second;
+    };
+    for (const auto& field : fields)
+    {
+        if (field->m_IdProtocol != idProtocol)
+            continue;
+        follow(field->m_IdZone);
+        for (const auto& choice : field->m_Choices)
+            follow(choice->m_IdZone);
+    }
+}
+
 } // namespace
 
 void CExperiment::ParseSmoothing(const wxString& text)
@@ -197,7 +219,8 @@ void CExperiment::LoadExperiment(SQLite::Database& db)
         {
             scratch.Reset();
             scratch.m_Id = t->GetId();
-            LoadProtocol(db, scratch, *t);
+            const std::map<int, int> moved = LoadProtocol(db, scratch, *t);
+            FollowFieldZones(m_Fields, scratch.m_Id, moved);
             m_Protocols.push_back(std::make_unique<CProtocol>(scratch));
             Call(m_Shell.m_PumpMessages);
         }

@@ -167,6 +167,12 @@ void WriteScreenShot(SQLite::Database& db, const CProtocol& protocol)
 
 void WriteZones(SQLite::Database& db, const CProtocol& protocol)
 {
+    // Two zones under one id would turn every reference to either into a guess.
+    if (!protocol.m_Zones.HasUniqueZoneIds())
+    {
+        db.SetError(SQLITE_CONSTRAINT, wxString::Format("protocol %d: two zones share an id", protocol.m_Id));
+        return;
+    }
     if (db.Execute("delete from Zones where IdProtocol=?", {protocol.m_Id}))
         return;
     for (const auto& zone : protocol.m_Zones.GetZones())
@@ -289,7 +295,7 @@ void WriteFilters(SQLite::Database& db, CProtocol& protocol)
 
 } // namespace
 
-void LoadProtocol(SQLite::Database& db, CProtocol& protocol, const SQLite::Table& row)
+std::map<int, int> LoadProtocol(SQLite::Database& db, CProtocol& protocol, const SQLite::Table& row)
 {
     CLstZones& zones = protocol.m_Zones;
     protocol.m_Name = row.GetString("Name");
@@ -332,6 +338,7 @@ void LoadProtocol(SQLite::Database& db, CProtocol& protocol, const SQLite::Table
     zones.SetRuler(rulerLength, rulerUnit);
     LoadResults(db, protocol);
     LoadFilters(db, protocol);
+    return protocol.MakeZoneIdsUnique();
 }
 
 void SaveProtocol(SQLite::Database& db, CProtocol& protocol, bool dropCached,

@@ -11,12 +11,15 @@
 #include <wx/string.h>
 
 #include <functional>
+#include <map>
 #include <vector>
 
 // Fills the protocol, whose id the caller set, from row (positioned on its row of Protocols) and
 // from the other tables; the caller passes a reset protocol. A failing query leaves that part
 // empty, a screenshot that does not decode leaves the picture empty. Opens no transaction.
-void LoadProtocol(SQLite::Database& db, CProtocol& protocol, const SQLite::Table& row);
+// Returns the zones that took new ids (old id to new id) because the file gave them no unique
+// positive one; the protocol's own references already follow.
+std::map<int, int> LoadProtocol(SQLite::Database& db, CProtocol& protocol, const SQLite::Table& row);
 
 // Writes the protocol inside the caller's transaction and stops at the first failing statement,
 // whose code and message stay in the database's last error. A protocol of id -1, and new results

@@ -383,6 +383,91 @@ void CProtocol::BuildEventsActionsFromFlow(const wxString& diagram)
     }
 }
 
+namespace
+{
+
+bool IsZoneEvent(const CMyEvent& event)
+{
+    return event.m_Type >= 5 && event.m_Type <= 8;
+}
+
+bool FollowZone(CMyEvent& event, const std::map<int, int>& moved)
+{
+    if (!IsZoneEvent(event))
+        return false;
+    const auto it = moved.find(event.m_IdZone);
+    if (it == moved.end())
+        return false;
+    event.m_IdZone = it->second;
+    return true;
+}
+
+// ",%d," items: the moved ids follow; a negative item is the outside of a positive id.
+wxString FollowZoneSelection(const wxString& selection, const std::map<int, int>& moved)
+{
+    CStringTokenizer reader(selection, ",");
+    wxString text = selection.StartsWith(",") ? wxString(",") : wxString();
+    bool changed = false;
+    while (reader.HasMore())
+    {
+        const wxString item = reader.NextString();
+        if (item.empty())
+            continue;
+        long id = 0;
+        if (item.ToLong(&id))
+        {
+            const auto it = moved.find(static_cast<int>(id));
+            if (it != moved.end() && id == 0)
+            {
+                text += wxString::Format("%d,", it->second);
+                changed = true;
+                continue;
+            }
+        }
+        text += item + ",";
+    }
+    return changed ? text : selection;
+}
+
+} // namespace
+
+std::map<int, int> CProtocol::MakeZoneIdsUnique()
+{
+    const std::map<int, int> moved = m_Zones.MakeZoneIdsUnique();
+    if (moved.empty())
+        return moved;
+    for (const auto& event : m_Events)
+        FollowZone(*event, moved);
+    // The diagram text is what is stored: its zone events follow too, the rest kept as written.
+    size_t from = 0;
+    for (const wxString& piece : SplitFlowText(m_Diagram))
+    {
+        const size_t at = m_Diagram.find(piece, from);
+        if (at == wxString::npos)
+            continue;
+        from = at + piece.length();
+        const int comma = piece.Find(',', true);
+        if (!piece.StartsWith("uml_event") || comma == wxNOT_FOUND)
+            continue;
+        CMyEvent event;
+        event.FromText(piece.Mid(comma + 1), "|");
+        if (!FollowZone(event, moved))
+            continue;
+        const wxString followed = piece.Left(comma + 1) + event.ToText("|");
+        m_Diagram.replace(at, piece.length(), followed);
+        from = at + followed.length();
+    }
+    for (const auto& result : m_Results)
+    {
+        FollowZone(result->m_StartEvent, moved);
+        FollowZone(result->m_EndEvent, moved);
+        // Behaviour results list behaviours there, not zones.
+        if (result->m_Type < 20 || result->m_Type > 25)
+            result->m_Selection = FollowZoneSelection(result->m_Selection, moved);
+    }
+    return moved;
+}
+
 bool CProtocol::IsFlowDifferent(const wxString& otherDiagram) const
 {
     if (m_Diagram == otherDiagram)

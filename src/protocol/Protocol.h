@@ -17,6 +17,7 @@
 #include <wx/string.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -92,6 +93,10 @@ public:
     bool IsFlowDifferent(const wxString& otherDiagram) const;
     // The SecArenas column.
     wxString FormatSecondaryArenas() const;
+    // Gives the layer unique positive zone ids (CLstZones::MakeZoneIdsUnique) and makes the zone
+    // events (in the diagram text too) and the zone selections of the result definitions follow
+    // the zones that moved. Returns what moved.
+    std::map<int, int> MakeZoneIdsUnique();
 
     // Readies a copy of a protocol for another experiment row: drops the filters that cannot follow
     // it and renumbers filters from firstFilterId and results from firstResultId. fields: the

@@ -156,6 +156,20 @@ bool CDrawBoolean::SetMembers(const std::vector<int>& members, int operation)
     return true;
 }
 
+void CDrawBoolean::FollowMemberIds(const std::map<int, int>& moved)
+{
+    // A negative member is the outside of a positive id; only member 0 names a moved zone.
+    const auto it = moved.find(0);
+    if (it == moved.end())
+        return;
+    for (int& member : m_Members)
+    {
+        if (member == 0)
+            member = it->second;
+    }
+    InvalidateRegion();
+}
+
 bool CDrawBoolean::ContainsItself() const
 {
     return m_pOwner && MembersReach(*m_pOwner, m_Members, m_Id);

@@ -2,6 +2,7 @@
 
 #include "zones/DrawObj.h"
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -41,6 +42,8 @@ public:
     bool SetMembers(const std::vector<int>& members, int operation);
     // Whether the zone holds itself through its members (a damaged file can say so).
     bool ContainsItself() const;
+    // Members whose zone took a new id (old id to new id) name it by the new one.
+    void FollowMemberIds(const std::map<int, int>& moved);
     const std::vector<int>& GetMembers() const { return m_Members; }
     int GetOperation() const { return m_nOperation; }
 

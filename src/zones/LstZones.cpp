@@ -5,6 +5,7 @@
 #include "core/StringTokenizer.h"
 #include "db/StoredPath.h"
 #include "platform/AppMessage.h"
+#include "zones/DrawBoolean.h"
 #include "zones/DrawRect.h"
 #include "zones/DrawShape.h"
 
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <set>
 
 namespace
 {
@@ -183,6 +185,9 @@ void CLstZones::CopyFrom(const CLstZones& other)
     m_RulerLength = other.m_RulerLength;
     m_RulerUnit = other.m_RulerUnit;
     m_MaxIdZone = other.m_MaxIdZone;
+    // A zone that takes a new id as it is copied must not take the id of a zone still to come.
+    if (!other.HasUniqueZoneIds())
+        m_MaxIdZone = other.GetHighestZoneId();
     DeleteAllZones();
     wxEvtHandler* const notify = m_pNotifyWnd;
     m_pNotifyWnd = nullptr; // the clones' AddZone must not announce themselves either
@@ -279,6 +284,53 @@ int CLstZones::GetNewZoneId()
             m_MaxIdZone = std::max(m_MaxIdZone, zone->GetId());
     }
     return ++m_MaxIdZone;
+}
+
+int CLstZones::GetHighestZoneId() const
+{
+    int highest = std::max(m_MaxIdZone, 0);
+    for (const auto& zone : m_Zones)
+        highest = std::max(highest, zone->GetId());
+    return highest;
+}
+
+bool CLstZones::HasUniqueZoneIds() const
+{
+    std::set<int> seen;
+    for (const auto& zone : m_Zones)
+    {
+        if (zone->GetId() <= 0 || !seen.insert(zone->GetId()).second)
+            return false;
+    }
+    return true;
+}
+
+std::map<int, int> CLstZones::MakeZoneIdsUnique()
+{
+    std::map<int, int> moved;
+    if (HasUniqueZoneIds())
+        return moved;
+    int next = GetHighestZoneId();
+    std::set<int> seen;
+    for (const auto& zone : m_Zones)
+    {
+        const int id = zone->GetId();
+        if (id > 0 && seen.insert(id).second)
+            continue;
+        zone->SetId(++next);
+        seen.insert(next);
+        // References to a non-positive id found this zone; to a duplicate, the first one.
+        if (id <= 0 && !moved.count(id))
+            moved[id] = next;
+    }
+    m_MaxIdZone = next;
+    m_bModified = true;
+    for (const auto& zone : m_Zones)
+    {
+        if (auto* combined = dynamic_cast<CDrawBoolean*>(zone.get()))
+            combined->FollowMemberIds(moved);
+    }
+    return moved;
 }
 
 CDrawObj* CLstZones::FindObjectById(int id) const

@@ -9,6 +9,7 @@
 
 #include <wx/string.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -89,6 +90,14 @@ public:
     void AppendZone(std::unique_ptr<CDrawObj> zone);
     void DeleteAllZones();
     int GetNewZoneId();
+    // The highest of MaxIdZone and every zone's id.
+    int GetHighestZoneId() const;
+    bool HasUniqueZoneIds() const;
+    // Gives every zone whose id is not positive, or already taken by an earlier zone, a new id
+    // above all others (a damaged or old file can hold such). Returns the old ids that now name
+    // another zone: references by those ids must follow (combined zones of this layer already
+    // do). A duplicate's references stay on the first zone, which is what they found before.
+    std::map<int, int> MakeZoneIdsUnique();
     int GetZoneCount() const { return static_cast<int>(m_Zones.size()); }
     CDrawObj* GetZone(int index) const { return m_Zones[static_cast<size_t>(index)].get(); }
     const std::vector<std::unique_ptr<CDrawObj>>& GetZones() const { return m_Zones; }
