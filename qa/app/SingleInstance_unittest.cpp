@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -202,11 +203,12 @@ TEST_F(InstanceServerTest, HandsRequestsOverAndRefusesBadOnes)
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 
     const auto file = m_dir.Write("x.mvdb", "");
-    EXPECT_TRUE(
+    EXPECT_EQ(
+        tSendResult::Accepted,
         SendInstanceRequest(m_socket, {tInstanceRequest::Open, wxString::FromUTF8(file.string())}, 2000));
     EXPECT_EQ(SendRaw("open relative.mvdb\n"), "refused\n");
     EXPECT_EQ(SendRaw(std::string(kMaxInstanceRequest + 10, 'x')), "refused\n");
-    EXPECT_TRUE(SendInstanceRequest(m_socket, {}, 2000));
+    EXPECT_EQ(tSendResult::Accepted, SendInstanceRequest(m_socket, {}, 2000));
     ASSERT_TRUE(WaitFor(2));
 
     std::lock_guard lock(m_mutex);
@@ -217,16 +219,54 @@ TEST_F(InstanceServerTest, HandsRequestsOverAndRefusesBadOnes)
     EXPECT_EQ(m_server.RefusedCount(), 2);
 }
 
-TEST_F(InstanceServerTest, SilentClientDoesNotBlockOthers)
+TEST_F(InstanceServerTest, SilentClientsDoNotHoldTheServer)
 {
     ASSERT_TRUE(Start());
-    const int silent = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strcpy(address.sun_path, m_socket.utf8_string().c_str());
-    ASSERT_EQ(::connect(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    EXPECT_TRUE(SendInstanceRequest(m_socket, {}, 3000));
-    ::close(silent);
+    std::vector<int> silent;
+    for (int i = 0; i < 20; ++i)
+    {
+        silent.push_back(::socket(AF_UNIX, SOCK_STREAM, 0));
+        ASSERT_EQ(::connect(silent.back(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    }
+    // Twenty peers that say nothing, each allowed a second: a real request is still answered
+    // within one.
+    EXPECT_EQ(tSendResult::Accepted, SendInstanceRequest(m_socket, {}, 1000));
+    ASSERT_TRUE(WaitFor(1));
+    for (int fd : silent)
+        ::close(fd);
+}
+
+TEST_F(InstanceServerTest, RequestIsSentOnceEvenWhenNoAnswerComes)
+{
+    // A program that takes requests and never answers, counting what it was sent.
+    const std::string path = m_dir.File("mute.sock").string();
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, path.c_str());
+    ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listening, 16), 0);
+    const tInstanceRequest request{tInstanceRequest::Open, "/data/x.mvdb"};
+    EXPECT_EQ(tSendResult::NoAnswer,
+              HandOverToRunningInstance(wxString::FromUTF8(path), request, 10, 10, 100));
+    int taken = 0;
+    pollfd p{listening, POLLIN, 0};
+    while (::poll(&p, 1, 0) == 1)
+    {
+        const int fd = ::accept(listening, nullptr, nullptr);
+        ++taken;
+        ::close(fd);
+    }
+    EXPECT_EQ(taken, 1);
+    ::close(listening);
+
+    // Nobody listening: tried again, since nothing was sent.
+    const auto none = m_dir.File("none.sock").string();
+    EXPECT_EQ(tSendResult::NotConnected,
+              HandOverToRunningInstance(wxString::FromUTF8(none), request, 3, 10, 100));
 }
 
 TEST_F(InstanceServerTest, StopJoinsAndRemovesTheSocketAndAStaleOneIsReplaced)
@@ -235,7 +275,7 @@ TEST_F(InstanceServerTest, StopJoinsAndRemovesTheSocketAndAStaleOneIsReplaced)
     m_server.Stop();
     EXPECT_FALSE(m_server.IsRunning());
     EXPECT_FALSE(std::filesystem::exists(m_socket.utf8_string()));
-    EXPECT_FALSE(SendInstanceRequest(m_socket, {}, 200));
+    EXPECT_EQ(tSendResult::NotConnected, SendInstanceRequest(m_socket, {}, 200));
 
     // A socket left by a program that died is taken over.
     const int stale = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -245,7 +285,7 @@ TEST_F(InstanceServerTest, StopJoinsAndRemovesTheSocketAndAStaleOneIsReplaced)
     ASSERT_EQ(::bind(stale, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ::close(stale);
     ASSERT_TRUE(Start());
-    EXPECT_TRUE(SendInstanceRequest(m_socket, {}, 2000));
+    EXPECT_EQ(tSendResult::Accepted, SendInstanceRequest(m_socket, {}, 2000));
     m_server.Stop();
 
     // Anything else at that place is left alone.

@@ -294,7 +294,9 @@ TEST_F(PlantedFileTest, SaveKeepsTheModeAndGroupOfTheFile)
 {
     ASSERT_EQ(0, ::chmod(m_file.Path().utf8_str(), 0664));
     if (::geteuid() == 0)
+    {
         ASSERT_EQ(0, ::chown(m_file.Path().utf8_str(), 0, 4242));
+    }
     struct stat before = {};
     ASSERT_EQ(0, ::stat(m_file.Path().utf8_str(), &before));
     ASSERT_TRUE(m_experiment.Open(m_file.Path(), false));

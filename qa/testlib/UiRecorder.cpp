@@ -10,8 +10,15 @@ public:
 
     int MessageBox(const wxString& text, const wxString& caption, unsigned style) override
     {
+        std::function<void(const Box&)> hook;
+        {
+            std::lock_guard lock(m_state->mutex);
+            m_state->boxes.push_back({text, caption, style});
+            hook = m_state->onBox;
+        }
+        if (hook)
+            hook({text, caption, style});
         std::lock_guard lock(m_state->mutex);
-        m_state->boxes.push_back({text, caption, style});
         if (m_state->answers.empty())
             return platform::DismissAnswer(style);
         int answer = m_state->answers.front();
@@ -56,6 +63,12 @@ UiRecorder::UiRecorder() : m_state(std::make_shared<State>())
 UiRecorder::~UiRecorder()
 {
     platform::SetUiServices(std::move(m_previous));
+}
+
+void UiRecorder::OnBox(std::function<void(const Box&)> hook)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->onBox = std::move(hook);
 }
 
 void UiRecorder::QueueAnswer(int answer)

@@ -3,6 +3,7 @@
 #include "platform/UiServices.h"
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -28,6 +29,8 @@ public:
     UiRecorder& operator=(const UiRecorder&) = delete;
 
     void QueueAnswer(int answer);
+    // Runs while a box is "on screen", before its answer is taken: what happens meanwhile.
+    void OnBox(std::function<void(const Box&)> hook);
     void QueueOpenPath(const wxString& path);
     void QueueSavePath(const wxString& path);
 
@@ -49,6 +52,7 @@ private:
         std::vector<platform::FileDialogRequest> openRequests;
         std::vector<platform::FileDialogRequest> saveRequests;
         int titleRefreshes = 0;
+        std::function<void(const Box&)> onBox;
     };
     std::shared_ptr<State> m_state;
     std::unique_ptr<platform::UiServices> m_previous;

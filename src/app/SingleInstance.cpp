@@ -7,11 +7,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 namespace
 {
@@ -20,8 +22,10 @@ const char kOpen[] = "open ";
 const char kAccepted[] = "ok\n";
 const char kRefused[] = "refused\n";
 
-// Per-connection limit, so that a silent peer cannot hold the server.
+// Per-connection limit, so that a silent peer is let go.
 constexpr int kReadTimeoutMs = 1000;
+// Connections read at once; a new one beyond it ends the oldest.
+constexpr std::size_t kMaxWaitingClients = 64;
 
 void CloseFd(int& fd)
 {
@@ -251,10 +255,26 @@ void CInstanceServer::Stop()
 
 void CInstanceServer::Run()
 {
+    // Every connection is served side by side, each with its own deadline: a peer that
+    // connects and says nothing delays no one else.
+    struct tClient
+    {
+        int fd = -1;
+        std::string text;
+        std::chrono::steady_clock::time_point deadline;
+    };
+    std::vector<tClient> clients;
+    auto finish = [](tClient& client) { CloseFd(client.fd); };
     while (!m_stop)
     {
-        pollfd fds[2] = {{m_listen, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
-        const int ready = ::poll(fds, 2, -1);
+        std::vector<pollfd> fds = {{m_listen, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+        for (const tClient& client : clients)
+            fds.push_back({client.fd, POLLIN, 0});
+        auto next = std::chrono::steady_clock::time_point::max();
+        for (const tClient& client : clients)
+            next = std::min(next, client.deadline);
+        const int timeout = clients.empty() ? -1 : RemainingMs(next);
+        const int ready = ::poll(fds.data(), fds.size(), timeout);
         if (ready < 0)
         {
             if (errno == EINTR)
@@ -263,59 +283,124 @@ void CInstanceServer::Run()
         }
         if (fds[1].revents)
             break;
+        const auto now = std::chrono::steady_clock::now();
+        for (size_t i = 0; i < clients.size(); ++i)
+        {
+            tClient& client = clients[i];
+            const short revents = fds[i + 2].revents;
+            if (revents == 0)
+            {
+                if (now >= client.deadline)
+                {
+                    ++m_refused;
+                    finish(client);
+                }
+                continue;
+            }
+            char buffer[512];
+            const ssize_t n = ::recv(client.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n < 0 && (errno == EINTR || errno == EAGAIN))
+                continue;
+            if (n > 0)
+                client.text.append(buffer, static_cast<std::size_t>(n));
+            if (client.text.size() > kMaxInstanceRequest + 1)
+            {
+                ++m_refused;
+                WriteAll(client.fd, kRefused, sizeof kRefused - 1);
+                finish(client);
+            }
+            else if (n <= 0 || client.text.back() == '\n')
+            {
+                Answer(client.fd, client.text);
+                finish(client);
+            }
+        }
+        std::erase_if(clients, [](const tClient& client) { return client.fd < 0; });
         if (fds[0].revents & POLLIN)
         {
-            const int client = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client >= 0)
+            const int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (fd >= 0 && !IsPeerOfThisUser(fd))
             {
-                Serve(client);
-                ::close(client);
+                ++m_refused;
+                ::close(fd);
+            }
+            else if (fd >= 0)
+            {
+                // Past the limit the oldest waiting peer makes room: a flood cannot keep the
+                // server's descriptors.
+                if (clients.size() >= kMaxWaitingClients)
+                {
+                    ++m_refused;
+                    finish(clients.front());
+                    clients.erase(clients.begin());
+                }
+                clients.push_back({fd, std::string(), now + std::chrono::milliseconds(kReadTimeoutMs)});
             }
         }
     }
+    for (tClient& client : clients)
+        finish(client);
 }
 
-void CInstanceServer::Serve(int client)
+bool CInstanceServer::IsPeerOfThisUser(int client)
 {
     ucred peer{};
     socklen_t size = sizeof peer;
-    if (::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 ||
-        !IsPeerAllowed(peer.uid, ::geteuid()))
-    {
-        ++m_refused;
-        return;
-    }
-    std::string text;
+    return ::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
+           IsPeerAllowed(peer.uid, ::geteuid());
+}
+
+void CInstanceServer::Answer(int client, const std::string& text)
+{
     tInstanceRequest request;
-    if (!ReadMessage(client, text, kMaxInstanceRequest + 1, kReadTimeoutMs) ||
-        !ParseInstanceRequest(text, request))
+    if (!ParseInstanceRequest(text, request))
     {
         ++m_refused;
         WriteAll(client, kRefused, sizeof kRefused - 1);
         return;
     }
+    // The answer goes before the handler runs: the peer must learn at once that it was taken.
     WriteAll(client, kAccepted, sizeof kAccepted - 1);
     if (m_handler)
         m_handler(request);
 }
 
-bool SendInstanceRequest(const wxString& socketPath, const tInstanceRequest& request, int timeoutMs)
+tSendResult SendInstanceRequest(const wxString& socketPath, const tInstanceRequest& request, int timeoutMs)
 {
     sockaddr_un address{};
     if (!FillAddress(socketPath.utf8_string(), address))
-        return false;
+        return tSendResult::NotConnected;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
-        return false;
-    bool accepted = false;
+        return tSendResult::NotConnected;
+    tSendResult result = tSendResult::NotConnected;
     const std::string message = FormatInstanceRequest(request);
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-        WriteAll(fd, message.data(), message.size()))
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
     {
-        ::shutdown(fd, SHUT_WR);
-        std::string answer;
-        accepted = ReadMessage(fd, answer, 64, timeoutMs) && answer == kAccepted;
+        // From the first byte on the request may have been taken: it is never sent again.
+        result = tSendResult::NoAnswer;
+        if (WriteAll(fd, message.data(), message.size()))
+        {
+            ::shutdown(fd, SHUT_WR);
+            std::string answer;
+            if (ReadMessage(fd, answer, 64, timeoutMs))
+                result = answer == kAccepted ? tSendResult::Accepted : tSendResult::Refused;
+        }
     }
     ::close(fd);
-    return accepted;
+    return result;
+}
+
+tSendResult HandOverToRunningInstance(const wxString& socketPath, const tInstanceRequest& request, int tries,
+                                      int retryMs, int answerMs)
+{
+    tSendResult result = tSendResult::NotConnected;
+    for (int attempt = 0; attempt < tries; ++attempt)
+    {
+        result = SendInstanceRequest(socketPath, request, answerMs);
+        if (result != tSendResult::NotConnected)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(retryMs));
+    }
+    return result;
 }

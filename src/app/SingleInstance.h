@@ -64,7 +64,9 @@ public:
 
 private:
     void Run();
-    void Serve(int client);
+    static bool IsPeerOfThisUser(int client);
+    // Parses one request, answers it, and hands an accepted one to the handler.
+    void Answer(int client, const std::string& text);
 
     int m_listen = -1;
     int m_wake[2] = {-1, -1};
@@ -75,6 +77,19 @@ private:
     std::thread m_thread;
 };
 
-// Sends a request to the running program and waits up to timeoutMs for its answer; true when
-// it accepted the request.
-bool SendInstanceRequest(const wxString& socketPath, const tInstanceRequest& request, int timeoutMs);
+enum class tSendResult
+{
+    // Nothing reached the running program: the request may be sent again.
+    NotConnected,
+    // Sent, but no answer came in time: the running program may act on it still.
+    NoAnswer,
+    Refused,
+    Accepted
+};
+
+// Sends a request to the running program and waits up to timeoutMs for its answer.
+tSendResult SendInstanceRequest(const wxString& socketPath, const tInstanceRequest& request, int timeoutMs);
+// Sends it until one connection was made (the running program may not listen yet), tries times
+// retryMs apart; a request that was sent is never sent again.
+tSendResult HandOverToRunningInstance(const wxString& socketPath, const tInstanceRequest& request, int tries,
+                                      int retryMs, int answerMs);

@@ -140,8 +140,9 @@ bool CheckExperimentVersion(const wxString& path)
         Warn(FormatLang(IDS_MSG_FILE_DOES_NOT_EXIST, path));
         return false;
     }
+    // Read-only: a file that is refused is never opened for writing, not even for a moment.
     SQLite::Database db;
-    if (!OpenExperimentDb(db, &path, false, true, false))
+    if (!OpenExperimentDb(db, &path, true, true, false))
     {
         Warn(FormatLang(IDS_MSG_FILE_CORRUPTED, path));
         return false;
@@ -664,14 +665,19 @@ void CExperiment::ReportOpenFailure(SQLite::Database& db, const wxString& path)
 
 bool CExperiment::Open(const wxString& path, bool bNew)
 {
-    if (!Close(true))
-        return false;
+    // The file is accepted before the open experiment is closed: a file that cannot be opened
+    // leaves the experiment the user works on open.
     if (!bNew && !CheckExperimentVersion(path))
     {
-        Call(m_Shell.m_ShowHome);
-        Call(m_Shell.m_UpdateCategories);
+        if (!IsOpen())
+        {
+            Call(m_Shell.m_ShowHome);
+            Call(m_Shell.m_UpdateCategories);
+        }
         return false;
     }
+    if (!Close(true))
+        return false;
     m_bNew = bNew;
     Call(m_Shell.m_ShowExperiment);
 

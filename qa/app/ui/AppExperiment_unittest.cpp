@@ -18,6 +18,8 @@
 #include <wx/app.h>
 #include <wx/filename.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 namespace
@@ -191,6 +193,63 @@ TEST_F(AppFixture, NoToReplacingAskForAnotherName)
     EXPECT_EQ(2u, ui.SaveRequests().size());
     EXPECT_FALSE(app->m_Experiment.IsOpen());
     EXPECT_TRUE(wxFileName::FileExists(file.Path()));
+}
+
+TEST_F(AppFixture, SecondStartWaitsItsTurnAndNeverClosesTheExperimentForAFileItCannotOpen)
+{
+    ASSERT_TRUE(created);
+    testlib::TempExperiment other{"b.mvdb"};
+    // A working copy left by a run that did not close: opening asks whether to recover it.
+    const wxString working = file.Path().Left(file.Path().length() - 1) + "~";
+    std::filesystem::copy_file(file.Path().utf8_string(), working.utf8_string());
+
+    // Dispatches what arrives for a while, as the loop of a dialog on screen does.
+    auto pump = [](int ms) { testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(ms)); };
+    bool handed = false;
+    ui.OnBox(
+        [&](const testlib::UiRecorder::Box&)
+        {
+            if (handed)
+                return;
+            handed = true;
+            // A second start hands its file over while the question is on screen, and the
+            // question's loop dispatches what arrives.
+            app->OnInstanceRequestReceived({tInstanceRequest::Open, other.Path()});
+            pump(300);
+            EXPECT_EQ(app->m_Experiment.GetExperimentPath(), file.Path());
+            EXPECT_EQ(ui.Boxes().size(), 1u);
+        });
+    ui.QueueAnswer(IDYES);
+    ASSERT_TRUE(app->OpenExperimentFile(file.Path(), false));
+    ASSERT_TRUE(handed);
+    EXPECT_EQ(app->m_Experiment.GetExperimentPath(), file.Path());
+    EXPECT_TRUE(app->m_Experiment.IsModified());
+
+    // Then the request is run as the Open command would: the save question, then the file.
+    ui.QueueAnswer(IDNO);
+    ASSERT_TRUE(testlib::PumpUntil([&] { return app->m_Experiment.GetExperimentPath() == other.Path(); }));
+    auto boxes = ui.Boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, FormatLang(IDS_MSG_WANT_SAVE_CHANGES_EXPERIMENT, "rats"));
+    EXPECT_FALSE(std::filesystem::exists(working.utf8_string()));
+
+    // Files that cannot be opened are refused with a reason, and the open experiment stays.
+    const wxString missing = file.Dir().FileW("missing.mvdb");
+    const wxString text = file.Dir().FileW("notes.mvdb");
+    std::ofstream(text.utf8_string()) << "not an experiment";
+    for (const wxString& path : {missing, text, wxString("/etc/passwd")})
+    {
+        SCOPED_TRACE(path.utf8_string());
+        ui.Clear();
+        app->OnInstanceRequestReceived({tInstanceRequest::Open, path});
+        testlib::PumpUntil([&] { return !ui.Boxes().empty(); });
+        pump(200);
+        ASSERT_EQ(ui.Boxes().size(), 1u);
+        EXPECT_TRUE(ui.Boxes()[0].text.Contains(path)) << ui.Boxes()[0].text;
+        EXPECT_EQ(app->m_Experiment.GetExperimentPath(), other.Path());
+        EXPECT_TRUE(app->IsExperimentAvailable());
+        EXPECT_EQ(frame->GetPage(), CChildView::PAGE_EXPERIMENT);
+    }
 }
 
 } // namespace

@@ -115,12 +115,14 @@ void CMorvenaApp::OnFileOpen()
 
 void CMorvenaApp::OnFileSave()
 {
+    const CFileOperation operation(*this);
     m_Experiment.Save(false);
     UpdateTitle();
 }
 
 void CMorvenaApp::OnFileClose()
 {
+    const CFileOperation operation(*this);
     m_Experiment.Close(false);
     UpdateTitle();
 }

@@ -21,6 +21,7 @@
 #include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/modalhook.h>
 #include <wx/msgout.h>
 #include <wx/snglinst.h>
 #include <wx/utils.h>
@@ -31,9 +32,11 @@ namespace
 {
 // One name for the lock and the socket, so that two builds of the program find each other.
 const wxString kInstanceName = "MORVENA-F95E567D-22C0-4761-AF35-97A1D55B1ACD";
-// How long a second start waits for the running program (it may still be starting).
-constexpr int kInstanceAnswerMs = 200;
+// A second start tries to reach the running program this often, 100 ms apart (it may hold the
+// lock but not listen yet), then waits this long for its answer, which its server gives at once.
 constexpr int kInstanceConnectTries = 10;
+constexpr int kInstanceRetryMs = 100;
+constexpr int kInstanceAnswerMs = 5000;
 constexpr int kSplashMs = 3000;
 
 constexpr std::uint32_t MakeFourcc(char a, char b, char c, char d)
@@ -44,6 +47,32 @@ constexpr std::uint32_t MakeFourcc(char a, char b, char c, char d)
            static_cast<std::uint32_t>(static_cast<unsigned char>(d)) << 24;
 }
 } // namespace
+
+// Counts the modal dialogs on screen (message boxes included); when the last one closes, the
+// requests of second starts that waited meanwhile are run.
+class CMorvenaApp::CModalDialogCounter final : public wxModalDialogHook
+{
+public:
+    explicit CModalDialogCounter(CMorvenaApp& app) : m_app(app) { Register(); }
+    ~CModalDialogCounter() override { Unregister(); }
+    int Count() const { return m_nCount; }
+
+protected:
+    int Enter(wxDialog*) override
+    {
+        ++m_nCount;
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override
+    {
+        if (--m_nCount == 0)
+            m_app.CallAfter([this] { m_app.RunInstanceRequests(); });
+    }
+
+private:
+    CMorvenaApp& m_app;
+    int m_nCount = 0;
+};
 
 const std::array<int, CMorvenaApp::TXT_COMMON_COUNT> CMorvenaApp::kCommonTextIds = {IDS_READY,
                                                                                     IDS_ERROR,
@@ -74,6 +103,7 @@ CMorvenaApp::CMorvenaApp()
     : m_Settings(AppCore().m_Settings), m_Language(AppCore().m_Language), m_LangDb(AppCore().m_LangDb)
 {
     m_pExperiment = &m_Experiment;
+    m_pModalCounter = std::make_unique<CModalDialogCounter>(*this);
     InstallExperimentShell();
 }
 
@@ -212,23 +242,49 @@ bool CMorvenaApp::TakeSingleInstance()
             request.kind = tInstanceRequest::Open;
             request.path = m_strCommandLineFile;
         }
-        // The first program may hold the lock but not listen yet.
-        for (int attempt = 0; attempt < kInstanceConnectTries; ++attempt)
-        {
-            if (SendInstanceRequest(socketPath, request, kInstanceAnswerMs))
-                break;
-            wxMilliSleep(100);
-        }
+        if (HandOverToRunningInstance(socketPath, request, kInstanceConnectTries, kInstanceRetryMs,
+                                      kInstanceAnswerMs) != tSendResult::Accepted)
+            wxMessageOutputStderr().Printf("morvena: the running program did not confirm the request\n");
         m_pInstanceChecker.reset();
         return false;
     }
     if (!m_InstanceServer.Start(
-            socketPath,
-            [this](const tInstanceRequest& request)
-            { CallAfter([this, request] { OnInstanceRequest(request); }); },
+            socketPath, [this](const tInstanceRequest& request) { OnInstanceRequestReceived(request); },
             error))
         wxMessageOutputStderr().Printf("morvena: %s\n", error);
     return true;
+}
+
+void CMorvenaApp::OnInstanceRequestReceived(const tInstanceRequest& request)
+{
+    CallAfter(
+        [this, request]
+        {
+            m_InstanceRequests.push_back(request);
+            RunInstanceRequests();
+        });
+}
+
+bool CMorvenaApp::IsInteractionInProgress() const
+{
+    return m_nFileOperations > 0 || (m_pModalCounter && m_pModalCounter->Count() > 0) ||
+           m_Experiment.IsLoading();
+}
+
+void CMorvenaApp::RunInstanceRequests()
+{
+    // A request acted on inside a question's loop would open another file under the question,
+    // and the answer would apply to the wrong experiment: each waits until nothing is asked.
+    if (m_bRunningInstanceRequests || IsInteractionInProgress())
+        return;
+    m_bRunningInstanceRequests = true;
+    while (!m_InstanceRequests.empty() && !IsInteractionInProgress())
+    {
+        const tInstanceRequest request = m_InstanceRequests.front();
+        m_InstanceRequests.pop_front();
+        OnInstanceRequest(request);
+    }
+    m_bRunningInstanceRequests = false;
 }
 
 void CMorvenaApp::OnInstanceRequest(const tInstanceRequest& request)
@@ -245,8 +301,20 @@ void CMorvenaApp::OnInstanceRequest(const tInstanceRequest& request)
         OpenExperimentFile(request.path, false);
 }
 
+CMorvenaApp::CFileOperation::CFileOperation(CMorvenaApp& app) : m_app(app)
+{
+    ++m_app.m_nFileOperations;
+}
+
+CMorvenaApp::CFileOperation::~CFileOperation()
+{
+    if (--m_app.m_nFileOperations == 0)
+        m_app.CallAfter([app = &m_app] { app->RunInstanceRequests(); });
+}
+
 bool CMorvenaApp::OpenExperimentFile(const wxString& path, bool bNewFile)
 {
+    const CFileOperation operation(*this);
     m_strRequestedExperiment = path;
     // Logged, so that the hand-over from a second start can be followed.
     wxMessageOutputStderr().Printf("morvena: experiment to open: %s\n", path);
@@ -259,7 +327,9 @@ bool CMorvenaApp::OpenExperimentFile(const wxString& path, bool bNewFile)
     if (!m_Experiment.Open(path, bNewFile))
     {
         UpdateTitle();
-        ShowPageCategory(CChildView::PAGE_HOME);
+        // A file refused before anything was closed leaves the open experiment where it was.
+        if (!m_Experiment.IsOpen())
+            ShowPageCategory(CChildView::PAGE_HOME);
         return false;
     }
     AddRecentFile(path);
@@ -311,6 +381,7 @@ void CMorvenaApp::OnMainFrameClose(wxCloseEvent& event)
         event.Skip();
         return;
     }
+    const CFileOperation operation(*this);
     if (!m_Experiment.Close(true) && event.CanVeto())
     {
         event.Veto();

@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -131,7 +132,29 @@ public:
     // Declared after the members its shell hooks use; the CAppState base points at it.
     CExperiment m_Experiment;
 
+    // What the single-instance server does with a request of a second start (any thread): it
+    // joins the queue that RunInstanceRequests empties.
+    void OnInstanceRequestReceived(const tInstanceRequest& request);
+    // Runs the queued requests of second starts, one after the other, unless a dialog, an
+    // opening, a save or a close is in progress; what ends those calls it again.
+    void RunInstanceRequests();
+    bool IsInteractionInProgress() const;
+
 private:
+    class CModalDialogCounter;
+    // An opening, a save or a close of the experiment for the length of the object.
+    class CFileOperation
+    {
+    public:
+        explicit CFileOperation(CMorvenaApp& app);
+        ~CFileOperation();
+        CFileOperation(const CFileOperation&) = delete;
+        CFileOperation& operator=(const CFileOperation&) = delete;
+
+    private:
+        CMorvenaApp& m_app;
+    };
+
     bool TakeSingleInstance();
     // From the instance server's thread, by CallAfter.
     void OnInstanceRequest(const tInstanceRequest& request);
@@ -147,6 +170,10 @@ private:
 
     std::unique_ptr<wxSingleInstanceChecker> m_pInstanceChecker;
     CInstanceServer m_InstanceServer;
+    std::deque<tInstanceRequest> m_InstanceRequests;
+    bool m_bRunningInstanceRequests = false;
+    int m_nFileOperations = 0;
+    std::unique_ptr<CModalDialogCounter> m_pModalCounter;
     wxString m_strCommandLineFile;
     wxString m_strRequestedExperiment;
 };
