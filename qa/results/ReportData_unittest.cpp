@@ -118,10 +118,10 @@ protected:
     }
 
     bool Run(tResultsModel& model, const std::vector<int>* filter = nullptr,
-             const tWorkerProgress& progress = {})
+             const tWorkerProgress& progress = {}, int threads = 0)
     {
         const CResultsSnapshot snapshot(experiment);
-        return ComputeReportData(db, model, 1, filter, snapshot, progress);
+        return ComputeReportData(db, model, 1, filter, snapshot, progress, threads);
     }
 
     std::vector<int> RowIds(const tResultsModel& model)
@@ -250,6 +250,26 @@ TEST_F(ReportDataTest, HostileFilterListSelectsNothing)
     Run(model, &none);
     EXPECT_TRUE(model.m_Rows.empty());
     EXPECT_EQ(0, CachedCount());
+}
+
+TEST_F(ReportDataTest, ThreadsGiveWhatOneThreadGives)
+{
+    for (int type : {0, 3, 27})
+    {
+        tResultsModel one = Model(type);
+        one.m_Definition.m_Id = 50 + type;
+        ASSERT_TRUE(Run(one, nullptr, {}, 1));
+        tResultsModel many = Model(type);
+        many.m_Definition.m_Id = 80 + type;
+        ASSERT_TRUE(Run(many, nullptr, {}, 3));
+        ASSERT_EQ(RowIds(one), RowIds(many)) << type;
+        for (size_t i = 0; i < one.m_Rows.size(); ++i)
+        {
+            EXPECT_EQ(one.m_Rows[i]->m_Values, many.m_Rows[i]->m_Values) << type;
+            EXPECT_EQ(SerializeResultValue(*one.m_Rows[i], type), SerializeResultValue(*many.m_Rows[i], type))
+                << type;
+        }
+    }
 }
 
 TEST_F(ReportDataTest, CancelKeepsWhatWasWritten)

@@ -16,6 +16,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
 namespace
 {
 
@@ -157,42 +161,75 @@ bool GetReportFilterTestIds(SQLite::Database& db, const CExperiment& experiment,
     return true;
 }
 
-void LoadTestForComputation(SQLite::Database& db, const CResultsSnapshot& snapshot, CTestRecord& record,
-                            const SQLite::Table& row, int idProtocol, bool full)
+tTestRows ReadTestRows(SQLite::Database& db, const SQLite::Table& row, bool withBehaviors)
 {
+    tTestRows rows;
+    rows.m_Id = row.GetId();
+    for (const char* column : {"Title", "AdjustArena", "IdArena", "Source", "DateAnalyse", "InfosAnalyse",
+                               "Fields", "IdAnimal", "Comment", "Status"})
+        rows.m_Columns.push_back(row.GetString(column));
+    SQLite::TablePtr head = db.Query("select HeadDetection from TestsPoints where Id=?", {rows.m_Id});
+    rows.m_bHeads = head.MoveFirst() && head->GetBool("HeadDetection");
+    const wxString& source = rows.m_Columns[3];
+    db.ReadBlob("select ListePoints from Videos where Id=?", rows.m_Times,
+                {source.empty() ? 0 : row.GetInt("Source")});
+    db.ReadBlob("select PointsAnalyse from TestsPoints where Id=?", rows.m_Points, {rows.m_Id});
+    rows.m_bPointsRead = db.m_nLastError == SQLITE_OK;
+    if (withBehaviors)
+    {
+        db.ReadBlob("select Behaviors from TestsPoints where Id=?", rows.m_Behaviors, {rows.m_Id});
+        if (db.m_nLastError != SQLITE_OK)
+            rows.m_Behaviors.clear();
+    }
+    return rows;
+}
+
+void FillTestRecord(const CResultsSnapshot& snapshot, CTestRecord& record, const tTestRows& rows,
+                    int idProtocol, bool full)
+{
+    auto column = [&rows](int index) -> const wxString&
+    { return rows.m_Columns[static_cast<size_t>(index)]; };
+    auto number = [&column](int index)
+    {
+        long long value = 0;
+        return column(index).ToLongLong(&value) ? value : 0;
+    };
     record.Reset();
-    record.m_Id = row.GetId();
-    record.m_Title = row.GetString("Title");
+    record.m_Id = rows.m_Id;
+    record.m_Title = column(0);
     record.SetProtocol(snapshot, idProtocol);
     if (full)
     {
-        record.m_IdAnimal = row.GetString("IdAnimal").empty() ? -1 : row.GetInt("IdAnimal");
-        record.m_Comment = row.GetString("Comment");
-        record.ParseFields(snapshot, row.GetString("Fields"));
-        record.m_bExcluded = row.GetInt("Status") == 1;
+        record.m_IdAnimal = column(7).empty() ? -1 : static_cast<int>(number(7));
+        record.m_Comment = column(8);
+        record.ParseFields(snapshot, column(6));
+        record.m_bExcluded = number(9) == 1;
     }
-    record.SetArenaAdjustment(snapshot, row.GetString("AdjustArena"), row.GetInt("IdArena"));
-    record.m_Source = row.GetString("Source").empty() ? 0 : row.GetInt("Source");
-    record.m_DateAnalyse = row.GetInt64("DateAnalyse");
-    ParseInfosAnalyse(record.m_InfosAnalyse, row.GetString("InfosAnalyse"));
+    record.SetArenaAdjustment(snapshot, column(1), static_cast<int>(number(2)));
+    record.m_Source = static_cast<int>(number(3));
+    record.m_DateAnalyse = number(4);
+    ParseInfosAnalyse(record.m_InfosAnalyse, column(5));
 
     record.m_Track.RemoveAll();
     record.m_Track.SetSmoothing({snapshot.m_Smoothing[0], snapshot.m_Smoothing[1], snapshot.m_Smoothing[2]});
     record.UpdateScale(snapshot, nullptr);
-    SQLite::TablePtr head = db.Query("select HeadDetection from TestsPoints where Id=?", {record.m_Id});
-    const bool heads = head.MoveFirst() && head->GetBool("HeadDetection");
-    std::vector<std::uint8_t> times;
-    std::vector<std::uint8_t> points;
-    db.ReadBlob("select ListePoints from Videos where Id=?", times, {record.m_Source});
-    db.ReadBlob("select PointsAnalyse from TestsPoints where Id=?", points, {record.m_Id});
-    if (db.m_nLastError == SQLITE_OK && !points.empty())
+    if (rows.m_bPointsRead && !rows.m_Points.empty())
     {
         std::uint32_t lastMs = 0;
         int frameCount = 0;
         // A damaged track is measured as none rather than in part.
-        if (!DecodePointsBlob(record.m_Track, points, times, lastMs, frameCount, heads))
+        if (!DecodePointsBlob(record.m_Track, rows.m_Points, rows.m_Times, lastMs, frameCount, rows.m_bHeads))
             record.m_Track.RemoveAll();
     }
+    if (!rows.m_Behaviors.empty())
+        LoadBehaviorsBlob(record.m_RecBehaviors, rows.m_Behaviors.data(), rows.m_Behaviors.size(), idProtocol,
+                          nullptr);
+}
+
+void LoadTestForComputation(SQLite::Database& db, const CResultsSnapshot& snapshot, CTestRecord& record,
+                            const SQLite::Table& row, int idProtocol, bool full)
+{
+    FillTestRecord(snapshot, record, ReadTestRows(db, row, false), idProtocol, full);
 }
 
 std::unique_ptr<CResultTest> ComputeResultForTest(const tResultsModel& model, CTestRecord& record,
@@ -230,7 +267,7 @@ std::unique_ptr<CResultTest> ComputeResultForTest(const tResultsModel& model, CT
 
 bool ComputeReportData(SQLite::Database& db, tResultsModel& model, int idProtocol,
                        const std::vector<int>* filterIds, const CResultsSnapshot& snapshot,
-                       const tWorkerProgress& progress)
+                       const tWorkerProgress& progress, int threads)
 {
     SQLite::Transaction write(db);
     if (!write)
@@ -248,44 +285,91 @@ bool ComputeReportData(SQLite::Database& db, tResultsModel& model, int idProtoco
     SQLite::TablePtr tests = db.Query(sql, {idProtocol});
     const int total = tests ? tests->GetRowCount() : 0;
     const CProtocol* protocol = snapshot.FindProtocol(idProtocol);
+    if (threads < 1)
+        threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
 
-    bool wrote = false;
-    CTestRecord record;
-    int done = 0;
-    for (bool row = tests.MoveFirst(); row; row = tests->MoveNext())
+    // Tests go in batches: this thread reads their rows, the others decode and compute them, and
+    // this thread stores and appends them in id order, as one thread alone would.
+    struct tItem
     {
-        const int idTest = tests->GetId();
-        std::vector<std::uint8_t> blob;
-        db.ReadBlob("select Data from ReportsData where IdReport=? and IdTest=?", blob,
-                    {definition.m_Id, idTest});
-        std::unique_ptr<CResultTest> cached;
-        if (IsCachedResultValue(blob, definition.m_Type))
-            cached = ParseResultValue(idTest, std::span<const std::uint8_t>(blob).subspan(4));
-        if (cached)
+        int m_Id = -1;
+        wxString m_Title;
+        std::unique_ptr<CResultTest> m_Row;
+        bool m_bComputed = false;
+        tTestRows m_Rows;
+    };
+    const size_t batchSize = static_cast<size_t>(threads) * 2;
+    bool wrote = false;
+    bool stop = false;
+    int done = 0;
+    bool row = tests.MoveFirst();
+    while (row && !stop)
+    {
+        std::vector<tItem> batch;
+        for (; row && batch.size() < batchSize; row = tests->MoveNext())
         {
-            cached->m_Caption = snapshot.GetTestTitle(idTest);
-            if (cached->m_Caption.empty())
-                cached->m_Caption = tests->GetString("Title");
-            BuildResultColumnList(model, protocol, std::move(cached));
-        }
-        else
-        {
-            LoadTestForComputation(db, snapshot, record, *tests, idProtocol, true);
-            std::vector<std::uint8_t> behaviors;
-            db.ReadBlob("select Behaviors from TestsPoints where Id=?", behaviors, {idTest});
-            if (db.m_nLastError == SQLITE_OK && !behaviors.empty())
-                LoadBehaviorsBlob(record.m_RecBehaviors, behaviors.data(), behaviors.size(), idProtocol,
-                                  nullptr);
-            if (std::unique_ptr<CResultTest> computed = ComputeResultForTest(model, record, snapshot))
+            tItem item;
+            item.m_Id = tests->GetId();
+            item.m_Title = tests->GetString("Title");
+            std::vector<std::uint8_t> blob;
+            db.ReadBlob("select Data from ReportsData where IdReport=? and IdTest=?", blob,
+                        {definition.m_Id, item.m_Id});
+            if (IsCachedResultValue(blob, definition.m_Type))
+                item.m_Row = ParseResultValue(item.m_Id, std::span<const std::uint8_t>(blob).subspan(4));
+            if (!item.m_Row)
             {
-                StoreRow(db, definition.m_Id, idTest, SerializeResultValue(*computed, definition.m_Type));
-                wrote = true;
-                BuildResultColumnList(model, protocol, std::move(computed));
+                item.m_bComputed = true;
+                item.m_Rows = ReadTestRows(db, *tests, true);
+            }
+            batch.push_back(std::move(item));
+        }
+
+        std::atomic<size_t> next{0};
+        auto work = [&]
+        {
+            CTestRecord record;
+            for (size_t i = next++; i < batch.size(); i = next++)
+            {
+                tItem& item = batch[i];
+                if (!item.m_bComputed)
+                    continue;
+                FillTestRecord(snapshot, record, item.m_Rows, idProtocol, true);
+                item.m_Rows = tTestRows();
+                item.m_Row = ComputeResultForTest(model, record, snapshot);
+            }
+        };
+        std::vector<std::thread> pool;
+        for (int t = 1; t < threads; ++t)
+            pool.emplace_back(work);
+        work();
+        for (std::thread& thread : pool)
+            thread.join();
+
+        for (tItem& item : batch)
+        {
+            if (item.m_Row)
+            {
+                if (item.m_bComputed)
+                {
+                    StoreRow(db, definition.m_Id, item.m_Id,
+                             SerializeResultValue(*item.m_Row, definition.m_Type));
+                    wrote = true;
+                }
+                else
+                {
+                    item.m_Row->m_Caption = snapshot.GetTestTitle(item.m_Id);
+                    if (item.m_Row->m_Caption.empty())
+                        item.m_Row->m_Caption = item.m_Title;
+                }
+                BuildResultColumnList(model, protocol, std::move(item.m_Row));
+            }
+            progress.Report(++done, total);
+            if (progress.IsCancelled())
+            {
+                stop = true;
+                break;
             }
         }
-        progress.Report(++done, total);
-        if (progress.IsCancelled())
-            break;
     }
     return wrote ? CommitExperimentWrite(write) : ReportExperimentReadError(write);
 }

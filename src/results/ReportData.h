@@ -9,6 +9,7 @@
 #include "results/ResultValues.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -86,20 +87,40 @@ private:
 bool GetReportFilterTestIds(SQLite::Database& db, const CExperiment& experiment, int idFilter,
                             std::vector<int>& ids);
 
-// Fills the test record from the current row of a tests query and the test's points, as the
-// cache and the recalculations read them. full: also the animal, comment, fields and exclusion.
-// The record is reset first, so nothing of the previous test stays.
+// What the computation of one test reads from the file: the columns of its Tests row, its
+// points, its video's frame times and its recorded behaviours.
+struct tTestRows
+{
+    int m_Id = -1;
+    // Title, AdjustArena, IdArena, Source, DateAnalyse, InfosAnalyse, Fields, IdAnimal, Comment,
+    // Status.
+    std::vector<wxString> m_Columns;
+    bool m_bHeads = false;
+    bool m_bPointsRead = false;
+    std::vector<std::uint8_t> m_Times;
+    std::vector<std::uint8_t> m_Points;
+    std::vector<std::uint8_t> m_Behaviors;
+};
+
+// The current row of a tests query and the test's blobs; the connection's thread.
+tTestRows ReadTestRows(SQLite::Database& db, const SQLite::Table& row, bool withBehaviors);
+// The test record from its rows, on any thread. full: also the animal, comment, fields and
+// exclusion. The record is reset first, so nothing of the previous test stays.
+void FillTestRecord(const CResultsSnapshot& snapshot, CTestRecord& record, const tTestRows& rows,
+                    int idProtocol, bool full);
+// Both in one.
 void LoadTestForComputation(SQLite::Database& db, const CResultsSnapshot& snapshot, CTestRecord& record,
                             const SQLite::Table& row, int idProtocol, bool full);
 
 // The row of one test, computed and narrowed as the cache stores it; null when nothing could
-// be computed.
+// be computed. Any thread: it reads the snapshot only.
 std::unique_ptr<CResultTest> ComputeResultForTest(const tResultsModel& model, CTestRecord& record,
                                                   const CResultsSnapshot& snapshot);
 
 // The values of the model's definition for every test of the protocol (those of filterIds only
-// when given). Valid cached rows are read, the others computed and stored. A cancelled run keeps
-// and commits what it wrote. True when the run ended without a database error.
+// when given). Valid cached rows are read, the others computed on threads (0: one a core, at
+// most 8) and stored by this one. A cancelled run keeps and commits what it wrote. True when the
+// run ended without a database error.
 bool ComputeReportData(SQLite::Database& db, tResultsModel& model, int idProtocol,
                        const std::vector<int>* filterIds, const CResultsSnapshot& snapshot,
-                       const tWorkerProgress& progress);
+                       const tWorkerProgress& progress, int threads = 0);
