@@ -35,15 +35,6 @@ bool TakesTestsWithVideo(const CResultProperties& definition)
            definition.m_PeriodMode <= 7;
 }
 
-// "(1,2,3)" from integers only.
-wxString SqlIdList(const std::vector<int>& ids)
-{
-    wxString list = "(";
-    for (size_t i = 0; i < ids.size(); ++i)
-        list += wxString::Format(i ? ",%d" : "%d", ids[i]);
-    return list + ")";
-}
-
 void StoreRow(SQLite::Database& db, int idReport, int idTest, const std::vector<std::uint8_t>& blob)
 {
     if (blob.empty())
@@ -280,7 +271,7 @@ bool ComputeReportData(SQLite::Database& db, tResultsModel& model, int idProtoco
     sql += TakesTestsWithVideo(definition) ? "Source>=0" : "DateAnalyse<>0";
     sql += " and Status=0 and IdProtocol=?";
     if (filterIds)
-        sql += " and Id in " + SqlIdList(*filterIds);
+        sql += " and Id in " + SQLite::IdList(*filterIds);
     sql += " order by Id asc";
     SQLite::TablePtr tests = db.Query(sql, {idProtocol});
     const int total = tests ? tests->GetRowCount() : 0;
