@@ -1,11 +1,15 @@
-// Prints how fast the synchronous analysis of a video runs beside a decode-only pass over the same
-// file, and writes the track as CSV (frame, time in ms, x, y, head x, head y, detected).
+// Prints how fast the engine reads and analyses a video beside a plain decode-only pass over the same
+// file, each as a ratio to that pass, with the CPU time of each thread, and writes the tracks as CSV.
 //
-//   bench_analyse VIDEO PARAMS LEFT,TOP,RIGHT,BOTTOM OUT.csv [--ellipse] [--head] [--scale MM]
+//   bench_analyse VIDEO PARAMS LEFT,TOP,RIGHT,BOTTOM OUT [--ellipse] [--scale MM] [--rounds N]
 //     PARAMS: the stored detection-parameter text; the arena is that rectangle of frame pixels (the
 //     ellipse inside it with --ellipse); MM: the ruler's millimetres per pixel, which lets the
-//     search follow the animal in a small window (none without it). Difference modes get a reference of the
-//     light floor: the per-pixel maximum of 25 frames spread over the file (grey in mode 4).
+//     search follow the animal in a small window (none without it). Difference modes get a reference
+//     of the light floor: the per-pixel maximum of 25 frames spread over the file (grey in mode 4).
+//     Each round runs, in turn: a plain decode-only loop, the engine with detection off, the
+//     analysis, and the analysis with head detection; the figures are the medians over the rounds.
+//     OUT.csv and OUT.head.csv receive the tracks of the two analyses (frame, time in ms, centre,
+//     head, box, outline).
 //   bench_analyse --synthetic OUT.mp4 [WIDTH HEIGHT FRAMES]
 //     writes an H.264 synthetic video (a dark animal circling in a light arena) and its true track.
 #include "animals/AnimalSize.h"
@@ -20,12 +24,23 @@
 #include <opencv2/videoio.hpp>
 #include <wx/init.h>
 
+#include <pthread.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -87,33 +102,273 @@ cv::Mat FloorReference(const std::string& path)
     return reference;
 }
 
-// The detection alone, on the first frames of the file decoded beforehand, on a copy of the
-// engine's settings: what one frame costs the analysis thread besides waiting for the decoder.
-double DetectionOnlyFps(const std::string& path, const CDetectionSettings& settings, bool head, double fps)
+// CPU seconds of every thread of this process, sampled while a pass runs: threads come and go with
+// the readers, so each one's last reading is what it spent.
+class ThreadClock
+{
+public:
+    void Start()
+    {
+        m_first.clear();
+        m_last.clear();
+        Sample();
+        m_first = m_last;
+        m_bStop = false;
+        m_thread = std::thread(
+            [this]
+            {
+                pthread_setname_np(pthread_self(), "clock");
+                while (!m_bStop)
+                {
+                    Sample();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                }
+            });
+    }
+    // Seconds by group: "analysis" (the calling thread), named threads by name, "decoder" the rest.
+    std::map<std::string, double> Stop()
+    {
+        Sample();
+        m_bStop = true;
+        m_thread.join();
+        std::map<std::string, double> groups;
+        const long tick = sysconf(_SC_CLK_TCK);
+        for (const auto& [tid, reading] : m_last)
+        {
+            const auto before = m_first.find(tid);
+            const long spent = reading.ticks - (before != m_first.end() ? before->second.ticks : 0);
+            std::string name = tid == getpid() ? "main" : reading.name;
+            if (tid != getpid() && (name.rfind("bench_analyse", 0) == 0 || name.empty()))
+                name = "decoder";
+            if (name == "clock")
+                continue;
+            groups[name] += static_cast<double>(spent) / tick;
+        }
+        return groups;
+    }
+
+private:
+    struct Reading
+    {
+        long ticks = 0;
+        std::string name;
+    };
+    void Sample()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", error))
+        {
+            std::ifstream stat(entry.path() / "stat");
+            std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+            const size_t open = text.find('('), close = text.rfind(')');
+            if (open == std::string::npos || close == std::string::npos)
+                continue;
+            std::istringstream rest(text.substr(close + 2));
+            std::string field;
+            long utime = 0, stime = 0;
+            // Fields 3 to 15: utime and stime are the 14th and 15th of the line.
+            for (int i = 3; i <= 15 && rest >> field; ++i)
+                if (i == 14)
+                    utime = std::atol(field.c_str());
+                else if (i == 15)
+                    stime = std::atol(field.c_str());
+            const int tid = std::atoi(entry.path().filename().c_str());
+            Reading& r = m_last[tid];
+            r.ticks = utime + stime;
+            r.name = text.substr(open + 1, close - open - 1);
+        }
+    }
+    std::thread m_thread;
+    std::atomic<bool> m_bStop{false};
+    std::mutex m_mutex;
+    std::map<int, Reading> m_last;
+    std::map<int, Reading> m_first;
+};
+
+struct tPassResult
+{
+    int frames = 0;
+    int detected = 0;
+    int heads = 0;
+    double seconds = 0;
+    std::map<std::string, double> cpu;
+    double Fps() const { return seconds > 0 ? frames / seconds : 0; }
+};
+
+tPassResult DecodeOnly(const std::string& path)
+{
+    tPassResult r;
+    cv::VideoCapture capture(path, cv::CAP_FFMPEG);
+    if (!capture.isOpened())
+        return r;
+    cv::Mat frame;
+    ThreadClock clock;
+    clock.Start();
+    const auto start = std::chrono::steady_clock::now();
+    while (capture.read(frame))
+        ++r.frames;
+    r.seconds = Seconds(start);
+    r.cpu = clock.Stop();
+    return r;
+}
+
+// The track as text: frame, time, centre, head, box and outline of every frame analysed.
+std::string TrackCsv(CVideoEngine& engine, int frames)
+{
+    std::string out = "frame,time_ms,x,y,head_x,head_y,left,top,right,bottom,outline\n";
+    char line[160];
+    CRecursiveLockGuard guard(engine.m_snapshot.m_lock, INFINITE);
+    for (int f = 0; f < frames; ++f)
+    {
+        const tMyPoint* p = engine.m_snapshot.m_track.FindPointByFrame(f);
+        if (p == nullptr)
+        {
+            std::snprintf(line, sizeof line, "%d,%d,-1,-1,-1,-1,-1,-1,-1,-1,\n", f, engine.FrameToMs(f));
+            out += line;
+            continue;
+        }
+        std::snprintf(line, sizeof line, "%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,", f, p->MilliSec, p->ImgX, p->ImgY,
+                      p->HeadX, p->HeadY, p->BlobLeft, p->BlobTop, p->BlobRight, p->BlobBottom);
+        out += line;
+        for (size_t i = 0; i < p->Contour.size(); ++i)
+        {
+            std::snprintf(line, sizeof line, "%s%d %d", i > 0 ? ";" : "", p->Contour[i].x, p->Contour[i].y);
+            out += line;
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+// The experiment's default size class stands for the animal's.
+tAnimalArea DefaultArea()
+{
+    const tAnimalSize size;
+    return {size.m_ScaledMin, size.m_ScaledMax};
+}
+
+struct tSetup
+{
+    std::string path;
+    CParamsDetection params;
+    CRect arena;
+    bool ellipse = false;
+    double scale = 0;
+    cv::Mat reference;
+};
+
+// One run of the synchronous analysis on a fresh engine; mode 6 (no detection) measures the engine's
+// reading alone. track receives the CSV when given.
+tPassResult EnginePass(const tSetup& setup, bool detect, bool head, std::string* track)
+{
+    tPassResult r;
+    CVideoEngine engine;
+    const wxString file = wxString::FromUTF8(setup.path);
+    if (engine.OpenVideoFile(&file) != kOpenDone)
+        return r;
+    CLstZones layer;
+    layer.m_Width = engine.m_nWidth;
+    layer.m_Height = engine.m_nHeight;
+    auto* zone = new CDrawRect(setup.arena);
+    if (setup.ellipse)
+        zone->m_nShape = kZoneEllipse;
+    zone->SetId(1);
+    zone->SetName("Arena");
+    zone->SetArena(true);
+    layer.AddZone(std::unique_ptr<CDrawObj>(zone));
+    {
+        CRecursiveLockGuard guard(engine.m_lock, INFINITE);
+        engine.m_detect.SetArena(&layer, nullptr);
+        engine.m_detect.SetFromParams(&setup.params, DefaultArea());
+        engine.m_detect.m_bDetectHead = head;
+        engine.m_detect.m_dScale = setup.scale;
+        engine.m_detect.m_imgRef = setup.reference.clone();
+        if (!detect)
+            engine.m_detect.m_nMode = CDetectionSettings::kNoDetection;
+    }
+    engine.m_snapshot.Reset();
+    engine.ResetTrackingState();
+    CDefaultFlowRunner flow;
+    NoProgress progress;
+    ThreadClock clock;
+    clock.Start();
+    const auto start = std::chrono::steady_clock::now();
+    engine.AnalyseVideoSync({file, head}, flow, progress);
+    r.seconds = Seconds(start);
+    r.cpu = clock.Stop();
+    r.frames = engine.m_nCurFrame + 1;
+    {
+        CRecursiveLockGuard guard(engine.m_snapshot.m_lock, INFINITE);
+        r.detected = engine.m_snapshot.m_track.GetPointCount();
+        for (int i = 0; i < r.detected; ++i)
+            r.heads += engine.m_snapshot.m_track.GetPointAt(i)->HeadX >= 0 ? 1 : 0;
+    }
+    if (track != nullptr)
+        *track = TrackCsv(engine, r.frames);
+    return r;
+}
+
+// The detection alone, on the first frames of the file decoded beforehand: what one frame costs the
+// analysis thread besides waiting for the decoder.
+double DetectionOnlyFps(const tSetup& setup, bool head)
 {
     constexpr int kFrames = 500;
-    cv::VideoCapture capture(path, cv::CAP_FFMPEG);
+    cv::VideoCapture capture(setup.path, cv::CAP_FFMPEG);
     std::vector<cv::Mat> frames;
     cv::Mat frame;
     while (static_cast<int>(frames.size()) < kFrames && capture.read(frame))
         frames.push_back(frame.clone());
     if (frames.empty())
         return 0;
-    CDetectionSettings own = settings;
-    CDetectionPass pass(own);
+    CLstZones layer;
+    layer.m_Width = frames[0].cols;
+    layer.m_Height = frames[0].rows;
+    auto* zone = new CDrawRect(setup.arena);
+    if (setup.ellipse)
+        zone->m_nShape = kZoneEllipse;
+    zone->SetId(1);
+    zone->SetName("Arena");
+    zone->SetArena(true);
+    layer.AddZone(std::unique_ptr<CDrawObj>(zone));
+    CDetectionSettings settings;
+    settings.SetArena(&layer, nullptr);
+    settings.SetFromParams(&setup.params, DefaultArea());
+    settings.m_dScale = setup.scale;
+    settings.m_imgRef = setup.reference.clone();
+    CDetectionPass pass(settings);
     pass.m_bAnalysing = true;
     cv::Mat processed;
     CBlobArray blobs;
     tMyPoint sample;
+    const double fps = std::max(capture.get(cv::CAP_PROP_FPS), 1.0);
     const auto start = std::chrono::steady_clock::now();
     for (size_t i = 0; i < frames.size(); ++i)
     {
         sample.Reset();
         sample.NumFrame = static_cast<int>(i);
-        sample.MilliSec = static_cast<int>(i * 1000 / std::max(fps, 1.0));
+        sample.MilliSec = static_cast<int>(i * 1000 / fps);
         pass.DetectInFrame(frames[i], processed, sample, blobs, head);
     }
     return frames.size() / Seconds(start);
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+bool WriteFile(const std::string& path, const std::string& text)
+{
+    FILE* out = std::fopen(path.c_str(), "w");
+    if (out == nullptr)
+        return false;
+    const bool ok = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    return std::fclose(out) == 0 && ok;
 }
 
 } // namespace
@@ -124,121 +379,92 @@ int main(int argc, char** argv)
     wxInitializer initializer;
     if (argc >= 2 && std::strcmp(argv[1], "--synthetic") == 0)
         return WriteSynthetic(argc, argv);
-    CRect arena;
-    if (argc < 5 ||
-        std::sscanf(argv[3], "%d,%d,%d,%d", &arena.left, &arena.top, &arena.right, &arena.bottom) != 4)
+    tSetup setup;
+    if (argc < 5 || std::sscanf(argv[3], "%d,%d,%d,%d", &setup.arena.left, &setup.arena.top,
+                                &setup.arena.right, &setup.arena.bottom) != 4)
     {
         std::fprintf(
             stderr,
-            "usage: %s VIDEO PARAMS LEFT,TOP,RIGHT,BOTTOM OUT.csv [--ellipse] [--head] [--scale MM]\n"
+            "usage: %s VIDEO PARAMS LEFT,TOP,RIGHT,BOTTOM OUT [--ellipse] [--scale MM] [--rounds N]\n"
             "       %s --synthetic OUT.mp4 [WIDTH HEIGHT FRAMES]\n",
             argv[0], argv[0]);
         return 2;
     }
-    bool ellipse = false, head = false;
-    double scale = 0.0;
+    int rounds = 1;
     for (int i = 5; i < argc; ++i)
     {
-        ellipse = ellipse || std::strcmp(argv[i], "--ellipse") == 0;
-        head = head || std::strcmp(argv[i], "--head") == 0;
+        setup.ellipse = setup.ellipse || std::strcmp(argv[i], "--ellipse") == 0;
         if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc)
-            scale = std::atof(argv[++i]);
+            setup.scale = std::atof(argv[++i]);
+        else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
+            rounds = std::max(1, std::atoi(argv[++i]));
     }
-    const std::string path = argv[1];
+    setup.path = argv[1];
+    const std::string out = argv[4];
+    ParseParamsDetection(setup.params, wxString::FromUTF8(argv[2]));
+    if (setup.params.m_nMode == 4 || setup.params.m_nMode == 5)
+        setup.reference = FloorReference(setup.path);
+    // Mode 4 keeps its reference grey, as the program stores it.
+    if (setup.params.m_nMode == 4 && !setup.reference.empty())
+        cv::cvtColor(setup.reference, setup.reference, cv::COLOR_RGB2GRAY);
     cv::setNumThreads(1);
 
-    // Decode only, as fast as the reader goes (FFmpeg decodes on threads of its own).
-    int decoded = 0;
-    double decodeSeconds = 0;
+    const char* names[] = {"decode only", "engine only", "analysis", "analysis, head"};
+    std::vector<double> fps[4], ratio[4];
+    tPassResult last[4];
+    std::string tracks[2];
+    bool same = true;
+    for (int round = 0; round < rounds; ++round)
     {
-        cv::VideoCapture capture(path, cv::CAP_FFMPEG);
-        if (!capture.isOpened())
+        const tPassResult decode = DecodeOnly(setup.path);
+        if (decode.frames == 0)
         {
-            std::fprintf(stderr, "cannot open %s\n", path.c_str());
+            std::fprintf(stderr, "cannot decode %s\n", setup.path.c_str());
             return 1;
         }
-        cv::Mat frame;
-        const auto start = std::chrono::steady_clock::now();
-        while (capture.read(frame))
-            ++decoded;
-        decodeSeconds = Seconds(start);
-    }
-
-    CVideoEngine engine;
-    const wxString file = wxString::FromUTF8(path);
-    if (engine.OpenVideoFile(&file) != kOpenDone)
-    {
-        std::fprintf(stderr, "the engine cannot open %s\n", path.c_str());
-        return 1;
-    }
-    CParamsDetection params;
-    ParseParamsDetection(params, wxString::FromUTF8(argv[2]));
-    CLstZones layer;
-    layer.m_Width = engine.m_nWidth;
-    layer.m_Height = engine.m_nHeight;
-    auto* zone = new CDrawRect(arena);
-    if (ellipse)
-        zone->m_nShape = kZoneEllipse;
-    zone->SetId(1);
-    zone->SetName("Arena");
-    zone->SetArena(true);
-    layer.AddZone(std::unique_ptr<CDrawObj>(zone));
-    // The experiment's default size class stands for the animal's.
-    const tAnimalSize size;
-    {
-        CRecursiveLockGuard guard(engine.m_lock, INFINITE);
-        engine.m_detect.SetArena(&layer, nullptr);
-        engine.m_detect.SetFromParams(&params, {size.m_ScaledMin, size.m_ScaledMax});
-        engine.m_detect.m_bDetectHead = head;
-        engine.m_detect.m_dScale = scale;
-        if (params.m_nMode == 4 || params.m_nMode == 5)
-            engine.m_detect.m_imgRef = FloorReference(path);
-        // Mode 4 keeps its reference grey, as the program stores it.
-        if (params.m_nMode == 4 && !engine.m_detect.m_imgRef.empty())
-            cv::cvtColor(engine.m_detect.m_imgRef, engine.m_detect.m_imgRef, cv::COLOR_RGB2GRAY);
-    }
-    engine.m_snapshot.Reset();
-    engine.ResetTrackingState();
-    CDefaultFlowRunner flow;
-    NoProgress progress;
-    const auto start = std::chrono::steady_clock::now();
-    engine.AnalyseVideoSync({wxString::FromUTF8(path), head}, flow, progress);
-    const double analysisSeconds = Seconds(start);
-    const int analysed = engine.m_nCurFrame + 1;
-
-    FILE* out = std::fopen(argv[4], "w");
-    if (out == nullptr)
-    {
-        std::fprintf(stderr, "cannot write %s\n", argv[4]);
-        return 1;
-    }
-    std::fprintf(out, "frame,time_ms,x,y,head_x,head_y,detected\n");
-    int detected = 0;
-    for (int f = 0; f < analysed; ++f)
-    {
-        const tMyPoint* p = engine.m_snapshot.m_track.FindPointByFrame(f);
-        if (p != nullptr)
+        std::string track[2];
+        const tPassResult passes[4] = {decode, EnginePass(setup, false, false, nullptr),
+                                       EnginePass(setup, true, false, &track[0]),
+                                       EnginePass(setup, true, true, &track[1])};
+        for (int k = 0; k < 4; ++k)
         {
-            ++detected;
-            std::fprintf(out, "%d,%d,%d,%d,%d,%d,1\n", f, p->MilliSec, p->ImgX, p->ImgY, p->HeadX, p->HeadY);
+            fps[k].push_back(passes[k].Fps());
+            ratio[k].push_back(passes[k].Fps() / decode.Fps());
+            last[k] = passes[k];
         }
-        else
-            std::fprintf(out, "%d,%d,-1,-1,-1,-1,0\n", f, engine.FrameToMs(f));
+        for (int k = 0; k < 2; ++k)
+        {
+            if (round == 0)
+                tracks[k] = track[k];
+            else
+                same = same && tracks[k] == track[k];
+        }
     }
-    std::fclose(out);
-
-    double detectionFps = 0;
+    if (!WriteFile(out + ".csv", tracks[0]) || !WriteFile(out + ".head.csv", tracks[1]))
     {
-        CRecursiveLockGuard guard(engine.m_lock, INFINITE);
-        detectionFps = DetectionOnlyFps(path, engine.m_detect, head, engine.m_dFps);
+        std::fprintf(stderr, "cannot write %s.csv\n", out.c_str());
+        return 1;
     }
-    const double decodeFps = decoded / decodeSeconds;
-    const double analysisFps = analysed / analysisSeconds;
-    std::printf("%s: %dx%d\n", path.c_str(), engine.m_nWidth, engine.m_nHeight);
-    std::printf("decode only  %6d frames  %7.2f s  %8.1f frames/s\n", decoded, decodeSeconds, decodeFps);
-    std::printf("analysis     %6d frames  %7.2f s  %8.1f frames/s  (%.1f %% of decode)\n", analysed,
-                analysisSeconds, analysisFps, 100.0 * analysisFps / decodeFps);
-    std::printf("detected     %6d frames  (%.2f %%)\n", detected, 100.0 * detected / std::max(1, analysed));
-    std::printf("detection alone on decoded frames in memory: %8.1f frames/s\n", detectionFps);
+
+    std::printf("%s: %d round%s, %u cores\n", setup.path.c_str(), rounds, rounds > 1 ? "s" : "",
+                std::thread::hardware_concurrency());
+    for (int k = 0; k < 4; ++k)
+    {
+        std::printf("%-15s %6d frames  %8.1f frames/s  %5.2f x decode", names[k], last[k].frames,
+                    Median(fps[k]), Median(ratio[k]));
+        if (rounds > 1)
+            std::printf(" (%.2f to %.2f)", *std::min_element(ratio[k].begin(), ratio[k].end()),
+                        *std::max_element(ratio[k].begin(), ratio[k].end()));
+        std::printf("  cpu");
+        for (const auto& [name, seconds] : last[k].cpu)
+            std::printf(" %s %.2f s", name.c_str(), seconds);
+        std::printf("\n");
+    }
+    std::printf("detected       %6d frames  (%.2f %%), %d with a head\n", last[2].detected,
+                100.0 * last[2].detected / std::max(1, last[2].frames), last[3].heads);
+    if (!same)
+        std::printf("the tracks differ between rounds\n");
+    std::printf("detection alone on decoded frames in memory: %.1f frames/s, %.1f with head\n",
+                DetectionOnlyFps(setup, false), DetectionOnlyFps(setup, true));
     return 0;
 }
