@@ -10,7 +10,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <iterator>
+#include <vector>
 
 namespace
 {
@@ -163,6 +166,38 @@ TEST(DetectionPassTest, ImageErrorBecomesTheLastError)
 
 // Accuracy against the generator's ground truth.
 
+// FNV-1a over everything a frame's detection gives back: the sample's centre, head, box and outline,
+// and the candidate list.
+class TrackDigest
+{
+public:
+    void Add(std::int64_t v)
+    {
+        for (int i = 0; i < 8; ++i)
+        {
+            m_nHash ^= static_cast<std::uint64_t>(v >> (8 * i)) & 0xff;
+            m_nHash *= 0x100000001b3ull;
+        }
+    }
+    void Add(const tMyPoint& p, const CBlobArray& blobs)
+    {
+        for (int v : {p.NumFrame, p.ImgX, p.ImgY, p.HeadX, p.HeadY, p.BlobLeft, p.BlobTop, p.BlobRight,
+                      p.BlobBottom, static_cast<int>(p.Contour.size())})
+            Add(v);
+        for (const cv::Point& q : p.Contour)
+            Add(q.x), Add(q.y);
+        Add(static_cast<std::int64_t>(blobs.size()));
+        for (const tMyBlob& b : blobs)
+            for (std::int64_t v : {b.Left, b.Top, b.Right, b.Bottom, b.X, b.Y, b.Selected ? 1 : 0,
+                                   static_cast<int>(std::lround(b.Area * 16))})
+                Add(v);
+    }
+    std::uint64_t Value() const { return m_nHash; }
+
+private:
+    std::uint64_t m_nHash = 0xcbf29ce484222325ull;
+};
+
 struct Score
 {
     int frames = 0;
@@ -171,6 +206,7 @@ struct Score
     int headRight = 0;
     int wrongRun = 0;
     int longestWrongRun = 0;
+    std::uint64_t digest = 0;
 };
 
 Score Track(const testlib::SyntheticVideo& video, CDetectionSettings& settings, bool head)
@@ -178,6 +214,7 @@ Score Track(const testlib::SyntheticVideo& video, CDetectionSettings& settings, 
     CDetectionPass pass(settings);
     pass.m_bAnalysing = true;
     Score score;
+    TrackDigest digest;
     cv::Mat processed;
     CBlobArray blobs;
     for (int i = 0; i < video.FrameCount(); ++i)
@@ -189,6 +226,7 @@ Score Track(const testlib::SyntheticVideo& video, CDetectionSettings& settings, 
         sample.NumFrame = i;
         sample.MilliSec = static_cast<int>(truth.timeMs);
         pass.DetectInFrame(video.Frame(i), processed, sample, blobs, head);
+        digest.Add(sample, blobs);
         ++score.frames;
         if (sample.ImgX >= 0 && std::hypot(sample.ImgX - truth.centre.x, sample.ImgY - truth.centre.y) <= 1.0)
             ++score.centreWithin1;
@@ -207,6 +245,7 @@ Score Track(const testlib::SyntheticVideo& video, CDetectionSettings& settings, 
                 score.longestWrongRun = std::max(score.longestWrongRun, ++score.wrongRun);
         }
     }
+    score.digest = digest.Value();
     return score;
 }
 
@@ -235,19 +274,21 @@ cv::Mat Background(const testlib::SyntheticVideoSpec& spec)
     return testlib::SyntheticVideo(empty).Frame(0);
 }
 
-TEST(DetectionAccuracyTest, EveryModeFindsTheCentreAndTheHead)
+// The eight set-ups of the mode cases: every mode, with and without the search window, on paths that
+// circle and that reverse.
+struct Case
 {
-    struct Case
-    {
-        const char* name;
-        std::function<testlib::SyntheticVideoSpec()> spec;
-        std::function<void(CParamsDetection&, const testlib::SyntheticVideoSpec&)> params;
-        // Every case runs inside the arena, which keeps the frame mark out.
-        bool arena;
-        // mm per pixel; 0 = no ruler (no search window).
-        double scale;
-        bool reversals = false;
-    };
+    const char* name;
+    std::function<testlib::SyntheticVideoSpec()> spec;
+    std::function<void(CParamsDetection&, const testlib::SyntheticVideoSpec&)> params;
+    // Every case runs inside the arena, which keeps the frame mark out.
+    bool arena;
+    // mm per pixel; 0 = no ruler (no search window).
+    double scale;
+    bool reversals = false;
+};
+std::vector<Case> ModeCases()
+{
     auto circle = []
     {
         testlib::SyntheticVideoSpec s;
@@ -281,7 +322,7 @@ TEST(DetectionAccuracyTest, EveryModeFindsTheCentreAndTheHead)
             p.m_bAutoThreshold = autoThreshold;
         };
     };
-    const Case cases[] = {
+    return std::vector<Case>{
         {"grey, dark on light", circle, [](CParamsDetection& p, auto&) { p.m_nMode = 1, p.m_nGrayMax = 100; },
          true, 0},
         {"grey, dark on light, search window", backAndForth,
@@ -329,24 +370,69 @@ TEST(DetectionAccuracyTest, EveryModeFindsTheCentreAndTheHead)
          },
          true, 0.5, true},
     };
-    for (const Case& c : cases)
+}
+
+CDetectionSettings CaseSettings(const Case& c, const testlib::SyntheticVideo& video)
+{
+    CParamsDetection params;
+    params.m_nSizeFilter = 0;
+    c.params(params, video.Spec());
+    CDetectionSettings settings;
+    CLstZones layer;
+    if (c.arena)
+        settings.SetArena(ArenaLayer(layer, video.Spec()), nullptr);
+    settings.SetFromParams(&params, tAnimalArea());
+    settings.m_dScale = c.scale;
+    return settings;
+}
+
+// The runs of the mode cases with head detection, made once for the tests that read them.
+const std::vector<Score>& ModeScores()
+{
+    static const std::vector<Score> scores = []
     {
-        const testlib::SyntheticVideo video(c.spec());
-        CParamsDetection params;
-        params.m_nSizeFilter = 0;
-        c.params(params, video.Spec());
-        CDetectionSettings settings;
-        CLstZones layer;
-        if (c.arena)
-            settings.SetArena(ArenaLayer(layer, video.Spec()), nullptr);
-        settings.SetFromParams(&params, tAnimalArea());
-        settings.m_dScale = c.scale;
-        const Score s = Track(video, settings, true);
+        std::vector<Score> all;
+        for (const Case& c : ModeCases())
+        {
+            const testlib::SyntheticVideo video(c.spec());
+            CDetectionSettings settings = CaseSettings(c, video);
+            all.push_back(Track(video, settings, true));
+        }
+        return all;
+    }();
+    return scores;
+}
+
+TEST(DetectionAccuracyTest, EveryModeFindsTheCentreAndTheHead)
+{
+    const std::vector<Case> cases = ModeCases();
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const Case& c = cases[i];
+        const Score& s = ModeScores()[i];
         EXPECT_LE(s.longestWrongRun, c.reversals ? 10 : 5) << c.name;
         EXPECT_GE(s.centreWithin1, 0.99 * s.frames)
             << c.name << ": " << s.centreWithin1 << " of " << s.frames;
         EXPECT_GE(s.headRight, 0.95 * s.headFrames)
             << c.name << ": " << s.headRight << " of " << s.headFrames;
+    }
+}
+
+// The tracks of this build, pinned: a faster kernel must give every sample exactly as before. The
+// values hold for this system's OpenCV (its fits are floating point); should an upgrade move them,
+// compare the benchmark's track files of both builds before taking the new values.
+TEST(DetectionAccuracyTest, EveryModeKeepsItsTrackSampleForSample)
+{
+    const std::uint64_t golden[] = {
+        0x39f161967f01bf55ull, 0x0153033cee91470aull, 0xfd7081b1c8b35fb5ull, 0xaab00ba1d2a529e1ull,
+        0xc3c468078f7e04d8ull, 0xe3d0ca2bbbcfe044ull, 0x2a104c53ca16ba4dull, 0x42915b810b981210ull,
+    };
+    const std::vector<Case> cases = ModeCases();
+    ASSERT_EQ(cases.size(), std::size(golden));
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const std::uint64_t digest = ModeScores()[i].digest;
+        EXPECT_EQ(digest, golden[i]) << cases[i].name << std::hex << ": 0x" << digest;
     }
 }
 
