@@ -1,5 +1,24 @@
 #include "video/FrameReadAhead.h"
 
+#include <pthread.h>
+
+namespace
+{
+
+// A consumer that has to sleep is woken once this many frames wait (or the decoding ended): one
+// wake-up for a batch of frames, and room left so the decoder never waits for it.
+constexpr int kWakeConsumerAt = CFrameReadAhead::kAhead - 1;
+// A decoder that found the queue full sleeps until no more than this many frames wait.
+constexpr int kWakeProducerAt = 1;
+
+// Only a buffer nobody else sees may be written into again.
+bool IsOwnBuffer(const cv::Mat& m)
+{
+    return m.u != nullptr && m.u->refcount == 1 && m.isContinuous();
+}
+
+} // namespace
+
 void CFrameReadAhead::Start(cv::VideoCapture& reader, int maxFrames)
 {
     Stop();
@@ -8,6 +27,7 @@ void CFrameReadAhead::Start(cv::VideoCapture& reader, int maxFrames)
     m_nMaxFrames = maxFrames;
     m_bEnd = maxFrames <= 0;
     m_bStop = false;
+    m_bConsumerAsleep = m_bProducerAsleep = false;
     m_strError.clear();
     if (!m_bEnd)
         m_thread = std::thread(&CFrameReadAhead::Run, this);
@@ -15,20 +35,27 @@ void CFrameReadAhead::Start(cv::VideoCapture& reader, int maxFrames)
 
 void CFrameReadAhead::Run()
 {
+    pthread_setname_np(pthread_self(), "read-ahead");
+    cv::Mat buffer;
     for (;;)
     {
-        int slot = 0;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            m_freed.wait(lock, [this] { return m_bStop || m_nCount < kSlots; });
+            if (!m_bStop && m_nCount >= kAhead)
+            {
+                m_bProducerAsleep = true;
+                m_freed.wait(lock, [this] { return m_bStop || m_nCount <= kWakeProducerAt; });
+                m_bProducerAsleep = false;
+            }
             if (m_bStop)
                 return;
-            slot = (m_nHead + m_nCount) % kSlots;
+            if (m_nFree > 0)
+                buffer = std::move(m_free[static_cast<size_t>(--m_nFree)]);
         }
         bool ok = false;
         try
         {
-            ok = m_pReader->read(m_slots[slot]) && !m_slots[slot].empty();
+            ok = m_pReader->read(buffer) && !buffer.empty();
         }
         catch (const cv::Exception& e)
         {
@@ -37,12 +64,14 @@ void CFrameReadAhead::Run()
         std::lock_guard<std::mutex> lock(m_mutex);
         if (ok)
         {
+            m_queue[static_cast<size_t>((m_nHead + m_nCount) % kAhead)] = std::move(buffer);
             ++m_nRead;
             ++m_nCount;
         }
         if (!ok || m_nRead >= m_nMaxFrames)
             m_bEnd = true;
-        m_filled.notify_one();
+        if (m_bConsumerAsleep && (m_bEnd || m_nCount >= kWakeConsumerAt))
+            m_filled.notify_one();
         if (m_bEnd)
             return;
     }
@@ -51,14 +80,24 @@ void CFrameReadAhead::Run()
 bool CFrameReadAhead::Next(cv::Mat& frame)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_filled.wait(lock, [this] { return m_bStop || m_bEnd || m_nCount > 0; });
+    if (!m_bStop && !m_bEnd && m_nCount == 0)
+    {
+        m_bConsumerAsleep = true;
+        m_filled.wait(lock, [this] { return m_bStop || m_bEnd || m_nCount >= kWakeConsumerAt; });
+        m_bConsumerAsleep = false;
+    }
     if (m_bStop || m_nCount == 0)
         return false;
-    cv::swap(frame, m_slots[m_nHead]);
-    m_nHead = (m_nHead + 1) % kSlots;
+    cv::Mat& slot = m_queue[static_cast<size_t>(m_nHead)];
+    cv::swap(frame, slot);
+    if (IsOwnBuffer(slot) && m_nFree < static_cast<int>(m_free.size()))
+        m_free[static_cast<size_t>(m_nFree++)] = std::move(slot);
+    slot.release();
+    m_nHead = (m_nHead + 1) % kAhead;
     --m_nCount;
     ++m_nTaken;
-    m_freed.notify_one();
+    if (m_bProducerAsleep && m_nCount <= kWakeProducerAt)
+        m_freed.notify_one();
     return true;
 }
 
@@ -73,5 +112,8 @@ int CFrameReadAhead::Stop()
     if (m_thread.joinable())
         m_thread.join();
     m_pReader = nullptr;
+    for (cv::Mat& m : m_queue)
+        m.release();
+    m_nCount = 0;
     return m_nRead - m_nTaken;
 }

@@ -1,8 +1,10 @@
 #pragma once
 
-// Decodes the frames of a file on a thread of its own, a few frames ahead of the analysis, into a
-// small ring of buffers that are handed back and forth and never reallocated once the frame size
-// is known. Decoding costs more than detection, so the analysis runs close to the decode rate.
+// Decodes the frames of a file on a thread of its own, a few frames ahead of the analysis. Decoded
+// frames wait in order; the buffers the consumer hands back are reused last in, first out, so the
+// decoder writes into the buffer most recently in cache and a steady run allocates nothing. Either
+// side sleeps only when it has nothing to do for a while, and is woken only when it sleeps: a frame
+// changes hands without a system call.
 //
 // The reader belongs to the decoding thread from Start to Stop: nobody else may touch it then.
 // Next and Stop are called by one consumer thread.
@@ -19,7 +21,8 @@
 class CFrameReadAhead
 {
 public:
-    static constexpr int kSlots = 4;
+    // Frames decoded ahead at most.
+    static constexpr int kAhead = 3;
 
     CFrameReadAhead() = default;
     ~CFrameReadAhead() { Stop(); }
@@ -43,13 +46,18 @@ private:
     cv::VideoCapture* m_pReader = nullptr;
     std::thread m_thread;
     std::mutex m_mutex;
+    // Each side waits on its own condition and says so, so that the other notifies only a sleeper.
     std::condition_variable m_filled;
     std::condition_variable m_freed;
-    // Slots [m_nHead, m_nHead + m_nCount) hold decoded frames; the decoder writes the next one
-    // outside the lock, which no consumer call touches.
-    std::array<cv::Mat, kSlots> m_slots;
+    bool m_bConsumerAsleep = false;
+    bool m_bProducerAsleep = false;
+    // Decoded frames, oldest at m_nHead.
+    std::array<cv::Mat, kAhead> m_queue;
     int m_nHead = 0;
     int m_nCount = 0;
+    // Buffers handed back, the latest on top.
+    std::array<cv::Mat, kAhead + 1> m_free;
+    int m_nFree = 0;
     int m_nMaxFrames = 0;
     int m_nRead = 0;
     int m_nTaken = 0;

@@ -1,0 +1,140 @@
+#include "video/FrameReadAhead.h"
+
+#include "testlib/SyntheticVideo.h"
+#include "testlib/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+using namespace std::chrono_literals;
+
+constexpr int kFrames = 24;
+
+// A short lossless file and its frames as a plain read gives them.
+struct Fixture
+{
+    Fixture()
+    {
+        testlib::SyntheticVideoSpec spec;
+        spec.width = 320;
+        spec.height = 240;
+        spec.frameCount = kFrames;
+        spec.arena.centre = {160, 130};
+        spec.arena.radius = 90;
+        spec.animal.bodyLength = 30;
+        spec.animal.bodyWidth = 15;
+        spec.path = testlib::CirclePath(spec.arena.centre, 45, 12);
+        path = dir.File("clip.mkv");
+        testlib::SyntheticVideo(spec).Write(path, testlib::VideoFormat::Ffv1Mkv);
+        cv::VideoCapture plain(path.string(), cv::CAP_FFMPEG);
+        cv::Mat frame;
+        while (plain.read(frame))
+            frames.push_back(frame.clone());
+    }
+    testlib::TempDir dir;
+    std::filesystem::path path;
+    std::vector<cv::Mat> frames;
+};
+
+const Fixture& Clip()
+{
+    static const Fixture fixture;
+    return fixture;
+}
+
+bool Same(const cv::Mat& a, const cv::Mat& b)
+{
+    return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
+}
+
+TEST(FrameReadAhead, HandsOutTheFramesInOrderAndKnowsHowFarItRead)
+{
+    ASSERT_EQ(static_cast<int>(Clip().frames.size()), kFrames);
+    struct Case
+    {
+        const char* name;
+        int start;
+        int maxFrames;
+        int take;
+        // Milliseconds the consumer spends on each frame: slower and faster than the decoder.
+        int workMs;
+    };
+    const Case cases[] = {
+        {"whole file, fast consumer", 0, 1000, 1000, 0},
+        {"whole file, slow consumer", 0, 1000, 1000, 3},
+        {"limited to 5", 0, 5, 1000, 0},
+        {"one frame", 7, 1, 1000, 0},
+        {"none", 0, 0, 1000, 0},
+        {"stopped after 3 of many", 2, 1000, 3, 0},
+        {"stopped after 3, slow decoder catches up", 0, 1000, 3, 20},
+    };
+    for (const Case& c : cases)
+    {
+        cv::VideoCapture reader(Clip().path.string(), cv::CAP_FFMPEG);
+        reader.set(cv::CAP_PROP_POS_FRAMES, c.start);
+        CFrameReadAhead ahead;
+        ahead.Start(reader, c.maxFrames);
+        cv::Mat frame;
+        int taken = 0;
+        while (taken < c.take && ahead.Next(frame))
+        {
+            ASSERT_LT(c.start + taken, kFrames) << c.name;
+            EXPECT_TRUE(Same(frame, Clip().frames[static_cast<size_t>(c.start + taken)]))
+                << c.name << ": frame " << c.start + taken;
+            ++taken;
+            std::this_thread::sleep_for(std::chrono::milliseconds(c.workMs));
+        }
+        const int expected = std::min({c.take, std::max(c.maxFrames, 0), kFrames - c.start});
+        EXPECT_EQ(taken, expected) << c.name;
+        const int ahead_ = ahead.Stop();
+        EXPECT_GE(ahead_, 0) << c.name;
+        EXPECT_LE(ahead_, CFrameReadAhead::kAhead + 1) << c.name;
+        // The reader stands after the frames read, handed out or not.
+        EXPECT_EQ(static_cast<int>(reader.get(cv::CAP_PROP_POS_FRAMES)), c.start + taken + ahead_) << c.name;
+        EXPECT_FALSE(ahead.Next(frame)) << c.name << ": nothing after Stop";
+    }
+}
+
+TEST(FrameReadAhead, NeverWritesIntoABufferTheConsumerStillShares)
+{
+    cv::VideoCapture reader(Clip().path.string(), cv::CAP_FFMPEG);
+    CFrameReadAhead ahead;
+    ahead.Start(reader, kFrames);
+    cv::Mat frame;
+    std::vector<cv::Mat> kept;
+    while (ahead.Next(frame))
+        // Shared: the buffer goes back to the decoder while this view still shows it.
+        kept.push_back(frame);
+    ahead.Stop();
+    ASSERT_EQ(static_cast<int>(kept.size()), kFrames);
+    for (int i = 0; i < kFrames; ++i)
+        EXPECT_TRUE(Same(kept[static_cast<size_t>(i)], Clip().frames[static_cast<size_t>(i)]))
+            << "frame " << i;
+}
+
+TEST(FrameReadAhead, StopsAWaitingDecoderAndStartsAgain)
+{
+    cv::VideoCapture reader(Clip().path.string(), cv::CAP_FFMPEG);
+    CFrameReadAhead ahead;
+    cv::Mat frame;
+    for (int round = 0; round < 20; ++round)
+    {
+        reader.set(cv::CAP_PROP_POS_FRAMES, 0);
+        ahead.Start(reader, kFrames);
+        // The decoder fills its queue and waits for room.
+        if (round % 2 == 1)
+            std::this_thread::sleep_for(5ms);
+        ASSERT_TRUE(ahead.Next(frame));
+        EXPECT_TRUE(Same(frame, Clip().frames[0])) << "round " << round;
+        const int left = ahead.Stop();
+        EXPECT_EQ(static_cast<int>(reader.get(cv::CAP_PROP_POS_FRAMES)), 1 + left) << "round " << round;
+    }
+}
+
+} // namespace
