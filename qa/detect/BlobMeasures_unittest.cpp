@@ -219,4 +219,53 @@ TEST(HeadTailTest, ImageErrorLeavesTheMemory)
     EXPECT_EQ(finder.m_ptLastHead, last);
 }
 
+// The table's counts against painting the quadrilateral into a copy of the mask, on seeded random
+// blobs and quadrilaterals: rounded and cut corners, slivers, points, and corners off the image.
+TEST(BlobMeasuresTest, MaskTableCountsWhatAFillLeaves)
+{
+    cv::RNG rng(20261227);
+    CMaskTable table;
+    cv::Mat mask, painted;
+    for (int m = 0; m < 60; ++m)
+    {
+        const int cols = rng.uniform(1, 90), rows = rng.uniform(1, 70);
+        mask.create(rows, cols, CV_8UC1);
+        mask.setTo(0);
+        for (int k = 0; k < 3; ++k)
+            cv::ellipse(mask, {rng.uniform(0, cols), rng.uniform(0, rows)},
+                        {rng.uniform(1, 40), rng.uniform(1, 25)}, rng.uniform(0.0, 360.0), 0, 360, 255,
+                        cv::FILLED);
+        // Noise, so that the outline's own pixels meet set and clear pixels alike.
+        for (int k = 0; k < cols * rows / 8; ++k)
+            mask.at<uchar>(rng.uniform(0, rows), rng.uniform(0, cols)) ^= 255;
+        table.Build(mask);
+        EXPECT_EQ(table.Total().count, cv::countNonZero(mask));
+        for (int q = 0; q < 200; ++q)
+        {
+            const cv::RotatedRect rect({rng.uniform(-30.f, cols + 30.f), rng.uniform(-30.f, rows + 30.f)},
+                                       {rng.uniform(0.f, 120.f), rng.uniform(0.f, 60.f)},
+                                       rng.uniform(0.f, 360.f));
+            cv::Point2f p[4];
+            rect.points(p);
+            cv::Point quad[4];
+            const bool cut = q % 2 == 0;
+            for (int i = 0; i < 4; ++i)
+                quad[i] = cut ? cv::Point(static_cast<int>(p[i].x), static_cast<int>(p[i].y))
+                              : cv::Point(cvRound(p[i].x), cvRound(p[i].y));
+            mask.copyTo(painted);
+            cv::fillConvexPoly(painted, quad, 4, cv::Scalar(0), cv::LINE_8);
+            const tMaskStats kept = table.Outside(quad);
+            cv::Point centre, expected;
+            const bool any = CBlobMeasures::GetMaskCentroid(painted, expected);
+            ASSERT_EQ(kept.count, cv::countNonZero(painted)) << "mask " << m << ", quad " << q;
+            if (any)
+            {
+                centre = cv::Point(static_cast<int>(static_cast<double>(kept.sumX) / kept.count + 0.5),
+                                   static_cast<int>(static_cast<double>(kept.sumY) / kept.count + 0.5));
+                ASSERT_EQ(centre, expected) << "mask " << m << ", quad " << q;
+            }
+        }
+    }
+}
+
 } // namespace

@@ -75,8 +75,7 @@ void CBlobMeasures::ErodeBlobCore(std::vector<cv::Point>& contour, double scale)
         { return p.x < core.x || p.y < core.y || p.x > core.x + core.width || p.y > core.y + core.height; });
 }
 
-void CBlobMeasures::KeepMaskEnd(const cv::Mat& source, cv::RotatedRect rect, double f, bool farEnd,
-                                cv::Mat& destination)
+void GetMaskEndQuad(cv::RotatedRect rect, double f, bool farEnd, cv::Point corners[4])
 {
     const tLongAxis axis = GetLongAxis(rect);
     // Twice as wide: the moved rectangle reaches well past the blob's sides.
@@ -88,14 +87,26 @@ void CBlobMeasures::KeepMaskEnd(const cv::Mat& source, cv::RotatedRect rect, dou
     rect.center += (farEnd ? -step : step) * axis.u;
     cv::Point2f moved[4];
     rect.points(moved);
-    cv::Point corners[4];
     for (int i = 0; i < 4; ++i)
         corners[i] = cv::Point(cvRound(moved[i].x), cvRound(moved[i].y));
+}
+
+void CBlobMeasures::KeepMaskEnd(const cv::Mat& source, cv::RotatedRect rect, double f, bool farEnd,
+                                cv::Mat& destination)
+{
+    cv::Point corners[4];
+    GetMaskEndQuad(rect, f, farEnd, corners);
     source.copyTo(destination);
     cv::fillConvexPoly(destination, corners, 4, cv::Scalar(0), cv::LINE_8);
 }
 
 void CBlobMeasures::ComputeWidthProfile(const cv::Mat& mask, const cv::RotatedRect& rect, float* out, int n)
+{
+    m_maskTable.Build(mask);
+    ComputeWidthProfile(m_maskTable, rect, out, n);
+}
+
+void CBlobMeasures::ComputeWidthProfile(CMaskTable& mask, const cv::RotatedRect& rect, float* out, int n)
 {
     if (n <= 0)
         return;
@@ -108,18 +119,20 @@ void CBlobMeasures::ComputeWidthProfile(const cv::Mat& mask, const cv::RotatedRe
     for (int i = 0; i < 4; ++i)
         corners[i] = cv::Point(static_cast<int>(p[i].x - bounds.x), static_cast<int>(p[i].y - bounds.y));
     cv::fillConvexPoly(m_reference, corners, 4, cv::Scalar(255), cv::LINE_8);
+    m_referenceTable.Build(m_reference);
     cv::RotatedRect reference = rect;
     reference.center -= cv::Point2f(static_cast<float>(bounds.x), static_cast<float>(bounds.y));
 
     m_maskCounts.resize(static_cast<size_t>(n));
     m_rectCounts.resize(static_cast<size_t>(n));
+    cv::Point quad[4];
     for (int i = 0; i < n; ++i)
     {
         const double f = static_cast<double>(i + 1) / n;
-        KeepMaskEnd(mask, rect, f, false, m_end);
-        m_maskCounts[static_cast<size_t>(i)] = cv::countNonZero(m_end);
-        KeepMaskEnd(m_reference, reference, f, false, m_end);
-        m_rectCounts[static_cast<size_t>(i)] = cv::countNonZero(m_end);
+        GetMaskEndQuad(rect, f, false, quad);
+        m_maskCounts[static_cast<size_t>(i)] = static_cast<int>(mask.Outside(quad).count);
+        GetMaskEndQuad(reference, f, false, quad);
+        m_rectCounts[static_cast<size_t>(i)] = static_cast<int>(m_referenceTable.Outside(quad).count);
     }
     for (int i = 0; i < n; ++i)
     {
@@ -128,6 +141,185 @@ void CBlobMeasures::ComputeWidthProfile(const cv::Mat& mask, const cv::RotatedRe
         const int b = m_rectCounts[k] - (i > 0 ? m_rectCounts[k - 1] : 0);
         out[i] = b == 0 ? 0.0f : static_cast<float>(a) / static_cast<float>(b);
     }
+}
+
+namespace
+{
+
+// The rows cv::fillConvexPoly fills for a convex polygon with integer corners and 8-connected edges:
+// each edge is walked in 16.16 fixed point from the top corner down, and a row runs from the left
+// edge to the right one, each rounded. The outline is drawn besides (see CMaskTable::Outside).
+// left and right receive the inclusive span of each row in [0, rows), left > right where none.
+void FillSpans(const cv::Point* v, int npts, cv::Size size, int* left, int* right)
+{
+    constexpr int kShift = 16;
+    constexpr std::int64_t kOne = std::int64_t(1) << kShift;
+    struct tEdge
+    {
+        int idx;
+        int di;
+        std::int64_t x;
+        std::int64_t dx;
+        int ye;
+    } edge[2];
+    int top = 0;
+    int ymin = v[0].y, ymax = v[0].y, xmin = v[0].x, xmax = v[0].x;
+    for (int i = 0; i < npts; ++i)
+    {
+        if (v[i].y < ymin)
+        {
+            ymin = v[i].y;
+            top = i;
+        }
+        ymax = std::max(ymax, v[i].y);
+        xmax = std::max(xmax, v[i].x);
+        xmin = std::min(xmin, v[i].x);
+    }
+    if (npts < 3 || xmax < 0 || ymax < 0 || xmin >= size.width || ymin >= size.height)
+        return;
+    ymax = std::min(ymax, size.height - 1);
+    edge[0] = {top, 1, -kOne, 0, ymin};
+    edge[1] = {top, npts - 1, -kOne, 0, ymin};
+    int edges = npts;
+    int y = ymin;
+    do
+    {
+        for (tEdge& e : edge)
+        {
+            if (y < e.ye)
+                continue;
+            int from = e.idx;
+            int to = from + e.di;
+            if (to >= npts)
+                to -= npts;
+            while (edges-- > 0)
+            {
+                const int ty = v[to].y;
+                if (ty > y)
+                {
+                    const std::int64_t xs = std::int64_t(v[from].x) << kShift;
+                    const std::int64_t xe = std::int64_t(v[to].x) << kShift;
+                    e.ye = ty;
+                    e.dx = ((xe - xs) * 2 + (ty - y)) / (2 * (ty - y));
+                    e.x = xs;
+                    e.idx = to;
+                    break;
+                }
+                from = to;
+                to += e.di;
+                if (to >= npts)
+                    to -= npts;
+            }
+        }
+        if (edges < 0)
+            break;
+        if (y >= 0)
+        {
+            const bool swapped = edge[0].x > edge[1].x;
+            int x1 = static_cast<int>((edge[swapped ? 1 : 0].x + (kOne >> 1)) >> kShift);
+            int x2 = static_cast<int>((edge[swapped ? 0 : 1].x + (kOne >> 1)) >> kShift);
+            if (x2 >= 0 && x1 < size.width)
+            {
+                left[y] = std::max(x1, 0);
+                right[y] = std::min(x2, size.width - 1);
+            }
+        }
+        edge[0].x += edge[0].dx;
+        edge[1].x += edge[1].dx;
+    } while (++y <= ymax);
+}
+
+} // namespace
+
+void CMaskTable::Build(const cv::Mat& mask)
+{
+    m_mask = mask;
+    m_nCols = mask.cols;
+    m_nRows = mask.rows;
+    const size_t stride = static_cast<size_t>(m_nCols) + 1;
+    m_counts.resize(stride * static_cast<size_t>(m_nRows));
+    m_sums.resize(stride * static_cast<size_t>(m_nRows));
+    m_total = tMaskStats();
+    for (int y = 0; y < m_nRows; ++y)
+    {
+        const uchar* row = mask.ptr<uchar>(y);
+        std::int32_t* counts = &m_counts[stride * static_cast<size_t>(y)];
+        std::int32_t* sums = &m_sums[stride * static_cast<size_t>(y)];
+        std::int32_t c = 0, s = 0;
+        counts[0] = sums[0] = 0;
+        for (int x = 0; x < m_nCols; ++x)
+        {
+            if (row[x] != 0)
+            {
+                ++c;
+                s += x;
+            }
+            counts[x + 1] = c;
+            sums[x + 1] = s;
+        }
+        m_total.count += c;
+        m_total.sumX += s;
+        m_total.sumY += static_cast<std::int64_t>(c) * y;
+    }
+    m_left.assign(static_cast<size_t>(m_nRows), 0);
+    m_right.assign(static_cast<size_t>(m_nRows), -1);
+}
+
+tMaskStats CMaskTable::Outside(const cv::Point* quad)
+{
+    tMaskStats inside;
+    if (m_nRows == 0 || m_nCols == 0)
+        return inside;
+    int low = m_nRows, high = -1;
+    for (int i = 0; i < 4; ++i)
+    {
+        low = std::min(low, quad[i].y);
+        high = std::max(high, quad[i].y);
+    }
+    low = std::max(low, 0);
+    high = std::min(high, m_nRows - 1);
+    FillSpans(quad, 4, cv::Size(m_nCols, m_nRows), m_left.data(), m_right.data());
+    const size_t stride = static_cast<size_t>(m_nCols) + 1;
+    for (int y = low; y <= high; ++y)
+    {
+        const int l = m_left[static_cast<size_t>(y)], r = m_right[static_cast<size_t>(y)];
+        if (l > r)
+            continue;
+        const size_t at = stride * static_cast<size_t>(y);
+        const std::int32_t c =
+            m_counts[at + static_cast<size_t>(r) + 1] - m_counts[at + static_cast<size_t>(l)];
+        inside.count += c;
+        inside.sumX += m_sums[at + static_cast<size_t>(r) + 1] - m_sums[at + static_cast<size_t>(l)];
+        inside.sumY += static_cast<std::int64_t>(c) * y;
+    }
+    // The fill draws the outline too, and its pixels may stand a step outside the rows' spans.
+    m_outline.clear();
+    for (int e = 0; e < 4; ++e)
+    {
+        cv::LineIterator it(m_mask, quad[e], quad[(e + 1) % 4], 8, true);
+        for (int k = 0; k < it.count; ++k, ++it)
+        {
+            const cv::Point p = it.pos();
+            const size_t y = static_cast<size_t>(p.y);
+            if ((p.x >= m_left[y] && p.x <= m_right[y]) || **it == 0)
+                continue;
+            m_outline.push_back(static_cast<std::int64_t>(p.y) * m_nCols + p.x);
+        }
+    }
+    std::sort(m_outline.begin(), m_outline.end());
+    m_outline.erase(std::unique(m_outline.begin(), m_outline.end()), m_outline.end());
+    for (const std::int64_t at : m_outline)
+    {
+        ++inside.count;
+        inside.sumX += at % m_nCols;
+        inside.sumY += at / m_nCols;
+    }
+    for (int y = low; y <= high; ++y)
+    {
+        m_left[static_cast<size_t>(y)] = 0;
+        m_right[static_cast<size_t>(y)] = -1;
+    }
+    return {m_total.count - inside.count, m_total.sumX - inside.sumX, m_total.sumY - inside.sumY};
 }
 
 bool CBlobMeasures::GetMaskCentroid(const cv::Mat& mask, cv::Point& centre)

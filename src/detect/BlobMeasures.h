@@ -6,7 +6,44 @@
 
 #include <opencv2/core.hpp>
 
+#include <cstdint>
 #include <vector>
+
+// Set pixels of a mask: how many, and the sums of their coordinates.
+struct tMaskStats
+{
+    std::int64_t count = 0;
+    std::int64_t sumX = 0;
+    std::int64_t sumY = 0;
+};
+
+// Row sums of an 8-bit mask, so that the set pixels left outside a filled quadrilateral are counted
+// by its rows and outline instead of by painting a copy of the mask. The quadrilateral's pixels are
+// exactly those cv::fillConvexPoly paints (8-connected, no sub-pixel shift).
+class CMaskTable
+{
+public:
+    void Build(const cv::Mat& mask);
+    const tMaskStats& Total() const { return m_total; }
+    // The set pixels of the mask that a fill of quad would not cover.
+    tMaskStats Outside(const cv::Point* quad);
+
+private:
+    cv::Mat m_mask;
+    int m_nCols = 0;
+    int m_nRows = 0;
+    // Per row, cols + 1 running sums: of set pixels and of their x.
+    std::vector<std::int32_t> m_counts;
+    std::vector<std::int32_t> m_sums;
+    tMaskStats m_total;
+    std::vector<int> m_left;
+    std::vector<int> m_right;
+    std::vector<std::int64_t> m_outline;
+};
+
+// The corners of the part of the plane a mask end leaves out: rect widened twice across and moved by
+// f times its length from the start end (from the far end with farEnd), rounded to pixels.
+void GetMaskEndQuad(cv::RotatedRect rect, double f, bool farEnd, cv::Point corners[4]);
 
 class CBlobMeasures
 {
@@ -20,6 +57,8 @@ public:
                      cv::Mat& destination);
     // out[i]: the share of slice i (of n along the long axis, 0 at the start end) that the mask fills.
     void ComputeWidthProfile(const cv::Mat& mask, const cv::RotatedRect& rect, float* out, int n);
+    // The same on the table of the mask.
+    void ComputeWidthProfile(CMaskTable& mask, const cv::RotatedRect& rect, float* out, int n);
     // Rounded mean of the set pixels; (-1, -1) and false for an empty mask.
     static bool GetMaskCentroid(const cv::Mat& mask, cv::Point& centre);
 
@@ -35,6 +74,8 @@ private:
     std::vector<int> m_counts;
     std::vector<int> m_maskCounts;
     std::vector<int> m_rectCounts;
+    CMaskTable m_maskTable;
+    CMaskTable m_referenceTable;
 };
 
 // Corners of rect and the long axis from the start end to the far end.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 
 namespace
 {
@@ -64,17 +65,18 @@ cv::Point CHeadTailFinder::FindHeadAndTail(const cv::Mat& mask, const std::vecto
     }
 }
 
-cv::Point CHeadTailFinder::Tip(const cv::Mat& mask, const cv::RotatedRect& rect, float f, bool farEnd,
-                               int tries)
+cv::Point CHeadTailFinder::Tip(CMaskTable& mask, const cv::RotatedRect& rect, float f, bool farEnd, int tries)
 {
-    cv::Point tip(-1, -1);
     for (int t = 1; t <= tries; ++t)
     {
-        m_measures.KeepMaskEnd(mask, rect, static_cast<double>(f * static_cast<float>(t)), farEnd, m_end);
-        if (CBlobMeasures::GetMaskCentroid(m_end, tip))
-            break;
+        cv::Point quad[4];
+        GetMaskEndQuad(rect, static_cast<double>(f * static_cast<float>(t)), farEnd, quad);
+        const tMaskStats kept = mask.Outside(quad);
+        if (kept.count > 0)
+            return cv::Point(static_cast<int>(static_cast<double>(kept.sumX) / kept.count + 0.5),
+                             static_cast<int>(static_cast<double>(kept.sumY) / kept.count + 0.5));
     }
-    return tip;
+    return cv::Point(-1, -1);
 }
 
 cv::Point CHeadTailFinder::Decide(const cv::Mat& mask, const std::vector<cv::Point>& shape,
@@ -131,11 +133,15 @@ cv::Point CHeadTailFinder::Decide(const cv::Mat& mask, const std::vector<cv::Poi
         return none;
     const int n = std::min(kMaxSlices, static_cast<int>(length / 3));
     double score = 0, weight = 0;
+    // m_blobTable holds m_blob as it stands.
+    bool tableCurrent = false;
 
     if (n >= 5)
     {
         float prof[kMaxSlices];
-        m_measures.ComputeWidthProfile(m_blob, rect, prof, n);
+        m_blobTable.Build(m_blob);
+        tableCurrent = true;
+        m_measures.ComputeWidthProfile(m_blobTable, rect, prof, n);
         const float* top = std::max_element(prof, prof + n);
         const float maxVal = *top;
         const int maxIdx = static_cast<int>(top - prof);
@@ -213,6 +219,7 @@ cv::Point CHeadTailFinder::Decide(const cv::Mat& mask, const std::vector<cv::Poi
             m_cover.setTo(cv::Scalar(0));
             FillQuad(m_cover, p, cv::Scalar(255));
             cv::bitwise_and(m_blob, m_cover, m_blob);
+            tableCurrent = false;
             if (extended)
                 cv::bitwise_and(m_main, m_cover, m_main);
             const float side = static_cast<float>(cv::norm(p[k] - p[k + 1]));
@@ -225,22 +232,25 @@ cv::Point CHeadTailFinder::Decide(const cv::Mat& mask, const std::vector<cv::Poi
     }
 
     // The lighter half holds the head; a border cuts a half, so it does not vote then.
+    if (!tableCurrent)
+        m_blobTable.Build(m_blob);
     if (!touches)
     {
-        m_measures.KeepMaskEnd(m_blob, rect, 0.5, false, m_end);
-        const int cA = cv::countNonZero(m_end);
-        m_measures.KeepMaskEnd(m_blob, rect, 0.5, true, m_end);
-        const int cB = cv::countNonZero(m_end);
+        cv::Point quad[4];
+        GetMaskEndQuad(rect, 0.5, false, quad);
+        const std::int64_t cA = m_blobTable.Outside(quad).count;
+        GetMaskEndQuad(rect, 0.5, true, quad);
+        const std::int64_t cB = m_blobTable.Outside(quad).count;
         constexpr double kClear = static_cast<double>(0.9f);
         double d;
         if (cA < cB)
         {
-            d = cB * kClear > cA ? 1 : 0.5;
+            d = static_cast<double>(cB) * kClear > static_cast<double>(cA) ? 1 : 0.5;
             score -= d;
         }
         else
         {
-            d = cA * kClear > cB ? 1 : 0.5;
+            d = static_cast<double>(cA) * kClear > static_cast<double>(cB) ? 1 : 0.5;
             score += d;
         }
         weight += d;
@@ -249,8 +259,11 @@ cv::Point CHeadTailFinder::Decide(const cv::Mat& mask, const std::vector<cv::Poi
     float f = 0.1f;
     if (length * f < 3)
         f = 3 / length;
-    const cv::Point tipA = extended ? Tip(m_main, rect, f, false, 3) : Tip(m_blob, rect, f, false, 1);
-    const cv::Point tipB = extended ? Tip(m_main, rect, f, true, 3) : Tip(m_blob, rect, f, true, 1);
+    if (extended)
+        m_mainTable.Build(m_main);
+    const cv::Point tipA =
+        extended ? Tip(m_mainTable, rect, f, false, 3) : Tip(m_blobTable, rect, f, false, 1);
+    const cv::Point tipB = extended ? Tip(m_mainTable, rect, f, true, 3) : Tip(m_blobTable, rect, f, true, 1);
     const cv::Point frameA = tipA + o, frameB = tipB + o;
 
     enum Choice

@@ -41,14 +41,16 @@ private:
     cv::Point Decide(const cv::Mat& mask, const std::vector<cv::Point>& shape,
                      const std::vector<cv::Point>& main, cv::Point centre, cv::Point origin, bool extended,
                      const cv::RotatedRect* fitted);
-    cv::Point Tip(const cv::Mat& mask, const cv::RotatedRect& rect, float f, bool farEnd, int tries);
+    // The centroid of the mask's end, moved further in up to tries times while it is empty.
+    cv::Point Tip(CMaskTable& mask, const cv::RotatedRect& rect, float f, bool farEnd, int tries);
 
     CBlobMeasures m_measures;
     cv::Mat m_blob;
     cv::Mat m_cover;
     cv::Mat m_grown;
     cv::Mat m_main;
-    cv::Mat m_end;
     cv::Mat m_kernel;
+    CMaskTable m_blobTable;
+    CMaskTable m_mainTable;
     std::vector<std::vector<cv::Point>> m_contours;
 };
