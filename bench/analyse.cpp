@@ -9,7 +9,8 @@
 //     Each round runs, in turn: a plain decode-only loop, the engine with detection off, the
 //     analysis, and the analysis with head detection; the figures are the medians over the rounds.
 //     OUT.csv and OUT.head.csv receive the tracks of the two analyses (frame, time in ms, centre,
-//     head, box, outline).
+//     head, box, outline). --detection-only prints the detection's own rates alone (for profilers:
+//     DetectionOnlyFps holds the detection of 500 frames).
 //   bench_analyse --synthetic OUT.mp4 [WIDTH HEIGHT FRAMES]
 //     writes an H.264 synthetic video (a dark animal circling in a light arena) and its true track.
 #include "animals/AnimalSize.h"
@@ -386,14 +387,17 @@ int main(int argc, char** argv)
         std::fprintf(
             stderr,
             "usage: %s VIDEO PARAMS LEFT,TOP,RIGHT,BOTTOM OUT [--ellipse] [--scale MM] [--rounds N]\n"
+            "       [--detection-only]\n"
             "       %s --synthetic OUT.mp4 [WIDTH HEIGHT FRAMES]\n",
             argv[0], argv[0]);
         return 2;
     }
     int rounds = 1;
+    bool detectionOnly = false;
     for (int i = 5; i < argc; ++i)
     {
         setup.ellipse = setup.ellipse || std::strcmp(argv[i], "--ellipse") == 0;
+        detectionOnly = detectionOnly || std::strcmp(argv[i], "--detection-only") == 0;
         if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc)
             setup.scale = std::atof(argv[++i]);
         else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
@@ -408,6 +412,12 @@ int main(int argc, char** argv)
     if (setup.params.m_nMode == 4 && !setup.reference.empty())
         cv::cvtColor(setup.reference, setup.reference, cv::COLOR_RGB2GRAY);
     cv::setNumThreads(1);
+    if (detectionOnly)
+    {
+        std::printf("detection alone on decoded frames in memory: %.1f frames/s, %.1f with head\n",
+                    DetectionOnlyFps(setup, false), DetectionOnlyFps(setup, true));
+        return 0;
+    }
 
     const char* names[] = {"decode only", "engine only", "analysis", "analysis, head"};
     std::vector<double> fps[4], ratio[4];

@@ -92,6 +92,7 @@ void CDetectionPass::SegmentAndSelectBlobs(const cv::Mat& frame, cv::Mat& proces
                 return;
             }
             m_chosen = m_contours[static_cast<size_t>(chosen)];
+            m_nChosen = chosen;
             m_measures.ErodeBlobCore(m_chosen, filter.m_dScale);
             // The cut only removes points: a contour of the same length is the one fitted.
             m_bChosenFit = m_chosen.size() == m_contours[static_cast<size_t>(chosen)].size();
@@ -146,6 +147,7 @@ void CDetectionPass::SegmentAndSelectBlobs(const cv::Mat& frame, cv::Mat& proces
             if (chosen < 0 || ambiguous)
                 return;
             m_chosen = m_contours[static_cast<size_t>(chosen)];
+            m_nChosen = chosen;
             m_measures.ErodeBlobCore(m_chosen, filter.m_dScale);
             // The cut only removes points: a contour of the same length is the one fitted.
             m_bChosenFit = m_chosen.size() == m_contours[static_cast<size_t>(chosen)].size();
@@ -207,9 +209,13 @@ void CDetectionPass::FindHead(const std::vector<cv::Point>& contour, const cv::R
         cv::findContours(m_extended(widened), m_extContours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE,
                          widened.tl());
         size_t kept = 0;
+        const std::vector<cv::Point>& uncut = m_contours[static_cast<size_t>(m_nChosen)];
         for (size_t i = 0; i < m_extContours.size(); ++i)
         {
             std::optional<cv::RotatedRect> fitted;
+            // Where the opening took nothing off, the closing's contour is the chosen one, already fitted.
+            if (m_extContours[i] == uncut)
+                fitted = m_chosenFit;
             if (!IsBlobSizeAcceptable(filter, m_extContours[i], cv::Rect(), fitted))
                 continue;
             if (kept != i)

@@ -99,6 +99,8 @@ private:
     std::vector<std::vector<cv::Point>> m_contours;
     std::vector<std::vector<cv::Point>> m_extContours;
     std::vector<cv::Point> m_chosen;
+    // The index in m_contours of the chosen contour, before its cut; m_chosenFit is its fit.
+    int m_nChosen = 0;
     // Oriented rectangles already fitted this frame, so that no contour is fitted twice.
     cv::RotatedRect m_chosenFit;
     bool m_bChosenFit = false;
