@@ -67,10 +67,9 @@ void CDetectionPass::SegmentAndSelectBlobs(const cv::Mat& frame, cv::Mat& proces
             for (int i = static_cast<int>(m_contours.size()) - 1; i >= 0; --i)
             {
                 const auto& c = m_contours[static_cast<size_t>(i)];
-                // The size test's border allowance is for the window the contour was found in.
-                std::optional<cv::RotatedRect> fitted;
-                bool accept = IsBlobSizeAcceptable(filter, c, window, fitted);
-                if (accept && near)
+                // Both tests must pass; the distance is far cheaper than the size test's fit.
+                bool accept = true;
+                if (near)
                 {
                     const cv::Rect box = cv::boundingRect(c) + origin;
                     const float cx = box.x + 0.5f * box.width, cy = box.y + 0.5f * box.height;
@@ -78,9 +77,15 @@ void CDetectionPass::SegmentAndSelectBlobs(const cv::Mat& frame, cv::Mat& proces
                     const float distance = std::sqrt(dx * dx + dy * dy);
                     accept = !(elapsed * speed < distance);
                 }
+                // The size test's border allowance is for the window the contour was found in.
+                std::optional<cv::RotatedRect> fitted;
+                if (accept)
+                    accept = IsBlobSizeAcceptable(filter, c, window, fitted);
                 if (accept)
                 {
-                    ++kept;
+                    // A second plausible blob fails the frame whatever the others are.
+                    if (++kept > 1)
+                        break;
                     chosen = i;
                     m_chosenFit = *fitted;
                 }
