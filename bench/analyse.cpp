@@ -259,6 +259,20 @@ struct tSetup
     cv::Mat reference;
 };
 
+// The set-up's arena zone in a layer of a frame of that size.
+void AddArena(CLstZones& layer, const tSetup& setup, int width, int height)
+{
+    layer.m_Width = width;
+    layer.m_Height = height;
+    auto* zone = new CDrawRect(setup.arena);
+    if (setup.ellipse)
+        zone->m_nShape = kZoneEllipse;
+    zone->SetId(1);
+    zone->SetName("Arena");
+    zone->SetArena(true);
+    layer.AddZone(std::unique_ptr<CDrawObj>(zone));
+}
+
 // One run of the synchronous analysis on a fresh engine; mode 6 (no detection) measures the engine's
 // reading alone. track receives the CSV when given.
 tPassResult EnginePass(const tSetup& setup, bool detect, bool head, std::string* track)
@@ -269,15 +283,7 @@ tPassResult EnginePass(const tSetup& setup, bool detect, bool head, std::string*
     if (engine.OpenVideoFile(&file) != kOpenDone)
         return r;
     CLstZones layer;
-    layer.m_Width = engine.m_nWidth;
-    layer.m_Height = engine.m_nHeight;
-    auto* zone = new CDrawRect(setup.arena);
-    if (setup.ellipse)
-        zone->m_nShape = kZoneEllipse;
-    zone->SetId(1);
-    zone->SetName("Arena");
-    zone->SetArena(true);
-    layer.AddZone(std::unique_ptr<CDrawObj>(zone));
+    AddArena(layer, setup, engine.m_nWidth, engine.m_nHeight);
     {
         CRecursiveLockGuard guard(engine.m_lock, INFINITE);
         engine.m_detect.SetArena(&layer, nullptr);
@@ -323,15 +329,7 @@ double DetectionOnlyFps(const tSetup& setup, bool head)
     if (frames.empty())
         return 0;
     CLstZones layer;
-    layer.m_Width = frames[0].cols;
-    layer.m_Height = frames[0].rows;
-    auto* zone = new CDrawRect(setup.arena);
-    if (setup.ellipse)
-        zone->m_nShape = kZoneEllipse;
-    zone->SetId(1);
-    zone->SetName("Arena");
-    zone->SetArena(true);
-    layer.AddZone(std::unique_ptr<CDrawObj>(zone));
+    AddArena(layer, setup, frames[0].cols, frames[0].rows);
     CDetectionSettings settings;
     settings.SetArena(&layer, nullptr);
     settings.SetFromParams(&setup.params, DefaultArea());
