@@ -589,7 +589,9 @@ TEST_F(SQLiteBusyTest, BeginWaitsForAShortLock)
         [&]
         {
             SQLite::Database db;
-            const bool ok = db.Open(m_path) == SQLITE_OK && db.BeginTransaction() &&
+            // No sync on commit: under a loaded disk an fsync alone can outlast the waiter's retries.
+            const bool ok = db.Open(m_path) == SQLITE_OK &&
+                            db.Execute("pragma synchronous=off") == SQLITE_OK && db.BeginTransaction() &&
                             db.Execute("insert into T values(1)") == SQLITE_OK;
             locked.set_value();
             if (!ok)
