@@ -1,3 +1,4 @@
+#include "controls/html/HtmlResources.h"
 #include "core/AppCore.h"
 #include "testlib/TempDir.h"
 
@@ -5,7 +6,7 @@
 
 namespace
 {
-// The dialogs show the texts of the built English language database.
+// The dialogs show the texts of the built English language database and the built pictures.
 class EnglishTexts : public testing::Environment
 {
 public:
@@ -13,6 +14,7 @@ public:
     {
         AppCore().m_Language.SetLocation(wxString::FromUTF8(testlib::BinDir().string()), "morvena");
         AppCore().m_Language.SetInterfaceLanguage(1033);
+        CResourceFolder::SetDefaultFolder(wxString::FromUTF8((testlib::BinDir() / "res").string()));
     }
 };
 
