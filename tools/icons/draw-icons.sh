@@ -113,3 +113,27 @@ for size in 16 32 48 64; do
         -resize "${size}x${size}" -strip "PNG32:$out_i/128_${size}.png"
 done
 cp "$out_i/128_32.png" "$out_i/128.png"
+
+# The range slider, drawn pixel for pixel (no smoothing: its key colour, magenta, must not bleed
+# into the edges) and the colour of the top-left pixel is the one left out. 383 the channel,
+# 230 x 20, its groove on rows 0 to 8; 384 six bands of 7 rows
+# whose colour at a column is the colour of the value under it (columns 3 to 226 run from the
+# lowest value to the highest); 385 the thumb, 7 x 9.
+convert -size 230x20 xc:magenta +antialias -fill '#e4e4e4' -stroke none -draw 'rectangle 0,0 229,8' \
+    -fill '#8a8a8a' -draw 'rectangle 0,0 229,0' -draw 'rectangle 0,0 0,8' \
+    -fill white -draw 'rectangle 0,8 229,8' -draw 'rectangle 229,1 229,8' \
+    -fill '#a0a0a0' -draw 'rectangle 3,9 3,9' -draw 'rectangle 58,9 58,9' -draw 'rectangle 114,9 114,9' \
+    -draw 'rectangle 170,9 170,9' -draw 'rectangle 226,9 226,9' -fill magenta -draw 'point 0,0' \
+    -draw 'point 229,0' -draw 'point 0,8' -draw 'point 229,8' -strip "PNG24:$out_b/383.png"
+convert -size 230x7 xc: -fx 'min(max((i-3)/223,0),1)' -colorspace sRGB -type TrueColor "$tmp/ramp.png"
+convert "$tmp/ramp.png" -channel GB -evaluate set 0 +channel "$tmp/band0.png"
+convert "$tmp/ramp.png" -channel RB -evaluate set 0 +channel "$tmp/band1.png"
+convert "$tmp/ramp.png" -channel RG -evaluate set 0 +channel "$tmp/band2.png"
+convert "$tmp/ramp.png" -channel R -fx '0.55+0.4*u' -channel G -fx '0.3+0.35*u' -channel B -evaluate set 8% \
+    +channel "$tmp/band3.png"
+convert "$tmp/ramp.png" \( -size 230x7 xc:white \) \( -size 230x7 xc:gray50 \) -combine -set colorspace HSL \
+    -colorspace sRGB "$tmp/band4.png"
+cp "$tmp/ramp.png" "$tmp/band5.png"
+convert "$tmp"/band{0..5}.png -append -strip "PNG24:$out_b/384.png"
+convert -size 7x9 xc:magenta +antialias -fill '#3f6296' -stroke none -draw 'polygon 3,0 6,3 6,8 0,8 0,3' \
+    -fill '#7fa3d6' -draw 'rectangle 2,3 4,6' -strip "PNG24:$out_b/385.png"
