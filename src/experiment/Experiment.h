@@ -18,6 +18,7 @@
 #include "experiment/ProtocolIntLists.h"
 #include "experiment/TestRecord.h"
 #include "experiment/VideoFile.h"
+#include "protocol/Behavior.h"
 #include "protocol/Protocol.h"
 
 #include <wx/file.h>
@@ -80,6 +81,22 @@ struct tExperimentShell
     // Runs on the copying thread once the working copy made while the experiment loads is done;
     // the application then calls FinishWorkingCopy on its own thread.
     std::function<void()> m_WorkingCopyDone;
+    // Measures every analysed test again with the experiment's new smoothing, under a progress
+    // window; false when it could not be written (the user was told). Without it nothing is
+    // measured again.
+    std::function<bool()> m_RecomputeSmoothing;
+    // Refreshes the results page when it shows; false when it does not (the results are then
+    // marked out of date).
+    std::function<bool()> m_RefreshShownResults;
+};
+
+// The tests planned and not yet made, by their planned date against the local day of now, each
+// list in date order (equal dates in id order).
+struct tScheduledTests
+{
+    std::vector<const CInfosTest*> m_Overdue;
+    std::vector<const CInfosTest*> m_Today;
+    std::vector<const CInfosTest*> m_Later;
 };
 
 // Renames a file or folder, never over anything; false when nothing moved.
@@ -172,6 +189,20 @@ public:
 
     void ParseSmoothing(const wxString& text);
     void ParseReportsFont(const wxString& text);
+    // Nothing (false) when the three equal the current ones. Else they are kept, the analysed
+    // tests measured again, "Smooth" written, and the results refreshed or marked out of date.
+    bool SetSmoothing(int method, int minDistance, int unit);
+    // The five methods with their numbers, the current one selected (else the first).
+    tChoiceList GetSmoothingChoices() const;
+    // Pixels (0) and the two distance units of the settings (1, 2), the current one selected.
+    tChoiceList GetMinDistanceUnitChoices() const;
+    // Kept and written ("RefreshResultAuto", "ReportsFont"); false when the write failed.
+    bool SetRefreshResultAuto(bool bAuto);
+    bool SetReportsFont(bool bBold, bool bItalic, bool bSameInExports);
+    // now: seconds since 1970; the day's limits are those of the local calendar day.
+    tScheduledTests GetScheduledTests(std::int64_t now) const;
+    // On the current test's own copy of its protocol and on the experiment's protocol of that id.
+    void SetZoneDisplayFlag(int idZone, int flagIndex, bool value);
 
     void ResetDisplayOptions();
     void ParseDisplayOptions(const wxString& text);
