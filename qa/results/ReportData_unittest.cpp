@@ -4,6 +4,7 @@
 #include "detect/TrackBlob.h"
 #include "experiment/Experiment.h"
 #include "experiment/ExperimentDb.h"
+#include "experiment/SettingsRows.h"
 #include "results/Recalculate.h"
 #include "testlib/TempDir.h"
 #include "testlib/TempExperiment.h"
@@ -337,3 +338,71 @@ TEST_F(ReportDataTest, InactivityOfOneProtocol)
 }
 
 } // namespace
+
+namespace
+{
+
+// Stands for the open experiment, working on the fixture's file.
+class FileHost : public CExperimentFileHost
+{
+public:
+    explicit FileHost(const wxString& path) : m_path(path) { m_previous = SetExperimentFileHost(this); }
+    ~FileHost() override { SetExperimentFileHost(m_previous); }
+    wxString GetExperimentPath() const override { return m_path; }
+    wxString GetWorkingPath() const override { return m_path; }
+    bool IsReadOnly() const override { return false; }
+    void SetModified() override {}
+
+private:
+    wxString m_path;
+    CExperimentFileHost* m_previous = nullptr;
+};
+
+double StoredDistance(SQLite::Database& db, int idTest)
+{
+    SQLite::TablePtr t = db.Query("select Distance from Tests where Id=?", {idTest});
+    return t.MoveFirst() ? t->GetDouble("Distance") : -1;
+}
+
+} // namespace
+
+// With a minimal move of 30 pixels, test 1 (10-pixel steps from x 10 to 110) keeps 10, 40, 70 and
+// 100, and test 2 (20-pixel steps) every second sample: 90 and 200 mm.
+TEST_F(ReportDataTest, NewSmoothingMeasuresTheAnalysedTestsAgain)
+{
+    const FileHost host(file.Path());
+    int runs = 0;
+    experiment.m_Shell.m_RecomputeSmoothing = [&]
+    {
+        return RecomputeSmoothing(experiment,
+                                  [&](const std::function<bool(const tWorkerProgress&)>& work)
+                                  {
+                                      ++runs;
+                                      return work({});
+                                  });
+    };
+    experiment.m_Smoothing = {0, 0, 0};
+    experiment.m_CurrentTest.m_Id = 2;
+    experiment.m_nResultsOutOfDate = 0;
+    tResultsModel model = Model(0);
+    ASSERT_TRUE(Run(model));
+    ASSERT_GT(CachedCount(), 0);
+
+    ASSERT_TRUE(experiment.SetSmoothing(0, 30, 0));
+    EXPECT_EQ(1, runs);
+    EXPECT_NEAR(90, StoredDistance(db, 1), 1e-9);
+    EXPECT_NEAR(200, StoredDistance(db, 2), 1e-9);
+    EXPECT_NEAR(90, experiment.m_Tests[1]->m_Distance, 1e-9);
+    EXPECT_NEAR(200, experiment.m_Tests[2]->m_Distance, 1e-9);
+    EXPECT_EQ("0|30|0", GetInfoString(db, "Smooth"));
+    EXPECT_EQ(1, experiment.m_nResultsOutOfDate);
+    // The analysed tests' cached values went with their old measures.
+    SQLite::TablePtr cached = db.Query("select count(*) from ReportsData where IdTest<=4");
+    ASSERT_TRUE(cached.MoveFirst());
+    EXPECT_EQ(0, cached->GetFirstInt());
+    // The current test was read again, with its points.
+    EXPECT_EQ(11, experiment.m_CurrentTest.m_Track.GetPointCount());
+
+    EXPECT_FALSE(experiment.SetSmoothing(0, 30, 0));
+    EXPECT_EQ(1, runs);
+}

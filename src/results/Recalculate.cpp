@@ -4,6 +4,7 @@
 #include "db/Transaction.h"
 #include "experiment/Experiment.h"
 #include "experiment/ExperimentDb.h"
+#include "experiment/RecordRows.h"
 #include "experiment/TestRecord.h"
 #include "results/ReportData.h"
 
@@ -132,4 +133,27 @@ void ApplyRecalculatedTests(CExperiment& experiment, const std::vector<tRecalcul
     }
     if (!tests.empty())
         experiment.SetResultsOutOfDate();
+}
+
+bool RecomputeSmoothing(CExperiment& experiment, const tWorkRunner& run)
+{
+    const CResultsSnapshot snapshot(experiment);
+    std::vector<tRecalculatedTest> tests;
+    const bool committed = run(
+        [&snapshot, &tests](const tWorkerProgress& progress)
+        {
+            SQLite::Database db;
+            return OpenExperimentDb(db, nullptr, false, false, false) &&
+                   RecalculateAnalysedTests(db, snapshot, progress, tests);
+        });
+    if (!committed)
+        return false;
+    ApplyRecalculatedTests(experiment, tests);
+    if (experiment.m_CurrentTest.m_Id >= 0)
+    {
+        SQLite::Database db;
+        if (OpenExperimentDb(db, nullptr, true, false, false))
+            LoadTest(db, experiment, experiment.m_CurrentTest, true);
+    }
+    return true;
 }

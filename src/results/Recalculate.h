@@ -5,6 +5,7 @@
 // summary columns and drops the tests' cached results in one transaction; the caller puts the
 // new summaries into the experiment on the user-interface thread once the write is committed.
 
+#include <functional>
 #include <vector>
 
 class CExperiment;
@@ -40,3 +41,10 @@ bool RecalculateTestsInactivity(SQLite::Database& db, const CResultsSnapshot& sn
 // User-interface thread, after a committed run: the summaries take the values and the results
 // are out of date.
 void ApplyRecalculatedTests(CExperiment& experiment, const std::vector<tRecalculatedTest>& tests);
+
+// Runs the work, in the program on a worker under a progress window; its result is the work's.
+using tWorkRunner = std::function<bool(const std::function<bool(const tWorkerProgress&)>& work)>;
+// The experiment's new smoothing applied to every analysed test: measured again on a connection
+// of the work's own, then, once committed, the summaries taken and the current test read again
+// with its points. False when nothing was committed.
+bool RecomputeSmoothing(CExperiment& experiment, const tWorkRunner& run);
