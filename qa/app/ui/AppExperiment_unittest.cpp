@@ -1,14 +1,23 @@
 // The application object opening and closing a real experiment in its main frame.
+#include "app/RecentFiles.h"
 #include "app/ui/ChildView.h"
+#include "app/ui/DlgRenameExperiment.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/MorvenaApp.h"
+#include "app/ui/UpgradeProgress.h"
+#include "controls/DlgProgress.h"
+#include "controls/MyEdit.h"
 #include "core/AppCore.h"
 #include "experiment/ExperimentDb.h"
+#include "experiment/ExperimentUpgrade.h"
 #include "experiment/SettingsRows.h"
+#include "platform/Settings.h"
 
 #include "LangIds.h"
 
+#include "controls/DialogDriver.h"
 #include "testlib/GuiPump.h"
+#include "testlib/OldExperiment.h"
 #include "testlib/TempExperiment.h"
 #include "testlib/UiRecorder.h"
 #include "testlib/WxPrint.h"
@@ -16,7 +25,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <wx/app.h>
+#include <wx/button.h>
 #include <wx/filename.h>
+#include <wx/gauge.h>
 
 #include <filesystem>
 #include <fstream>
@@ -249,6 +260,157 @@ TEST_F(AppFixture, SecondStartWaitsItsTurnAndNeverClosesTheExperimentForAFileItC
         EXPECT_EQ(app->m_Experiment.GetExperimentPath(), other.Path());
         EXPECT_TRUE(app->IsExperimentAvailable());
         EXPECT_EQ(frame->GetPage(), CChildView::PAGE_EXPERIMENT);
+    }
+}
+
+bool CommandEnabled(CMainFrame* frame, int id)
+{
+    wxUpdateUIEvent event(id);
+    frame->ProcessWindowEvent(event);
+    return event.GetEnabled();
+}
+
+// Answers the rename dialog with the typed text, then with Cancel if it stays up.
+struct RenameAnswer
+{
+    explicit RenameAnswer(const wxString& typed)
+        : ok([] { return FindShown<CDlgRenameExperiment>() != nullptr; },
+             [this, typed]
+             {
+                 CDlgRenameExperiment* dialog = FindShown<CDlgRenameExperiment>();
+                 shown = dialog->GetEdit()->GetValue();
+                 dialog->GetEdit()->ChangeValue(typed);
+                 Click(dialog->GetButton(IDOK));
+                 if (dialog->IsModal())
+                 {
+                     stayed = true;
+                     Click(dialog->GetButton(IDCANCEL));
+                 }
+             })
+    {
+    }
+    wxString shown;
+    bool stayed = false;
+    DialogDriver ok;
+};
+
+TEST_F(AppFixture, RenameMovesTheExperimentAndTheRecentListFollows)
+{
+    ASSERT_TRUE(created);
+    ASSERT_TRUE(app->OpenExperimentFile(file.Path(), false));
+    ASSERT_TRUE(app->m_Experiment.FinishWorkingCopy());
+    EXPECT_TRUE(CommandEnabled(frame, ID_BT_RIBB_EXP_RENAME));
+    // A recording writes into the side folder the rename would move.
+    app->m_nRecordingState = 1;
+    EXPECT_FALSE(CommandEnabled(frame, ID_BT_RIBB_EXP_RENAME));
+    app->m_nRecordingState = 0;
+
+    const wxString mice = file.Dir().FileW("mice.mvdb");
+    {
+        RenameAnswer answer("  mice ");
+        app->RenameExperiment();
+        ASSERT_TRUE(answer.ok.Ran());
+        EXPECT_EQ("rats", answer.shown);
+        EXPECT_FALSE(answer.stayed);
+    }
+    EXPECT_TRUE(ui.Boxes().empty()) << ui.Boxes().front().text;
+    EXPECT_EQ(mice, app->m_Experiment.GetExperimentPath());
+    EXPECT_TRUE(wxFileName::FileExists(mice));
+    EXPECT_FALSE(wxFileName::FileExists(file.Path()));
+    EXPECT_TRUE(wxFileName::DirExists(file.Dir().FileW("mice_files")));
+    ASSERT_FALSE(app->m_arRecentFiles.empty());
+    EXPECT_EQ(mice, app->m_arRecentFiles.front());
+    EXPECT_EQ(app->m_arRecentFiles.end(),
+              std::find(app->m_arRecentFiles.begin(), app->m_arRecentFiles.end(), file.Path()));
+    // Stored, as the next start reads it.
+    std::vector<wxString> stored;
+    LoadRecentFiles(platform::SettingsStore::Get(), stored);
+    ASSERT_FALSE(stored.empty());
+    EXPECT_EQ(mice, stored.front());
+    EXPECT_EQ(frame->GetLabel(), FormatLang(IDS_WINDOW_TITLE_FMT, mice));
+
+    // An empty name is asked again; a taken one is refused and nothing moves.
+    {
+        RenameAnswer answer("   ");
+        app->RenameExperiment();
+        EXPECT_TRUE(answer.stayed);
+    }
+    ASSERT_EQ(1u, ui.Boxes().size());
+    EXPECT_EQ(LangString(IDS_PLEASE_ENTER_A_NAME), ui.Boxes()[0].text);
+    ui.Clear();
+    ASSERT_TRUE(wxFileName::Mkdir(file.Dir().FileW("taken_files")));
+    {
+        RenameAnswer answer("taken");
+        app->RenameExperiment();
+    }
+    ASSERT_EQ(1u, ui.Boxes().size());
+    EXPECT_EQ(LangString(IDS_MSG_UNABLE_RENAME_EXPERIMENT_FILE), ui.Boxes()[0].text);
+    EXPECT_EQ(mice, app->m_Experiment.GetExperimentPath());
+    EXPECT_TRUE(wxFileName::FileExists(mice));
+    EXPECT_FALSE(wxFileName::FileExists(file.Dir().FileW("taken.mvdb")));
+}
+
+// Counts, while the upgrade runs, what its window shows.
+class WatchedUpgradeWindow : public CUpgradeProgressWindow
+{
+public:
+    using CUpgradeProgressWindow::CUpgradeProgressWindow;
+    void Step() override
+    {
+        CUpgradeProgressWindow::Step();
+        if (CDlgProgress* window = GetWindow())
+        {
+            m_title = window->GetTitle();
+            m_shown = window->IsShown();
+            m_cancelShown = window->GetCancel()->IsShown();
+            m_lastValue = window->GetProgress()->GetValue();
+            ++m_steps;
+        }
+    }
+    wxString m_title;
+    bool m_shown = false;
+    bool m_cancelShown = true;
+    int m_lastValue = 0;
+    int m_steps = 0;
+};
+
+TEST_F(AppFixture, OneProgressWindowServesAWholeUpgrade)
+{
+    ASSERT_TRUE(created);
+    struct Case
+    {
+        int version;
+        int windows;
+        int steps;
+    };
+    // Version 0 counts its point tables and then the tests of the rebuild; 10 counts nothing.
+    for (const Case c : {Case{0, 1, 3}, Case{3, 1, 2}, Case{10, 0, 0}})
+    {
+        SCOPED_TRACE(c.version);
+        const wxString path = file.Dir().FileW(wxString::Format("old%d.mvdb", c.version));
+        SQLite::Database db;
+        testlib::MakeOldExperimentFile(db, path, c.version);
+        if (c.version < 13)
+            for (const int id : {1, 2})
+                ASSERT_EQ(SQLITE_OK,
+                          db.Execute(wxString::Format(
+                              "insert into Tests(Id, Title, IdProtocol) values (%d, 't', -1)", id)));
+        if (c.version == 0)
+            testlib::CreateOldPointTable(db, 1);
+        CExperiment experiment;
+        WatchedUpgradeWindow window(frame);
+        EXPECT_TRUE(UpgradeExperimentDb(db, experiment, &window));
+        EXPECT_EQ(c.windows, window.GetWindowsMade());
+        EXPECT_EQ(nullptr, window.GetWindow());
+        EXPECT_EQ(c.steps, window.m_steps);
+        if (c.windows > 0)
+        {
+            EXPECT_EQ(LangString(IDS_UPGRADE_IN_PROGRESS), window.m_title);
+            EXPECT_TRUE(window.m_shown);
+            EXPECT_FALSE(window.m_cancelShown);
+            EXPECT_GT(window.m_lastValue, 0);
+        }
+        EXPECT_TRUE(ui.Boxes().empty()) << ui.Boxes().front().text;
     }
 }
 

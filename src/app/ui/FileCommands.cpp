@@ -1,4 +1,5 @@
-// The File commands of the application: new, open, save, close and clean up.
+// The File commands of the application: new, open, save, close, rename and clean up.
+#include "app/ui/DlgRenameExperiment.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/MorvenaApp.h"
 #include "controls/UPDialog.h"
@@ -48,6 +49,30 @@ void CMorvenaApp::BindFileCommands(CMainFrame& frame)
             wxEVT_MENU, [this](wxCommandEvent&) { OnFileClose(); }, id);
     frame.Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { OnFileClean(); }, ID_BT_RIBB_FILE_CLEAN);
+    frame.Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { RenameExperiment(); }, ID_BT_RIBB_EXP_RENAME);
+}
+
+void CMorvenaApp::RenameExperiment()
+{
+    // A recording writes into the side folder that the rename moves.
+    if (!IsExperimentAvailable() || IsBusy() || m_Experiment.IsReadOnly(true))
+        return;
+    const wxString current = m_Experiment.GetFileTitle();
+    CDlgRenameExperiment dialog(GetMainFrame(), current);
+    if (dialog.ShowModal() != IDOK || dialog.m_strName == current)
+        return;
+    const CFileOperation operation(*this);
+    int failure = 0;
+    {
+        wxBusyCursor wait;
+        if (m_Experiment.m_Shell.m_CloseVideoSources)
+            m_Experiment.m_Shell.m_CloseVideoSources();
+        failure = m_Experiment.RenameFiles(dialog.m_strName);
+    }
+    if (failure != 0)
+        platform::Ui().MessageBox(LangString(failure), "Morvena", MB_OK | MB_ICONWARNING);
+    UpdateTitle();
 }
 
 void CMorvenaApp::OnFileNew()

@@ -96,8 +96,9 @@ std::vector<tCommandRule> MakeRules()
          [](const S& s) { return s.showPaneDisplayTest; }},
 
         // Experiment.
-        {CMD(ID_BT_RIBB_EXP_RENAME), kExperiment, [](const S& s) { return s.available && !s.readOnly; },
-         nullptr},
+        // A recording writes into the side folder that a rename moves.
+        {CMD(ID_BT_RIBB_EXP_RENAME), nullptr,
+         [](const S& s) { return s.available && !s.readOnly && !s.Busy(); }, nullptr},
         {CMD(ID_BT_RIBB_FILE_IMPORT), kExperiment, available, nullptr},
         {CMD(ID_BT_RIBB_EXP_OPT), kExperimentPage, nullptr, nullptr},
         {CMD(ID_BT_RIBB_IMG_REF), kExperiment, nullptr, nullptr},

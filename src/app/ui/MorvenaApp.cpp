@@ -4,15 +4,19 @@
 #include "app/SavedLayout.h"
 #include "app/ui/ChildView.h"
 #include "app/ui/MainFrame.h"
+#include "app/ui/UpgradeProgress.h"
 #include "controls/AboutDlg.h"
 #include "controls/MsgBox.h"
 #include "controls/Translate.h"
+#include "controls/UPDialog.h"
 #include "core/DebugFile.h"
 #include "experiment/ExperimentUpgrade.h"
 #include "platform/Settings.h"
 #include "platform/UiServices.h"
 #include "platform/Version.h"
 #include "platform/ui/WxUiServices.h"
+#include "results/Recalculate.h"
+#include "results/ReportData.h"
 
 #include "LangIds.h"
 
@@ -358,7 +362,39 @@ void CMorvenaApp::InstallExperimentShell()
             SaveRecentFiles();
     };
     shell.m_UpgradeDb = [this](SQLite::Database& db)
-    { return UpgradeExperimentDb(db, m_Experiment, nullptr); };
+    {
+        CUpgradeProgressWindow progress(GetMainFrame());
+        return UpgradeExperimentDb(db, m_Experiment, &progress);
+    };
+    shell.m_RenameRecentFile = [this](const wxString& from, const wxString& to)
+    {
+        for (wxString& file : m_arRecentFiles)
+            if (file.IsSameAs(from, false))
+                file = to;
+        SaveRecentFiles();
+    };
+    shell.m_RecomputeSmoothing = [this]
+    {
+        return RecomputeSmoothing(m_Experiment,
+                                  [this](const std::function<bool(const tWorkerProgress&)>& work)
+                                  {
+                                      bool committed = false;
+                                      CUPDialog dialog(
+                                          GetMainFrame(),
+                                          [&work, &committed](tUPWorkerData* data)
+                                          {
+                                              data->SetText(LangString(IDS_CALCULATION_PROGRESS));
+                                              tWorkerProgress progress;
+                                              progress.m_SetProgress = [data](int percent)
+                                              { data->SetProgress(percent); };
+                                              committed = work(progress);
+                                              return committed;
+                                          },
+                                          nullptr, LangString(IDS_CALCULATION), false);
+                                      dialog.DoModal();
+                                      return committed;
+                                  });
+    };
     shell.m_ReadHistoryString = [this](const wxString& name) { return ReadHistoryString(name); };
     shell.m_WriteHistoryString = [this](const wxString& name, const wxString& value)
     { WriteHistoryString(name, value); };

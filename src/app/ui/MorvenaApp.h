@@ -74,6 +74,8 @@ public:
     void OnFileClose();
     // Compacts the working file on a worker under the progress dialog.
     void OnFileClean();
+    // Asks for the new name and moves the experiment's files to it.
+    void RenameExperiment();
 
     void UpdateTitle();
     // "Morvena - <path>" with "*" when modified in working-copy mode, " ( Read only )" when
