@@ -1,0 +1,1113 @@
+#include "reports/ReportGridModel.h"
+
+#include "animals/Animal.h"
+#include "animals/Field.h"
+#include "core/AppCore.h"
+#include "experiment/Experiment.h"
+#include "experiment/TestNameTemplate.h"
+#include "experiment/VideoFile.h"
+#include "protocol/Protocol.h"
+#include "results/ResultTypes.h"
+#include "results/ResultValues.h"
+
+#include "LangIds.h"
+
+#include <algorithm>
+#include <climits>
+#include <set>
+
+namespace
+{
+
+bool IsListField(const CField* field)
+{
+    return field && (field->m_Type == kFieldChoice || field->m_Type == kFieldZoneChoice);
+}
+
+bool IdInList(const wxString& list, int id)
+{
+    return list.Contains(wxString::Format(",%d,", id));
+}
+
+void AppendId(wxString& list, int id)
+{
+    list += list.empty() ? wxString::Format(",%d,", id) : wxString::Format("%d,", id);
+}
+
+template <class T> int Compare3(const T& a, const T& b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+} // namespace
+
+CReportGridModel::CReportGridModel(const CExperiment& experiment) : m_Experiment(experiment) {}
+
+bool CReportGridModel::tListFilter::Passes(int idTest) const
+{
+    if (!m_Include.empty() && !IdInList(m_Include, idTest))
+        return false;
+    return m_Exclude.empty() || !IdInList(m_Exclude, idTest);
+}
+
+void CReportGridModel::SetGroupBy(const wxString& groupBy, int order)
+{
+    m_strGroupBy = groupBy;
+    m_nOrder = order;
+}
+
+void CReportGridModel::DeleteAllRows()
+{
+    m_DisplayedRows.clear();
+    m_Roots.clear();
+}
+
+int CReportGridModel::BuildGroupTree(int idProtocol, const wxString& include, const wxString& exclude)
+{
+    wxString text = m_strGroupBy;
+    m_nEffectiveOrder = m_nOrder;
+    if (m_strGroupBy == "Wks")
+    {
+        m_nEffectiveOrder = m_Experiment.m_nOrderField;
+        text = m_Experiment.m_strGroupBy;
+    }
+    ParseProtocolIntLists(m_GroupLists, text, m_Experiment.m_Fields, m_Experiment.m_Protocols);
+
+    m_strRootText = LangString(IDS_ANIMALS_TESTS);
+    auto root = std::make_unique<CReportRow>();
+    root->m_Value.m_Kind = RowKind::Text;
+    root->m_Value.m_strText = m_strRootText;
+    root->m_nLevel = 1;
+    m_Roots.push_back(std::move(root));
+    CReportRow* top = m_Roots.back().get();
+
+    const tListFilter lists{include, exclude};
+    int count = 0;
+    if (idProtocol >= 0 && GetProtocolIntListCount(m_GroupLists, idProtocol, m_Experiment.m_Fields) == 0)
+    {
+        AddTestItems(top, -1, count, tPaths{}, idProtocol, lists);
+    }
+    else if (m_bResultsMode)
+    {
+        // A negative protocol has no list of its own: the results tree stays empty below the root.
+        if (idProtocol >= 0)
+        {
+            const int levels = GetProtocolIntListCount(m_GroupLists, idProtocol, m_Experiment.m_Fields);
+            int level = 0;
+            while (level < levels && GetProtocolIntListItem(m_GroupLists, idProtocol, level) == -2)
+                ++level;
+            if (level < levels)
+            {
+                tPaths paths;
+                AddGroupLevel(top, level, -1, count, paths, idProtocol, lists);
+            }
+        }
+    }
+    else
+    {
+        AddTestsByPath(idProtocol, count, lists);
+    }
+
+    if (m_bSortingEnabled)
+        SortTree(top);
+    RefillRows();
+    return count;
+}
+
+bool CReportGridModel::IsStatusShown(const CInfosTest& test) const
+{
+    const int status = test.GetStatus(m_Experiment, true);
+    if (m_bResultsMode && status != kTestAnalysed)
+        return false;
+    return status >= 0 && status < static_cast<int>(m_ShowStatus.size()) &&
+           m_ShowStatus[static_cast<size_t>(status)];
+}
+
+void CReportGridModel::AddTestsByPath(int idProtocol, int& count, const tListFilter& lists)
+{
+    CReportRow* root = m_Roots.front().get();
+    for (const auto& [id, test] : m_Experiment.m_Tests)
+    {
+        if (idProtocol != kAllProtocols && test->m_IdProtocol != idProtocol)
+            continue;
+        if (test->m_IdProtocol < 0 || !m_Experiment.FindProtocol(test->m_IdProtocol))
+            continue;
+        if (!lists.Passes(test->m_Id) || !IsStatusShown(*test))
+            continue;
+        CReportRow* parent = FindOrCreateGroupPath(*test, root, idProtocol < 0 ? -1 : 0);
+        if (!parent)
+            continue;
+        auto row = std::make_unique<CReportRow>();
+        row->m_Value.m_Kind = RowKind::Test;
+        row->m_Value.m_nId = test->m_Id;
+        parent->AppendChild(std::move(row));
+        ++count;
+    }
+}
+
+CReportRow* CReportGridModel::FindOrCreateGroupPath(const CInfosTest& test, CReportRow* row, int level)
+{
+    const CExperiment& exp = m_Experiment;
+    if (level == -1)
+    {
+        const CProtocol* protocol = exp.FindProtocol(test.m_IdProtocol);
+        if (!protocol)
+            return nullptr;
+        CReportRow* found = nullptr;
+        std::size_t insertAt = row->m_Children.size();
+        bool placed = false;
+        for (std::size_t i = 0; i < row->m_Children.size(); ++i)
+        {
+            const tRowValue& v = row->m_Children[i]->m_Value;
+            if (v.m_Kind != RowKind::Protocol)
+                continue;
+            if (v.m_nId == test.m_IdProtocol)
+            {
+                found = row->m_Children[i].get();
+                break;
+            }
+            if (!placed && CompareUtf16(v.GetText(exp), protocol->m_Name) > 0)
+            {
+                insertAt = i;
+                placed = true;
+            }
+        }
+        if (!found)
+        {
+            auto child = std::make_unique<CReportRow>();
+            child->m_Value.m_Kind = RowKind::Protocol;
+            child->m_Value.m_nId = test.m_IdProtocol;
+            child->m_Value.m_nImage = kGridIconProtocol;
+            found = row->InsertChild(insertAt, std::move(child));
+        }
+        row = found;
+        level = 0;
+    }
+
+    const int levels = GetProtocolIntListCount(m_GroupLists, test.m_IdProtocol, exp.m_Fields);
+    for (;; ++level)
+    {
+        const int item = GetProtocolIntListItem(m_GroupLists, test.m_IdProtocol, level);
+        if (level >= levels || item == INT_MAX)
+            return row;
+        if (item != -1)
+        {
+            const CField* field = exp.FindField(item);
+            if (!IsListField(field))
+                return nullptr;
+            const tFieldContent* value = test.FindFieldContent(exp, item);
+            CReportRow* found = nullptr;
+            if (value)
+            {
+                std::size_t insertAt = row->m_Children.size();
+                for (std::size_t i = 0; i < row->m_Children.size(); ++i)
+                {
+                    const tRowValue& v = row->m_Children[i]->m_Value;
+                    if (v.m_Kind == RowKind::Choice && v.m_nChoice == value->m_IdChoice)
+                    {
+                        found = row->m_Children[i].get();
+                        break;
+                    }
+                    if (insertAt == row->m_Children.size() && v.m_nChoice >= 0 &&
+                        v.m_nChoice > value->m_IdChoice)
+                        insertAt = i;
+                }
+                if (!found)
+                {
+                    auto child = std::make_unique<CReportRow>();
+                    child->m_Value.SetChoice(field, value->m_IdChoice);
+                    found = row->InsertChild(insertAt, std::move(child));
+                }
+            }
+            else
+            {
+                if (row->HasChildren())
+                {
+                    const tRowValue& first = row->m_Children.front()->m_Value;
+                    if (first.m_Kind != RowKind::Choice || first.m_nId != field->m_Id)
+                        return nullptr;
+                    if (first.m_nChoice == -1)
+                        found = row->m_Children.front().get();
+                }
+                if (!found)
+                {
+                    auto child = std::make_unique<CReportRow>();
+                    child->m_Value.SetChoice(field, -1);
+                    found = row->InsertChild(0, std::move(child));
+                }
+            }
+            row = found;
+            continue;
+        }
+
+        const CAnimal* animal = exp.FindAnimal(test.m_IdAnimal);
+        if (!animal)
+            return nullptr;
+        CReportRow* found = nullptr;
+        std::size_t insertAt = row->m_Children.size();
+        for (std::size_t i = 0; i < row->m_Children.size(); ++i)
+        {
+            const tRowValue& v = row->m_Children[i]->m_Value;
+            if (v.m_Kind == RowKind::Animal && v.m_nId == test.m_IdAnimal)
+            {
+                found = row->m_Children[i].get();
+                break;
+            }
+            if (insertAt == row->m_Children.size() && CompareUtf16(v.GetText(exp), animal->m_Name) > 0)
+                insertAt = i;
+        }
+        if (!found)
+        {
+            auto child = std::make_unique<CReportRow>();
+            child->m_Value.m_Kind = RowKind::Animal;
+            child->m_Value.m_nId = test.m_IdAnimal;
+            child->m_Value.m_nImage = kGridIconAnimal;
+            found = row->InsertChild(insertAt, std::move(child));
+        }
+        row = found;
+    }
+}
+
+void CReportGridModel::CloseGroupRow(CReportRow* parent, CReportRow* row, bool empty)
+{
+    const int resultRow = row->m_Value.m_nResultRow;
+    if (!empty)
+    {
+        if (m_pResults)
+            FinishGroupResultRow(*m_pResults, resultRow);
+        return;
+    }
+    // Group rows are made depth first and an empty row's own rows went before it: its result row
+    // is the model's last one, and no other row's index moves.
+    if (m_pResults && resultRow >= 0 && resultRow < static_cast<int>(m_pResults->m_GroupRows.size()))
+        m_pResults->m_GroupRows.erase(m_pResults->m_GroupRows.begin() + resultRow);
+    parent->RemoveChild(row);
+}
+
+void CReportGridModel::AddGroupLevel(CReportRow* parent, int level, int idAnimal, int& count, tPaths& paths,
+                                     int idProtocol, const tListFilter& lists)
+{
+    const CExperiment& exp = m_Experiment;
+    const int item = GetProtocolIntListItem(m_GroupLists, idProtocol, level);
+    const bool last = level + 1 >= GetProtocolIntListCount(m_GroupLists, idProtocol, exp.m_Fields);
+    if (item == INT_MAX)
+        return;
+    if (item != -1)
+    {
+        const CField* field = exp.FindField(item);
+        if (!IsListField(field))
+            return;
+        std::vector<int> choices{-1};
+        for (const auto& choice : field->m_Choices)
+            choices.push_back(choice->m_Id);
+        const bool animalField = field->m_Category == kFieldOfAnimals;
+        const ZoneNameLookup zoneNames = MakeZoneNameLookup(exp);
+        for (const int c : choices)
+        {
+            std::vector<tFieldChoice>& path = animalField ? paths.m_Animal : paths.m_Test;
+            path.push_back({field->m_Id, c});
+            auto child = std::make_unique<CReportRow>();
+            child->m_Value.SetChoice(field, c);
+            if (m_pResults)
+            {
+                const tChoices* choice = c >= 0 ? field->FindChoice(c) : nullptr;
+                const wxString caption =
+                    choice ? choice->GetText(false, zoneNames) : GetUndefinedPlaceholder();
+                child->m_Value.m_nResultRow =
+                    AddGroupResultRow(*m_pResults, caption, ResultRowKind::ChoiceGroup, field->m_Id);
+            }
+            CReportRow* row = parent->AppendChild(std::move(child));
+            const int before = count;
+            if (last)
+                AddTestItems(row, idAnimal, count, paths, idProtocol, lists);
+            else
+                AddGroupLevel(row, level + 1, idAnimal, count, paths, idProtocol, lists);
+            path.pop_back();
+            CloseGroupRow(parent, row, count == before);
+        }
+        return;
+    }
+
+    for (const auto& animal : exp.m_Animals)
+    {
+        const bool matches =
+            std::all_of(paths.m_Animal.begin(), paths.m_Animal.end(),
+                        [&](const tFieldChoice& pair)
+                        {
+                            const tFieldContent* value =
+                                exp.FindAnimalFieldContent(animal->m_Id, pair.m_IdField);
+                            return value ? value->m_IdChoice == pair.m_IdChoice : pair.m_IdChoice == -1;
+                        });
+        if (!matches)
+            continue;
+        auto child = std::make_unique<CReportRow>();
+        child->m_Value.m_Kind = RowKind::Animal;
+        child->m_Value.m_nId = animal->m_Id;
+        child->m_Value.m_nImage = kGridIconAnimal;
+        if (m_pResults)
+            child->m_Value.m_nResultRow =
+                AddGroupResultRow(*m_pResults, animal->m_Name, ResultRowKind::AnimalGroup, animal->m_Id);
+        std::size_t insertAt = parent->m_Children.size();
+        for (std::size_t i = 0; i < parent->m_Children.size(); ++i)
+        {
+            const CAnimal* other = parent->m_Children[i]->m_Value.GetAnimal(exp);
+            if (other && CompareUtf16(other->m_Name, animal->m_Name) > 0)
+            {
+                insertAt = i;
+                break;
+            }
+        }
+        CReportRow* row = parent->InsertChild(insertAt, std::move(child));
+        const int before = count;
+        if (last)
+            AddTestItems(row, animal->m_Id, count, paths, idProtocol, lists);
+        else
+            AddGroupLevel(row, level + 1, animal->m_Id, count, paths, idProtocol, lists);
+        CloseGroupRow(parent, row, count == before);
+    }
+}
+
+wxString CReportGridModel::GetSortTitle(const CInfosTest& test) const
+{
+    return test.GetTitle(m_Experiment, m_pResults == nullptr);
+}
+
+std::int64_t CReportGridModel::GetOrderDate(const CInfosTest& test) const
+{
+    if (const CVideoFile* video = test.GetVideo(m_Experiment); video && video->m_DateAcq != 0)
+        return video->m_DateAcq;
+    if (test.m_ForecastDateAcq != 0)
+        return test.m_ForecastDateAcq;
+    return CInfosTest::GetFarDate();
+}
+
+bool CReportGridModel::GoesBefore(const CInfosTest& test, const CInfosTest& child) const
+{
+    const CExperiment& exp = m_Experiment;
+    const CField* field = m_nEffectiveOrder >= 0 ? exp.FindField(m_nEffectiveOrder) : nullptr;
+    if (field && field->m_Category != kFieldOfAnimals)
+    {
+        const tFieldContent* a = test.FindFieldContent(exp, field->m_Id);
+        const tFieldContent* b = child.FindFieldContent(exp, field->m_Id);
+        const bool sameChoice = a && b && a->m_IdChoice == b->m_IdChoice;
+        if ((!a && !b) || (m_pResults && sameChoice))
+            return CompareUtf16(GetSortTitle(test), GetSortTitle(child)) < 0;
+        if (!b)
+            return true;
+        if (!a)
+            return false;
+        return field->CompareChoiceOrder(a->m_IdChoice, b->m_IdChoice) < 0;
+    }
+    if (m_nEffectiveOrder == kOrderByDate)
+    {
+        const std::int64_t da = GetOrderDate(test);
+        const std::int64_t db = GetOrderDate(child);
+        if (da != db)
+            return da < db;
+    }
+    return CompareUtf16(GetSortTitle(test), GetSortTitle(child)) < 0;
+}
+
+void CReportGridModel::AddTestItems(CReportRow* parent, int idAnimal, int& count, const tPaths& paths,
+                                    int idProtocol, const tListFilter& lists)
+{
+    const CExperiment& exp = m_Experiment;
+    std::vector<const CInfosTest*> candidates;
+    std::vector<int> resultRows;
+    if (m_pResults)
+    {
+        std::set<int> seen;
+        for (std::size_t i = 0; i < m_pResults->m_Rows.size(); ++i)
+        {
+            const int id = m_pResults->m_Rows[i]->m_Id;
+            const CInfosTest* test = exp.FindTest(id);
+            // A test's first row stands for it; a second row of the same test would count it twice.
+            if (test && seen.insert(id).second)
+            {
+                candidates.push_back(test);
+                resultRows.push_back(static_cast<int>(i));
+            }
+        }
+    }
+    else
+    {
+        for (const auto& [id, test] : exp.m_Tests)
+            candidates.push_back(test.get());
+    }
+
+    for (std::size_t k = 0; k < candidates.size(); ++k)
+    {
+        const CInfosTest& test = *candidates[k];
+        if (idAnimal != -1 && test.m_IdAnimal != idAnimal)
+            continue;
+        if (idProtocol != kAllProtocols && test.m_IdProtocol != idProtocol)
+            continue;
+        if (!test.MatchesChoices(exp, idAnimal, paths.m_Animal, paths.m_Test))
+            continue;
+        if (!m_pResults && (!lists.Passes(test.m_Id) || !IsStatusShown(test)))
+            continue;
+
+        auto row = std::make_unique<CReportRow>();
+        row->m_Value.m_Kind = RowKind::Test;
+        row->m_Value.m_nId = test.m_Id;
+        if (m_pResults)
+            row->m_Value.m_nResultRow = resultRows[k];
+        std::size_t insertAt = parent->m_Children.size();
+        for (std::size_t i = 0; i < parent->m_Children.size(); ++i)
+        {
+            const CInfosTest* child = GetRowTest(parent->m_Children[i].get());
+            if (child && GoesBefore(test, *child))
+            {
+                insertAt = i;
+                break;
+            }
+        }
+        parent->InsertChild(insertAt, std::move(row));
+        ++count;
+
+        if (m_pResults)
+        {
+            for (CReportRow* group = parent; group && group->m_pParent; group = group->m_pParent)
+            {
+                const int index = group->m_Value.m_nResultRow;
+                if (index < 0 || index >= static_cast<int>(m_pResults->m_GroupRows.size()))
+                    continue;
+                for (const auto& modelRow : m_pResults->m_Rows)
+                    if (modelRow->m_Id == test.m_Id)
+                        m_pResults->m_GroupRows[static_cast<size_t>(index)]->AddValues(*modelRow);
+            }
+        }
+    }
+}
+
+void CReportGridModel::RefillRows()
+{
+    m_DisplayedRows.clear();
+    for (const auto& root : m_Roots)
+    {
+        root->m_nDisplayRow = static_cast<int>(m_DisplayedRows.size());
+        m_DisplayedRows.push_back(root.get());
+        if (root->HasChildren() && !root->m_bCollapsed)
+            InsertExpandedChildren(root.get());
+    }
+}
+
+void CReportGridModel::InsertExpandedChildren(CReportRow* row)
+{
+    for (const auto& child : row->m_Children)
+    {
+        child->m_nDisplayRow = static_cast<int>(m_DisplayedRows.size());
+        m_DisplayedRows.push_back(child.get());
+        if (child->HasChildren() && !child->m_bCollapsed)
+            InsertExpandedChildren(child.get());
+    }
+}
+
+CReportRow* CReportGridModel::GetRowItem(int displayRow) const
+{
+    if (displayRow < 0 || displayRow >= static_cast<int>(m_DisplayedRows.size()))
+        return nullptr;
+    return m_DisplayedRows[static_cast<size_t>(displayRow)];
+}
+
+int CReportGridModel::GetRootIndex(const CReportRow* row) const
+{
+    for (std::size_t i = 0; i < m_Roots.size(); ++i)
+        if (m_Roots[i].get() == row)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int CReportGridModel::GetRowOfItem(const CReportRow* row) const
+{
+    int counted = 0;
+    auto walk = [&](auto&& self, const CReportRow* r) -> bool
+    {
+        if (r == row)
+            return true;
+        ++counted;
+        if (r->m_bCollapsed)
+            return false;
+        for (const auto& child : r->m_Children)
+            if (self(self, child.get()))
+                return true;
+        return false;
+    };
+    for (const auto& root : m_Roots)
+        if (walk(walk, root.get()))
+            return counted;
+    return -1;
+}
+
+bool CReportGridModel::HasGroupBy() const
+{
+    return GetMaxProtocolIntListCount(m_GroupLists) > 0;
+}
+
+CReportRow* CReportGridModel::AddChildItem(CReportRow* parent, const tRowValue& value)
+{
+    auto row = std::make_unique<CReportRow>();
+    row->m_Value = value;
+    return parent->AppendChild(std::move(row));
+}
+
+wxString CReportGridModel::GetCheckedTestIds(const CReportRow* row) const
+{
+    if (!row)
+    {
+        if (m_Roots.size() != 1)
+            return wxString();
+        row = m_Roots.front().get();
+    }
+    wxString list;
+    auto walk = [&](auto&& self, const CReportRow* r) -> void
+    {
+        if (!r->HasChildren())
+        {
+            if (r->m_nCheck == 1 && GetRowTest(r))
+                AppendId(list, r->m_Value.m_nId);
+            return;
+        }
+        for (const auto& child : r->m_Children)
+            self(self, child.get());
+    };
+    walk(walk, row);
+    return list;
+}
+
+void CReportGridModel::CheckTestsInList(CReportRow* row, const wxString& ids, bool& anyChecked,
+                                        bool& anyUnchecked)
+{
+    if (!row)
+    {
+        if (m_Roots.size() != 1)
+            return;
+        row = m_Roots.front().get();
+    }
+    if (!row->HasChildren())
+    {
+        if (!GetRowTest(row))
+            return;
+        if (IdInList(ids, row->m_Value.m_nId))
+        {
+            row->m_nCheck = 1;
+            anyChecked = true;
+        }
+        else
+        {
+            row->m_nCheck = 0;
+            anyUnchecked = true;
+        }
+        return;
+    }
+    bool checked = false;
+    bool unchecked = false;
+    for (const auto& child : row->m_Children)
+        CheckTestsInList(child.get(), ids, checked, unchecked);
+    if (checked && unchecked)
+    {
+        row->m_nCheck = 2;
+        anyChecked = anyUnchecked = true;
+    }
+    else if (checked)
+    {
+        row->m_nCheck = 1;
+        anyChecked = true;
+    }
+    else
+    {
+        row->m_nCheck = 0;
+        anyUnchecked = true;
+    }
+}
+
+const CInfosTest* CReportGridModel::GetRowTest(const CReportRow* row) const
+{
+    if (!row || row->m_Value.m_Kind != RowKind::Test)
+        return nullptr;
+    return m_Experiment.FindTest(row->m_Value.m_nId);
+}
+
+// Sorting
+
+bool CReportGridModel::SortByColumn(int idColumn)
+{
+    if (m_bResultsMode)
+        return false;
+    int column = 0;
+    if (idColumn >= 0 && idColumn <= 38)
+        column = idColumn;
+    else if (idColumn >= 300)
+        column = m_pColumns && m_pColumns->HasColumn(idColumn) ? idColumn : 0;
+    else if (idColumn >= 100)
+        column = m_Experiment.FindField(idColumn - 100) ? idColumn : 0;
+    m_bAscending = column != m_nSortColumn ? true : !m_bAscending;
+    m_nSortColumn = column;
+    if (!m_DisplayedColumns.empty() && m_DisplayedColumns.front() == column)
+        m_bGroupsAscending = m_bAscending;
+    SortTree();
+    RefillRows();
+    return true;
+}
+
+void CReportGridModel::SortTree(CReportRow* row)
+{
+    if (!m_bSortingEnabled || m_Roots.empty())
+        return;
+    if (!row)
+        row = m_Roots.front().get();
+    bool hasTests = false;
+    for (const auto& child : row->m_Children)
+    {
+        if (!hasTests && GetRowTest(child.get()))
+            hasTests = true;
+        if (child->HasChildren())
+            SortTree(child.get());
+    }
+    const int last = static_cast<int>(row->m_Children.size()) - 1;
+    QuickSortGroups(row, 0, last);
+    if (hasTests)
+        QuickSortTests(row, 0, last);
+}
+
+void CReportGridModel::QuickSortGroups(CReportRow* row, int lo, int hi)
+{
+    if (!m_bSortingEnabled || hi <= lo)
+        return;
+    auto& children = row->m_Children;
+    // The pass compares against the pivot row itself, wherever the swaps move it.
+    const CReportRow* pivot = children[static_cast<size_t>((lo + hi) / 2)].get();
+    bool ascending = m_bGroupsAscending;
+    const tRowValue& first = children[static_cast<size_t>(lo)]->m_Value;
+    if (m_nSortColumn >= 100 && m_nSortColumn < 300 && first.m_Kind == RowKind::Choice)
+    {
+        const CField* field = m_Experiment.FindField(m_nSortColumn - 100);
+        if (field && field->m_Id == first.m_nId)
+            ascending = m_bAscending;
+    }
+    if (first.m_Kind == RowKind::Animal && m_nSortColumn == 4)
+        ascending = m_bAscending;
+
+    int i = lo;
+    int j = hi;
+    const int sign = ascending ? 1 : -1;
+    while (i <= j)
+    {
+        while (i < hi && sign * CompareRows(*children[static_cast<size_t>(i)], *pivot) < 0)
+            ++i;
+        while (j > lo && sign * CompareRows(*children[static_cast<size_t>(j)], *pivot) > 0)
+            --j;
+        if (i > j)
+            break;
+        if (CompareRows(*children[static_cast<size_t>(i)], *children[static_cast<size_t>(j)]) != 0)
+            std::swap(children[static_cast<size_t>(i)], children[static_cast<size_t>(j)]);
+        ++i;
+        --j;
+    }
+    if (lo < j)
+        QuickSortGroups(row, lo, j);
+    if (i < hi)
+        QuickSortGroups(row, i, hi);
+}
+
+bool CReportGridModel::IsSortableColumn(int idColumn) const
+{
+    if ((idColumn >= 12 && idColumn <= 25) || (idColumn >= 37 && idColumn <= 99))
+        return false;
+    if (idColumn >= 100 && idColumn < 300)
+        return m_Experiment.FindField(idColumn - 100) != nullptr;
+    return idColumn >= 0;
+}
+
+void CReportGridModel::QuickSortTests(CReportRow* row, int lo, int hi)
+{
+    if (!m_bSortingEnabled || hi <= lo || !IsSortableColumn(m_nSortColumn))
+        return;
+    auto& children = row->m_Children;
+    const CReportRow* pivot = children[static_cast<size_t>((lo + hi) / 2)].get();
+    if (!GetRowTest(pivot))
+        return;
+    const int sign = m_bAscending ? 1 : -1;
+    int i = lo;
+    int j = hi;
+    while (i <= j)
+    {
+        while (i < hi && sign * CompareTestKeys(*children[static_cast<size_t>(i)], *pivot) < 0)
+            ++i;
+        while (j > lo && sign * CompareTestKeys(*children[static_cast<size_t>(j)], *pivot) > 0)
+            --j;
+        if (i > j)
+            break;
+        if (CompareTestKeys(*children[static_cast<size_t>(i)], *children[static_cast<size_t>(j)]) != 0)
+            std::swap(children[static_cast<size_t>(i)], children[static_cast<size_t>(j)]);
+        ++i;
+        --j;
+    }
+    if (lo < j)
+        QuickSortTests(row, lo, j);
+    if (i < hi)
+        QuickSortTests(row, i, hi);
+}
+
+int CReportGridModel::CompareTestKeys(const CReportRow& a, const CReportRow& b) const
+{
+    const CInfosTest* ta = GetRowTest(&a);
+    const CInfosTest* tb = GetRowTest(&b);
+    if (!ta || !tb)
+        return 0;
+    const int column = m_nSortColumn;
+    auto dates = [&](auto get)
+    {
+        std::int64_t da = 0;
+        std::int64_t db = 0;
+        get(*ta, da);
+        get(*tb, db);
+        return Compare3(da, db);
+    };
+    switch (column)
+    {
+    case 0:
+        return CompareRows(a, b);
+    case 1:
+        return Compare3(ta->m_Id, tb->m_Id);
+    case 2:
+        return dates([&](const CInfosTest& t, std::int64_t& d) { t.GetSortDateAcq(m_Experiment, d, true); });
+    case 6:
+        return Compare3(ta->m_Duration, tb->m_Duration);
+    case 7:
+        return Compare3(ta->m_Distance, tb->m_Distance);
+    case 8:
+        return Compare3(ta->m_AverageSpeed, tb->m_AverageSpeed);
+    case 9:
+        return Compare3(ta->m_MaxSpeed, tb->m_MaxSpeed);
+    case 10:
+        return Compare3(ta->m_MaxAccel, tb->m_MaxAccel);
+    case 11:
+        return Compare3(ta->m_MaxRawSpeed, tb->m_MaxRawSpeed);
+    case 26:
+        return dates([](const CInfosTest& t, std::int64_t& d) { t.GetSortDateAnalyse(d); });
+    case 27:
+        return dates([](const CInfosTest& t, std::int64_t& d) { t.GetSortForecastDate(d); });
+    case 29:
+        return Compare3(ta->GetActiveSeconds(), tb->GetActiveSeconds());
+    case 30:
+        return Compare3(ta->GetActivityRatio(), tb->GetActivityRatio());
+    case 31:
+        return Compare3(ta->m_Inactive, tb->m_Inactive);
+    case 32:
+        return Compare3(ta->GetInactivityRatio(), tb->GetInactivityRatio());
+    case 35:
+        return Compare3(ta->GetTrackedRatio(), tb->GetTrackedRatio());
+    case 36:
+        return Compare3(static_cast<unsigned>(ta->m_InfosAnalyse.m_nMaxGapMs),
+                        static_cast<unsigned>(tb->m_InfosAnalyse.m_nMaxGapMs));
+    default:
+        break;
+    }
+    if (column >= 100 && column < 300)
+    {
+        const CField* field = m_Experiment.FindField(column - 100);
+        if (field && (field->m_Type == kFieldNumeric || IsListField(field)))
+            return CompareByField(*field, *ta, *tb);
+    }
+    return CompareUtf16(GetCellText(&a, column, true), GetCellText(&b, column, true));
+}
+
+int CReportGridModel::CompareRows(const CReportRow& a, const CReportRow& b) const
+{
+    const CExperiment& exp = m_Experiment;
+    const tRowValue& va = a.m_Value;
+    const tRowValue& vb = b.m_Value;
+    if (va.m_Kind == RowKind::None || vb.m_Kind == RowKind::None)
+        return 0;
+    auto names = [&] { return CompareUtf16(va.GetText(exp), vb.GetText(exp)); };
+    if (va.m_Kind == RowKind::Choice && vb.m_Kind == RowKind::Choice)
+    {
+        const CField* field = exp.FindField(va.m_nId);
+        if (field && va.m_nId == vb.m_nId)
+            return field->CompareChoiceOrder(va.m_nChoice, vb.m_nChoice);
+        return names();
+    }
+    if (va.m_Kind == RowKind::Test && vb.m_Kind == RowKind::Test)
+    {
+        const CInfosTest* ta = exp.FindTest(va.m_nId);
+        const CInfosTest* tb = exp.FindTest(vb.m_nId);
+        if (!ta || !tb)
+            return 0;
+        const CField* field = m_nEffectiveOrder >= 0 ? exp.FindField(m_nEffectiveOrder) : nullptr;
+        if (field && field->m_Category != kFieldOfAnimals)
+        {
+            const tFieldContent* ca = ta->FindFieldContent(exp, field->m_Id);
+            const tFieldContent* cb = tb->FindFieldContent(exp, field->m_Id);
+            if (!ca && !cb)
+                return names();
+            if (!cb)
+                return -1;
+            if (!ca)
+                return 1;
+            if (ca->m_IdChoice != cb->m_IdChoice)
+                return field->CompareChoiceOrder(ca->m_IdChoice, cb->m_IdChoice);
+            return names();
+        }
+        if (m_nEffectiveOrder == kOrderByDate)
+        {
+            const int byDate = Compare3(GetOrderDate(*ta), GetOrderDate(*tb));
+            if (byDate != 0)
+                return byDate;
+        }
+        return names();
+    }
+    return names();
+}
+
+int CReportGridModel::CompareByField(const CField& field, const CInfosTest& a, const CInfosTest& b) const
+{
+    const CExperiment& exp = m_Experiment;
+    auto titles = [&] { return CompareUtf16(a.GetTitle(exp, false), b.GetTitle(exp, false)); };
+    const tFieldContent* ca = a.FindFieldContent(exp, field.m_Id);
+    const tFieldContent* cb = b.FindFieldContent(exp, field.m_Id);
+    if (!ca && !cb)
+        return titles();
+    if (!cb)
+        return -1;
+    if (!ca)
+        return 1;
+    int result = 0;
+    switch (field.m_Type)
+    {
+    case kFieldNumeric:
+        result = Compare3(ca->m_dValue, cb->m_dValue);
+        break;
+    case kFieldChoice:
+    case kFieldZoneChoice:
+        result =
+            ca->m_IdChoice != cb->m_IdChoice ? field.CompareChoiceOrder(ca->m_IdChoice, cb->m_IdChoice) : 0;
+        break;
+    case kFieldText:
+        result = CompareUtf16(ca->m_Text, cb->m_Text);
+        break;
+    default:
+        break;
+    }
+    return result != 0 ? result : titles();
+}
+
+// Icons and cell texts
+
+int CReportGridModel::GetItemImage(const CReportRow* row) const
+{
+    if (!row)
+        return -1;
+    const bool collapsed = row->m_bCollapsed;
+    if (IsRootItem(row))
+        return collapsed ? kGridIconCollapsed : kGridIconExpanded;
+    const tRowValue& value = row->m_Value;
+    switch (value.m_Kind)
+    {
+    case RowKind::Text:
+        if (value.m_nImage == kGridIconCollapsed)
+            return collapsed ? kGridIconCollapsed : kGridIconExpanded;
+        return value.m_nImage;
+    case RowKind::Test:
+    {
+        const CInfosTest* test = GetRowTest(row);
+        if (!test)
+            return -1;
+        if (IdInList(m_strMarkedTests, test->m_Id))
+            return kGridIconPending;
+        switch (test->GetStatus(m_Experiment, true))
+        {
+        case kTestAcquired:
+            return test->VideoFileExists(m_Experiment) ? kGridIconAcquired : kGridIconVideoMissing;
+        case kTestAnalysed:
+            return kGridIconAnalysed;
+        case kTestExcluded:
+            return kGridIconExcluded;
+        default:
+            return kGridIconPending;
+        }
+    }
+    case RowKind::Choice:
+        return collapsed ? kGridIconCollapsed : kGridIconExpanded;
+    default:
+        return value.m_nImage;
+    }
+}
+
+wxString FormatGridMeasure(double millimetres, int unit, int precision)
+{
+    if (!(millimetres > 0))
+        return wxString();
+    double value = millimetres;
+    if (unit == 1)
+        value /= 10;
+    else if (unit == 2)
+        value /= 1000;
+    if (precision == 0)
+        return wxString::Format("%d", static_cast<int>(value + 0.5));
+    return wxString::Format(precision == 1 ? "%.1f" : "%.2f", value);
+}
+
+wxString CReportGridModel::GetCellText(const CReportRow* row, int idColumn, bool shorten) const
+{
+    if (!row)
+        return wxString();
+    wxString text;
+    if (IsRootItem(row))
+    {
+        if (idColumn == 0)
+            text = m_strRootText;
+    }
+    else if (const CInfosTest* test = GetRowTest(row))
+    {
+        text = GetTestCellText(row, *test, idColumn);
+    }
+    else if (idColumn == 0)
+    {
+        text = row->m_Value.GetText(m_Experiment);
+    }
+    else if (idColumn >= 1000)
+    {
+        text = GetGroupResultText(row, idColumn);
+    }
+    text.Replace("\r", wxString());
+    text.Replace("\n", wxString());
+    if (shorten && text.length() > kGridCellMaxChars)
+        text = text.Left(kGridCellMaxChars) + "...";
+    return text;
+}
+
+wxString CReportGridModel::GetGroupResultText(const CReportRow* row, int idColumn) const
+{
+    if (!m_pResults || !m_pResults->m_Definition.m_ShowGroupAverages)
+        return wxString();
+    const int index = row->m_Value.m_nResultRow;
+    const int i = idColumn - 1000;
+    if (index < 0 || index >= static_cast<int>(m_pResults->m_GroupRows.size()))
+        return wxString();
+    const CResultTest& group = *m_pResults->m_GroupRows[static_cast<size_t>(index)];
+    if (i >= group.GetCount() || group.m_Values[static_cast<size_t>(i)] < 0)
+        return wxString();
+    return FormatResultValue(m_pResults->m_Definition, group.m_Values[static_cast<size_t>(i)], true);
+}
+
+wxString CReportGridModel::GetTestCellText(const CReportRow* row, const CInfosTest& test, int idColumn) const
+{
+    const CExperiment& exp = m_Experiment;
+    const CAppSettings& settings = AppCore().m_Settings;
+    switch (idColumn)
+    {
+    case 0:
+        return row->m_Value.GetText(exp);
+    case 1:
+        return wxString::Format("%d", test.m_Id);
+    case 2:
+        if (const CVideoFile* video = test.GetVideo(exp))
+            return FormatDateTime(video->m_DateAcq, true);
+        return wxString();
+    case 3:
+        return GetTestStatusText(test.GetStatus(exp, true));
+    case 4:
+        if (const CAnimal* animal = test.GetAnimal(exp))
+            return animal->m_Name;
+        return wxString();
+    case 5:
+        if (const CProtocol* protocol = test.GetProtocol(exp))
+            return protocol->m_Name;
+        return wxString();
+    case 6:
+        return settings.FormatDuration(test.m_Duration, false);
+    case 7:
+        return FormatGridMeasure(test.m_Distance, settings.GetDistUnit(true),
+                                 settings.GetDistPrecision(true));
+    case 8:
+        return settings.FormatSpeed(test.m_AverageSpeed, false, false, false);
+    case 9:
+        return settings.FormatSpeed(test.m_MaxSpeed, false, false, false);
+    case 10:
+        return FormatGridMeasure(test.m_MaxAccel, settings.GetAccelUnit(), settings.GetAccelPrecision());
+    case 11:
+        return settings.FormatSpeed(test.m_MaxRawSpeed, false, false, false);
+    case 26:
+        return FormatDateTime(test.m_DateAnalyse, true);
+    case 27:
+        return FormatDateTime(test.m_ForecastDateAcq, false);
+    case 28:
+        return test.m_Comment;
+    case 29:
+        return settings.FormatDuration(test.GetActiveSeconds(), false);
+    case 30:
+    {
+        const double ratio = test.GetActivityRatio();
+        return ratio > 0 ? wxString::Format("%.2f", ratio * 100) : wxString();
+    }
+    case 31:
+        return settings.FormatDuration(test.m_Inactive, false);
+    case 32:
+    {
+        const double ratio = test.GetInactivityRatio();
+        return ratio > 0 ? wxString::Format("%.2f", ratio * 100) : wxString();
+    }
+    case 33:
+        return test.GetArenaName(exp);
+    case 34:
+    {
+        if (test.GetStatus(exp, false) == kTestPending)
+            return wxString();
+        wxString text;
+        if (test.IsRecordedVideo(exp))
+        {
+            const CVideoFile* video = test.GetVideo(exp);
+            text = FormatLang(IDS_RECORDED_ON, FormatDateTime(video ? video->m_DateAcq : 0, true));
+        }
+        else if (test.HasStoredVideoCopy(exp))
+        {
+            text = FormatLang(IDS_IMPORTED_FROM_FILE, test.GetVideoFilePath(exp, false, false));
+        }
+        else
+        {
+            text = test.GetVideoFilePath(exp, false, true);
+        }
+        if (!text.empty() && !test.VideoFileExists(exp))
+            text = wxString::Format("%s ( %s )", text, LangString(IDS_FILE_NOT_FOUND));
+        return text;
+    }
+    case 35:
+    {
+        const double ratio = test.IsAnalysed() ? test.GetTrackedRatio() : -1.0;
+        if (!(ratio > 0))
+            return wxString();
+        // printf rounds; adding a twentieth first, as was once done, showed 12.30 as 12.4.
+        return wxString::Format("%.1f", std::min(100.0, ratio * 100));
+    }
+    case 36:
+        if (!test.IsAnalysed() || test.GetTrackedRatio() < 0)
+            return wxString();
+        return wxString::Format("%.3f", static_cast<unsigned>(test.m_InfosAnalyse.m_nMaxGapMs) / 1000.0);
+    default:
+        break;
+    }
+    if (idColumn >= 100 && idColumn < 300)
+    {
+        const CField* field = exp.FindField(idColumn - 100);
+        const tFieldContent* value = field ? test.FindFieldContent(exp, field->m_Id) : nullptr;
+        if (!value)
+            return wxString();
+        switch (field->m_Type)
+        {
+        case kFieldText:
+            return value->m_Text;
+        case kFieldNumeric:
+            return wxString::Format("%g", value->m_dValue);
+        default:
+            return field->GetChoiceText(value->m_IdChoice, false, MakeZoneNameLookup(exp));
+        }
+    }
+    if (idColumn >= 300 && idColumn < 1000)
+        return m_pColumns && m_pColumns->HasColumn(idColumn) ? m_pColumns->GetColumnText(idColumn, test)
+                                                             : wxString();
+    if (idColumn >= 1000 && m_pResults)
+        return GetResultCellText(*m_pResults, row->m_Value.m_nResultRow, idColumn - 1000,
+                                 exp.FindProtocol(m_pResults->m_IdProtocol));
+    return wxString();
+}
