@@ -5,6 +5,7 @@
 
 #include "LangIds.h"
 #include "core/AppCore.h"
+#include "core/Helpers.h"
 #include "db/DatabaseCopy.h"
 #include "experiment/SettingsRows.h"
 #include "testlib/TempExperiment.h"
@@ -257,6 +258,25 @@ TEST_F(PlantedFileTest, OpeningRemovesTemporaryCopiesOfDeadProcessesOnly)
         EXPECT_TRUE(wxFileName::FileExists(path)) << path;
     struct stat info = {};
     EXPECT_EQ(0, ::lstat(link.utf8_str(), &info));
+}
+
+TEST_F(PlantedFileTest, OnAShareOnlyTheCopiesBesideTheLocalWorkingCopyAreRemoved)
+{
+    m_experiment.m_DriveClassOf = [](const wxString&) { return kDriveNetwork; };
+    const pid_t dead = DeadPid();
+    // Beside the experiment the id may be that of a save running on another machine.
+    const wxString beside = wxString::Format("%s/.mice.mvdb.%ld.a1B2c3",
+                                             wxString::FromUTF8(m_file.Dir().Path().string()), long(dead));
+    const wxString local = wxString::Format("%s/.mice.mvd~.%ld.zzzzzz", GetAppDataFolder(), long(dead));
+    ASSERT_TRUE(wxFileName::Mkdir(GetAppDataFolder(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    for (const wxString& path : {beside, local})
+        std::ofstream(path.utf8_string()) << "half a copy";
+
+    m_ui.QueueAnswer(IDYES);
+    ASSERT_TRUE(m_experiment.Open(m_file.Path(), false));
+    ASSERT_TRUE(m_experiment.FinishWorkingCopy());
+    EXPECT_TRUE(wxFileName::FileExists(beside));
+    EXPECT_FALSE(wxFileName::Exists(local));
 }
 
 TEST_F(PlantedFileTest, FileTheUserMayNotWriteOpensReadOnlyAndStaysAsItWas)

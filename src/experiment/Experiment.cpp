@@ -697,7 +697,8 @@ bool CExperiment::Open(const wxString& path, bool bNew)
     Call(m_Shell.m_ShowLoading);
     Call(m_Shell.m_PumpMessages);
 
-    int driveClass = m_DriveClassOf ? m_DriveClassOf(path) : GetDriveClass(path);
+    const int driveOfFile = m_DriveClassOf ? m_DriveClassOf(path) : GetDriveClass(path);
+    int driveClass = driveOfFile;
     // A file the user may not replace is opened as one on a drive that cannot be written.
     if (driveClass == kDriveLocal && !bNew && wxFileName::FileExists(path) && !IsReplaceable(path))
         driveClass = kDriveOptical;
@@ -710,7 +711,10 @@ bool CExperiment::Open(const wxString& path, bool bNew)
     const bool copyUsed = haveWorkingPath && (UsesWorkingCopy() || m_bReadOnly);
     if (copyUsed)
     {
-        RemoveLeftTemporaryCopies(path);
+        // A process id names a process of this machine only: on a share the copy may belong to a
+        // save running on another one.
+        if (driveOfFile == kDriveLocal)
+            RemoveLeftTemporaryCopies(path);
         RemoveLeftTemporaryCopies(working);
     }
 
