@@ -8,6 +8,7 @@
 #include "core/Helpers.h"
 #include "db/DatabaseCopy.h"
 #include "experiment/SettingsRows.h"
+#include "platform/OwnFile.h"
 #include "testlib/TempExperiment.h"
 #include "testlib/UiRecorder.h"
 #include "testlib/WxPrint.h"
@@ -277,6 +278,61 @@ TEST_F(PlantedFileTest, OnAShareOnlyTheCopiesBesideTheLocalWorkingCopyAreRemoved
     ASSERT_TRUE(m_experiment.FinishWorkingCopy());
     EXPECT_TRUE(wxFileName::FileExists(beside));
     EXPECT_FALSE(wxFileName::Exists(local));
+}
+
+TEST_F(PlantedFileTest, FileThatCannotBeReachedSaysWhyAndTheOpenExperimentStays)
+{
+    ASSERT_TRUE(m_experiment.Open(m_other.Path(), false));
+    ASSERT_TRUE(m_experiment.FinishWorkingCopy());
+    const std::filesystem::path dir = m_file.Dir().Path();
+    const wxString plainFile = wxString::FromUTF8((dir / "plain").string());
+    std::ofstream(plainFile.utf8_string()) << "a file, not a folder";
+    const wxString loop = wxString::FromUTF8((dir / "loop.mvdb").string());
+    ASSERT_EQ(0, ::symlink(loop.utf8_str(), loop.utf8_str()));
+    const wxString closed = wxString::FromUTF8((dir / "closed").string());
+    ASSERT_EQ(0, ::mkdir(closed.utf8_str(), 0700));
+    std::filesystem::copy_file(m_file.Path().utf8_string(), (dir / "closed" / "x.mvdb").string());
+    ASSERT_EQ(0, ::chmod(closed.utf8_str(), 0600));
+    const wxString folder = wxString::FromUTF8((dir / "folder.mvdb").string());
+    ASSERT_EQ(0, ::mkdir(folder.utf8_str(), 0700));
+    const wxString fifo = wxString::FromUTF8((dir / "fifo.mvdb").string());
+    ASSERT_EQ(0, ::mkfifo(fifo.utf8_str(), 0600));
+
+    const struct
+    {
+        wxString path;
+        int error;
+        wxString reason;
+    } cases[] = {
+        {plainFile + "/x.mvdb", ENOTDIR, platform::SystemErrorText(ENOTDIR)},
+        {loop, ELOOP, platform::SystemErrorText(ELOOP)},
+        {closed + "/x.mvdb", EACCES, platform::SystemErrorText(EACCES)},
+        {folder, EISDIR, platform::SystemErrorText(EISDIR)},
+        {fifo, 0, LangString(IDS_FOUND_FIFO)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        // The superuser searches any folder.
+        if (c.error == EACCES && ::geteuid() == 0)
+            continue;
+        m_ui.Clear();
+        EXPECT_FALSE(m_experiment.Open(c.path, false));
+        const auto boxes = m_ui.Boxes();
+        ASSERT_EQ(1u, boxes.size());
+        EXPECT_EQ(FormatLang(IDS_MSG_UNABLE_TO_OPEN_COPY_BECAUSE, c.path, c.reason), boxes[0].text);
+        EXPECT_TRUE(m_experiment.IsOpen());
+        EXPECT_EQ(m_other.Path(), m_experiment.GetExperimentPath());
+    }
+    ::chmod(closed.utf8_str(), 0700);
+
+    // Only a name that is not there says so.
+    m_ui.Clear();
+    const wxString missing = wxString::FromUTF8((dir / "missing.mvdb").string());
+    EXPECT_FALSE(m_experiment.Open(missing, false));
+    ASSERT_EQ(1u, m_ui.Boxes().size());
+    EXPECT_EQ(FormatLang(IDS_MSG_FILE_DOES_NOT_EXIST, missing), m_ui.Boxes()[0].text);
+    EXPECT_TRUE(m_experiment.IsOpen());
 }
 
 TEST_F(PlantedFileTest, FileTheUserMayNotWriteOpensReadOnlyAndStaysAsItWas)

@@ -135,9 +135,24 @@ int GetDriveClass(const wxString& path)
 
 bool CheckExperimentVersion(const wxString& path)
 {
-    if (!wxFileName::FileExists(path))
+    // Only a name that is really not there "does not exist": a folder on the way that cannot be
+    // searched, a file used as a folder or a link loop says what the system found.
+    struct stat info = {};
+    if (::stat(path.utf8_str(), &info) != 0)
     {
-        Warn(FormatLang(IDS_MSG_FILE_DOES_NOT_EXIST, path));
+        const int error = errno;
+        if (error == ENOENT)
+            Warn(FormatLang(IDS_MSG_FILE_DOES_NOT_EXIST, path));
+        else
+            Warn(FormatLang(IDS_MSG_UNABLE_TO_OPEN_COPY_BECAUSE, path, platform::SystemErrorText(error)));
+        return false;
+    }
+    if (!S_ISREG(info.st_mode))
+    {
+        const wxString reason = S_ISDIR(info.st_mode)    ? platform::SystemErrorText(EISDIR)
+                                : S_ISFIFO(info.st_mode) ? LangString(IDS_FOUND_FIFO)
+                                                         : LangString(IDS_FOUND_SPECIAL_FILE);
+        Warn(FormatLang(IDS_MSG_UNABLE_TO_OPEN_COPY_BECAUSE, path, reason));
         return false;
     }
     // Read-only: a file that is refused is never opened for writing, not even for a moment.
