@@ -1,7 +1,10 @@
 #include "controls/DlgMyMsgBox.h"
 
 #include "DialogDriver.h"
+#include "controls/PPHtmlStatic.h"
 #include "core/AppCore.h"
+#include "core/HtmlEscape.h"
+#include "testlib/GuiPump.h"
 #include "testlib/WxPrint.h"
 
 #include "LangIds.h"
@@ -12,10 +15,12 @@
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/statbmp.h>
-#include <wx/stattext.h>
+
+#include <chrono>
 
 namespace
 {
+using namespace std::chrono_literals;
 
 struct MsgBoxFixture : ::testing::Test
 {
@@ -35,7 +40,7 @@ TEST_F(MsgBoxFixture, TwoButtonsSitAtTheRightEndButtonZeroRightmost)
     box.m_Buttons[1] = {6, "Yes"};
     box.Prepare();
     EXPECT_EQ(box.GetTitle(), LangString(IDS_PRODUCT_NAME));
-    EXPECT_EQ(box.GetText()->GetLabel(), "Delete the test?\nIt cannot be undone.");
+    EXPECT_EQ(box.GetText()->GetLabel(), "Delete the test?<br>It cannot be undone.");
     const int m = box.GetMargin();
     const wxRect b0 = box.GetButton(0)->GetRect();
     const wxRect b1 = box.GetButton(1)->GetRect();
@@ -156,14 +161,15 @@ TEST_F(MsgBoxFixture, EscapeEndsThroughCancelOrTheOnlyButtonAndIsRefusedOtherwis
     }
 }
 
-TEST_F(MsgBoxFixture, MarkupIsShownAsTextAndFourButtonsFitTheRow)
+TEST_F(MsgBoxFixture, MarkupIsCopiedAsTextAndFourButtonsFitTheRow)
 {
     CDlgMyMsgBox box(frame);
     box.SetMessage("Keep <b>both</b> copies? a <<b> c", "", 48);
     box.m_Buttons = {{1, "First choice"}, {2, "Second"}, {3, "Third, rather longer"}, {4, "4"}};
     box.m_nDefaultButton = 2;
     box.Prepare();
-    EXPECT_EQ(box.GetText()->GetLabel(), "Keep both copies? a <b> c");
+    EXPECT_TRUE(box.GetClipboardText().Contains("\r\nKeep both copies? a <b> c\r\n"))
+        << box.GetClipboardText();
     const std::vector<wxButton*> row = box.GetButtonsLeftToRight();
     ASSERT_EQ(row.size(), 4u);
     EXPECT_EQ(row.front(), box.GetButton(3));
@@ -174,6 +180,103 @@ TEST_F(MsgBoxFixture, MarkupIsShownAsTextAndFourButtonsFitTheRow)
     EXPECT_GE(row.front()->GetRect().x, box.GetMargin());
     EXPECT_EQ(box.GetDefaultItem(), box.GetButton(2));
     EXPECT_EQ(box.GetInitialFocus(), box.GetButton(2));
+}
+
+// The box as the message functions make it: a message shown exactly as given.
+class PlainBox : public CDlgMyMsgBox
+{
+public:
+    using CDlgMyMsgBox::CDlgMyMsgBox;
+    using CDlgMyMsgBox::SetPlainMessage;
+};
+
+// Shows the box without running it and waits until its text was laid out and drawn.
+void ShowAndPaint(CDlgMyMsgBox& box)
+{
+    box.Prepare();
+    box.Show();
+    box.Refresh();
+    box.Update();
+    ASSERT_TRUE(testlib::PumpUntil([&] { return box.GetText()->GetLayoutCount() > 0; }, 2s));
+    testlib::PumpUntil([] { return false; }, 50ms);
+}
+
+TEST_F(MsgBoxFixture, MarkupIsDrawnWithItsLinksAndATypedNameShowsLiterally)
+{
+    struct Case
+    {
+        const char* name;
+        wxString message;
+        bool plain;
+        std::vector<wxString> links;
+        wxString reads;
+    };
+    const wxString hostile[] = {"<a href=\"https://x\">x</a>", "&lt;b&gt;", "x\" msg=\"5",
+                                "&quot; href=&quot;file:/etc", "a <> & <<b> &amp;"};
+    std::vector<Case> cases = {
+        {"markup",
+         "Open <a href=\"https://example.org/help\">the help</a> for <b>Rat 3</b>.<br>Then <a "
+         "msg=\"4\">go</a>.",
+         false,
+         {"https://example.org/help", "4"},
+         "Open the help for Rat 3.\nThen go."},
+    };
+    for (const wxString& name : hostile)
+        cases.push_back({"typed name",
+                         "Delete the test \"" + name + "\"?\nIt cannot be undone.",
+                         true,
+                         {},
+                         "Delete the test \"" + name + "\"?\nIt cannot be undone."});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        PlainBox box(frame);
+        if (c.plain)
+            box.SetPlainMessage(c.message, "Caption", wxART_QUESTION);
+        else
+            box.SetMessage(c.message, "Caption", 32);
+        box.m_Buttons[0] = {IDOK, "OK"};
+        ShowAndPaint(box);
+        EXPECT_EQ(box.GetText()->GetLabel(), c.plain ? EscapeHtmlText(c.message) : c.message);
+        std::vector<wxString> links;
+        for (const auto& area : box.GetText()->GetDrawer().GetLinkAreas())
+            if (links.empty() || links.back() != area.sHyperlink)
+                links.push_back(area.sHyperlink);
+        EXPECT_EQ(links, c.links);
+        const wxString dashes(wxT('-'), 27);
+        EXPECT_EQ(box.GetClipboardText(), dashes + "\r\nCaption\r\n" + dashes + "\r\n" + c.reads + "\r\n" +
+                                              dashes + "\r\nOK   \r\n" + dashes + "\r\n");
+        box.Hide();
+    }
+}
+
+TEST_F(MsgBoxFixture, ALongMessageWrapsAtTheBoxWidthLessThreeMarginsAndIsDrawnAsMeasured)
+{
+    wxString message;
+    for (int i = 0; i < 40; ++i)
+        message += wxString::Format("word%d <b>bold</b> ", i);
+    for (const unsigned icon : {0u, 48u})
+    {
+        SCOPED_TRACE(icon);
+        CDlgMyMsgBox box(frame);
+        box.SetMessage(message, "Caption", icon);
+        box.m_Buttons[0] = {IDOK, "OK"};
+        ShowAndPaint(box);
+        const int m = box.GetMargin();
+        const int maxWidth = box.ConvertDialogToPixels(wxSize(381, 0)).x - 3 * m;
+        CPPHtmlStatic* text = box.GetText();
+        CPPHtmlStatic probe(frame, wxID_ANY);
+        probe.SetFont(box.GetFont());
+        const wxSize measured = probe.MeasureText(message, maxWidth);
+        EXPECT_GT(measured.y, 3 * probe.MeasureText("word", 0).y) << "several lines";
+        EXPECT_EQ(text->GetSize().x, measured.x + 1);
+        EXPECT_LE(text->GetSize().x, maxWidth + 1);
+        // At paint the control lays the text out for its own width: the same lines.
+        EXPECT_EQ(probe.MeasureText(message, text->GetClientSize().x - 1), measured);
+        EXPECT_EQ(text->GetTextRect().GetSize(), measured);
+        EXPECT_EQ(box.GetClientSize().x, text->GetRect().GetRight() + 1 + 2 * m);
+        box.Hide();
+    }
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "controls/DlgMyMsgBox.h"
 
+#include "controls/PPHtmlStatic.h"
 #include "core/AppCore.h"
+#include "core/HtmlEscape.h"
 #include "platform/UiServices.h"
 #include "platform/ui/Launch.h"
 
@@ -13,7 +15,6 @@
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
-#include <wx/stattext.h>
 
 #include <algorithm>
 
@@ -47,8 +48,11 @@ CDlgMyMsgBox::CDlgMyMsgBox(wxWindow* parent)
     m_pBand = new wxPanel(this, ID_BAND);
     m_pBand->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
     m_pIcon = new wxStaticBitmap(m_pBand, ID_ICON, wxNullBitmap);
-    m_pText = new wxStaticText(m_pBand, ID_TEXT, wxString());
-    m_pText->SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
+    m_pText = new CPPHtmlStatic(m_pBand, ID_TEXT);
+    const wxColour band = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
+    const platform::Colour face = platform::MakeColour(band.Red(), band.Green(), band.Blue());
+    m_pText->SetBkColors(face, face, face);
+    m_pText->SetFont(GetFont());
     m_pCheck = new wxCheckBox(this, ID_CHECK, wxString());
     m_pCheck->Hide();
     Bind(wxEVT_CHAR_HOOK, &CDlgMyMsgBox::OnCharHook, this);
@@ -62,7 +66,6 @@ void CDlgMyMsgBox::SetHelpHandler(std::function<void(int)> handler)
 void CDlgMyMsgBox::SetMessage(const wxString& message, const wxString& caption, unsigned iconStyle)
 {
     m_strMessage = message;
-    m_bMarkup = true;
     m_strCaption = caption.empty() ? LangString(IDS_PRODUCT_NAME) : caption;
     switch (iconStyle)
     {
@@ -83,42 +86,9 @@ void CDlgMyMsgBox::SetMessage(const wxString& message, const wxString& caption, 
 
 void CDlgMyMsgBox::SetPlainMessage(const wxString& text, const wxString& caption, const wxArtID& icon)
 {
-    m_strMessage = text;
-    m_bMarkup = false;
+    m_strMessage = EscapeHtmlText(text);
     m_strCaption = caption;
     m_Icon = icon;
-}
-
-wxString CDlgMyMsgBox::HtmlToPlainText(const wxString& html)
-{
-    wxString text;
-    for (size_t i = 0; i < html.length(); ++i)
-    {
-        const wxUniChar c = html[i];
-        if (c != '<')
-        {
-            text += c;
-            continue;
-        }
-        if (i + 1 < html.length() && html[i + 1] == '<')
-        {
-            text += '<';
-            ++i;
-            continue;
-        }
-        const size_t end = html.find('>', i);
-        if (end == wxString::npos)
-        {
-            text += html.Mid(i);
-            break;
-        }
-        wxString tag = html.Mid(i + 1, end - i - 1).Lower();
-        tag.Trim(true).Trim(false);
-        if (tag == "br" || tag == "br/" || tag == "br /")
-            text += '\n';
-        i = end;
-    }
-    return text;
 }
 
 wxButton* CDlgMyMsgBox::GetButton(int index) const
@@ -146,23 +116,27 @@ void CDlgMyMsgBox::Prepare()
     m_nMargin = m;
 
     auto* bandSizer = new wxBoxSizer(wxHORIZONTAL);
-    int wrapWidth = ConvertDialogToPixels(wxSize(kTemplateWidthDlu, 0)).x - 3 * m;
-    int minBandHeight = 0;
+    int bandHeight = 0;
     const wxBitmap icon = m_Icon.empty() ? wxBitmap() : wxArtProvider::GetBitmap(m_Icon, wxART_MESSAGE_BOX);
     if (icon.IsOk())
     {
         m_pIcon->SetBitmap(icon);
         bandSizer->Add(m_pIcon, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, m);
-        wrapWidth -= icon.GetWidth() + m;
         // A short message keeps the band as high as the icon and a little more.
-        minBandHeight = icon.GetHeight() + 5;
+        bandHeight = icon.GetHeight() + 5;
     }
     else
         m_pIcon->Hide();
-    m_pText->SetLabelText(m_bMarkup ? HtmlToPlainText(m_strMessage) : m_strMessage);
-    m_pText->Wrap(std::max(wrapWidth, 100));
-    bandSizer->Add(m_pText, 1, wxEXPAND | wxLEFT | wxRIGHT, m);
-    bandSizer->SetMinSize(wxSize(-1, minBandHeight));
+    const int maxWidth = ConvertDialogToPixels(wxSize(kTemplateWidthDlu, 0)).x - 3 * m;
+    m_pText->SetLabel(m_strMessage);
+    const wxSize text = m_pText->MeasureText(m_strMessage, maxWidth);
+    bandHeight = std::max(bandHeight, text.y);
+    // The control lays the text out again for its width less one pixel.
+    const wxSize textSize(text.x + 1, bandHeight);
+    m_pText->SetMinSize(textSize);
+    m_pText->SetSize(textSize);
+    bandSizer->Add(m_pText, 0, wxLEFT, m);
+    bandSizer->AddSpacer(2 * m);
     auto* bandOuter = new wxBoxSizer(wxVERTICAL);
     bandOuter->Add(bandSizer, 1, wxEXPAND | wxTOP | wxBOTTOM, m);
     m_pBand->SetSizer(bandOuter);
@@ -293,7 +267,7 @@ wxString CDlgMyMsgBox::GetClipboardText() const
 {
     const wxString dashes(wxT('-'), 27);
     const wxString eol = "\r\n";
-    const wxString message = m_bMarkup ? HtmlToPlainText(m_strMessage) : m_strMessage;
+    const wxString message = m_pText->GetDrawer().ToPlainText(m_strMessage);
     wxString out =
         dashes + eol + GetTitle().Left(1000) + eol + dashes + eol + message.Left(4000) + eol + dashes + eol;
     const std::vector<wxButton*> buttons = GetButtonsLeftToRight();

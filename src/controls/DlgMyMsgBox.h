@@ -8,11 +8,11 @@
 #include <functional>
 #include <vector>
 
+class CPPHtmlStatic;
 class wxButton;
 class wxCheckBox;
 class wxPanel;
 class wxStaticBitmap;
-class wxStaticText;
 
 // The program's one message box: a band in the window colour with an icon and the message,
 // buttons with any texts and result codes (button 0 rightmost), an optional check box and an
@@ -78,22 +78,18 @@ public:
     wxCheckBox* GetCheckBox() const { return m_pCheck; }
     wxPanel* GetBand() const { return m_pBand; }
     wxStaticBitmap* GetIcon() const { return m_pIcon; }
-    wxStaticText* GetText() const { return m_pText; }
+    CPPHtmlStatic* GetText() const { return m_pText; }
     int GetMargin() const { return m_nMargin; }
     // The box ended through Escape or the close box, not through a button.
     bool WasEscaped() const { return m_bEscaped; }
 
-    // What Control+C puts on the clipboard.
+    // What Control+C puts on the clipboard: the message as its reader sees it, without markup.
     wxString GetClipboardText() const;
-
-    // The HTML subset reduced to what a plain text shows: "<br>" breaks the line, "<<" is "<",
-    // other tags go.
-    static wxString HtmlToPlainText(const wxString& html);
 
     void OnEscape() override;
 
 protected:
-    // The message as given, shown as plain text instead of markup.
+    // The message shown exactly as given, never read as markup.
     void SetPlainMessage(const wxString& text, const wxString& caption, const wxArtID& icon);
     void OnButton(int index);
 
@@ -103,8 +99,8 @@ private:
     // The result Escape ends the box with, or false when Escape is refused.
     bool EscapeResult(int& result) const;
 
+    // In the HTML subset; a plain message escaped.
     wxString m_strMessage;
-    bool m_bMarkup = true;
     wxString m_strCaption;
     wxArtID m_Icon;
     bool m_bPrepared = false;
@@ -113,7 +109,7 @@ private:
 
     wxPanel* m_pBand = nullptr;
     wxStaticBitmap* m_pIcon = nullptr;
-    wxStaticText* m_pText = nullptr;
+    CPPHtmlStatic* m_pText = nullptr;
     std::vector<wxButton*> m_pButtons;
     wxCheckBox* m_pCheck = nullptr;
 };

@@ -223,3 +223,38 @@ TEST(HtmlLanguage, EscapedUserTextShowsLiterally)
         EXPECT_EQ(name.length(), f.drawer.GetLinkAreas()[0].sTooltipTitle.length());
     }
 }
+
+TEST(HtmlLanguage, PlainTextIsWhatAReaderSees)
+{
+    const struct
+    {
+        const char* markup;
+        const char* plain;
+    } cases[] = {
+        {"Keep <b>both</b> <font color=#ff0000>copies</font>?", "Keep both copies?"},
+        {"one<br>two<br=2>three<br 3>four\nfive", "one\ntwo\n\nthree\nfour\nfive"},
+        {"a<t>b\tc<t=2>d", "a\tb\tc\t\td"},
+        // Entities in their order: "&amp;lt;" becomes "&lt;", then "<".
+        {"a <<b> &lt;i&gt; &amp;lt; &<>amp; <> <unknown x=1>end", "a <b> <i> < &amp;  end"},
+        {"<table><tr><td>x</td><td>y</td></tr><tr><td>z</td></tr></table>after", "x\ty\t\nz\t\nafter"},
+        {"<a href=\"https://x\">site</a> <bmp idres=312><string idres=5>.", "site Five."},
+        {"unclosed <b", "unclosed b"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.markup);
+        HtmlFixture f;
+        f.resources.strings[5] = "Five";
+        EXPECT_EQ(wxString::FromUTF8(c.plain), f.drawer.ToPlainText(wxString::FromUTF8(c.markup)));
+    }
+    // A typed text comes back as typed, and reads as it is drawn.
+    for (const wxString name :
+         {"<a href=\"https://x\">x</a>", "&lt;b&gt;", "x\" msg=\"5", "a&amp;b <b>", "&<>"})
+    {
+        SCOPED_TRACE(name);
+        HtmlFixture f;
+        const wxString markup = EscapeHtmlText(name);
+        EXPECT_EQ(name, f.drawer.ToPlainText(markup));
+        EXPECT_EQ(name, f.Render(markup).AllText());
+    }
+}

@@ -58,6 +58,10 @@ public:
     // single-line mode).
     wxString PrepareText(const wxString& text) const;
 
+    // What a reader of the text sees, without its look: breaks and tabs as line feeds and tabs, a
+    // table row by row with its cells split by tabs, language texts in place, every other tag gone.
+    wxString ToPlainText(const wxString& markup);
+
     // The scanner.
     // The plain text from pos up to the next tag; found tells whether a tag followed.
     static wxString SearchNextTag(const wxString& text, size_t& pos, wxString& tag, bool& found);
@@ -161,6 +165,8 @@ private:
     int PlaceImage(int boxWidth, int boxHeight, int alignHeight);
     void DrawBackgroundImage(int left, int top, int width, int height, const wxString& background);
 
+    // The language text a <string> tag names, or nothing.
+    wxString StringOfTag(const wxString& attributes);
     bool StoreRestoreStyle(bool closing);
     void PushStyle(const wxString& name);
     void PopStyle();

@@ -17,6 +17,56 @@ constexpr int kTagBold = 1, kTagItalic = 2, kTagUnderline = 3, kTagStrike = 4, k
 
 } // namespace
 
+wxString CPPHtmlDrawer::StringOfTag(const wxString& attributes)
+{
+    int id = 0;
+    size_t p = 0;
+    wxString name;
+    while (p < attributes.length())
+    {
+        const wxString value = GetNextParameter(attributes, p, name);
+        if (name.empty())
+            break;
+        if ((name == "idres" || name == "iddll") && !value.empty())
+            id = GetStyleSize(value, id, false);
+    }
+    return id != 0 && m_pResources ? m_pResources->LoadString(id) : wxString();
+}
+
+wxString CPPHtmlDrawer::ToPlainText(const wxString& markup)
+{
+    const wxString text = PrepareText(markup);
+    wxString plain;
+    size_t pos = 0;
+    while (pos < text.length())
+    {
+        wxString tag;
+        bool found = false;
+        plain += SearchNextTag(text, pos, tag, found);
+        if (!found)
+            break;
+        const wxString attributes = SplitTag(tag);
+        wxString styleName;
+        bool closing = false;
+        const int index = GetTagIndex(tag, styleName, closing);
+        int count = 1;
+        if ((index == kTagBr || index == kTagTab) && !attributes.empty())
+            count = std::clamp(GetStyleSize(attributes.Mid(1), 1, false), 0, kMaxCount);
+        if (index == kTagBr)
+            plain += wxString('\n', count);
+        else if (index == kTagTab)
+            plain += wxString('\t', std::max(1, count));
+        else if (index == kTagString)
+            plain += StringOfTag(attributes);
+        // A table's row ends its line, its cells stand apart.
+        else if (index == 0 && tag == "/tr")
+            plain += '\n';
+        else if (index == 0 && tag == "/td")
+            plain += '\t';
+    }
+    return plain;
+}
+
 void CPPHtmlDrawer::PushStyle(const wxString& name)
 {
     m_defStyle.strName = name;
@@ -419,18 +469,7 @@ void CPPHtmlDrawer::DrawHtmlText(SizeD& size, const wxString& text, int left, in
         }
         case kTagString:
         {
-            int id = 0;
-            size_t p = 0;
-            wxString name;
-            while (p < attributes.length())
-            {
-                const wxString value = GetNextParameter(attributes, p, name);
-                if (name.empty())
-                    break;
-                if ((name == "idres" || name == "iddll") && !value.empty())
-                    id = GetStyleSize(value, id, false);
-            }
-            const wxString str = id != 0 && m_pResources ? m_pResources->LoadString(id) : wxString();
+            const wxString str = StringOfTag(attributes);
             if (str.empty())
                 break;
             const SizeD extent = Extent(str);
