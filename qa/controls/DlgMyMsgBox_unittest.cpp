@@ -1,6 +1,7 @@
 #include "controls/DlgMyMsgBox.h"
 
 #include "DialogDriver.h"
+#include "Screenshot.h"
 #include "controls/PPHtmlStatic.h"
 #include "core/AppCore.h"
 #include "core/HtmlEscape.h"
@@ -277,6 +278,44 @@ TEST_F(MsgBoxFixture, ALongMessageWrapsAtTheBoxWidthLessThreeMarginsAndIsDrawnAs
         EXPECT_EQ(box.GetClientSize().x, text->GetRect().GetRight() + 1 + 2 * m);
         box.Hide();
     }
+}
+
+TEST_F(MsgBoxFixture, AnAnalysisSummaryInMarkupReadsInTheInterfaceLanguage)
+{
+    const struct
+    {
+        int language;
+        const char* yes;
+        const char* reads;
+        const char* shot;
+    } cases[] = {
+        {1033, "Yes", "The analyse is ended.\n\n[Duration : 1 h 2 min, 90000 frame(s)", "msgbox-markup-en"},
+        {1036, "Oui", "L'analyse est termin\u00e9e.\n\n[Dur\u00e9e : 1 h 2 min, 90000 image(s)",
+         "msgbox-markup-fr"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.language);
+        AppCore().m_Language.SetInterfaceLanguage(c.language);
+        const wxString summary = FormatLang(IDS_ANALYSIS_DURATION_FMT, "1 h 2 min", "", 90000) + "<br>" +
+                                 FormatLang(IDS_HTML_TOTAL_DISTANCE, "12.40 m") + "<br>" +
+                                 FormatLang(IDS_HTML_SPEEDS, "3.1 cm/s", "18.0 cm/s") + "<br><b>" +
+                                 EscapeHtmlText("Rat <3> & <b>co</b>") + "</b>";
+        CDlgMyMsgBox box(frame);
+        box.SetMessage(FormatLang(IDS_MSG_ANALYSIS_ENDED, summary), "", 32);
+        box.m_Buttons[0] = {IDNO, LangString(320)};
+        box.m_Buttons[1] = {IDYES, LangString(319)};
+        box.m_nDefaultButton = 1;
+        ShowAndPaint(box);
+        EXPECT_EQ(box.GetButton(1)->GetLabel(), wxString::FromUTF8(c.yes));
+        const wxString copied = box.GetClipboardText();
+        EXPECT_TRUE(copied.Contains(wxString::FromUTF8(c.reads))) << copied;
+        EXPECT_TRUE(copied.Contains("\nRat <3> & <b>co</b>]")) << copied;
+        EXPECT_FALSE(copied.Contains("<br>")) << copied;
+        SaveScreenshot(&box, c.shot);
+        box.Hide();
+    }
+    AppCore().m_Language.SetInterfaceLanguage(1033);
 }
 
 } // namespace
