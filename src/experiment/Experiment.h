@@ -267,7 +267,7 @@ public:
     // The general grouping text and its levels per protocol.
     wxString m_strGroupBy;
     CTabStructProtArray m_GroupByLists;
-    // A user field id; -1 none, -2 kept as it is.
+    // The sort field of tests: a user field id, -1 by title, -2 by acquisition date.
     int m_nOrderField = -1;
 
 private:
