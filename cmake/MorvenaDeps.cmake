@@ -32,3 +32,8 @@ pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(MUPARSERX REQUIRED IMPORTED_TARGET muparserx)
 add_library(morvena_muparserx INTERFACE)
 target_link_libraries(morvena_muparserx INTERFACE PkgConfig::MUPARSERX)
+
+# Workbook reading: liborcus for Office Open XML, FreeXL for the older binary form.
+pkg_check_modules(ORCUS REQUIRED IMPORTED_TARGET liborcus-0.17)
+pkg_check_modules(FREEXL REQUIRED IMPORTED_TARGET freexl)
+find_package(ZLIB REQUIRED)

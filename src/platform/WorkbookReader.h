@@ -1,0 +1,56 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform
+{
+
+struct WorkbookCell
+{
+    enum class Type
+    {
+        Empty,
+        Number,
+        Text,
+        Boolean
+    };
+    Type type = Type::Empty;
+    // Numbers and booleans (1, 0); dates and times as text.
+    double number = 0.0;
+    std::string text;
+};
+
+// The cells of one sheet; rows and columns count from 0.
+class WorkbookSheet
+{
+public:
+    std::string name;
+
+    // The first and last row holding a cell; -1 for both on an empty sheet.
+    int FirstRow() const;
+    int LastRow() const;
+    // An empty cell where the sheet has none.
+    const WorkbookCell& Cell(int row, int col) const;
+    // True with the value when the cell holds a number.
+    bool Number(int row, int col, double& value) const;
+    void Set(int row, int col, WorkbookCell cell);
+    bool IsEmpty() const { return m_cells.empty(); }
+
+private:
+    std::map<std::pair<int, int>, WorkbookCell> m_cells;
+};
+
+struct Workbook
+{
+    std::vector<WorkbookSheet> sheets;
+};
+
+// Reads a workbook by its content: Office Open XML (.xlsx, .xlsm) or the older binary form (.xls).
+// Cached results of formulas are read as values. False with a reason (English, for logs) when the
+// file cannot be read; the book is then empty.
+bool ReadWorkbook(const std::string& path, Workbook& book, std::string* reason = nullptr);
+
+} // namespace platform
