@@ -83,12 +83,31 @@ convert -size 320x240 xc:'#f4f4f4' -fill '#dcdcdc' -stroke '#707070' -strokewidt
     -fill '#c05a28' -stroke '#7a3414' -strokewidth 3 -draw 'ellipse 252,66 22,14 -30,330' \
     -resize 160x120 -strip "PNG32:$out_b/661.png"
 
-# The status strip: ten frames of 16 x 15 (index: 2 pending, 3 acquired, 4 video missing,
-# 5 analysed, 9 excluded; the others as listed below).
-frame() { convert -size 64x60 xc:none -strokewidth 5 "$@" -resize 16x15\! "PNG32:$tmp/f$n.png"; n=$((n + 1)); }
+# The tree pictures and status strip: fifteen frames of 16 x 15, as the test trees use them:
+# 0 the experiment, 1 an animal, 2 a pending test, 3 an acquired test, 4 one whose video is
+# missing, 5 an analysed test, 6 the protocols and animals groups, 7 the tests group and field
+# choices, 8 a protocol, 9 an excluded test, 10 to 14 the current test in the states of 2, 3, 4, 5
+# and 9 (the same picture on a yellow tile).
+frame() {
+    convert -size 64x60 xc:none -strokewidth 5 "$@" "PNG32:$tmp/big$n.png"
+    convert "$tmp/big$n.png" -resize 16x15\! "PNG32:$tmp/f$n.png"
+    n=$((n + 1))
+}
+current() {
+    convert -size 64x60 xc:none -fill '#ffd86a' -stroke '#c88a00' -strokewidth 4 -draw 'roundrectangle 2,2 61,57 10,10' \
+        \( "$tmp/big$1.png" -resize 52x49 \) -gravity center -composite -resize 16x15\! "PNG32:$tmp/f$n.png"
+    n=$((n + 1))
+}
 n=0
-frame -fill '#b0b0b0' -stroke '#707070' -draw 'circle 32,30 32,8'
-frame -fill '#f5c518' -stroke '#9b7a12' -draw 'polygon 32,4 40,22 60,24 44,36 50,56 32,44 14,56 20,36 4,24 24,22'
+# A database drum.
+frame -fill '#6d8fc4' -stroke '#2c4770' -draw 'rectangle 10,12 54,48' -draw 'ellipse 32,48 22,8 0,180' \
+    -fill '#9db8e2' -draw 'ellipse 32,12 22,8 0,360' -fill none -stroke '#2c4770' -strokewidth 3 \
+    -draw 'ellipse 32,24 22,8 0,180' -draw 'ellipse 32,36 22,8 0,180'
+# A mouse seen from the side: body, ear, eye and tail.
+frame -fill none -stroke '#7a6a5a' -strokewidth 4 -draw 'bezier 8,44 2,30 14,26 16,36' \
+    -fill '#b8a898' -stroke '#6a5a4a' -strokewidth 4 -draw 'ellipse 34,38 20,14 0,360' \
+    -draw 'polygon 46,30 62,40 48,48' -fill '#e8b8b8' -draw 'circle 42,24 42,16' \
+    -fill '#202020' -stroke none -draw 'circle 54,37 54,34'
 frame -fill white -stroke '#707070' -draw 'circle 32,30 32,6' -fill none -stroke '#404040' -draw 'polyline 32,14 32,30 44,38'
 frame -fill '#4a6fa5' -stroke '#2c4770' -draw 'roundrectangle 4,12 60,48 5,5' -fill white -stroke none \
     -draw 'rectangle 10,16 16,22' -draw 'rectangle 26,16 32,22' -draw 'rectangle 42,16 48,22' \
@@ -97,11 +116,19 @@ frame -fill '#a0a0a0' -stroke '#606060' -draw 'roundrectangle 4,12 60,48 5,5' -s
     -draw 'line 14,6 50,54' -draw 'line 50,6 14,54'
 frame -fill '#2e9e44' -stroke '#1d6d2e' -draw 'circle 32,30 32,4' -fill none -stroke white -strokewidth 8 \
     -draw 'polyline 18,30 28,40 46,20'
-frame -fill '#f5c518' -stroke '#9b7a12' -draw 'polygon 32,4 60,56 4,56'
-frame -fill '#3b7dd8' -stroke '#22549b' -draw 'circle 32,30 32,4'
-frame -fill '#e0a020' -stroke '#906010' -draw 'roundrectangle 12,26 52,56 4,4' -fill none -draw 'arc 18,6 46,40 180,360'
+# A folder, and a folder holding a film frame.
+frame -fill '#f0c050' -stroke '#a07820' -draw 'polygon 4,12 24,12 30,20 60,20 60,54 4,54'
+frame -fill '#f0c050' -stroke '#a07820' -draw 'polygon 4,12 24,12 30,20 60,20 60,54 4,54' \
+    -fill '#4a6fa5' -stroke '#2c4770' -strokewidth 3 -draw 'rectangle 16,28 48,48' -fill white -stroke none \
+    -draw 'rectangle 20,31 24,34' -draw 'rectangle 30,31 34,34' -draw 'rectangle 40,31 44,34' \
+    -draw 'rectangle 20,42 24,45' -draw 'rectangle 30,42 34,45' -draw 'rectangle 40,42 44,45'
+# A protocol: a sheet with its steps.
+frame -fill white -stroke '#707070' -draw 'rectangle 12,4 52,56' -fill '#3b7dd8' -stroke none \
+    -draw 'circle 20,16 20,12' -draw 'circle 20,30 20,26' -draw 'circle 20,44 20,40' \
+    -stroke '#606060' -strokewidth 4 -draw 'line 28,16 46,16' -draw 'line 28,30 46,30' -draw 'line 28,44 46,44'
 frame -fill '#b0b0b0' -stroke '#707070' -draw 'circle 32,30 32,4' -fill white -stroke none -draw 'rectangle 16,26 48,34'
-convert "$tmp"/f{0..9}.png +append -strip "PNG32:$out_b/175.png"
+for state in 2 3 4 5 9; do current "$state"; done
+convert "$tmp"/f{0..14}.png +append -strip "PNG32:$out_b/175.png"
 
 # The program's icon: the animal in its arena, at the sizes the markup asks for.
 for size in 16 32 48 64; do
