@@ -24,7 +24,8 @@ wxBitmap LoadResource(int id, bool keyed)
     wxImage image = platform::MatToImage(mat);
     if (!image.IsOk())
         return wxBitmap();
-    image.ClearAlpha();
+    if (image.HasAlpha())
+        image.ClearAlpha();
     if (keyed)
         image.SetMaskColour(image.GetRed(0, 0), image.GetGreen(0, 0), image.GetBlue(0, 0));
     return wxBitmap(image);
