@@ -1,6 +1,7 @@
 #include "controls/Translate.h"
 
 #include "core/Localisation.h"
+#include "platform/ui/MenuIds.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -87,7 +88,8 @@ void TranslateMenu(CLangDatabase& db, wxMenu* menu, int menuId)
             TranslateMenu(db, sub, menuId);
         }
         else if (!item->IsSeparator() && item->GetId() != 0)
-            item->SetItemLabel(MenuLabel(GetLangMenuString(db, text, menuId, item->GetId())));
+            item->SetItemLabel(
+                MenuLabel(GetLangMenuString(db, text, menuId, platform::FromMenuId(item->GetId()))));
     }
 }
 
