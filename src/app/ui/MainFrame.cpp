@@ -4,6 +4,7 @@
 #include "app/ui/MainCommands.h"
 #include "app/ui/MainRibbon.h"
 #include "app/ui/MorvenaApp.h"
+#include "app/ui/ViewSelectAffichage.h"
 #include "core/AppCore.h"
 #include "core/AppMessages.h"
 #include "platform/AppMessage.h"
@@ -163,6 +164,19 @@ bool CMainFrame::Create()
     if (!CreatePanes())
         return false;
     DockPanes();
+    // The display pane's close button also clears the setting that shows it.
+    m_PaneManager.Bind(wxEVT_AUI_PANE_CLOSE,
+                       [this](wxAuiManagerEvent& event)
+                       {
+                           auto* display = dynamic_cast<CViewSelectAffichage*>(m_pDisplayPane);
+                           if (display && event.GetPane() && event.GetPane()->window == display)
+                           {
+                               event.Veto();
+                               display->OnPressCloseButton();
+                               return;
+                           }
+                           event.Skip();
+                       });
 
     Bind(platform::EVT_APP_MESSAGE, &CMainFrame::OnAppMessage, this);
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
@@ -192,7 +206,11 @@ bool CMainFrame::CreatePanes()
     // Placeholders with their captions until the panes' own windows exist. The toolkit refuses
     // window ids above 32767: the tasks panes are known by FindPane only.
     m_pWorkspacePane = new CMyDockablePane(m_pDockHost, ID_PANE_WORKSPACE);
-    m_pDisplayPane = new CMyDockablePane(m_pDockHost, ID_PANE_DISPLAY);
+    CMorvenaApp* app = GetMorvenaApp();
+    auto* display =
+        new CViewSelectAffichage(m_pDockHost, ID_PANE_DISPLAY, app ? &app->m_Experiment : nullptr, this);
+    display->m_isBusy = [this] { return m_State.m_nAnalysisState != 0 || m_State.m_nRecordingState != 0; };
+    m_pDisplayPane = display;
     m_pTestPane = new CMyTasksPane(m_pDockHost);
     m_pVideoPane = new CMyTasksPane(m_pDockHost);
     for (CMyDockablePane* pane :
@@ -419,6 +437,8 @@ void CMainFrame::ApplyLanguage(bool bTextsOnly)
                                                          {m_pTestPane, IDS_PANE_INFORMATION},
                                                          {m_pVideoPane, IDS_PANE_INFORMATION},
                                                          {m_pWorkspacePane, IDS_EXPERIMENT}};
+    if (auto* display = dynamic_cast<CViewSelectAffichage*>(m_pDisplayPane))
+        display->TranslateItems();
     for (const auto& [pane, text] : captions)
     {
         wxAuiPaneInfo& info = m_PaneManager.GetPane(pane);
@@ -566,6 +586,8 @@ long CMainFrame::RefreshPanes(std::intptr_t mask, std::intptr_t id)
     // video panels refresh here by the mask once they exist.
     wxUnusedVar(mask);
     wxUnusedVar(id);
+    if (auto* display = dynamic_cast<CViewSelectAffichage*>(m_pDisplayPane))
+        display->FillTree();
     return 0;
 }
 

@@ -1,0 +1,310 @@
+#include "app/ui/ViewSelectAffichage.h"
+
+#include "../../controls/Screenshot.h"
+#include "controls/ColorTreeCtrl.h"
+#include "core/AppCore.h"
+#include "core/AppMessages.h"
+#include "experiment/Experiment.h"
+#include "platform/Settings.h"
+#include "testlib/GuiPump.h"
+#include "testlib/TempExperiment.h"
+#include "testlib/UiRecorder.h"
+#include "zones/DrawRect.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/frame.h>
+
+#include <vector>
+
+namespace
+{
+
+using Pane = CViewSelectAffichage;
+
+// Counts the display-option statuses the pane posts.
+class StatusCounter : public wxEvtHandler
+{
+public:
+    StatusCounter()
+    {
+        Bind(platform::EVT_APP_MESSAGE,
+             [this](wxThreadEvent& e)
+             {
+                 const auto m = platform::GetAppMessage(e);
+                 if (m.message == kMsgStatus && m.wParam == kStatusDisplayOption)
+                     ++count;
+             });
+    }
+    int Pumped()
+    {
+        testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(30));
+        return count;
+    }
+    int count = 0;
+};
+
+class DisplayTree : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_experiment.Open(m_file.Path(), false));
+        ASSERT_TRUE(m_experiment.FinishWorkingCopy());
+        m_frame = new wxFrame(nullptr, wxID_ANY, "display", wxDefaultPosition, wxSize(320, 560));
+        m_pane = new Pane(m_frame, wxID_ANY, &m_experiment, &m_status);
+        m_frame->Show();
+        m_pane->SetSize(m_frame->GetClientSize());
+    }
+    void TearDown() override
+    {
+        m_frame->Destroy();
+        testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(30));
+        m_experiment.m_bModified = false;
+        m_experiment.Close(true);
+    }
+
+    // A current test of a protocol with an arena, a ruler, two zones (one a line) and, as asked,
+    // head detection and behaviours.
+    void MakeCurrentTest(bool head, int behaviours)
+    {
+        auto protocol = std::make_unique<CProtocol>();
+        protocol->m_Id = 3;
+        protocol->m_HeadDetection = head;
+        m_experiment.m_Protocols.clear();
+        m_experiment.m_Protocols.push_back(std::move(protocol));
+        CTestRecord& test = m_experiment.m_CurrentTest;
+        test.m_Id = 8;
+        test.m_IdProtocol = 3;
+        CLstZones& zones = test.m_Protocol.m_Zones;
+        zones.DeleteAllZones();
+        struct Z
+        {
+            int id;
+            const char* name;
+            bool arena, ruler;
+            int shape;
+        };
+        for (const Z& z :
+             {Z{1, "Ruler", false, true, kZoneRuler}, Z{2, "Corner", false, false, kZoneRectangle},
+              Z{3, "Field", true, false, kZoneEllipse}, Z{4, "Border", false, false, kZoneLine}})
+        {
+            auto zone = std::make_unique<CDrawRect>(CRect(0, 0, 10, 10));
+            zone->SetId(z.id);
+            zone->m_Name = z.name;
+            zone->m_bArena = z.arena;
+            zone->m_bRuler = z.ruler;
+            zone->m_nShape = z.shape;
+            zones.AppendZone(std::move(zone));
+        }
+        DeleteAllBehaviors(test.m_Protocol.m_Behaviors);
+        for (int i = 0; i < behaviours; ++i)
+        {
+            auto b = std::make_unique<CBehavior>();
+            b->m_Name = wxString::Format("Behaviour %d", i + 1);
+            test.m_Protocol.m_Behaviors.m_Items.push_back(std::move(b));
+        }
+    }
+
+    std::vector<wxString> Children(const wxTreeItemId& parent)
+    {
+        std::vector<wxString> texts;
+        CColorTreeCtrl* tree = m_pane->GetTree();
+        wxTreeItemIdValue cookie;
+        for (auto c = tree->GetFirstChild(parent, cookie); c.IsOk(); c = tree->GetNextChild(parent, cookie))
+            texts.push_back(tree->GetItemText(c).Trim());
+        return texts;
+    }
+    std::vector<int> Kinds(const wxTreeItemId& parent)
+    {
+        std::vector<int> kinds;
+        CColorTreeCtrl* tree = m_pane->GetTree();
+        wxTreeItemIdValue cookie;
+        for (auto c = tree->GetFirstChild(parent, cookie); c.IsOk(); c = tree->GetNextChild(parent, cookie))
+            kinds.push_back(tree->GetItemNumber(c));
+        return kinds;
+    }
+    // A click on an item's check box, or on its text.
+    void ClickItem(const wxTreeItemId& item, bool onCheckBox)
+    {
+        CColorTreeCtrl* tree = m_pane->GetTree();
+        tree->EnsureVisible(item);
+        wxRect text;
+        ASSERT_TRUE(tree->GetBoundingRect(item, text, true));
+        const wxPoint at = onCheckBox ? wxPoint(text.GetLeft() - 9, text.GetTop() + text.GetHeight() / 2)
+                                      : wxPoint(text.GetLeft() + 8, text.GetTop() + text.GetHeight() / 2);
+        int flags = 0;
+        ASSERT_EQ(tree->HitTest(at, flags), item);
+        ASSERT_EQ((flags & wxTREE_HITTEST_ONITEMSTATEICON) != 0, onCheckBox) << flags;
+        wxMouseEvent down(wxEVT_LEFT_DOWN);
+        down.SetPosition(at);
+        down.SetEventObject(tree);
+        tree->GetEventHandler()->ProcessEvent(down);
+        wxMouseEvent up(wxEVT_LEFT_UP);
+        up.SetPosition(at);
+        up.SetEventObject(tree);
+        tree->GetEventHandler()->ProcessEvent(up);
+    }
+
+    testlib::UiRecorder m_ui;
+    testlib::TempExperiment m_file{"display.mvdb"};
+    CExperiment m_experiment;
+    StatusCounter m_status;
+    wxFrame* m_frame = nullptr;
+    Pane* m_pane = nullptr;
+};
+
+TEST_F(DisplayTree, FixedItemsInTheirOrderWithHeadAndBehavioursReinsertedInPlace)
+{
+    MakeCurrentTest(false, 0);
+    m_pane->FillTree();
+    const wxTreeItemId tracking = m_pane->GetItem(Pane::kTracking);
+    EXPECT_EQ(Kinds(tracking), (std::vector<int>{6, 3, 2, 1, 18, 4, 5, 0}));
+    EXPECT_EQ(Kinds(m_pane->GetItem(Pane::kCurves)), (std::vector<int>{7, 8, 10, 9, 13}));
+
+    MakeCurrentTest(true, 3);
+    m_pane->FillTree();
+    EXPECT_EQ(Kinds(tracking), (std::vector<int>{6, 14, 3, 2, 16, 15, 19, 1, 18, 4, 5, 0}));
+    EXPECT_EQ(Kinds(m_pane->GetItem(Pane::kCurves)), (std::vector<int>{7, 8, 10, 9, 13, 17}));
+    EXPECT_EQ(Children(m_pane->GetItem(Pane::kBehaviorsTracking)),
+              (std::vector<wxString>{"Behaviour 1", "Behaviour 2", "Behaviour 3"}));
+    EXPECT_EQ(Children(m_pane->GetItem(Pane::kBehaviorsCurves)).size(), 3u);
+    // The arena first, then the zones that are neither ruler nor arena; the curves skip lines.
+    EXPECT_EQ(Children(m_pane->GetItem(Pane::kArena)), (std::vector<wxString>{"Field", "Corner", "Border"}));
+    EXPECT_EQ(Children(m_pane->GetItem(Pane::kZonesCurve)), (std::vector<wxString>{"Field", "Corner"}));
+    EXPECT_EQ(m_pane->GetTree()->GetItemText(m_pane->GetItem(Pane::kHeadTrace)).Trim(), "Trace ( Head )");
+    SaveScreenshot(m_frame, "display-tree");
+
+    // Head detection off and no behaviours: the items go; back on: they return at the same places.
+    MakeCurrentTest(false, 0);
+    m_pane->FillTree();
+    EXPECT_EQ(Kinds(tracking), (std::vector<int>{6, 3, 2, 1, 18, 4, 5, 0}));
+    EXPECT_FALSE(m_pane->GetItem(Pane::kHead).IsOk());
+    MakeCurrentTest(true, 0);
+    m_pane->FillTree();
+    EXPECT_EQ(Kinds(tracking), (std::vector<int>{6, 14, 3, 2, 16, 15, 1, 18, 4, 5, 0}));
+    MakeCurrentTest(false, 1);
+    m_pane->FillTree();
+    EXPECT_EQ(Kinds(tracking), (std::vector<int>{6, 3, 2, 19, 1, 18, 4, 5, 0}));
+}
+
+TEST_F(DisplayTree, ChecksFollowTheFlagsAndAPartTurnsItsGroupOn)
+{
+    MakeCurrentTest(true, 1);
+    tDisplayOptions& o = m_experiment.m_DisplayOptions;
+    o.m_bShowTracking = 0;
+    o.m_bShowCurves = 0;
+    o.m_bShowCenterTrace = 0;
+    m_pane->FillTree();
+    EXPECT_FALSE(m_pane->IsChecked(m_pane->GetItem(Pane::kTracking)));
+    EXPECT_TRUE(m_pane->IsChecked(m_pane->GetItem(Pane::kCenter)));
+
+    struct Case
+    {
+        int kind;
+        int* flag;
+        int group;
+        int* groupFlag;
+    };
+    const Case cases[] = {
+        {Pane::kCenterTrace, &o.m_bShowCenterTrace, Pane::kTracking, &o.m_bShowTracking},
+        {Pane::kRawSpeedCurve, &o.m_bShowRawSpeedCurve, Pane::kCurves, &o.m_bShowCurves},
+    };
+    int posted = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        ClickItem(m_pane->GetItem(c.kind), true);
+        EXPECT_EQ(*c.flag, 1);
+        EXPECT_EQ(*c.groupFlag, 1);
+        EXPECT_TRUE(m_pane->IsChecked(m_pane->GetItem(c.kind)));
+        EXPECT_TRUE(m_pane->IsChecked(m_pane->GetItem(c.group)));
+        EXPECT_EQ(m_status.Pumped(), ++posted);
+    }
+    // Detection changes only its own flag; a root off leaves its children's checks.
+    o.m_bShowCurves = 0;
+    m_pane->FillTree();
+    ClickItem(m_pane->GetItem(Pane::kDetection), true);
+    EXPECT_EQ(o.m_bShowDetection, 1);
+    EXPECT_EQ(o.m_bShowCurves, 0);
+    ClickItem(m_pane->GetItem(Pane::kTracking), true);
+    EXPECT_EQ(o.m_bShowTracking, 0);
+    EXPECT_TRUE(m_pane->IsChecked(m_pane->GetItem(Pane::kCenterTrace)));
+    EXPECT_EQ(m_status.Pumped(), posted + 2);
+
+    // A click on the text toggles nothing and posts nothing.
+    ClickItem(m_pane->GetItem(Pane::kBlobs), false);
+    EXPECT_EQ(o.m_bShowBlobs, 1);
+    EXPECT_EQ(m_status.Pumped(), posted + 2);
+
+    // Zones reach both copies of the protocol; behaviours their own flags.
+    CColorTreeCtrl* tree = m_pane->GetTree();
+    wxTreeItemIdValue cookie;
+    const wxTreeItemId field = tree->GetFirstChild(m_pane->GetItem(Pane::kArena), cookie);
+    ClickItem(field, true);
+    EXPECT_EQ(m_experiment.m_CurrentTest.m_Protocol.m_Zones.FindObjectById(3)->m_bShow, 0);
+    EXPECT_EQ(m_experiment.m_CurrentTest.m_Protocol.m_Zones.FindObjectById(3)->m_bShow2, 1);
+    const wxTreeItemId curveField = tree->GetFirstChild(m_pane->GetItem(Pane::kZonesCurve), cookie);
+    ClickItem(curveField, true);
+    EXPECT_EQ(m_experiment.m_CurrentTest.m_Protocol.m_Zones.FindObjectById(3)->m_bShow2, 0);
+    CBehavior& behaviour = *m_experiment.m_CurrentTest.m_Protocol.m_Behaviors.m_Items[0];
+    behaviour.m_ShowPositions = 1;
+    m_pane->FillTree();
+    ClickItem(tree->GetFirstChild(m_pane->GetItem(Pane::kBehaviorsTracking), cookie), true);
+    EXPECT_EQ(behaviour.m_ShowPositions, 0);
+    EXPECT_EQ(m_status.Pumped(), posted + 5);
+}
+
+TEST_F(DisplayTree, ExpansionFlagsFollowTheTreeAndOpenIt)
+{
+    MakeCurrentTest(false, 2);
+    auto& branches = m_experiment.m_DisplayOptions.m_Branches;
+    branches[tDisplayOptions::kBranchCurves] = 0;
+    m_pane->FillTree();
+    CColorTreeCtrl* tree = m_pane->GetTree();
+    EXPECT_TRUE(tree->IsExpanded(m_pane->GetItem(Pane::kTracking)));
+    EXPECT_FALSE(tree->IsExpanded(m_pane->GetItem(Pane::kCurves)));
+    EXPECT_TRUE(tree->IsExpanded(m_pane->GetItem(Pane::kArena)));
+
+    tree->Collapse(m_pane->GetItem(Pane::kArena));
+    tree->Expand(m_pane->GetItem(Pane::kCurves));
+    tree->Collapse(m_pane->GetItem(Pane::kBehaviorsTracking));
+    EXPECT_EQ(branches[tDisplayOptions::kBranchArena], 0);
+    EXPECT_EQ(branches[tDisplayOptions::kBranchCurves], 1);
+    EXPECT_EQ(branches[tDisplayOptions::kBranchBehaviorsTracking], 0);
+    EXPECT_EQ(branches[tDisplayOptions::kBranchTracking], 1);
+
+    // A double click on a fixed item neither opens nor closes it; on a zone the tree's own applies.
+    const wxTreeItemId tracking = m_pane->GetItem(Pane::kTracking);
+    wxTreeEvent activate(wxEVT_TREE_ITEM_ACTIVATED, tree, tracking);
+    EXPECT_TRUE(tree->GetEventHandler()->ProcessEvent(activate));
+    wxTreeItemIdValue cookie;
+    wxTreeEvent onZone(wxEVT_TREE_ITEM_ACTIVATED, tree,
+                       tree->GetFirstChild(m_pane->GetItem(Pane::kArena), cookie));
+    EXPECT_FALSE(tree->GetEventHandler()->ProcessEvent(onZone));
+}
+
+TEST_F(DisplayTree, LanguageChangeRenamesFixedItemsOnly)
+{
+    MakeCurrentTest(true, 1);
+    m_pane->FillTree();
+    CColorTreeCtrl* tree = m_pane->GetTree();
+    for (int kind : {Pane::kVideo, Pane::kHeadTempTrace})
+        tree->SetItemText(m_pane->GetItem(kind), "stale");
+    wxTreeItemIdValue cookie;
+    const wxTreeItemId zone = tree->GetFirstChild(m_pane->GetItem(Pane::kArena), cookie);
+    m_pane->TranslateItems();
+    EXPECT_EQ(tree->GetItemText(m_pane->GetItem(Pane::kVideo)), "Video" + wxString(' ', 13));
+    EXPECT_EQ(tree->GetItemText(m_pane->GetItem(Pane::kHeadTempTrace)).Trim(), "Temporary trace ( Head )");
+    EXPECT_EQ(tree->GetItemText(zone), "Field");
+}
+
+TEST_F(DisplayTree, ClosingClearsTheSetting)
+{
+    AppCore().m_Settings.ShowPaneDisplayTest = true;
+    m_pane->OnPressCloseButton();
+    EXPECT_FALSE(AppCore().m_Settings.ShowPaneDisplayTest);
+    EXPECT_EQ(platform::SettingsStore::Get().ReadInt("Config/Generalities", "ShowPaneDisplayTest", 1), 0);
+}
+
+} // namespace

@@ -1,0 +1,488 @@
+#include "app/ui/ViewSelectAffichage.h"
+
+#include "controls/ColorTreeCtrl.h"
+#include "core/AppCore.h"
+#include "core/AppMessages.h"
+#include "experiment/Experiment.h"
+#include "platform/Settings.h"
+#include "zones/DrawRect.h"
+
+#include <LangIds.h>
+
+#include <wx/dcmemory.h>
+#include <wx/imaglist.h>
+#include <wx/renderer.h>
+#include <wx/sizer.h>
+
+namespace
+{
+
+// The sample drawn after each text sits on these spaces.
+const wxString kSampleRoom(' ', 13);
+
+wxString Joined(int first, int second)
+{
+    return wxString::Format("%s ( %s )", LangString(first), LangString(second));
+}
+
+wxString KindText(int kind)
+{
+    using K = CViewSelectAffichage;
+    switch (kind)
+    {
+    case K::kVideo:
+        return LangString(IDS_VIDEO);
+    case K::kArena:
+        return LangString(IDS_ARENA_ITEM);
+    case K::kCenterTrace:
+        return Joined(IDS_TRACE, IDS_CENTER);
+    case K::kCenterTempTrace:
+        return Joined(IDS_TEMPORARY_TRACE, IDS_CENTER);
+    case K::kBlobs:
+        return LangString(IDS_BLOBS);
+    case K::kAnimal:
+        return LangString(IDS_ANIMAL_COLUMN);
+    case K::kCenter:
+        return LangString(IDS_CENTER);
+    case K::kSpeedCurve:
+        return LangString(IDS_SPEED_CURVE);
+    case K::kRawSpeedCurve:
+        return LangString(IDS_SPEED_CURVE_RAW_DATA);
+    case K::kZonesCurve:
+        return LangString(IDS_ZONES_CURVE);
+    case K::kActivity:
+        return LangString(IDS_ACTIVITY);
+    case K::kTracking:
+        return LangString(IDS_TRACKING);
+    case K::kCurves:
+        return LangString(IDS_CURVES);
+    case K::kDetection:
+        return LangString(IDS_DETECTION);
+    case K::kHead:
+        return LangString(IDS_HEAD);
+    case K::kHeadTrace:
+        return Joined(IDS_TRACE, IDS_HEAD);
+    case K::kHeadTempTrace:
+        return Joined(IDS_TEMPORARY_TRACE, IDS_HEAD);
+    case K::kBehaviorsCurves:
+    case K::kBehaviorsTracking:
+        return LangString(IDS_BEHAVIOURS);
+    case K::kZoneOccupancy:
+        return LangString(IDS_ZONE_OCCUPANCY);
+    default:
+        return wxString();
+    }
+}
+
+bool UnderTracking(int kind)
+{
+    using K = CViewSelectAffichage;
+    return (kind >= K::kVideo && kind <= K::kCenter) || kind == K::kHead || kind == K::kHeadTrace ||
+           kind == K::kHeadTempTrace || kind == K::kZoneOccupancy || kind == K::kBehaviorsTracking;
+}
+
+bool UnderCurves(int kind)
+{
+    using K = CViewSelectAffichage;
+    return (kind >= K::kSpeedCurve && kind <= K::kActivity) || kind == K::kBehaviorsCurves;
+}
+
+wxBitmap CheckBoxImage(wxWindow* window, bool checked)
+{
+    wxBitmap bitmap(16, 16);
+    wxMemoryDC dc(bitmap);
+    dc.SetBackground(wxBrush(window->GetBackgroundColour()));
+    dc.Clear();
+    wxRendererNative::Get().DrawCheckBox(window, dc, wxRect(1, 1, 14, 14), checked ? wxCONTROL_CHECKED : 0);
+    dc.SelectObject(wxNullBitmap);
+    return bitmap;
+}
+
+} // namespace
+
+CViewSelectAffichage::CViewSelectAffichage(wxWindow* parent, wxWindowID id, CExperiment* experiment,
+                                           wxEvtHandler* notify)
+    : CMyDockablePane(parent, id), m_pExperiment(experiment), m_pNotify(notify)
+{
+    CreateTree();
+    Bind(wxEVT_SIZE, &CViewSelectAffichage::OnSize, this);
+    FillTree();
+}
+
+void CViewSelectAffichage::CreateTree()
+{
+    m_tree = new CColorTreeCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_HIDE_ROOT | wxTR_SINGLE);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(m_tree, 1, wxEXPAND);
+    SetSizer(sizer);
+    auto* states = new wxImageList(16, 16, true, 2);
+    states->Add(CheckBoxImage(m_tree, false));
+    states->Add(CheckBoxImage(m_tree, true));
+    m_tree->AssignStateImageList(states);
+    m_tree->m_pDisplayOptions = m_pExperiment ? &m_pExperiment->m_DisplayOptions : nullptr;
+
+    const wxTreeItemId root = m_tree->AddRoot(wxString());
+    const wxTreeItemId tracking = Insert(kTracking, root, {});
+    for (int kind :
+         {kCenter, kCenterTempTrace, kCenterTrace, kArena, kZoneOccupancy, kBlobs, kAnimal, kVideo})
+        Insert(kind, tracking, {});
+    const wxTreeItemId curves = Insert(kCurves, root, {});
+    for (int kind : {kSpeedCurve, kRawSpeedCurve, kActivity, kZonesCurve, kDetection})
+        Insert(kind, curves, {});
+    m_tree->m_hZonesSample = GetItem(kArena);
+    m_tree->m_hZonesColor = GetItem(kZonesCurve);
+
+    m_tree->Bind(wxEVT_LEFT_DOWN, &CViewSelectAffichage::OnLeftDown, this);
+    m_tree->Bind(wxEVT_TREE_ITEM_ACTIVATED, &CViewSelectAffichage::OnActivated, this);
+    m_tree->Bind(wxEVT_TREE_ITEM_EXPANDED, &CViewSelectAffichage::OnExpansion, this);
+    m_tree->Bind(wxEVT_TREE_ITEM_COLLAPSED, &CViewSelectAffichage::OnExpansion, this);
+}
+
+wxTreeItemId CViewSelectAffichage::Insert(int kind, const wxTreeItemId& parent, const wxTreeItemId& after)
+{
+    const wxString text = KindText(kind) + kSampleRoom;
+    const wxTreeItemId item =
+        after.IsOk() ? m_tree->InsertItem(parent, after, text) : m_tree->AppendItem(parent, text);
+    m_tree->SetItemNumber(item, kind);
+    SetChecked(item, FlagOf(kind) && *FlagOf(kind) != 0);
+    m_items[static_cast<std::size_t>(kind)] = item;
+    return item;
+}
+
+int* CViewSelectAffichage::FlagOf(int kind) const
+{
+    if (!m_pExperiment)
+        return nullptr;
+    tDisplayOptions& o = m_pExperiment->m_DisplayOptions;
+    switch (kind)
+    {
+    case kVideo:
+        return &o.m_bShowVideo;
+    case kArena:
+        return &o.m_bShowArena;
+    case kCenterTrace:
+        return &o.m_bShowCenterTrace;
+    case kCenterTempTrace:
+        return &o.m_bShowCenterTmpTrace;
+    case kBlobs:
+        return &o.m_bShowBlobs;
+    case kAnimal:
+        return &o.m_bShowAnimal;
+    case kCenter:
+        return &o.m_bShowCenter;
+    case kSpeedCurve:
+        return &o.m_bShowSpeedCurve;
+    case kRawSpeedCurve:
+        return &o.m_bShowRawSpeedCurve;
+    case kZonesCurve:
+        return &o.m_bShowZonesCurve;
+    case kActivity:
+        return &o.m_bShowActivity;
+    case kTracking:
+        return &o.m_bShowTracking;
+    case kCurves:
+        return &o.m_bShowCurves;
+    case kDetection:
+        return &o.m_bShowDetection;
+    case kHead:
+        return &o.m_bShowHead;
+    case kHeadTrace:
+        return &o.m_bShowHeadTrace;
+    case kHeadTempTrace:
+        return &o.m_bShowHeadTmpTrace;
+    case kBehaviorsCurves:
+        return &o.m_bShowBehaviorsCurves;
+    case kZoneOccupancy:
+        return &o.m_bShowZoneFill;
+    case kBehaviorsTracking:
+        return &o.m_bShowBehaviorsTracking;
+    default:
+        return nullptr;
+    }
+}
+
+bool CViewSelectAffichage::IsChecked(const wxTreeItemId& item) const
+{
+    return item.IsOk() && m_tree->GetItemState(item) == 1;
+}
+
+void CViewSelectAffichage::SetChecked(const wxTreeItemId& item, bool checked)
+{
+    if (item.IsOk())
+        m_tree->SetItemState(item, checked ? 1 : 0);
+}
+
+void CViewSelectAffichage::FillTree()
+{
+    if (!m_pExperiment)
+        return;
+    CExperiment& e = *m_pExperiment;
+    if (!e.IsOpen() || e.IsLoading())
+        return;
+    m_bFilling = true;
+    m_tree->Freeze();
+    tDisplayOptions& o = e.m_DisplayOptions;
+    const CTestRecord& test = e.m_CurrentTest;
+    const CProtocol* protocol = test.m_Id >= 0 ? e.FindProtocol(test.m_IdProtocol) : nullptr;
+
+    // The head items come and go with the protocol's head detection, at their own places.
+    if (protocol && protocol->m_HeadDetection)
+    {
+        const wxTreeItemId tracking = GetItem(kTracking);
+        if (!GetItem(kHead).IsOk())
+            Insert(kHead, tracking, GetItem(kCenter));
+        if (!GetItem(kHeadTempTrace).IsOk())
+            Insert(kHeadTempTrace, tracking, GetItem(kCenterTrace));
+        if (!GetItem(kHeadTrace).IsOk())
+            Insert(kHeadTrace, tracking, GetItem(kHeadTempTrace));
+    }
+    else
+        for (int kind : {kHead, kHeadTempTrace, kHeadTrace})
+            if (GetItem(kind).IsOk())
+            {
+                m_tree->Delete(GetItem(kind));
+                m_items[static_cast<std::size_t>(kind)] = wxTreeItemId();
+            }
+
+    for (int kind = 0; kind < kKindCount; ++kind)
+        if (GetItem(kind).IsOk() && FlagOf(kind))
+            SetChecked(GetItem(kind), *FlagOf(kind) != 0);
+
+    for (int kind : {kArena, kZonesCurve, kBehaviorsCurves, kBehaviorsTracking})
+        if (GetItem(kind).IsOk())
+            m_tree->DeleteChildren(GetItem(kind));
+
+    const CLstZones& zones = test.m_Protocol.m_Zones;
+    if (test.m_Id >= 0)
+    {
+        std::vector<CDrawObj*> named;
+        if (CDrawObj* arena = zones.FindArenaObject())
+            named.push_back(arena);
+        for (const auto& zone : zones.GetZones())
+            if (!zone->IsRuler() && !zone->IsArena())
+                named.push_back(zone.get());
+        for (CDrawObj* zone : named)
+        {
+            const wxTreeItemId item = m_tree->AppendItem(GetItem(kArena), zone->m_Name);
+            m_tree->SetItemZone(item, zone);
+            SetChecked(item, zone->m_bShow != 0);
+        }
+        for (CDrawObj* zone : named)
+        {
+            const auto* rect = dynamic_cast<const CDrawRect*>(zone);
+            if (rect && rect->m_nShape == kZoneLine)
+                continue;
+            const wxTreeItemId item = m_tree->AppendItem(GetItem(kZonesCurve), zone->m_Name);
+            m_tree->SetItemZone(item, zone);
+            SetChecked(item, zone->m_bShow2 != 0);
+        }
+    }
+
+    const bool behaviours = test.m_Id >= 0 && protocol && !test.m_Protocol.m_Behaviors.m_Items.empty();
+    if (behaviours)
+    {
+        if (!GetItem(kBehaviorsCurves).IsOk())
+            Insert(kBehaviorsCurves, GetItem(kCurves), {});
+        if (!GetItem(kBehaviorsTracking).IsOk())
+            Insert(kBehaviorsTracking, GetItem(kTracking),
+                   GetItem(kHeadTrace).IsOk() ? GetItem(kHeadTrace) : GetItem(kCenterTrace));
+        SetChecked(GetItem(kBehaviorsCurves), o.m_bShowBehaviorsCurves != 0);
+        SetChecked(GetItem(kBehaviorsTracking), o.m_bShowBehaviorsTracking != 0);
+        for (const auto& behavior : test.m_Protocol.m_Behaviors.m_Items)
+        {
+            const wxTreeItemId curve =
+                m_tree->AppendItem(GetItem(kBehaviorsCurves), behavior->m_Name + kSampleRoom);
+            m_tree->SetItemBehavior(curve, behavior.get());
+            SetChecked(curve, behavior->m_Visible != 0);
+            const wxTreeItemId track =
+                m_tree->AppendItem(GetItem(kBehaviorsTracking), behavior->m_Name + kSampleRoom);
+            m_tree->SetItemBehavior(track, behavior.get());
+            SetChecked(track, behavior->m_ShowPositions != 0);
+        }
+    }
+    else
+        for (int kind : {kBehaviorsCurves, kBehaviorsTracking})
+            if (GetItem(kind).IsOk())
+            {
+                m_tree->Delete(GetItem(kind));
+                m_items[static_cast<std::size_t>(kind)] = wxTreeItemId();
+            }
+    m_tree->m_hBehaviors1 = GetItem(kBehaviorsTracking);
+    m_tree->m_hBehaviors2 = GetItem(kBehaviorsCurves);
+
+    const auto& branches = o.m_Branches;
+    auto expandIf = [this](int kind, int flag)
+    {
+        if (GetItem(kind).IsOk() && flag && m_tree->ItemHasChildren(GetItem(kind)))
+            m_tree->Expand(GetItem(kind));
+    };
+    expandIf(kArena, branches[tDisplayOptions::kBranchArena]);
+    expandIf(kZonesCurve, branches[tDisplayOptions::kBranchZones]);
+    expandIf(kBehaviorsCurves, branches[tDisplayOptions::kBranchBehaviorsCurves]);
+    expandIf(kBehaviorsTracking, branches[tDisplayOptions::kBranchBehaviorsTracking]);
+    for (auto [kind, branch] : {std::pair{kTracking, tDisplayOptions::kBranchTracking},
+                                std::pair{kCurves, tDisplayOptions::kBranchCurves}})
+    {
+        if (branches[branch])
+            m_tree->Expand(GetItem(kind));
+        else
+            m_tree->Collapse(GetItem(kind));
+    }
+    m_tree->Thaw();
+    m_tree->Refresh();
+    m_bFilling = false;
+}
+
+void CViewSelectAffichage::TranslateItems(const wxTreeItemId& parent)
+{
+    const wxTreeItemId from = parent.IsOk() ? parent : m_tree->GetRootItem();
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = m_tree->GetFirstChild(from, cookie); child.IsOk();
+         child = m_tree->GetNextChild(from, cookie))
+    {
+        TranslateItem(child);
+        TranslateItems(child);
+    }
+}
+
+bool CViewSelectAffichage::IsNamedItem(const wxTreeItemId& item) const
+{
+    const wxTreeItemId parent = m_tree->GetItemParent(item);
+    for (int kind : {kArena, kZonesCurve, kBehaviorsCurves, kBehaviorsTracking})
+        if (parent.IsOk() && parent == GetItem(kind))
+            return true;
+    return false;
+}
+
+void CViewSelectAffichage::TranslateItem(const wxTreeItemId& item)
+{
+    if (!item.IsOk() || IsNamedItem(item))
+        return;
+    const int kind = m_tree->GetItemNumber(item);
+    if (kind >= 0 && kind < kKindCount)
+        m_tree->SetItemText(item, KindText(kind) + kSampleRoom);
+}
+
+void CViewSelectAffichage::Changed()
+{
+    platform::PostAppMessage(m_pNotify, kMsgStatus, kStatusDisplayOption, 0);
+}
+
+void CViewSelectAffichage::OnCheckChanged(const wxTreeItemId& item, bool state)
+{
+    const wxTreeItemId parent = m_tree->GetItemParent(item);
+    const int value = state ? 1 : 0;
+    if (parent == GetItem(kArena) || parent == GetItem(kZonesCurve))
+    {
+        CDrawObj* zone = m_tree->GetItemZone(item);
+        if (!zone)
+            return;
+        const bool picture = parent == GetItem(kArena);
+        if ((picture ? zone->m_bShow : zone->m_bShow2) == value)
+            return;
+        const int id = zone->m_Id;
+        m_pExperiment->SetZoneDisplayFlag(id, picture ? 0 : 1, state);
+        // The test's copy may not hold the zone the item shows (a zone of another layer).
+        (picture ? zone->m_bShow : zone->m_bShow2) = value;
+        SetChecked(item, state);
+        Changed();
+        return;
+    }
+    if (parent.IsOk() && (parent == GetItem(kBehaviorsCurves) || parent == GetItem(kBehaviorsTracking)))
+    {
+        auto* behavior = const_cast<CBehavior*>(m_tree->GetItemBehavior(item));
+        if (!behavior)
+            return;
+        int& flag = parent == GetItem(kBehaviorsCurves) ? behavior->m_Visible : behavior->m_ShowPositions;
+        if (flag == value)
+            return;
+        flag = value;
+        SetChecked(item, state);
+        Changed();
+        return;
+    }
+    const int kind = m_tree->GetItemNumber(item);
+    int* flag = FlagOf(kind);
+    if (!flag || *flag == value)
+        return;
+    *flag = value;
+    SetChecked(item, state);
+    // A part switched on shows only with its group: the group comes on with it.
+    auto turnOn = [this](int group)
+    {
+        int* groupFlag = FlagOf(group);
+        if (*groupFlag == 0)
+        {
+            *groupFlag = 1;
+            SetChecked(GetItem(group), true);
+        }
+    };
+    if (state && UnderTracking(kind))
+        turnOn(kTracking);
+    else if (state && UnderCurves(kind))
+        turnOn(kCurves);
+    Changed();
+}
+
+void CViewSelectAffichage::OnLeftDown(wxMouseEvent& event)
+{
+    event.Skip();
+    int flags = 0;
+    const wxTreeItemId item = m_tree->HitTest(event.GetPosition(), flags);
+    // Only the check box counts: a click on the text selects and toggles nothing.
+    if (item.IsOk() && (flags & wxTREE_HITTEST_ONITEMSTATEICON))
+        OnCheckChanged(item, !IsChecked(item));
+}
+
+void CViewSelectAffichage::OnActivated(wxTreeEvent& event)
+{
+    const wxTreeItemId item = event.GetItem();
+    // Zones and curve behaviours keep the tree's own double click (it opens or closes them).
+    if ((m_isBusy && m_isBusy()) || !item.IsOk() || IsNamedItem(item))
+    {
+        const wxTreeItemId parent = item.IsOk() ? m_tree->GetItemParent(item) : wxTreeItemId();
+        if (!(item.IsOk() && parent == GetItem(kBehaviorsTracking) && !(m_isBusy && m_isBusy())))
+        {
+            event.Skip();
+            return;
+        }
+    }
+    // The style and behaviour display dialogs are not available yet: the double click is taken,
+    // so it neither opens nor closes the item.
+}
+
+void CViewSelectAffichage::OnExpansion(wxTreeEvent& event)
+{
+    event.Skip();
+    if (m_bFilling || !m_pExperiment)
+        return;
+    const wxTreeItemId item = event.GetItem();
+    const bool expanded = event.GetEventType() == wxEVT_TREE_ITEM_EXPANDED;
+    auto& branches = m_pExperiment->m_DisplayOptions.m_Branches;
+    for (auto [kind, branch] : {std::pair{kTracking, tDisplayOptions::kBranchTracking},
+                                std::pair{kCurves, tDisplayOptions::kBranchCurves},
+                                std::pair{kArena, tDisplayOptions::kBranchArena},
+                                std::pair{kZonesCurve, tDisplayOptions::kBranchZones},
+                                std::pair{kBehaviorsCurves, tDisplayOptions::kBranchBehaviorsCurves},
+                                std::pair{kBehaviorsTracking, tDisplayOptions::kBranchBehaviorsTracking}})
+        if (GetItem(kind).IsOk() && item == GetItem(kind))
+            branches[branch] = expanded ? 1 : 0;
+}
+
+void CViewSelectAffichage::OnPressCloseButton()
+{
+    AppCore().m_Settings.ShowPaneDisplayTest = false;
+    platform::SettingsStore::Get().WriteInt("Config/Generalities", "ShowPaneDisplayTest", 0);
+    if (wxAuiManager* manager = GetManager())
+    {
+        manager->GetPane(this).Hide();
+        manager->Update();
+    }
+}
+
+void CViewSelectAffichage::OnSize(wxSizeEvent& event)
+{
+    event.Skip();
+    Layout();
+}

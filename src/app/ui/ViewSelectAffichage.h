@@ -1,0 +1,87 @@
+#pragma once
+
+// The display-options pane: a tree of check boxes in two groups, "Tracking" and "Curves", that
+// switch what the current test's picture and curves show. The flags belong to the experiment;
+// every change posts the display-option status to the main window, which lays the test's view
+// out again. User-interface thread only.
+
+#include "app/ui/MyDockablePane.h"
+
+#include <wx/treebase.h>
+
+#include <array>
+#include <functional>
+
+class CColorTreeCtrl;
+class CExperiment;
+class wxTreeEvent;
+
+class CViewSelectAffichage : public CMyDockablePane
+{
+public:
+    // The item kinds, carried as the fixed items' data.
+    enum Kind
+    {
+        kVideo = 0,
+        kArena = 1,
+        kCenterTrace = 2,
+        kCenterTempTrace = 3,
+        kBlobs = 4,
+        kAnimal = 5,
+        kCenter = 6,
+        kSpeedCurve = 7,
+        kRawSpeedCurve = 8,
+        kZonesCurve = 9,
+        kActivity = 10,
+        kTracking = 11,
+        kCurves = 12,
+        kDetection = 13,
+        kHead = 14,
+        kHeadTrace = 15,
+        kHeadTempTrace = 16,
+        kBehaviorsCurves = 17,
+        kZoneOccupancy = 18,
+        kBehaviorsTracking = 19,
+        kKindCount = 20
+    };
+
+    // experiment: not owned, outlives the pane; null: the pane shows its fixed items and nothing
+    // changes. notify: gets the display-option status (the main window); may be null.
+    CViewSelectAffichage(wxWindow* parent, wxWindowID id, CExperiment* experiment, wxEvtHandler* notify);
+
+    // Rebuilds the head items, the zone and behaviour items and every check from the experiment.
+    void FillTree();
+    // The texts of the items under parent (the roots for an unset id), depth first.
+    void TranslateItems(const wxTreeItemId& parent = wxTreeItemId());
+    void TranslateItem(const wxTreeItemId& item);
+    // The close button: the pane's setting is cleared, then the pane closes.
+    void OnPressCloseButton();
+
+    // True while analysing or recording: double clicks are ignored then.
+    std::function<bool()> m_isBusy;
+
+    CColorTreeCtrl* GetTree() const { return m_tree; }
+    // Unset while the item does not exist.
+    wxTreeItemId GetItem(int kind) const { return m_items[static_cast<std::size_t>(kind)]; }
+    bool IsChecked(const wxTreeItemId& item) const;
+    // What a click on the item's check box does.
+    void OnCheckChanged(const wxTreeItemId& item, bool state);
+
+private:
+    void CreateTree();
+    wxTreeItemId Insert(int kind, const wxTreeItemId& parent, const wxTreeItemId& after);
+    void SetChecked(const wxTreeItemId& item, bool checked);
+    int* FlagOf(int kind) const;
+    bool IsNamedItem(const wxTreeItemId& item) const;
+    void Changed();
+    void OnLeftDown(wxMouseEvent& event);
+    void OnActivated(wxTreeEvent& event);
+    void OnExpansion(wxTreeEvent& event);
+    void OnSize(wxSizeEvent& event);
+
+    CExperiment* m_pExperiment;
+    wxEvtHandler* m_pNotify;
+    CColorTreeCtrl* m_tree = nullptr;
+    std::array<wxTreeItemId, kKindCount> m_items{};
+    bool m_bFilling = false;
+};
