@@ -7,6 +7,7 @@
 #include <wx/artprov.h>
 #include <wx/combobox.h>
 #include <wx/dcmemory.h>
+#include <wx/menu.h>
 #include <wx/ribbon/bar.h>
 #include <wx/ribbon/buttonbar.h>
 #include <wx/ribbon/gallery.h>
@@ -239,10 +240,11 @@ bool CMainRibbon::Build()
     if (m_pBar)
         return true;
     m_pBar = new wxRibbonBar();
-    // No help button on the tab row, page icons for the application menu's tab.
+    // No help button on the tab row. No page icons: with some looks the bar asserts when it
+    // paints a tab row whose pages have none.
     if (!m_pBar->Create(m_pFrame, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                         wxRIBBON_BAR_FLOW_HORIZONTAL | wxRIBBON_BAR_SHOW_PAGE_LABELS |
-                            wxRIBBON_BAR_SHOW_PAGE_ICONS | wxRIBBON_BAR_SHOW_TOGGLE_BUTTON))
+                            wxRIBBON_BAR_SHOW_TOGGLE_BUTTON))
     {
         delete m_pBar;
         m_pBar = nullptr;
@@ -253,6 +255,17 @@ bool CMainRibbon::Build()
     m_pBar->Bind(wxEVT_RIBBONBUTTONBAR_DROPDOWN_CLICKED,
                  [this](wxRibbonButtonBarEvent& e) { ForwardClick(e.GetId()); });
     m_pBar->Bind(wxEVT_RIBBONTOOLBAR_CLICKED, [this](wxRibbonToolBarEvent& e) { ForwardClick(e.GetId()); });
+    m_pBar->Bind(wxEVT_RIBBONBAR_PAGE_CHANGING,
+                 [this](wxRibbonBarEvent& e)
+                 {
+                     if (GetCategory(e.GetPage()) != CAT_APP_MENU)
+                     {
+                         e.Skip();
+                         return;
+                     }
+                     e.Veto();
+                     ShowApplicationMenu();
+                 });
     CreatePages();
     return true;
 }
@@ -302,7 +315,7 @@ void CMainRibbon::CreatePages()
         int nameId;
         void (CMainRibbon::*build)(wxRibbonPage*);
     };
-    const tPage pages[CAT_COUNT] = {{-1, &CMainRibbon::BuildAppMenu},
+    const tPage pages[CAT_COUNT] = {{IDS_APP_MENU_FILE, &CMainRibbon::BuildAppMenu},
                                     {IDS_CAT_HOME, nullptr},
                                     {IDS_CAT_EXPERIMENT, &CMainRibbon::BuildExperiment},
                                     {IDS_CAT_VIDEOS, &CMainRibbon::BuildVideos},
@@ -314,8 +327,7 @@ void CMainRibbon::CreatePages()
     for (int c = 0; c < CAT_COUNT; ++c)
     {
         const wxString name = pages[c].nameId >= 0 ? Text(pages[c].nameId) : wxString();
-        wxBitmap icon = c == CAT_APP_MENU ? GetRibbonBitmap(IMG_MAIN, 0, false) : wxNullBitmap;
-        auto* page = new wxRibbonPage(m_pBar, wxID_ANY, name, icon);
+        auto* page = new wxRibbonPage(m_pBar, wxID_ANY, name);
         if (const auto build = pages[c].build)
             std::invoke(build, this, page);
     }
@@ -390,6 +402,44 @@ void CMainRibbon::BuildAppMenu(wxRibbonPage* page)
                                 t.tooltip);
     }
     m_pQuickAccess->SetRows(1);
+}
+
+namespace
+{
+// Menu items cannot carry the command ids (the toolkit refuses ids of 32767 and more).
+int CommandOfMenuItem(int itemId)
+{
+    return itemId == wxID_SAVE ? ID_BT_RIBB_FILE_SAVE : itemId == wxID_EXIT ? ID_APP_EXIT : 0;
+}
+} // namespace
+
+void CMainRibbon::FillApplicationMenu(wxMenu& menu) const
+{
+    if (m_bSaveShown)
+        menu.Append(wxID_SAVE, Text(IDS_SAVE));
+    menu.Append(wxID_EXIT, Text(IDS_EXIT));
+}
+
+void CMainRibbon::ShowApplicationMenu()
+{
+    if (!m_pBar)
+        return;
+    wxMenu menu;
+    FillApplicationMenu(menu);
+    // The menu's commands go to the frame, as a button's click does.
+    menu.Bind(wxEVT_MENU,
+              [this](wxCommandEvent& e)
+              {
+                  if (const int command = CommandOfMenuItem(e.GetId()))
+                      ForwardClick(command);
+              });
+    if (m_PopupMenu)
+    {
+        m_PopupMenu(menu);
+        return;
+    }
+    // Under the pointer, which is on the tab just clicked.
+    m_pBar->PopupMenu(&menu);
 }
 
 std::vector<int> CMainRibbon::GetQuickAccessCommands() const

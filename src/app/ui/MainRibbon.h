@@ -3,11 +3,13 @@
 #include <wx/string.h>
 
 #include <array>
+#include <functional>
 #include <utility>
 #include <vector>
 
 class wxBitmap;
 class wxComboBox;
+class wxMenu;
 class wxRibbonBar;
 class wxRibbonButtonBar;
 class wxRibbonGallery;
@@ -70,6 +72,13 @@ public:
     bool HasSaveCommand() const { return m_bSaveShown; }
     // The quick-access commands in order (Save when shown, Exit).
     std::vector<int> GetQuickAccessCommands() const;
+    // A click on the application menu's tab opens its menu (Save when shown, Exit) instead of
+    // changing the page; its commands reach the frame as the buttons' would.
+    void ShowApplicationMenu();
+    // Fills the application menu.
+    void FillApplicationMenu(wxMenu& menu) const;
+    // How the menu is shown; tests take it instead of a pop-up that would wait for the user.
+    std::function<void(wxMenu& menu)> m_PopupMenu;
 
     // Idle: categories 1 to 8 follow the experiment (see ShowExperimentCategories); busy: only the
     // category of the page in use (7 on page 4 and elsewhere, 4 on page 7) stays.
