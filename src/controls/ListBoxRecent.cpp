@@ -90,3 +90,11 @@ void CListBoxRecent::OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const
     dc.SetTextForeground(selected ? text : wxColour(0x14, 0x14, 0x14));
     dc.DrawText(FolderOf(path), x, y + LineHeight(true));
 }
+
+void CListBoxRecent::SetIcon(const wxBitmap& icon)
+{
+    if (!icon.IsOk())
+        return;
+    m_Icon = icon;
+    RefreshAll();
+}

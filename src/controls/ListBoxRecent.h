@@ -16,6 +16,9 @@ public:
     // Full paths, most recent first.
     void SetFiles(const std::vector<wxString>& paths);
     const std::vector<wxString>& GetFiles() const { return m_Files; }
+    // The picture beside every file; an empty one keeps the present one.
+    void SetIcon(const wxBitmap& icon);
+    const wxBitmap& GetIcon() const { return m_Icon; }
 
     // "( %.0f Kb )" of the file's size, empty when the file is not there.
     static wxString SizeText(const wxString& path);

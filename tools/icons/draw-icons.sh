@@ -70,6 +70,28 @@ draw "$tmp/error.png" 80 -fill '#d23c3c' -stroke '#8c1f1f' -draw 'circle 40,40 4
     -stroke white -strokewidth 9 -draw 'line 27,27 53,53' -draw 'line 53,27 27,53'
 convert "$tmp/error.png" -resize 20x20 -strip "PNG32:$out_b/41000.png"
 
+# The home page's buttons, 32 x 32, and the recent list's experiment icon.
+sheet=(-fill white -stroke '#707070' -strokewidth 4 -draw 'polygon 12,4 52,4 68,20 68,76 12,76'
+    -fill '#d8d8d8' -draw 'polygon 52,4 52,20 68,20')
+draw "$out_b/565.png" 32 "${sheet[@]}" -fill '#2e9e44' -stroke '#1d6d2e' -strokewidth 3 \
+    -draw 'rectangle 46,38 58,78' -draw 'rectangle 32,52 72,64'
+draw "$out_b/566.png" 32 "${sheet[@]}" -fill none -stroke '#d23c3c' -strokewidth 9 \
+    -draw 'line 34,40 66,72' -draw 'line 66,40 34,72'
+draw "$out_b/428.png" 32 -fill '#3b6db3' -stroke '#22467a' -strokewidth 4 -draw 'polygon 6,6 64,6 74,16 74,74 6,74' \
+    -fill white -stroke none -draw 'rectangle 16,10 58,34' -fill '#c8d4e8' -draw 'rectangle 18,46 62,74' \
+    -fill '#22467a' -draw 'rectangle 44,14 52,30'
+draw "$out_b/313.png" 32 -fill none -stroke '#606060' -strokewidth 12 \
+    -draw 'line 40,4 40,76' -draw 'line 4,40 76,40' -draw 'line 14,14 66,66' -draw 'line 66,14 14,66' \
+    -fill '#8a8a8a' -stroke '#505050' -strokewidth 4 -draw 'circle 40,40 40,14' \
+    -fill white -draw 'circle 40,40 40,30'
+draw "$out_b/563.png" 32 -fill none -stroke '#d23c3c' -strokewidth 9 -draw 'arc 10,14 70,74 -50,230' \
+    -draw 'line 40,6 40,40'
+draw "$out_b/564.png" 32 -fill '#3b7dd8' -stroke '#22549b' -draw 'circle 40,40 40,4' \
+    -fill white -stroke none -font DejaVu-Sans-Bold -pointsize 56 -gravity center -annotate +0+2 '?'
+draw "$out_b/562.png" 32 -fill '#f0c050' -stroke '#a07820' -strokewidth 4 -draw 'polygon 4,18 28,18 34,26 76,26 76,70 4,70' \
+    -fill '#4a6fa5' -stroke '#2c4770' -strokewidth 3 -draw 'ellipse 50,42 14,5 0,360' \
+    -draw 'rectangle 36,42 64,60' -draw 'ellipse 50,60 14,5 0,180'
+
 # A picture of a sheet of animals, 75 x 100, for the import page.
 convert -size 300x400 xc:white -fill '#e9eef6' -stroke '#7a8aa0' -strokewidth 4 -draw 'rectangle 10,10 290,390' \
     -fill '#cfdcef' -draw 'rectangle 10,10 290,60' -stroke '#7a8aa0' -strokewidth 3 \

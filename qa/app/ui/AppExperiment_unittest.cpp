@@ -3,11 +3,18 @@
 #include "app/ui/ChildView.h"
 #include "app/ui/DlgRenameExperiment.h"
 #include "app/ui/MainFrame.h"
+#include "app/ui/MainRibbon.h"
 #include "app/ui/MorvenaApp.h"
 #include "app/ui/UpgradeProgress.h"
+#include "app/ui/ViewHome.h"
 #include "controls/DlgProgress.h"
+#include "controls/ListBoxRecent.h"
+#include "controls/MyBackstageButton.h"
 #include "controls/MyEdit.h"
+#include "controls/PPHtmlStatic.h"
+#include "controls/html/HtmlResources.h"
 #include "core/AppCore.h"
+#include "core/HtmlEscape.h"
 #include "experiment/ExperimentDb.h"
 #include "experiment/ExperimentUpgrade.h"
 #include "experiment/SettingsRows.h"
@@ -28,7 +35,10 @@
 #include <wx/button.h>
 #include <wx/filename.h>
 #include <wx/gauge.h>
+#include <wx/menu.h>
+#include <wx/ribbon/bar.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -43,6 +53,7 @@ public:
     {
         AppCore().m_Language.SetLocation(wxString::FromUTF8(testlib::BinDir().string()), "morvena");
         AppCore().m_Language.SetInterfaceLanguage(1033);
+        CResourceFolder::SetDefaultFolder(wxString::FromUTF8((testlib::BinDir() / "res").string()));
     }
 };
 const auto* const kEnglish = ::testing::AddGlobalTestEnvironment(new EnglishTexts);
@@ -412,6 +423,203 @@ TEST_F(AppFixture, OneProgressWindowServesAWholeUpgrade)
         }
         EXPECT_TRUE(ui.Boxes().empty()) << ui.Boxes().front().text;
     }
+}
+
+CViewHome* HomeOf(CMainFrame* frame)
+{
+    return frame->GetChildView() ? frame->GetChildView()->GetHomePage() : nullptr;
+}
+
+// A picture of the whole screen for looking at, when MORVENA_SHOT_DIR names a folder.
+void ShootScreen(const wxString& name)
+{
+    const char* dir = std::getenv("MORVENA_SHOT_DIR");
+    if (!dir || !*dir)
+        return;
+    testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    const std::string command =
+        "import -window root '" + std::string(dir) + "/" + name.utf8_string() + ".png'";
+    EXPECT_EQ(0, std::system(command.c_str())) << command;
+}
+
+TEST_F(AppFixture, TheProgramStartsOnTheHomePageWhoseButtonsFollowTheExperiment)
+{
+    ASSERT_TRUE(created);
+    app->BindFileCommands(*frame);
+    app->InstallHomePage(*frame);
+    CViewHome* home = HomeOf(frame);
+    ASSERT_NE(nullptr, home);
+    EXPECT_EQ(CChildView::PAGE_HOME, frame->GetPage());
+    EXPECT_TRUE(home->IsShown());
+    EXPECT_FALSE(home->GetButton(CViewHome::IDC_SAVE)->IsEnabled());
+    EXPECT_FALSE(home->GetButton(CViewHome::IDC_CLOSE)->IsEnabled());
+    EXPECT_FALSE(home->GetButton(CViewHome::IDC_OPTIONS)->IsEnabled());
+    EXPECT_EQ("Recent", home->GetButton(CViewHome::IDC_RECENT)->GetLabel());
+
+    ASSERT_TRUE(app->OpenExperimentFile(file.Path(), false));
+    EXPECT_TRUE(home->GetButton(CViewHome::IDC_SAVE)->IsEnabled());
+    EXPECT_TRUE(home->GetButton(CViewHome::IDC_CLOSE)->IsEnabled());
+    ASSERT_EQ(app->m_arRecentFiles, home->GetRecentList()->GetFiles());
+
+    // The close button goes through the application's command.
+    ASSERT_TRUE(app->m_Experiment.FinishWorkingCopy());
+    Click(home->GetButton(CViewHome::IDC_CLOSE));
+    EXPECT_FALSE(app->m_Experiment.IsOpen());
+    EXPECT_FALSE(home->GetButton(CViewHome::IDC_SAVE)->IsEnabled());
+}
+
+TEST_F(AppFixture, RecentListOpensItsFilesAndAsksAboutMissingOnes)
+{
+    ASSERT_TRUE(created);
+    const wxString gone = file.Dir().FileW("gone.mvdb");
+    app->m_arRecentFiles = {gone, file.Path()};
+    app->InstallHomePage(*frame);
+    CViewHome* home = HomeOf(frame);
+    ASSERT_NE(nullptr, home);
+    ASSERT_EQ(2u, home->GetRecentList()->GetItemCount());
+
+    // No keeps the entry.
+    ui.QueueAnswer(IDNO);
+    home->OpenRecent(0);
+    ASSERT_EQ(1u, ui.Boxes().size());
+    EXPECT_EQ(FormatLang(IDS_MSG_RECENT_FILE_MISSING, gone), ui.Boxes()[0].text);
+    EXPECT_EQ(2u, home->GetRecentList()->GetItemCount());
+    // Yes takes it off the list, in the store too.
+    ui.QueueAnswer(IDYES);
+    home->OpenRecent(0);
+    EXPECT_EQ(std::vector<wxString>{file.Path()}, app->m_arRecentFiles);
+    EXPECT_EQ(1u, home->GetRecentList()->GetItemCount());
+    std::vector<wxString> stored;
+    LoadRecentFiles(platform::SettingsStore::Get(), stored);
+    EXPECT_EQ(std::vector<wxString>{file.Path()}, stored);
+    EXPECT_FALSE(app->m_Experiment.IsOpen());
+
+    ui.Clear();
+    home->OpenRecent(0);
+    EXPECT_TRUE(ui.Boxes().empty()) << ui.Boxes().front().text;
+    EXPECT_EQ(file.Path(), app->m_Experiment.GetExperimentPath());
+    // An index past the list does nothing.
+    home->OpenRecent(5);
+    EXPECT_TRUE(ui.Boxes().empty());
+}
+
+TEST_F(AppFixture, HomePageModesAndLayout)
+{
+    ASSERT_TRUE(created);
+    app->m_arRecentFiles = {file.Path(), file.Dir().FileW("mice.mvdb")};
+    app->InstallHomePage(*frame);
+    frame->SetSize(wxSize(1280, 900));
+    testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(200));
+    CViewHome* home = HomeOf(frame);
+    ASSERT_NE(nullptr, home);
+    CPPHtmlStatic* panel = home->GetPanel();
+    CListBoxRecent* list = home->GetRecentList();
+
+    // Recent mode: the header at most 700 wide, the list under it.
+    EXPECT_EQ(CViewHome::MODE_RECENT, home->GetMode());
+    EXPECT_TRUE(home->GetButton(CViewHome::IDC_RECENT)->GetCheck());
+    EXPECT_TRUE(panel->GetLabel().Contains(LangString(IDS_RECENT_EXPERIMENTS)));
+    EXPECT_EQ(CViewHome::kMaxPanelWidth, panel->GetSize().x);
+    EXPECT_TRUE(list->IsShown());
+    EXPECT_EQ(panel->GetRect().GetBottom() + 11, list->GetPosition().y);
+    EXPECT_EQ(panel->GetPosition().x + 10, list->GetPosition().x);
+    const wxRect footer = home->GetFooter()->GetRect();
+    EXPECT_EQ(home->GetForm()->GetClientSize().y, footer.GetBottom() + 1);
+    EXPECT_TRUE(home->GetFooter()->GetLabel().Contains(app->GetVersionText(true)));
+    ShootScreen("home-recent-en");
+
+    // Information mode: the list hidden, the panel down to the footer, the link and the texts.
+    Click(home->GetButton(CViewHome::IDC_ABOUT));
+    EXPECT_EQ(CViewHome::MODE_INFORMATION, home->GetMode());
+    EXPECT_FALSE(home->GetButton(CViewHome::IDC_RECENT)->GetCheck());
+    EXPECT_TRUE(home->GetButton(CViewHome::IDC_ABOUT)->GetCheck());
+    EXPECT_FALSE(list->IsShown());
+    EXPECT_EQ(footer.GetTop(), panel->GetRect().GetBottom() + 1);
+    for (const int text : {IDS_VISIT_WEB_SITE, IDS_ABOUT_PROGRAM, IDS_ABOUT_MAKER})
+        EXPECT_TRUE(panel->GetLabel().Contains(EscapeHtmlText(LangString(text)))) << text;
+    EXPECT_TRUE(panel->GetLabel().Contains("<a msg=3"));
+    // No update link before there is an update check.
+    EXPECT_FALSE(panel->GetLabel().Contains("msg=2"));
+    ShootScreen("home-about-en");
+    Click(home->GetButton(CViewHome::IDC_ABOUT));
+    EXPECT_EQ(CViewHome::MODE_INFORMATION, home->GetMode());
+    Click(home->GetButton(CViewHome::IDC_RECENT));
+    EXPECT_TRUE(list->IsShown());
+
+    // A window smaller than the form scrolls it.
+    home->SetSize(wxSize(500, 400));
+    testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_EQ(wxSize(CViewHome::kFormWidth, CViewHome::kFormHeight), home->GetForm()->GetSize());
+    EXPECT_EQ(home->GetForm()->GetSize(), home->GetVirtualSize());
+    EXPECT_LT(home->GetClientSize().x, CViewHome::kFormWidth);
+}
+
+TEST_F(AppFixture, HomePageInFrench)
+{
+    ASSERT_TRUE(created);
+    AppCore().m_Language.SetInterfaceLanguage(1036);
+    app->m_arRecentFiles = {file.Path()};
+    app->InstallHomePage(*frame);
+    frame->ApplyLanguage(false);
+    frame->SetSize(wxSize(1280, 900));
+    CViewHome* home = HomeOf(frame);
+    ASSERT_NE(nullptr, home);
+    EXPECT_EQ("Récentes", home->GetButton(CViewHome::IDC_RECENT)->GetLabel());
+    EXPECT_TRUE(home->GetPanel()->GetLabel().Contains(EscapeHtmlText("Expériences récentes")));
+    ShootScreen("home-recent-fr");
+    home->SetMode(CViewHome::MODE_INFORMATION);
+    EXPECT_TRUE(home->GetPanel()->GetLabel().Contains(EscapeHtmlText("À propos de Morvena")));
+    ShootScreen("home-about-fr");
+    AppCore().m_Language.SetInterfaceLanguage(1033);
+    frame->ApplyLanguage(false);
+}
+
+TEST_F(AppFixture, WebSiteLinkAsksTheApplication)
+{
+    ASSERT_TRUE(created);
+    CViewHome* home = HomeOf(frame);
+    ASSERT_NE(nullptr, home);
+    int opened = 0;
+    tHomeServices services;
+    services.m_OpenWebSite = [&] { ++opened; };
+    home->SetServices(services);
+    home->OnLink(2);
+    home->OnLink(7);
+    EXPECT_EQ(0, opened);
+    home->OnLink(3);
+    EXPECT_EQ(1, opened);
+}
+
+TEST_F(AppFixture, ApplicationMenuTabOpensItsMenuAndKeepsThePage)
+{
+    ASSERT_TRUE(created);
+    CMainRibbon* ribbon = frame->GetRibbon();
+    ASSERT_NE(nullptr, ribbon);
+    EXPECT_EQ("File", ribbon->GetPage(CMainRibbon::CAT_APP_MENU)->GetLabel());
+    std::vector<wxString> items;
+    int exits = 0;
+    frame->Bind(
+        wxEVT_MENU, [&](wxCommandEvent&) { ++exits; }, ID_APP_EXIT);
+    ribbon->m_PopupMenu = [&](wxMenu& menu)
+    {
+        for (const wxMenuItem* item : menu.GetMenuItems())
+            items.push_back(item->GetItemLabelText());
+        // Choosing Exit sends the frame the command of the Exit button.
+        wxCommandEvent choose(wxEVT_MENU, menu.GetMenuItems().back()->GetId());
+        menu.ProcessEvent(choose);
+    };
+    const int active = ribbon->GetActiveCategory();
+    wxRibbonBarEvent changing(wxEVT_RIBBONBAR_PAGE_CHANGING, ribbon->GetBar()->GetId(),
+                              ribbon->GetPage(CMainRibbon::CAT_APP_MENU));
+    changing.SetEventObject(ribbon->GetBar());
+    ribbon->GetBar()->ProcessWindowEvent(changing);
+    EXPECT_FALSE(changing.IsAllowed());
+    EXPECT_EQ(active, ribbon->GetActiveCategory());
+    EXPECT_EQ(CChildView::PAGE_HOME, frame->GetPage());
+    ASSERT_FALSE(items.empty());
+    EXPECT_EQ(LangString(IDS_EXIT), items.back());
+    EXPECT_EQ(ribbon->HasSaveCommand() ? 2u : 1u, items.size());
+    EXPECT_EQ(1, exits);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "app/ui/ChildView.h"
+#include "app/ui/ViewHome.h"
 
 #include "app/ui/AppState.h"
 #include "app/ui/MainFrame.h"
@@ -61,12 +62,25 @@ void CChildView::CreatePages()
                                                 {PAGE_RESULTS, wxID_ANY},    {PAGE_HOME, wxID_ANY}};
     for (const auto& [page, id] : order)
     {
+        if (page == PAGE_HOME)
+        {
+            auto* home = new CViewHome(this, id, m_State, m_pFrame);
+            home->SetSize(initial);
+            home->Hide();
+            m_pPages[page] = home;
+            continue;
+        }
         auto* window = new CViewDummy(this, id);
         window->SetSize(initial);
         if (page != PAGE_TEST && page != PAGE_VIDEO)
             window->Hide();
         m_pPages[page] = window;
     }
+}
+
+CViewHome* CChildView::GetHomePage() const
+{
+    return dynamic_cast<CViewHome*>(m_pPages[PAGE_HOME]);
 }
 
 wxWindow* CChildView::GetPageWindow(int page) const
@@ -188,6 +202,10 @@ void CChildView::RefreshPage(int page, bool bReopenSource)
     wxUnusedVar(bReopenSource);
     switch (page)
     {
+    case PAGE_HOME:
+        if (CViewHome* home = GetHomePage())
+            home->BuildHtml();
+        break;
     case PAGE_TEST:
         // With the experiment object: the current test's source is opened here for a pending
         // test whose protocol uses a camera, or with bReopenSource when the engine shows another

@@ -8,6 +8,7 @@
 class CMainFrame;
 class CMyPict;
 class CVideoEngine;
+class CViewHome;
 struct CAppState;
 class wxThreadEvent;
 
@@ -45,6 +46,7 @@ public:
     bool IsSwitching() const { return m_bSwitching; }
     // The window of a page; null outside 0 to 7.
     wxWindow* GetPageWindow(int page) const;
+    CViewHome* GetHomePage() const;
 
     // The application's engine reports its frames to this view, which shows them in picture (the
     // current-test page's). Neither is owned; both outlive the view or are detached first with

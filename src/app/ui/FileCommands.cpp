@@ -143,6 +143,7 @@ void CMorvenaApp::OnFileSave()
     const CFileOperation operation(*this);
     m_Experiment.Save(false);
     UpdateTitle();
+    RefreshHomePage();
 }
 
 void CMorvenaApp::OnFileClose()
@@ -150,6 +151,7 @@ void CMorvenaApp::OnFileClose()
     const CFileOperation operation(*this);
     m_Experiment.Close(false);
     UpdateTitle();
+    RefreshHomePage();
 }
 
 void CMorvenaApp::OnFileClean()

@@ -1,4 +1,5 @@
 #include "app/ui/MainFrame.h"
+#include "app/ui/ViewHome.h"
 
 #include "app/ui/ChildView.h"
 #include "app/ui/MainCommands.h"
@@ -432,7 +433,9 @@ void CMainFrame::ApplyLanguage(bool bTextsOnly)
     if (m_pRibbon)
         m_pRibbon->Retranslate();
     SetMessageString(kIdleMessage);
-    // The pages retranslate here once they exist (home, experiment, lists, results, command bar).
+    if (CViewHome* home = m_pChildView ? m_pChildView->GetHomePage() : nullptr)
+        home->Retranslate();
+    // The other pages retranslate here once they exist (experiment, lists, results, command bar).
     const std::pair<CMyDockablePane*, int> captions[] = {{m_pDisplayPane, IDS_DISPLAY_OPTIONS},
                                                          {m_pTestPane, IDS_PANE_INFORMATION},
                                                          {m_pVideoPane, IDS_PANE_INFORMATION},

@@ -5,6 +5,7 @@
 #include "app/ui/ChildView.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/UpgradeProgress.h"
+#include "app/ui/ViewHome.h"
 #include "controls/AboutDlg.h"
 #include "controls/MsgBox.h"
 #include "controls/Translate.h"
@@ -14,6 +15,7 @@
 #include "platform/Settings.h"
 #include "platform/UiServices.h"
 #include "platform/Version.h"
+#include "platform/ui/Launch.h"
 #include "platform/ui/WxUiServices.h"
 #include "results/Recalculate.h"
 #include "results/ReportData.h"
@@ -166,6 +168,7 @@ bool CMorvenaApp::OnInit()
     // Bound after the frame's own handler, so it runs first.
     frame->Bind(wxEVT_CLOSE_WINDOW, &CMorvenaApp::OnMainFrameClose, this);
     BindFileCommands(*frame);
+    InstallHomePage(*frame);
     auto services = std::make_unique<platform::WxUiServices>(frame);
     services->SetTitleRefresher([this] { UpdateTitle(); });
     InstallMessageBoxes(*services);
@@ -339,7 +342,38 @@ bool CMorvenaApp::OpenExperimentFile(const wxString& path, bool bNewFile)
     AddRecentFile(path);
     UpdateTitle();
     ShowPageCategory(CChildView::PAGE_EXPERIMENT);
+    RefreshHomePage();
     return true;
+}
+
+void CMorvenaApp::InstallHomePage(CMainFrame& frame)
+{
+    CViewHome* home = frame.GetChildView() ? frame.GetChildView()->GetHomePage() : nullptr;
+    if (!home)
+        return;
+    tHomeServices services;
+    services.m_RecentFiles = [this] { return m_arRecentFiles; };
+    services.m_OpenExperiment = [this](const wxString& path) { OpenExperimentFile(path, false); };
+    services.m_ForgetRecentFile = [this](const wxString& path)
+    {
+        std::erase_if(m_arRecentFiles, [&](const wxString& file) { return file == path; });
+        SaveRecentFiles();
+    };
+    services.m_OpenWebSite = []
+    {
+        const wxString site =
+            platform::SettingsStore::Get().ReadString("Misc", "WebSite", "https://morvena.example/");
+        platform::OpenUrl(site);
+    };
+    home->SetServices(std::move(services));
+    home->BuildHtml();
+}
+
+void CMorvenaApp::RefreshHomePage()
+{
+    CMainFrame* frame = GetMainFrame();
+    if (CViewHome* home = frame && frame->GetChildView() ? frame->GetChildView()->GetHomePage() : nullptr)
+        home->BuildHtml();
 }
 
 void CMorvenaApp::InstallExperimentShell()
@@ -359,7 +393,10 @@ void CMorvenaApp::InstallExperimentShell()
         const size_t before = m_arRecentFiles.size();
         std::erase_if(m_arRecentFiles, [&](const wxString& file) { return file.IsSameAs(path, false); });
         if (m_arRecentFiles.size() != before)
+        {
             SaveRecentFiles();
+            RefreshHomePage();
+        }
     };
     shell.m_UpgradeDb = [this](SQLite::Database& db)
     {
@@ -372,6 +409,7 @@ void CMorvenaApp::InstallExperimentShell()
             if (file.IsSameAs(from, false))
                 file = to;
         SaveRecentFiles();
+        RefreshHomePage();
     };
     shell.m_RecomputeSmoothing = [this]
     {
@@ -549,7 +587,7 @@ void CMorvenaApp::AddRecentFile(const wxString& path)
 {
     ::AddRecentFile(m_arRecentFiles, path);
     SaveRecentFiles();
-    // The home page that lists them is rebuilt here once it exists.
+    RefreshHomePage();
 }
 
 CHistoryStore::tExperiment CMorvenaApp::CurrentExperiment() const

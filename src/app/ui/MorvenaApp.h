@@ -76,6 +76,10 @@ public:
     void OnFileClean();
     // Asks for the new name and moves the experiment's files to it.
     void RenameExperiment();
+    // The home page's recent list and links reach the application from here.
+    void InstallHomePage(CMainFrame& frame);
+    // The home page's buttons and text follow the experiment and the recent list.
+    void RefreshHomePage();
 
     void UpdateTitle();
     // "Morvena - <path>" with "*" when modified in working-copy mode, " ( Read only )" when
