@@ -60,9 +60,11 @@ int main()
     std::vector<std::pair<double, double>> points(1000000);
     for (auto& p : points)
         p = {coord(rng), coord(rng)};
-    for (const auto& [name, region] : {std::pair{"ellipse", &ellipse}, std::pair{"polygon", &polygon},
+    for (const auto& [name, tested] : {std::pair{"ellipse", &ellipse}, std::pair{"polygon", &polygon},
                                        std::pair{"rectangle minus ellipse", &combined}})
     {
+        // A plain local: clang 14 cannot capture a structured binding.
+        const PixelRegion* region = tested;
         long inside = 0;
         const double ms = Milliseconds(
             [&]

@@ -19,7 +19,7 @@ CProtocolArray MakeProtocols()
     maze->m_Id = 4;
     for (int id : {1, 2})
     {
-        auto* zone = new CDrawRect(CRect(10 * id, 10, 10 * id + 8, 30));
+        auto* zone = new CDrawRect(CRect{10 * id, 10, 10 * id + 8, 30});
         zone->SetId(id);
         maze->m_Zones.AddZone(std::unique_ptr<CDrawObj>(zone));
     }

@@ -232,7 +232,7 @@ TEST_F(ExperimentSettings, ZoneDisplayFlagReachesBothCopiesOfTheProtocol)
     {
         for (int id : {1, 2})
         {
-            auto zone = std::make_unique<CDrawRect>(CRect(0, 0, 10, 10));
+            auto zone = std::make_unique<CDrawRect>(CRect{0, 0, 10, 10});
             zone->SetId(id);
             zones.AppendZone(std::move(zone));
         }

@@ -48,13 +48,13 @@ protected:
         auto protocol = std::make_unique<CProtocol>();
         protocol->m_Id = 1;
         protocol->m_Name = "Field";
-        auto arena = std::make_unique<CDrawRect>(CRect(0, 0, 400, 400));
+        auto arena = std::make_unique<CDrawRect>(CRect{0, 0, 400, 400});
         arena->SetId(1);
         arena->SetName("Arena");
         arena->SetArena(true);
         protocol->m_Zones.AppendZone(std::move(arena));
         // 1 mm a pixel.
-        auto ruler = std::make_unique<CDrawRect>(CRect(0, 0, 100, 0));
+        auto ruler = std::make_unique<CDrawRect>(CRect{0, 0, 100, 0});
         ruler->SetId(2);
         ruler->SetRuler(true);
         protocol->m_Zones.AppendZone(std::move(ruler));

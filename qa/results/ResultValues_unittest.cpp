@@ -41,7 +41,7 @@ protected:
 
     void AddZone(int id, const wxString& name, bool arena)
     {
-        auto zone = std::make_unique<CDrawRect>(CRect(0, 0, 100, 100));
+        auto zone = std::make_unique<CDrawRect>(CRect{0, 0, 100, 100});
         zone->SetId(id);
         zone->SetName(name);
         zone->SetArena(arena);
