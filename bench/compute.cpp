@@ -4,6 +4,7 @@
 // arena alone. One core; no database.
 //
 //   bench_compute
+#include "BenchCommon.h"
 #include "experiment/TestRecord.h"
 #include "protocol/ResultProperties.h"
 #include "results/ResultCompute.h"
@@ -50,21 +51,7 @@ void BuildTest(CTestRecord& test)
     ruler->SetRuler(true);
     layer.m_RulerLength = 50;
     layer.m_RulerUnit = 1;
-    for (int i = 0; i < kSamples; ++i)
-    {
-        tMyPoint p;
-        p.NumFrame = i;
-        p.MilliSec = static_cast<int>(static_cast<long long>(i) * 1000 / kFps);
-        if (i % 97 != 0)
-        {
-            const double a = i * 0.01;
-            p.ImgX = 320 + static_cast<int>(180 * std::cos(a) + 20 * std::sin(a * 7));
-            p.ImgY = 240 + static_cast<int>(180 * std::sin(a) + 20 * std::cos(a * 5));
-            p.HeadX = p.ImgX + static_cast<int>(12 * -std::sin(a));
-            p.HeadY = p.ImgY + static_cast<int>(12 * std::cos(a));
-        }
-        test.m_Track.AddPoint(p, true);
-    }
+    bench::AddWanderingTrack(test.m_Track, kSamples, kFps);
     test.m_Track.SetScale(layer.GetRulerScale());
     test.m_DateAnalyse = 1;
 }
@@ -81,12 +68,13 @@ int main(int argc, char** argv)
     context.m_FrameWidth = 640;
     context.m_FrameHeight = 480;
     std::printf("%d samples, 5 zones inside and 4 outside\n", kSamples);
-    std::printf("type  whole test ms  60 segments ms  arena only ms\n");
+    std::printf("type  whole test ms  60 segments ms  arena only ms  digest\n");
     for (int type = 0; type < kResultTypeCount; ++type)
     {
         if (IsBehaviorResult(type))
             continue;
         double ms[3] = {0, 0, 0};
+        bench::CDigest digest;
         for (int segments = 0; segments < 3; ++segments)
         {
             CResultProperties d;
@@ -102,10 +90,16 @@ int main(int argc, char** argv)
             ComputeResult(test, d, context, out);
             ms[segments] =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            digest.Add(static_cast<std::int64_t>(out.m_Count));
+            for (const double value : out.m_Values)
+                digest.Add(value);
+            digest.Add(out.m_Text);
+            digest.Add(out.m_Image);
+            digest.Add(static_cast<std::int64_t>(out.m_ImageExtra));
             if (IsImageResult(type))
                 break;
         }
-        std::printf("%4d  %13.2f  %14.2f  %13.2f\n", type, ms[0], ms[1], ms[2]);
+        std::printf("%4d  %13.2f  %14.2f  %13.2f  %s\n", type, ms[0], ms[1], ms[2], digest.Hex().c_str());
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 // The report-data cache over an experiment of one-hour tests: a report per type computed cold
 // (no cached rows) and read warm (every row cached), and the decoding of one test's rows alone.
 // Usage: bench_results [tests]   (default 200; the file lies under /var/tmp and is removed)
+#include "BenchCommon.h"
 #include "db/SQLite.h"
 #include "db/Transaction.h"
 #include "detect/TrackBlob.h"
@@ -37,16 +38,7 @@ double Seconds(std::chrono::steady_clock::time_point start)
 std::vector<std::uint8_t> MakeTrackBlob()
 {
     CTestTrack track;
-    for (int i = 0; i < kSamples; ++i)
-    {
-        tMyPoint p;
-        p.NumFrame = i;
-        p.MilliSec = static_cast<int>(static_cast<long long>(i) * 1000 / kFps);
-        const double a = i * 0.01;
-        p.ImgX = 320 + static_cast<int>(180 * std::cos(a) + 20 * std::sin(a * 7));
-        p.ImgY = 240 + static_cast<int>(180 * std::sin(a) + 20 * std::cos(a * 5));
-        track.AddPoint(p, true);
-    }
+    bench::AddWanderingTrack(track, kSamples, kFps);
     return EncodePointsBlob(track, false);
 }
 
@@ -62,16 +54,19 @@ bool Build(const wxString& path, int tests)
     auto add = [&](const CRect& r, int id, const char* name, bool arena, bool ruler)
     {
         auto zone = std::make_unique<CDrawRect>(r);
+        // A plain rectangle marked as ruler has no length once stored: every distance would be 0.
+        if (ruler)
+            zone->SetTypeRect(kZoneRuler);
         zone->SetId(id);
         zone->SetName(name);
         zone->SetArena(arena);
         zone->SetRuler(ruler);
         protocol.m_Zones.AppendZone(std::move(zone));
     };
-    add(CRect(100, 20, 540, 460), 1, "Arena", true, false);
-    add(CRect(0, 0, 100, 0), 2, "", false, true);
-    add(CRect(220, 140, 420, 340), 3, "Centre", false, false);
-    add(CRect(100, 20, 200, 120), 4, "Corner", false, false);
+    add(CRect{100, 20, 540, 460}, 1, "Arena", true, false);
+    add(CRect{0, 470, 100, 470}, 2, "Ruler", false, true);
+    add(CRect{220, 140, 420, 340}, 3, "Centre", false, false);
+    add(CRect{100, 20, 200, 120}, 4, "Corner", false, false);
     protocol.m_Zones.m_RulerLength = 100;
     protocol.m_Zones.m_RulerUnit = 1;
     if (!WriteProtocol(db, protocol, false))
@@ -92,6 +87,23 @@ bool Build(const wxString& path, int tests)
         db.WriteBlob("insert into TestsPoints (PointsAnalyse, Id) values (?, ?)", points, {id});
     }
     return write.Commit();
+}
+
+// Everything a report's rows hold, bit for bit.
+std::string RowsDigest(const CResultTestArray& rows)
+{
+    bench::CDigest digest;
+    for (const auto& row : rows)
+    {
+        digest.Add(static_cast<std::int64_t>(row->m_Id));
+        digest.Add(static_cast<std::int64_t>(row->m_Kind));
+        for (const double value : row->m_Values)
+            digest.Add(value);
+        digest.Add(row->m_Text);
+        digest.Add(static_cast<std::int64_t>(row->m_ImageExtra));
+        digest.Add(row->m_Image);
+    }
+    return digest.Hex();
 }
 
 } // namespace
@@ -162,12 +174,19 @@ int main(int argc, char** argv)
                     start = std::chrono::steady_clock::now();
                     const bool okWarm = ComputeReportData(db, warm, idProtocol, nullptr, snapshot, {});
                     const double warmSeconds = Seconds(start);
+                    const std::string coldDigest = RowsDigest(cold.m_Rows);
+                    // The cache must give back exactly what was computed.
+                    const bool same = coldDigest == RowsDigest(warm.m_Rows);
                     std::printf(
                         "type %2d %-18s cold %7.2f s (%6.1f ms a test, decoding included), warm %.3f s "
-                        "(%zu rows)%s\n",
+                        "(%zu rows, first value %g, digest %s)%s\n",
                         report.type, report.name, coldSeconds, coldSeconds * 1000 / tests, warmSeconds,
-                        warm.m_Rows.size(), okCold && okWarm ? "" : " FAILED");
-                    if (!okCold || !okWarm)
+                        warm.m_Rows.size(),
+                        warm.m_Rows.empty() || warm.m_Rows[0]->m_Values.empty() ? 0.0
+                                                                                : warm.m_Rows[0]->m_Values[0],
+                        coldDigest.c_str(),
+                        !okCold || !okWarm ? " FAILED" : (same ? "" : " CACHED ROWS DIFFER"));
+                    if (!okCold || !okWarm || !same)
                         result = 1;
                 }
             }
