@@ -1,9 +1,11 @@
 // Prints how long a large experiment takes to open (every test summary loaded) and to load one
 // test with its track, and the peak memory: 2,000 tests of one-hour tracks at 30 frames/s across
-// 10 protocols, built in a temporary folder under /var/tmp that is removed at the end.
+// 10 protocols, built in a temporary folder that is removed at the end (under FOLDER, /var/tmp
+// by default; the file takes 3 GB and its working copy as much again).
 //
-//   bench_experiment
+//   bench_experiment [FOLDER]
 #include "experiment/Experiment.h"
+#include "BenchCommon.h"
 #include "db/SQLite.h"
 #include "db/Transaction.h"
 #include "detect/TrackBlob.h"
@@ -45,21 +47,7 @@ double Seconds(std::chrono::steady_clock::time_point start)
 std::vector<std::uint8_t> MakeTrackBlob()
 {
     CTestTrack track;
-    for (int i = 0; i < kSamples; ++i)
-    {
-        tMyPoint p;
-        p.NumFrame = i;
-        p.MilliSec = static_cast<int>(static_cast<long long>(i) * 1000 / kFps);
-        if (i % 97 != 0)
-        {
-            const double a = i * 0.01;
-            p.ImgX = 320 + static_cast<int>(180 * std::cos(a) + 20 * std::sin(a * 7));
-            p.ImgY = 240 + static_cast<int>(180 * std::sin(a) + 20 * std::cos(a * 5));
-            p.HeadX = p.ImgX + static_cast<int>(12 * -std::sin(a));
-            p.HeadY = p.ImgY + static_cast<int>(12 * std::cos(a));
-        }
-        track.AddPoint(p, true);
-    }
+    bench::AddWanderingTrack(track, kSamples, kFps);
     return EncodePointsBlob(track, true);
 }
 
@@ -117,7 +105,7 @@ bool BuildExperiment(const wxString& path, std::size_t& blobBytes)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     testlib::SetUpTestEnvironment();
     wxInitializer initializer;
@@ -125,8 +113,8 @@ int main()
         return 1;
     delete wxLog::SetActiveTarget(new wxLogStderr);
 
-    char folderTemplate[] = "/var/tmp/bench_experiment_XXXXXX";
-    if (!mkdtemp(folderTemplate))
+    std::string folderTemplate = std::string(argc > 1 ? argv[1] : "/var/tmp") + "/bench_experiment_XXXXXX";
+    if (!mkdtemp(folderTemplate.data()))
     {
         std::perror("mkdtemp");
         return 1;
