@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 using namespace resultstest;
@@ -543,3 +545,97 @@ TEST(ResultCompute, ImageTypesComeThroughTheOneEntryPoint)
 }
 
 } // namespace
+
+TEST(ResultCompute, TheWalkByMasksGivesTheBitsOfTheZoneByZoneWalk)
+{
+    // Six zones over each other, two tested at the head, and a track that starts late, loses
+    // samples and heads, stays still for a while and wanders through every zone.
+    CTestRecord test;
+    CLstZones& layer = test.m_Protocol.m_Zones;
+    layer.m_Width = 640;
+    layer.m_Height = 480;
+    AddZone(layer, {20, 20, 620, 460}, 1, true);
+    AddZone(layer, {40, 40, 200, 200}, 2);
+    AddZone(layer, {300, 60, 500, 260}, 3)->m_nShape = kZoneEllipse;
+    CDrawRect* head = AddZone(layer, {100, 250, 300, 440}, 4);
+    head->m_nShape = kZoneRoundRect;
+    head->m_DetectInZone = 1;
+    AddZone(layer, {150, 150, 350, 350}, 5);
+    // Its corner lies 5 px from where the animal stands still.
+    AddZone(layer, {450, 380, 600, 450}, 6)->m_DetectInZone = 1;
+    AddRuler(layer);
+    test.m_Protocol.m_InactivityUnit = 2;
+    test.m_Protocol.m_InactivityDelay = 1;
+    test.m_Track.RemoveAll();
+    for (int i = 0; i < 3000; ++i)
+    {
+        tMyPoint p;
+        p.NumFrame = i;
+        p.MilliSec = i * 40;
+        const double a = std::min(i, 1000) * 0.02 + std::max(i - 1400, 0) * 0.02;
+        if (i >= 50 && i % 37 != 0)
+        {
+            p.ImgX = 320 + static_cast<int>(260 * std::cos(a) + 30 * std::sin(a * 7));
+            p.ImgY = 240 + static_cast<int>(180 * std::sin(a * 1.3) + 20 * std::cos(a * 5));
+            // Standing still, it turns its head round, in and out of zone 6.
+            const double turn = i > 1000 && i < 1400 ? i * 0.05 : a;
+            if (i % 11 != 0)
+            {
+                p.HeadX = p.ImgX + static_cast<int>(12 * -std::sin(turn));
+                p.HeadY = p.ImgY + static_cast<int>(12 * std::cos(turn));
+            }
+        }
+        test.m_Track.AddPoint(p, true);
+    }
+    test.m_Track.SetScale(0.0);
+    test.m_Track.SetScale(layer.GetRulerScale());
+    test.m_InfosAnalyse.m_first[0] = 60;
+
+    const auto setPeriods = [](CResultProperties& d, int choice)
+    {
+        if (choice == 1)
+        {
+            d.m_PeriodMode = 2;
+            d.m_SegmentLength = 10;
+            d.m_SegmentUnit = 2;
+        }
+        else if (choice == 2)
+        {
+            d.m_PeriodMode = 3;
+            d.m_Periods.m_Items = {PeriodMs(5000, 30000), PeriodMs(20000, 60000), PeriodMs(100000, 200000)};
+        }
+    };
+    const wxString selections[] = {"", ",3,-2,-4,6,", ",1,"};
+    int nonZero = 0;
+    for (int type = 0; type <= kResultMaxHeadDistance; ++type)
+        for (int choice = 0; choice < 3; ++choice)
+            for (const wxString& selection : selections)
+            {
+                SCOPED_TRACE(testing::Message() << "type " << type << ", periods " << choice << ", zones \""
+                                                << selection << "\"");
+                std::vector<double> values[2];
+                wxString texts[2];
+                int counts[2] = {0, 0};
+                for (const bool masks : {true, false})
+                {
+                    UseMaskWalk(masks);
+                    CResultProperties d = Definition(type, selection);
+                    d.m_RangeStep = 20;
+                    setPeriods(d, choice);
+                    counts[masks] = ComputeTestResult(test, d, tResultContext(), values[masks], texts[masks]);
+                }
+                UseMaskWalk(true);
+                EXPECT_EQ(counts[0], counts[1]);
+                EXPECT_EQ(texts[0], texts[1]);
+                ASSERT_EQ(values[0].size(), values[1].size());
+                for (std::size_t i = 0; i < values[0].size(); ++i)
+                {
+                    EXPECT_EQ(std::bit_cast<std::uint64_t>(values[0][i]),
+                              std::bit_cast<std::uint64_t>(values[1][i]))
+                        << "value " << i << ": " << values[0][i] << " and " << values[1][i];
+                    nonZero += values[1][i] > 0;
+                }
+            }
+    // The walks had something to agree on.
+    EXPECT_GT(nonZero, 300);
+}

@@ -10,6 +10,8 @@
 #include "zones/LstZones.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -108,6 +110,27 @@ struct tHit
     bool m_HiddenInside = false;
 };
 
+// What every zone's presence test said of one position: zone by zone, or in the walk by masks
+// one bit a zone (answered: not undecided; region: in the zone's region).
+struct tHits
+{
+    std::vector<tHit> m_Zones;
+    std::uint32_t m_Answered = 0;
+    std::uint32_t m_Region = 0;
+};
+
+std::atomic<bool> g_MaskWalk{true};
+
+// Calls f(z) for each bit z set in bits, from the lowest.
+template <class F> void ForEachBit(std::uint32_t bits, F&& f)
+{
+    while (bits != 0)
+    {
+        f(std::countr_zero(bits));
+        bits &= bits - 1;
+    }
+}
+
 // The state and sums of one computation of types 0..19; all flat arrays indexed p * Z + z.
 class CTrackWalk
 {
@@ -123,18 +146,29 @@ private:
     bool Setup();
     void SetupPeriods();
     // Presence of each zone at a position; the hidden-zone rule when withHiddenRule.
-    void HitZones(int cx, int cy, int hx, int hy, int sample, int previous, bool withHiddenRule,
-                  std::vector<tHit>& hits);
+    void HitZones(int cx, int cy, int hx, int hy, int sample, int previous, bool withHiddenRule, tHits& hits);
+    // The walk by masks: every zone's answer from the pixel caches, one lookup a position.
+    void HitZoneBits(int cx, int cy, int hx, int hy, const tMyPoint& sample, tHits& hits);
+    // The bits of the zones among `zones` tested at the pixel, filled in where not known yet.
+    void PixelBits(std::uint32_t zones, int x, int y, int cx, int cy, int hx, int hy, const tMyPoint& sample,
+                   std::uint32_t& answered, std::uint32_t& region);
     bool InPeriod(int sample, std::int64_t t, int period) const;
     // The periods that hold the sample, in increasing order, into m_In.
     void CollectPeriods(int sample, std::int64_t t);
     void SetupCaches();
     int Locate(int zone, int cx, int cy, int hx, int hy, const tMyPoint& sample);
-    void Initialise(int sample, const std::vector<tHit>& hits, const std::vector<char>& inPeriod);
+    void Initialise(int sample, const tHits& hits, const std::vector<char>& inPeriod);
+    void InitialiseBits(const tHits& hits, const std::vector<char>& inPeriod);
     // Zone states of one period only.
-    void UpdateStates(int period, const std::vector<tHit>& hits);
-    void Accumulate(int period, const std::vector<tHit>& hits, int sample, int cx, int cy, int hx, int hy,
-                    double d, double dt, bool begins, bool ends);
+    void UpdateStates(int period, const tHits& hits);
+    void Accumulate(int period, const tHits& hits, int sample, int cx, int cy, int hx, int hy, double d,
+                    double dt, bool begins, bool ends);
+    void AccumulateBits(int period, const tHits& hits, int sample, double d, double dt, bool begins,
+                        bool ends);
+    // A period that opens takes over the zones' state as the last sample left it.
+    void TakeOverState(int period);
+    // The state every period not running now would have.
+    void UpdateGlobalState(const tHits& hits);
     void Finish();
     bool IsImmobile(int sample);
     double Distance(int zone, int x, int y);
@@ -165,6 +199,17 @@ private:
     std::vector<double> m_Aux;
     std::vector<double> m_PeriodAux;
     std::vector<char> m_Inside, m_Entered, m_Exited;
+    // The walk by masks, for up to 32 zones without the hidden-zone rule: the same states, one bit a
+    // zone, one mask a period.
+    bool m_Masks = false;
+    std::uint32_t m_OutsideBits = 0;
+    // Zones answered from the pixel caches at the centre's or at the head's pixel; the rest are
+    // tested afresh at each position.
+    std::uint32_t m_CentreBits = 0, m_HeadBits = 0, m_FreshBits = 0;
+    std::vector<std::uint32_t> m_InsideBits, m_EnteredBits, m_ExitedBits;
+    std::uint32_t m_GlobalBits = 0;
+    // By pixel: the zones whose answer is known there, those undecided and those in their region.
+    std::vector<std::uint32_t> m_KnownAt, m_UndecidedAt, m_RegionAt;
     wxString m_Text;
 
     // Per sample, computed once whatever the number of periods.
@@ -186,13 +231,18 @@ private:
     std::vector<char> m_Cached;
     std::vector<std::int8_t> m_PresenceCache;
     std::vector<float> m_DistanceCache;
-    // Index of the pixel's first entry, or -1 outside the box.
-    std::int64_t CacheCell(int x, int y) const
+    // Index of the pixel in the box, or -1 outside it.
+    std::int64_t CachePixel(int x, int y) const
     {
         if (x < m_CacheBox.left || x >= m_CacheBox.right || y < m_CacheBox.top || y >= m_CacheBox.bottom)
             return -1;
-        return (static_cast<std::int64_t>(y - m_CacheBox.top) * m_CacheBox.Width() + (x - m_CacheBox.left)) *
-               m_Z;
+        return static_cast<std::int64_t>(y - m_CacheBox.top) * m_CacheBox.Width() + (x - m_CacheBox.left);
+    }
+    // Index of the pixel's first entry, or -1 outside the box.
+    std::int64_t CacheCell(int x, int y) const
+    {
+        const std::int64_t pixel = CachePixel(x, y);
+        return pixel < 0 ? -1 : pixel * m_Z;
     }
 };
 
@@ -243,7 +293,23 @@ bool CTrackWalk::Setup()
     m_Exited.assign(n, 0);
     m_GlobalInside.assign(static_cast<std::size_t>(m_Z), 0);
     m_NeedsPresence = !(m_Type >= kResultMinDistance && m_Type <= kResultMaxHeadDistance);
+    m_Masks = g_MaskWalk && m_NeedsPresence && m_Z <= 32;
+    for (const CDrawObj* zone : m_Zones)
+        if (m_UsesHidden && zone->m_bHidden)
+            m_Masks = false;
+    if (m_Masks)
+    {
+        m_InsideBits.assign(m_Periods.size(), 0);
+        m_EnteredBits.assign(m_Periods.size(), 0);
+        m_ExitedBits.assign(m_Periods.size(), 0);
+        for (int z = m_InsideCount; z < m_Z; ++z)
+            m_OutsideBits |= std::uint32_t(1) << z;
+    }
     SetupCaches();
+    if (m_Masks)
+        for (int z = 0; z < m_Z; ++z)
+            if (!((m_CentreBits | m_HeadBits) >> z & 1))
+                m_FreshBits |= std::uint32_t(1) << z;
     return true;
 }
 
@@ -371,16 +437,86 @@ void CTrackWalk::SetupCaches()
                       !zone->IsChoiceZone();
         any = any || m_Cached[z];
     }
-    if (any)
+    if (m_Masks)
+    {
+        const std::size_t pixels = static_cast<std::size_t>(m_CacheBox.Width()) * m_CacheBox.Height();
+        for (int z = 0; z < m_Z; ++z)
+            if (m_Cached[z])
+                (m_Zones[z]->m_DetectInZone == 1 ? m_HeadBits : m_CentreBits) |= std::uint32_t(1) << z;
+        if (any)
+        {
+            m_KnownAt.assign(pixels, 0);
+            m_UndecidedAt.assign(pixels, 0);
+            m_RegionAt.assign(pixels, 0);
+        }
+    }
+    else if (any)
         m_PresenceCache.assign(static_cast<std::size_t>(entries), -1);
     if (!m_NeedsPresence && entries * sizeof(float) <= (std::uint64_t(1) << 24))
         m_DistanceCache.assign(static_cast<std::size_t>(entries), std::nanf(""));
 }
 
+void CTrackWalk::PixelBits(std::uint32_t zones, int x, int y, int cx, int cy, int hx, int hy,
+                           const tMyPoint& sample, std::uint32_t& answered, std::uint32_t& region)
+{
+    const std::int64_t pixel = CachePixel(x, y);
+    if (pixel < 0)
+    {
+        ForEachBit(zones,
+                   [&](int z)
+                   {
+                       const int answer =
+                           m_Zones[z]->LocateAnimal(cx, cy, hx, hy, sample.Contour, m_Adjust, &m_Test);
+                       answered |= answer != 2 ? std::uint32_t(1) << z : 0;
+                       region |= answer == 0 ? std::uint32_t(1) << z : 0;
+                   });
+        return;
+    }
+    const std::size_t at = static_cast<std::size_t>(pixel);
+    ForEachBit(zones & ~m_KnownAt[at],
+               [&](int z)
+               {
+                   const int answer =
+                       m_Zones[z]->LocateAnimal(cx, cy, hx, hy, sample.Contour, m_Adjust, &m_Test);
+                   const std::uint32_t bit = std::uint32_t(1) << z;
+                   m_KnownAt[at] |= bit;
+                   m_UndecidedAt[at] |= answer == 2 ? bit : 0;
+                   m_RegionAt[at] |= answer == 0 ? bit : 0;
+               });
+    answered |= zones & ~m_UndecidedAt[at];
+    region |= zones & m_RegionAt[at];
+}
+
+void CTrackWalk::HitZoneBits(int cx, int cy, int hx, int hy, const tMyPoint& sample, tHits& hits)
+{
+    std::uint32_t answered = 0, region = 0;
+    if (m_CentreBits != 0)
+        PixelBits(m_CentreBits, cx, cy, cx, cy, hx, hy, sample, answered, region);
+    // Without a head a zone tested at the head is undecided.
+    if (m_HeadBits != 0 && hx >= 0 && hy >= 0)
+        PixelBits(m_HeadBits, hx, hy, cx, cy, hx, hy, sample, answered, region);
+    ForEachBit(m_FreshBits,
+               [&](int z)
+               {
+                   const int answer =
+                       m_Zones[z]->LocateAnimal(cx, cy, hx, hy, sample.Contour, m_Adjust, &m_Test);
+                   answered |= answer != 2 ? std::uint32_t(1) << z : 0;
+                   region |= answer == 0 ? std::uint32_t(1) << z : 0;
+               });
+    hits.m_Answered = answered;
+    hits.m_Region = region & answered;
+}
+
 void CTrackWalk::HitZones(int cx, int cy, int hx, int hy, int sample, int previous, bool withHiddenRule,
-                          std::vector<tHit>& hits)
+                          tHits& allHits)
 {
     const tMyPoint& p = *m_Track.GetPointAt(sample);
+    if (m_Masks)
+    {
+        HitZoneBits(cx, cy, hx, hy, p, allHits);
+        return;
+    }
+    std::vector<tHit>& hits = allHits.m_Zones;
     const tMyPoint* before = previous >= 0 ? m_Track.GetPointAt(previous) : nullptr;
     // The animal vanished for frames and came back: it may have hidden in a zone at the border.
     const bool gap = withHiddenRule && before && sample != 0 && sample != m_PointCount - 1 &&
@@ -434,8 +570,19 @@ void CTrackWalk::CollectPeriods(int sample, std::int64_t t)
             m_In.push_back(k);
 }
 
-void CTrackWalk::UpdateStates(int period, const std::vector<tHit>& hits)
+void CTrackWalk::UpdateStates(int period, const tHits& allHits)
 {
+    if (m_Masks)
+    {
+        std::uint32_t& inside = m_InsideBits[period];
+        // An outside zone is in when the animal is out of the zone's region; undecided zones stay.
+        const std::uint32_t in = (allHits.m_Region ^ m_OutsideBits) & allHits.m_Answered;
+        m_EnteredBits[period] = in & ~inside;
+        m_ExitedBits[period] = allHits.m_Answered & ~in & inside;
+        inside = (inside & ~allHits.m_Answered) | in;
+        return;
+    }
+    const std::vector<tHit>& hits = allHits.m_Zones;
     for (int z = 0; z < m_Z; ++z)
     {
         const std::size_t v = static_cast<std::size_t>(period) * m_Z + z;
@@ -465,8 +612,62 @@ void CTrackWalk::UpdateStates(int period, const std::vector<tHit>& hits)
     }
 }
 
-void CTrackWalk::Initialise(int sample, const std::vector<tHit>& hits, const std::vector<char>& inPeriod)
+void CTrackWalk::InitialiseBits(const tHits& hits, const std::vector<char>& inPeriod)
 {
+    const std::uint32_t in = (hits.m_Region ^ m_OutsideBits) & hits.m_Answered;
+    const int periods = static_cast<int>(m_Periods.size());
+    for (int period = 0; period < periods; ++period)
+    {
+        std::uint32_t& inside = m_InsideBits[period];
+        inside = (inside & ~hits.m_Answered) | in;
+        m_GlobalBits = inside;
+        if (!inPeriod[period])
+            continue;
+        const std::size_t base = static_cast<std::size_t>(period) * m_Z;
+        ForEachBit(inside,
+                   [&](int z)
+                   {
+                       const std::size_t v = base + z;
+                       switch (m_Type)
+                       {
+                       case kResultEntries:
+                           if (!m_Def.m_IgnoreStartInZone)
+                               m_Values[v] += 1;
+                           break;
+                       case kResultMeanVisit:
+                           m_Aux[v] = 1;
+                           break;
+                       case kResultEntryLatency:
+                           if (!m_Def.m_IgnoreStartInZone)
+                               m_Values[v] = 0;
+                           break;
+                       case kResultZoneSequence:
+                       {
+                           const int id = m_Zones[z]->GetId();
+                           m_Text += wxString::Format("%d:%d;", period, z < m_InsideCount ? id : -id);
+                           break;
+                       }
+                       case kResultVisits:
+                           m_Values[v] += 1;
+                           break;
+                       case kResultPresenceLatency:
+                           m_Values[v] = 0;
+                           break;
+                       default:
+                           break;
+                       }
+                   });
+    }
+}
+
+void CTrackWalk::Initialise(int sample, const tHits& allHits, const std::vector<char>& inPeriod)
+{
+    if (m_Masks)
+    {
+        InitialiseBits(allHits, inPeriod);
+        return;
+    }
+    const std::vector<tHit>& hits = allHits.m_Zones;
     const tMyPoint& p = *m_Track.GetPointAt(sample);
     const int periods = static_cast<int>(m_Periods.size());
     for (int period = 0; period < periods; ++period)
@@ -529,10 +730,167 @@ void CTrackWalk::Initialise(int sample, const std::vector<tHit>& hits, const std
     }
 }
 
-void CTrackWalk::Accumulate(int period, const std::vector<tHit>& hits, int sample, int cx, int cy, int hx,
-                            int hy, double d, double dt, bool begins, bool ends)
+void CTrackWalk::AccumulateBits(int period, const tHits& hits, int sample, double d, double dt, bool begins,
+                                bool ends)
 {
     UpdateStates(period, hits);
+    if (m_Type == kResultDistanceInZone)
+        m_PeriodAux[period] += d;
+    const std::uint32_t inside = m_InsideBits[period];
+    const std::uint32_t entered = m_EnteredBits[period];
+    const std::uint32_t exited = m_ExitedBits[period];
+    const std::uint32_t all = m_Z == 32 ? ~std::uint32_t(0) : (std::uint32_t(1) << m_Z) - 1;
+    // In the zone at the step's start; without the hidden-zone rule that is what is credited.
+    const std::uint32_t wasIn = (inside & ~entered) | exited;
+    const std::uint32_t visit = entered | (begins ? wasIn : 0);
+    double* const values = m_Values.data() + static_cast<std::size_t>(period) * m_Z;
+    double* const aux = m_Aux.data() + static_cast<std::size_t>(period) * m_Z;
+    switch (m_Type)
+    {
+    case kResultAverageSpeed:
+    case kResultSpeedByRange:
+        ForEachBit(wasIn,
+                   [&](int z)
+                   {
+                       values[z] += d;
+                       aux[z] += dt;
+                   });
+        break;
+    case kResultTimeInZoneMeasure:
+    case kResultTimeInZone:
+        ForEachBit(wasIn, [&](int z) { values[z] += dt; });
+        break;
+    case kResultDistanceInZone:
+        ForEachBit(wasIn, [&](int z) { values[z] += d; });
+        break;
+    case kResultEntries:
+        ForEachBit(entered, [&](int z) { values[z] += 1; });
+        break;
+    case kResultExits:
+        ForEachBit(exited, [&](int z) { values[z] += 1; });
+        break;
+    case kResultLongestVisit:
+        ForEachBit(all,
+                   [&](int z)
+                   {
+                       if (begins)
+                           aux[z] = 0;
+                       if (wasIn >> z & 1)
+                       {
+                           aux[z] += dt;
+                           values[z] = std::max(values[z], aux[z]);
+                       }
+                       else
+                           aux[z] = 0;
+                   });
+        break;
+    case kResultShortestVisit:
+        ForEachBit(wasIn | exited | (ends ? all : 0),
+                   [&](int z)
+                   {
+                       if (wasIn >> z & 1)
+                           aux[z] += dt;
+                       if ((exited >> z & 1) || ends)
+                       {
+                           if (aux[z] > 0 && (values[z] == 0 || aux[z] < values[z]))
+                               values[z] = aux[z];
+                           aux[z] = 0;
+                       }
+                   });
+        break;
+    case kResultMeanVisit:
+        ForEachBit(wasIn | visit,
+                   [&](int z)
+                   {
+                       if (wasIn >> z & 1)
+                           values[z] += dt;
+                       if (visit >> z & 1)
+                           aux[z] += 1;
+                   });
+        break;
+    case kResultEntryLatency:
+        ForEachBit(all,
+                   [&](int z)
+                   {
+                       if ((entered >> z & 1) && values[z] < 0)
+                           values[z] = aux[z] + dt;
+                       aux[z] += dt;
+                   });
+        break;
+    case kResultPresenceLatency:
+        ForEachBit(all,
+                   [&](int z)
+                   {
+                       if ((inside >> z & 1) && values[z] < 0)
+                           values[z] = aux[z] + dt;
+                       aux[z] += dt;
+                   });
+        break;
+    case kResultActivity:
+    case kResultInactivity:
+        if (wasIn != 0)
+        {
+            const bool counts = IsImmobile(sample) == (m_Type == kResultInactivity);
+            ForEachBit(wasIn,
+                       [&](int z)
+                       {
+                           aux[z] += dt;
+                           if (counts)
+                               values[z] += dt;
+                       });
+        }
+        break;
+    case kResultZoneSequence:
+        ForEachBit(visit,
+                   [&](int z)
+                   {
+                       const int id = m_Zones[z]->GetId();
+                       m_Text += wxString::Format("%d:%d;", period, z >= m_InsideCount ? -id : id);
+                   });
+        break;
+    case kResultVisits:
+        ForEachBit(visit, [&](int z) { values[z] += 1; });
+        break;
+    default:
+        break;
+    }
+}
+
+void CTrackWalk::TakeOverState(int period)
+{
+    if (m_Masks)
+        m_InsideBits[period] = m_GlobalBits;
+    else
+        std::copy(m_GlobalInside.begin(), m_GlobalInside.end(),
+                  m_Inside.begin() + static_cast<std::ptrdiff_t>(period) * m_Z);
+}
+
+void CTrackWalk::UpdateGlobalState(const tHits& allHits)
+{
+    if (m_Masks)
+    {
+        const std::uint32_t in = (allHits.m_Region ^ m_OutsideBits) & allHits.m_Answered;
+        m_GlobalBits = (m_GlobalBits & ~allHits.m_Answered) | in;
+        return;
+    }
+    for (int z = 0; z < m_Z; ++z)
+    {
+        const int answer = allHits.m_Zones[z].m_Answer;
+        if (answer != 2)
+            m_GlobalInside[z] = (answer == 0) != (z >= m_InsideCount);
+    }
+}
+
+void CTrackWalk::Accumulate(int period, const tHits& allHits, int sample, int cx, int cy, int hx, int hy,
+                            double d, double dt, bool begins, bool ends)
+{
+    if (m_Masks)
+    {
+        AccumulateBits(period, allHits, sample, d, dt, begins, ends);
+        return;
+    }
+    const std::vector<tHit>& hits = allHits.m_Zones;
+    UpdateStates(period, allHits);
     if (m_Type == kResultDistanceInZone)
         m_PeriodAux[period] += d;
     for (int z = 0; z < m_Z; ++z)
@@ -690,7 +1048,7 @@ int CTrackWalk::Run(std::vector<double>& values, wxString& text)
         return 0;
 
     const int periods = static_cast<int>(m_Periods.size());
-    std::vector<tHit> hits, startHits;
+    tHits hits, startHits;
     const CEventProtocol* protocol = &m_Test.m_Protocol;
     int previous = -1;
     m_WasIn.clear();
@@ -772,8 +1130,7 @@ int CTrackWalk::Run(std::vector<double>& values, wxString& text)
             else if (in)
             {
                 // The period takes over the zones' state as the last sample left it.
-                std::copy(m_GlobalInside.begin(), m_GlobalInside.end(),
-                          m_Inside.begin() + static_cast<std::ptrdiff_t>(k) * m_Z);
+                TakeOverState(k);
                 // The part of the step from the period's start: the zones are first placed where the
                 // animal was at that moment, so the step is credited as the animal then stood.
                 const double part = static_cast<double>(TrackMs(p.MilliSec)) - (m_StartTime + m_Periods[k].s);
@@ -802,12 +1159,7 @@ int CTrackWalk::Run(std::vector<double>& values, wxString& text)
             }
         }
         // The state every period not running now would have.
-        for (int z = 0; z < m_Z; ++z)
-        {
-            const int answer = hits[z].m_Answer;
-            if (answer != 2)
-                m_GlobalInside[z] = (answer == 0) != (z >= m_InsideCount);
-        }
+        UpdateGlobalState(hits);
         m_WasIn.swap(m_In);
         previous = i;
     }
@@ -1027,6 +1379,11 @@ void PrepareTestForResults(const CInfosTestContext& experiment, CTestRecord& tes
     test.RefreshProtocol(experiment);
     test.UpdateArenaAdjustment(experiment);
     test.m_EffectiveAdjust.ApplyToZones(test.m_Protocol.m_Zones, true);
+}
+
+void UseMaskWalk(bool use)
+{
+    g_MaskWalk = use;
 }
 
 int ComputeTestResult(CTestRecord& test, CResultProperties& definition, const tResultContext& context,

@@ -55,6 +55,10 @@ struct tComputedResult
 bool ComputeResult(CTestRecord& test, CResultProperties& definition, const tResultContext& context,
                    tComputedResult& out);
 
+// Types 0..15 with up to 32 zones and no hidden zone are walked with the zones' states as bit
+// masks; false forces the zone-by-zone walk everywhere (the two give the same bits).
+void UseMaskWalk(bool use);
+
 // Types 0..25: the count of values (0 for none); values and text are replaced.
 int ComputeTestResult(CTestRecord& test, CResultProperties& definition, const tResultContext& context,
                       std::vector<double>& values, wxString& text);
