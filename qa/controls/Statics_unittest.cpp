@@ -271,6 +271,7 @@ TEST_F(StaticsFixture, AnImageSelectorPaintsAndPicksWithOneLayout)
                       wxColour(c.selected * 20, 100, 200 - c.selected * 20));
         }
     }
+    selector->m_pImageList = nullptr;
 }
 
 TEST_F(StaticsFixture, Screenshots)
@@ -308,6 +309,7 @@ TEST_F(StaticsFixture, Screenshots)
         shown->Show();
         shown->Layout();
         SaveScreenshot(shown, wxString("statics_") + suffix);
+        selector->m_pImageList = nullptr;
         shown->Destroy();
         testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(50));
     }
