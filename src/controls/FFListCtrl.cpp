@@ -1,0 +1,193 @@
+#include "controls/FFListCtrl.h"
+
+#include "controls/BigHeaderCtrl.h"
+#include "core/AppCore.h"
+#include "experiment/Experiment.h"
+#include "experiment/TestRecord.h"
+
+#include "LangIds.h"
+
+#include <wx/app.h>
+#include <wx/settings.h>
+
+#include <algorithm>
+
+namespace
+{
+bool IsHeadColumn(int id)
+{
+    return id == 37 || id == 38;
+}
+} // namespace
+
+CFFListCtrl::CFFListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
+    : CReportList(parent, id, pos, size, true)
+{
+    m_bGridLines = true;
+    GetHeader()->SetWindowStyleFlag(GetHeader()->GetWindowStyleFlag() | wxHD_ALLOW_REORDER);
+}
+
+const CFieldArray* CFFListCtrl::Fields() const
+{
+    return m_pExperiment != nullptr ? &m_pExperiment->GetFields() : nullptr;
+}
+
+void CFFListCtrl::SetColumns(const wxString& layout)
+{
+    ColumnArrayFromText(layout, m_Columns, Fields());
+    if (!layout.empty() && layout != kFrameListDefaultLayout)
+    {
+        // Columns added in later versions appear, hidden or not as the default has them.
+        CColumnArray defaults;
+        ColumnArrayFromText(kFrameListDefaultLayout, defaults, Fields());
+        for (auto& column : defaults)
+            if (FindColumnInArray(m_Columns, column->m_nId) == nullptr)
+                m_Columns.push_back(std::move(column));
+    }
+    BuildColumns();
+}
+
+void CFFListCtrl::BuildColumns()
+{
+    Freeze();
+    DeleteAllColumns();
+    m_DisplayedIds.clear();
+    m_bHeadColumnsShown = false;
+    m_bHeadColumnsEnabled = false;
+    const bool headDetection = m_pExperiment != nullptr && m_pExperiment->IsHeadDetectionEnabled();
+    for (const auto& column : m_Columns)
+    {
+        if (!column->m_bVisible)
+            continue;
+        if (IsHeadColumn(column->m_nId))
+        {
+            m_bHeadColumnsShown = true;
+            if (!headDetection)
+                continue;
+            m_bHeadColumnsEnabled = true;
+        }
+        InsertColumn(GetColumnCount(), wxString(), column->m_nAlign, column->m_nWidth);
+        m_DisplayedIds.push_back(column->m_nId);
+    }
+    RefreshHeader();
+    Thaw();
+}
+
+void CFFListCtrl::RefreshHeader()
+{
+    for (int i = 0; i < int(m_DisplayedIds.size()) && i < GetColumnCount(); ++i)
+    {
+        const int id = m_DisplayedIds[size_t(i)];
+        SetColumnTitle(i, GetListColumnTitle(m_Columns, id, true, Fields()).Left(255));
+        const tColVisible* column = FindColumnInArray(m_Columns, id);
+        SetColumnWidth(i, column != nullptr ? column->m_nWidth : 180);
+    }
+    UpdateBody();
+}
+
+bool CFFListCtrl::MoveColumn(int from, int to, bool before)
+{
+    const int count = int(m_DisplayedIds.size());
+    if (from < 0 || from >= count || to < 0 || to >= count || from == to)
+        return false;
+    if ((to == from - 1 && !before) || (to == from + 1 && before))
+        return false;
+    const int movedId = m_DisplayedIds[size_t(from)];
+    const int targetId = m_DisplayedIds[size_t(to)];
+
+    auto idOf = [](const std::unique_ptr<tColVisible>& column) { return column->m_nId; };
+    auto moved =
+        std::find_if(m_Columns.begin(), m_Columns.end(), [&](auto& c) { return idOf(c) == movedId; });
+    if (moved == m_Columns.end())
+        return false;
+    std::unique_ptr<tColVisible> record = std::move(*moved);
+    m_Columns.erase(moved);
+    auto target =
+        std::find_if(m_Columns.begin(), m_Columns.end(), [&](auto& c) { return idOf(c) == targetId; });
+    if (target == m_Columns.end())
+        return false;
+    m_Columns.insert(before ? target : target + 1, std::move(record));
+
+    m_DisplayedIds.erase(m_DisplayedIds.begin() + from);
+    auto shown = std::find(m_DisplayedIds.begin(), m_DisplayedIds.end(), targetId);
+    m_DisplayedIds.insert(before ? shown : shown + 1, movedId);
+    return true;
+}
+
+void CFFListCtrl::WriteHeaderToSheet(CExportSheet& sheet, int& row) const
+{
+    for (int i = 0; i < GetColumnCount(); ++i)
+        sheet.WriteText(row, i, GetColumnTitle(i));
+    ++row;
+}
+
+void CFFListCtrl::WriteHeaderToText(wxString& text, wxUniChar separator) const
+{
+    for (int i = 0; i < GetColumnCount(); ++i)
+        text << GetColumnTitle(i) << separator;
+    text << "\n";
+}
+
+wxString CFFListCtrl::OnGetItemText(long item, int column) const
+{
+    if (!m_CellText || column < 0 || column >= int(m_DisplayedIds.size()))
+        return wxString();
+    return m_CellText(item, m_DisplayedIds[size_t(column)]);
+}
+
+void CFFListCtrl::DrawBody(wxDC& dc)
+{
+    if (!m_IsAnalysisRunning || !m_IsAnalysisRunning())
+    {
+        CReportList::DrawBody(dc);
+        return;
+    }
+    const wxSize client = GetBody()->GetClientSize();
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW)));
+    dc.DrawRectangle(0, 0, client.x, client.y);
+    dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+    dc.SetTextForeground(wxColour(0x64, 0x64, 0x64));
+    dc.DrawLabel(LangString(IDS_ANALYSIS_IN_PROGRESS), wxRect(client), wxALIGN_CENTRE);
+}
+
+void CFFListCtrl::OnBodyKeyDown(wxKeyEvent& event)
+{
+    const int key = event.GetKeyCode();
+    if (key == WXK_UP || key == WXK_DOWN || key == WXK_NUMPAD_UP || key == WXK_NUMPAD_DOWN)
+    {
+        CReportList::OnBodyKeyDown(event);
+        return;
+    }
+    // The main window's keyboard commands work while the list has the focus.
+    if (wxWindow* main = wxTheApp != nullptr ? wxTheApp->GetTopWindow() : nullptr)
+    {
+        wxKeyEvent* posted = new wxKeyEvent(event);
+        posted->SetEventObject(main);
+        posted->SetId(main->GetId());
+        wxQueueEvent(main->GetEventHandler(), posted);
+    }
+}
+
+void CFFListCtrl::OnColumnResized(int column, int width)
+{
+    if (column >= 0 && column < int(m_DisplayedIds.size()))
+        if (tColVisible* record = FindColumnInArray(m_Columns, m_DisplayedIds[size_t(column)]))
+            record->m_nWidth = width;
+    CReportList::OnColumnResized(column, width);
+}
+
+void CFFListCtrl::OnHeaderEndReorder(wxHeaderCtrlEvent& event)
+{
+    // The header's own reordering is cancelled: the columns are rebuilt in the new order.
+    event.Veto();
+    const int from = event.GetColumn();
+    const int to = int(event.GetNewOrder());
+    if (from == to)
+        return;
+    Freeze();
+    if (MoveColumn(from, to, to < from))
+        BuildColumns();
+    Thaw();
+    Refresh();
+}
