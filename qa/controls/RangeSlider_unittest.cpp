@@ -5,6 +5,7 @@
 #include "testlib/GuiPump.h"
 #include "testlib/TempDir.h"
 
+#include "Pixels.h"
 #include "Screenshot.h"
 
 #include <gtest/gtest.h>
@@ -357,31 +358,6 @@ TEST_F(SliderFixture, TheParentHearsOfPressesMovesReleasesAndKeys)
     Pump();
     EXPECT_TRUE(messages.empty()) << "other keys are not the slider's";
     EXPECT_EQ(slider->m_Zones[0].nLowValue, 60) << "keys never move the zone";
-}
-
-wxImage Drawn(const CRangeSlider& slider)
-{
-    wxBitmap bitmap(slider.GetClientSize(), 24);
-    {
-        wxMemoryDC dc(bitmap);
-        slider.Draw(dc);
-    }
-    return bitmap.ConvertToImage();
-}
-
-} // namespace
-
-inline void PrintTo(const wxColour& colour, std::ostream* os)
-{
-    *os << colour.GetAsString(wxC2S_HTML_SYNTAX).utf8_string();
-}
-
-namespace
-{
-
-wxColour At(const wxImage& image, int x, int y)
-{
-    return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
 }
 
 TEST_F(SliderFixture, AWrappedZoneIsDrawnAsTwoStripsOfItsBand)

@@ -1,5 +1,6 @@
 #include "controls/BigHeaderCtrl.h"
 #include "controls/FFListCtrl.h"
+#include "controls/InPlaceEdit.h"
 #include "controls/ListCtrlCol.h"
 
 #include "core/AppCore.h"
@@ -9,7 +10,7 @@
 #include "testlib/GuiPump.h"
 #include "testlib/WxPrint.h"
 
-#include "Screenshot.h"
+#include "Pixels.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -21,32 +22,14 @@
 #include <wx/sizer.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <optional>
 
 using namespace std::chrono_literals;
 
-inline void PrintTo(const wxColour& colour, std::ostream* os)
-{
-    *os << colour.GetAsString(wxC2S_HTML_SYNTAX).utf8_string();
-}
-
 namespace
 {
-
-wxColour At(const wxImage& image, int x, int y)
-{
-    return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
-}
-
-wxBitmap Filled(const wxSize& size, const wxColour& colour)
-{
-    wxBitmap bitmap(size, 24);
-    wxMemoryDC dc(bitmap);
-    dc.SetBackground(wxBrush(colour));
-    dc.Clear();
-    return bitmap;
-}
 
 // The first and last rows with a pixel other than the background, in a band of columns.
 std::pair<int, int> InkRows(const wxImage& image, const wxColour& background, int left = 0, int right = -1)
@@ -366,6 +349,12 @@ struct ColumnChoiceFixture : ListFixture
         list->InsertColumn(0, "Column", CReportList::ALIGN_LEFT, 200);
         list->InsertColumn(1, "Alignment", CReportList::ALIGN_CENTRE, 100);
         list->m_pImageList = &images;
+        FillRows();
+    }
+    // Rows A to E: alignments L R L R L, data 1 to 5, A ticked, D selected.
+    void FillRows()
+    {
+        list->DeleteAllItems();
         for (int i = 0; i < 5; ++i)
         {
             const long item = list->InsertItem(i, wxString(char('A' + i)));
@@ -424,16 +413,7 @@ TEST_F(ColumnChoiceFixture, MovedAndSwappedRowsTakeTheirDataStateAndTexts)
         EXPECT_EQ(done, c.done) << c.what;
         EXPECT_EQ(Rows(), c.rows ? wxString(c.rows) : start) << c.what;
         // Put the rows back for the next case.
-        while (list->GetItemCount() > 0)
-            list->DeleteItem(0);
-        for (int i = 0; i < 5; ++i)
-        {
-            const long item = list->InsertItem(i, wxString(char('A' + i)));
-            list->SetItemText(item, 1, i % 2 ? "R" : "L");
-            list->SetItemData(item, wxUIntPtr(i + 1));
-        }
-        list->SetChecked(0, true);
-        list->SetItemState(3, CReportList::STATE_SELECTED, CReportList::STATE_SELECTED);
+        FillRows();
     }
 }
 
@@ -614,6 +594,10 @@ TEST_F(HeaderFixture, TheSortedColumnShowsItsIconAtItsRightEdge)
 
 TEST_F(ListFixture, Screenshots)
 {
+    // The in-place edit takes the display's focus: only when asked for.
+    const char* folder = std::getenv("MORVENA_SHOT_DIR");
+    if (folder == nullptr)
+        GTEST_SKIP() << "MORVENA_SHOT_DIR not set";
     for (const auto& [language, suffix] : {std::pair{1033, "en"}, std::pair{1036, "fr"}})
     {
         AppCore().m_Language.SetInterfaceLanguage(static_cast<std::uint16_t>(language));
@@ -690,7 +674,15 @@ TEST_F(ListFixture, Screenshots)
         back->SetSizer(sizer);
         shown->Show();
         shown->Layout();
-        SaveScreenshot(shown, wxString("lists_") + suffix);
+        // An in-place duration edit over a cell, as the editable lists show one; it ends when
+        // it loses the focus, so it comes once the window has it.
+        testlib::PumpUntil([&] { return shown->IsActive(); }, 2s);
+        new CInPlaceEditDuration(grid->GetBody(), 1254, 1, 2, "1h30", grid->GetCellRect(1, 2));
+        testlib::PumpUntil([] { return false; }, 300ms);
+        // From the screen: a copy of the window leaves out the edit's own window.
+        const wxString command =
+            wxString::Format("import -window root -crop 900x580+0+0 %s/lists_%s.png", folder, suffix);
+        EXPECT_EQ(0, std::system(command.utf8_str()));
         choice->m_pImageList = nullptr;
         shown->Destroy();
         delete images;

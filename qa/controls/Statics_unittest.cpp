@@ -7,6 +7,7 @@
 #include "testlib/TempDir.h"
 #include "testlib/WxPrint.h"
 
+#include "Pixels.h"
 #include "Screenshot.h"
 
 #include <gtest/gtest.h>
@@ -20,38 +21,8 @@
 
 #include <utility>
 
-inline void PrintTo(const wxColour& colour, std::ostream* os)
-{
-    *os << colour.GetAsString(wxC2S_HTML_SYNTAX).utf8_string();
-}
-
 namespace
 {
-
-wxColour At(const wxImage& image, int x, int y)
-{
-    return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
-}
-
-wxBitmap Filled(const wxSize& size, const wxColour& colour)
-{
-    wxBitmap bitmap(size, 24);
-    wxMemoryDC dc(bitmap);
-    dc.SetBackground(wxBrush(colour));
-    dc.Clear();
-    return bitmap;
-}
-
-// What the control draws, on a bitmap of its size.
-template <class T> wxImage Drawn(const T& control, const wxColour& under = *wxBLACK)
-{
-    wxBitmap bitmap = Filled(control.GetClientSize(), under);
-    {
-        wxMemoryDC dc(bitmap);
-        control.Draw(dc);
-    }
-    return bitmap.ConvertToImage();
-}
 
 // The first and last rows holding a pixel other than the background's, -1 when none.
 std::pair<int, int> InkRows(const wxImage& image, const wxColour& background)

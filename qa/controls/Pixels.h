@@ -1,0 +1,40 @@
+#pragma once
+
+#include <wx/bitmap.h>
+#include <wx/colour.h>
+#include <wx/dcmemory.h>
+#include <wx/image.h>
+
+#include <ostream>
+
+// Failure messages show colours as #RRGGBB.
+inline void PrintTo(const wxColour& colour, std::ostream* os)
+{
+    *os << colour.GetAsString(wxC2S_HTML_SYNTAX).utf8_string();
+}
+
+inline wxColour At(const wxImage& image, int x, int y)
+{
+    return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+}
+
+// A bitmap of one colour.
+inline wxBitmap Filled(const wxSize& size, const wxColour& colour)
+{
+    wxBitmap bitmap(size, 24);
+    wxMemoryDC dc(bitmap);
+    dc.SetBackground(wxBrush(colour));
+    dc.Clear();
+    return bitmap;
+}
+
+// What a control draws through its Draw(wxDC&), on a bitmap of its size.
+template <class T> wxImage Drawn(const T& control, const wxColour& under = *wxBLACK)
+{
+    wxBitmap bitmap = Filled(control.GetClientSize(), under);
+    {
+        wxMemoryDC dc(bitmap);
+        control.Draw(dc);
+    }
+    return bitmap.ConvertToImage();
+}
