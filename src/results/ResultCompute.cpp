@@ -131,6 +131,17 @@ template <class F> void ForEachBit(std::uint32_t bits, F&& f)
     }
 }
 
+// What the walk reads of a sample, side by side for all samples: the track holds each sample in
+// a heap object of its own.
+struct tWalkSample
+{
+    int m_Frame;
+    int m_Ms;
+    int m_X, m_Y, m_HeadX, m_HeadY;
+    double m_Distance;
+    const tMyPoint* m_Point;
+};
+
 // The state and sums of one computation of types 0..19; all flat arrays indexed p * Z + z.
 class CTrackWalk
 {
@@ -177,6 +188,9 @@ private:
     CTestRecord& m_Test;
     CResultProperties& m_Def;
     CTestTrack& m_Track;
+    std::vector<tWalkSample> m_Samples;
+    // The box of every centre and head position, empty without any.
+    CRect m_TrackBox;
     const int m_Type;
     int m_Mode = 0;
     int m_PointCount = 0;
@@ -251,6 +265,26 @@ bool CTrackWalk::Setup()
     m_PointCount = m_Track.GetPointCount();
     if (m_PointCount < 1)
         return false;
+    m_Samples.reserve(static_cast<std::size_t>(m_PointCount));
+    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+    for (int i = 0; i < m_PointCount; ++i)
+    {
+        const tMyPoint* p = m_Track.GetPointAt(i);
+        if (i + 8 < m_PointCount)
+            __builtin_prefetch(m_Track.GetPointAt(i + 8));
+        m_Samples.push_back({p->NumFrame, p->MilliSec, p->ImgX, p->ImgY, p->HeadX, p->HeadY, p->Distance, p});
+        for (const auto& [x, y] : {std::pair{p->ImgX, p->ImgY}, std::pair{p->HeadX, p->HeadY}})
+        {
+            if (x < 0 || y < 0)
+                continue;
+            left = std::min(left, x);
+            top = std::min(top, y);
+            right = std::max(right, x);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (left <= right)
+        m_TrackBox = CRect{left, top, right + 1, bottom + 1};
     m_Mode = m_Def.m_PeriodMode;
     if (m_Mode >= 4 && m_Mode <= 7)
         m_Mode -= 4;
@@ -351,9 +385,9 @@ int CTrackWalk::FrameDuration() const
     if (m_Track.m_nVideoFrames > 0)
         return static_cast<int>(
             std::lround(static_cast<double>(m_Track.m_nVideoMs) / m_Track.m_nVideoFrames));
-    const tMyPoint* last = m_Track.GetPointAt(m_PointCount - 1);
-    if (last && last->NumFrame > 0)
-        return static_cast<int>(std::lround(static_cast<double>(TrackMs(last->MilliSec)) / last->NumFrame));
+    const tWalkSample& last = m_Samples.back();
+    if (last.m_Frame > 0)
+        return static_cast<int>(std::lround(static_cast<double>(TrackMs(last.m_Ms)) / last.m_Frame));
     return 0;
 }
 
@@ -407,23 +441,9 @@ int CTrackWalk::Locate(int zone, int cx, int cy, int hx, int hy, const tMyPoint&
 void CTrackWalk::SetupCaches()
 {
     m_Cached.assign(static_cast<std::size_t>(m_Z), 0);
-    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
-    for (int i = 0; i < m_PointCount; ++i)
-    {
-        const tMyPoint& p = *m_Track.GetPointAt(i);
-        for (const auto& [x, y] : {std::pair{p.ImgX, p.ImgY}, std::pair{p.HeadX, p.HeadY}})
-        {
-            if (x < 0 || y < 0)
-                continue;
-            left = std::min(left, x);
-            top = std::min(top, y);
-            right = std::max(right, x);
-            bottom = std::max(bottom, y);
-        }
-    }
-    if (left > right)
+    if (m_TrackBox.IsRectEmpty())
         return;
-    m_CacheBox = CRect{left, top, right + 1, bottom + 1};
+    m_CacheBox = m_TrackBox;
     const std::uint64_t entries = std::uint64_t(m_CacheBox.Width()) * m_CacheBox.Height() * m_Z;
     // Bounded per computation, as several run at once: beyond, every sample is answered afresh.
     if (entries > (std::uint64_t(1) << 24))
@@ -510,14 +530,14 @@ void CTrackWalk::HitZoneBits(int cx, int cy, int hx, int hy, const tMyPoint& sam
 void CTrackWalk::HitZones(int cx, int cy, int hx, int hy, int sample, int previous, bool withHiddenRule,
                           tHits& allHits)
 {
-    const tMyPoint& p = *m_Track.GetPointAt(sample);
+    const tMyPoint& p = *m_Samples[sample].m_Point;
     if (m_Masks)
     {
         HitZoneBits(cx, cy, hx, hy, p, allHits);
         return;
     }
     std::vector<tHit>& hits = allHits.m_Zones;
-    const tMyPoint* before = previous >= 0 ? m_Track.GetPointAt(previous) : nullptr;
+    const tMyPoint* before = previous >= 0 ? m_Samples[previous].m_Point : nullptr;
     // The animal vanished for frames and came back: it may have hidden in a zone at the border.
     const bool gap = withHiddenRule && before && sample != 0 && sample != m_PointCount - 1 &&
                      static_cast<std::int64_t>(p.NumFrame) - before->NumFrame >= 2;
@@ -548,8 +568,7 @@ void CTrackWalk::HitZones(int cx, int cy, int hx, int hy, int sample, int previo
 
 bool CTrackWalk::InPeriod(int sample, std::int64_t t, int period) const
 {
-    const tMyPoint& p = *m_Track.GetPointAt(sample);
-    if (p.NumFrame < m_StartFrame)
+    if (m_Samples[sample].m_Frame < m_StartFrame)
         return false;
     const tPeriodMs& r = m_Periods[period];
     return r.s <= r.e && r.s <= t && t < r.e;
@@ -561,7 +580,7 @@ void CTrackWalk::CollectPeriods(int sample, std::int64_t t)
     const int periods = static_cast<int>(m_Periods.size());
     if (m_SegmentMs > 0)
     {
-        if (m_Track.GetPointAt(sample)->NumFrame >= m_StartFrame && t >= 0 && t / m_SegmentMs < periods)
+        if (m_Samples[sample].m_Frame >= m_StartFrame && t >= 0 && t / m_SegmentMs < periods)
             m_In.push_back(static_cast<int>(t / m_SegmentMs));
         return;
     }
@@ -668,7 +687,7 @@ void CTrackWalk::Initialise(int sample, const tHits& allHits, const std::vector<
         return;
     }
     const std::vector<tHit>& hits = allHits.m_Zones;
-    const tMyPoint& p = *m_Track.GetPointAt(sample);
+    const tMyPoint& p = *m_Samples[sample].m_Point;
     const int periods = static_cast<int>(m_Periods.size());
     for (int period = 0; period < periods; ++period)
     {
@@ -1055,10 +1074,11 @@ int CTrackWalk::Run(std::vector<double>& values, wxString& text)
 
     for (int i = 0; i < m_PointCount; ++i)
     {
-        const tMyPoint& p = *m_Track.GetPointAt(i);
-        if (p.ImgX < 0)
+        const tWalkSample& s = m_Samples[static_cast<std::size_t>(i)];
+        if (s.m_X < 0)
             continue;
-        const std::int64_t t = static_cast<std::int64_t>(TrackMs(p.MilliSec)) - m_StartTime;
+        const tMyPoint& p = *s.m_Point;
+        const std::int64_t t = static_cast<std::int64_t>(TrackMs(s.m_Ms)) - m_StartTime;
         // Mode 1: the events open and close the one period; the closing sample ends it.
         bool endsNow = false;
         if (m_Mode == 1)
@@ -1086,7 +1106,7 @@ int CTrackWalk::Run(std::vector<double>& values, wxString& text)
         else
             CollectPeriods(i, t);
 
-        HitZones(p.ImgX, p.ImgY, p.HeadX, p.HeadY, i, previous, previous >= 0, hits);
+        HitZones(s.m_X, s.m_Y, s.m_HeadX, s.m_HeadY, i, previous, previous >= 0, hits);
         if (previous < 0)
         {
             std::vector<char> inPeriod(static_cast<std::size_t>(periods), 0);
@@ -1098,16 +1118,17 @@ int CTrackWalk::Run(std::vector<double>& values, wxString& text)
             continue;
         }
 
-        const tMyPoint& q = *m_Track.GetPointAt(previous);
-        const double dt = static_cast<double>(TrackMs(p.MilliSec)) - TrackMs(q.MilliSec);
+        const tWalkSample& r = m_Samples[static_cast<std::size_t>(previous)];
+        const tMyPoint& q = *r.m_Point;
+        const double dt = static_cast<double>(TrackMs(s.m_Ms)) - TrackMs(r.m_Ms);
         // Through an undetected sample the cumulative distance holds no real position.
         double d = 0.0;
         if (previous == i - 1)
-            d = m_Track.GetStepDistance(i, false);
+            d = s.m_Distance - r.m_Distance;
         else
             d = std::hypot(p.RealX - q.RealX, p.RealY - q.RealY);
         const bool last = i == m_PointCount - 1;
-        const bool atStartFrame = p.NumFrame == m_StartFrame;
+        const bool atStartFrame = s.m_Frame == m_StartFrame;
 
         // Only the periods that hold this sample or the one before have anything to do.
         std::size_t a = 0, b = 0;
@@ -1126,25 +1147,25 @@ int CTrackWalk::Run(std::vector<double>& values, wxString& text)
             const bool in = std::binary_search(m_In.begin(), m_In.end(), k);
             const bool was = std::binary_search(m_WasIn.begin(), m_WasIn.end(), k);
             if (in && was && !atStartFrame)
-                Accumulate(k, hits, i, p.ImgX, p.ImgY, p.HeadX, p.HeadY, d, dt, false, last);
+                Accumulate(k, hits, i, s.m_X, s.m_Y, s.m_HeadX, s.m_HeadY, d, dt, false, last);
             else if (in)
             {
                 // The period takes over the zones' state as the last sample left it.
                 TakeOverState(k);
                 // The part of the step from the period's start: the zones are first placed where the
                 // animal was at that moment, so the step is credited as the animal then stood.
-                const double part = static_cast<double>(TrackMs(p.MilliSec)) - (m_StartTime + m_Periods[k].s);
+                const double part = static_cast<double>(TrackMs(s.m_Ms)) - (m_StartTime + m_Periods[k].s);
                 const double partMs = std::clamp(part, 0.0, std::max(dt, 0.0));
                 const double f = dt > 0 ? partMs / dt : 0.0;
                 int cx, cy, hx, hy;
                 Interpolate(p, q, f, cx, cy, hx, hy);
                 HitZones(cx, cy, hx, hy, i, previous, true, startHits);
                 UpdateStates(k, startHits);
-                Accumulate(k, hits, i, p.ImgX, p.ImgY, p.HeadX, p.HeadY, d * f, partMs, true, last);
+                Accumulate(k, hits, i, s.m_X, s.m_Y, s.m_HeadX, s.m_HeadY, d * f, partMs, true, last);
             }
-            else if (endsNow || p.NumFrame > m_StartFrame)
+            else if (endsNow || s.m_Frame > m_StartFrame)
             {
-                const double part = static_cast<double>(m_StartTime + m_Periods[k].e) - TrackMs(q.MilliSec);
+                const double part = static_cast<double>(m_StartTime + m_Periods[k].e) - TrackMs(r.m_Ms);
                 const double partMs = std::clamp(part, 0.0, std::max(dt, 0.0));
                 const double f = dt > 0 ? partMs / dt : 0.0;
                 int cx, cy, hx, hy;
