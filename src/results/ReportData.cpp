@@ -277,10 +277,11 @@ bool ComputeReportData(SQLite::Database& db, tResultsModel& model, int idProtoco
     const int total = tests ? tests->GetRowCount() : 0;
     const CProtocol* protocol = snapshot.FindProtocol(idProtocol);
     if (threads < 1)
-        threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+        threads = static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u));
 
-    // Tests go in batches: this thread reads their rows, the others decode and compute them, and
-    // this thread stores and appends them in id order, as one thread alone would.
+    // Tests go in batches: this thread reads their rows, the others decode and compute them while
+    // it reads the next batch, and this thread stores and appends them in id order, as one thread
+    // alone would.
     struct tItem
     {
         int m_Id = -1;
@@ -294,10 +295,10 @@ bool ComputeReportData(SQLite::Database& db, tResultsModel& model, int idProtoco
     bool stop = false;
     int done = 0;
     bool row = tests.MoveFirst();
-    while (row && !stop)
+    auto readBatch = [&]
     {
-        std::vector<tItem> batch;
-        for (; row && batch.size() < batchSize; row = tests->MoveNext())
+        std::vector<tItem> items;
+        for (; row && items.size() < batchSize; row = tests->MoveNext())
         {
             tItem item;
             item.m_Id = tests->GetId();
@@ -312,9 +313,13 @@ bool ComputeReportData(SQLite::Database& db, tResultsModel& model, int idProtoco
                 item.m_bComputed = true;
                 item.m_Rows = ReadTestRows(db, *tests, true);
             }
-            batch.push_back(std::move(item));
+            items.push_back(std::move(item));
         }
-
+        return items;
+    };
+    std::vector<tItem> batch = readBatch();
+    while (!batch.empty() && !stop)
+    {
         std::atomic<size_t> next{0};
         auto work = [&]
         {
@@ -332,6 +337,8 @@ bool ComputeReportData(SQLite::Database& db, tResultsModel& model, int idProtoco
         std::vector<std::thread> pool;
         for (int t = 1; t < threads; ++t)
             pool.emplace_back(work);
+        // The connection is this thread's alone: the workers only decode and compute.
+        std::vector<tItem> following = readBatch();
         work();
         for (std::thread& thread : pool)
             thread.join();
@@ -361,6 +368,7 @@ bool ComputeReportData(SQLite::Database& db, tResultsModel& model, int idProtoco
                 break;
             }
         }
+        batch = std::move(following);
     }
     return wrote ? CommitExperimentWrite(write) : ReportExperimentReadError(write);
 }
