@@ -19,7 +19,7 @@ target_compile_definitions(morvena_wx INTERFACE ${wxWidgets_DEFINITIONS})
 target_compile_options(morvena_wx INTERFACE ${wxWidgets_CXX_FLAGS})
 target_link_libraries(morvena_wx INTERFACE ${wxWidgets_LIBRARIES})
 
-find_package(OpenCV 4 REQUIRED COMPONENTS core imgproc imgcodecs videoio)
+find_package(OpenCV 4 REQUIRED COMPONENTS core imgproc imgcodecs videoio freetype)
 add_library(morvena_opencv INTERFACE)
 target_include_directories(morvena_opencv SYSTEM INTERFACE ${OpenCV_INCLUDE_DIRS})
 target_link_libraries(morvena_opencv INTERFACE ${OpenCV_LIBS})
@@ -37,3 +37,8 @@ target_link_libraries(morvena_muparserx INTERFACE PkgConfig::MUPARSERX)
 pkg_check_modules(ORCUS REQUIRED IMPORTED_TARGET liborcus-0.17)
 pkg_check_modules(FREEXL REQUIRED IMPORTED_TARGET freexl)
 find_package(ZLIB REQUIRED)
+
+# The window canvas draws images through cairo itself, for its nearest-pixel filter.
+pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
+add_library(morvena_cairo INTERFACE)
+target_link_libraries(morvena_cairo INTERFACE PkgConfig::CAIRO)

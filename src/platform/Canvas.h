@@ -317,6 +317,18 @@ public:
         PaintImage(bgra, box);
     }
 
+    // Draws an 8-bit BGR or grey image, opaque, over the rectangle's pixels [l, r) x [t, b). Each
+    // device pixel takes the image pixel under its centre, without smoothing, so an enlarged frame
+    // keeps square pixels. The canvas alpha is not applied.
+    void DrawOpaqueImage(const cv::Mat& image, const RectD& rect)
+    {
+        const RectD box = rect.Normalized();
+        if (image.empty() || (image.type() != CV_8UC3 && image.type() != CV_8UC1) || box.right <= box.left ||
+            box.bottom <= box.top)
+            return;
+        PaintOpaqueImage(image, box);
+    }
+
     // Transforms map drawing coordinates to pixels; each call applies after what was set before it,
     // to the coordinates given from then on.
     void PushTransform() { m_transformStack.push_back(m_transform); }
@@ -337,6 +349,8 @@ public:
         Concat({cs, sn, -sn, cs, cx - cs * cx + sn * cy, cy - sn * cx - cs * cy});
     }
     void Scale(double sx, double sy) { Concat({sx, 0, 0, sy, 0, 0}); }
+    // Any affine map, applied as the calls above are (a turn computed in single precision, a zoom).
+    void Transform(const Affine& inner) { Concat(inner); }
     void ResetTransform()
     {
         m_transform = {};
@@ -451,6 +465,17 @@ protected:
     virtual void StrokeRing(const Ring& points, bool closed) = 0;
     virtual void PaintText(double x, double y, const wxString& text) = 0;
     virtual void PaintImage(const cv::Mat& bgra, const RectD& box) = 0;
+    // A canvas without a copy of its own draws the image as an opaque BGRA one.
+    virtual void PaintOpaqueImage(const cv::Mat& image, const RectD& box)
+    {
+        cv::Mat bgra(image.size(), CV_8UC4, cv::Scalar::all(255));
+        const int fromTo[] = {0, 0, image.channels() == 1 ? 0 : 1, 1, image.channels() == 1 ? 0 : 2, 2};
+        cv::mixChannels(&image, 1, &bgra, 1, fromTo, 3);
+        const int alpha = m_alpha;
+        m_alpha = 255;
+        PaintImage(bgra, box);
+        m_alpha = alpha;
+    }
     virtual void TransformChanged() = 0;
     virtual void ClipChanged() = 0;
 

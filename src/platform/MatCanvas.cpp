@@ -387,6 +387,52 @@ void MatCanvas::PaintImage(const cv::Mat& bgra, const RectD& box)
     }
 }
 
+void MatCanvas::PaintOpaqueImage(const cv::Mat& image, const RectD& box)
+{
+    const Affine& t = GetTransform();
+    const double sx = (box.right - box.left) / image.cols, sy = (box.bottom - box.top) / image.rows;
+    const double ox = box.left - 0.5, oy = box.top - 0.5;
+    DeviceRing corners;
+    for (const auto& c : {cv::Point2d(0, 0), cv::Point2d(image.cols, 0), cv::Point2d(image.cols, image.rows),
+                          cv::Point2d(0, image.rows)})
+    {
+        const PointD p = t.Apply({ox + c.x * sx, oy + c.y * sy});
+        corners.push_back({p.x, p.y});
+    }
+    const cv::Rect area = AreaOf({corners}, 1);
+    if (area.empty())
+        return;
+    cv::Mat source = image;
+    const int channels = m_image.channels();
+    if (image.channels() != channels)
+    {
+        const int code = image.channels() == 1 ? (channels == 3 ? cv::COLOR_GRAY2BGR : cv::COLOR_GRAY2BGRA)
+                                               : cv::COLOR_BGR2BGRA;
+        cv::cvtColor(image, source, code);
+    }
+    // Image corner coordinates to the area's pixel centres: the forward map of a pixel's corner
+    // (u, v) is t(o + (u, v) s) + 0.5 in device corners.
+    const double a = t.a * sx, b = t.b * sx, c = t.c * sy, d = t.d * sy;
+    const double tx = t.a * ox + t.c * oy + t.tx + 0.5 - area.x;
+    const double ty = t.b * ox + t.d * oy + t.ty + 0.5 - area.y;
+    // warpAffine maps source centres (u + 0.5) to destination centres (x + 0.5).
+    const cv::Matx23d toArea(a, c, tx + (a + c) / 2 - 0.5, b, d, ty + (b + d) / 2 - 0.5);
+    cv::Mat target = m_image(area);
+    cv::Mat keepAlpha;
+    if (channels == 4)
+        cv::extractChannel(target, keepAlpha, 3);
+    cv::warpAffine(source, target, toArea, area.size(), cv::INTER_NEAREST, cv::BORDER_TRANSPARENT);
+    if (channels == 4)
+    {
+        // Covered pixels become opaque.
+        cv::Mat covered(source.size(), CV_8U, cv::Scalar(255)), mask;
+        cv::warpAffine(covered, mask, toArea, area.size(), cv::INTER_NEAREST, cv::BORDER_CONSTANT,
+                       cv::Scalar(0));
+        keepAlpha.setTo(255, mask);
+        cv::insertChannel(keepAlpha, target, 3);
+    }
+}
+
 SizeD MatCanvas::GetTextExtent(const wxString& text)
 {
     if (text.empty())

@@ -2,6 +2,9 @@
 
 #include <wx/dcclient.h>
 
+#include <cairo.h>
+#include <opencv2/imgproc.hpp>
+
 namespace platform
 {
 
@@ -229,6 +232,35 @@ void GcCanvas::PaintImage(const cv::Mat& bgra, const RectD& box)
     m_context->DrawBitmap(m_context->CreateBitmapFromImage(image), box.left - 0.5, box.top - 0.5,
                           box.right - box.left, box.bottom - box.top);
     m_context->SetInterpolationQuality(wxINTERPOLATION_GOOD);
+}
+
+void GcCanvas::PaintOpaqueImage(const cv::Mat& image, const RectD& box)
+{
+    // The toolkit's bitmaps are smoothed when enlarged whatever quality is asked for: the image
+    // goes to cairo directly with its nearest-pixel filter.
+    auto* cairo = static_cast<cairo_t*>(m_context->GetNativeContext());
+    if (cairo == nullptr)
+    {
+        Canvas::PaintOpaqueImage(image, box);
+        return;
+    }
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, image.cols);
+    // Cairo's 24-bit pixels are 32-bit words of x, red, green, blue: blue first in memory here.
+    std::vector<unsigned char> pixels(static_cast<size_t>(stride) * image.rows);
+    cv::Mat words(image.rows, image.cols, CV_8UC4, pixels.data(), static_cast<size_t>(stride));
+    cv::cvtColor(image, words, image.channels() == 1 ? cv::COLOR_GRAY2BGRA : cv::COLOR_BGR2BGRA);
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(pixels.data(), CAIRO_FORMAT_RGB24,
+                                                                   image.cols, image.rows, stride);
+    cairo_save(cairo);
+    cairo_translate(cairo, box.left - 0.5, box.top - 0.5);
+    cairo_scale(cairo, (box.right - box.left) / image.cols, (box.bottom - box.top) / image.rows);
+    cairo_set_source_surface(cairo, surface, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cairo), CAIRO_FILTER_NEAREST);
+    cairo_pattern_set_extend(cairo_get_source(cairo), CAIRO_EXTEND_PAD);
+    cairo_rectangle(cairo, 0, 0, image.cols, image.rows);
+    cairo_fill(cairo);
+    cairo_restore(cairo);
+    cairo_surface_destroy(surface);
 }
 
 } // namespace platform
