@@ -268,6 +268,20 @@ void CLstZones::AppendZone(std::unique_ptr<CDrawObj> zone)
     m_Zones.push_back(std::move(zone));
 }
 
+std::unique_ptr<CDrawObj> CLstZones::TakeZone(const CDrawObj* zone)
+{
+    const auto it =
+        std::find_if(m_Zones.begin(), m_Zones.end(),
+                     [zone](const std::unique_ptr<CDrawObj>& held) { return held.get() == zone; });
+    if (it == m_Zones.end())
+        return nullptr;
+    std::unique_ptr<CDrawObj> taken = std::move(*it);
+    m_Zones.erase(it);
+    taken->m_pOwner = nullptr;
+    m_bModified = true;
+    return taken;
+}
+
 void CLstZones::DeleteAllZones()
 {
     // Last first, so that a combined zone never outlives nothing it might still ask for.

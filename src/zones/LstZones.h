@@ -89,6 +89,9 @@ public:
     // Takes the zone as it is: no id, no name, no modified flag, no notification (readers, history).
     void AppendZone(std::unique_ptr<CDrawObj> zone);
     void DeleteAllZones();
+    // Takes the zone out of the list and gives it to the caller, without owner; marks the layer
+    // modified. Null when the zone is not in the list.
+    std::unique_ptr<CDrawObj> TakeZone(const CDrawObj* zone);
     int GetNewZoneId();
     // The highest of MaxIdZone and every zone's id.
     int GetHighestZoneId() const;
