@@ -3,6 +3,7 @@
 #include "core/AppMessages.h"
 #include "detect/ParamsDetection.h"
 #include "platform/AppMessage.h"
+#include "platform/ui/GcCanvas.h"
 #include "video/VideoEngine.h"
 #include "video/ui/MyPict.h"
 
@@ -58,7 +59,10 @@ struct ChildViewFrameTest : testing::Test
     {
         wxBitmap bitmap(kClient);
         wxMemoryDC dc(bitmap);
-        picture->DrawPicture(dc, kClient);
+        {
+            platform::GcCanvas canvas(dc);
+            picture->PaintClient(canvas, kClient);
+        }
         dc.SelectObject(wxNullBitmap);
         return bitmap.ConvertToImage();
     }
@@ -92,7 +96,7 @@ TEST_F(ChildViewFrameTest, NewFrameMessageShowsTheSnapshotsFrame)
     EXPECT_EQ(cv::norm(picture->m_image, known, cv::NORM_INF), 0.0);
 
     // Fitted: 120 rows to 200 pixels, 160 columns to 266, centred between two margins of 67.
-    EXPECT_NEAR(picture->GetFitZoom(kClient), 200.0 / 120, 1e-12);
+    EXPECT_NEAR(picture->GetFitZoomFor(kClient), 200.0 / 120, 1e-12);
     const wxImage shown = Painted();
     struct Case
     {

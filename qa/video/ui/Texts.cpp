@@ -21,6 +21,8 @@ public:
         if (wxGetEnv("MORVENA_SHOT_LANGUAGE", &wanted))
             wanted.ToLong(&language);
         AppCore().m_Language.SetInterfaceLanguage(static_cast<int>(language));
+        // The pictures write areas with their unit.
+        AppCore().m_Settings.LoadUnitTexts(AppCore().m_LangDb);
         CResourceFolder::SetDefaultFolder(wxString::FromUTF8((testlib::BinDir() / "res").string()));
     }
 };

@@ -1,0 +1,762 @@
+#include "core/AppCore.h"
+#include "core/Localisation.h"
+#include "experiment/Experiment.h"
+#include "platform/MatCanvas.h"
+#include "platform/ui/GcCanvas.h"
+#include "protocol/RecBehavior.h"
+#include "video/ui/MyPict.h"
+#include "zones/DrawBoolean.h"
+#include "zones/DrawRect.h"
+
+#include "LangIds.h"
+
+#include <opencv2/imgproc.hpp>
+#include <wx/dcbuffer.h>
+#include <wx/settings.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+
+using platform::Colour;
+
+const tDisplayOptions& DefaultDisplayOptions()
+{
+    static const tDisplayOptions options;
+    return options;
+}
+
+Colour Complement(Colour c)
+{
+    return platform::MakeColour(255 - platform::ColourRed(c), 255 - platform::ColourGreen(c),
+                                255 - platform::ColourBlue(c));
+}
+
+void SelectStylePen(platform::Canvas& canvas, const tStyle& style, Colour colour)
+{
+    canvas.SetPen(colour, std::max(1, style.nWidth), style.nStyle);
+}
+
+void SelectStylePen(platform::Canvas& canvas, const tStyle& style)
+{
+    SelectStylePen(canvas, style, static_cast<Colour>(style.nColor));
+}
+
+platform::Canvas::Ring TraceRing(const CPictTrace& trace, int from, int to)
+{
+    platform::Canvas::Ring ring;
+    ring.reserve(static_cast<size_t>(std::max(0, to - from)));
+    for (int i = from; i < to; ++i)
+    {
+        const cv::Point p = trace.GetPoint(i);
+        ring.push_back({static_cast<double>(p.x), static_cast<double>(p.y)});
+    }
+    return ring;
+}
+
+// The default interface font's height in pixels.
+double InterfaceFontHeight()
+{
+    const wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    const int pixels = font.GetPixelSize().y;
+    return pixels > 0 ? pixels : 15;
+}
+
+} // namespace
+
+// --- Paint -------------------------------------------------------------------------------------
+
+void CMyPict::OnPaint(wxPaintEvent&)
+{
+    wxAutoBufferedPaintDC dc(this);
+    platform::GcCanvas canvas(dc);
+    PaintClient(canvas, GetClientSize());
+}
+
+void CMyPict::PaintClient(platform::Canvas& canvas, const wxSize& client)
+{
+    canvas.ResetTransform();
+    canvas.SetPen(0, 1, platform::PS_NULL);
+    canvas.SetSolidBrush(m_crBackground);
+    canvas.DrawRectangle(0, 0, client.x, client.y);
+    const bool hasImage = m_szImage.x > 0 && m_szImage.y > 0 && !m_image.empty();
+    if (hasImage)
+    {
+        const platform::Affine toClient = GetImageToClient();
+        // The part of the image that the client shows, grown by a pixel.
+        const platform::Affine back = toClient.Inverse();
+        const platform::PointD a = back.Apply({-1.0, -1.0});
+        const platform::PointD b = back.Apply({client.x + 1.0, client.y + 1.0});
+        const CRect rect{std::max(0, static_cast<int>(std::floor(a.x))),
+                         std::max(0, static_cast<int>(std::floor(a.y))),
+                         std::min(m_szImage.x, static_cast<int>(std::ceil(b.x)) + 1),
+                         std::min(m_szImage.y, static_cast<int>(std::ceil(b.y)) + 1)};
+        if (AppCore().m_Settings.PictHighQuality)
+        {
+            canvas.PushTransform();
+            canvas.Transform(toClient);
+            DrawScene(canvas, rect, true);
+            canvas.PopTransform();
+        }
+        else
+        {
+            // Drawn once at image resolution, then enlarged by one copy.
+            const cv::Mat scene = RenderSceneImage();
+            canvas.PushTransform();
+            canvas.Transform(toClient);
+            canvas.DrawOpaqueImage(
+                scene, {0, 0, static_cast<double>(m_szImage.x), static_cast<double>(m_szImage.y)});
+            canvas.PopTransform();
+        }
+        canvas.ResetTransform();
+        DrawRubberBand(canvas);
+        if (m_nDroppedFrames >= 1)
+            DrawMessageIcon(canvas, m_nDroppedFrames < 10 ? 2 : 3, 10 + 24, 10);
+        if (!m_strMessage.empty())
+            DrawMessage(canvas, client, true, m_strMessage, m_nMessageKind);
+        return;
+    }
+    if (IsMainPicture() && PictCurrentTest() == nullptr)
+        DrawMessage(canvas, client, false, LangString(IDS_NO_TEST_SELECTED), 1);
+    else if (!m_strMessage.empty())
+        DrawMessage(canvas, client, false, m_strMessage, m_nMessageKind);
+}
+
+cv::Mat CMyPict::RenderSceneImage()
+{
+    if (m_szImage.x <= 0 || m_szImage.y <= 0 || m_image.empty())
+        return {};
+    cv::Mat scene(m_szImage.y, m_szImage.x, CV_8UC3, cv::Scalar::all(0));
+    platform::MatCanvas canvas(scene);
+    DrawScene(canvas, CRect{0, 0, m_szImage.x, m_szImage.y}, false);
+    return scene;
+}
+
+// --- Scene -------------------------------------------------------------------------------------
+
+void CMyPict::TintLayer(platform::Canvas& canvas, const cv::Mat& layer, Colour colour, int alpha, int left,
+                        int top)
+{
+    if (layer.empty() || alpha <= 0)
+        return;
+    const cv::Rect used = cv::boundingRect(layer);
+    if (used.empty())
+        return;
+    cv::Mat tint(used.size(), CV_8UC4,
+                 cv::Scalar(platform::ColourBlue(colour), platform::ColourGreen(colour),
+                            platform::ColourRed(colour), 0));
+    cv::Mat coverage = layer(used) != 0;
+    tint.setTo(cv::Scalar(platform::ColourBlue(colour), platform::ColourGreen(colour),
+                          platform::ColourRed(colour), std::clamp(alpha, 0, 255)),
+               coverage);
+    const double x = left + used.x, y = top + used.y;
+    canvas.DrawImage(tint, {x, y, x + used.width, y + used.height});
+}
+
+void CMyPict::DrawScene(platform::Canvas& canvas, const CRect& rect, bool onScreen)
+{
+    (void)onScreen;
+    if (m_szImage.x <= 0 || m_szImage.y <= 0 || m_image.empty())
+        return;
+    const int w = m_szImage.x, h = m_szImage.y;
+    const bool main = IsMainPicture();
+    IPictHost& host = PictHost();
+    CExperiment* experiment = host.GetExperiment();
+    const tDisplayOptions& options = experiment ? experiment->m_DisplayOptions : DefaultDisplayOptions();
+    CTestRecord* test = PictCurrentTest();
+    const bool paneTask = host.IsPaneTask();
+    const bool analysing = host.IsAnalysing();
+
+    // 1-2: the frame.
+    if (main && !options.m_bShowVideo)
+    {
+        canvas.SetPen(0, 1, platform::PS_NULL);
+        canvas.SetSolidBrush(kBlankColour);
+        canvas.DrawRectangle(0, 0, w, h);
+    }
+    else
+        canvas.DrawOpaqueImage(m_image, {0, 0, static_cast<double>(w), static_cast<double>(h)});
+
+    // 4: the video pages show the tests' labels only.
+    if (m_nMode == kPictVideoUses || m_nMode == kPictVideoUsesEdit)
+    {
+        if (m_pLabels != nullptr)
+            m_pLabels->DrawLabels(*this, canvas, rect);
+        return;
+    }
+    if (!m_bShowOverlays)
+        return;
+
+    // 6-7: detection colouring and blobs.
+    bool oneChosen = false;
+    if (main && m_bDetectionView)
+        DrawDetectionView(canvas, oneChosen);
+    if (main && !m_blobs.empty() && !paneTask)
+        DrawBlobs(canvas, oneChosen);
+
+    // 8: the overlays turn with the test's arena.
+    CLstZones* zones = GetZones();
+    const CAdjustArena* adjust = GetAdjustArena();
+    bool turned = false;
+    float angle = 0;
+    CPoint centre{0, 0};
+    platform::Affine turn;
+    if ((main || m_bDrawArenaOutline) && test != nullptr && adjust != nullptr && adjust->GetAngle() != 0)
+    {
+        const CRect arena = adjust->GetCurrentRect();
+        centre = {(arena.left + arena.right) / 2, (arena.top + arena.bottom) / 2};
+        angle = static_cast<float>(adjust->GetAngle());
+        // GDI's world transform of the turn, in single precision as it was computed there.
+        const float t = angle * 3.1415926f / 180.0f, cs = std::cos(t), sn = std::sin(t);
+        const float cx = static_cast<float>(centre.x), cy = static_cast<float>(centre.y);
+        turn = {cs, sn, -sn, cs, cx - cs * cx + sn * cy, cy - cs * cy - sn * cx};
+        canvas.PushTransform();
+        canvas.Transform(turn);
+        turned = true;
+    }
+
+    // 9: the highlighted zone, on a layer turned as the scene and tinted upright.
+    if (m_pHighlightObj != nullptr)
+    {
+        cv::Mat layer = cv::Mat::zeros(h, w, CV_8UC3);
+        {
+            platform::MatCanvas work(layer);
+            work.Transform(turn);
+            const CDrawObj* arena = zones ? zones->FindArenaObject() : nullptr;
+            const CRect bounds = arena ? arena->GetArenaRect() : CRect{0, 0, w, h};
+            m_pHighlightObj->FillArea(work, 0xFFFFFF, m_bHighlightFlag, bounds, main ? test : nullptr);
+        }
+        cv::Mat channel;
+        cv::extractChannel(layer, channel, 0);
+        // The layer is turned already: it is tinted upright.
+        if (turned)
+            canvas.PopTransform();
+        TintLayer(canvas, channel, platform::MakeColour(0, 0, 100), 80);
+        if (turned)
+        {
+            canvas.PushTransform();
+            canvas.Transform(turn);
+        }
+    }
+
+    // 10: zones that hold the animal.
+    if (main && zones != nullptr && options.m_bShowZoneFill && !paneTask && !analysing)
+        DrawZoneOccupancy(canvas, *zones, test);
+
+    // 11-12: zones and the arena outline.
+    const int mode = m_nMode;
+    const bool editing = mode == 1 || mode == 3 || mode == 5 || mode == 6 || mode == 7 || mode == 8;
+    if (zones != nullptr && (editing || (main && options.m_bShowArena)))
+        zones->Draw(canvas, this, mode, !main, GetZoom(), main ? test : nullptr);
+    if (m_bDrawArenaOutline && zones != nullptr)
+        if (CDrawObj* arena = zones->FindArenaObject())
+        {
+            const int brush = arena->m_bBrush;
+            arena->m_bBrush = 0;
+            arena->Draw(canvas, main ? test : nullptr);
+            arena->m_bBrush = brush;
+        }
+
+    // 13.
+    if (turned)
+        canvas.PopTransform();
+
+    // 14: the drawn rectangle.
+    if ((mode == kPictPickPoint || mode == kPictDrawRect || mode == 11) && m_pDrawnObj &&
+        m_pDrawnObj->m_Position.Width() != 0 && m_pDrawnObj->m_Position.Height() != 0)
+    {
+        m_pDrawnObj->Draw(canvas, nullptr);
+        m_pDrawnObj->DrawTracker(canvas, 1, GetZoom());
+    }
+
+    // 15: the rest is the main picture's.
+    if (!main)
+        return;
+
+    // 16: behaviour markers.
+    if (options.m_bShowBehaviorsTracking && !paneTask && !m_bDetectionView && !analysing && test != nullptr)
+        DrawBehaviourMarkers(canvas, *test);
+
+    // 17: whole traces.
+    const bool showCentre = options.m_bShowCenterTrace && m_traces[0].GetCount() > 0;
+    const bool showHead = options.m_bShowHeadTrace && m_traces[1].GetCount() > 0;
+    const bool hidden = (analysing && AppCore().m_Settings.HideTrackOnAnalysis) ||
+                        (mode == kPictDrawRect && !m_bTracesInDrawMode) || (m_bDetectionView && !analysing);
+    if (!hidden && (showCentre || showHead))
+        DrawWholeTraces(canvas, options, analysing);
+
+    // 18-19: temporary traces.
+    if (!paneTask && (!m_bDetectionView || analysing))
+    {
+        if (options.m_bShowCenterTmpTrace)
+            DrawTempTrace(canvas, m_traces[0], options.m_Styles[tDisplayOptions::kCenterTmpTrace]);
+        if (options.m_bShowHeadTmpTrace)
+            DrawTempTrace(canvas, m_traces[1], options.m_Styles[tDisplayOptions::kHeadTmpTrace]);
+    }
+
+    // 20-21: centre and head markers.
+    if (options.m_bShowCenter && !m_blobs.empty() && !paneTask)
+        for (const tMyBlob& blob : m_blobs)
+            if (blob.X >= 0)
+                DrawCentreMarker(canvas, {blob.X, blob.Y}, options.m_Styles[tDisplayOptions::kCenter]);
+    if (experiment != nullptr && experiment->IsHeadDetectionEnabled() && options.m_bShowHead && !paneTask &&
+        m_ptHead.x >= 0 && m_ptHead.y >= 0 && !m_blobs.empty())
+        DrawCentreMarker(canvas, m_ptHead, options.m_Styles[tDisplayOptions::kHead]);
+}
+
+void CMyPict::DrawDetectionView(platform::Canvas& canvas, bool& oneChosen)
+{
+    if (m_mask.empty() || m_mask.size() != m_image.size())
+        return;
+    const tDisplayOptions* options =
+        PictHost().GetExperiment() ? &PictHost().GetExperiment()->m_DisplayOptions : &DefaultDisplayOptions();
+    cv::Mat a = m_mask.clone(), b = m_mask.clone();
+    const cv::Rect all(0, 0, m_mask.cols, m_mask.rows);
+    bool seen = false;
+    for (const tMyBlob& blob : m_blobs)
+    {
+        const cv::Rect box =
+            cv::Rect(blob.Left, blob.Top, blob.Right - blob.Left, blob.Bottom - blob.Top) & all;
+        if (!blob.Selected)
+        {
+            if (!box.empty())
+                a(box).setTo(0);
+        }
+        else if (!seen)
+        {
+            if (!box.empty())
+                b(box).setTo(0);
+            seen = true;
+        }
+        else
+        {
+            // A second chosen blob: nothing shows in the animal colour.
+            a.setTo(0);
+            m_mask.copyTo(b);
+            seen = false;
+        }
+    }
+    oneChosen = seen;
+    const Colour animal = static_cast<Colour>(options->m_nAnimalColor);
+    TintLayer(canvas, a, animal, 100);
+    TintLayer(canvas, b, Complement(animal), 100);
+}
+
+void CMyPict::DrawBlobs(platform::Canvas& canvas, bool oneChosen)
+{
+    CExperiment* experiment = PictHost().GetExperiment();
+    const tDisplayOptions& options = experiment ? experiment->m_DisplayOptions : DefaultDisplayOptions();
+    const tStyle& style = options.m_Styles[tDisplayOptions::kBlobs];
+    const Colour colour = static_cast<Colour>(style.nColor);
+    const Colour other = Complement(colour);
+    const bool detection = m_bDetectionView;
+    const CLstZones* zones = GetZones();
+    const double scale = zones ? zones->GetRulerScale() : 0.0;
+    for (const tMyBlob& blob : m_blobs)
+    {
+        const bool box = detection ? blob.Left < blob.Right : options.m_bShowBlobs && blob.Left < blob.Right;
+        if (box && (detection || blob.Selected))
+        {
+            SelectStylePen(canvas, style, detection && !(blob.Selected && oneChosen) ? other : colour);
+            canvas.SetNullBrush();
+            canvas.DrawRectangle(blob.Left, blob.Top, blob.Right, blob.Bottom);
+            if (detection && !blob.Selected)
+            {
+                canvas.DrawLine(blob.Left, blob.Top, blob.Right - 1, blob.Bottom - 1);
+                canvas.DrawLine(blob.Right - 1, blob.Top, blob.Left, blob.Bottom - 1);
+            }
+        }
+        if (detection && blob.Area > 0 && m_bShowBlobArea)
+        {
+            const wxString text = AppCore().m_Settings.FormatArea(blob.Area * scale * scale, true);
+            canvas.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).GetFaceName(),
+                           InterfaceFontHeight());
+            const platform::SizeD extent = canvas.GetTextExtent(text);
+            const double cx = (blob.Left + blob.Right) / 2.0, cy = (blob.Top + blob.Bottom) / 2.0;
+            const double l = std::floor(cx - extent.width / 2), t = std::floor(cy - extent.height / 2);
+            canvas.SetPen(colour, 1);
+            canvas.SetSolidBrush(0xFFFFFF);
+            canvas.DrawRectangle(l - 2, t - 2, l + extent.width + 2, t + extent.height + 2);
+            canvas.SetTextColour(0);
+            canvas.DrawText(l, t, text);
+        }
+        if (!detection && blob.Selected && options.m_bShowAnimal && !m_mask.empty())
+        {
+            const cv::Rect box =
+                cv::Rect(blob.Left, blob.Top, blob.Right - blob.Left, blob.Bottom - blob.Top) &
+                cv::Rect(0, 0, m_mask.cols, m_mask.rows);
+            if (!box.empty())
+                TintLayer(canvas, m_mask(box), static_cast<Colour>(options.m_nAnimalColor), 100, box.x,
+                          box.y);
+        }
+    }
+}
+
+void CMyPict::DrawZoneOccupancy(platform::Canvas& canvas, CLstZones& zones, const CTestRecord* test)
+{
+    IPictHost& host = PictHost();
+    const tDisplayOptions& options = host.GetExperiment()->m_DisplayOptions;
+    const CAdjustArena* adjust = GetAdjustArena();
+    const bool lookBack = !host.IsAnalysing() && !host.IsRecording() && test != nullptr;
+    const int current = test ? test->m_Track.FindIndexByFrame(m_nFrame) : -1;
+    for (const auto& owned : zones.GetZones())
+    {
+        CDrawObj* zone = owned.get();
+        if (!zone->m_bShow || zone->IsRuler() || zone->IsArena())
+            continue;
+        int state = zone->LocateAnimal(m_curPoint.ImgX, m_curPoint.ImgY, m_curPoint.HeadX, m_curPoint.HeadY,
+                                       m_curPoint.Contour, adjust, test);
+        // Undecided: the track's earlier samples, newest first, until one decides.
+        if (state == 2 && lookBack && current > 0)
+            for (int i = current - 1; i >= 0 && state == 2; --i)
+                if (const tMyPoint* p = test->m_Track.GetPointAt(i))
+                    state =
+                        zone->LocateAnimal(p->ImgX, p->ImgY, p->HeadX, p->HeadY, p->Contour, adjust, test);
+        if (state != 0)
+            continue;
+        Colour colour = static_cast<Colour>(options.m_nZoneFillColor);
+        if (options.m_nZoneFillColor == -1)
+        {
+            if (zone->IsChoiceZone())
+            {
+                const auto* choice = static_cast<const CDrawBoolean*>(zone);
+                const CDrawObj* member = choice->ResolveChoiceZone(test);
+                colour = member ? member->m_LogPen.LineColor : platform::MakeColour(0, 0, 100);
+            }
+            else if (zone->IsCombined())
+                colour = zone->m_LogBrush.BkgColor;
+            else
+                colour = zone->m_LogPen.LineColor;
+        }
+        // Drawn white on a layer turned as the scene, then tinted through the same turn.
+        const CRect bounds = zone->GetRotatedBounds(0, CPoint{0, 0}).Normalized();
+        const cv::Rect area =
+            cv::Rect(bounds.left - 2, bounds.top - 2, bounds.Width() + 4, bounds.Height() + 4) &
+            cv::Rect(0, 0, m_szImage.x, m_szImage.y);
+        if (area.empty())
+            continue;
+        cv::Mat layer = cv::Mat::zeros(area.size(), CV_8UC3);
+        {
+            platform::MatCanvas work(layer);
+            work.Translate(-area.x, -area.y);
+            zone->FillArea(work, 0xFFFFFF, false, CRect{0, 0, m_szImage.x, m_szImage.y}, test);
+        }
+        cv::Mat channel;
+        cv::extractChannel(layer, channel, 0);
+        TintLayer(canvas, channel, colour, 255 - options.m_nZoneFillTransparency, area.x, area.y);
+    }
+}
+
+void CMyPict::DrawPinMarker(platform::Canvas& canvas, int s, int x, int y)
+{
+    canvas.DrawEllipse(platform::RectD{static_cast<double>(x - s / 2), static_cast<double>(y - s - s / 2),
+                                       static_cast<double>(x + s / 2), static_cast<double>(y - s + s / 2)});
+    canvas.DrawPolygon({{static_cast<double>(x), static_cast<double>(y)},
+                        {static_cast<double>(x + s / 2 - 1), static_cast<double>(y - s + s / 6)},
+                        {static_cast<double>(x - s / 2 + 1), static_cast<double>(y - s + s / 6)}});
+    const platform::CanvasBrush brush = canvas.GetBrush();
+    canvas.SetSolidBrush(0xFFFFFF);
+    const int q = s / 4;
+    canvas.DrawEllipse(platform::RectD{static_cast<double>(x - q), static_cast<double>(y - s - q),
+                                       static_cast<double>(x - q + s / 2),
+                                       static_cast<double>(y - s - q + s / 2)});
+    if (brush.kind == platform::CanvasBrush::Kind::Solid)
+        canvas.SetSolidBrush(brush.colour);
+}
+
+void CMyPict::DrawBehaviourMarkers(platform::Canvas& canvas, const CTestRecord& test)
+{
+    CExperiment* experiment = PictHost().GetExperiment();
+    if (experiment == nullptr || test.GetStatus(*experiment, false) != 2)
+        return;
+    const CProtocol* protocol = experiment->FindProtocol(test.m_IdProtocol);
+    if (protocol == nullptr || protocol->m_Behaviors.m_Items.empty())
+        return;
+    const CTestTrack& track = test.m_Track;
+    const std::uint32_t start = static_cast<std::uint32_t>(test.GetStartTime());
+    const std::uint32_t end = start + static_cast<std::uint32_t>(test.GetAnalysisDuration(false, false));
+    const double scale = protocol->m_Zones.GetRulerScale();
+    for (const auto& behaviour : protocol->m_Behaviors.m_Items)
+    {
+        if (!behaviour->m_Visible)
+            continue;
+        const CListRecBehavior* list = FindRecBehavior(test.m_RecBehaviors, behaviour->m_Id);
+        if (list == nullptr)
+            continue;
+        const Colour colour = static_cast<Colour>(behaviour->m_Color);
+        canvas.SetSolidBrush(colour);
+        canvas.SetPen(colour, 1);
+        for (const tRecBehavior& occurrence : list->GetOccurrences())
+        {
+            if (occurrence.m_End < start || occurrence.m_Start > end)
+                continue;
+            int size = 28;
+            int index = behaviour->m_MarkerSize;
+            if (index == 0)
+            {
+                const std::uint32_t d = occurrence.m_End - occurrence.m_Start;
+                index = d <= 1000 ? 1 : d <= 2000 ? 2 : d <= 5000 ? 3 : d <= 10000 ? 4 : 5;
+            }
+            if (index >= 1 && index <= 5)
+                size = 20 + 8 * (index - 1);
+            const auto inTime = [&](const tMyPoint& p)
+            {
+                const long long ms = TrackMs(p.MilliSec);
+                return ms >= static_cast<long long>(occurrence.m_Start) - 500 &&
+                       ms <= static_cast<long long>(occurrence.m_End) + 500;
+            };
+            const auto mark = [&](int sampleIndex)
+            {
+                const tMyPoint* p = track.GetPointAt(sampleIndex);
+                if (p != nullptr && p->ImgX >= 0 && inTime(*p))
+                    DrawPinMarker(canvas, size, p->ImgX, p->ImgY);
+            };
+            int first = -1, last = -1;
+            switch (behaviour->m_PositionMode)
+            {
+            case 0:
+                track.FindPointNearTime(occurrence.m_Start, first);
+                mark(first);
+                break;
+            case 1:
+                track.FindPointNearTime(occurrence.m_End, first);
+                mark(first);
+                break;
+            case 2:
+                track.FindPointNearTime((occurrence.m_Start + occurrence.m_End) / 2, first);
+                mark(first);
+                break;
+            case 3:
+            {
+                track.FindPointNearTime(occurrence.m_Start, first);
+                track.FindPointNearTime(occurrence.m_End, last);
+                mark(first);
+                mark(last);
+                double spacing = std::max(0, behaviour->m_Distance);
+                if (behaviour->m_DistanceInBaseUnit == 0)
+                    spacing *= 10;
+                const tMyPoint* marked = first >= 0 ? track.GetPointAt(first) : nullptr;
+                for (int i = first + 1; marked != nullptr && i < last; ++i)
+                {
+                    const tMyPoint* p = track.GetPointAt(i);
+                    if (p == nullptr || p->ImgX < 0)
+                        continue;
+                    const double distance =
+                        std::hypot(p->ImgX - marked->ImgX, p->ImgY - marked->ImgY) * scale;
+                    if (distance >= spacing)
+                    {
+                        mark(i);
+                        marked = p;
+                    }
+                }
+                break;
+            }
+            default:
+                break;
+            }
+        }
+    }
+}
+
+bool CMyPict::TraceCacheKeyChanged(const tDisplayOptions& options) const
+{
+    const tTraceKey& k = m_traceKey;
+    return k.size != m_szImage || !(k.centre == options.m_Styles[tDisplayOptions::kCenterTrace]) ||
+           !(k.head == options.m_Styles[tDisplayOptions::kHeadTrace]) ||
+           k.showCentre != options.m_bShowCenterTrace || k.showHead != options.m_bShowHeadTrace ||
+           k.centreCount != m_traces[0].GetCount() || k.headCount != m_traces[1].GetCount();
+}
+
+void CMyPict::DrawWholeTraces(platform::Canvas& canvas, const tDisplayOptions& options, bool analysing)
+{
+    const tStyle& centre = options.m_Styles[tDisplayOptions::kCenterTrace];
+    const tStyle& head = options.m_Styles[tDisplayOptions::kHeadTrace];
+    if (analysing)
+    {
+        // They change with every frame: drawn as they are.
+        canvas.SetNullBrush();
+        if (options.m_bShowCenterTrace && m_traces[0].GetCount() > 0)
+        {
+            SelectStylePen(canvas, centre);
+            canvas.DrawPolyline(TraceRing(m_traces[0], 0, m_traces[0].GetCount()));
+        }
+        if (options.m_bShowHeadTrace && m_traces[1].GetCount() > 0)
+        {
+            SelectStylePen(canvas, head);
+            canvas.DrawPolyline(TraceRing(m_traces[1], 0, m_traces[1].GetCount()));
+        }
+        return;
+    }
+    if (PictHost().IsPaneTask())
+        return;
+    if (m_traceCache.empty() || TraceCacheKeyChanged(options))
+    {
+        // A transparent layer, so a trace of any colour (white too) shows.
+        m_traceCache = cv::Mat(m_szImage.y, m_szImage.x, CV_8UC4, cv::Scalar::all(0));
+        platform::MatCanvas layer(m_traceCache);
+        layer.SetNullBrush();
+        if (options.m_bShowCenterTrace && m_traces[0].GetCount() >= 2)
+        {
+            SelectStylePen(layer, centre);
+            layer.DrawPolyline(TraceRing(m_traces[0], 0, m_traces[0].GetCount()));
+        }
+        if (options.m_bShowHeadTrace && m_traces[1].GetCount() >= 2)
+        {
+            SelectStylePen(layer, head);
+            layer.DrawPolyline(TraceRing(m_traces[1], 0, m_traces[1].GetCount()));
+        }
+        m_traceKey = {m_szImage,
+                      centre,
+                      head,
+                      options.m_bShowCenterTrace,
+                      options.m_bShowHeadTrace,
+                      m_traces[0].GetCount(),
+                      m_traces[1].GetCount()};
+    }
+    canvas.DrawImage(m_traceCache,
+                     {0, 0, static_cast<double>(m_szImage.x), static_cast<double>(m_szImage.y)});
+}
+
+void CMyPict::DrawTempTrace(platform::Canvas& canvas, const CPictTrace& trace, const tStyle& style)
+{
+    const int count = trace.GetCount();
+    if (count == 0)
+        return;
+    const int i = trace.FindFrame(m_nFrame);
+    const int from = std::max(i - kTempTraceLength / 2, 0);
+    const int to = std::min(count - 1, i + kTempTraceLength / 2);
+    if (to - from < 1)
+        return;
+    SelectStylePen(canvas, style);
+    canvas.SetNullBrush();
+    canvas.DrawPolyline(TraceRing(trace, from, to));
+}
+
+void CMyPict::DrawCentreMarker(platform::Canvas& canvas, cv::Point c, const tStyle& style)
+{
+    const int r = style.nWidth;
+    SelectStylePen(canvas, style);
+    canvas.SetSolidBrush(static_cast<Colour>(style.nColor));
+    canvas.DrawEllipse(platform::RectD{static_cast<double>(c.x - r + 1), static_cast<double>(c.y - r + 1),
+                                       static_cast<double>(c.x + r), static_cast<double>(c.y + r)});
+}
+
+void CMyPict::DrawRubberBand(platform::Canvas& canvas)
+{
+    const CRect band = m_rcRubberBand.Normalized();
+    if (band.IsRectEmpty())
+        return;
+    canvas.SetNullBrush();
+    canvas.SetPen(platform::MakeColour(255, 255, 255), 1, platform::PS_SOLID);
+    canvas.DrawRectangle(band.left, band.top, band.right, band.bottom);
+    canvas.SetPen(0, 1, platform::PS_DOT);
+    canvas.DrawRectangle(band.left, band.top, band.right, band.bottom);
+}
+
+// --- Message -----------------------------------------------------------------------------------
+
+void CMyPict::DrawMessageIcon(platform::Canvas& canvas, int kind, int centreX, int top)
+{
+    const double l = centreX - 24, t = top, r = centreX + 24, b = top + 48;
+    const double cx = centreX, cy = top + 24;
+    canvas.SetNullBrush();
+    switch (kind)
+    {
+    case 1: // information
+        canvas.SetPen(platform::MakeColour(255, 255, 255), 2);
+        canvas.SetSolidBrush(platform::MakeColour(40, 110, 200));
+        canvas.DrawEllipse(platform::RectD{l + 2, t + 2, r - 2, b - 2});
+        canvas.SetPen(0, 1, platform::PS_NULL);
+        canvas.SetSolidBrush(platform::MakeColour(255, 255, 255));
+        canvas.DrawEllipse(platform::RectD{cx - 3, t + 10, cx + 4, t + 17});
+        canvas.DrawRectangle(cx - 3, t + 20, cx + 4, b - 9);
+        break;
+    case 2: // warning
+        canvas.SetPen(platform::MakeColour(120, 90, 0), 2);
+        canvas.SetSolidBrush(platform::MakeColour(250, 200, 30));
+        canvas.DrawPolygon({{cx, t + 3}, {r - 2, b - 4}, {l + 2, b - 4}});
+        canvas.SetPen(0, 1, platform::PS_NULL);
+        canvas.SetSolidBrush(platform::MakeColour(30, 30, 30));
+        canvas.DrawRectangle(cx - 2, t + 15, cx + 3, t + 32);
+        canvas.DrawRectangle(cx - 2, t + 35, cx + 3, t + 40);
+        break;
+    case 3: // error
+        canvas.SetPen(platform::MakeColour(255, 255, 255), 2);
+        canvas.SetSolidBrush(platform::MakeColour(200, 30, 30));
+        canvas.DrawEllipse(platform::RectD{l + 2, t + 2, r - 2, b - 2});
+        canvas.SetPen(platform::MakeColour(255, 255, 255), 5);
+        canvas.DrawLine(cx - 9, cy - 9, cx + 9, cy + 9);
+        canvas.DrawLine(cx + 9, cy - 9, cx - 9, cy + 9);
+        break;
+    case 4: // a source that is not there
+        canvas.SetPen(platform::MakeColour(60, 60, 60), 2);
+        canvas.SetSolidBrush(platform::MakeColour(150, 150, 150));
+        canvas.DrawRoundedRectangle(platform::RectD{l + 3, t + 12, r - 3, b - 8}, 8, 8);
+        canvas.SetSolidBrush(platform::MakeColour(60, 60, 60));
+        canvas.DrawEllipse(platform::RectD{cx - 9, cy - 7, cx + 10, cy + 12});
+        canvas.SetPen(platform::MakeColour(200, 30, 30), 4);
+        canvas.DrawLine(l + 4, b - 4, r - 4, t + 4);
+        break;
+    default:
+        break;
+    }
+}
+
+void CMyPict::DrawMessage(platform::Canvas& canvas, const wxSize& client, bool onImage, const wxString& text,
+                          int kind)
+{
+    if (m_nMode == kPictVideoUsesEdit)
+        return;
+    canvas.PushTransform();
+    canvas.ResetTransform();
+    const wxFont gui = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    platform::CanvasFont font;
+    font.face = gui.GetFaceName();
+    font.pixelHeight = static_cast<int>(InterfaceFontHeight() * 1.3);
+    font.weight = 700;
+    canvas.SetFont(font);
+    canvas.SetTextColour(onImage ? platform::MakeColour(20, 20, 20) : platform::MakeColour(200, 200, 200));
+    double top = client.y / 2;
+    if (kind != 0)
+    {
+        top += 29;
+        if (kind >= 1 && kind <= 4)
+            DrawMessageIcon(canvas, kind, client.x / 2, client.y / 2 - 24);
+    }
+    // Lines at "\n"; an empty line between two lines keeps its height.
+    wxArrayString lines = wxSplit(text, '\n', '\0');
+    for (size_t n = 0; n < lines.size(); ++n)
+    {
+        wxString rest = lines[n];
+        if (rest.empty() && n > 0 && n + 1 < lines.size())
+            rest = "  ";
+        do
+        {
+            wxString piece = rest;
+            if (client.x >= 41 && canvas.GetTextExtent(piece).width > client.x)
+            {
+                // The longest prefix narrower than the client less 20 pixels, cut at a space near its end.
+                size_t length = piece.length();
+                while (length > 1 && canvas.GetTextExtent(piece.Left(length)).width >= client.x - 20)
+                    --length;
+                if (length < piece.length() && length >= 20)
+                {
+                    const size_t from = length - 10;
+                    const size_t space = piece.Left(length).find_last_of(' ');
+                    if (space != wxString::npos && space >= from && space > 0)
+                        length = space;
+                }
+                piece = piece.Left(length);
+            }
+            rest = rest.Mid(piece.length());
+            const platform::SizeD extent = canvas.GetTextExtent(piece);
+            canvas.DrawText(std::floor((client.x - extent.width) / 2), top, piece);
+            top += std::max(extent.height, canvas.GetFontMetrics().height) + 5;
+            if (!rest.empty() && rest[0] == ' ' && piece.length() > 0)
+                rest = rest.Mid(1);
+        } while (!rest.empty());
+    }
+    canvas.PopTransform();
+}
