@@ -1,7 +1,9 @@
 #include "platform/MatCanvas.h"
 
+#include <opencv2/freetype.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <array>
 #include <climits>
 #include <numbers>
 #include <stdexcept>
@@ -146,6 +148,42 @@ cv::Mat Coverage(const cv::Mat& samples, const cv::Rect& area)
     cv::Mat coverage;
     cv::resize(samples, coverage, area.size(), 0, 0, cv::INTER_AREA);
     return coverage;
+}
+
+// The pinned face: DejaVu Sans, so every machine measures and draws the same, with the accents and
+// signs ("mm²") the interface texts hold. Its ascent and descent in ems.
+constexpr double kFaceAscent = 0.928;
+constexpr double kFaceDescent = 0.236;
+const char* const kFaceFiles[4] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                   "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+                                   "/usr/share/fonts/truetype/dejavu/DejaVuSans-Oblique.ttf",
+                                   "/usr/share/fonts/truetype/dejavu/DejaVuSans-BoldOblique.ttf"};
+
+// The faces of this thread (a face may not be shared between threads); null when its file is missing.
+cv::freetype::FreeType2* FaceFor(bool bold, bool italic)
+{
+    struct tFaces
+    {
+        std::array<cv::Ptr<cv::freetype::FreeType2>, 4> faces;
+        std::array<bool, 4> tried{};
+    };
+    thread_local tFaces cache;
+    const int index = (bold ? 1 : 0) + (italic ? 2 : 0);
+    if (!cache.tried[index])
+    {
+        cache.tried[index] = true;
+        try
+        {
+            cv::Ptr<cv::freetype::FreeType2> face = cv::freetype::createFreeType2();
+            face->loadFontData(kFaceFiles[index], 0);
+            cache.faces[index] = face;
+        }
+        catch (const cv::Exception&)
+        {
+            cache.faces[index].reset();
+        }
+    }
+    return cache.faces[index].get();
 }
 
 std::string Printable(const wxString& text)
@@ -297,26 +335,38 @@ void MatCanvas::StrokeRing(const Ring& points, bool closed)
     Composite(Coverage(samples, area), area, GetPen().colour);
 }
 
-MatCanvas::TextMetrics MatCanvas::MeasureText(const std::string& text) const
+MatCanvas::TextMetrics MatCanvas::MeasureText(const wxString& text) const
 {
     const CanvasFont& font = GetFont();
-    const int face = cv::FONT_HERSHEY_SIMPLEX | (font.italic ? cv::FONT_ITALIC : 0);
-    int baseline = 0;
-    const cv::Size unit = cv::getTextSize("Hg", face, 1.0, 1, &baseline);
     const double height = std::max(1.0, font.pixelHeight);
     TextMetrics m{};
+    if (cv::freetype::FreeType2* face = FaceFor(font.bold, font.italic))
+    {
+        m.face = face;
+        m.em = std::max(1, cvRound(height / (kFaceAscent + kFaceDescent)));
+        m.ascent = cvRound(m.em * kFaceAscent);
+        m.height = std::max(cvRound(height), m.ascent + cvRound(m.em * kFaceDescent));
+        m.thickness = 1;
+        int baseline = 0;
+        m.width = text.empty() ? 0 : face->getTextSize(text.utf8_string(), m.em, -1, &baseline).width;
+        return m;
+    }
+    const std::string ascii = Printable(text);
+    const int hershey = cv::FONT_HERSHEY_SIMPLEX | (font.italic ? cv::FONT_ITALIC : 0);
+    int baseline = 0;
+    const cv::Size unit = cv::getTextSize("Hg", hershey, 1.0, 1, &baseline);
     m.scale = height / (unit.height + baseline);
     m.thickness = std::max(font.bold ? 2 : 1, cvRound(height / (font.bold ? 9.0 : 18.0)));
-    const cv::Size reference = cv::getTextSize("Hg", face, m.scale, m.thickness, &baseline);
+    const cv::Size reference = cv::getTextSize("Hg", hershey, m.scale, m.thickness, &baseline);
     m.ascent = reference.height;
     m.height = std::max(cvRound(height), reference.height + baseline);
-    m.width = text.empty() ? 0 : cv::getTextSize(text, face, m.scale, m.thickness, &baseline).width;
+    m.width = ascii.empty() ? 0 : cv::getTextSize(ascii, hershey, m.scale, m.thickness, &baseline).width;
     return m;
 }
 
 FontMetrics MatCanvas::GetFontMetrics()
 {
-    const TextMetrics m = MeasureText(std::string());
+    const TextMetrics m = MeasureText(wxString());
     return {double(m.ascent), double(m.height - m.ascent), double(m.height)};
 }
 
@@ -437,19 +487,30 @@ SizeD MatCanvas::GetTextExtent(const wxString& text)
 {
     if (text.empty())
         return {0, 0};
-    const TextMetrics m = MeasureText(Printable(text));
+    const TextMetrics m = MeasureText(text);
     return {double(m.width), double(m.height)};
 }
 
 void MatCanvas::PaintText(double x, double y, const wxString& text)
 {
-    const std::string ascii = Printable(text);
-    const TextMetrics m = MeasureText(ascii);
+    const TextMetrics m = MeasureText(text);
     const int pad = m.thickness + 2;
-    cv::Mat upright = cv::Mat::zeros(m.height + 2 * pad, m.width + 2 * pad, CV_8U);
-    const int face = cv::FONT_HERSHEY_SIMPLEX | (GetFont().italic ? cv::FONT_ITALIC : 0);
-    cv::putText(upright, ascii, {pad, pad + m.ascent}, face, m.scale, cv::Scalar(255), m.thickness,
-                cv::LINE_AA);
+    cv::Mat upright;
+    if (m.face != nullptr)
+    {
+        // The face draws in colour only: white on black, one channel kept as coverage.
+        cv::Mat colour = cv::Mat::zeros(m.height + 2 * pad, m.width + 2 * pad, CV_8UC3);
+        m.face->putText(colour, text.utf8_string(), {pad, pad + m.ascent}, m.em, cv::Scalar::all(255), -1,
+                        cv::LINE_AA, true);
+        cv::extractChannel(colour, upright, 0);
+    }
+    else
+    {
+        upright = cv::Mat::zeros(m.height + 2 * pad, m.width + 2 * pad, CV_8U);
+        const int hershey = cv::FONT_HERSHEY_SIMPLEX | (GetFont().italic ? cv::FONT_ITALIC : 0);
+        cv::putText(upright, Printable(text), {pad, pad + m.ascent}, hershey, m.scale, cv::Scalar(255),
+                    m.thickness, cv::LINE_AA);
+    }
 
     // Pixel (u, v) of the upright text is the point (x - pad + u, y - pad + v) of the drawing.
     const Affine& t = GetTransform();

@@ -4,14 +4,20 @@
 
 #include <opencv2/core.hpp>
 
+namespace cv::freetype
+{
+class FreeType2;
+}
+
 namespace platform
 {
 
 // Draws into an 8-bit BGR or BGRA image (the image shares its pixels with the caller's). Shapes are
 // anti-aliased by 4 x 4 supersampling; BGRA pixels are composited "over", alpha included.
-// Text uses OpenCV's Hershey simplex font scaled to the font's pixel height (the face is not used,
-// bold thickens the strokes): it has printable ASCII only, so any other character is drawn as '?'.
-// Every text of one font shares one baseline, that of "Hg".
+// Text is drawn in DejaVu Sans whatever face is asked for (bold and oblique as asked), through
+// OpenCV's FreeType module, so accents and signs such as "²" show and every machine draws alike. Without
+// the font files it falls back on OpenCV's Hershey simplex font, which has printable ASCII only
+// (any other character is drawn as '?'). Every text of one font shares one baseline.
 // No toolkit window class is used: safe on any thread, one canvas per thread.
 class MatCanvas : public Canvas
 {
@@ -35,13 +41,15 @@ protected:
 private:
     struct TextMetrics
     {
-        double scale;
-        int thickness;
-        int ascent;
-        int width;
-        int height;
+        cv::freetype::FreeType2* face = nullptr; // null: the Hershey font
+        int em = 0;                              // the face's size in pixels
+        double scale = 1;                        // of the Hershey font
+        int thickness = 1;
+        int ascent = 0;
+        int width = 0;
+        int height = 0;
     };
-    TextMetrics MeasureText(const std::string& text) const;
+    TextMetrics MeasureText(const wxString& text) const;
     // The drawable pixels that the device-space points (grown by margin) can touch; may be empty.
     cv::Rect AreaOf(const std::vector<std::vector<cv::Point2d>>& rings, double margin) const;
     // Blends the colour into the area, each pixel weighted by coverage (0-255) and the alpha.
