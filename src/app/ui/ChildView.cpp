@@ -48,6 +48,9 @@ bool CChildView::Create(wxWindow* parent, wxWindowID id)
     Bind(wxEVT_SIZE, &CChildView::OnSize, this);
     Bind(wxEVT_SET_FOCUS, &CChildView::OnSetFocus, this);
     Bind(platform::EVT_APP_MESSAGE, &CChildView::OnAppMessage, this);
+    Bind(wxEVT_MENU, &CChildView::OnZoomCommand, this, ID_BT_RIBB_ZOOM_OUT);
+    Bind(wxEVT_MENU, &CChildView::OnZoomCommand, this, ID_BT_RIBB_ZOOM_IN);
+    Bind(wxEVT_COMBOBOX, &CChildView::OnZoomCommand, this, ID_CB_RIBB_ZOOM);
     return true;
 }
 
@@ -70,7 +73,16 @@ void CChildView::CreatePages()
             m_pPages[page] = home;
             continue;
         }
-        auto* window = new CViewDummy(this, id);
+        wxWindow* window = nullptr;
+        if (page == PAGE_TEST)
+        {
+            // Until the current-test view exists, the page is the main picture itself.
+            m_pTestPicture = new CMyPict(this, id);
+            m_pTestPicture->m_nOwnerKind = 0;
+            window = m_pTestPicture;
+        }
+        else
+            window = new CViewDummy(this, id);
         window->SetSize(initial);
         if (page != PAGE_TEST && page != PAGE_VIDEO)
             window->Hide();
@@ -298,6 +310,19 @@ void CChildView::OnNewFrame(std::intptr_t bSamplesAdded, std::intptr_t runFrame)
             m_pPicture->Update();
     }
     m_pEngine->m_bFrameShown = true;
+}
+
+void CChildView::OnZoomCommand(wxCommandEvent& event)
+{
+    if (m_pTestPicture == nullptr)
+        return;
+    if (event.GetId() == ID_BT_RIBB_ZOOM_IN)
+        m_pTestPicture->Zoom(true);
+    else if (event.GetId() == ID_BT_RIBB_ZOOM_OUT)
+        m_pTestPicture->Zoom(false);
+    else
+        // The combo lists the fit entry before the fourteen steps.
+        m_pTestPicture->SetZoomStep(event.GetInt() - 1);
 }
 
 void CChildView::OnWriterFailed()

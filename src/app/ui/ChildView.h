@@ -10,6 +10,7 @@ class CMyPict;
 class CVideoEngine;
 class CViewHome;
 struct CAppState;
+class wxCommandEvent;
 class wxThreadEvent;
 
 // The window that fills the main frame's client area and shows one of the eight main pages.
@@ -52,6 +53,11 @@ public:
     // current-test page's). Neither is owned; both outlive the view or are detached first with
     // null. Detaching clears the engine's view and picture.
     void AttachEngine(CVideoEngine* engine, CMyPict* picture);
+    // The engine shows its frames in the current-test page's picture.
+    void AttachEngine(CVideoEngine* engine) { AttachEngine(engine, m_pTestPicture); }
+    CVideoEngine* GetEngine() const { return m_pEngine; }
+    // The current-test page's picture, the main picture of the program.
+    CMyPict* GetTestPicture() const { return m_pTestPicture; }
 
     // Offers a command to the page shown, then to the view; true when one of them handled it.
     bool RouteCommand(wxEvent& event);
@@ -69,6 +75,8 @@ private:
     void OnNewFrame(std::intptr_t bSamplesAdded, std::intptr_t runFrame);
     // The engine's video writer could not be opened.
     void OnWriterFailed();
+    // The ribbon's zoom buttons and combo act on the current-test page's picture.
+    void OnZoomCommand(wxCommandEvent& event);
 
     CMainFrame* m_pFrame;
     CAppState& m_State;
@@ -77,4 +85,5 @@ private:
     std::array<wxWindow*, PAGE_COUNT> m_pPages{};
     CVideoEngine* m_pEngine = nullptr;
     CMyPict* m_pPicture = nullptr;
+    CMyPict* m_pTestPicture = nullptr;
 };

@@ -1,4 +1,5 @@
 #include "app/ui/MainRibbon.h"
+#include "video/ui/MyPict.h"
 
 #include "LangIds.h"
 #include "controls/Translate.h"
@@ -600,6 +601,7 @@ void CMainRibbon::BuildTest(wxRibbonPage* page)
                  wxALIGN_CENTER_VERTICAL);
     m_pZoomCombo = AddCombo(tracking, ID_CB_RIBB_ZOOM, 70, true);
     m_pZoomCombo->Append(Text(IDS_ZOOM_FIT), reinterpret_cast<void*>(0));
+    FillZoomCombo(*m_pZoomCombo);
     m_pZoomCombo->SetSelection(0);
     zoomRow->Add(m_pZoomCombo, 0, wxALIGN_CENTER_VERTICAL);
     zoomRow->Add(AddButtonBar(tracking, {{ID_BT_RIBB_ZOOM_IN, -1, -1, 13, true}}, IMG_SMALL), 0,

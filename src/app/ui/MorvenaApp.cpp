@@ -1,4 +1,5 @@
 #include "app/ui/MorvenaApp.h"
+#include "app/ui/AppPictHost.h"
 
 #include "app/RecentFiles.h"
 #include "app/SavedLayout.h"
@@ -165,6 +166,7 @@ bool CMorvenaApp::OnInit()
     if (!frame)
         return false;
     SetTopWindow(frame);
+    InstallAppPictHost(*this);
     // Bound after the frame's own handler, so it runs first.
     frame->Bind(wxEVT_CLOSE_WINDOW, &CMorvenaApp::OnMainFrameClose, this);
     BindFileCommands(*frame);
@@ -221,6 +223,7 @@ int CMorvenaApp::OnExit()
     m_InstanceServer.Stop();
     m_pInstanceChecker.reset();
     platform::SetUiServices(nullptr);
+    RemoveAppPictHost();
     return wxApp::OnExit();
 }
 
