@@ -1111,3 +1111,250 @@ wxString CReportGridModel::GetTestCellText(const CReportRow* row, const CInfosTe
                                  exp.FindProtocol(m_pResults->m_IdProtocol));
     return wxString();
 }
+
+// The view across rebuilds
+
+wxString CReportGridModel::GetItemKey(const CReportRow* row) const
+{
+    if (!row)
+        return wxString();
+    wxString key = row->m_Value.GetKey();
+    if (row->IsTest())
+        return key;
+    for (const CReportRow* parent = row->m_pParent; parent && parent->m_pParent; parent = parent->m_pParent)
+        key = parent->m_Value.GetKey() + key;
+    return key;
+}
+
+tForecastItem CReportGridModel::MakeMemoItem(const CReportRow* row) const
+{
+    tForecastItem item;
+    if (!row)
+        return item;
+    const tRowValue& v = row->m_Value;
+    if (IsRootItem(row) || v.m_Kind == RowKind::Text)
+    {
+        item.m_nKind = 4;
+        return item;
+    }
+    switch (v.m_Kind)
+    {
+    case RowKind::Choice:
+        if (m_Experiment.FindField(v.m_nId))
+            item = {1, v.m_nId, v.m_nChoice, 0};
+        break;
+    case RowKind::Animal:
+        if (v.GetAnimal(m_Experiment))
+            item = {2, v.m_nId, -1, 0};
+        break;
+    case RowKind::Test:
+        if (GetRowTest(row))
+            item = {3, v.m_nId, -1, 0};
+        break;
+    case RowKind::Protocol:
+        item = {5, v.GetProtocol(m_Experiment) ? v.m_nId : -1, -1, 0};
+        break;
+    default:
+        break;
+    }
+    return item;
+}
+
+void CReportGridModel::LoadSortState(const wxString& text)
+{
+    if (text.empty())
+    {
+        m_nSortColumn = 0;
+        m_bAscending = true;
+        m_bGroupsAscending = true;
+        return;
+    }
+    const wxArrayString fields = wxSplit(text, ';', '\0');
+    const bool withGroups = text.Freq(';') == 3;
+    std::size_t next = 0;
+    if (withGroups)
+        m_bGroupsAscending = fields[next++] != "0";
+    const wxString column = next < fields.size() ? fields[next] : wxString();
+    if (text == ";")
+    {
+        m_nSortColumn = 0;
+        return;
+    }
+    if (column.empty())
+    {
+        m_nSortColumn = 0;
+        m_bAscending = true;
+        m_bGroupsAscending = true;
+        return;
+    }
+    long id = 0;
+    column.ToLong(&id);
+    m_nSortColumn = static_cast<int>(id);
+    m_bAscending = next + 1 >= fields.size() || fields[next + 1] != "0";
+    if (!withGroups && m_nSortColumn == 0)
+        m_bGroupsAscending = m_bAscending;
+}
+
+wxString CReportGridModel::FormatSortState() const
+{
+    return wxString::Format("%d;%d;%d;", m_bGroupsAscending ? 1 : 0, m_nSortColumn, m_bAscending ? 1 : 0);
+}
+
+void CReportGridModel::StoreSelection(int topRow, const std::vector<int>& selectedRows, int pageRows)
+{
+    if (m_DisplayedRows.empty())
+        return;
+    const int rows = static_cast<int>(m_DisplayedRows.size());
+    m_Memo.m_Anchors = {};
+    if (topRow >= 0 && topRow < rows)
+    {
+        m_Memo.m_Anchors[0] = MakeMemoItem(GetRowItem(topRow));
+        if (topRow >= 2)
+        {
+            m_Memo.m_Anchors[1] = MakeMemoItem(GetRowItem(topRow - 1));
+            if (topRow + 1 < rows)
+                m_Memo.m_Anchors[2] = MakeMemoItem(GetRowItem(topRow + 1));
+        }
+        else if (topRow + 1 < rows)
+        {
+            m_Memo.m_Anchors[1] = MakeMemoItem(GetRowItem(topRow + 1));
+        }
+    }
+    m_Memo.m_Selected.clear();
+    for (const int index : selectedRows)
+    {
+        tForecastItem item = MakeMemoItem(GetRowItem(index));
+        const int offset = index - topRow;
+        item.m_nOffset = offset < 0 || offset > pageRows ? -1 : offset;
+        if (item.m_nKind != 0)
+            m_Memo.m_Selected.push_back(item);
+    }
+    m_Memo.m_strCollapsed.clear();
+    m_Memo.m_strChecked.clear();
+    for (std::size_t i = 0; i < m_Roots.size(); ++i)
+    {
+        const CReportRow* root = m_Roots[i].get();
+        if (root->m_bCollapsed)
+        {
+            if (m_Memo.m_strCollapsed.empty())
+                m_Memo.m_strCollapsed = "|";
+            m_Memo.m_strCollapsed += wxString::Format("r;%d|", static_cast<int>(i));
+        }
+        if (root->HasChildren())
+            StoreGroupStates(root, wxString());
+    }
+}
+
+void CReportGridModel::StoreGroupStates(const CReportRow* row, const wxString& path)
+{
+    const wxString rowPath = path + (row->m_pParent ? row->m_Value.GetKey() : wxString());
+    if (row->m_bCollapsed)
+    {
+        if (m_Memo.m_strCollapsed.empty())
+            m_Memo.m_strCollapsed = "|";
+        m_Memo.m_strCollapsed += rowPath + "|";
+    }
+    for (const auto& child : row->m_Children)
+    {
+        if (child->m_nCheck == 1)
+        {
+            if (m_Memo.m_strChecked.empty())
+                m_Memo.m_strChecked = "|";
+            if (!child->IsTest())
+                m_Memo.m_strChecked += rowPath;
+            m_Memo.m_strChecked += child->m_Value.GetKey() + "|";
+        }
+        if (child->HasChildren())
+            StoreGroupStates(child.get(), rowPath);
+    }
+}
+
+void CReportGridModel::RestoreGroupStates(CReportRow* row, const wxString& path)
+{
+    const wxString& collapsed = m_Memo.m_strCollapsed;
+    for (const auto& child : row->m_Children)
+    {
+        const wxString childPath = path + child->m_Value.GetKey();
+        const wxString checkKey = "|" + (child->IsTest() ? child->m_Value.GetKey() : childPath) + "|";
+        if (m_Memo.m_strChecked.Contains(checkKey))
+            child->m_nCheck = 1;
+        if (!child->HasChildren())
+            continue;
+        RestoreGroupStates(child.get(), childPath);
+        if (collapsed == "*" || (collapsed == "t" && GetRowTest(child->m_Children.front().get())) ||
+            collapsed.Contains(checkKey))
+            child->m_bCollapsed = true;
+    }
+}
+
+CReportGridModel::tRestoredView CReportGridModel::RestoreSelection()
+{
+    tRestoredView view;
+    for (std::size_t i = 0; i < m_Roots.size(); ++i)
+    {
+        CReportRow* root = m_Roots[i].get();
+        if (m_Memo.m_strCollapsed.Contains(wxString::Format("|r;%d|", static_cast<int>(i))))
+            root->m_bCollapsed = true;
+        if (root->HasChildren())
+            RestoreGroupStates(root, wxString());
+    }
+    RefillRows();
+
+    const std::size_t wanted = m_Memo.m_Selected.size();
+    for (std::size_t i = 0; i < m_DisplayedRows.size() && view.m_Selected.size() < wanted; ++i)
+    {
+        const tForecastItem item = MakeMemoItem(m_DisplayedRows[i]);
+        for (std::size_t k = 0; k < wanted; ++k)
+        {
+            if (!item.SameRow(m_Memo.m_Selected[k]))
+                continue;
+            view.m_Selected.push_back(static_cast<int>(i));
+            if (k == 0)
+                view.m_nMark = static_cast<int>(i);
+            break;
+        }
+    }
+
+    const auto& anchors = m_Memo.m_Anchors;
+    if (anchors[0].m_nId == -1)
+        return view;
+    const auto withId =
+        std::count_if(anchors.begin(), anchors.end(), [](const tForecastItem& a) { return a.m_nId != -1; });
+    std::array<int, 3> found{-1, -1, -1};
+    int count = 0;
+    for (std::size_t i = 0; i < m_DisplayedRows.size() && count < withId; ++i)
+    {
+        const tForecastItem item = MakeMemoItem(m_DisplayedRows[i]);
+        for (std::size_t a = 0; a < anchors.size(); ++a)
+        {
+            if (found[a] < 0 && anchors[a].m_nId != -1 && item.SameRow(anchors[a]))
+            {
+                found[a] = static_cast<int>(i);
+                ++count;
+                break;
+            }
+        }
+    }
+    const int position = found[0] >= 0 ? found[0] : (found[1] >= 0 ? found[1] : found[2]);
+    if (position >= 0)
+        view.m_nTop = std::max(0, position - anchors[0].m_nOffset);
+    return view;
+}
+
+void CReportGridModel::LoadSelectionMemo(const wxString& collapsed, const wxString& positions)
+{
+    std::size_t pos = 0;
+    for (tForecastItem& anchor : m_Memo.m_Anchors)
+    {
+        if (!CMemoPosition::ParseItem(positions, pos, anchor))
+            anchor = tForecastItem{0, -1, -1, -1};
+    }
+    m_Memo.m_Selected.clear();
+    tForecastItem item;
+    while (CMemoPosition::ParseItem(positions, pos, item))
+    {
+        if (item.m_nKind != 0)
+            m_Memo.m_Selected.push_back(item);
+    }
+    m_Memo.m_strCollapsed = collapsed;
+}

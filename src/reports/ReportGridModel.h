@@ -8,6 +8,7 @@
 
 #include "experiment/InfosTest.h"
 #include "experiment/ProtocolIntLists.h"
+#include "reports/ReportMemo.h"
 #include "reports/ReportRow.h"
 
 #include <wx/string.h>
@@ -87,6 +88,28 @@ public:
     int CompareRows(const CReportRow& a, const CReportRow& b) const;
     int CompareByField(const CField& field, const CInfosTest& a, const CInfosTest& b) const;
 
+    // The keys of the groups from below the root down to the row ("p3a12u5"); a test's own key.
+    wxString GetItemKey(const CReportRow* row) const;
+    tForecastItem MakeMemoItem(const CReportRow* row) const;
+    // "groups;column;ascending;", or the older "column;ascending;".
+    void LoadSortState(const wxString& text);
+    wxString FormatSortState() const;
+    // The memo from the view before a rebuild: the list's top row, the selected rows in list order
+    // and how many rows a page shows.
+    void StoreSelection(int topRow, const std::vector<int>& selectedRows, int pageRows);
+    struct tRestoredView
+    {
+        std::vector<int> m_Selected;
+        // The row that takes the selection mark; -1 none.
+        int m_nMark = -1;
+        // The row to show first; -1 to leave the view.
+        int m_nTop = -1;
+    };
+    // After a rebuild: collapses and checks the rows as the memo says, refills the displayed rows
+    // and tells what the window selects and scrolls to.
+    tRestoredView RestoreSelection();
+    void LoadSelectionMemo(const wxString& collapsed, const wxString& positions);
+
     // -1 for none.
     int GetItemImage(const CReportRow* row) const;
     wxString GetCellText(const CReportRow* row, int idColumn, bool shorten) const;
@@ -114,6 +137,8 @@ public:
     // The ids of the window's columns in display order; the first decides the groups' direction.
     std::vector<int> m_DisplayedColumns{0};
     const IReportColumnSource* m_pColumns = nullptr;
+
+    CMemoPosition m_Memo;
 
     CReportRowArray m_Roots;
     // Not owning: the rows the list shows, in display order.
@@ -145,6 +170,8 @@ private:
     wxString GetSortTitle(const CInfosTest& test) const;
     std::int64_t GetOrderDate(const CInfosTest& test) const;
     void InsertExpandedChildren(CReportRow* row);
+    void StoreGroupStates(const CReportRow* row, const wxString& path);
+    void RestoreGroupStates(CReportRow* row, const wxString& path);
 
     void QuickSortGroups(CReportRow* row, int lo, int hi);
     void QuickSortTests(CReportRow* row, int lo, int hi);
