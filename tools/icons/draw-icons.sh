@@ -186,3 +186,7 @@ cp "$tmp/ramp.png" "$tmp/band5.png"
 convert "$tmp"/band{0..5}.png -append -strip "PNG24:$out_b/384.png"
 convert -size 7x9 xc:magenta +antialias -fill '#3f6296' -stroke none -draw 'polygon 3,0 6,3 6,8 0,8 0,3' \
     -fill '#7fa3d6' -draw 'rectangle 2,3 4,6' -strip "PNG24:$out_b/385.png"
+
+# Up and Down of the grouping levels, 16 x 16.
+draw "$out_b/518.png" 16 -fill '#4a6fa5' -stroke '#2c4770' -draw 'polygon 40,10 72,50 52,50 52,72 28,72 28,50 8,50'
+draw "$out_b/519.png" 16 -fill '#4a6fa5' -stroke '#2c4770' -draw 'polygon 40,70 72,30 52,30 52,8 28,8 28,30 8,30'
