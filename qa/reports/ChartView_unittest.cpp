@@ -1,0 +1,229 @@
+#include "reports/ChartView.h"
+
+#include "platform/MatCanvas.h"
+#include "results/ResultValues.h"
+
+#include <gtest/gtest.h>
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+
+#include <cstdlib>
+
+namespace
+{
+
+TEST(ChartScale, ValueKindsAndTickSteps)
+{
+    struct Kind
+    {
+        int type;
+        int measure;
+        int kind;
+    };
+    const Kind kinds[] = {{0, 0, 0}, {1, 0, 3},   {2, 0, 1},  {2, 1, 3},  {3, 0, 2}, {3, 2, 3},
+                          {9, 1, 1}, {13, 0, -1}, {17, 0, 2}, {22, 2, 3}, {5, 0, 4}, {28, 0, 4}};
+    for (const Kind& k : kinds)
+    {
+        CResultProperties d;
+        d.m_Type = k.type;
+        d.m_Measure = k.measure;
+        EXPECT_EQ(k.kind, GetChartValueKind(d)) << k.type << " " << k.measure;
+    }
+    struct Step
+    {
+        int kind;
+        int format;
+        int zoom;
+        double range;
+        double step;
+    };
+    const Step steps[] = {
+        {3, 0, 1, 55, 20},    {3, 0, 2, 55, 10},    {3, 0, 4, 55, 5},  {3, 0, 8, 55, 2}, {3, 0, 16, 55, 1},
+        {1, 0, 1, 3000, 600}, {1, 5, 2, 3000, 300}, {2, 0, 1, 37, 10}, {2, 0, 1, 25, 5}, {4, 0, 1, 0.4, 0.1},
+        {0, 0, 1, 1e12, 0},   {1, 2, 1, 37, 10},    {1, 0, 1, 1e6, 0},
+    };
+    for (const Step& s : steps)
+        EXPECT_DOUBLE_EQ(s.step, GetChartYStep(s.kind, s.format, s.zoom, s.range))
+            << s.kind << " " << s.zoom << " " << s.range;
+}
+
+TEST(ChartView, SettingsTexts)
+{
+    struct Case
+    {
+        const char* text;
+        std::array<int, 5> values;
+    };
+    const Case cases[] = {
+        {"0|1|4|120|2|30", {1, 4, 120, 2, 30}},
+        // The horizontal fields return to their defaults when a field is missing.
+        {"0|1|2", {0, 1, 0, 1, 0}},
+        {"0|2|8|5|4", {0, 1, 0, 4, 0}},
+        {"", {0, 1, 0, 1, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        CChartView chart;
+        chart.SetSettingsText(c.text);
+        EXPECT_EQ(c.values, (std::array<int, 5>{chart.m_nChartType, chart.m_nZoomX, chart.m_nOffsetX,
+                                                chart.m_nZoomY, chart.m_nOffsetY}))
+            << c.text;
+    }
+    CChartView chart;
+    chart.SetSettingsText("0|1|4|120|2|30");
+    EXPECT_EQ("0|1|4|120|2|30", chart.GetSettingsText());
+}
+
+class ChartFixture : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Model.m_Definition.m_Type = 1;
+        m_Model.m_Definition.m_Measure = 0;
+        m_Model.m_Columns = {{"a", platform::MakeColour(255, 0, 0)},
+                             {"b", platform::MakeColour(0, 255, 0)},
+                             {"c", platform::MakeColour(0, 0, 255)}};
+        AddRow({10, 50, 30}, platform::MakeColour(200, 40, 40));
+        AddRow({-1, -1, -1}, platform::MakeColour(40, 40, 200));
+        m_Chart.m_pModel = &m_Model;
+        for (auto& row : m_Model.m_Rows)
+            m_Chart.AddSerie(row.get());
+    }
+    void AddRow(std::vector<double> values, platform::Colour colour)
+    {
+        auto row = std::make_unique<CResultTest>(std::move(values));
+        for (double v : row->m_Values)
+            row->UpdateMinMax(v);
+        row->m_Color = colour;
+        row->m_ChartOrder = static_cast<int>(m_Model.m_Rows.size());
+        m_Model.m_Rows.push_back(std::move(row));
+    }
+    cv::Mat Paint()
+    {
+        m_Image = cv::Mat(kHeight, kWidth, CV_8UC3, cv::Scalar(0, 0, 0));
+        platform::MatCanvas canvas(m_Image);
+        m_Chart.RecalcScales(canvas, kWidth, kHeight);
+        m_Chart.Draw(canvas, kWidth, kHeight);
+        // For looking at the drawing, as the window tests save theirs.
+        if (const char* dir = std::getenv("MORVENA_SHOT_DIR"))
+            cv::imwrite(std::string(dir) + "/chart-" + std::to_string(m_Chart.m_nChartType) + ".png",
+                        m_Image);
+        return m_Image;
+    }
+    cv::Vec3b At(int x, int y) const { return m_Image.at<cv::Vec3b>(y, x); }
+
+    static constexpr int kWidth = 400;
+    static constexpr int kHeight = 300;
+    tResultsModel m_Model;
+    CChartView m_Chart;
+    cv::Mat m_Image;
+};
+
+TEST_F(ChartFixture, PercentagesScaleToAHundredAndMissingValuesDrawNothing)
+{
+    for (int type : {kChartCurves, kChartBars, kChartStacked})
+    {
+        SCOPED_TRACE(type);
+        m_Chart.m_nChartType = type;
+        Paint();
+        EXPECT_DOUBLE_EQ(100, m_Chart.m_dYMax);
+        EXPECT_DOUBLE_EQ(20, m_Chart.m_dYStep);
+        const std::vector<int> expected(3, type == kChartCurves ? -1 : 0);
+        EXPECT_EQ(expected, m_Chart.m_Series[1].m_Heights);
+    }
+    m_Chart.m_nChartType = kChartStacked;
+    Paint();
+    const std::vector<int>& h = m_Chart.m_Series[0].m_Heights;
+    // Stacked: each segment ends at the running sum.
+    EXPECT_EQ(static_cast<int>(10 / m_Chart.m_dYScale), h[0]);
+    EXPECT_EQ(static_cast<int>(60 / m_Chart.m_dYScale), h[1]);
+    EXPECT_EQ(static_cast<int>(90 / m_Chart.m_dYScale), h[2]);
+}
+
+TEST_F(ChartFixture, BarsAndCurvesLandWhereTheHitTestFindsThem)
+{
+    m_Chart.m_nChartType = kChartBars;
+    Paint();
+    const int x0 = m_Chart.m_PlotRect.left;
+    const int yb = m_Chart.m_PlotRect.bottom;
+    const int left = x0 + m_Chart.m_nGroupMargin + m_Chart.m_nSlotWidth * 1;
+    const int top = yb - m_Chart.m_Series[0].m_Heights[1];
+    // The second bar of the first series: its colour at its edge, white in its middle.
+    const cv::Vec3b edge = At(left + 1, (top + yb) / 2);
+    EXPECT_GT(edge[2], 150);
+    EXPECT_LT(edge[0], 120);
+    const cv::Vec3b middle = At(left + m_Chart.m_nBarWidth / 2, (top + yb) / 2);
+    EXPECT_GT(middle[0], 200);
+    const CChartView::tHit hit = m_Chart.HitTest(left + 3, (top + yb) / 2);
+    EXPECT_EQ(0, hit.m_nSerie);
+    EXPECT_EQ(1, hit.m_nColumn);
+    EXPECT_FALSE(m_Chart.HitTest(left + 3, top - 5).IsHit());
+    EXPECT_EQ("50.00 %\nRange : b", m_Chart.GetHitText(hit));
+
+    m_Chart.m_nChartType = kChartCurves;
+    Paint();
+    const int cx = x0 + m_Chart.m_nSlotWidth * 2 + m_Chart.m_nSlotWidth / 2;
+    const int cy = yb - m_Chart.m_Series[0].m_Heights[2];
+    EXPECT_EQ(2, m_Chart.HitTest(cx + 3, cy - 3).m_nColumn);
+    EXPECT_FALSE(m_Chart.HitTest(cx + 4, cy).IsHit());
+    // The black square of the point.
+    const cv::Vec3b point = At(cx, cy);
+    EXPECT_LT(point[0] + point[1] + point[2], 60);
+}
+
+TEST_F(ChartFixture, ZoomButtonsLimitsAndDrags)
+{
+    Paint();
+    EXPECT_TRUE(m_Chart.m_Buttons[0].IsEmpty()) << "no zoom-out at 1";
+    EXPECT_FALSE(m_Chart.m_Buttons[1].IsEmpty());
+    EXPECT_FALSE(m_Chart.ZoomOut(true));
+    ASSERT_TRUE(m_Chart.OnLeftDown(m_Chart.m_Buttons[1].left + 2, m_Chart.m_Buttons[1].top + 2));
+    EXPECT_EQ(2, m_Chart.m_nZoomX);
+    const int plot = m_Chart.m_PlotRect.right - m_Chart.m_PlotRect.left;
+    EXPECT_EQ(plot / 2, m_Chart.m_nOffsetX) << "zooming keeps the centre";
+    for (int i = 0; i < 10; ++i)
+        m_Chart.ZoomIn(true);
+    EXPECT_EQ(kChartMaxZoom, m_Chart.m_nZoomX);
+    EXPECT_FALSE(m_Chart.ZoomIn(true));
+    Paint();
+    EXPECT_TRUE(m_Chart.m_Buttons[1].IsEmpty()) << "no zoom-in at the largest zoom";
+
+    // Panning stops at the ends.
+    m_Chart.SetSettingsText("0|0|2|0|1|0");
+    Paint();
+    const int midY = (m_Chart.m_PlotRect.top + m_Chart.m_PlotRect.bottom) / 2;
+    EXPECT_FALSE(m_Chart.OnLeftDown(200, midY));
+    EXPECT_EQ(2, m_Chart.GetDragMode());
+    EXPECT_TRUE(m_Chart.OnDrag(150, midY));
+    EXPECT_EQ(50, m_Chart.m_nOffsetX);
+    m_Chart.OnDrag(-5000, midY);
+    EXPECT_EQ(plot, m_Chart.m_nOffsetX);
+    EXPECT_FALSE(m_Chart.OnDrag(-6000, midY)) << "against the stop";
+    m_Chart.OnLeftUp();
+    // A horizontal zoom of 256 from a text is held to the largest at the next paint.
+    m_Chart.SetSettingsText("0|0|256|0|1|0");
+    Paint();
+    EXPECT_EQ(kChartMaxZoom, m_Chart.m_nZoomX);
+    // The corner square puts both axes back.
+    EXPECT_TRUE(m_Chart.OnLeftDown(5, 5));
+    EXPECT_EQ(1, m_Chart.m_nZoomX);
+    EXPECT_EQ(0, m_Chart.m_nOffsetX);
+}
+
+TEST_F(ChartFixture, SeriesFollowTheChartOrder)
+{
+    m_Chart.RemoveAllSeries();
+    m_Model.m_Rows[0]->m_ChartOrder = 7;
+    m_Model.m_Rows[1]->m_ChartOrder = 3;
+    m_Chart.AddSerie(m_Model.m_Rows[0].get());
+    m_Chart.AddSerie(m_Model.m_Rows[1].get());
+    m_Chart.AddSerie(m_Model.m_Rows[1].get());
+    ASSERT_EQ(2u, m_Chart.m_Series.size());
+    EXPECT_EQ(m_Model.m_Rows[1].get(), m_Chart.m_Series[0].m_pRow);
+    m_Chart.RemoveSerie(m_Model.m_Rows[0].get());
+    m_Chart.RemoveSerie(m_Model.m_Rows[0].get());
+    EXPECT_EQ(1u, m_Chart.m_Series.size());
+}
+
+} // namespace
