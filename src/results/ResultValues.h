@@ -6,6 +6,7 @@
 // user-interface thread waits) and read by the user-interface thread afterwards.
 
 #include "core/Helpers.h"
+#include "experiment/SettingsRows.h"
 #include "protocol/ResultProperties.h"
 
 #include <opencv2/core/mat.hpp>
@@ -17,8 +18,8 @@
 #include <span>
 #include <vector>
 
+class CChartView;
 class CLstZones;
-class CMyChart;
 class CProtocol;
 
 // The kinds of rows: a test's numbers or text, a test's picture, and the group rows the grid
@@ -85,12 +86,14 @@ struct tResultsModel
 {
     int m_IdProtocol = -1;
     // Shows the model; not owned.
-    CMyChart* m_pChart = nullptr;
+    CChartView* m_pChart = nullptr;
     CResultProperties m_Definition;
     int m_FilterId = -1;
     std::vector<CResultColumns> m_Columns;
     CResultTestArray m_Rows;
     CResultTestArray m_GroupRows;
+    // The colours of group rows by item key, shared by every report of the experiment.
+    CNodeColorArray m_NodeColors;
 };
 
 // The cached form of a row; empty when nothing is to be stored (a row without values, an empty
