@@ -1,5 +1,7 @@
 #include "reports/ReportGridModel.h"
 
+#include "reports/ChartView.h"
+
 #include "animals/Animal.h"
 #include "core/AppCore.h"
 #include "experiment/Experiment.h"
@@ -458,6 +460,91 @@ TEST(CompareUtf16, OrdersByCodeUnits)
     EXPECT_LT(CompareUtf16("B", "a"), 0) << "case-sensitive";
     EXPECT_LT(CompareUtf16("a", "ab"), 0);
     EXPECT_EQ(0, CompareUtf16("ab", "ab"));
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(GridFixture, ChecksPropagateToDescendantsAndAncestors)
+{
+    AddTest(1, "a", 3, 1);
+    AddTest(2, "b", 3, 1);
+    AddTest(3, "c", 3, 2);
+    AddTest(4, "d", 4, 2);
+    m_Grid.SetGroupBy("-1;1", kOrderByName);
+    m_Grid.m_bPropagateChecks = true;
+    Build();
+    // Root, Maze, Ada, d, Open field, Ada, c, Rex, a, b.
+    CReportRow* openField = m_Grid.GetRowItem(4);
+    ASSERT_EQ(RowKind::Protocol, openField->m_Value.m_Kind);
+    EXPECT_FALSE(m_Grid.ToggleCheck(openField)) << "no chart outside results mode";
+    for (int id : {1, 2, 3})
+        EXPECT_EQ(1, FindTestRow(id)->m_nCheck) << id;
+    EXPECT_EQ(0, FindTestRow(4)->m_nCheck);
+    EXPECT_EQ(2, m_Grid.m_Roots.front()->m_nCheck);
+    m_Grid.ToggleCheck(FindTestRow(2));
+    CReportRow* rex = FindTestRow(2)->m_pParent;
+    EXPECT_EQ(2, rex->m_nCheck);
+    EXPECT_EQ(2, openField->m_nCheck);
+    EXPECT_EQ(1, FindTestRow(3)->m_pParent->m_nCheck);
+    EXPECT_EQ(",3,1,", m_Grid.GetCheckedTestIds());
+}
+
+TEST_F(GridFixture, PathTextIndentsEachLevel)
+{
+    AddTest(1, "a", 3, 1);
+    m_Grid.SetGroupBy("-1;1", kOrderByName);
+    Build();
+    // Root, Open field, Rex, a.
+    EXPECT_EQ("Open field", m_Grid.GetItemPathText(1));
+    EXPECT_EQ("Open field\r\n  Rex\r\n    a", m_Grid.GetItemPathText(3));
+    EXPECT_EQ("", m_Grid.GetItemPathText(9));
+}
+
+// Results mode: checks, collapses and expands keep the chart's series in step.
+TEST_F(GridFixture, ChartSeriesFollowChecksAndCollapses)
+{
+    for (int id : {1, 2})
+        Analyse(AddTest(id, "t", 3, 1));
+    tResultsModel model;
+    model.m_IdProtocol = 3;
+    model.m_Columns.resize(1);
+    for (int id : {1, 2})
+    {
+        auto row = std::make_unique<CResultTest>(std::vector<double>{double(id)});
+        row->m_Id = id;
+        model.m_Rows.push_back(std::move(row));
+    }
+    CChartView chart;
+    model.m_pChart = &chart;
+    const wxString nowhere = "/nonexistent/folder/none.mvdb";
+    m_Grid.m_pStorePath = &nowhere;
+    m_Grid.m_bResultsMode = true;
+    m_Grid.m_pResults = &model;
+    m_Grid.SetGroupBy("-1;1", kOrderByName);
+    Build(3);
+    CReportRow* rex = m_Grid.GetRowItem(1);
+    ASSERT_EQ(RowKind::Animal, rex->m_Value.m_Kind);
+
+    EXPECT_TRUE(m_Grid.ToggleCheck(FindTestRow(1)));
+    EXPECT_TRUE(m_Exp.IsModified());
+    EXPECT_EQ(1u, chart.m_Series.size());
+    EXPECT_TRUE(chart.m_bLiveUpdate);
+    m_Grid.ToggleCheck(FindTestRow(2));
+    m_Grid.ToggleCheck(rex);
+    EXPECT_EQ(3u, chart.m_Series.size()) << "two tests and their animal";
+
+    EXPECT_TRUE(m_Grid.CollapseRow(rex));
+    EXPECT_EQ(1u, chart.m_Series.size()) << "the tests' series go with their rows";
+    EXPECT_EQ(2u, m_Grid.m_DisplayedRows.size());
+    EXPECT_TRUE(m_Grid.ExpandRow(rex));
+    EXPECT_EQ(3u, chart.m_Series.size());
+    EXPECT_EQ(4u, m_Grid.m_DisplayedRows.size());
+    m_Grid.ToggleCheck(FindTestRow(1));
+    EXPECT_EQ(2u, chart.m_Series.size());
+    EXPECT_TRUE(chart.m_bLiveUpdate) << "never cleared";
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "reports/ReportGridModel.h"
 
+#include "reports/ChartView.h"
+#include "reports/RowColors.h"
+
 #include "animals/Animal.h"
 #include "animals/Field.h"
 #include "core/AppCore.h"
@@ -41,7 +44,7 @@ template <class T> int Compare3(const T& a, const T& b)
 
 } // namespace
 
-CReportGridModel::CReportGridModel(const CExperiment& experiment) : m_Experiment(experiment) {}
+CReportGridModel::CReportGridModel(CExperiment& experiment) : m_Experiment(experiment) {}
 
 bool CReportGridModel::tListFilter::Passes(int idTest) const
 {
@@ -1357,4 +1360,159 @@ void CReportGridModel::LoadSelectionMemo(const wxString& collapsed, const wxStri
             m_Memo.m_Selected.push_back(item);
     }
     m_Memo.m_strCollapsed = collapsed;
+}
+
+// Interaction
+
+void CReportGridModel::ChartChanged()
+{
+    // Once set, every later change of the series rescales the chart at once.
+    if (m_pResults && m_pResults->m_pChart)
+        m_pResults->m_pChart->m_bLiveUpdate = true;
+}
+
+void CReportGridModel::ShowRowSerie(CReportRow* row, int chartOrder, bool show)
+{
+    if (!m_pResults)
+        return;
+    if (GetRowTest(row))
+        ShowTestSerie(*m_pResults, m_Experiment, row->m_Value.m_nResultRow, chartOrder, show, m_pStorePath);
+    else
+        ShowGroupSerie(*m_pResults, row->m_Value.m_nResultRow, chartOrder, GetItemKey(row), show,
+                       m_pStorePath);
+}
+
+bool CReportGridModel::ToggleCheck(CReportRow* row)
+{
+    if (!row)
+        return false;
+    const int state = row->m_nCheck == 1 ? 0 : 1;
+    row->m_nCheck = state;
+    if (m_bPropagateChecks)
+    {
+        if (row->HasChildren())
+            SetCheckRecursive(row, state);
+        if (row->m_pParent)
+            UpdateParentChecks(row->m_pParent);
+    }
+    if (!m_pResults)
+        return false;
+    m_Experiment.SetModified();
+    ShowRowSerie(row, row->m_nDisplayRow, state == 1);
+    ChartChanged();
+    return true;
+}
+
+void CReportGridModel::SetCheckRecursive(CReportRow* row, int state)
+{
+    for (const auto& child : row->m_Children)
+    {
+        child->m_nCheck = state;
+        SetCheckRecursive(child.get(), state);
+    }
+}
+
+void CReportGridModel::UpdateParentChecks(CReportRow* row)
+{
+    for (; row; row = row->m_pParent)
+    {
+        int state = -1;
+        for (const auto& child : row->m_Children)
+        {
+            if (child->m_nCheck == 2 || (state >= 0 && child->m_nCheck != state))
+            {
+                state = 2;
+                break;
+            }
+            state = child->m_nCheck;
+        }
+        row->m_nCheck = state;
+    }
+}
+
+void CReportGridModel::ShowChildSeries(CReportRow* row, int chartOrder)
+{
+    for (auto it = row->m_Children.rbegin(); it != row->m_Children.rend(); ++it)
+    {
+        CReportRow* child = it->get();
+        ShowRowSerie(child, chartOrder, child->m_nCheck == 1);
+        if (child->HasChildren() && !child->m_bCollapsed)
+            ShowChildSeries(child, chartOrder);
+    }
+}
+
+void CReportGridModel::HideChildSeries(CReportRow* row)
+{
+    if (row->m_bCollapsed)
+        return;
+    for (const auto& child : row->m_Children)
+    {
+        if (m_pResults && m_pResults->m_pChart)
+        {
+            const bool test = GetRowTest(child.get()) != nullptr;
+            const CResultTestArray& rows = test ? m_pResults->m_Rows : m_pResults->m_GroupRows;
+            const int index = child->m_Value.m_nResultRow;
+            if (index >= 0 && index < static_cast<int>(rows.size()))
+                m_pResults->m_pChart->RemoveSerie(rows[static_cast<std::size_t>(index)].get());
+        }
+        HideChildSeries(child.get());
+    }
+}
+
+bool CReportGridModel::ExpandRow(CReportRow* row)
+{
+    if (!row || !row->m_bCollapsed || !row->HasChildren())
+        return false;
+    row->m_bCollapsed = false;
+    if (m_pResults)
+        ShowChildSeries(row, row->m_nDisplayRow);
+    RefillRows();
+    if (!m_pResults)
+        return false;
+    m_Experiment.SetModified();
+    ChartChanged();
+    return true;
+}
+
+bool CReportGridModel::CollapseRow(CReportRow* row)
+{
+    if (!row || row->m_bCollapsed || !row->HasChildren())
+        return false;
+    HideChildSeries(row);
+    row->m_bCollapsed = true;
+    RefillRows();
+    if (!m_pResults)
+        return false;
+    m_Experiment.SetModified();
+    ChartChanged();
+    return true;
+}
+
+wxString CReportGridModel::GetItemPathText(int displayRow) const
+{
+    const CReportRow* row = GetRowItem(displayRow);
+    if (!row)
+        return wxString();
+    wxString text = row->m_Value.GetText(m_Experiment);
+    for (const CReportRow* parent = row->m_pParent; parent && parent->m_pParent; parent = parent->m_pParent)
+    {
+        text.Replace("\r\n  ", "\r\n    ");
+        text = parent->m_Value.GetText(m_Experiment) + "\r\n  " + text;
+    }
+    return text;
+}
+
+bool CReportGridModel::RemoveItem(CReportRow* subtree, const CReportRow* row)
+{
+    for (const auto& child : subtree->m_Children)
+    {
+        if (child.get() == row)
+        {
+            subtree->RemoveChild(row);
+            return true;
+        }
+        if (RemoveItem(child.get(), row))
+            return true;
+    }
+    return false;
 }

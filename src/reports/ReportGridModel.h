@@ -54,7 +54,9 @@ inline constexpr std::size_t kGridCellMaxChars = 252;
 class CReportGridModel
 {
 public:
-    explicit CReportGridModel(const CExperiment& experiment);
+    // The experiment changes only where the grid stores what the user does (row colours, the
+    // modified mark).
+    explicit CReportGridModel(CExperiment& experiment);
     CReportGridModel(const CReportGridModel&) = delete;
     CReportGridModel& operator=(const CReportGridModel&) = delete;
 
@@ -110,13 +112,28 @@ public:
     tRestoredView RestoreSelection();
     void LoadSelectionMemo(const wxString& collapsed, const wxString& positions);
 
+    // A click on a row's check: its new state, with propagation its descendants' and ancestors',
+    // and in results mode its chart series. True when the chart changed.
+    bool ToggleCheck(CReportRow* row);
+    void SetCheckRecursive(CReportRow* row, int state);
+    // The row and each ancestor take the state their children share, or 2.
+    void UpdateParentChecks(CReportRow* row);
+    // A click on a row's box; the displayed rows follow, and in results mode the children's chart
+    // series. True when the chart changed.
+    bool ExpandRow(CReportRow* row);
+    bool CollapseRow(CReportRow* row);
+    // The row's text under those of its groups, each line indented two spaces more.
+    wxString GetItemPathText(int displayRow) const;
+    // Removes and deletes the row wherever it lies below the subtree.
+    static bool RemoveItem(CReportRow* subtree, const CReportRow* row);
+
     // -1 for none.
     int GetItemImage(const CReportRow* row) const;
     wxString GetCellText(const CReportRow* row, int idColumn, bool shorten) const;
     // The test a row stands for, null for other rows and deleted tests.
     const CInfosTest* GetRowTest(const CReportRow* row) const;
 
-    const CExperiment& m_Experiment;
+    CExperiment& m_Experiment;
     int m_nSortColumn = 0;
     bool m_bAscending = true;
     bool m_bGroupsAscending = true;
@@ -124,6 +141,8 @@ public:
     // Set by the results page; not owned.
     tResultsModel* m_pResults = nullptr;
     bool m_bSortingEnabled = true;
+    // Checking a row checks its descendants and recomputes its ancestors.
+    bool m_bPropagateChecks = false;
     // Pending, acquired, analysed, excluded.
     std::array<bool, 4> m_ShowStatus{true, true, true, true};
     int m_nOrder = kOrderByName;
@@ -137,6 +156,8 @@ public:
     // The ids of the window's columns in display order; the first decides the groups' direction.
     std::vector<int> m_DisplayedColumns{0};
     const IReportColumnSource* m_pColumns = nullptr;
+    // Where row colours are stored; null: the open experiment's working file.
+    const wxString* m_pStorePath = nullptr;
 
     CMemoPosition m_Memo;
 
@@ -171,6 +192,10 @@ private:
     std::int64_t GetOrderDate(const CInfosTest& test) const;
     void InsertExpandedChildren(CReportRow* row);
     void StoreGroupStates(const CReportRow* row, const wxString& path);
+    void ShowRowSerie(CReportRow* row, int chartOrder, bool show);
+    void ShowChildSeries(CReportRow* row, int chartOrder);
+    void HideChildSeries(CReportRow* row);
+    void ChartChanged();
     void RestoreGroupStates(CReportRow* row, const wxString& path);
 
     void QuickSortGroups(CReportRow* row, int lo, int hi);
