@@ -205,6 +205,13 @@ TEST_F(ChartFixture, ZoomButtonsLimitsAndDrags)
     m_Chart.SetSettingsText("0|0|256|0|1|0");
     Paint();
     EXPECT_EQ(kChartMaxZoom, m_Chart.m_nZoomX);
+    // A vertical full view keeps its offset until the paint brings it back into the plot.
+    m_Chart.ZoomIn(false);
+    m_Chart.ZoomIn(false);
+    ASSERT_GT(m_Chart.m_nOffsetY, 0);
+    m_Chart.ZoomFull(false);
+    Paint();
+    EXPECT_EQ(0, m_Chart.m_nOffsetY);
     // The corner square puts both axes back.
     EXPECT_TRUE(m_Chart.OnLeftDown(5, 5));
     EXPECT_EQ(1, m_Chart.m_nZoomX);

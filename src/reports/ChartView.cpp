@@ -427,6 +427,9 @@ void CChartView::Draw(Canvas& canvas, int width, int height)
     const int plotWidth = plot.right - plot.left;
     m_nZoomX = std::clamp(m_nZoomX, 1, kChartMaxZoom);
     ClampOffset(m_nOffsetX, m_nZoomX, plotWidth);
+    // The vertical axis too: a full view kept its offset, which would push the plot out of sight.
+    m_nZoomY = std::clamp(m_nZoomY, 1, kChartMaxZoom);
+    ClampOffset(m_nOffsetY, m_nZoomY, plot.bottom - plot.top);
     if (!m_Series.empty() && m_nMaxCount < 1)
         RecalcScales(canvas, width, height);
     LayoutBars();
