@@ -1,0 +1,114 @@
+#include "reports/ui/MyChart.h"
+
+#include "core/AppCore.h"
+#include "platform/ui/MenuIds.h"
+#include "results/ResultValues.h"
+#include "testlib/TempDir.h"
+
+#include "controls/Screenshot.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
+
+namespace
+{
+
+class ChartWindow : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        AppCore().m_Language.SetLocation(wxString::FromUTF8(testlib::BinDir().string()), "morvena");
+        AppCore().m_Language.SetInterfaceLanguage(1033);
+        m_Model.m_Definition.m_Type = 0;
+        m_Model.m_Definition.m_SpeedUnit = 0;
+        m_Model.m_Definition.m_Precision = 1;
+        m_Model.m_Columns = {{"Period 1\nZone A", 0x3030C0}, {"Period 2\nZone A", 0x30C030}};
+        for (auto [id, values, colour] : {std::tuple{1, std::vector<double>{40, 65}, 0x2020D0u},
+                                          std::tuple{2, std::vector<double>{55, 20}, 0xD02020u}})
+        {
+            auto row = std::make_unique<CResultTest>(values);
+            for (double v : row->m_Values)
+                row->UpdateMinMax(v);
+            row->m_Id = id;
+            row->m_Color = colour;
+            row->m_ChartOrder = id;
+            m_Model.m_Rows.push_back(std::move(row));
+        }
+        m_Frame = new wxFrame(nullptr, wxID_ANY, "chart", wxDefaultPosition, wxSize(520, 380));
+        m_Chart = new CMyChart(m_Frame, wxID_ANY);
+        m_Chart->GetView().m_pModel = &m_Model;
+        for (auto& row : m_Model.m_Rows)
+            m_Chart->GetView().AddSerie(row.get());
+        m_Frame->Show();
+        Pump();
+        m_Chart->Rescale();
+        m_Chart->Update();
+        Pump();
+    }
+    void TearDown() override
+    {
+        m_Frame->Destroy();
+        AppCore().m_Language.SetInterfaceLanguage(1033);
+        Pump();
+    }
+    static void Pump()
+    {
+        for (int i = 0; i < 5; ++i)
+            wxTheApp->Yield(true);
+    }
+
+    tResultsModel m_Model;
+    wxFrame* m_Frame = nullptr;
+    CMyChart* m_Chart = nullptr;
+};
+
+TEST_F(ChartWindow, CommandsZoomAndChangeTheType)
+{
+    CChartView& view = m_Chart->GetView();
+    EXPECT_EQ(2, view.m_nLabelLines) << "titles with a line break take two label lines";
+    m_Chart->RunCommand(CMyChart::ID_H_IN);
+    m_Chart->RunCommand(CMyChart::ID_V_IN);
+    EXPECT_EQ(2, view.m_nZoomX);
+    EXPECT_EQ(2, view.m_nZoomY);
+    m_Chart->RunCommand(CMyChart::ID_BARS);
+    EXPECT_EQ(kChartBars, view.m_nChartType);
+    EXPECT_EQ("0|1|2|", view.GetSettingsText().Left(6));
+    m_Chart->RunCommand(CMyChart::ID_H_FULL);
+    EXPECT_EQ(1, view.m_nZoomX);
+    m_Chart->Update();
+    Pump();
+    const cv::Mat picture = m_Chart->GetPicture();
+    ASSERT_FALSE(picture.empty());
+    EXPECT_EQ(m_Chart->GetClientSize().x, picture.cols);
+    EXPECT_EQ(4, picture.channels());
+    SaveScreenshot(m_Frame, "chart-window-bars");
+}
+
+TEST_F(ChartWindow, MenuInBothLanguagesFollowsTheZoom)
+{
+    for (const auto& [language, curves, horizontal] :
+         {std::tuple{1033, "Curves", "Horizontal zoom"}, std::tuple{1036, "Courbes", "Zoom horizontal"}})
+    {
+        AppCore().m_Language.SetInterfaceLanguage(language);
+        std::unique_ptr<wxMenu> menu(m_Chart->CreateMenu());
+        EXPECT_EQ(curves, menu->GetLabelText(platform::ToMenuId(CMyChart::ID_CURVES)));
+        EXPECT_TRUE(menu->IsChecked(platform::ToMenuId(CMyChart::ID_CURVES)));
+        EXPECT_EQ(horizontal, menu->FindItemByPosition(4)->GetItemLabelText());
+        EXPECT_FALSE(menu->IsEnabled(platform::ToMenuId(CMyChart::ID_H_OUT))) << "nothing to zoom out at 1";
+        EXPECT_TRUE(menu->IsEnabled(platform::ToMenuId(CMyChart::ID_H_IN)));
+    }
+    for (int i = 0; i < 7; ++i)
+        m_Chart->RunCommand(CMyChart::ID_V_IN);
+    std::unique_ptr<wxMenu> menu(m_Chart->CreateMenu());
+    EXPECT_FALSE(menu->IsEnabled(platform::ToMenuId(CMyChart::ID_V_IN))) << "the largest zoom";
+    EXPECT_TRUE(menu->IsEnabled(platform::ToMenuId(CMyChart::ID_V_FULL)));
+    m_Chart->RunCommand(CMyChart::ID_V_FULL);
+    m_Chart->Update();
+    Pump();
+    SaveScreenshot(m_Frame, "chart-window-curves");
+}
+
+} // namespace
