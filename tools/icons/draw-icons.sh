@@ -66,6 +66,9 @@ draw "$out_b/672.png" 20 -fill '#f3c43a' -stroke '#9b7a12' -draw 'polygon 6,34 3
     -fill white -draw 'circle 58,22 58,15'
 draw "$out_b/673.png" 20 -fill '#d0d0d0' -stroke '#808080' -draw 'polygon 6,34 34,6 74,6 74,46 46,74' \
     -fill white -draw 'circle 58,22 58,15' -stroke '#d23c3c' -strokewidth 6 -draw 'line 8,72 72,8'
+# Try again: a round arrow.
+draw "$out_b/533.png" 20 -fill none -stroke '#2e7d32' -strokewidth 8 -draw 'arc 10,10 70,70 300,230' \
+    -fill '#2e7d32' -stroke none -draw 'polygon 52,4 74,22 48,32'
 draw "$tmp/error.png" 80 -fill '#d23c3c' -stroke '#8c1f1f' -draw 'circle 40,40 40,6' \
     -stroke white -strokewidth 9 -draw 'line 27,27 53,53' -draw 'line 53,27 27,53'
 convert "$tmp/error.png" -resize 20x20 -strip "PNG32:$out_b/41000.png"

@@ -5,7 +5,9 @@
 #include "app/ui/MainCommands.h"
 #include "app/ui/MainRibbon.h"
 #include "app/ui/MorvenaApp.h"
+#include "app/ui/PaneVideo.h"
 #include "app/ui/ViewSelectAffichage.h"
+#include "app/ui/ViewVideoInfos.h"
 #include "core/AppCore.h"
 #include "core/AppMessages.h"
 #include "platform/AppMessage.h"
@@ -213,7 +215,10 @@ bool CMainFrame::CreatePanes()
     display->m_isBusy = [this] { return m_State.m_nAnalysisState != 0 || m_State.m_nRecordingState != 0; };
     m_pDisplayPane = display;
     m_pTestPane = new CMyTasksPane(m_pDockHost);
-    m_pVideoPane = new CMyTasksPane(m_pDockHost);
+    auto* video = new CPaneVideo(m_pDockHost, app ? &app->m_Experiment : nullptr);
+    video->GetInfos()->m_isRecording = [this] { return m_State.m_nRecordingState != 0; };
+    video->GetInfos()->m_isPaneTask = [this] { return m_State.m_nEditState != 0; };
+    m_pVideoPane = video;
     for (CMyDockablePane* pane :
          {m_pWorkspacePane, m_pDisplayPane, static_cast<CMyDockablePane*>(m_pTestPane),
           static_cast<CMyDockablePane*>(m_pVideoPane)})
@@ -442,6 +447,8 @@ void CMainFrame::ApplyLanguage(bool bTextsOnly)
                                                          {m_pWorkspacePane, IDS_EXPERIMENT}};
     if (auto* display = dynamic_cast<CViewSelectAffichage*>(m_pDisplayPane))
         display->TranslateItems();
+    if (auto* video = dynamic_cast<CPaneVideo*>(m_pVideoPane))
+        video->ApplyLanguage();
     for (const auto& [pane, text] : captions)
     {
         wxAuiPaneInfo& info = m_PaneManager.GetPane(pane);
@@ -591,6 +598,8 @@ long CMainFrame::RefreshPanes(std::intptr_t mask, std::intptr_t id)
     wxUnusedVar(id);
     if (auto* display = dynamic_cast<CViewSelectAffichage*>(m_pDisplayPane))
         display->FillTree();
+    if (auto* video = dynamic_cast<CPaneVideo*>(m_pVideoPane))
+        video->GetInfos()->BuildVideoInfosHtml();
     return 0;
 }
 
