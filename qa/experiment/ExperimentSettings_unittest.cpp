@@ -8,6 +8,7 @@
 #include "zones/DrawRect.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -74,6 +75,12 @@ protected:
         CInfosTest& ref = *test;
         m_experiment.m_Tests[id] = std::move(test);
         return ref;
+    }
+    std::unique_ptr<SQLite::Database> OpenWorking()
+    {
+        auto db = std::make_unique<SQLite::Database>();
+        EXPECT_TRUE(OpenExperimentDb(*db, nullptr, false, true, false));
+        return db;
     }
     wxString StoredInfo(const wxString& name)
     {
@@ -204,6 +211,7 @@ TEST_F(ExperimentSettings, SmoothingWithTheSameValuesDoesNothing)
     EXPECT_EQ(1, recomputed);
     EXPECT_EQ("4|0|2", StoredInfo("Smooth"));
     EXPECT_EQ(1, m_experiment.m_nResultsOutOfDate);
+    m_experiment.m_Shell = tExperimentShell();
 }
 
 TEST_F(ExperimentSettings, ChoiceListsSelectTheCurrentValueElseTheFirst)
@@ -255,6 +263,46 @@ TEST_F(ExperimentSettings, ZoneDisplayFlagReachesBothCopiesOfTheProtocol)
         EXPECT_EQ(0, zones->FindObjectById(2)->m_bShow);
         EXPECT_EQ(1, zones->FindObjectById(2)->m_bShow2);
     }
+}
+
+TEST_F(ExperimentSettings, SaveStoresTheViewsInOrderAndTellsTheMainWindow)
+{
+    std::vector<int> stored;
+    for (int view = 0; view < tExperimentShell::VIEW_COUNT; ++view)
+        m_experiment.m_Shell.m_SaveViewState[view] = [&stored, view] { stored.push_back(view); };
+    std::vector<std::pair<int, std::intptr_t>> posted;
+    m_experiment.m_Shell.m_PostStatus = [&](int code, std::intptr_t param)
+    { posted.emplace_back(code, param); };
+
+    // Before the views exist nothing is asked of them.
+    ASSERT_TRUE(SetInfoValue(*OpenWorking(), "Title", "changed"));
+    ASSERT_TRUE(m_experiment.Save(false));
+    EXPECT_TRUE(stored.empty());
+    ASSERT_EQ(1u, posted.size());
+    EXPECT_EQ((std::pair<int, std::intptr_t>{1, 1}), posted[0]);
+
+    m_experiment.m_Shell.m_ViewsExist = [] { return true; };
+    posted.clear();
+    ASSERT_TRUE(SetInfoValue(*OpenWorking(), "Title", "again"));
+    m_experiment.m_DisplayOptions.m_bShowCurves = 0;
+    ASSERT_TRUE(m_experiment.Save(false));
+    EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4, 5, 6}), stored);
+    EXPECT_EQ(1u, posted.size());
+    // The display options went first, into the file that was then copied back.
+    SQLite::Database saved;
+    ASSERT_EQ(SQLITE_OK, saved.OpenReadOnly(m_file.Path()));
+    EXPECT_EQ("again", GetInfoString(saved, "Title"));
+    EXPECT_FALSE(GetInfoString(saved, "DisplayOptions").empty());
+
+    // Nothing to save: the views still store theirs, but the results page's state would mark an
+    // unmodified copy modified, and nothing is copied or told.
+    stored.clear();
+    posted.clear();
+    ASSERT_TRUE(m_experiment.Save(false));
+    EXPECT_EQ((std::vector<int>{0, 1, 2, 4, 5, 6}), stored);
+    EXPECT_TRUE(posted.empty());
+    // The closing that follows the test tells nobody.
+    m_experiment.m_Shell = tExperimentShell();
 }
 
 } // namespace

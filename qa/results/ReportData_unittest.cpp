@@ -405,4 +405,5 @@ TEST_F(ReportDataTest, NewSmoothingMeasuresTheAnalysedTestsAgain)
 
     EXPECT_FALSE(experiment.SetSmoothing(0, 30, 0));
     EXPECT_EQ(1, runs);
+    experiment.m_Shell = tExperimentShell();
 }

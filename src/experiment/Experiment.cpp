@@ -1,6 +1,7 @@
 #include "experiment/Experiment.h"
 
 #include "core/AppCore.h"
+#include "core/AppMessages.h"
 #include "core/Helpers.h"
 #include "db/StoredPath.h"
 #include "experiment/SettingsRows.h"
@@ -505,8 +506,23 @@ void CExperiment::DeleteWorkingCopy()
     }
 }
 
+void CExperiment::SaveViewStates()
+{
+    if (!m_Shell.m_ViewsExist || !m_Shell.m_ViewsExist())
+        return;
+    SaveDisplayOptions();
+    for (int view = 0; view < tExperimentShell::VIEW_COUNT; ++view)
+    {
+        // What the results page shows is kept only where it can be written back.
+        if (view == tExperimentShell::VIEW_RESULTS && !((!m_bReadOnly && m_bModified) || !UsesWorkingCopy()))
+            continue;
+        Call(m_Shell.m_SaveViewState[view]);
+    }
+}
+
 bool CExperiment::Save(bool bDeleteWorkingCopy)
 {
+    SaveViewStates();
     const wxString path = GetExperimentPath();
     const wxString working = GetWorkingPath();
     // A read-only experiment is never written back, and without a copy there is nothing to copy.
@@ -526,10 +542,9 @@ bool CExperiment::Save(bool bDeleteWorkingCopy)
         Warn(FormatLang(IDS_MSG_EXPERIMENT_NOT_SAVED, path, DescribeCopyError(error)));
         return false;
     }
-    for (const wxString& file : m_FilesToDelete)
-        RemoveIfExists(file);
-    m_FilesToDelete.clear();
-    m_SessionFiles.clear();
+    DeleteSessionFiles(false);
+    if (m_Shell.m_PostStatus)
+        m_Shell.m_PostStatus(kStatusTestChanged, 1);
     if (bDeleteWorkingCopy)
         DeleteWorkingCopy();
     m_bModified = false;
@@ -822,13 +837,13 @@ bool CExperiment::Close(bool bKeepPanes)
     {
         if (!UsesWorkingCopy())
         {
-            Call(m_Shell.m_SaveViewStates);
+            SaveViewStates();
         }
         else
         {
             if (m_bReadOnly || !m_bModified)
             {
-                Call(m_Shell.m_SaveViewStates);
+                SaveViewStates();
                 m_WorkingFile.Close();
             }
             else
@@ -838,7 +853,7 @@ bool CExperiment::Close(bool bKeepPanes)
                     LangString(IDS_CONFIRMATION), MB_YESNOCANCEL | MB_ICONQUESTION);
                 if (answer != IDYES && answer != IDNO)
                     return false;
-                Call(m_Shell.m_SaveViewStates);
+                SaveViewStates();
                 m_WorkingFile.Close();
                 if (answer == IDYES)
                 {

@@ -26,6 +26,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -59,7 +60,25 @@ struct tExperimentShell
     std::function<void()> m_ShowLoading;
     // Dispatches pending window messages during the load.
     std::function<void()> m_PumpMessages;
-    std::function<void()> m_SaveViewStates;
+    // The views that keep their state in Infos, by the order in which they store it when the
+    // experiment is saved or closed (after its display options); each view installs its own. The
+    // results page stores its state only when that state may be written back.
+    enum ViewState
+    {
+        VIEW_WORKSPACE_TREE,
+        VIEW_EXPERIMENT_NOTES,
+        VIEW_TESTS_LIST,
+        VIEW_RESULTS,
+        VIEW_SPEED,
+        VIEW_VIDEOS_COLUMNS,
+        VIEW_ANIMALS_LAYOUT,
+        VIEW_COUNT
+    };
+    std::array<std::function<void()>, VIEW_COUNT> m_SaveViewState;
+    // The views exist (the main window is up): only then do they store their state.
+    std::function<bool()> m_ViewsExist;
+    // Tells the main window a status code of the current test and the experiment.
+    std::function<void(int code, std::intptr_t param)> m_PostStatus;
     // Closes the engines' video sources and clears the video views.
     std::function<void()> m_CloseVideoSources;
     // The recent files follow a renamed experiment.
@@ -138,6 +157,8 @@ public:
     bool IsWorkingCopyPending() const;
     // Copies the working file back over the experiment file when there is something to save.
     bool Save(bool bDeleteWorkingCopy);
+    // The display options, then every view's state, into Infos; nothing before the views exist.
+    void SaveViewStates();
 
     // Reads the whole model from the opened working file.
     void LoadExperiment(SQLite::Database& db);

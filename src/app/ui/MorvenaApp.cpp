@@ -11,6 +11,7 @@
 #include "controls/MsgBox.h"
 #include "controls/Translate.h"
 #include "controls/UPDialog.h"
+#include "core/AppMessages.h"
 #include "core/DebugFile.h"
 #include "experiment/ExperimentUpgrade.h"
 #include "platform/Settings.h"
@@ -436,6 +437,9 @@ void CMorvenaApp::InstallExperimentShell()
                                       return committed;
                                   });
     };
+    shell.m_ViewsExist = [this] { return GetMainFrame() != nullptr; };
+    shell.m_PostStatus = [this](int code, std::intptr_t param)
+    { platform::PostAppMessage(GetMainFrame(), kMsgStatus, code, param); };
     shell.m_ReadHistoryString = [this](const wxString& name) { return ReadHistoryString(name); };
     shell.m_WriteHistoryString = [this](const wxString& name, const wxString& value)
     { WriteHistoryString(name, value); };
