@@ -185,6 +185,11 @@ TEST(HtmlLayout, LinksAreNumberedAcrossTablesAndStoredByDrawingPasses)
     // Measuring again empties them; another drawing pass stores them again.
     f.Measure(f.drawer.GetPreparedText());
     EXPECT_TRUE(f.drawer.GetLinkAreas().empty());
+    // Repaints without a new layout store each area once, not once more a paint.
+    for (int paint = 0; paint < 3; ++paint)
+        f.drawer.DrawPrepared(f.canvas, 0, 0, static_cast<int>(f.size.width),
+                              static_cast<int>(f.size.height));
+    EXPECT_EQ(4u, f.drawer.GetLinkAreas().size());
 }
 
 TEST(HtmlLayout, HoverFollowsLinksAndNotifiesOnChangesOnly)

@@ -208,9 +208,11 @@ void CPPHtmlDrawer::DrawPrepared(Canvas& canvas, int left, int top, int right, i
 
 void CPPHtmlDrawer::DrawHtml(SizeD& size, int left, int top, int right, int bottom)
 {
+    // Link areas are taken where the text is drawn: every pass makes them anew, or each repaint
+    // would add the same areas again.
+    m_arrLinks.clear();
     if (m_bIsMeasuring)
     {
-        m_arrLinks.clear();
         m_arrHtmlLine.clear();
         m_arrAni.clear();
     }
