@@ -83,6 +83,9 @@ void CInPlaceEdit::Widen()
 void CInPlaceEdit::OnKillFocus(wxFocusEvent& event)
 {
     event.Skip();
+    // A list going away takes its edit along: nobody is left to tell.
+    if (IsBeingDeleted() || m_pList->IsBeingDeleted())
+        return;
     End();
 }
 
