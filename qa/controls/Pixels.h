@@ -6,6 +6,7 @@
 #include <wx/image.h>
 
 #include <ostream>
+#include <utility>
 
 // Failure messages show colours as #RRGGBB.
 inline void PrintTo(const wxColour& colour, std::ostream* os)
@@ -37,4 +38,23 @@ template <class T> wxImage Drawn(const T& control, const wxColour& under = *wxBL
         control.Draw(dc);
     }
     return bitmap.ConvertToImage();
+}
+
+// The first and last rows with a pixel other than the background, in a band of columns.
+inline std::pair<int, int> InkRows(const wxImage& image, const wxColour& background, int left = 0,
+                                   int right = -1)
+{
+    if (right < 0)
+        right = image.GetWidth() - 1;
+    int first = -1, last = -1;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = left; x <= right; ++x)
+            if (At(image, x, y) != background)
+            {
+                if (first < 0)
+                    first = y;
+                last = y;
+                break;
+            }
+    return {first, last};
 }

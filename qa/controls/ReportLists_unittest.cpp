@@ -31,24 +31,6 @@ using namespace std::chrono_literals;
 namespace
 {
 
-// The first and last rows with a pixel other than the background, in a band of columns.
-std::pair<int, int> InkRows(const wxImage& image, const wxColour& background, int left = 0, int right = -1)
-{
-    if (right < 0)
-        right = image.GetWidth() - 1;
-    int first = -1, last = -1;
-    for (int y = 0; y < image.GetHeight(); ++y)
-        for (int x = left; x <= right; ++x)
-            if (At(image, x, y) != background)
-            {
-                if (first < 0)
-                    first = y;
-                last = y;
-                break;
-            }
-    return {first, last};
-}
-
 wxImage DrawnBody(CReportList& list)
 {
     wxBitmap bitmap = Filled(list.GetBody()->GetClientSize(), *wxBLACK);

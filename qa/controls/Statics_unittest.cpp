@@ -24,22 +24,6 @@
 namespace
 {
 
-// The first and last rows holding a pixel other than the background's, -1 when none.
-std::pair<int, int> InkRows(const wxImage& image, const wxColour& background)
-{
-    int first = -1, last = -1;
-    for (int y = 0; y < image.GetHeight(); ++y)
-        for (int x = 0; x < image.GetWidth(); ++x)
-            if (At(image, x, y) != background)
-            {
-                if (first < 0)
-                    first = y;
-                last = y;
-                break;
-            }
-    return {first, last};
-}
-
 struct StaticsFixture : testing::Test
 {
     StaticsFixture() : frame(new wxFrame(nullptr, wxID_ANY, "Statics", wxPoint(30, 30), wxSize(400, 300)))
