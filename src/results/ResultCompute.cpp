@@ -828,23 +828,19 @@ void CTrackWalk::AccumulateBits(int period, const tHits& hits, int sample, doubl
                    });
         break;
     case kResultEntryLatency:
-        ForEachBit(all,
-                   [&](int z)
-                   {
-                       if ((entered >> z & 1) && values[z] < 0)
-                           values[z] = aux[z] + dt;
-                       aux[z] += dt;
-                   });
-        break;
     case kResultPresenceLatency:
+    {
+        // The first entry, or the first step found inside.
+        const std::uint32_t found = m_Type == kResultEntryLatency ? entered : inside;
         ForEachBit(all,
                    [&](int z)
                    {
-                       if ((inside >> z & 1) && values[z] < 0)
+                       if ((found >> z & 1) && values[z] < 0)
                            values[z] = aux[z] + dt;
                        aux[z] += dt;
                    });
         break;
+    }
     case kResultActivity:
     case kResultInactivity:
         if (wasIn != 0)
