@@ -44,8 +44,9 @@ wxString AnalysisPanel()
     html += FormatLang(IDS_HTML_CLICK_START_ANALYSIS, 3, 361) + B + B;
     html += FormatLang(IDS_HTML_CLICK_RECORD_PROTOCOL, 9, 645) + B + B;
     html += LangString(IDS_HTML_ANIMAL_NOT_DETECTED) + "  " +
-            Link(5, LangString(IDS_TRACKING_TOOLTIP), "Detection settings[nl]of the current test", 312) + B +
-            B;
+            Link(5, LangString(IDS_TRACKING_TOOLTIP),
+                 LangString(IDS_DETECTION_SETTINGS) + "[nl]Rat 12 <day 3>", 312) +
+            B + B;
     html += "<table><tr><td><ilst idres=175 cx=16 cy=15 index=2>" + FormatLang(IDS_COUNT_PENDING, 4) +
             "</td><td><ilst idres=175 cx=16 cy=15 index=3>" + FormatLang(IDS_COUNT_ACQUIRED, 7) +
             "</td></tr></table>";
