@@ -193,3 +193,36 @@ convert -size 7x9 xc:magenta +antialias -fill '#3f6296' -stroke none -draw 'poly
 # Up and Down of the grouping levels, 16 x 16.
 draw "$out_b/518.png" 16 -fill '#4a6fa5' -stroke '#2c4770' -draw 'polygon 40,10 72,50 52,50 52,72 28,72 28,50 8,50'
 draw "$out_b/519.png" 16 -fill '#4a6fa5' -stroke '#2c4770' -draw 'polygon 40,70 72,30 52,30 52,8 28,8 28,30 8,30'
+
+# The grid's row icons, 15 of 16 x 16 side by side: check boxes (0-2), animal (6), test states
+# (7 pending, 8 acquired, 9 video missing, 10 analysed, 14 excluded), open and closed group (11,
+# 12), protocol (13). 3 to 5 are not used by the grid and stay empty.
+g="$tmp/grid"
+mkdir -p "$g"
+box=(-fill white -stroke '#5a6a80' -strokewidth 5 -draw 'rectangle 10,10 70,70')
+draw "$g/00.png" 16 "${box[@]}"
+draw "$g/01.png" 16 "${box[@]}" -fill none -stroke '#1d6d2e' -strokewidth 9 -draw 'polyline 20,42 34,58 62,22'
+draw "$g/02.png" 16 "${box[@]}" -fill '#4a6fa5' -stroke none -draw 'rectangle 24,24 56,56'
+for i in 03 04 05; do convert -size 16x16 xc:none "PNG32:$g/$i.png"; done
+draw "$g/06.png" 16 -fill '#b0a090' -stroke '#6d5f50' -draw 'ellipse 42,48 26,20 0,360' \
+    -draw 'circle 22,22 22,10' -draw 'circle 60,22 60,10' -fill black -stroke none -draw 'circle 34,44 34,40' \
+    -draw 'circle 50,44 50,40' -fill '#e07070' -draw 'circle 42,58 42,54'
+draw "$g/07.png" 16 -fill white -stroke '#707070' -draw 'circle 40,40 40,8' \
+    -stroke '#404040' -strokewidth 6 -draw 'line 40,40 40,18' -draw 'line 40,40 56,48'
+film=(-fill '#4a6fa5' -stroke '#2c4770' -draw 'roundrectangle 6,16 74,64 6,6'
+    -fill white -stroke none -draw 'rectangle 12,20 20,26' -draw 'rectangle 30,20 38,26'
+    -draw 'rectangle 48,20 56,26' -draw 'rectangle 64,20 70,26' -draw 'rectangle 12,54 20,60'
+    -draw 'rectangle 30,54 38,60' -draw 'rectangle 48,54 56,60' -draw 'rectangle 64,54 70,60')
+draw "$g/08.png" 16 "${film[@]}"
+draw "$g/09.png" 16 "${film[@]}" -stroke '#d02020' -strokewidth 10 -draw 'line 14,14 66,66' -draw 'line 66,14 14,66'
+draw "$g/10.png" 16 -fill '#2e9e44' -stroke '#1d6d2e' -draw 'circle 40,40 40,6' \
+    -fill none -stroke white -strokewidth 9 -draw 'polyline 22,42 36,56 60,26'
+draw "$g/11.png" 16 -fill '#f0c050' -stroke '#a07820' -draw 'polygon 6,20 30,20 36,28 74,28 74,70 6,70' \
+    -fill '#f8dc8a' -draw 'polygon 14,38 78,38 70,70 6,70'
+draw "$g/12.png" 16 -fill '#f0c050' -stroke '#a07820' -draw 'polygon 6,20 30,20 36,28 74,28 74,70 6,70'
+draw "$g/13.png" 16 -fill white -stroke '#707070' -draw 'rectangle 14,12 66,74' \
+    -fill '#8c6a3a' -stroke '#5a4020' -draw 'rectangle 28,6 52,18' \
+    -stroke '#4a6fa5' -draw 'line 24,34 56,34' -draw 'line 24,48 56,48' -draw 'line 24,62 46,62'
+draw "$g/14.png" 16 -fill white -stroke '#d02020' -strokewidth 10 -draw 'circle 40,40 40,10' \
+    -draw 'line 20,60 60,20'
+convert "$g"/{00,01,02,03,04,05,06,07,08,09,10,11,12,13,14}.png +append -strip "PNG32:$out_b/405.png"

@@ -1,0 +1,173 @@
+#include "reports/ui/ReportGridCtrl.h"
+
+#include "animals/Animal.h"
+#include "controls/BigHeaderCtrl.h"
+#include "controls/html/HtmlResources.h"
+#include "core/AppCore.h"
+#include "experiment/Experiment.h"
+#include "experiment/VideoFile.h"
+#include "protocol/Protocol.h"
+#include "testlib/TempDir.h"
+
+#include "controls/Screenshot.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/headerctrl.h>
+
+namespace
+{
+
+// Two protocols, two animals, five tests grouped by animal.
+class GridWindow : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        AppCore().m_Language.SetLocation(wxString::FromUTF8(testlib::BinDir().string()), "morvena");
+        AppCore().m_Language.SetInterfaceLanguage(1033);
+        CResourceFolder::SetDefaultFolder(wxString::FromUTF8((testlib::BinDir() / "res").string()));
+        for (auto [id, name] : {std::pair{3, "Open field"}, std::pair{4, "Maze"}})
+        {
+            auto p = std::make_unique<CProtocol>();
+            p->m_Id = id;
+            p->m_Name = name;
+            m_Exp.m_Protocols.push_back(std::move(p));
+        }
+        for (auto [id, name] : {std::pair{1, "Rex"}, std::pair{2, "Ada"}})
+        {
+            auto a = std::make_unique<CAnimal>();
+            a->m_Id = id;
+            a->m_Name = name;
+            m_Exp.m_Animals.push_back(std::move(a));
+        }
+        for (auto [id, protocol, animal, duration] :
+             {std::tuple{10, 3, 1, 300}, std::tuple{11, 3, 1, 120}, std::tuple{12, 3, 2, 600},
+              std::tuple{13, 4, 2, 60}, std::tuple{14, 4, 1, 0}})
+        {
+            auto t = std::make_unique<CInfosTest>();
+            t->m_Id = id;
+            t->m_Title = wxString::Format("Trial %d", id);
+            t->m_IdProtocol = protocol;
+            t->m_IdAnimal = animal;
+            t->m_Duration = duration;
+            t->m_Distance = duration * 12.5;
+            if (duration > 0)
+                t->m_DateAnalyse = 1700000000 + id;
+            m_Exp.m_Tests[id] = std::move(t);
+        }
+        m_Frame = new wxFrame(nullptr, wxID_ANY, "grid", wxDefaultPosition, wxSize(900, 420));
+        m_Grid = new CReportGridCtrl(m_Frame, wxID_ANY, m_Exp);
+        m_Grid->m_nCheckStyle = 2;
+        m_Grid->LoadColumnLayout(wxString());
+        m_Grid->GetModel().SetGroupBy("-1;1", -1);
+        m_Grid->BuildGroupTree(kAllProtocols, "", "");
+        m_Frame->Show();
+        Pump();
+    }
+    void TearDown() override
+    {
+        m_Frame->Destroy();
+        AppCore().m_Language.SetInterfaceLanguage(1033);
+        Pump();
+    }
+    static void Pump()
+    {
+        for (int i = 0; i < 5; ++i)
+            wxTheApp->Yield(true);
+    }
+    void ClickAt(int x, int y)
+    {
+        wxMouseEvent event(wxEVT_LEFT_DOWN);
+        event.SetPosition(wxPoint(x, y));
+        event.SetEventObject(m_Grid->GetBody());
+        m_Grid->GetBody()->ProcessWindowEvent(event);
+    }
+    // Row r's box or check, from the drawing's own geometry.
+    void ClickBox(long r)
+    {
+        const wxRect cell = m_Grid->GetCellRect(r, 0);
+        const CReportRow* row = m_Grid->GetModel().GetRowItem(int(r));
+        ClickAt(cell.x + row->m_nLevel * 16 - 8, cell.y + (cell.height - 16) / 2 + 8);
+    }
+    void ClickCheck(long r)
+    {
+        const wxRect cell = m_Grid->GetCellRect(r, 0);
+        const CReportRow* row = m_Grid->GetModel().GetRowItem(int(r));
+        ClickAt(cell.x + row->m_nLevel * 16 + 16 + 2 + 8, cell.y + cell.height / 2);
+    }
+    std::vector<wxString> Column(int column) const
+    {
+        std::vector<wxString> texts;
+        for (long i = 0; i < m_Grid->GetItemCount(); ++i)
+            texts.push_back(m_Grid->GetItemText(i, column));
+        return texts;
+    }
+
+    CExperiment m_Exp;
+    wxFrame* m_Frame = nullptr;
+    CReportGridCtrl* m_Grid = nullptr;
+};
+
+TEST_F(GridWindow, TreeRowsColumnsAndTheCompletedFilter)
+{
+    EXPECT_EQ((std::vector<wxString>{"Animals/Tests", "Maze", "Ada", "Trial 13", "Rex", "Trial 14",
+                                     "Open field", "Ada", "Trial 12", "Rex", "Trial 10", "Trial 11"}),
+              Column(0));
+    EXPECT_EQ(0, m_Grid->FindColumnById(0));
+    const int duration = m_Grid->FindColumnById(6);
+    ASSERT_GT(duration, 0);
+    EXPECT_TRUE(m_Grid->GetColumnTitle(1).StartsWith("Acquisition date"));
+    m_Grid->GetModel().m_ShowStatus[kTestAnalysed] = false;
+    m_Grid->RebuildColumns();
+    EXPECT_EQ(-1, m_Grid->FindColumnById(6)) << "measures hidden with completed tests";
+}
+
+TEST_F(GridWindow, BoxesCollapseAndChecksToggle)
+{
+    ClickBox(1);
+    EXPECT_EQ((std::vector<wxString>{"Animals/Tests", "Maze", "Open field", "Ada", "Trial 12", "Rex",
+                                     "Trial 10", "Trial 11"}),
+              Column(0));
+    ClickBox(1);
+    EXPECT_EQ(12, m_Grid->GetItemCount());
+    m_Grid->GetModel().m_bPropagateChecks = true;
+    ClickCheck(6);
+    EXPECT_EQ(1, m_Grid->GetModel().GetRowItem(8)->m_nCheck) << "the protocol's tests follow it";
+    EXPECT_EQ(2, m_Grid->GetModel().GetRowItem(0)->m_nCheck);
+    EXPECT_EQ(",12,10,11,", m_Grid->GetModel().GetCheckedTestIds());
+}
+
+TEST_F(GridWindow, HeaderClicksSortAndScreenshots)
+{
+    const int duration = m_Grid->FindColumnById(6);
+    wxHeaderCtrlEvent click(wxEVT_HEADER_CLICK, m_Grid->GetHeader()->GetId());
+    click.SetEventObject(m_Grid->GetHeader());
+    click.SetColumn(duration);
+    m_Grid->GetHeader()->ProcessWindowEvent(click);
+    EXPECT_EQ(6, m_Grid->GetModel().m_nSortColumn);
+    EXPECT_EQ((std::vector<wxString>{"Animals/Tests", "Maze", "Ada", "Trial 13", "Rex", "Trial 14",
+                                     "Open field", "Ada", "Trial 12", "Rex", "Trial 11", "Trial 10"}),
+              Column(0));
+    m_Grid->GetHeader()->ProcessWindowEvent(click);
+    EXPECT_FALSE(m_Grid->GetModel().m_bAscending);
+    EXPECT_EQ("Trial 10", Column(0)[10]);
+    m_Grid->GetModel().GetRowItem(10)->m_nCheck = 1;
+    m_Grid->SetItemState(8, CReportList::STATE_SELECTED, CReportList::STATE_SELECTED);
+    for (int language : {1033, 1036})
+    {
+        AppCore().m_Language.SetInterfaceLanguage(language);
+        LoadTestStatusTexts();
+        m_Grid->RebuildColumns();
+        m_Grid->GetModel().m_strRootText = LangString(246);
+        m_Grid->GetModel().m_Roots.front()->m_Value.m_strText = m_Grid->GetModel().m_strRootText;
+        m_Frame->Refresh();
+        m_Frame->Update();
+        Pump();
+        SaveScreenshot(m_Frame, language == 1033 ? "grid-en" : "grid-fr");
+    }
+    LoadTestStatusTexts();
+}
+
+} // namespace

@@ -1,0 +1,448 @@
+#include "reports/ui/ReportGridCtrl.h"
+
+#include "controls/BigHeaderCtrl.h"
+#include "controls/html/HtmlResources.h"
+#include "core/AppCore.h"
+#include "experiment/Experiment.h"
+#include "platform/AppMessage.h"
+#include "platform/ui/ImageConvert.h"
+#include "reports/RowColors.h"
+#include "reports/ui/MyChart.h"
+#include "results/ResultValues.h"
+
+#include "LangIds.h"
+
+#include <wx/dcclient.h>
+#include <wx/renderer.h>
+#include <wx/settings.h>
+
+namespace
+{
+
+// Shown only while completed tests are: duration, distance, speeds, acceleration, analysis date,
+// activity and inactivity.
+bool IsMeasureColumn(int id)
+{
+    return (id >= 6 && id <= 11) || id == 26 || (id >= 29 && id <= 32);
+}
+
+constexpr int kMinColumnWidth = 50;
+
+} // namespace
+
+CReportGridCtrl::CReportGridCtrl(wxWindow* parent, wxWindowID id, CExperiment& experiment)
+    : CReportList(parent, id, wxDefaultPosition, wxDefaultSize, true), m_Model(experiment)
+{
+    m_Model.m_pColumns = this;
+    m_nIcon = 16;
+    m_Images.Create(m_nIcon, m_nIcon, true);
+    const wxBitmap strip = platform::MatToBitmap(CResourceFolder::Default().LoadBitmap(405));
+    if (strip.IsOk())
+        for (int x = 0; x + m_nIcon <= strip.GetWidth(); x += m_nIcon)
+            m_Images.Add(strip.GetSubBitmap(wxRect(x, 0, m_nIcon, m_nIcon)));
+    SetRowHeight(std::max(GetCharHeight() + 4, m_nIcon + 2));
+    GetHeader()->Bind(wxEVT_HEADER_CLICK,
+                      [this](wxHeaderCtrlEvent& event)
+                      {
+                          const int index = event.GetColumn();
+                          if (m_Model.m_bSortingEnabled && index >= 0 &&
+                              index < static_cast<int>(m_Model.m_DisplayedColumns.size()))
+                              SortByColumn(m_Model.m_DisplayedColumns[static_cast<std::size_t>(index)]);
+                      });
+}
+
+bool CReportGridCtrl::HasColumn(int id) const
+{
+    return FindColumnInArray(m_Columns, id) != nullptr;
+}
+
+wxString CReportGridCtrl::GetColumnText(int id, const CInfosTest& test) const
+{
+    const tColVisible* column = FindColumnInArray(m_Columns, id);
+    return column ? column->GetAlertText(test) : wxString();
+}
+
+// Columns
+
+void CReportGridCtrl::SetTitleColumnOnly()
+{
+    m_Model.m_pResults = nullptr;
+    m_Columns.clear();
+    auto column = std::make_unique<tColVisible>();
+    column->m_nId = 0;
+    column->m_nAlign = 0;
+    column->m_nWidth = 400;
+    m_Columns.push_back(std::move(column));
+    RebuildColumns();
+}
+
+void CReportGridCtrl::LoadColumnLayout(const wxString& layout)
+{
+    m_Model.m_pResults = nullptr;
+    const wxString& defaults = m_Model.m_bResultsMode ? kReportGridDefaultLayout : kTestsGridDefaultLayout;
+    const wxString text = layout.empty() ? defaults : layout;
+    ColumnArrayFromText(text, m_Columns, &m_Model.m_Experiment.m_Fields);
+    if (text != defaults)
+        for (const wxString& record : wxSplit(defaults, '|', '\0'))
+        {
+            const std::unique_ptr<tColVisible> column = tColVisible::FromText(record);
+            if (column && !FindColumnInArray(m_Columns, column->m_nId))
+                ColumnArrayAddRecord(m_Columns, record, &m_Model.m_Experiment.m_Fields);
+        }
+    if (!m_Model.m_bResultsMode)
+        for (const auto& field : m_Model.m_Experiment.m_Fields)
+            if (!FindColumnInArray(m_Columns, field->m_Id + 100))
+            {
+                auto column = std::make_unique<tColVisible>();
+                column->m_nId = field->m_Id + 100;
+                column->m_nWidth = 100;
+                column->m_nAlign = field->m_Type == kFieldChoice || field->m_Type == kFieldZoneChoice ? 2 : 1;
+                m_Columns.push_back(std::move(column));
+            }
+    RebuildColumns();
+}
+
+void CReportGridCtrl::BuildResultColumns(tResultsModel* model)
+{
+    m_Model.m_pResults = model;
+    m_Columns.clear();
+    auto name = std::make_unique<tColVisible>();
+    name->m_nId = 0;
+    name->m_nAlign = 0;
+    name->m_nWidth = 150;
+    m_Columns.push_back(std::move(name));
+    int lines = 1;
+    if (model)
+        for (std::size_t i = 0; i < model->m_Columns.size(); ++i)
+        {
+            auto column = std::make_unique<tColVisible>();
+            column->m_nId = 1000 + static_cast<int>(i);
+            column->m_nAlign = 2;
+            column->m_nWidth = 100;
+            m_Columns.push_back(std::move(column));
+            lines = std::max(lines, static_cast<int>(model->m_Columns[i].m_Title.Freq('\n')) + 1);
+        }
+    GetHeader()->SetLineCount(std::min(lines, 3));
+    RebuildColumns();
+}
+
+void CReportGridCtrl::AddFieldColumn(int idField)
+{
+    const CField* field = m_Model.m_Experiment.FindField(idField);
+    if (!field)
+        return;
+    auto column = std::make_unique<tColVisible>();
+    column->m_nId = idField + 100;
+    column->m_nWidth = 100;
+    column->m_nAlign = field->m_Type == kFieldChoice || field->m_Type == kFieldZoneChoice ? 2 : 1;
+    m_Columns.push_back(std::move(column));
+    RebuildColumns();
+}
+
+void CReportGridCtrl::RemoveFieldColumn(int idField)
+{
+    for (std::size_t i = 1; i < m_Columns.size(); ++i)
+        if (m_Columns[i]->m_nId == idField + 100)
+        {
+            m_Columns.erase(m_Columns.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+    RebuildColumns();
+}
+
+void CReportGridCtrl::RebuildColumns()
+{
+    Freeze();
+    DeleteAllColumns();
+    m_Model.m_DisplayedColumns.clear();
+    for (const auto& column : m_Columns)
+    {
+        if (!column->m_bVisible || (!m_Model.m_ShowStatus[kTestAnalysed] && IsMeasureColumn(column->m_nId)))
+            continue;
+        m_Model.m_DisplayedColumns.push_back(column->m_nId);
+        const int align = column->m_nAlign == 1   ? ALIGN_RIGHT
+                          : column->m_nAlign == 2 ? ALIGN_CENTRE
+                                                  : ALIGN_LEFT;
+        InsertColumn(GetColumnCount(), wxString(), align, column->m_nWidth);
+    }
+    InsertHeaderColumns();
+    Thaw();
+    Refresh();
+}
+
+void CReportGridCtrl::InsertHeaderColumns()
+{
+    for (std::size_t i = 0; i < m_Model.m_DisplayedColumns.size(); ++i)
+    {
+        const int id = m_Model.m_DisplayedColumns[i];
+        wxString title;
+        if (id < 1000)
+            title = GetListColumnTitle(m_Columns, id, false, &m_Model.m_Experiment.m_Fields);
+        else if (m_Model.m_pResults &&
+                 static_cast<std::size_t>(id - 1000) < m_Model.m_pResults->m_Columns.size())
+            title = m_Model.m_pResults->m_Columns[static_cast<std::size_t>(id - 1000)].m_Title;
+        SetColumnTitle(static_cast<int>(i), title.Left(255));
+    }
+    m_Model.m_strRootText = LangString(IDS_ANIMALS_TESTS);
+}
+
+int CReportGridCtrl::FindColumnById(int id) const
+{
+    const auto& ids = m_Model.m_DisplayedColumns;
+    const auto it = std::find(ids.begin(), ids.end(), id);
+    return it == ids.end() ? -1 : static_cast<int>(it - ids.begin());
+}
+
+void CReportGridCtrl::OnColumnResized(int column, int width)
+{
+    if (width < kMinColumnWidth)
+    {
+        width = kMinColumnWidth;
+        SetColumnWidth(column, width);
+    }
+    if (column >= 0 && column < static_cast<int>(m_Model.m_DisplayedColumns.size()))
+        if (tColVisible* object =
+                FindColumnInArray(m_Columns, m_Model.m_DisplayedColumns[static_cast<std::size_t>(column)]))
+            object->m_nWidth = width;
+    CReportList::OnColumnResized(column, width);
+}
+
+// Rows
+
+int CReportGridCtrl::BuildGroupTree(int idProtocol, const wxString& include, const wxString& exclude)
+{
+    const int count = m_Model.BuildGroupTree(idProtocol, include, exclude);
+    RefillRows();
+    return count;
+}
+
+void CReportGridCtrl::DeleteAllRows()
+{
+    m_Model.DeleteAllRows();
+    SetItemCount(0);
+    Refresh();
+}
+
+void CReportGridCtrl::RefillRows()
+{
+    SetItemCount(static_cast<long>(m_Model.m_DisplayedRows.size()));
+    GetBody()->Refresh();
+}
+
+void CReportGridCtrl::SortByColumn(int idColumn)
+{
+    if (!m_Model.SortByColumn(idColumn))
+        return;
+    GetHeader()->ShowSortIndicator(FindColumnById(m_Model.m_nSortColumn), m_Model.m_bAscending);
+    RefillRows();
+}
+
+void CReportGridCtrl::ChartChanged(bool changed)
+{
+    if (changed && m_pChart)
+        m_pChart->Rescale();
+}
+
+wxString CReportGridCtrl::OnGetItemText(long item, int column) const
+{
+    if (column < 0 || column >= static_cast<int>(m_Model.m_DisplayedColumns.size()))
+        return wxString();
+    return m_Model.GetCellText(m_Model.GetRowItem(static_cast<int>(item)),
+                               m_Model.m_DisplayedColumns[static_cast<std::size_t>(column)], true);
+}
+
+int CReportGridCtrl::FirstColumnWidth() const
+{
+    return GetColumnCount() > 0 ? GetColumnWidth(0) : 0;
+}
+
+wxString CReportGridCtrl::FitText(wxDC& dc, const wxString& text, int width, int margin)
+{
+    if (text.empty() || dc.GetTextExtent(text).x + margin < width)
+        return text;
+    const int dots = dc.GetTextExtent("...").x;
+    wxString shortened = text;
+    while (shortened.length() > 1 && dc.GetTextExtent(shortened).x + dots + margin >= width)
+        shortened.RemoveLast();
+    return shortened + "...";
+}
+
+void CReportGridCtrl::DrawTreeLines(wxDC& dc, const CReportRow& row, const wxRect& rect)
+{
+    const int w = m_nIcon;
+    const int h = m_nIcon;
+    const int firstEnd = rect.x + FirstColumnWidth() - 2;
+    auto xOf = [&](int level) { return rect.x + level * w - w / 2; };
+    const int mid = rect.y + (rect.height - h) / 2 + w / 2;
+    dc.SetPen(wxPen(wxColour(192, 192, 192)));
+    if (const CReportRow* parent = row.m_pParent)
+    {
+        const bool last = parent->m_Children.back().get() == &row;
+        const int x = xOf(row.m_nLevel);
+        dc.DrawLine(x, rect.y, x, last ? mid : rect.GetBottom() + 1);
+        dc.DrawLine(x, mid, std::min(x + w / 2, firstEnd), mid);
+        // Ancestors whose later children are shown below continue their lines past the row.
+        const CReportRow* child = parent;
+        for (const CReportRow* up = parent->m_pParent; up; child = up, up = up->m_pParent)
+            if (up->m_Children.back().get() != child)
+            {
+                const int ax = xOf(child->m_nLevel);
+                dc.DrawLine(ax, rect.y, ax, rect.GetBottom() + 1);
+            }
+    }
+    if (!row.HasChildren())
+        return;
+    const int x = xOf(row.m_nLevel);
+    const int bw = w / 2 + 3;
+    const int bh = h / 2 + 3;
+    dc.SetPen(wxPen(wxColour(198, 198, 198)));
+    dc.SetBrush(*wxWHITE_BRUSH);
+    dc.DrawRectangle(x - bw / 2, mid - bh / 2, bw, bh);
+    dc.SetPen(*wxBLACK_PEN);
+    dc.DrawLine(x - 2, mid, x + 3, mid);
+    if (row.m_bCollapsed)
+    {
+        dc.DrawLine(x, mid - 2, x, mid + 3);
+    }
+    else
+    {
+        dc.SetPen(wxPen(wxColour(192, 192, 192)));
+        dc.DrawLine(x + w, rect.y + (rect.height - h) / 2 + h, x + w, rect.GetBottom() + 1);
+    }
+}
+
+void CReportGridCtrl::DrawRow(wxDC& dc, long item, const wxRect& rect)
+{
+    const CReportRow* row = m_Model.GetRowItem(static_cast<int>(item));
+    if (!row)
+        return;
+    const bool selected = GetItemState(item, STATE_SELECTED) != 0;
+    const wxColour window = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
+    const wxColour back = selected ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT) : window;
+    const wxColour text =
+        wxSystemSettings::GetColour(selected ? wxSYS_COLOUR_HIGHLIGHTTEXT : wxSYS_COLOUR_WINDOWTEXT);
+    wxFont font = GetFont();
+    if (m_Model.m_pResults && !row->IsTest())
+    {
+        const auto& flags = m_Model.m_Experiment.m_ReportsFont;
+        if (flags[0])
+            font.MakeBold();
+        if (flags[1])
+            font.MakeItalic();
+    }
+    dc.SetFont(font);
+
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(window));
+    dc.DrawRectangle(rect.x, rect.y, FirstColumnWidth(), rect.height);
+    DrawTreeLines(dc, *row, rect);
+    const int firstEnd = rect.x + FirstColumnWidth() - 2;
+    const int iconY = rect.y - 1 + (rect.height - m_nIcon) / 2;
+    int x = rect.x + row->m_nLevel * m_nIcon;
+    const int icon = m_Model.GetItemImage(row);
+    if (icon >= 0)
+    {
+        if (icon < m_Images.GetImageCount() && x + m_nIcon <= firstEnd)
+            m_Images.Draw(icon, dc, x, iconY, wxIMAGELIST_DRAW_TRANSPARENT);
+        x += m_nIcon;
+    }
+    x += 2;
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(back));
+    dc.DrawRectangle(x, rect.y, rect.GetRight() + 1 - x, rect.height);
+    if (m_nCheckStyle == 2 && row->m_pParent)
+    {
+        if (x + m_nIcon <= firstEnd && row->m_nCheck >= 0 && row->m_nCheck < m_Images.GetImageCount())
+            m_Images.Draw(row->m_nCheck, dc, x, iconY, wxIMAGELIST_DRAW_TRANSPARENT);
+        if (m_Model.m_pResults && row->m_nCheck == 1 && rect.x + 17 >= 0)
+        {
+            const COLORREF colour = GetRowColor(*m_Model.m_pResults, row->m_Value.m_nResultRow,
+                                                m_Model.GetRowTest(row) != nullptr);
+            dc.SetPen(*wxTRANSPARENT_PEN);
+            dc.SetBrush(wxBrush(wxColour(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF)));
+            dc.DrawRectangle(rect.x + 3, rect.y + 2, 12, 13);
+        }
+        x += m_nIcon;
+    }
+    x += 2;
+    dc.SetTextForeground(text);
+    if (m_Model.m_DisplayedColumns.empty())
+        return;
+    const wxString first = FitText(dc, OnGetItemText(item, 0), firstEnd - x, 0);
+    {
+        wxDCClipper clip(dc, wxRect(x, rect.y, std::max(0, firstEnd - x), rect.height));
+        dc.DrawText(first, x, rect.y + (rect.height - dc.GetCharHeight()) / 2);
+    }
+    for (int column = 1; column < GetColumnCount(); ++column)
+    {
+        if (m_Model.m_pResults && !row->m_pParent)
+            break;
+        const wxRect cell = GetCellRect(item, column);
+        const wxString full = OnGetItemText(item, column);
+        if (full.empty())
+            continue;
+        const wxString shown = FitText(dc, full, cell.width, 12);
+        wxRect inner = cell;
+        inner.Deflate(6, 0);
+        wxDCClipper clip(dc, cell);
+        int align = wxALIGN_CENTRE_VERTICAL;
+        if (shown == full && GetColumnAlign(column) == ALIGN_RIGHT)
+            align |= wxALIGN_RIGHT;
+        else if (shown == full && GetColumnAlign(column) == ALIGN_CENTRE)
+            align |= wxALIGN_CENTRE_HORIZONTAL;
+        dc.DrawLabel(shown, inner, align);
+    }
+}
+
+bool CReportGridCtrl::OnBodyLeftDown(const wxMouseEvent& event, long item, int)
+{
+    CReportRow* row = m_Model.GetRowItem(static_cast<int>(item));
+    if (!row)
+        return false;
+    const wxRect rect = GetCellRect(item, 0);
+    const int x = event.GetX();
+    const int y = event.GetY();
+    if (m_nCheckStyle == 2 && row->m_pParent)
+    {
+        const int x0 = rect.x + row->m_nLevel * m_nIcon + (m_Model.GetItemImage(row) >= 0 ? m_nIcon : 0) + 2;
+        if (x > x0 && x < x0 + m_nIcon)
+        {
+            ChartChanged(m_Model.ToggleCheck(row));
+            GetBody()->Refresh();
+            return false;
+        }
+        if (m_Model.m_pResults && row->m_nCheck == 1 && rect.x + 17 >= 0 && x >= rect.x + 3 &&
+            x < rect.x + 15 && y >= rect.y + 2 && y < rect.y + 15)
+        {
+            platform::PostAppMessage(GetParent(), kMsgGridColourMark, row->m_nDisplayRow, 0);
+            return false;
+        }
+    }
+    if (!row->HasChildren())
+        return false;
+    const int bx = rect.x + row->m_nLevel * m_nIcon - m_nIcon / 2;
+    const int mid = rect.y + (rect.height - m_nIcon) / 2 + m_nIcon / 2;
+    const int half = (m_nIcon / 2 + 3) / 2;
+    if (std::abs(x - bx) > half || std::abs(y - mid) > half)
+        return false;
+    const bool changed = row->m_bCollapsed ? m_Model.ExpandRow(row) : m_Model.CollapseRow(row);
+    RefillRows();
+    ChartChanged(changed);
+    return true;
+}
+
+void CReportGridCtrl::OnBodyKeyDown(wxKeyEvent& event)
+{
+    if (event.GetKeyCode() != WXK_SPACE || m_nCheckStyle != 2)
+    {
+        CReportList::OnBodyKeyDown(event);
+        return;
+    }
+    const std::vector<long> selected = GetSelectedItems();
+    if (!selected.empty())
+        if (CReportRow* row = m_Model.GetRowItem(static_cast<int>(selected.front())))
+        {
+            ChartChanged(m_Model.ToggleCheck(row));
+            GetBody()->Refresh();
+        }
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+// The grid of tests and of results: a self-drawn list whose rows are the report grid model's tree
+// (protocols, animals, choices of list fields, tests), with tree lines and boxes, row icons,
+// check boxes and colour marks, column layouts of the list-column model, and sorting by a click
+// on a column title. The tests list, the results page, the filter pages, the batch dialog and the
+// video-use page each own one.
+
+#include "controls/ColVisible.h"
+#include "controls/ReportList.h"
+#include "reports/ReportGridModel.h"
+
+#include <wx/imaglist.h>
+
+class CExperiment;
+class CMyChart;
+
+// The grid tells its parent a click on a row's colour mark; the row travels by value.
+inline constexpr int kMsgGridColourMark = 0x8000 + 11;
+
+class CReportGridCtrl : public CReportList, private IReportColumnSource
+{
+public:
+    CReportGridCtrl(wxWindow* parent, wxWindowID id, CExperiment& experiment);
+
+    CReportGridModel& GetModel() { return m_Model; }
+    const CColumnArray& GetColumns() const { return m_Columns; }
+    // Where the chart of the results page is repainted when series change; may be null.
+    void SetChart(CMyChart* chart) { m_pChart = chart; }
+
+    void SetTitleColumnOnly();
+    // A saved layout (empty: the default of the grid's mode), completed by the default's columns.
+    void LoadColumnLayout(const wxString& layout);
+    void BuildResultColumns(tResultsModel* model);
+    void AddFieldColumn(int idField);
+    void RemoveFieldColumn(int idField);
+    void RebuildColumns();
+    // Index among the displayed columns; -1 when absent.
+    int FindColumnById(int id) const;
+
+    int BuildGroupTree(int idProtocol, const wxString& include, const wxString& exclude);
+    void DeleteAllRows();
+    // The list again from the model's displayed rows.
+    void RefillRows();
+    void SortByColumn(int idColumn);
+
+    // 2: a check box in front of every row but the roots.
+    int m_nCheckStyle = 0;
+
+protected:
+    wxString OnGetItemText(long item, int column) const override;
+    void DrawRow(wxDC& dc, long item, const wxRect& rect) override;
+    bool OnBodyLeftDown(const wxMouseEvent& event, long item, int column) override;
+    void OnBodyKeyDown(wxKeyEvent& event) override;
+    void OnColumnResized(int column, int width) override;
+
+private:
+    bool HasColumn(int id) const override;
+    wxString GetColumnText(int id, const CInfosTest& test) const override;
+
+    void InsertHeaderColumns();
+    void DrawTreeLines(wxDC& dc, const CReportRow& row, const wxRect& rect);
+    // The first column's text shortened only when it does not fit strictly.
+    static wxString FitText(wxDC& dc, const wxString& text, int width, int margin);
+    void ChartChanged(bool changed);
+    int FirstColumnWidth() const;
+
+    CReportGridModel m_Model;
+    CColumnArray m_Columns;
+    wxImageList m_Images;
+    CMyChart* m_pChart = nullptr;
+    int m_nIcon = 16;
+};
