@@ -335,6 +335,9 @@ TEST(TrackBlob, OldOutlineText)
         {"", {}},
         {";;;", {}},
         {"x;7", {{0, 7}}},
+        // Each piece by its leading integer, saturated to int.
+        {" 12abc;-4", {{12, -4}}},
+        {"99999999999;-99999999999", {{2147483647, -2147483647 - 1}}},
         // Points on one line are simplified away.
         {"0;0;10;0;20;0;30;0;30;30", {{0, 0}, {30, 0}, {30, 30}}},
     };
@@ -344,7 +347,15 @@ TEST(TrackBlob, OldOutlineText)
         p.Contour = {{9, 9}};
         ParseContourPoints(p, c.text);
         EXPECT_EQ(p.Contour, c.expected) << c.text;
+        tMyPoint q;
+        q.Contour = {{9, 9}};
+        ParseContourPoints(q, wxString::FromUTF8(c.text));
+        EXPECT_EQ(q.Contour, c.expected) << c.text;
     }
+    tMyPoint none;
+    none.Contour = {{9, 9}};
+    ParseContourPoints(none, static_cast<const char*>(nullptr));
+    EXPECT_TRUE(none.Contour.empty());
 }
 
 } // namespace

@@ -7,6 +7,9 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <optional>
@@ -274,23 +277,34 @@ std::vector<std::uint8_t> EncodePointsBlobFixed(const CTestTrack& track)
 
 void ParseContourPoints(tMyPoint& sample, const wxString& text)
 {
+    ParseContourPoints(sample, text.utf8_str().data());
+}
+
+void ParseContourPoints(tMyPoint& sample, const char* text)
+{
     sample.Contour.clear();
+    // Old files hold an outline a frame: read in place, without a text per number.
     std::vector<cv::Point> points;
-    CStringTokenizer pieces(text, ";");
     bool haveX = false;
     int x = 0;
-    while (pieces.HasMore())
+    for (const char* piece = text; piece && *piece;)
     {
-        const wxString piece = pieces.NextString();
-        if (piece.empty())
-            continue;
-        bool end = false;
-        const int v = CStringTokenizer(piece, ";").NextInt(end);
-        if (haveX)
-            points.emplace_back(x, v);
-        else
-            x = v;
-        haveX = !haveX;
+        const char* end = std::strchr(piece, ';');
+        if (end != piece)
+        {
+            // The number stops at the separator; saturated as the record readers do.
+            const long long read = std::strtoll(piece, nullptr, 10);
+            const int v = static_cast<int>(std::clamp<long long>(read, std::numeric_limits<int>::min(),
+                                                                 std::numeric_limits<int>::max()));
+            if (haveX)
+                points.emplace_back(x, v);
+            else
+                x = v;
+            haveX = !haveX;
+        }
+        if (!end)
+            break;
+        piece = end + 1;
     }
     if (haveX)
         points.emplace_back(x, 0);

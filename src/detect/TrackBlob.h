@@ -27,8 +27,11 @@ bool DecodePointsBlob(CTestTrack& track, std::span<const std::uint8_t> points,
 // 24 bytes per sample, then its outline; little-endian; no header, no head. Empty for an empty track.
 std::vector<std::uint8_t> EncodePointsBlobFixed(const CTestTrack& track);
 
-// The Contour column of an old point table: x;y;x;y..., simplified as a closed outline.
+// The Contour column of an old point table: x;y;x;y..., simplified as a closed outline. Empty
+// pieces are skipped; each other piece is read as its leading integer (0 when it has none).
 void ParseContourPoints(tMyPoint& sample, const wxString& text);
+// The same on the column's UTF-8 text as SQLite gives it; null reads as empty.
+void ParseContourPoints(tMyPoint& sample, const char* text);
 
 // The ListePoints blob of a video with one time per frame (empty when there is none).
 std::vector<std::uint8_t> EncodeFrameTimesBlob(std::span<const std::uint32_t> times);
