@@ -374,27 +374,68 @@ void ReportStepFailure(int code, const wxString& message)
 
 void UpgradePointTablesToBlobs(SQLite::Database& db, int idTest)
 {
+    if (db.m_nLastError != SQLITE_OK)
+        return;
     const wxString table = wxString::Format("Test_%d", idTest);
+    // A row a frame: read straight from the statement, each column found once by its name,
+    // rather than as a table of texts looked up by name row after row.
+    const std::string sql = ("select * from " + table + " order by NumFrame asc").utf8_string();
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(db.GetHandle(), sql.c_str(), -1, &raw, nullptr);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
+    if (rc != SQLITE_OK)
+    {
+        db.SetError(rc, wxString::FromUTF8(sqlite3_errmsg(db.GetHandle())));
+        return;
+    }
+    enum Column
+    {
+        NUM_FRAME,
+        MILLI_SEC,
+        IMG_X,
+        IMG_Y,
+        BLOB_LEFT,
+        BLOB_TOP,
+        BLOB_RIGHT,
+        BLOB_BOTTOM,
+        CONTOUR,
+        COLUMN_COUNT
+    };
+    static const char* const kNames[COLUMN_COUNT] = {
+        "NumFrame", "MilliSec", "ImgX", "ImgY", "BlobLeft", "BlobTop", "BlobRight", "BlobBottom", "Contour"};
+    int index[COLUMN_COUNT];
+    std::fill(std::begin(index), std::end(index), -1);
+    for (int i = 0; i < sqlite3_column_count(raw); ++i)
+        for (int c = 0; c < COLUMN_COUNT; ++c)
+            if (index[c] < 0 && sqlite3_stricmp(sqlite3_column_name(raw, i), kNames[c]) == 0)
+                index[c] = i;
+    // Missing values count as 0.
+    auto value = [&](Column c) { return index[c] < 0 ? 0 : sqlite3_column_int(raw, index[c]); };
     CTestTrack track;
-    SQLite::TablePtr rows = Select(db, "select * from " + table + " order by NumFrame asc");
-    if (rows.MoveFirst())
-        do
-        {
-            tMyPoint sample;
-            sample.Reset();
-            sample.NumFrame = rows->GetInt("NumFrame");
-            sample.MilliSec = rows->GetInt("MilliSec");
-            sample.ImgX = rows->GetInt("ImgX");
-            sample.ImgY = rows->GetInt("ImgY");
-            sample.BlobLeft = rows->GetInt("BlobLeft");
-            sample.BlobTop = rows->GetInt("BlobTop");
-            sample.BlobRight = rows->GetInt("BlobRight");
-            sample.BlobBottom = rows->GetInt("BlobBottom");
-            ParseContourPoints(sample, rows->GetString("Contour"));
-            track.AddPoint(sample, true);
-        } while (rows->MoveNext());
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW)
+    {
+        tMyPoint sample;
+        sample.Reset();
+        sample.NumFrame = value(NUM_FRAME);
+        sample.MilliSec = value(MILLI_SEC);
+        sample.ImgX = value(IMG_X);
+        sample.ImgY = value(IMG_Y);
+        sample.BlobLeft = value(BLOB_LEFT);
+        sample.BlobTop = value(BLOB_TOP);
+        sample.BlobRight = value(BLOB_RIGHT);
+        sample.BlobBottom = value(BLOB_BOTTOM);
+        const unsigned char* contour =
+            index[CONTOUR] < 0 ? nullptr : sqlite3_column_text(raw, index[CONTOUR]);
+        ParseContourPoints(sample, reinterpret_cast<const char*>(contour));
+        track.AddPoint(sample, true);
+    }
+    if (rc != SQLITE_DONE)
+    {
+        db.SetError(rc, wxString::FromUTF8(sqlite3_errmsg(db.GetHandle())));
+        return;
+    }
     const std::vector<std::uint8_t> blob = EncodePointsBlobFixed(track);
-    if (!blob.empty() && db.m_nLastError == SQLITE_OK)
+    if (!blob.empty())
         db.WriteBlob("update Tests set PointsAnalyse=? where Id=?", blob, {idTest});
     Run(db, "Drop table if exists " + table);
 }
@@ -656,6 +697,9 @@ bool UpgradeExperimentDb(SQLite::Database& db, CExperiment& experiment, CUpgrade
     }
     experiment.m_nVersionBeforeUpgrade = version;
     db.m_nLastError = SQLITE_OK;
+    // The steps rewrite most of the file in one transaction: with the default page cache its
+    // pages would be written out and read back many times before the commit.
+    db.Execute("PRAGMA cache_size=-32768");
     {
         // The rebuild's speeds follow the smoothing the file stores.
         SQLite::TablePtr t = db.Query("select Value from Infos where Name='Smooth'");
