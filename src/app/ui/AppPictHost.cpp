@@ -20,6 +20,7 @@ public:
     bool IsRecording() const override { return m_App.m_nRecordingState != 0; }
     bool IsPaneTask() const override { return m_App.m_nEditState != 0; }
     wxWindow* GetMainWindow() const override { return m_App.GetMainFrame(); }
+    bool IsDebugPictMenu() const override { return m_App.m_bDebugPictMenu; }
     CVideoEngine* GetEngine() override
     {
         const CMainFrame* frame = m_App.GetMainFrame();

@@ -9,6 +9,8 @@
 #include "platform/AppMessage.h"
 #include "video/VideoEngine.h"
 #include "video/ui/MyPict.h"
+#include "video/ui/PictMenu.h"
+#include "video/ui/ViewVideo.h"
 
 #include "LangIds.h"
 
@@ -79,7 +81,14 @@ void CChildView::CreatePages()
             // Until the current-test view exists, the page is the main picture itself.
             m_pTestPicture = new CMyPict(this, id);
             m_pTestPicture->m_nOwnerKind = 0;
+            InstallPictMenu(*m_pTestPicture);
             window = m_pTestPicture;
+        }
+        else if (page == PAGE_VIDEO)
+        {
+            auto* video = new CViewVideo(this, id);
+            video->SetNotifyWindow(m_pFrame);
+            window = video;
         }
         else
             window = new CViewDummy(this, id);
@@ -88,6 +97,11 @@ void CChildView::CreatePages()
             window->Hide();
         m_pPages[page] = window;
     }
+}
+
+CViewVideo* CChildView::GetVideoPage() const
+{
+    return dynamic_cast<CViewVideo*>(m_pPages[PAGE_VIDEO]);
 }
 
 CViewHome* CChildView::GetHomePage() const
@@ -204,6 +218,11 @@ void CChildView::StopVideoOfPage(int page)
 {
     if (page != PAGE_TEST && page != PAGE_VIDEO)
         return;
+    if (CViewVideo* video = page == PAGE_VIDEO ? GetVideoPage() : nullptr)
+    {
+        video->GetEngine().SetPositionText(nullptr, 0.0);
+        video->GetEngine().StopThreads();
+    }
     // The engine of the page left (the application's on the current-test page, the video page's
     // own on the video page) closes its camera or stops its playback here once it exists; a
     // camera video not recorded yet is then reset and the current video reopened.

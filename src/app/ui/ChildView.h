@@ -7,6 +7,7 @@
 
 class CMainFrame;
 class CMyPict;
+class CViewVideo;
 class CVideoEngine;
 class CViewHome;
 struct CAppState;
@@ -58,6 +59,8 @@ public:
     CVideoEngine* GetEngine() const { return m_pEngine; }
     // The current-test page's picture, the main picture of the program.
     CMyPict* GetTestPicture() const { return m_pTestPicture; }
+    // The video page, with its own engine.
+    CViewVideo* GetVideoPage() const;
 
     // Offers a command to the page shown, then to the view; true when one of them handled it.
     bool RouteCommand(wxEvent& event);

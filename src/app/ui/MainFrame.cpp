@@ -12,6 +12,8 @@
 #include "core/AppMessages.h"
 #include "platform/AppMessage.h"
 #include "platform/Settings.h"
+#include "video/ui/MyPict.h"
+#include "video/ui/ViewVideo.h"
 
 #include "LangIds.h"
 
@@ -218,6 +220,23 @@ bool CMainFrame::CreatePanes()
     auto* video = new CPaneVideo(m_pDockHost, app ? &app->m_Experiment : nullptr);
     video->GetInfos()->m_isRecording = [this] { return m_State.m_nRecordingState != 0; };
     video->GetInfos()->m_isPaneTask = [this] { return m_State.m_nEditState != 0; };
+    // The engine of the page shown: the video page's own on page 7, the application's on page 4.
+    video->GetInfos()->m_engineOfPage = [this]() -> CVideoEngine*
+    {
+        if (!m_pChildView)
+            return nullptr;
+        if (m_pChildView->GetPage() == CChildView::PAGE_VIDEO && m_pChildView->GetVideoPage())
+            return &m_pChildView->GetVideoPage()->GetEngine();
+        return m_pChildView->GetPage() == CChildView::PAGE_TEST ? m_pChildView->GetEngine() : nullptr;
+    };
+    if (CViewVideo* page = m_pChildView ? m_pChildView->GetVideoPage() : nullptr)
+    {
+        CViewVideoInfos* infos = video->GetInfos();
+        page->m_isRecording = [this] { return m_State.m_nRecordingState != 0; };
+        page->m_setRecordStatus = [infos](const wxString* text) { return infos->SetRecordStatus(text); };
+        page->m_rebuildInfos = [infos] { infos->BuildVideoInfosHtml(); };
+        infos->m_invalidatePicture = [page] { page->GetPicture()->Refresh(); };
+    }
     m_pVideoPane = video;
     for (CMyDockablePane* pane :
          {m_pWorkspacePane, m_pDisplayPane, static_cast<CMyDockablePane*>(m_pTestPane),

@@ -39,6 +39,8 @@ public:
     virtual CVideoEngine* GetEngine() = 0;
     // The speed curves follow a new track of the main picture.
     virtual void OnMainTrackChanged() {}
+    // The debug settings' "Debug Pict Menu": the picture's diagnostic commands.
+    virtual bool IsDebugPictMenu() const { return false; }
 };
 
 // The installed host, never null: a default that knows no experiment and no run stands in.

@@ -298,9 +298,14 @@ void CViewCmdBar::BuildMenus()
     m_menuZoom->Append(platform::ToMenuId(kZoomIn), "Zoom +");
     m_menuZoom->Append(platform::ToMenuId(kZoomOut), "Zoom -");
     TranslateMenu(db, m_menuZoom.get(), kPictMenuId);
+    AppendZoomSteps(m_menuZoom.get());
+}
+
+void AppendZoomSteps(wxMenu* menu)
+{
     for (std::size_t i = 0; i < kZoomPercents.size(); ++i)
-        m_menuZoom->Append(platform::ToMenuId(kZoomFirstStep + static_cast<int>(i)),
-                           wxString::Format("%d %%", kZoomPercents[i]));
+        menu->Append(platform::ToMenuId(CViewCmdBar::kZoomFirstStep + static_cast<int>(i)),
+                     wxString::Format("%d %%", kZoomPercents[i]));
 }
 
 void CViewCmdBar::SetTooltips()

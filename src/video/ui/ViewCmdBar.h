@@ -69,6 +69,9 @@ struct tCmdBarContext
 // button's visibility.
 tCmdBarButtons ApplySourceState(tCmdBarButtons buttons, std::int64_t mask, const tCmdBarContext& context);
 
+// The zoom table's steps, "%d %%" under the commands from 32941 (as menu ids).
+void AppendZoomSteps(wxMenu* menu);
+
 class CViewCmdBar : public wxPanel
 {
 public:

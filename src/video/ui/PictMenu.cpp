@@ -1,0 +1,211 @@
+#include "video/ui/PictMenu.h"
+
+#include "controls/Translate.h"
+#include "core/AppCore.h"
+#include "core/AppMessages.h"
+#include "experiment/Experiment.h"
+#include "experiment/ImportPositions.h"
+#include "platform/UiServices.h"
+#include "video/VideoEngine.h"
+#include "video/ui/MyPict.h"
+#include "video/ui/PictHost.h"
+#include "zones/DrawObj.h"
+
+#include <LangIds.h>
+
+#include <opencv2/imgcodecs.hpp>
+
+#include "platform/ui/MenuIds.h"
+#include "video/ui/ViewCmdBar.h"
+#include <algorithm>
+
+#include <wx/menu.h>
+
+namespace
+{
+
+constexpr int kPictMenuId = 341;
+
+void Add(wxMenu* menu, int command, const wxString& text, wxItemKind kind = wxITEM_NORMAL)
+{
+    menu->Append(platform::ToMenuId(command), text, wxString(), kind);
+}
+
+} // namespace
+
+bool PictMenuOpens(int mode)
+{
+    return mode == 0 || mode == 1 || mode == 3 || mode == 6 || mode == 7 || mode == 8 || mode == 10;
+}
+
+bool IsDiagnosticCommand(int command)
+{
+    return command == kPictDebugDialog || command == kPictZoneDistances || command == kPictExportFrames ||
+           command == kPictImportPositions || command == kPictRecordInfo || command == kPictFrameCaption ||
+           command == kPictAddVideo;
+}
+
+std::unique_ptr<wxMenu> BuildPictMenu(const tPictMenuContext& c)
+{
+    // The entries as the menu resource holds them; the texts come from the language database.
+    auto menu = std::make_unique<wxMenu>();
+    auto* zoom = new wxMenu;
+    Add(zoom, kPictZoomFit, "Ajuster");
+    Add(zoom, kPictZoomIn, "Zoom +");
+    Add(zoom, kPictZoomOut, "Zoom -");
+    menu->AppendSubMenu(zoom, "-1");
+    menu->AppendSeparator();
+    if (c.mode == 1)
+        Add(menu.get(), kPictDelete, "Delete");
+    const bool snapshot = c.mode == 10 || (c.mainPicture && c.mode == 0 && c.fileOpen);
+    const bool exportVideo = c.mode != 10 && c.mainPicture && c.mode == 0 && c.fileOpen;
+    if (snapshot)
+        Add(menu.get(), kPictSnapshot, "Capture");
+    if (exportVideo)
+        Add(menu.get(), kPictExportVideo, "Export vidéo");
+    if (c.debug)
+    {
+        auto* debug = new wxMenu;
+        Add(debug, kPictDebugDialog, "Goto");
+        Add(debug, kPictZoneDistances, "Distance avec les zones");
+        Add(debug, kPictExportFrames, "Export Infos Frames");
+        Add(debug, kPictImportPositions, "Import Infos Frames");
+        Add(debug, kPictRecordInfo, "Infos Record");
+        Add(debug, kPictFrameCaption, "Infos Lecture");
+        Add(debug, kPictAddVideo, "Ajouter une vidéo");
+        menu->AppendSubMenu(debug, "-4");
+    }
+    if (c.mode == 10)
+    {
+        auto* time = new wxMenu;
+        Add(time, kPictTimeHms, "Heures minutes secondes", wxITEM_CHECK);
+        Add(time, kPictTimeSeconds, "Secondes", wxITEM_CHECK);
+        menu->AppendSubMenu(time, "-3");
+        auto* schemes = new wxMenu;
+        Add(schemes, kPictFirstScheme, "1", wxITEM_CHECK);
+        menu->AppendSubMenu(schemes, "-2");
+    }
+    TranslateMenu(AppCore().m_LangDb, menu.get(), kPictMenuId);
+    AppendZoomSteps(zoom);
+    if (c.mode == 10)
+    {
+        wxMenu* schemes = menu->FindItemByPosition(menu->GetMenuItemCount() - 1)->GetSubMenu();
+        for (int i = 1; i < kPictSchemeCount; ++i)
+            Add(schemes, kPictFirstScheme + i, wxString::Format("%d", i + 1), wxITEM_CHECK);
+        const int scheme = c.colorScheme >= 0 && c.colorScheme < kPictSchemeCount ? c.colorScheme : 0;
+        schemes->Check(platform::ToMenuId(kPictFirstScheme + scheme), true);
+        menu->Check(platform::ToMenuId(c.timeFormat != 0 ? kPictTimeSeconds : kPictTimeHms), true);
+    }
+    return menu;
+}
+
+void RunImportPositions(CExperiment& experiment, const CVideoEngine& engine, wxEvtHandler* mainWindow)
+{
+    if (experiment.m_CurrentTest.m_Id < 0)
+        return;
+    platform::FileDialogRequest request;
+    request.wildcard = "Microsoft Excel (*.xlsx)|*.xlsx";
+    std::vector<wxString> paths;
+    if (!platform::Ui().FileOpen(request, paths) || paths.empty())
+        return;
+    if (ImportTrackPositions(experiment, paths.front(),
+                             [&engine](int frame) { return engine.FrameToMs(frame); }))
+        platform::PostAppMessage(mainWindow, kMsgStatus, kStatusTestInfo, 0);
+}
+
+void InstallPictMenu(CMyPict& picture)
+{
+    picture.m_onContextMenu = [](CMyPict& p, wxPoint at) { OpenPictMenu(p, at); };
+    // Bound after the picture's own handler, so it runs first and leaves it the zoom and delete.
+    picture.Bind(wxEVT_MENU,
+                 [&picture](wxCommandEvent& event)
+                 {
+                     if (!RunPictCommand(picture, platform::FromMenuId(event.GetId())))
+                         event.Skip();
+                 });
+}
+
+void OpenPictMenu(CMyPict& picture, wxPoint at)
+{
+    IPictHost& host = PictHost();
+    if (host.IsAnalysing() || host.IsRecording() || host.IsPaneTask())
+        return;
+    if (picture.IsMainPicture() && PictCurrentTest() == nullptr)
+        return;
+    const int mode = picture.GetMode();
+    if (!PictMenuOpens(mode))
+        return;
+    if (mode == kPictZones)
+    {
+        const auto& selection = picture.GetSelection();
+        const bool editable = std::any_of(selection.begin(), selection.end(),
+                                          [](const CDrawObj* zone) { return !zone->IsArenaOrRuler(); });
+        if (!editable)
+            return;
+    }
+    tPictMenuContext c;
+    c.mode = mode;
+    c.mainPicture = picture.IsMainPicture();
+    const CVideoEngine* engine = host.GetEngine();
+    c.fileOpen = engine && engine->m_capFile.isOpened();
+    c.debug = host.IsDebugPictMenu();
+    if (const CExperiment* experiment = host.GetExperiment())
+    {
+        c.colorScheme = experiment->m_DisplayOptions.m_nHeatmapScheme;
+        c.timeFormat = experiment->m_DisplayOptions.m_nHeatmapDurationFormat;
+    }
+    std::unique_ptr<wxMenu> menu = BuildPictMenu(c);
+    picture.PopupMenu(menu.get(), at);
+}
+
+bool RunPictCommand(CMyPict& picture, int command)
+{
+    IPictHost& host = PictHost();
+    if (IsDiagnosticCommand(command))
+    {
+        // Without the debug switch a diagnostic command sent directly does nothing either.
+        if (!host.IsDebugPictMenu())
+            return true;
+        if (command == kPictImportPositions)
+        {
+            CExperiment* experiment = host.GetExperiment();
+            const CVideoEngine* engine = host.GetEngine();
+            if (experiment && engine)
+                RunImportPositions(*experiment, *engine, host.GetMainWindow());
+        }
+        else if (command == kPictFrameCaption)
+        {
+            if (CVideoEngine* engine = picture.GetEngine())
+                engine->m_bShowFrameCaption = !engine->m_bShowFrameCaption;
+        }
+        // The debug dialogs, the distances, the frame-time export and adding a video wait for
+        // their own pieces.
+        return true;
+    }
+    if (command == kPictSnapshot)
+    {
+        const cv::Mat image = picture.RenderSceneImage();
+        if (image.empty())
+            return true;
+        platform::FileDialogRequest request;
+        request.wildcard = "PNG (*.png)|*.png|JPEG (*.jpg)|*.jpg|BMP (*.bmp)|*.bmp";
+        wxString path;
+        if (!platform::Ui().FileSave(request, path) || path.empty())
+            return true;
+        bool written = false;
+        try
+        {
+            written = cv::imwrite(std::string(path.utf8_str()), image);
+        }
+        catch (const cv::Exception&)
+        {
+        }
+        if (!written)
+            platform::Ui().MessageBox(FormatLang(IDS_UNABLE_TO_OPEN_FILE, path), LangString(IDS_ERROR),
+                                      MB_OK | MB_ICONWARNING);
+        return true;
+    }
+    // The video export and the analysis picture's schemes and time format wait for their views.
+    return command == kPictExportVideo || command == kPictTimeHms || command == kPictTimeSeconds ||
+           (command >= kPictFirstScheme && command < kPictFirstScheme + kPictSchemeCount);
+}

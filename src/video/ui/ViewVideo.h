@@ -1,0 +1,48 @@
+#pragma once
+
+// The video page: a command bar over a picture, with an engine of its own that plays the current
+// video or records from the camera into a new one. User-interface thread only.
+
+#include "video/VideoEngine.h"
+
+#include <wx/window.h>
+
+#include <functional>
+
+class CMyPict;
+class CViewCmdBar;
+class wxThreadEvent;
+
+class CViewVideo : public wxWindow
+{
+public:
+    static constexpr int IDC_PICTURE = 2317;
+
+    CViewVideo(wxWindow* parent, wxWindowID id);
+    ~CViewVideo() override;
+
+    CVideoEngine& GetEngine() { return m_engine; }
+    CViewCmdBar* GetBar() const { return m_bar; }
+    CMyPict* GetPicture() const { return m_pict; }
+
+    // Where the engine's status codes go (the main window).
+    void SetNotifyWindow(wxEvtHandler* window) { m_engine.m_pNotifyWnd = window; }
+
+    // Filled by the application. The current video's source opened again (after the camera
+    // stopped delivering frames); the recording status handed to the video pane's panel (null
+    // when not recording), which answers whether it changed, and its rebuild.
+    std::function<void()> m_reopenSource;
+    std::function<bool()> m_isRecording;
+    std::function<bool(const wxString*)> m_setRecordStatus;
+    std::function<void()> m_rebuildInfos;
+
+private:
+    void OnSize(wxSizeEvent& event);
+    void OnAppMessage(wxThreadEvent& event);
+    void OnNewFrame();
+    void OnCameraLost();
+
+    CVideoEngine m_engine;
+    CViewCmdBar* m_bar = nullptr;
+    CMyPict* m_pict = nullptr;
+};
