@@ -15,6 +15,7 @@ CViewVideo::CViewVideo(wxWindow* parent, wxWindowID id) : wxWindow(parent, id)
     m_pict->m_videoUses.RemoveAll();
     m_pict->m_bShowOverlays = false;
     m_pict->SetEngine(&m_engine);
+    m_pict->SetLabels(&m_labels);
     InstallPictMenu(*m_pict);
     m_bar = new CViewCmdBar(this);
     m_bar->SetFocusWindow(m_pict);

@@ -4,6 +4,7 @@
 // video or records from the camera into a new one. User-interface thread only.
 
 #include "video/VideoEngine.h"
+#include "video/ui/VideoLabels.h"
 
 #include <wx/window.h>
 
@@ -43,6 +44,7 @@ private:
     void OnCameraLost();
 
     CVideoEngine m_engine;
+    CVideoLabels m_labels;
     CViewCmdBar* m_bar = nullptr;
     CMyPict* m_pict = nullptr;
 };
