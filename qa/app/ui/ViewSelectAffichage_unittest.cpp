@@ -13,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <LangIds.h>
+
 #include <wx/frame.h>
+#include <wx/utils.h>
 
 #include <vector>
 
@@ -49,6 +52,9 @@ class DisplayTree : public testing::Test
 protected:
     void SetUp() override
     {
+        wxString language;
+        if (wxGetEnv("MORVENA_SHOT_LANGUAGE", &language) && language == "1036")
+            AppCore().m_Language.SetInterfaceLanguage(1036);
         ASSERT_TRUE(m_experiment.Open(m_file.Path(), false));
         ASSERT_TRUE(m_experiment.FinishWorkingCopy());
         m_frame = new wxFrame(nullptr, wxID_ANY, "display", wxDefaultPosition, wxSize(320, 560));
@@ -62,6 +68,7 @@ protected:
         testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(30));
         m_experiment.m_bModified = false;
         m_experiment.Close(true);
+        AppCore().m_Language.SetInterfaceLanguage(1033);
     }
 
     // A current test of a protocol with an arena, a ruler, two zones (one a line) and, as asked,
@@ -172,7 +179,8 @@ TEST_F(DisplayTree, FixedItemsInTheirOrderWithHeadAndBehavioursReinsertedInPlace
     // The arena first, then the zones that are neither ruler nor arena; the curves skip lines.
     EXPECT_EQ(Children(m_pane->GetItem(Pane::kArena)), (std::vector<wxString>{"Field", "Corner", "Border"}));
     EXPECT_EQ(Children(m_pane->GetItem(Pane::kZonesCurve)), (std::vector<wxString>{"Field", "Corner"}));
-    EXPECT_EQ(m_pane->GetTree()->GetItemText(m_pane->GetItem(Pane::kHeadTrace)).Trim(), "Trace ( Head )");
+    EXPECT_EQ(m_pane->GetTree()->GetItemText(m_pane->GetItem(Pane::kHeadTrace)).Trim(),
+              wxString::Format("%s ( %s )", LangString(IDS_TRACE), LangString(IDS_HEAD)));
     SaveScreenshot(m_frame, "display-tree");
 
     // Head detection off and no behaviours: the items go; back on: they return at the same places.

@@ -357,12 +357,7 @@ void CViewCmdBar::SetPositionText(const wxString* text, double rate, int state, 
         return;
     m_stPosition->SetText(m_strPosition);
     if (state != previous)
-    {
-        m_nShownIcon = (state & 0x10000) && m_bImages ? (state & 0xFFFF) : -1;
-        static const std::array<BarGlyph, 3> icons{BarGlyph::NoEntry, BarGlyph::Warning, BarGlyph::Tick};
-        m_stPosition->SetIcon(m_nShownIcon >= 0 && m_nShownIcon < 3 ? DrawBarGlyph(icons[m_nShownIcon])
-                                                                    : wxBitmap());
-    }
+        ShowStateIcon();
     m_stPosition->Refresh();
     m_stPosition->Update();
 }
@@ -375,11 +370,16 @@ bool CViewCmdBar::IsPositionTextShown() const
 void CViewCmdBar::ShowPositionText()
 {
     m_stPosition->SetText(m_strPosition);
+    ShowStateIcon();
+    m_stPosition->Refresh();
+}
+
+void CViewCmdBar::ShowStateIcon()
+{
     m_nShownIcon = (m_nState & 0x10000) && m_bImages ? (m_nState & 0xFFFF) : -1;
     static const std::array<BarGlyph, 3> icons{BarGlyph::NoEntry, BarGlyph::Warning, BarGlyph::Tick};
     m_stPosition->SetIcon(m_nShownIcon >= 0 && m_nShownIcon < 3 ? DrawBarGlyph(icons[m_nShownIcon])
                                                                 : wxBitmap());
-    m_stPosition->Refresh();
 }
 
 void CViewCmdBar::OnAppMessage(wxThreadEvent& event)

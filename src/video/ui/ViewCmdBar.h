@@ -147,6 +147,8 @@ private:
     void OnSize(wxSizeEvent& event);
     void OnDestroy(wxWindowDestroyEvent& event);
     void ShowPositionText();
+    // The icon of m_nState's bit 0x10000 beside the text.
+    void ShowStateIcon();
     void SetButtons(const tCmdBarButtons& buttons);
     void PopupMenuOf(wxMenu* menu, wxWindow* button);
     void FocusPicture();
