@@ -1,0 +1,226 @@
+#include "experiment/VideoRows.h"
+
+#include "db/FrameTimeTable.h"
+#include "db/Transaction.h"
+#include "experiment/Experiment.h"
+#include "experiment/ExperimentDb.h"
+#include "experiment/VideoFile.h"
+#include "protocol/Filter.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace
+{
+
+constexpr const char* kInsertVideo =
+    "insert into Videos "
+    "(Name,Notes,File,IdProtocol,Status,DateAcq,NbFrames,Duration,Width,Height,ListePoints,"
+    "Infos)Values (?,?,?,?,?,?,?,?,?,?,NULL,?)";
+
+std::vector<int> SelectIds(SQLite::Database& db, const wxString& sql, SQLite::Params params)
+{
+    std::vector<int> ids;
+    SQLite::TablePtr t = db.Query(sql, params);
+    for (bool row = t.MoveFirst(); row; row = t->MoveNext())
+        ids.push_back(t->GetId());
+    return ids;
+}
+
+bool Contains(const std::vector<int>& ids, int id)
+{
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+int InsertRow(SQLite::Database& db, const CVideoFile& video, const wxString& file)
+{
+    db.Execute(kInsertVideo, {video.m_Name, video.m_Notes, file, video.m_IdProtocol, int(video.m_Status),
+                              static_cast<long long>(video.m_DateAcq), video.m_NbFrames, video.m_Duration,
+                              video.m_Width, video.m_Height, video.FormatInfos()});
+    return db.m_nLastError == SQLITE_OK ? static_cast<int>(db.GetLastInsertRowId()) : -1;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> BuildFrameTimesBlob(const CVideoFile& video, const CFrameTimeTable* times)
+{
+    if (times != nullptr)
+        return times->EncodeBlob();
+    if (video.m_NbFrames == 0)
+        return {};
+    return CFrameTimeTable::EncodeShortBlob(static_cast<std::uint32_t>(video.m_NbFrames),
+                                            static_cast<std::uint32_t>(video.m_Duration));
+}
+
+bool SaveVideo(SQLite::Database& db, CExperiment& experiment, CVideoFile& video, const CFrameTimeTable* times)
+{
+    if (!db.IsOpen())
+        return false;
+    SQLite::Transaction write(db);
+    if (!write)
+        return CommitExperimentWrite(write);
+    experiment.SetResultsOutOfDate();
+
+    const wxString file = experiment.GetRelativePath(video.FormatFileColumn());
+    int id = video.m_Id;
+    const bool exists = db.Query("select Id from Videos where Id=?", {video.m_Id}).MoveFirst();
+    if (exists)
+        db.Execute(
+            "update Videos set Name = ?, Notes = ?, File = ?, IdProtocol = ?, Status = ?, DateAcq = ?, "
+            "NbFrames = ?, Duration = ?, Width = ?, Height = ? where Id = ?",
+            {video.m_Name, video.m_Notes, file, video.m_IdProtocol, int(video.m_Status),
+             static_cast<long long>(video.m_DateAcq), video.m_NbFrames, video.m_Duration, video.m_Width,
+             video.m_Height, video.m_Id});
+    else
+        id = InsertRow(db, video, file);
+
+    std::vector<int> linked = ParseIdList(video.GetTestIdList(-1, -2));
+    std::vector<int> reset;
+    bool resetDone = false;
+    if (db.m_nLastError == SQLITE_OK)
+    {
+        // Linked tests the file holds with another video move to this one.
+        if (!linked.empty())
+            reset = SelectIds(
+                db, "Select Id From Tests where Source<>? and Source<>-1 and Id In " + SQLite::IdList(linked),
+                {id});
+        // Tests the file holds with this video that the record no longer links are released; those
+        // it still links need nothing.
+        for (const int held : SelectIds(db, "Select Id From Tests where Source=?", {id}))
+        {
+            if (!Contains(linked, held))
+                reset.push_back(held);
+            else
+                std::erase(linked, held);
+        }
+        if (!reset.empty())
+        {
+            const wxString in = SQLite::IdList(reset);
+            db.Execute("update Tests set Source=-1, DateAnalyse=0, InfosAnalyse='', Duration=0, Distance=0, "
+                       "AverageSpeed=0, MaxSpeed=0, MaxRawSpeed=0, AverageAccel=0, MaxAccel=0, Inactive=0 "
+                       "where Id in " +
+                       in);
+            resetDone = db.GetChanges() > 0;
+            db.Execute("update TestsPoints set PointsAnalyse=NULL, Behaviors=NULL where Id in " + in);
+            resetDone = resetDone || db.GetChanges() > 0;
+        }
+        if (!linked.empty())
+            db.Execute("update Tests set Source=? where Id in " + SQLite::IdList(linked), {id});
+        if (!exists)
+        {
+            const std::vector<std::uint8_t> blob = BuildFrameTimesBlob(video, times);
+            if (!blob.empty())
+                db.WriteBlob("update Videos set ListePoints=? where Id=?", blob, {id});
+        }
+    }
+    if (!reset.empty() && db.IsOpen())
+    {
+        // Behaviour results were computed from the tracks that are gone.
+        const wxString in = SQLite::IdList(reset);
+        for (const auto& protocol : experiment.m_Protocols)
+        {
+            const wxString results = protocol->GetResultIdListSql();
+            if (!results.empty())
+                db.Execute("delete from ReportsData where IdTest IN " + in + " AND IdReport IN " + results);
+        }
+        experiment.SetResultsOutOfDate();
+    }
+    if (!CommitExperimentWrite(write))
+        return false;
+
+    video.m_Id = id;
+    if (resetDone)
+    {
+        experiment.SetResultsOutOfDate();
+        for (const int idTest : reset)
+        {
+            experiment.ClearTestAnalysis(idTest);
+            if (idTest == experiment.m_CurrentTest.m_Id)
+            {
+                experiment.ResetCurrentTestAnalysis(false);
+                ClearRecBehaviors(experiment.m_CurrentTest.m_RecBehaviors);
+            }
+            experiment.SetTestSource(idTest, -1);
+        }
+    }
+    for (const int idTest : linked)
+        experiment.SetTestSource(idTest, video.m_Id);
+    return true;
+}
+
+bool LoadMovableZones(SQLite::Database& db, int idProtocol, int idZone,
+                      std::vector<tMemoPosObjMovable>& positions)
+{
+    positions.clear();
+    if (!db.IsOpen())
+        return false;
+    SQLite::Transaction read(db, SQLite::TransactionKind::Deferred);
+    SQLite::TablePtr t = db.Query(
+        "Select * From MovableZones WHERE IdProtocol=? AND IdZone=? order by Name ASC", {idProtocol, idZone});
+    for (bool row = t.MoveFirst(); row; row = t->MoveNext())
+    {
+        tMemoPosObjMovable& position = positions.emplace_back();
+        position.m_Id = t->GetInt("Id");
+        position.m_Name = t->GetString("Name");
+        position.m_X = t->GetInt("X");
+        position.m_Y = t->GetInt("Y");
+        position.m_AdjustedX = t->GetInt("Adjusted_X");
+        position.m_AdjustedY = t->GetInt("Adjusted_Y");
+        position.m_AdjustedAngle = t->GetInt("Adjusted_Angle");
+    }
+    return ReportExperimentReadError(read);
+}
+
+bool LoadVideo(SQLite::Database& db, CVideoFile& video, std::vector<std::uint8_t>& blob)
+{
+    blob.clear();
+    if (!db.IsOpen())
+        return false;
+    SQLite::TablePtr t = db.Query("select * from Videos Where Id=? order by Name asc", {video.m_Id});
+    if (!t.MoveFirst())
+        return false;
+    video.m_Id = t->GetId();
+    video.m_Name = t->GetString("Name");
+    video.m_Notes = t->GetString("Notes");
+    video.m_File = t->GetString("File");
+    video.m_IdProtocol = t->GetInt("IdProtocol");
+    video.m_Status = static_cast<std::uint16_t>(t->GetInt("Status"));
+    video.m_DateAcq = t->GetInt64("DateAcq");
+    video.m_NbFrames = static_cast<int>(t->GetInt64("NbFrames"));
+    video.m_Duration = static_cast<int>(t->GetInt64("Duration"));
+    video.m_Width = t->GetInt("Width");
+    video.m_Height = t->GetInt("Height");
+    video.ParseInfos(t->GetString("Infos"));
+    db.ReadBlob("select ListePoints from Videos where Id=?", blob, {video.m_Id});
+    return db.m_nLastError == SQLITE_OK;
+}
+
+bool InsertVideo(SQLite::Database& db, CVideoFile& video, const std::vector<std::uint8_t>& blob)
+{
+    if (!db.IsOpen())
+        return false;
+    SQLite::Transaction write(db);
+    if (!write)
+        return CommitExperimentWrite(write);
+    const int id = InsertRow(db, video, video.m_File);
+    if (db.m_nLastError == SQLITE_OK && !blob.empty())
+        db.WriteBlob("update Videos set ListePoints=? where Id=?", blob, {id});
+    if (!CommitExperimentWrite(write))
+        return false;
+    video.m_Id = id;
+    return true;
+}
+
+bool LoadVideoFrameTimes(SQLite::Database& db, int idVideo, CFrameTimeTable& times)
+{
+    times.Free();
+    if (!db.IsOpen())
+        return false;
+    std::vector<std::uint8_t> blob;
+    if (db.ReadBlob("select ListePoints from Videos where Id=?", blob, {idVideo}) != SQLITE_OK)
+        return false;
+    if (!DecodeFrameTimesBlob(blob, times))
+        times.Free();
+    return true;
+}
