@@ -16,10 +16,12 @@
 #include "experiment/Favoris.h"
 #include "experiment/InfosTest.h"
 #include "experiment/ProtocolIntLists.h"
+#include "experiment/SourceView.h"
 #include "experiment/TestRecord.h"
 #include "experiment/VideoFile.h"
 #include "protocol/Behavior.h"
 #include "protocol/Protocol.h"
+#include "video/SourceSettings.h"
 
 #include <wx/file.h>
 #include <wx/string.h>
@@ -31,7 +33,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
+
+class CVideoEngine;
 
 // The class of the drive an experiment lies on.
 inline constexpr int kDriveUnknown = 0;
@@ -107,6 +112,15 @@ struct tExperimentShell
     // Refreshes the results page when it shows; false when it does not (the results are then
     // marked out of date).
     std::function<bool()> m_RefreshShownResults;
+    // A private message to the main window, queued or delivered before returning.
+    std::function<void(int message, std::intptr_t wParam, std::intptr_t lParam)> m_PostMessage;
+    std::function<void(int message, std::intptr_t wParam, std::intptr_t lParam)> m_SendMessage;
+    // The wait cursor on (true) or off, in pairs.
+    std::function<void(bool wait)> m_WaitCursor;
+    // A test became current: the workspace marks it, the display options follow it.
+    std::function<void()> m_CurrentTestChanged;
+    // The speed chart of the current-test page moves its time cursor there (ms), when it shows.
+    std::function<void(int ms)> m_ShowSpeedChartTime;
 };
 
 // The tests planned and not yet made, by their planned date against the local day of now, each
@@ -117,6 +131,13 @@ struct tScheduledTests
     std::vector<const CInfosTest*> m_Today;
     std::vector<const CInfosTest*> m_Later;
 };
+
+// What the engine opens for a protocol's source: its camera or its file.
+tSourceSettings GetSourceSettings(const CLstZones& zones);
+
+// The protocol's rows and those that hang on it, in one transaction; its Results, Filters and
+// MovableZones rows stay.
+bool DeleteProtocol(SQLite::Database& db, CInfosTestContext& experiment, int idProtocol);
 
 // Renames a file or folder, never over anything; false when nothing moved.
 bool MoveNoReplace(const wxString& from, const wxString& to);
@@ -242,6 +263,78 @@ public:
     // Drops the favourites whose protocol or result definition is gone.
     void PurgeOrphanFavorites();
 
+    // Model operations. Each writes its rows in one transaction and changes the model only after
+    // the commit, then posts the refresh message; refusals and questions go through the UI
+    // services.
+    CInfosTest* FindTestRecord(int idTest) const;
+    bool ProtocolNameExists(const wxString& name) const;
+    // The title, else the file title.
+    wxString GetName() const;
+    // The animal's id; -1 when it could not be written (it is then not added). fields: its
+    // user-field values.
+    int AddAnimal(std::unique_ptr<CAnimal> animal, const CFieldContentArray& fields, bool notify);
+    void DeleteAnimal(const CAnimal& animal);
+    void DeleteAnimals(const std::vector<int>& ids);
+    void DeleteTest(int idTest);
+    // One id asks as DeleteTest does; several are the caller's to confirm.
+    void DeleteTests(const std::vector<int>& ids);
+    // Model only: the test leaves its video's uses and the map.
+    void RemoveTest(int idTest);
+    // Model only: the test and its video's uses follow a video change already stored.
+    void SetTestSource(int idTest, int idVideo);
+    // Model only; list: "(4,9)" as the pages pass it.
+    void SetTestsForecastDate(std::int64_t date, const wxString& list);
+    void SetTestsExcluded(const wxString& list);
+    // The field and its choices; the callers ask first.
+    void DeleteField(int idField);
+    // With save the record is written first (null when that fails); the map and, with
+    // updateCurrent, the current video take a copy. The map's record.
+    CVideoFile* UpdateVideo(const CVideoFile& video, bool save, bool updateCurrent, bool silent);
+    bool DeleteVideo(int idVideo);
+    bool DeleteVideos(const wxString& list);
+    void DeleteProtocol(int idProtocol);
+    void SaveGroupByGeneral(const wxString& groupBy, int order, bool save);
+
+    // The current test: which test the test page shows and the engine of m_TestView opens.
+    void SetCurrentTest(int idTest);
+    void OpenCurrentTestSource(bool force);
+    // With inDatabase the analysis is erased in the file first; a failed write keeps it in memory.
+    void ResetCurrentTestAnalysis(bool inDatabase);
+    // Model only.
+    void ClearTestAnalysis(int idTest);
+    void ResetArenaAdjust(bool save);
+    // Drops the movable-zone entries the analysis does not need and stores the adjustment.
+    void PurgeArenaAdjust();
+    // After the protocol was saved: the current test's copy follows it.
+    void UpdateCurrentTestProtocol(const CProtocol& protocol);
+    void ShowTrackPointAtFrame(int frame);
+
+    // The current video: the video the video page shows and the engine of m_VideoView opens.
+    const CVideoFile& GetCurrentVideo() const { return m_CurrentVideo; }
+    // A negative id makes a new video for idProtocol, used by idTest when it exists. Quiet leaves
+    // the cursor, the engine and the picture's image alone.
+    void SetCurrentVideo(int idVideo, int idProtocol, bool quiet, int idTest);
+    // The next or previous id, wrapping round; nothing without a stored current video or with
+    // fewer than two videos.
+    void SelectAdjacentVideo(bool next);
+    void OpenCurrentVideoSource();
+    CVideoFile* FindVideoByFile(const wxString& path) const;
+    // The videos a list box shows, in map order: of the frame size (when given and known), and
+    // for a protocol, not those already used by it for the arena (-2 any) unless it is keep.
+    std::vector<CVideoFile*> ListVideosForListBox(int width, int height, int idProtocol, int idArena,
+                                                  const CVideoFile* keep) const;
+    struct tVideoComboItem
+    {
+        wxString m_Text;
+        CVideoFile* m_pVideo = nullptr;
+    };
+    // The videos a combo offers for a frame size: same integer quotient on both axes.
+    std::vector<tVideoComboItem> ListVideosForCombo(int width, int height) const;
+    // ",4,9," of the tests that match, "()" for none.
+    wxString GetTestIdsOfVideo(int idProtocol, int idArena, const std::vector<tFieldChoice>& filters,
+                               bool pendingOnly) const;
+    bool IsFieldUsedByOtherProtocols(int idField, int idProtocol) const;
+
     // Where the drive class of a path comes from; tests stand in for network and optical drives.
     std::function<int(const wxString& path)> m_DriveClassOf = GetDriveClass;
     // How the rename moves its files; tests make a move fail.
@@ -290,6 +383,9 @@ public:
     CTabStructProtArray m_GroupByLists;
     // The sort field of tests: a user field id, -1 by title, -2 by acquisition date.
     int m_nOrderField = -1;
+    // The engine and picture of the current test's page and of the video page.
+    tSourceView m_TestView;
+    tSourceView m_VideoView;
 
 private:
     // The part of the reset every caller runs with Reset.
@@ -314,6 +410,35 @@ private:
         if (hook)
             hook();
     }
+    void PostToMain(int message, std::intptr_t wParam, std::intptr_t lParam) const;
+    void SendToMain(int message, std::intptr_t wParam, std::intptr_t lParam) const;
+    // The wait cursor for the object's life.
+    class CWait
+    {
+    public:
+        explicit CWait(const CExperiment& experiment);
+        ~CWait();
+        CWait(const CWait&) = delete;
+        CWait& operator=(const CWait&) = delete;
+
+    private:
+        const CExperiment& m_experiment;
+    };
+    // What the test page's engine has open is the file at path.
+    bool TestViewHasFile(const wxString& path) const;
+    void ShowTestSourceFailure(const wxString& text, const CVideoFile* video);
+    void ApplyTestArena();
+    void PostRefresh(int mask, std::intptr_t id) const;
+    // The file of a deleted video goes when the program made it or keeps a copy of it.
+    void DeleteVideoFileOf(const CVideoFile& video);
+    void DropCurrentVideo();
+    // The engine's open result; a stored video's frame times come from the file.
+    int OpenVideoInEngine(CVideoEngine& engine, const CVideoFile& video, const wxString& path);
+
+    // The source the test page last opened, to spare opening it again: its path, and -2 a test's
+    // video file, -1 a file found by its path, else the protocol whose camera opened.
+    wxString m_strLastSourcePath;
+    int m_nLastSourceTag = -2;
 
     // Guards the two paths, which workers read.
     mutable std::mutex m_pathMutex;

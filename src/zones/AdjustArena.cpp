@@ -277,6 +277,11 @@ void CAdjustArena::CopyObjectAdjusts(const CAdjustArena& other)
     m_Entries = other.m_Entries;
 }
 
+void CAdjustArena::RemoveObjectAdjustsIf(const std::function<bool(const tObjectAdjust&)>& drop)
+{
+    std::erase_if(m_Entries, drop);
+}
+
 bool CAdjustArena::HasZone(int zoneId) const
 {
     return !m_pZones || m_pZones->FindObjectById(zoneId) != nullptr;

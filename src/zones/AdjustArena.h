@@ -4,6 +4,7 @@
 
 #include <wx/string.h>
 
+#include <functional>
 #include <vector>
 
 class CLstZones;
@@ -69,6 +70,8 @@ public:
     // point: the new top-left in current coordinates.
     void SetMovableZonePos(int zoneId, CPoint point);
     void CopyObjectAdjusts(const CAdjustArena& other);
+    // Drops the entries drop answers true for; the rest keep their order.
+    void RemoveObjectAdjustsIf(const std::function<bool(const tObjectAdjust&)>& drop);
 
     // The AdjustArena column of Tests.
     wxString ToText() const;

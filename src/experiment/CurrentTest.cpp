@@ -1,0 +1,362 @@
+#include "experiment/Experiment.h"
+
+#include "LangIds.h"
+#include "core/AppCore.h"
+#include "core/AppMessages.h"
+#include "experiment/RecordRows.h"
+#include "experiment/TestRows.h"
+#include "experiment/VideoFile.h"
+#include "experiment/VideoRows.h"
+#include "platform/UiServices.h"
+#include "video/VideoEngine.h"
+
+#include <sqlite3.h>
+
+namespace
+{
+
+// Identity rectangles, angle and scales; the movable-zone entries and the layer stay.
+void ResetAdjustGeometry(CAdjustArena& adjust)
+{
+    CAdjustArena identity;
+    identity.SetZoneLayer(adjust.GetZoneLayer());
+    identity.CopyObjectAdjusts(adjust);
+    adjust = identity;
+}
+
+} // namespace
+
+tSourceSettings GetSourceSettings(const CLstZones& zones)
+{
+    tSourceSettings settings;
+    settings.m_bCamera = zones.m_bWebcam;
+    settings.m_strSource = zones.m_Source;
+    // -1 asks for the camera's own maximum, which the engine's default rate stands for.
+    settings.m_nFps = zones.m_MaxFps > 0 ? zones.m_MaxFps : 0;
+    settings.m_nWidth = zones.m_Width;
+    settings.m_nHeight = zones.m_Height;
+    return settings;
+}
+
+void CExperiment::ApplyTestArena()
+{
+    CTestRecord& test = m_CurrentTest;
+    test.m_EffectiveAdjust.SetZoneLayer(FindProtocolZones(test.m_IdProtocol));
+    test.m_EffectiveAdjust.ApplyToZones(test.m_Protocol.m_Zones, true);
+    if (CVideoEngine* engine = m_TestView.m_pEngine)
+        engine->SetArena(&test.m_Protocol.m_Zones, &test.m_EffectiveAdjust);
+}
+
+void CExperiment::SetCurrentTest(int idTest)
+{
+    CWait wait(*this);
+    ISourcePicture* picture = m_TestView.m_pPicture;
+    CVideoEngine* engine = m_TestView.m_pEngine;
+    if (m_CurrentTest.m_Id >= 0 && idTest != m_CurrentTest.m_Id)
+    {
+        if (engine)
+            engine->CloseSource(true);
+        if (picture)
+        {
+            picture->ClearSourceMessage();
+            picture->ClearSourceImage();
+        }
+    }
+    m_CurrentTest.m_Id = idTest;
+    if (picture)
+        picture->FitSourceToWindow();
+    PostToMain(kMsgZoomStep, 0, 0);
+
+    SQLite::Database db;
+    OpenExperimentDb(db, nullptr, false, false, false);
+    m_CurrentTest.m_Track.RemoveAll();
+    ClearRecBehaviors(m_CurrentTest.m_RecBehaviors);
+    if (idTest < 0 || !LoadTest(db, *this, m_CurrentTest, true))
+    {
+        m_CurrentTest.Reset();
+        if (picture)
+            picture->InvalidateSource();
+    }
+    else
+    {
+        m_CurrentTest.RefreshProtocol(*this);
+        if (engine)
+        {
+            engine->SetTestDetection(ResolveTestDetection(&m_CurrentTest, *this, m_DefaultAnimalSize));
+            engine->m_bShowStoredTrack = m_CurrentTest.GetStatus(*this, false) == kTestAnalysed;
+        }
+        if (picture)
+        {
+            picture->ResetSourceEditing();
+            picture->InvalidateSource();
+        }
+        ApplyTestArena();
+        if (engine && m_CurrentTest.m_ParamsDetection.m_nSizeFilter == 1)
+            engine->SetTestDetection(ResolveTestDetection(&m_CurrentTest, *this, m_DefaultAnimalSize));
+        if (picture)
+            picture->SetSourceTrack(nullptr);
+        if (engine)
+            engine->SetTrackData(&m_CurrentTest.m_Track);
+    }
+    Call(m_Shell.m_CurrentTestChanged);
+}
+
+bool CExperiment::TestViewHasFile(const wxString& path) const
+{
+    const CVideoEngine* engine = m_TestView.m_pEngine;
+    return engine && engine->m_capFile.isOpened() && engine->m_strFile == path;
+}
+
+void CExperiment::ShowTestSourceFailure(const wxString& text, const CVideoFile* video)
+{
+    ISourcePicture* picture = m_TestView.m_pPicture;
+    if (!picture)
+        return;
+    if (video && video->m_Width > 0 && video->m_Height > 0)
+    {
+        picture->ShowBlankImage(video->m_Width, video->m_Height, text, kSourceMessageFailure);
+        picture->SetSourceTrack(&m_CurrentTest.m_Track);
+        ShowTrackPointAtFrame(0);
+    }
+    else
+        picture->SetSourceMessage(text, kSourceMessageFailure);
+    picture->InvalidateSource();
+}
+
+void CExperiment::OpenCurrentTestSource(bool force)
+{
+    if (m_CurrentTest.m_Id < 0)
+        return;
+    CTestRecord& test = m_CurrentTest;
+    CVideoEngine* engine = m_TestView.m_pEngine;
+    ISourcePicture* picture = m_TestView.m_pPicture;
+    const CVideoFile* video = FindVideo(test.m_Source);
+    if (!video)
+        video = &m_CurrentVideo;
+
+    CWait wait(*this);
+    // The remembered source counts only while the engine still has it open: Close, Save or
+    // another page may have closed it since.
+    const auto openFile = [&](const wxString& path, int tag)
+    {
+        m_strLastSourcePath = path;
+        m_nLastSourceTag = tag;
+        if (!engine || OpenVideoInEngine(*engine, *video, path) != kOpenDone)
+        {
+            m_strLastSourcePath.clear();
+            ShowTestSourceFailure(FormatLang(IDS_UNABLE_TO_OPEN_FILE, path), video);
+        }
+    };
+
+    const int status = test.GetStatus(*this, true);
+    const wxString path = test.GetVideoFilePath(*this, false, false);
+    if (status != kTestPending && test.VideoFileExists(*this))
+    {
+        if (!force && path == m_strLastSourcePath && TestViewHasFile(path))
+            return;
+        openFile(path, -2);
+    }
+    else if (!path.empty() && wxFileName::FileExists(path))
+    {
+        if (!force && path == m_strLastSourcePath && TestViewHasFile(path))
+            return;
+        openFile(path, -1);
+    }
+    else if (!path.empty())
+    {
+        m_strLastSourcePath.clear();
+        ShowTestSourceFailure(FormatLang(IDS_UNABLE_TO_OPEN_FILE, path), video);
+    }
+    else
+    {
+        const CProtocol* protocol = FindProtocol(test.m_IdProtocol);
+        const CLstZones* zones = protocol ? &protocol->m_Zones : nullptr;
+        const bool camera = zones && zones->m_bWebcam;
+        if (!force && camera && m_nLastSourceTag == test.m_IdProtocol && engine && engine->IsCameraOpened())
+            return;
+        const int width = zones ? zones->m_Width : 0;
+        const int height = zones ? zones->m_Height : 0;
+        if (status != kTestPending || !camera)
+        {
+            m_strLastSourcePath.clear();
+            const wxString text = LangString(status != kTestPending ? IDS_MSG_VIDEO_FILE_NOT_FOUND
+                                                                    : IDS_MSG_MUST_SELECT_VIDEO_FILE);
+            if (picture)
+            {
+                picture->ShowBlankImage(width, height, text, kSourceMessageFailure);
+                if (status != kTestPending)
+                    picture->SetSourceTrack(&test.m_Track);
+                picture->InvalidateSource();
+            }
+        }
+        else
+        {
+            m_strLastSourcePath.clear();
+            m_nLastSourceTag = test.m_IdProtocol;
+            bool opened = false;
+            if (engine)
+            {
+                engine->m_nOpenError = 0;
+                opened = engine->OpenSource(GetSourceSettings(*zones));
+            }
+            if (!opened && picture)
+            {
+                const wxString text =
+                    engine && engine->m_nOpenError == kCameraRefusedSize
+                        ? FormatLang(IDS_MSG_UNABLE_TO_INIT_RESOLUTION, zones->m_Source, width, height)
+                        : FormatLang(IDS_UNABLE_TO_OPEN_SOURCE, zones->m_Source);
+                picture->SetSourceMessage(text, kSourceMessageFailure);
+            }
+        }
+    }
+    if (engine && engine->IsOpened() && picture)
+    {
+        picture->ClearSourceMessage();
+    }
+    PostToMain(kMsgStatus, kStatusTestInfo, 0);
+}
+
+void CExperiment::ResetCurrentTestAnalysis(bool inDatabase)
+{
+    CWait wait(*this);
+    bool ok = true;
+    const int id = m_CurrentTest.m_Id;
+    if (inDatabase)
+    {
+        ok = false;
+        SQLite::Database db;
+        if (OpenExperimentDb(db, nullptr, false, false, false))
+        {
+            SQLite::Transaction write(db);
+            if (write)
+            {
+                db.Execute(
+                    "update Tests set DateAnalyse=0, InfosAnalyse='', Duration=0, Distance=0, "
+                    "AverageSpeed=0, MaxSpeed=0, MaxRawSpeed=0, AverageAccel=0, MaxAccel=0, Inactive=0 "
+                    "where Id=?",
+                    {id});
+                db.Execute("update TestsPoints set PointsAnalyse=NULL where Id=?", {id});
+                db.Execute("delete from ReportsData where IdTest=?", {id});
+                SetResultsOutOfDate();
+            }
+            ok = CommitExperimentWrite(write);
+            if (ok)
+                ClearTestAnalysis(id);
+        }
+    }
+    if (ok)
+    {
+        if (m_CurrentTest.m_Id >= 0)
+            m_CurrentTest.ClearAnalysis();
+        // Under the engine's lock, which its analysis thread shares.
+        if (CVideoEngine* engine = m_TestView.m_pEngine)
+            engine->SetTrackData(nullptr);
+        if (ISourcePicture* picture = m_TestView.m_pPicture)
+        {
+            picture->SetSourceTrack(nullptr);
+            picture->InvalidateSource();
+        }
+    }
+    SetResultsOutOfDate();
+    SendToMain(kMsgStatus, kStatusTestChanged, 1);
+}
+
+void CExperiment::ClearTestAnalysis(int idTest)
+{
+    const auto clear = [](CInfosTest& test)
+    {
+        test.m_Duration = 0;
+        test.m_Distance = 0.0;
+        test.m_AverageSpeed = 0.0;
+        test.m_MaxSpeed = 0.0;
+        test.m_AverageAccel = 0.0;
+        test.m_MaxAccel = 0.0;
+        test.m_MaxRawSpeed = 0.0;
+        test.m_Inactive = 0;
+        test.m_DateAnalyse = 0;
+        test.m_InfosAnalyse = tInfosAnalyse();
+    };
+    if (CInfosTest* test = FindTestRecord(idTest))
+        clear(*test);
+    if (idTest >= 0 && idTest == m_CurrentTest.m_Id)
+    {
+        clear(m_CurrentTest);
+        if (CVideoEngine* engine = m_TestView.m_pEngine)
+            engine->m_bShowStoredTrack = false;
+    }
+}
+
+void CExperiment::ResetArenaAdjust(bool save)
+{
+    ResetAdjustGeometry(m_CurrentTest.m_StoredAdjust);
+    m_CurrentTest.UpdateArenaAdjustment(*this);
+    m_CurrentTest.m_EffectiveAdjust.ApplyToZones(m_CurrentTest.m_Protocol.m_Zones, true);
+    if (ISourcePicture* picture = m_TestView.m_pPicture)
+        picture->InvalidateSource();
+    const bool current = m_CurrentTest.m_Id >= 0;
+    if (save)
+    {
+        SQLite::Database db;
+        if (OpenExperimentDb(db, nullptr, false, false, false))
+            SaveAdjustArena(db, *this, current ? &m_CurrentTest : nullptr);
+    }
+    if (CVideoEngine* engine = m_TestView.m_pEngine)
+    {
+        if (current)
+            engine->SetArena(&m_CurrentTest.m_Protocol.m_Zones, &m_CurrentTest.m_EffectiveAdjust);
+        else
+            engine->SetArena(nullptr, nullptr);
+    }
+    PostToMain(kMsgStatus, kStatusTestInfo, 0);
+}
+
+void CExperiment::PurgeArenaAdjust()
+{
+    CAdjustArena& stored = m_CurrentTest.m_StoredAdjust;
+    if (!m_CurrentTest.IsAnalysed())
+        stored.RemoveObjectAdjustsIf([](const tObjectAdjust&) { return true; });
+    else if (const CProtocol* protocol = FindProtocol(m_CurrentTest.m_IdProtocol))
+    {
+        // The analysis placed the animal in these zones where they were moved to.
+        stored.RemoveObjectAdjustsIf([protocol](const tObjectAdjust& entry)
+                                     { return !protocol->IsZoneUsedByEvent(entry.m_nIdZone); });
+        if (stored.CountMovableZones() > 0)
+            platform::Ui().MessageBox(LangString(IDS_MSG_MOVABLE_ZONES_KEPT), LangString(IDS_ERROR),
+                                      MB_OK | MB_ICONWARNING);
+    }
+    m_CurrentTest.UpdateArenaAdjustment(*this);
+    m_CurrentTest.m_EffectiveAdjust.ApplyToZones(m_CurrentTest.m_Protocol.m_Zones, true);
+    if (ISourcePicture* picture = m_TestView.m_pPicture)
+        picture->InvalidateSource();
+    {
+        SQLite::Database db;
+        if (OpenExperimentDb(db, nullptr, false, false, false))
+            SaveAdjustArena(db, *this, m_CurrentTest.m_Id >= 0 ? &m_CurrentTest : nullptr);
+    }
+    if (CVideoEngine* engine = m_TestView.m_pEngine)
+        engine->SetArena(&m_CurrentTest.m_Protocol.m_Zones, &m_CurrentTest.m_EffectiveAdjust);
+    PostToMain(kMsgStatus, kStatusTestInfo, 0);
+}
+
+void CExperiment::UpdateCurrentTestProtocol(const CProtocol& protocol)
+{
+    SetResultsOutOfDate();
+    if (m_CurrentTest.m_Protocol.m_Id != protocol.m_Id)
+        return;
+    m_CurrentTest.m_Protocol.CopyFrom(protocol);
+    m_CurrentTest.m_Protocol.m_Zones.m_bAdjustable = true;
+    ApplyTestArena();
+    if (CVideoEngine* engine = m_TestView.m_pEngine;
+        engine && m_CurrentTest.m_ParamsDetection.m_nSizeFilter == 1)
+        engine->SetTestDetection(ResolveTestDetection(&m_CurrentTest, *this, m_DefaultAnimalSize));
+    PostToMain(kMsgStatus, kStatusTestChanged, 0);
+}
+
+void CExperiment::ShowTrackPointAtFrame(int frame)
+{
+    const tMyPoint* point = m_CurrentTest.m_Id >= 0 ? m_CurrentTest.m_Track.FindPointByFrame(frame) : nullptr;
+    if (ISourcePicture* picture = m_TestView.m_pPicture)
+        picture->ShowSourcePoint(point);
+    if (point && !m_CurrentTest.VideoFileExists(*this) && m_Shell.m_ShowSpeedChartTime)
+        m_Shell.m_ShowSpeedChartTime(point->MilliSec);
+}

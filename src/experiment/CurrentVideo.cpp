@@ -1,0 +1,238 @@
+#include "experiment/Experiment.h"
+
+#include "LangIds.h"
+#include "core/AppCore.h"
+#include "core/AppMessages.h"
+#include "experiment/VideoRows.h"
+#include "video/VideoEngine.h"
+
+#include <wx/datetime.h>
+#include <wx/filename.h>
+
+int CExperiment::OpenVideoInEngine(CVideoEngine& engine, const CVideoFile& video, const wxString& path)
+{
+    tVideoOpenInfo info;
+    info.m_nId = video.m_Id;
+    CFrameTimeTable stored;
+    if (video.m_Id >= 0)
+    {
+        // The map's records carry no frame times: the file holds them.
+        SQLite::Database db;
+        if (OpenExperimentDb(db, nullptr, true, false, false))
+            LoadVideoFrameTimes(db, video.m_Id, stored);
+        info.m_pTimes = &stored;
+    }
+    else
+        info.m_pTimes = &video.m_FrameTimes;
+    return engine.OpenVideoFile(&path, &info);
+}
+
+void CExperiment::SetCurrentVideo(int idVideo, int idProtocol, bool quiet, int idTest)
+{
+    CVideoEngine* engine = m_VideoView.m_pEngine;
+    ISourcePicture* picture = m_VideoView.m_pPicture;
+    std::optional<CWait> wait;
+    if (!quiet)
+    {
+        wait.emplace(*this);
+        if (m_CurrentVideo.m_Id != -1 && m_CurrentVideo.m_Id != idVideo)
+        {
+            if (engine)
+                engine->CloseSource(true);
+            if (picture)
+            {
+                picture->ClearSourceMessage();
+                picture->ClearSourceImage();
+            }
+        }
+    }
+    if (picture)
+        picture->FitSourceToWindow();
+    m_CurrentVideo.Reset(idVideo < 0 ? CVideoFile::kRecorded : 0);
+    m_CurrentVideo.m_Id = -1;
+    if (idVideo >= 0)
+    {
+        if (const CVideoFile* video = FindVideo(idVideo))
+            m_CurrentVideo = *video;
+    }
+    else
+    {
+        // A new video has no frame times of its own yet.
+        m_CurrentVideo.m_FrameTimes.Free();
+        m_CurrentVideo.m_IdProtocol = idProtocol;
+        if (const CInfosTest* test = idTest >= 0 ? FindTest(idTest) : nullptr)
+            m_CurrentVideo.SetSourceArenaTest({test->m_IdProtocol, test->m_IdArena, test->m_Id});
+    }
+}
+
+void CExperiment::SelectAdjacentVideo(bool next)
+{
+    const int current = m_CurrentVideo.m_Id;
+    if (current < 0 || m_Videos.size() < 2)
+        return;
+    int id;
+    if (next)
+    {
+        auto it = m_Videos.upper_bound(current);
+        id = it != m_Videos.end() ? it->first : m_Videos.begin()->first;
+    }
+    else
+    {
+        auto it = m_Videos.lower_bound(current);
+        id = it != m_Videos.begin() ? std::prev(it)->first : m_Videos.rbegin()->first;
+    }
+    SetCurrentVideo(id, -1, false, -1);
+    OpenCurrentVideoSource();
+}
+
+void CExperiment::OpenCurrentVideoSource()
+{
+    CWait wait(*this);
+    CVideoEngine* engine = m_VideoView.m_pEngine;
+    ISourcePicture* picture = m_VideoView.m_pPicture;
+    const CVideoFile& video = m_CurrentVideo;
+    const wxString path = video.GetFilePath();
+    if ((video.m_Id >= 0 || (video.m_Status & CVideoFile::kPendingRecording) != 0) && !path.empty())
+    {
+        const bool exists = wxFileName::FileExists(path);
+        if (!exists || !engine || OpenVideoInEngine(*engine, video, path) != kOpenDone)
+        {
+            if (picture)
+                picture->ShowBlankImage(video.m_Width, video.m_Height,
+                                        exists ? FormatLang(IDS_UNABLE_TO_OPEN_FILE, path)
+                                               : LangString(IDS_MSG_VIDEO_FILE_NOT_FOUND),
+                                        kSourceMessageFailure);
+        }
+    }
+    else if (const CProtocol* protocol = FindProtocol(video.m_IdProtocol);
+             protocol && protocol->m_Zones.m_bWebcam)
+    {
+        const CLstZones& zones = protocol->m_Zones;
+        if ((!engine || !engine->OpenSource(GetSourceSettings(zones))) && picture)
+            picture->SetSourceMessage(engine && engine->m_nOpenError == kCameraRefusedSize
+                                          ? FormatLang(IDS_MSG_UNABLE_TO_INIT_RESOLUTION, zones.m_Source,
+                                                       zones.m_Width, zones.m_Height)
+                                          : FormatLang(IDS_UNABLE_TO_OPEN_SOURCE, zones.m_Source),
+                                      kSourceMessageFailure);
+    }
+    if (engine && engine->IsOpened() && picture)
+        picture->ClearSourceMessage();
+    PostToMain(kMsgStatus, kStatusVideoOpened, 0);
+}
+
+CVideoFile* CExperiment::FindVideoByFile(const wxString& path) const
+{
+    for (const auto& [id, video] : m_Videos)
+    {
+        if (video->m_File != path)
+            continue;
+        if ((video->m_Status & CVideoFile::kStoredCopy) == 0)
+            return video.get();
+        // A copy whose own file is there is another video than the file it was copied from.
+        const wxString own = video->GetFilePath();
+        if (own.empty() || !wxFileName::FileExists(own))
+            return video.get();
+    }
+    return nullptr;
+}
+
+std::vector<CVideoFile*> CExperiment::ListVideosForListBox(int width, int height, int idProtocol, int idArena,
+                                                           const CVideoFile* keep) const
+{
+    std::vector<CVideoFile*> videos;
+    const bool sized = width >= 1 && height >= 1;
+    for (const auto& [id, video] : m_Videos)
+    {
+        if (sized && video->m_Width >= 1 && video->m_Height >= 1 &&
+            (video->m_Width != width || video->m_Height != height))
+            continue;
+        if (idProtocol >= 0 && video.get() != keep && video->IsArenaUsed(idProtocol, idArena))
+            continue;
+        videos.push_back(video.get());
+    }
+    return videos;
+}
+
+std::vector<CExperiment::tVideoComboItem> CExperiment::ListVideosForCombo(int width, int height) const
+{
+    std::vector<tVideoComboItem> items;
+    const bool sized = width >= 1 && height >= 1;
+    for (const auto& [id, video] : m_Videos)
+    {
+        // Integer quotients: a frame twice the video's size on both axes takes it, not one stretched.
+        if (sized && video->m_Width >= 1 && video->m_Height >= 1 &&
+            width / video->m_Width != height / video->m_Height)
+            continue;
+        wxString detail;
+        if (video->m_Status & CVideoFile::kRecorded)
+        {
+            const wxString date = video->m_DateAcq != 0
+                                      ? wxDateTime(static_cast<time_t>(video->m_DateAcq)).Format("%c")
+                                      : wxString();
+            detail = FormatLang(IDS_RECORDED_ON, date);
+        }
+        else
+            detail = video->GetSourceText();
+        items.push_back({wxString::Format("%s ( %s )", video->GetDisplayName(), detail), video.get()});
+    }
+    return items;
+}
+
+wxString CExperiment::GetTestIdsOfVideo(int idProtocol, int idArena, const std::vector<tFieldChoice>& filters,
+                                        bool pendingOnly) const
+{
+    wxString ids = ",";
+    bool any = false;
+    for (const auto& [id, test] : m_Tests)
+    {
+        if (test->IsExcluded() || test->IsAnalysed())
+            continue;
+        const CVideoFile* video = test->GetVideo(*this);
+        if (pendingOnly && video && !video->IsNotAcquired())
+            continue;
+        if (idProtocol != -1 && test->m_IdProtocol != idProtocol)
+            continue;
+        if (idArena != -2 && test->m_IdArena != idArena)
+            continue;
+        bool match = true;
+        for (const tFieldChoice& filter : filters)
+        {
+            const tFieldContent* value = test->FindFieldContent(*this, filter.m_IdField);
+            if (value)
+            {
+                if ((value->m_Type == kFieldChoice || value->m_Type == kFieldZoneChoice) &&
+                    value->m_IdChoice != filter.m_IdChoice)
+                    match = false;
+            }
+            else if (filter.m_IdChoice > -1)
+                match = false;
+            if (!match)
+                break;
+        }
+        if (!match)
+            continue;
+        ids += wxString::Format("%d,", test->m_Id);
+        any = true;
+    }
+    return any ? ids : wxString("()");
+}
+
+bool CExperiment::IsFieldUsedByOtherProtocols(int idField, int idProtocol) const
+{
+    if (m_Protocols.empty() || m_Tests.empty())
+        return false;
+    if (m_Protocols.size() == 1 && m_Protocols.front()->m_Id == idProtocol)
+        return false;
+    const CField* field = FindField(idField);
+    if (!field)
+        return false;
+    for (const auto& [id, test] : m_Tests)
+    {
+        if (idProtocol != -1 && test->m_IdProtocol == idProtocol)
+            continue;
+        const tFieldContent* value = test->FindFieldContent(*this, idField);
+        if (value && field->FindChoice(value->m_IdChoice))
+            return true;
+    }
+    return false;
+}
