@@ -90,6 +90,10 @@ bool CVideoEngine::CloseSource(bool resetDisplay)
     StopThreads();
     m_capFile.release();
     m_strFile.clear();
+    // No capture thread is left to release the camera.
+    if (m_capCamera.isOpened())
+        m_capCamera.release();
+    m_nCameraIndex = -1;
     if (resetDisplay)
     {
         m_frame = cv::Mat(0, 0, CV_8UC3);

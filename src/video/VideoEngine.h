@@ -18,6 +18,7 @@
 #include "video/FrameReadAhead.h"
 #include "video/FrameSnapshot.h"
 #include "video/RecursiveLock.h"
+#include "video/SourceSettings.h"
 #include "video/SyncAnalysis.h"
 
 #include <opencv2/core.hpp>
@@ -100,6 +101,10 @@ struct tPlaybackSpeed
 // the file is slower than that.
 tPlaybackSpeed DerivePlaybackSpeed(int speed, bool faster, double fps);
 
+// Rates below 5 frames a second are made by keeping one frame in frameSkip of a camera run at 5;
+// 0 asks for 60. frameSkip 0 keeps every frame.
+void CameraRateFor(int requested, int& cameraRate, int& frameSkip);
+
 class CVideoEngine
 {
 public:
@@ -121,6 +126,16 @@ public:
     tVideoRunSummary GetRunSummary() const;
     // 0 when the image was read into m_frame, 1 otherwise.
     int OpenImageFile(const wxString& path);
+    // Closes the source, then opens the camera by name or the file (still images allowed).
+    bool OpenSource(const tSourceSettings& source);
+    // The camera by device name at that rate (0 the default) and size, in MJPG. m_nOpenError says
+    // why it failed: kCameraNotFound, or kCameraRefusedSize (the camera is then released).
+    bool OpenCamera(const wxString& name, int rate, int width, int height);
+    // The position of the name (exact, case-sensitive) among the capture devices, listed again; -1.
+    int FindCameraIndex(const wxString& name) const;
+    // Opens the camera of that index and asks for the size, then the rate and four-character code
+    // when they are not negative.
+    bool ConfigureCamera(int index, int width, int height, int rate, int fourcc);
     // With false the last frame and the snapshot's images stay on screen. Always true.
     bool CloseSource(bool resetDisplay);
     // Reads the whole file: the time of every frame, and the true last frame. Leaves the reader on the
@@ -271,6 +286,8 @@ public:
     bool m_bWriterMp4 = true;
     // The temporary recording, opened with the program's own time stamps; set by the recorder.
     wxString m_strTempVideoPath;
+    // Where the capture devices are listed.
+    wxString m_strDeviceFolder = "/dev";
 
 private:
     // The picture's blob-area flag and repaint, and the pass again when the settings changed.
