@@ -75,6 +75,16 @@ void CMorvenaApp::RenameExperiment()
     UpdateTitle();
 }
 
+void CMorvenaApp::BindVideoCommands(CMainFrame& frame)
+{
+    frame.Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { m_Experiment.SelectAdjacentVideo(false); },
+        ID_BT_RIBB_VIDEO_PREVIOUS);
+    frame.Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { m_Experiment.SelectAdjacentVideo(true); },
+        ID_BT_RIBB_VIDEO_NEXT);
+}
+
 void CMorvenaApp::OnFileNew()
 {
     platform::FileDialogRequest request;

@@ -143,8 +143,8 @@ std::vector<tCommandRule> MakeRules()
         {CMD(ID_BT_RIBB_STOP_REC_VIDEO), kVideo, nullptr, nullptr},
         {CMD(ID_BT_RIBB_SAVE_REC_VIDEO), kVideo, nullptr, nullptr},
         {CMD(ID_BT_RIBB_CANCEL_REC_VIDEO), kVideo, nullptr, nullptr},
-        {CMD(ID_BT_RIBB_VIDEO_PREVIOUS), kExperiment, videoStep, nullptr},
-        {CMD(ID_BT_RIBB_VIDEO_NEXT), kExperiment, videoStep, nullptr},
+        {CMD(ID_BT_RIBB_VIDEO_PREVIOUS), nullptr, videoStep, nullptr},
+        {CMD(ID_BT_RIBB_VIDEO_NEXT), nullptr, videoStep, nullptr},
 
         // Animals.
         {CMD(ID_BT_RIBB_ANIMALS_NEW_ANIMAL), kAnimals, canAddAnimal, nullptr},
@@ -363,6 +363,7 @@ std::unique_ptr<CMainCommands> BindMainCommands(CMainFrame& frame)
         s.page = f->GetPage();
         s.hasCurrentTest = app.HasCurrentTest();
         s.hasCurrentVideo = app.HasCurrentVideo();
+        s.videoCount = app.m_pExperiment ? static_cast<int>(app.m_pExperiment->m_Videos.size()) : 0;
         s.workspaceShown = f->IsPaneVisible(f->GetWorkspacePane());
         s.displayPaneShown = f->IsPaneVisible(f->GetDisplayPane());
         s.showPaneTestInfo = AppCore().m_Settings.ShowPaneTestInfo;

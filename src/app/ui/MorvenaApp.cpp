@@ -14,6 +14,7 @@
 #include "core/AppMessages.h"
 #include "core/DebugFile.h"
 #include "experiment/ExperimentUpgrade.h"
+#include "platform/AppMessage.h"
 #include "platform/Settings.h"
 #include "platform/UiServices.h"
 #include "platform/Version.h"
@@ -172,6 +173,9 @@ bool CMorvenaApp::OnInit()
     frame->Bind(wxEVT_CLOSE_WINDOW, &CMorvenaApp::OnMainFrameClose, this);
     BindFileCommands(*frame);
     InstallHomePage(*frame);
+    BindVideoCommands(*frame);
+    m_Engine.m_pNotifyWnd = frame;
+    m_Engine.LoadCaptionText();
     auto services = std::make_unique<platform::WxUiServices>(frame);
     services->SetTitleRefresher([this] { UpdateTitle(); });
     InstallMessageBoxes(*services);
@@ -222,6 +226,10 @@ int CMorvenaApp::OnExit()
         m_Experiment.Close(true);
     // Threads end by their flag and are joined; nothing is killed.
     m_InstanceServer.Stop();
+    m_Experiment.m_TestView = {};
+    m_Experiment.m_VideoView = {};
+    m_Engine.CloseSource(true);
+    m_Engine.m_pNotifyWnd = nullptr;
     m_pInstanceChecker.reset();
     platform::SetUiServices(nullptr);
     RemoveAppPictHost();
@@ -383,6 +391,30 @@ void CMorvenaApp::RefreshHomePage()
 void CMorvenaApp::InstallExperimentShell()
 {
     tExperimentShell& shell = m_Experiment.m_Shell;
+    m_Experiment.m_TestView.m_pEngine = &m_Engine;
+    shell.m_PostMessage = [this](int message, std::intptr_t wParam, std::intptr_t lParam)
+    { platform::PostAppMessage(GetMainFrame(), message, wParam, lParam); };
+    shell.m_SendMessage = [this](int message, std::intptr_t wParam, std::intptr_t lParam)
+    { platform::SendAppMessage(GetMainFrame(), message, wParam, lParam); };
+    shell.m_WaitCursor = [](bool wait)
+    {
+        if (wait)
+            wxBeginBusyCursor();
+        else
+            wxEndBusyCursor();
+    };
+    shell.m_CloseVideoSources = [this]
+    {
+        m_Engine.CloseSource(true);
+        if (CVideoEngine* video = m_Experiment.m_VideoView.m_pEngine)
+            video->CloseSource(true);
+    };
+    shell.m_ReleaseVideoFile = [this](const wxString& path)
+    {
+        for (CVideoEngine* engine : {&m_Engine, m_Experiment.m_VideoView.m_pEngine})
+            if (engine && !path.empty() && engine->m_strFile == path)
+                engine->CloseSource(true);
+    };
     shell.m_ShowHome = [this] { ShowPageCategory(CChildView::PAGE_HOME); };
     shell.m_ShowExperiment = [this] { ShowPageCategory(CChildView::PAGE_EXPERIMENT); };
     shell.m_UpdateCategories = [this] { UpdateExperimentCategories(); };

@@ -4,6 +4,7 @@
 #include "app/SingleInstance.h"
 #include "app/ui/AppState.h"
 #include "core/AppCore.h"
+#include "video/VideoEngine.h"
 
 #include <wx/app.h>
 
@@ -68,6 +69,8 @@ public:
 
     // The File commands; the main frame sends them here.
     void BindFileCommands(CMainFrame& frame);
+    // The previous and next video of the ribbon.
+    void BindVideoCommands(CMainFrame& frame);
     void OnFileNew();
     void OnFileOpen();
     void OnFileSave();
@@ -135,6 +138,9 @@ public:
     wxString m_strInstallerPath;
     wxString m_strUpdateVersion;
     wxString m_strHelpFile;
+    // The engine of the current test, shown on the current-test page; the experiment's m_TestView
+    // drives it.
+    CVideoEngine m_Engine;
     // Declared after the members its shell hooks use; the CAppState base points at it.
     CExperiment m_Experiment;
 
