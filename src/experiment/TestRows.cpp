@@ -280,7 +280,7 @@ bool SaveAnimal(SQLite::Database& db, CInfosTestContext& experiment, CAnimal& an
     experiment.SetResultsOutOfDate();
     SQLite::Transaction write(db);
     if (!write)
-        return false;
+        return CommitExperimentWrite(write);
     const tAnimalSize& size = animal.GetEffectiveSize(experimentSize);
     const int minSize = static_cast<int>(size.m_ScaledMin);
     const int maxSize = static_cast<int>(size.m_ScaledMax);
