@@ -1,0 +1,88 @@
+#include "video/VideoEngine.h"
+
+#include "testlib/SyntheticVideo.h"
+#include "testlib/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <opencv2/imgcodecs.hpp>
+
+#include <fstream>
+
+namespace
+{
+
+TEST(CameraRate, SlowRatesSkipFramesOfACameraRunAtFive)
+{
+    struct Case
+    {
+        int requested;
+        int camera;
+        int skip;
+    } cases[] = {{1, 5, 5}, {2, 5, 3}, {3, 5, 2}, {4, 5, 0}, {5, 5, 0}, {25, 25, 0}, {0, 60, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.requested);
+        int camera = -7;
+        int skip = -7;
+        CameraRateFor(c.requested, camera, skip);
+        EXPECT_EQ(c.camera, camera);
+        EXPECT_EQ(c.skip, skip);
+    }
+}
+
+// Without a capture device: files named like device nodes are not cameras.
+TEST(CameraOpen, ANameNoDeviceCarriesIsNotFound)
+{
+    testlib::TempDir dir;
+    std::ofstream(dir.File("video0")) << "not a device";
+    std::ofstream(dir.File("video1")) << "not a device";
+    CVideoEngine engine;
+    engine.m_strDeviceFolder = dir.Path().string();
+    EXPECT_EQ(-1, engine.FindCameraIndex("video0"));
+    EXPECT_FALSE(engine.ConfigureCamera(0, 640, 480, 25, -1));
+
+    tSourceSettings camera;
+    camera.m_bCamera = true;
+    camera.m_strSource = "Bench Camera";
+    camera.m_nWidth = 640;
+    camera.m_nHeight = 480;
+    EXPECT_FALSE(engine.OpenSource(camera));
+    EXPECT_EQ(kCameraNotFound, engine.m_nOpenError);
+    EXPECT_EQ(-1, engine.m_nCameraIndex);
+    EXPECT_FALSE(engine.IsOpened());
+}
+
+TEST(CameraOpen, AFileSourceOpensTheFileOrNothing)
+{
+    testlib::TempDir dir;
+    testlib::SyntheticVideoSpec spec;
+    spec.width = 320;
+    spec.height = 240;
+    spec.frameCount = 8;
+    spec.arena.centre = {160, 130};
+    spec.arena.radius = 90;
+    spec.path = testlib::CirclePath({160, 130}, 40, 8);
+    testlib::SyntheticVideo(spec).Write(dir.File("clip.avi"), testlib::VideoFormat::MjpgAvi);
+
+    CVideoEngine engine;
+    tSourceSettings file;
+    file.m_strSource = dir.File("clip.avi").string();
+    ASSERT_TRUE(engine.OpenSource(file));
+    EXPECT_TRUE(engine.m_capFile.isOpened());
+    EXPECT_EQ(320, engine.m_nWidth);
+
+    // A still image is a source too.
+    const cv::Mat frame = testlib::SyntheticVideo(spec).Frame(2);
+    ASSERT_TRUE(cv::imwrite(dir.File("still.png").string(), frame));
+    file.m_strSource = dir.File("still.png").string();
+    ASSERT_TRUE(engine.OpenSource(file));
+    EXPECT_FALSE(engine.m_capFile.isOpened());
+    EXPECT_EQ(240, engine.m_frame.rows);
+
+    file.m_strSource = dir.File("missing.avi").string();
+    EXPECT_FALSE(engine.OpenSource(file));
+    EXPECT_TRUE(engine.m_strFile.empty());
+    EXPECT_FALSE(engine.IsOpened());
+}
+
+} // namespace
