@@ -52,6 +52,8 @@ protected:
                    "insert into Protocols(Id, Name, Width, Height) values (1, 'file', 320, 240)",
                    "insert into Protocols(Id, Name, Width, Height, Webcam, Source, MaxFps) values "
                    "(2, 'camera', 640, 480, 1, 'Bench Camera', 25)",
+                   "insert into Zones(Id, IdProtocol, Name, bArena, TypeRect, Points, bMovable) values "
+                   "(2, 1, 'door', 0, 0, '10;10;40;40', 1), (3, 1, 'corner', 0, 0, '50;50;80;80', 1)",
                    "insert into Animals(Id, Name) values (1, 'mouse')",
                    "insert into Tests(Id, Title, IdAnimal, IdProtocol, Source, DateAnalyse, Distance) values "
                    "(4, 'four', 1, 1, 5, 0, 0), (9, 'nine', 1, 1, 5, 50, 7.5), (10, 'ten', 1, 1, 6, 0, 0), "
@@ -206,6 +208,51 @@ TEST_F(CurrentTestTest, ErasingTheAnalysisWritesFirstAndAFailedWriteKeepsIt)
               "Tests where Id=9"));
     EXPECT_TRUE(Query("select * from ReportsData").empty());
     EXPECT_EQ((std::vector<tPostedMessage>{{kMsgStatus, kStatusTestChanged, 1, true}}), Messages(kMsgStatus));
+}
+
+TEST_F(CurrentTestTest, PurgingKeepsOnlyTheMovedZonesAnAnalysisUsed)
+{
+    OpenFixture();
+    auto event = std::make_unique<CMyEvent>();
+    event->m_Type = 5;
+    event->m_IdZone = 2;
+    m_experiment.FindProtocol(1)->m_Events.push_back(std::move(event));
+    const auto movedZones = [&]
+    {
+        std::vector<int> ids;
+        for (const tObjectAdjust& entry : m_experiment.m_CurrentTest.m_StoredAdjust.GetObjectAdjusts())
+            ids.push_back(entry.m_nIdZone);
+        return ids;
+    };
+    struct Case
+    {
+        int test;
+        std::vector<int> kept;
+        size_t boxes;
+    } cases[] = {{4, {}, 0}, {9, {2}, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.test);
+        m_ui.Clear();
+        m_experiment.SetCurrentTest(c.test);
+        m_experiment.m_CurrentTest.m_StoredAdjust.SetMovableZonePos(2, {30, 40});
+        m_experiment.m_CurrentTest.m_StoredAdjust.SetMovableZonePos(3, {50, 60});
+        ASSERT_EQ((std::vector<int>{2, 3}), movedZones());
+        m_Messages.clear();
+        m_experiment.PurgeArenaAdjust();
+        EXPECT_EQ(c.kept, movedZones());
+        ASSERT_EQ(c.boxes, m_ui.Boxes().size());
+        if (c.boxes)
+            EXPECT_TRUE(m_ui.Boxes().front().text.StartsWith("Some movable zones"))
+                << m_ui.Boxes().front().text;
+        // What is left is stored.
+        const std::vector<wxString> stored =
+            Rows(Working(), wxString::Format("select AdjustArena from Tests where Id=%d", c.test).utf8_str());
+        ASSERT_EQ(1u, stored.size());
+        EXPECT_EQ(m_experiment.m_CurrentTest.m_StoredAdjust.ToText(), stored.front());
+        EXPECT_EQ((std::vector<tPostedMessage>{{kMsgStatus, kStatusTestInfo, 0, false}}),
+                  Messages(kMsgStatus));
+    }
 }
 
 } // namespace

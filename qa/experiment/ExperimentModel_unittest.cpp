@@ -312,4 +312,40 @@ TEST_F(ExperimentModelTest, NewAnimalTakesItsIdAfterTheCommit)
     EXPECT_EQ((std::vector<tPostedMessage>{{kMsgRefreshPanes, 2, 6, false}}), m_Messages);
 }
 
+TEST_F(ExperimentModelTest, UpdatedVideosReachTheMapAndTheCurrentVideo)
+{
+    OpenFixture();
+    CVideoFile added;
+    added.m_Name = "added";
+    added.m_NbFrames = 3;
+    added.m_FrameTimes.Assign({0, 40, 80});
+    CVideoFile* stored = m_experiment.UpdateVideo(added, true, true, false);
+    ASSERT_NE(nullptr, stored);
+    EXPECT_EQ(8, stored->m_Id);
+    EXPECT_EQ(stored, m_experiment.FindVideo(8));
+    EXPECT_EQ((std::vector<wxString>{"added|0328000000"}),
+              Query("select Name, hex(ListePoints) from Videos where Id=8"));
+
+    // A recorded video's times are its recording's: none is written from the record.
+    CVideoFile recorded;
+    recorded.m_Name = "recorded";
+    recorded.m_Status = CVideoFile::kRecorded;
+    recorded.m_NbFrames = 250;
+    recorded.m_Duration = 10000;
+    recorded.m_FrameTimes.Assign({0, 40, 80});
+    ASSERT_NE(nullptr, m_experiment.UpdateVideo(recorded, true, false, true));
+    EXPECT_EQ((std::vector<wxString>{"FA01904E"}), Query("select hex(ListePoints) from Videos where Id=9"));
+
+    m_experiment.SetCurrentVideo(6, -1, true, -1);
+    CVideoFile renamed = *m_experiment.FindVideo(6);
+    renamed.m_Name = "renamed";
+    m_experiment.UpdateVideo(renamed, false, true, false);
+    EXPECT_EQ("renamed", m_experiment.FindVideo(6)->m_Name);
+    EXPECT_EQ("renamed", m_experiment.GetCurrentVideo().m_Name);
+    EXPECT_EQ("own", Query("select Name from Videos where Id=6").front());
+    EXPECT_EQ(
+        (std::vector<tPostedMessage>{{kMsgRefreshPanes, 16, 8, false}, {kMsgRefreshPanes, 16, 6, false}}),
+        Messages(kMsgRefreshPanes));
+}
+
 } // namespace

@@ -239,4 +239,33 @@ TEST_F(VideoRowsTest, AVideoRowCopiesToAnotherFileWithItsBytes)
     EXPECT_FALSE(LoadVideo(source, video, blob));
 }
 
+TEST_F(VideoRowsTest, TheDebugRowsWorkOnlyWithTheDebugMenu)
+{
+    RunSql(m_file.Path(), {"insert into Tests(Id, Title, Source, Status, Distance, InfosAnalyse) values "
+                           "(3, 'first', 8, 1, 2.5, ''), (6, 'second', 8, 0, 0, '')"});
+    Open();
+    SQLite::Database db;
+    ASSERT_TRUE(OpenExperimentDb(db, nullptr, false, false, false));
+    CVideoFile video;
+    video.m_Id = 42;
+    video.m_Name = "chosen id";
+    video.m_NbFrames = 250;
+    video.m_Duration = 10000;
+    EXPECT_FALSE(InsertVideoRow(db, m_experiment, video, nullptr, false));
+    EXPECT_TRUE(Query("select Id from Videos").empty());
+    ASSERT_TRUE(InsertVideoRow(db, m_experiment, video, nullptr, true));
+    EXPECT_EQ((std::vector<wxString>{"42|chosen id|FA01904E"}),
+              Query("select Id, Name, hex(ListePoints) from Videos"));
+
+    CInfosTest test;
+    EXPECT_FALSE(LoadTestsBySource(db, 8, test, false));
+    EXPECT_EQ(-1, test.m_Id);
+    ASSERT_TRUE(LoadTestsBySource(db, 8, test, true));
+    EXPECT_EQ(3, test.m_Id);
+    EXPECT_EQ("first", test.m_Title);
+    EXPECT_TRUE(test.m_bExcluded);
+    EXPECT_DOUBLE_EQ(2.5, test.m_Distance);
+    EXPECT_FALSE(LoadTestsBySource(db, 9, test, true));
+}
+
 } // namespace

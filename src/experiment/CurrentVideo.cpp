@@ -9,6 +9,10 @@
 #include <wx/datetime.h>
 #include <wx/filename.h>
 
+#include <sys/stat.h>
+
+#include <regex>
+
 int CExperiment::OpenVideoInEngine(CVideoEngine& engine, const CVideoFile& video, const wxString& path)
 {
     tVideoOpenInfo info;
@@ -235,4 +239,23 @@ bool CExperiment::IsFieldUsedByOtherProtocols(int idField, int idProtocol) const
             return true;
     }
     return false;
+}
+
+void CExperiment::DeleteTempVideoFile()
+{
+    const wxString folder = GetFilesFolder();
+    for (const CVideoEngine* engine : {m_TestView.m_pEngine, m_VideoView.m_pEngine})
+    {
+        if (!engine || engine->m_strTempVideoPath.empty() || folder.empty())
+            continue;
+        // Only the program's own temporary recording, a plain file in the side folder.
+        const wxString& path = engine->m_strTempVideoPath;
+        const wxFileName file(path);
+        static const std::regex name(R"(Video_tmp\.[A-Za-z0-9]+)");
+        struct stat st;
+        if (file.GetPathWithSep() != folder || !std::regex_match(file.GetFullName().utf8_string(), name) ||
+            lstat(path.utf8_string().c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        wxRemoveFile(path);
+    }
 }

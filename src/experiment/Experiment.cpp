@@ -8,6 +8,7 @@
 #include "experiment/UnitSettings.h"
 #include "platform/OwnFile.h"
 #include "platform/UiServices.h"
+#include "platform/VideoDevices.h"
 
 #include "LangIds.h"
 
@@ -948,9 +949,16 @@ bool CExperiment::ProtocolHasBehaviors(int idProtocol) const
     return protocol && GetBehaviorCount(protocol->m_Behaviors) > 0;
 }
 
-bool CExperiment::IsProtocolCameraConnected(int) const
+bool CExperiment::IsProtocolCameraConnected(int idProtocol) const
 {
-    // Cameras are found by the video engine, which is not asked from here yet.
+    const CProtocol* protocol = FindProtocol(idProtocol);
+    if (!protocol || !protocol->m_Zones.m_bWebcam)
+        return false;
+    for (const platform::tVideoDevice& device : platform::EnumVideoDevices())
+    {
+        if (device.m_strName == protocol->m_Zones.m_Source)
+            return true;
+    }
     return false;
 }
 

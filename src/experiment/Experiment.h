@@ -334,6 +334,8 @@ public:
     wxString GetTestIdsOfVideo(int idProtocol, int idArena, const std::vector<tFieldChoice>& filters,
                                bool pendingOnly) const;
     bool IsFieldUsedByOtherProtocols(int idField, int idProtocol) const;
+    // The temporary recording of the views' engines, when it lies in the side folder.
+    void DeleteTempVideoFile();
 
     // Where the drive class of a path comes from; tests stand in for network and optical drives.
     std::function<int(const wxString& path)> m_DriveClassOf = GetDriveClass;

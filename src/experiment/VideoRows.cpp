@@ -4,6 +4,7 @@
 #include "db/Transaction.h"
 #include "experiment/Experiment.h"
 #include "experiment/ExperimentDb.h"
+#include "experiment/InfosTest.h"
 #include "experiment/VideoFile.h"
 #include "protocol/Filter.h"
 
@@ -223,4 +224,67 @@ bool LoadVideoFrameTimes(SQLite::Database& db, int idVideo, CFrameTimeTable& tim
     if (!DecodeFrameTimesBlob(blob, times))
         times.Free();
     return true;
+}
+
+bool InsertVideoRow(SQLite::Database& db, CExperiment& experiment, CVideoFile& video,
+                    const CFrameTimeTable* times, bool debugPictMenu)
+{
+    if (!debugPictMenu || !db.IsOpen())
+        return false;
+    SQLite::Transaction write(db);
+    if (!write)
+        return CommitExperimentWrite(write);
+    db.Execute(
+        "insert into Videos (Id,Name,Notes,File,IdProtocol,Status,DateAcq,NbFrames,Duration,Width,Height,"
+        "ListePoints,Infos)Values (?,?,?,?,?,?,?,?,?,?,?,NULL,?)",
+        {video.m_Id, video.m_Name, video.m_Notes, experiment.GetRelativePath(video.FormatFileColumn()),
+         video.m_IdProtocol, int(video.m_Status), static_cast<long long>(video.m_DateAcq), video.m_NbFrames,
+         video.m_Duration, video.m_Width, video.m_Height, video.FormatInfos()});
+    if (db.m_nLastError == SQLITE_OK)
+    {
+        const std::vector<std::uint8_t> blob = BuildFrameTimesBlob(video, times);
+        if (!blob.empty())
+            db.WriteBlob("update Videos set ListePoints=? where Id=?", blob, {video.m_Id});
+    }
+    return CommitExperimentWrite(write);
+}
+
+bool LoadTestsBySource(SQLite::Database& db, int idVideo, CInfosTest& test, bool debugPictMenu)
+{
+    if (!debugPictMenu || !db.IsOpen())
+        return false;
+    SQLite::Transaction read(db, SQLite::TransactionKind::Deferred);
+    if (!read)
+        return false;
+    SQLite::TablePtr t = db.Query(
+        "select Id,Title,Fields,Comment,IdAnimal,ForecastDateAcq,DateAnalyse,InfosAnalyse,IdProtocol,"
+        "ParamsDetection,Source,Status,Deleted,Scale,AdjustArena,Duration,Distance,AverageSpeed,MaxSpeed,"
+        "MaxRawSpeed,AverageAccel,MaxAccel,Inactive,Color,IdArena from Tests where Source=?",
+        {idVideo});
+    const bool found = t.MoveFirst();
+    if (found)
+    {
+        test.m_Id = t->GetId();
+        test.m_IdAnimal = t->GetInt("IdAnimal");
+        test.m_Title = t->GetString("Title");
+        test.m_Comment = t->GetString("Comment");
+        test.m_ForecastDateAcq = t->GetInt64("ForecastDateAcq");
+        test.m_DateAnalyse = t->GetInt64("DateAnalyse");
+        test.m_InfosAnalyse = tInfosAnalyse();
+        ParseInfosAnalyse(test.m_InfosAnalyse, t->GetString("InfosAnalyse"));
+        test.m_IdProtocol = t->GetInt("IdProtocol");
+        test.m_Source = t->GetInt("Source");
+        test.m_bExcluded = t->GetInt("Status") == 1;
+        test.m_Duration = t->GetInt("Duration");
+        test.m_Distance = t->GetDouble("Distance");
+        test.m_AverageSpeed = t->GetDouble("AverageSpeed");
+        test.m_MaxSpeed = t->GetDouble("MaxSpeed");
+        test.m_MaxRawSpeed = t->GetDouble("MaxRawSpeed");
+        test.m_AverageAccel = t->GetDouble("AverageAccel");
+        test.m_MaxAccel = t->GetDouble("MaxAccel");
+        test.m_Inactive = t->GetInt("Inactive");
+        test.m_Color = static_cast<COLORREF>(t->GetInt64("Color"));
+    }
+    const bool ok = ReportExperimentReadError(read);
+    return found && ok;
 }

@@ -50,6 +50,13 @@ bool LoadVideo(SQLite::Database& db, CVideoFile& video, std::vector<std::uint8_t
 // record takes the new id after the commit.
 bool InsertVideo(SQLite::Database& db, CVideoFile& video, const std::vector<std::uint8_t>& blob);
 
+// For the debugging dialog that adds a video with a chosen id; false at once unless the debug
+// picture menu is on. The row takes the record's own id.
+bool InsertVideoRow(SQLite::Database& db, CExperiment& experiment, CVideoFile& video,
+                    const CFrameTimeTable* times, bool debugPictMenu);
+// The first test of the video into test (the fields the dialog shows); true when one was read.
+bool LoadTestsBySource(SQLite::Database& db, int idVideo, CInfosTest& test, bool debugPictMenu);
+
 // The stored frame times of a video; an empty table for a missing, short-form or damaged blob.
 // True when the read left no error.
 bool LoadVideoFrameTimes(SQLite::Database& db, int idVideo, CFrameTimeTable& times);

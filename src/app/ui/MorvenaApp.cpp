@@ -409,6 +409,7 @@ void CMorvenaApp::InstallExperimentShell()
         if (CVideoEngine* video = m_Experiment.m_VideoView.m_pEngine)
             video->CloseSource(true);
     };
+    shell.m_DeleteTempVideoFile = [this] { m_Experiment.DeleteTempVideoFile(); };
     shell.m_ReleaseVideoFile = [this](const wxString& path)
     {
         for (CVideoEngine* engine : {&m_Engine, m_Experiment.m_VideoView.m_pEngine})
