@@ -72,13 +72,7 @@ TEST_F(CurrentVideoTest, NothingMovesWithoutAStoredVideoOrWithASingleOne)
 
 TEST_F(CurrentVideoTest, OpeningTheCurrentVideoShowsWhyItFailed)
 {
-    testlib::SyntheticVideoSpec spec;
-    spec.width = 320;
-    spec.height = 240;
-    spec.frameCount = 10;
-    spec.arena.centre = {160, 130};
-    spec.arena.radius = 90;
-    spec.path = testlib::CirclePath({160, 130}, 40, 10);
+    const testlib::SyntheticVideoSpec spec = testlib::CompactSpec(320, 240, 10);
     const wxString video = Folder() + "clip.avi";
     testlib::SyntheticVideo(spec).Write(std::string(video.utf8_str()), testlib::VideoFormat::MjpgAvi);
     wxFile(Folder() + "notes.txt", wxFile::write).Write("not a video");

@@ -527,4 +527,18 @@ int ReadFrameNumberMark(const cv::Mat& frame, int markCell)
     return bit(2 + kMarkBits) == parity ? value : -1;
 }
 
+SyntheticVideoSpec CompactSpec(int width, int height, int frames)
+{
+    SyntheticVideoSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.frameCount = frames;
+    // Below the frame mark's row of squares.
+    const cv::Point2d centre{width / 2.0, height / 2.0 + 10};
+    spec.arena.centre = centre;
+    spec.arena.radius = std::min(width, height) * 0.375;
+    spec.path = CirclePath(centre, spec.arena.radius * 0.45, frames);
+    return spec;
+}
+
 } // namespace testlib

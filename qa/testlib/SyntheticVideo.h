@@ -165,6 +165,10 @@ private:
     cv::Mat m_background;               // floor and arena
 };
 
+// A short video at 25 fps: a round arena filling most of the frame and the animal going once round
+// a circle inside it over the frames.
+SyntheticVideoSpec CompactSpec(int width, int height, int frames);
+
 // Copies a written video to the same name with the extension ".mvf" and returns the copy's path.
 std::filesystem::path CopyAsMvf(const std::filesystem::path& video);
 

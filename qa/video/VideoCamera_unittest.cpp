@@ -55,13 +55,7 @@ TEST(CameraOpen, ANameNoDeviceCarriesIsNotFound)
 TEST(CameraOpen, AFileSourceOpensTheFileOrNothing)
 {
     testlib::TempDir dir;
-    testlib::SyntheticVideoSpec spec;
-    spec.width = 320;
-    spec.height = 240;
-    spec.frameCount = 8;
-    spec.arena.centre = {160, 130};
-    spec.arena.radius = 90;
-    spec.path = testlib::CirclePath({160, 130}, 40, 8);
+    const testlib::SyntheticVideoSpec spec = testlib::CompactSpec(320, 240, 8);
     testlib::SyntheticVideo(spec).Write(dir.File("clip.avi"), testlib::VideoFormat::MjpgAvi);
 
     CVideoEngine engine;

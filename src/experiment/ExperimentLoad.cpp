@@ -4,6 +4,7 @@
 #include "core/StringTokenizer.h"
 #include "detect/InfosAnalyse.h"
 #include "experiment/ProtocolRows.h"
+#include "experiment/RecordRows.h"
 
 #include <sqlite3.h>
 
@@ -320,17 +321,7 @@ void CExperiment::LoadExperiment(SQLite::Database& db)
             scratch.m_DateAnalyse = t->GetInt64("DateAnalyse");
             ParseInfosAnalyse(scratch.m_InfosAnalyse, t->GetString("InfosAnalyse"));
             scratch.SetProtocol(*this, t->GetInt("IdProtocol"));
-            scratch.m_Source = t->GetInt("Source");
-            scratch.m_bExcluded = t->GetInt("Status") == 1;
-            scratch.m_Duration = t->GetInt("Duration");
-            scratch.m_Distance = t->GetDouble("Distance");
-            scratch.m_AverageSpeed = t->GetDouble("AverageSpeed");
-            scratch.m_MaxSpeed = t->GetDouble("MaxSpeed");
-            scratch.m_MaxRawSpeed = t->GetDouble("MaxRawSpeed");
-            scratch.m_AverageAccel = t->GetDouble("AverageAccel");
-            scratch.m_MaxAccel = t->GetDouble("MaxAccel");
-            scratch.m_Inactive = t->GetInt("Inactive");
-            scratch.m_Color = static_cast<COLORREF>(t->GetInt64("Color"));
+            ReadTestMeasures(*t, scratch);
             scratch.m_IdArena = t->GetInt("IdArena");
             AddTest(scratch);
             Call(m_Shell.m_PumpMessages);

@@ -34,6 +34,21 @@ bool UsesStoredReference(const CParamsDetection& params)
 
 } // namespace
 
+void ReadTestMeasures(const SQLite::Table& row, CInfosTest& test)
+{
+    test.m_Source = row.GetInt("Source");
+    test.m_bExcluded = row.GetInt("Status") == 1;
+    test.m_Duration = row.GetInt("Duration");
+    test.m_Distance = row.GetDouble("Distance");
+    test.m_AverageSpeed = row.GetDouble("AverageSpeed");
+    test.m_MaxSpeed = row.GetDouble("MaxSpeed");
+    test.m_MaxRawSpeed = row.GetDouble("MaxRawSpeed");
+    test.m_AverageAccel = row.GetDouble("AverageAccel");
+    test.m_MaxAccel = row.GetDouble("MaxAccel");
+    test.m_Inactive = row.GetInt("Inactive");
+    test.m_Color = static_cast<COLORREF>(row.GetInt64("Color"));
+}
+
 bool LoadTest(SQLite::Database& db, const CInfosTestContext& experiment, CTestRecord& test, bool withPoints)
 {
     SQLite::Transaction read(db);
@@ -60,17 +75,7 @@ bool LoadTest(SQLite::Database& db, const CInfosTestContext& experiment, CTestRe
         test.SetProtocol(experiment, t->GetInt("IdProtocol"));
         test.ParseFields(experiment, t->GetString("Fields"));
         ParseParamsDetection(test.m_ParamsDetection, t->GetString("ParamsDetection"));
-        test.m_Source = t->GetInt("Source");
-        test.m_bExcluded = t->GetInt("Status") == 1;
-        test.m_Duration = t->GetInt("Duration");
-        test.m_Distance = t->GetDouble("Distance");
-        test.m_AverageSpeed = t->GetDouble("AverageSpeed");
-        test.m_MaxSpeed = t->GetDouble("MaxSpeed");
-        test.m_MaxRawSpeed = t->GetDouble("MaxRawSpeed");
-        test.m_AverageAccel = t->GetDouble("AverageAccel");
-        test.m_MaxAccel = t->GetDouble("MaxAccel");
-        test.m_Inactive = t->GetInt("Inactive");
-        test.m_Color = static_cast<COLORREF>(t->GetInt64("Color"));
+        ReadTestMeasures(*t, test);
         test.SetArenaAdjustment(experiment, t->GetString("AdjustArena"), t->GetInt("IdArena"));
 
         std::vector<std::uint8_t> behaviors;

@@ -5,6 +5,7 @@
 #include "experiment/Experiment.h"
 #include "experiment/ExperimentDb.h"
 #include "experiment/InfosTest.h"
+#include "experiment/RecordRows.h"
 #include "experiment/VideoFile.h"
 #include "protocol/Filter.h"
 
@@ -273,17 +274,7 @@ bool LoadTestsBySource(SQLite::Database& db, int idVideo, CInfosTest& test, bool
         test.m_InfosAnalyse = tInfosAnalyse();
         ParseInfosAnalyse(test.m_InfosAnalyse, t->GetString("InfosAnalyse"));
         test.m_IdProtocol = t->GetInt("IdProtocol");
-        test.m_Source = t->GetInt("Source");
-        test.m_bExcluded = t->GetInt("Status") == 1;
-        test.m_Duration = t->GetInt("Duration");
-        test.m_Distance = t->GetDouble("Distance");
-        test.m_AverageSpeed = t->GetDouble("AverageSpeed");
-        test.m_MaxSpeed = t->GetDouble("MaxSpeed");
-        test.m_MaxRawSpeed = t->GetDouble("MaxRawSpeed");
-        test.m_AverageAccel = t->GetDouble("AverageAccel");
-        test.m_MaxAccel = t->GetDouble("MaxAccel");
-        test.m_Inactive = t->GetInt("Inactive");
-        test.m_Color = static_cast<COLORREF>(t->GetInt64("Color"));
+        ReadTestMeasures(*t, test);
     }
     const bool ok = ReportExperimentReadError(read);
     return found && ok;
