@@ -16,13 +16,7 @@ class CurrentTestTest : public ModelFixture
 protected:
     void SetUp() override
     {
-        testlib::SyntheticVideoSpec spec;
-        spec.width = 320;
-        spec.height = 240;
-        spec.frameCount = 20;
-        spec.arena.centre = {160, 130};
-        spec.arena.radius = 90;
-        spec.path = testlib::CirclePath({160, 130}, 40, 20);
+        const testlib::SyntheticVideoSpec spec = testlib::CompactSpec(320, 240, 20);
         m_video = Folder() + "trial.avi";
         testlib::SyntheticVideo(spec).Write(std::string(m_video.utf8_str()), VideoFormat::MjpgAvi);
         // No capture device anywhere the engine looks.
@@ -253,6 +247,54 @@ TEST_F(CurrentTestTest, PurgingKeepsOnlyTheMovedZonesAnAnalysisUsed)
         EXPECT_EQ((std::vector<tPostedMessage>{{kMsgStatus, kStatusTestInfo, 0, false}}),
                   Messages(kMsgStatus));
     }
+}
+
+TEST_F(CurrentTestTest, ASavedProtocolReachesTheCurrentTestsCopy)
+{
+    OpenFixture();
+    m_experiment.SetCurrentTest(4);
+    m_experiment.m_nResultsOutOfDate = 0;
+    CProtocol other;
+    other.CopyFrom(*m_experiment.FindProtocol(2));
+    other.m_Name = "camera renamed";
+    m_experiment.UpdateCurrentTestProtocol(other);
+    EXPECT_EQ("file", m_experiment.m_CurrentTest.m_Protocol.m_Name);
+    EXPECT_TRUE(Messages(kMsgStatus).empty());
+    EXPECT_EQ(1, m_experiment.m_nResultsOutOfDate);
+
+    CProtocol own;
+    own.CopyFrom(*m_experiment.FindProtocol(1));
+    own.m_Name = "file renamed";
+    m_experiment.UpdateCurrentTestProtocol(own);
+    EXPECT_EQ("file renamed", m_experiment.m_CurrentTest.m_Protocol.m_Name);
+    // The copy keeps its zones movable by the test's adjustment.
+    EXPECT_TRUE(m_experiment.m_CurrentTest.m_Protocol.m_Zones.m_bAdjustable);
+    EXPECT_EQ((std::vector<tPostedMessage>{{kMsgStatus, kStatusTestChanged, 0, false}}),
+              Messages(kMsgStatus));
+}
+
+TEST_F(CurrentTestTest, TheTrackPointOfAFrameAndTheSpeedChartWithoutVideo)
+{
+    OpenFixture();
+    std::vector<int> chartTimes;
+    m_experiment.m_Shell.m_ShowSpeedChartTime = [&](int ms) { chartTimes.push_back(ms); };
+    tMyPoint sample;
+    sample.NumFrame = 3;
+    sample.MilliSec = 120;
+    sample.ImgX = 50;
+    sample.ImgY = 60;
+    for (const int test : {4, 10})
+    {
+        SCOPED_TRACE(test);
+        m_experiment.SetCurrentTest(test);
+        m_experiment.m_CurrentTest.m_Track.AddPoint(sample, false);
+        m_picture.m_Calls.clear();
+        m_experiment.ShowTrackPointAtFrame(3);
+        m_experiment.ShowTrackPointAtFrame(4);
+        EXPECT_EQ((std::vector<wxString>{"point", "no point"}), m_picture.m_Calls);
+    }
+    // Only test 10, whose video file is gone, moves the chart's cursor.
+    EXPECT_EQ((std::vector<int>{120}), chartTimes);
 }
 
 } // namespace
