@@ -369,3 +369,27 @@ wxString GetListColumnTitle(const CColumnArray& columns, int id, bool longForm, 
     }
     return GetTestColumnName(id, longForm, true, fields);
 }
+
+bool MoveColumnInArray(CColumnArray& columns, std::vector<int>& displayedIds, int from, int to, bool before)
+{
+    const int count = static_cast<int>(displayedIds.size());
+    if (from < 0 || from >= count || to < 0 || to >= count || from == to)
+        return false;
+    if ((to == from - 1 && !before) || (to == from + 1 && before))
+        return false;
+    const int movedId = displayedIds[static_cast<size_t>(from)];
+    const int targetId = displayedIds[static_cast<size_t>(to)];
+    auto byId = [&columns](int id)
+    { return std::find_if(columns.begin(), columns.end(), [id](const auto& c) { return c->m_nId == id; }); };
+    if (byId(movedId) == columns.end() || byId(targetId) == columns.end())
+        return false;
+    std::unique_ptr<tColVisible> record = std::move(*byId(movedId));
+    columns.erase(std::find(columns.begin(), columns.end(), nullptr));
+    const auto target = byId(targetId);
+    columns.insert(before ? target : target + 1, std::move(record));
+
+    displayedIds.erase(displayedIds.begin() + from);
+    const auto shown = std::find(displayedIds.begin(), displayedIds.end(), targetId);
+    displayedIds.insert(before ? shown : shown + 1, movedId);
+    return true;
+}

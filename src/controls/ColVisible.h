@@ -101,6 +101,10 @@ void ColumnArrayFromText(const wxString& layout, CColumnArray& columns, const CF
 wxString ColumnArrayToText(const CColumnArray& columns);
 void CopyColumnArray(CColumnArray& to, const CColumnArray& from);
 tColVisible* FindColumnInArray(const CColumnArray& columns, int id);
+// A header drag: the displayed column at from goes before (or after) the one at to, in the
+// column records and in the displayed ids alike. False, nothing moved, for an index outside the
+// displayed columns or a move onto its own place.
+bool MoveColumnInArray(CColumnArray& columns, std::vector<int>& displayedIds, int from, int to, bool before);
 tColVisible* GetColumnFromArray(const CColumnArray& columns, int index);
 
 // The four origins of a position column (texts 569 to 572), the given one selected.

@@ -87,31 +87,7 @@ void CFFListCtrl::RefreshHeader()
 
 bool CFFListCtrl::MoveColumn(int from, int to, bool before)
 {
-    const int count = int(m_DisplayedIds.size());
-    if (from < 0 || from >= count || to < 0 || to >= count || from == to)
-        return false;
-    if ((to == from - 1 && !before) || (to == from + 1 && before))
-        return false;
-    const int movedId = m_DisplayedIds[size_t(from)];
-    const int targetId = m_DisplayedIds[size_t(to)];
-
-    auto idOf = [](const std::unique_ptr<tColVisible>& column) { return column->m_nId; };
-    auto moved =
-        std::find_if(m_Columns.begin(), m_Columns.end(), [&](auto& c) { return idOf(c) == movedId; });
-    if (moved == m_Columns.end())
-        return false;
-    std::unique_ptr<tColVisible> record = std::move(*moved);
-    m_Columns.erase(moved);
-    auto target =
-        std::find_if(m_Columns.begin(), m_Columns.end(), [&](auto& c) { return idOf(c) == targetId; });
-    if (target == m_Columns.end())
-        return false;
-    m_Columns.insert(before ? target : target + 1, std::move(record));
-
-    m_DisplayedIds.erase(m_DisplayedIds.begin() + from);
-    auto shown = std::find(m_DisplayedIds.begin(), m_DisplayedIds.end(), targetId);
-    m_DisplayedIds.insert(before ? shown : shown + 1, movedId);
-    return true;
+    return MoveColumnInArray(m_Columns, m_DisplayedIds, from, to, before);
 }
 
 void CFFListCtrl::WriteHeaderToSheet(CExportSheet& sheet, int& row) const
