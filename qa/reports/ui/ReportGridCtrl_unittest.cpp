@@ -170,4 +170,34 @@ TEST_F(GridWindow, HeaderClicksSortAndScreenshots)
     LoadTestStatusTexts();
 }
 
+TEST_F(GridWindow, ColumnsMoveAndFitTheirTexts)
+{
+    const std::vector<int> before = m_Grid->GetModel().m_DisplayedColumns;
+    // Onto itself: refused.
+    EXPECT_FALSE(m_Grid->MoveColumn(2, 2, true));
+    EXPECT_FALSE(m_Grid->MoveColumn(2, 3, true)) << "before its right neighbour is where it is";
+    ASSERT_TRUE(m_Grid->MoveColumn(3, 1, true));
+    m_Grid->RebuildColumns();
+    EXPECT_EQ(before[3], m_Grid->GetModel().m_DisplayedColumns[1]);
+    EXPECT_EQ(before[1], m_Grid->GetModel().m_DisplayedColumns[2]);
+    EXPECT_EQ(before[3], m_Grid->GetColumns()[1]->m_nId) << "the saved layout follows";
+
+    m_Exp.m_Tests[10]->m_Title = wxString('W', 400);
+    m_Grid->GetModel().DeleteAllRows();
+    m_Grid->BuildGroupTree(kAllProtocols, "", "");
+    m_Grid->AutoFitColumn(-1);
+    EXPECT_EQ(320, m_Grid->GetColumnWidth(0));
+    for (int column = 1; column < m_Grid->GetColumnCount(); ++column)
+        EXPECT_LE(m_Grid->GetColumnWidth(column), 310);
+    // A width dragged below 50 is held at 50 and kept in the layout.
+    m_Grid->SetColumnWidth(1, 20);
+    wxHeaderCtrlEvent resized(wxEVT_HEADER_END_RESIZE, m_Grid->GetHeader()->GetId());
+    resized.SetEventObject(m_Grid);
+    resized.SetColumn(1);
+    resized.SetWidth(20);
+    m_Grid->ProcessWindowEvent(resized);
+    EXPECT_EQ(50, m_Grid->GetColumnWidth(1));
+    EXPECT_EQ(50, m_Grid->GetColumns()[1]->m_nWidth);
+}
+
 } // namespace

@@ -41,6 +41,15 @@ CReportGridCtrl::CReportGridCtrl(wxWindow* parent, wxWindowID id, CExperiment& e
         for (int x = 0; x + m_nIcon <= strip.GetWidth(); x += m_nIcon)
             m_Images.Add(strip.GetSubBitmap(wxRect(x, 0, m_nIcon, m_nIcon)));
     SetRowHeight(std::max(GetCharHeight() + 4, m_nIcon + 2));
+    GetHeader()->SetWindowStyleFlag(GetHeader()->GetWindowStyleFlag() | wxHD_ALLOW_REORDER);
+    GetHeader()->Bind(wxEVT_HEADER_SEPARATOR_DCLICK,
+                      [this](wxHeaderCtrlEvent& event)
+                      {
+                          Freeze();
+                          AutoFitColumn(event.GetColumn());
+                          Thaw();
+                          Refresh();
+                      });
     GetHeader()->Bind(wxEVT_HEADER_CLICK,
                       [this](wxHeaderCtrlEvent& event)
                       {
@@ -445,4 +454,74 @@ void CReportGridCtrl::OnBodyKeyDown(wxKeyEvent& event)
             ChartChanged(m_Model.ToggleCheck(row));
             GetBody()->Refresh();
         }
+}
+
+bool CReportGridCtrl::MoveColumn(int from, int to, bool before)
+{
+    if (!MoveColumnInArray(m_Columns, m_Model.m_DisplayedColumns, from, to, before))
+        return false;
+    if (m_Model.m_nSortColumn != -1)
+        GetHeader()->ShowSortIndicator(FindColumnById(m_Model.m_nSortColumn), m_Model.m_bAscending);
+    return true;
+}
+
+void CReportGridCtrl::OnHeaderEndReorder(wxHeaderCtrlEvent& event)
+{
+    // The grid moves its columns itself; the first one stays first.
+    event.Veto();
+    const int from = event.GetColumn();
+    const int to = static_cast<int>(event.GetNewOrder());
+    if (from <= 0 || to <= 0 || from == to)
+        return;
+    Freeze();
+    if (MoveColumn(from, to, to < from))
+        RebuildColumns();
+    Thaw();
+    Refresh();
+}
+
+void CReportGridCtrl::AutoFitColumn(int index)
+{
+    const int count = GetColumnCount();
+    if (index >= count)
+        return;
+    wxClientDC dc(GetBody());
+    wxFont font = GetFont();
+    if (m_Model.m_pResults)
+    {
+        if (m_Model.m_Experiment.m_ReportsFont[0])
+            font.MakeBold();
+        if (m_Model.m_Experiment.m_ReportsFont[1])
+            font.MakeItalic();
+    }
+    dc.SetFont(font);
+    const int first = index < 0 ? 0 : index;
+    const int last = index < 0 ? count - 1 : index;
+    for (int column = first; column <= last; ++column)
+    {
+        const wxString title = GetColumnTitle(column);
+        int largest = dc.GetTextExtent(title.BeforeFirst('\n')).x + 10;
+        if (title.Contains("\n"))
+            largest = std::max(largest, dc.GetTextExtent(title.AfterFirst('\n')).x + 10);
+        for (long item = 0; item < GetItemCount(); ++item)
+        {
+            int width = dc.GetTextExtent(OnGetItemText(item, column)).x;
+            if (column == 0)
+            {
+                const CReportRow* row = m_Model.GetRowItem(static_cast<int>(item));
+                width += m_nIcon * (row ? row->m_nLevel : 0) + 4;
+                if (row && m_Model.GetItemImage(row) >= 0)
+                    width += m_nIcon;
+                if (m_nCheckStyle == 2)
+                    width += m_nIcon;
+            }
+            else
+            {
+                width += 6;
+            }
+            largest = std::max(largest, width);
+        }
+        SetColumnWidth(column, std::min(largest, 300) + (column == 0 ? 20 : 10));
+        OnColumnResized(column, GetColumnWidth(column));
+    }
 }

@@ -43,6 +43,10 @@ public:
     // The list again from the model's displayed rows.
     void RefillRows();
     void SortByColumn(int idColumn);
+    // The column's width from its title and the texts of the shown rows; -1: every column.
+    void AutoFitColumn(int index);
+    // A header drag of the displayed column from to the place of to; false when refused.
+    bool MoveColumn(int from, int to, bool before);
 
     // 2: a check box in front of every row but the roots.
     int m_nCheckStyle = 0;
@@ -53,6 +57,7 @@ protected:
     bool OnBodyLeftDown(const wxMouseEvent& event, long item, int column) override;
     void OnBodyKeyDown(wxKeyEvent& event) override;
     void OnColumnResized(int column, int width) override;
+    void OnHeaderEndReorder(wxHeaderCtrlEvent& event) override;
 
 private:
     bool HasColumn(int id) const override;
