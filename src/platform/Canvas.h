@@ -317,6 +317,16 @@ public:
         PaintImage(bgra, box);
     }
 
+    // As DrawImage, for an image whose colours are already multiplied by its alpha: what this
+    // canvas draws on a BGRA image that started transparent.
+    void DrawPremultipliedImage(const cv::Mat& bgra, const RectD& rect)
+    {
+        const RectD box = rect.Normalized();
+        if (bgra.empty() || bgra.type() != CV_8UC4 || box.right <= box.left || box.bottom <= box.top)
+            return;
+        PaintPremultipliedImage(bgra, box);
+    }
+
     // Draws an 8-bit BGR or grey image, opaque, over the rectangle's pixels [l, r) x [t, b). Each
     // device pixel takes the image pixel under its centre, without smoothing, so an enlarged frame
     // keeps square pixels. The canvas alpha is not applied.
@@ -465,6 +475,18 @@ protected:
     virtual void StrokeRing(const Ring& points, bool closed) = 0;
     virtual void PaintText(double x, double y, const wxString& text) = 0;
     virtual void PaintImage(const cv::Mat& bgra, const RectD& box) = 0;
+    // A canvas without a copy of its own divides the colours by the alpha first.
+    virtual void PaintPremultipliedImage(const cv::Mat& bgra, const RectD& box)
+    {
+        cv::Mat straight = bgra.clone();
+        for (int y = 0; y < straight.rows; ++y)
+            for (auto *p = straight.ptr<cv::Vec4b>(y), *end = p + straight.cols; p != end; ++p)
+                if ((*p)[3] != 0 && (*p)[3] != 255)
+                    for (int c = 0; c < 3; ++c)
+                        (*p)[c] =
+                            static_cast<std::uint8_t>(std::min(255, ((*p)[c] * 255 + (*p)[3] / 2) / (*p)[3]));
+        PaintImage(straight, box);
+    }
     // A canvas without a copy of its own draws the image as an opaque BGRA one.
     virtual void PaintOpaqueImage(const cv::Mat& image, const RectD& box)
     {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <climits>
+#include <cmath>
 #include <numbers>
 #include <stdexcept>
 
@@ -433,6 +434,44 @@ void MatCanvas::PaintImage(const cv::Mat& bgra, const RectD& box)
                 pixel[k] = cv::saturate_cast<std::uint8_t>(pixel[k] * keep + source[x][k] * alpha / 255.0f);
             if (channels == 4)
                 pixel[3] = cv::saturate_cast<std::uint8_t>(w + pixel[3] * keep);
+        }
+    }
+}
+
+void MatCanvas::PaintPremultipliedImage(const cv::Mat& bgra, const RectD& box)
+{
+    const Affine& t = GetTransform();
+    // At its own size on whole pixels: blended directly (a layer of the whole image each frame).
+    const double x0 = t.a * box.left + t.tx, y0 = t.d * box.top + t.ty;
+    const bool whole = t.a == 1 && t.d == 1 && t.b == 0 && t.c == 0 && box.right - box.left == bgra.cols &&
+                       box.bottom - box.top == bgra.rows && x0 == std::floor(x0) && y0 == std::floor(y0);
+    if (!whole)
+    {
+        Canvas::PaintPremultipliedImage(bgra, box);
+        return;
+    }
+    const int alpha = GetAlpha();
+    const cv::Rect area =
+        cv::Rect(static_cast<int>(x0), static_cast<int>(y0), bgra.cols, bgra.rows) &
+        cv::Rect(GetDeviceClip().left, GetDeviceClip().top, GetDeviceClip().right - GetDeviceClip().left,
+                 GetDeviceClip().bottom - GetDeviceClip().top);
+    if (area.empty() || alpha == 0)
+        return;
+    const int channels = m_image.channels();
+    for (int y = area.y; y < area.y + area.height; ++y)
+    {
+        const auto* in = bgra.ptr<cv::Vec4b>(y - static_cast<int>(y0)) + (area.x - static_cast<int>(x0));
+        auto* pixel = m_image.ptr<std::uint8_t>(y) + area.x * channels;
+        for (int x = 0; x < area.width; ++x, pixel += channels)
+        {
+            const int a = in[x][3] * alpha / 255;
+            if (a == 0)
+                continue;
+            for (int c = 0; c < 3; ++c)
+                pixel[c] = static_cast<std::uint8_t>(
+                    std::min(255, (in[x][c] * alpha + 127) / 255 + (pixel[c] * (255 - a) + 127) / 255));
+            if (channels == 4)
+                pixel[3] = static_cast<std::uint8_t>(a + (pixel[3] * (255 - a) + 127) / 255);
         }
     }
 }

@@ -35,6 +35,7 @@ protected:
     void PaintText(double x, double y, const wxString& text) override;
     void PaintImage(const cv::Mat& bgra, const RectD& box) override;
     void PaintOpaqueImage(const cv::Mat& image, const RectD& box) override;
+    void PaintPremultipliedImage(const cv::Mat& bgra, const RectD& box) override;
     void TransformChanged() override {}
     void ClipChanged() override {}
 

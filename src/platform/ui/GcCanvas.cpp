@@ -133,7 +133,9 @@ void GcCanvas::StrokeRing(const Ring& points, bool closed)
 {
     const CanvasPen& pen = GetPen();
     wxGraphicsPenInfo info(ToColour(pen.colour), std::max(1.0, pen.width));
-    info.Join(wxJOIN_ROUND).Cap(wxCAP_ROUND);
+    // Round joins cost cairo a circle each: a curve of many short steps (an ellipse, a track) turns
+    // so little at each vertex that a bevel looks the same.
+    info.Join(points.size() > 16 ? wxJOIN_BEVEL : wxJOIN_ROUND).Cap(wxCAP_ROUND);
     const auto dashed = [&](int count, const wxDash* dashes)
     { info.Style(wxPENSTYLE_USER_DASH).Dashes(count, dashes).Cap(wxCAP_BUTT); };
     switch (pen.style)
@@ -154,7 +156,12 @@ void GcCanvas::StrokeRing(const Ring& points, bool closed)
         break;
     }
     m_context->SetPen(m_context->CreatePen(info));
+    auto* cairo = static_cast<cairo_t*>(m_context->GetNativeContext());
+    if (cairo && points.size() > 16)
+        cairo_set_antialias(cairo, CAIRO_ANTIALIAS_FAST);
     m_context->StrokePath(MakePath(*m_context, {points}, closed));
+    if (cairo && points.size() > 16)
+        cairo_set_antialias(cairo, CAIRO_ANTIALIAS_DEFAULT);
 }
 
 void GcCanvas::SelectFont(Colour textColour)
@@ -211,6 +218,70 @@ void GcCanvas::PaintText(double x, double y, const wxString& text)
 }
 
 void GcCanvas::PaintImage(const cv::Mat& bgra, const RectD& box)
+{
+    auto* cairo = static_cast<cairo_t*>(m_context->GetNativeContext());
+    if (cairo == nullptr)
+    {
+        PaintImageThroughToolkit(bgra, box);
+        return;
+    }
+    // Cairo's 32-bit pixels carry premultiplied colours: blue, green, red, alpha in memory here.
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, bgra.cols);
+    std::vector<unsigned char> pixels(static_cast<size_t>(stride) * bgra.rows);
+    for (int y = 0; y < bgra.rows; ++y)
+    {
+        const auto* in = bgra.ptr<cv::Vec4b>(y);
+        unsigned char* out = pixels.data() + static_cast<size_t>(stride) * y;
+        for (int x = 0; x < bgra.cols; ++x, out += 4)
+        {
+            const unsigned a = in[x][3];
+            if (a == 0)
+                continue;
+            out[0] = static_cast<unsigned char>((in[x][0] * a + 127) / 255);
+            out[1] = static_cast<unsigned char>((in[x][1] * a + 127) / 255);
+            out[2] = static_cast<unsigned char>((in[x][2] * a + 127) / 255);
+            out[3] = static_cast<unsigned char>(a);
+        }
+    }
+    cairo_surface_t* surface =
+        cairo_image_surface_create_for_data(pixels.data(), CAIRO_FORMAT_ARGB32, bgra.cols, bgra.rows, stride);
+    PaintSurface(surface, bgra.cols, bgra.rows, box);
+    cairo_surface_destroy(surface);
+}
+
+void GcCanvas::PaintPremultipliedImage(const cv::Mat& bgra, const RectD& box)
+{
+    auto* cairo = static_cast<cairo_t*>(m_context->GetNativeContext());
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, bgra.cols);
+    if (cairo == nullptr || !bgra.isContinuous() || static_cast<int>(bgra.step) != stride)
+    {
+        Canvas::PaintPremultipliedImage(bgra, box);
+        return;
+    }
+    // Already in cairo's layout: painted from the image's own pixels.
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        const_cast<unsigned char*>(bgra.data), CAIRO_FORMAT_ARGB32, bgra.cols, bgra.rows, stride);
+    PaintSurface(surface, bgra.cols, bgra.rows, box);
+    cairo_surface_destroy(surface);
+}
+
+void GcCanvas::PaintSurface(void* surfaceHandle, int width, int height, const RectD& box)
+{
+    auto* cairo = static_cast<cairo_t*>(m_context->GetNativeContext());
+    auto* surface = static_cast<cairo_surface_t*>(surfaceHandle);
+    const bool exact = box.right - box.left == width && box.bottom - box.top == height;
+    cairo_save(cairo);
+    cairo_translate(cairo, box.left - 0.5, box.top - 0.5);
+    cairo_scale(cairo, (box.right - box.left) / width, (box.bottom - box.top) / height);
+    cairo_set_source_surface(cairo, surface, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cairo), exact ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+    cairo_rectangle(cairo, 0, 0, width, height);
+    cairo_clip(cairo);
+    cairo_paint_with_alpha(cairo, GetAlpha() / 255.0);
+    cairo_restore(cairo);
+}
+
+void GcCanvas::PaintImageThroughToolkit(const cv::Mat& bgra, const RectD& box)
 {
     wxImage image(bgra.cols, bgra.rows);
     image.SetAlpha();

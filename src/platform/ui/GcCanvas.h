@@ -31,11 +31,16 @@ protected:
     void PaintText(double x, double y, const wxString& text) override;
     void PaintImage(const cv::Mat& bgra, const RectD& box) override;
     void PaintOpaqueImage(const cv::Mat& image, const RectD& box) override;
+    void PaintPremultipliedImage(const cv::Mat& bgra, const RectD& box) override;
     void TransformChanged() override;
     void ClipChanged() override;
 
 private:
     wxColour ToColour(Colour colour) const;
+    // Paints a surface of cairo's over the box, alpha and filter as for images.
+    void PaintSurface(void* surface, int width, int height, const RectD& box);
+    // Where the context is not cairo's.
+    void PaintImageThroughToolkit(const cv::Mat& bgra, const RectD& box);
     // Selects the current font into the context; fonts are made again only when it changed.
     void SelectFont(Colour colour);
 
