@@ -1,6 +1,7 @@
 #include "PictTestUtil.h"
 
 #include "core/AppCore.h"
+#include "detect/TestTrack.h"
 #include "experiment/Experiment.h"
 #include "platform/MatCanvas.h"
 #include "platform/ui/GcCanvas.h"
@@ -229,6 +230,29 @@ TEST_F(PictScene, AWhiteTraceShowsFromTheCacheAndWhileAnalysing)
             ExpectGolden(scene, "white_trace");
     }
     AppCore().m_Settings.HideTrackOnAnalysis = true;
+}
+
+TEST_F(PictScene, TheCachedTraceFollowsNewPointsAndAMovedLastPoint)
+{
+    picture->m_nOwnerKind = 0;
+    experiment.m_DisplayOptions.m_bShowCenterTrace = 1;
+    experiment.m_DisplayOptions.m_Styles[tDisplayOptions::kCenterTrace] = {0, 1, 0xFFFFFF};
+    picture->m_traces[0].AddPoint(20, 50, 0);
+    picture->m_traces[0].AddPoint(60, 50, 1);
+    EXPECT_EQ(picture->RenderSceneImage().at<cv::Vec3b>(50, 40), kWhite);
+    // Straight on: the last point moves, the count stays.
+    picture->m_traces[0].AddPoint(100, 50, 2);
+    ASSERT_EQ(picture->m_traces[0].GetCount(), 2);
+    EXPECT_EQ(picture->RenderSceneImage().at<cv::Vec3b>(50, 90), kWhite);
+    // A turn: a new point.
+    picture->m_traces[0].AddPoint(100, 150, 3);
+    const cv::Mat scene = picture->RenderSceneImage();
+    EXPECT_EQ(scene.at<cv::Vec3b>(120, 100), kWhite);
+    EXPECT_EQ(scene.at<cv::Vec3b>(50, 40), kWhite);
+    // A new track: the old trace goes.
+    CTestTrack track;
+    picture->SetTrack(&track);
+    EXPECT_EQ(picture->RenderSceneImage().at<cv::Vec3b>(50, 40), frame.at<cv::Vec3b>(50, 40));
 }
 
 TEST_F(PictScene, TheTemporaryTraceCoversHalfItsLengthAroundTheFrame)

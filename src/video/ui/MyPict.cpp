@@ -322,7 +322,6 @@ void CMyPict::AddTrackSample(const tMyPoint& sample)
     m_traces[0].AddPoint(sample.ImgX, sample.ImgY, sample.NumFrame);
     if (sample.HeadX >= 0 && sample.HeadY >= 0)
         m_traces[1].AddPoint(sample.HeadX, sample.HeadY, sample.NumFrame);
-    DropTraceCache();
 }
 
 void CMyPict::SetTrack(const CTestTrack* track)

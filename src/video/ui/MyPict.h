@@ -346,7 +346,8 @@ private:
     CVideoEngine* m_pEngine = nullptr;
     tScroll m_scroll[2];
     bool m_bScrollBars = true;
-    // The trace cache: both traces drawn on a transparent BGRA layer of image size, and its key.
+    // The trace cache: both traces drawn on a transparent BGRA layer of image size, extended as
+    // points come, and its key.
     cv::Mat m_traceCache;
     struct tTraceKey
     {
@@ -355,8 +356,9 @@ private:
         tStyle head;
         int showCentre = 0;
         int showHead = 0;
-        int centreCount = 0;
-        int headCount = 0;
+        // What the layer holds of each trace: its point count and last point.
+        int counts[2] = {0, 0};
+        cv::Point last[2] = {{-1, -1}, {-1, -1}};
     } m_traceKey;
 };
 

@@ -566,57 +566,43 @@ bool CMyPict::TraceCacheKeyChanged(const tDisplayOptions& options) const
     return k.size != m_szImage || !(k.centre == options.m_Styles[tDisplayOptions::kCenterTrace]) ||
            !(k.head == options.m_Styles[tDisplayOptions::kHeadTrace]) ||
            k.showCentre != options.m_bShowCenterTrace || k.showHead != options.m_bShowHeadTrace ||
-           k.centreCount != m_traces[0].GetCount() || k.headCount != m_traces[1].GetCount();
+           k.counts[0] > m_traces[0].GetCount() || k.counts[1] > m_traces[1].GetCount();
 }
 
 void CMyPict::DrawWholeTraces(platform::Canvas& canvas, const tDisplayOptions& options, bool analysing)
 {
-    const tStyle& centre = options.m_Styles[tDisplayOptions::kCenterTrace];
-    const tStyle& head = options.m_Styles[tDisplayOptions::kHeadTrace];
-    if (analysing)
-    {
-        // They change with every frame: drawn as they are.
-        canvas.SetNullBrush();
-        if (options.m_bShowCenterTrace && m_traces[0].GetCount() > 0)
-        {
-            SelectStylePen(canvas, centre);
-            canvas.DrawPolyline(TraceRing(m_traces[0], 0, m_traces[0].GetCount()));
-        }
-        if (options.m_bShowHeadTrace && m_traces[1].GetCount() > 0)
-        {
-            SelectStylePen(canvas, head);
-            canvas.DrawPolyline(TraceRing(m_traces[1], 0, m_traces[1].GetCount()));
-        }
+    if (!analysing && PictHost().IsPaneTask())
         return;
-    }
-    if (PictHost().IsPaneTask())
-        return;
+    const tStyle styles[2] = {options.m_Styles[tDisplayOptions::kCenterTrace],
+                              options.m_Styles[tDisplayOptions::kHeadTrace]};
+    const bool shown[2] = {options.m_bShowCenterTrace != 0, options.m_bShowHeadTrace != 0};
     if (m_traceCache.empty() || TraceCacheKeyChanged(options))
     {
-        // A transparent layer, so a trace of any colour (white too) shows.
+        // A transparent layer, so a trace of any colour (white too) shows; its colours come out
+        // multiplied by its alpha.
         m_traceCache = cv::Mat(m_szImage.y, m_szImage.x, CV_8UC4, cv::Scalar::all(0));
-        platform::MatCanvas layer(m_traceCache);
-        layer.SetNullBrush();
-        if (options.m_bShowCenterTrace && m_traces[0].GetCount() >= 2)
-        {
-            SelectStylePen(layer, centre);
-            layer.DrawPolyline(TraceRing(m_traces[0], 0, m_traces[0].GetCount()));
-        }
-        if (options.m_bShowHeadTrace && m_traces[1].GetCount() >= 2)
-        {
-            SelectStylePen(layer, head);
-            layer.DrawPolyline(TraceRing(m_traces[1], 0, m_traces[1].GetCount()));
-        }
-        m_traceKey = {m_szImage,
-                      centre,
-                      head,
-                      options.m_bShowCenterTrace,
-                      options.m_bShowHeadTrace,
-                      m_traces[0].GetCount(),
-                      m_traces[1].GetCount()};
+        m_traceKey = {m_szImage, styles[0], styles[1], options.m_bShowCenterTrace, options.m_bShowHeadTrace};
     }
-    canvas.DrawImage(m_traceCache,
-                     {0, 0, static_cast<double>(m_szImage.x), static_cast<double>(m_szImage.y)});
+    // What came since the layer was drawn, also while analysing: a trace grows by its last points,
+    // and its last point may have moved on along its line.
+    platform::MatCanvas layer(m_traceCache);
+    layer.SetNullBrush();
+    for (int k = 0; k < 2; ++k)
+    {
+        const CPictTrace& trace = m_traces[k];
+        const int count = trace.GetCount();
+        const int drawn = m_traceKey.counts[k];
+        const bool moved = count > 0 && drawn == count && trace.GetPoint(count - 1) != m_traceKey.last[k];
+        if (shown[k] && count >= 2 && (count != drawn || moved))
+        {
+            SelectStylePen(layer, styles[k]);
+            layer.DrawPolyline(TraceRing(trace, std::max(0, drawn - 2), count));
+        }
+        m_traceKey.counts[k] = count;
+        m_traceKey.last[k] = count > 0 ? trace.GetPoint(count - 1) : cv::Point(-1, -1);
+    }
+    canvas.DrawPremultipliedImage(m_traceCache,
+                                  {0, 0, static_cast<double>(m_szImage.x), static_cast<double>(m_szImage.y)});
 }
 
 void CMyPict::DrawTempTrace(platform::Canvas& canvas, const CPictTrace& trace, const tStyle& style)
