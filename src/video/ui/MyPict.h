@@ -27,6 +27,7 @@ class CAdjustArena;
 class CDrawRect;
 class CTestRecord;
 class CTestTrack;
+class wxListCtrl;
 class wxMenu;
 class wxItemContainer;
 struct tDisplayOptions;
@@ -155,6 +156,9 @@ public:
     bool IsSelected(const CDrawObj* zone) const override;
     void ClearSelection() override;
     const std::vector<CDrawObj*>& GetSelection() const { return m_selection; }
+    // The selection becomes the zones held as item data by the list's selected items, in the
+    // list's order; the highlighted zone is cleared.
+    void SelectListItems(const wxListCtrl& list);
     bool CanModifySelection() const override;
     void UnrotateArenaPoint(CPoint& point) const;
     void RotateArenaByDrag(wxPoint point);

@@ -10,6 +10,8 @@
 
 #include "LangIds.h"
 
+#include <wx/listctrl.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -64,6 +66,19 @@ void CMyPict::Select(CDrawObj* zone, bool add)
         if (auto* parent = dynamic_cast<IPictCompanion*>(GetParent()))
             parent->OnPictSelectionChanged(*this);
     }
+}
+
+void CMyPict::SelectListItems(const wxListCtrl& list)
+{
+    OnUpdate(2, nullptr);
+    m_selection.clear();
+    for (long item = list.GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); item != -1;
+         item = list.GetNextItem(item, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
+        if (auto* zone = reinterpret_cast<CDrawObj*>(list.GetItemData(item)))
+            m_selection.push_back(zone);
+    m_pHighlightObj = nullptr;
+    m_bHighlightFlag = false;
+    Refresh(false);
 }
 
 bool CMyPict::IsSelected(const CDrawObj* zone) const
