@@ -2,12 +2,14 @@
 
 #include "experiment/Experiment.h"
 #include "platform/ui/MenuIds.h"
+#include "video/VideoEngine.h"
 #include "zones/AdjustArena.h"
 #include "zones/DrawBoolean.h"
 #include "zones/DrawPoly.h"
 #include "zones/DrawRect.h"
 #include "zones/DrawShape.h"
 
+#include <wx/listctrl.h>
 #include <wx/menu.h>
 
 namespace
@@ -311,6 +313,27 @@ TEST_F(PictEdit, DuplicateCopiesEachZoneWithItsNameAndSelectsTheLast)
     EXPECT_EQ(ParentMessages(), (std::vector<std::pair<std::intptr_t, std::intptr_t>>{{0, 0}}));
 }
 
+TEST_F(PictEdit, TheZoneListsSelectedRowsBecomeTheSelection)
+{
+    CDrawRect* zoneA = AddRect({10, 10, 20, 20}, 1);
+    CDrawRect* zoneB = AddRect({30, 10, 40, 20}, 2);
+    CDrawRect* zoneC = AddRect({50, 10, 60, 20}, 3);
+    auto* list = new wxListCtrl(frame, wxID_ANY, wxDefaultPosition, wxSize(200, 100), wxLC_REPORT);
+    list->InsertColumn(0, "zone");
+    for (CDrawRect* zone : {zoneA, zoneB, zoneC})
+    {
+        const long item = list->InsertItem(list->GetItemCount(), zone->m_Name);
+        list->SetItemPtrData(item, reinterpret_cast<wxUIntPtr>(zone));
+    }
+    list->SetItemState(2, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    list->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    picture->m_pHighlightObj = zoneB;
+    picture->Select(zoneB, false);
+    picture->SelectListItems(*list);
+    EXPECT_EQ(picture->GetSelection(), (std::vector<CDrawObj*>{zoneA, zoneC}));
+    EXPECT_EQ(picture->m_pHighlightObj, nullptr);
+}
+
 TEST_F(PictEdit, CancellingAPolygonTellsTheParent)
 {
     ListenToParent();
@@ -389,6 +412,58 @@ TEST_F(PictRotate, ATurnThatLeavesTheImageIsRefused)
     adjust.ComputeAdjustScale({0, 0, 399, 299});
     picture->RotateArenaByDrag(At(10));
     EXPECT_EQ(adjust.GetAngle(), 0);
+}
+
+// Dragging the arena of another picture: the zones follow at every move, the detection runs once
+// at the release.
+TEST_F(PictEdit, AnArenaDragDetectsOnceOnRelease)
+{
+    class CCompanion : public IPictCompanion
+    {
+    public:
+        void OnPictArenaChanged(CMyPict&, bool drag) override { (drag ? drags : releases)++; }
+        int drags = 0, releases = 0;
+    } companion;
+    CVideoEngine engine;
+    engine.m_frame = Frame(400, 300);
+    wxEvtHandler view;
+    int frames = 0;
+    view.Bind(platform::EVT_APP_MESSAGE,
+              [&](wxThreadEvent& event)
+              {
+                  if (platform::GetAppMessage(event).message == kMsgNewFrame)
+                      ++frames;
+              });
+    engine.m_pView = &view;
+    picture->SetEngine(&engine);
+
+    CDrawRect* arena = AddRect({100, 50, 300, 250}, 1);
+    arena->SetArena(true);
+    CAdjustArena adjust;
+    adjust.SetZoneLayer(&zones);
+    adjust.ComputeAdjustScale({100, 50, 300, 250});
+    picture->m_pAdjustArena = &adjust;
+    picture->SetMode(kPictArenaOther, &companion, false);
+    picture->Select(arena, false);
+
+    Mouse(wxEVT_LEFT_DOWN, {150, 100}, true);
+    for (int i = 1; i <= 4; ++i)
+    {
+        // What the select tool does while dragging: the arena moves.
+        arena->m_Position.OffsetRect(5, 0);
+        Mouse(wxEVT_MOTION, {150 + 5 * i, 100}, true);
+    }
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(frames, 0);
+    EXPECT_EQ(adjust.GetCurrentRect(), (CRect{120, 50, 320, 250}));
+    Mouse(wxEVT_LEFT_UP, {170, 100});
+    testlib::PumpUntil([&] { return frames > 0; }, std::chrono::milliseconds(500));
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(frames, 1);
+    EXPECT_TRUE(engine.m_bProcessOnChange);
+    EXPECT_EQ(companion.drags, 4);
+    EXPECT_EQ(companion.releases, 1);
+    engine.m_pView = nullptr;
 }
 
 } // namespace

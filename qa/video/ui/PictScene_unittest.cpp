@@ -375,6 +375,78 @@ TEST_F(PictScene, OccupiedZonesAreFilledAndBehavioursPinned)
     EXPECT_LT(pin[0], 60);
 }
 
+// Records the texts a paint writes.
+class CTextCanvas : public platform::MatCanvas
+{
+public:
+    explicit CTextCanvas(cv::Mat image) : platform::MatCanvas(image) {}
+    std::vector<std::pair<double, wxString>> lines;
+
+protected:
+    void PaintText(double x, double y, const wxString& text) override
+    {
+        lines.emplace_back(y, text);
+        platform::MatCanvas::PaintText(x, y, text);
+    }
+};
+
+TEST_F(PictScene, MessagesSplitAtLineBreaksAndWrapAtASpace)
+{
+    cv::Mat client(300, 400, CV_8UC3, cv::Scalar::all(0));
+    {
+        CTextCanvas canvas(client);
+        picture->DrawMessage(canvas, {400, 300}, true, "first\n\nsecond", 0);
+        ASSERT_EQ(canvas.lines.size(), 3u);
+        EXPECT_EQ(canvas.lines[0].second, "first");
+        EXPECT_EQ(canvas.lines[1].second, "  ");
+        EXPECT_EQ(canvas.lines[2].second, "second");
+        // From the middle down, each line below the one before it.
+        EXPECT_EQ(canvas.lines[0].first, 150);
+        EXPECT_GT(canvas.lines[1].first, canvas.lines[0].first);
+        EXPECT_GT(canvas.lines[2].first, canvas.lines[1].first);
+    }
+    {
+        // With an icon the text starts 29 pixels lower.
+        CTextCanvas canvas(client);
+        picture->DrawMessage(canvas, {400, 300}, true, "x", 1);
+        ASSERT_EQ(canvas.lines.size(), 1u);
+        EXPECT_EQ(canvas.lines[0].first, 150 + 29);
+    }
+    {
+        // Too wide for the client: cut at the last space near the cut, every piece fits.
+        CTextCanvas canvas(client);
+        const wxString text = "The video file of this test cannot be found in the experiment folder anymore";
+        picture->DrawMessage(canvas, {400, 300}, true, text, 0);
+        ASSERT_GE(canvas.lines.size(), 2u);
+        wxString joined;
+        for (const auto& [y, line] : canvas.lines)
+        {
+            EXPECT_LT(canvas.GetTextExtent(line).width, 400 - 20) << line;
+            joined += (joined.empty() ? "" : " ") + line;
+        }
+        EXPECT_EQ(joined, text);
+    }
+}
+
+TEST_F(PictScene, DroppedFramesShowAWarningThenAnError)
+{
+    const auto iconAt = [&](int dropped)
+    {
+        picture->m_nDroppedFrames = dropped;
+        cv::Mat client(240, 320, CV_8UC3, cv::Scalar::all(0));
+        platform::MatCanvas canvas(client);
+        picture->PaintClient(canvas, {320, 240});
+        return client.at<cv::Vec3b>(48, 28);
+    };
+    const cv::Vec3b none = iconAt(0), warning = iconAt(3), error = iconAt(12);
+    EXPECT_EQ(none, frame.at<cv::Vec3b>(48, 28));
+    // The warning's yellow triangle and the error's red disc.
+    EXPECT_GT(warning[1], 150);
+    EXPECT_GT(warning[2], 200);
+    EXPECT_LT(error[1], 80);
+    EXPECT_GT(error[2], 150);
+}
+
 TEST(PictPin, SizesAndPlace)
 {
     cv::Mat image(100, 100, CV_8UC3, cv::Scalar::all(0));

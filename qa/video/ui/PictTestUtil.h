@@ -54,10 +54,27 @@ struct PictFixture : testing::Test
         frame->Show();
         SetClient(client);
     }
-    ~PictFixture() override
+    // Before the fixture's members go: the frame's deletion waits for the event loop, and its
+    // picture must not paint zones, an adjustment or an engine that are gone by then.
+    void TearDown() override
     {
+        picture->m_pZones = nullptr;
+        picture->m_pAdjustArena = nullptr;
+        picture->m_pTarget = nullptr;
+        picture->SetEngine(nullptr);
+        picture->SetLabels(nullptr);
+        picture->SetNotifyWindow(nullptr);
+        bool destroyed = false;
+        frame->Bind(wxEVT_DESTROY,
+                    [&](wxWindowDestroyEvent& event)
+                    {
+                        if (event.GetEventObject() == frame)
+                            destroyed = true;
+                        event.Skip();
+                    });
+        frame->Hide();
         frame->Destroy();
-        wxTheApp->ProcessPendingEvents();
+        testlib::PumpUntil([&] { return destroyed; }, std::chrono::seconds(2));
         SetPictHost(nullptr);
     }
 
