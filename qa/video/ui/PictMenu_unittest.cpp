@@ -10,6 +10,8 @@
 #include "video/VideoEngine.h"
 #include "video/ui/MyPict.h"
 #include "video/ui/PictHost.h"
+#include "zones/DrawRect.h"
+#include "zones/LstZones.h"
 
 #include <wx/frame.h>
 #include <wx/timer.h>
@@ -165,13 +167,14 @@ class DebugHost : public IPictHost
 {
 public:
     CExperiment* GetExperiment() override { return nullptr; }
-    bool IsAnalysing() const override { return false; }
+    bool IsAnalysing() const override { return analysing; }
     bool IsRecording() const override { return false; }
     bool IsPaneTask() const override { return false; }
     wxWindow* GetMainWindow() const override { return nullptr; }
     CVideoEngine* GetEngine() override { return nullptr; }
     bool IsDebugPictMenu() const override { return debug; }
     bool debug = false;
+    bool analysing = false;
 };
 
 class PictMenuWindow : public testing::Test
@@ -240,6 +243,46 @@ TEST_F(PictMenuWindow, OpenMenuScreenshot)
     timer.StartOnce(600);
     OpenPictMenu(*m_picture, wxPoint(60, 40));
     EXPECT_TRUE(wxFileExists(path));
+}
+
+// A right click in zone editing selects the zone under it alone and opens the menu with Delete;
+// on empty space with only the arena selected nothing opens.
+TEST_F(PictMenuWindow, ZoneEditingSelectsTheZoneUnderTheClick)
+{
+    CLstZones zones;
+    zones.SetImageSize(640, 480, false, false);
+    auto arena = std::make_unique<CDrawRect>(CRect{0, 0, 600, 400});
+    arena->m_bArena = true;
+    CDrawRect* arenaZone = arena.get();
+    zones.AppendZone(std::move(arena));
+    auto corner = std::make_unique<CDrawRect>(CRect{100, 100, 200, 200});
+    CDrawRect* cornerZone = corner.get();
+    zones.AppendZone(std::move(corner));
+    cv::Mat frame(480, 640, CV_8UC3, cv::Scalar(50, 50, 50));
+    m_picture->SetImage(&frame, 0, true);
+    m_picture->m_pZones = &zones;
+    m_picture->SetMode(kPictZones, nullptr, true);
+
+    std::vector<std::vector<int>> shown;
+    SetPictMenuPopup([&](CMyPict&, wxMenu& menu, wxPoint) { shown.push_back(TopLevel(menu)); });
+    m_picture->Select(arenaZone, false);
+    m_picture->m_ptContextMenu = {500, 350};
+    OpenPictMenu(*m_picture, wxPoint(20, 20));
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(m_picture->GetSelection(), std::vector<CDrawObj*>{arenaZone});
+
+    m_picture->m_ptContextMenu = {150, 150};
+    OpenPictMenu(*m_picture, wxPoint(20, 20));
+    EXPECT_EQ(m_picture->GetSelection(), std::vector<CDrawObj*>{cornerZone});
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], (std::vector<int>{-(3 + 14), kPictDelete}));
+
+    // Nothing opens while the application analyses.
+    m_host.analysing = true;
+    OpenPictMenu(*m_picture, wxPoint(20, 20));
+    EXPECT_EQ(shown.size(), 1u);
+    SetPictMenuPopup({});
+    m_picture->m_pZones = nullptr;
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "video/ui/MyPict.h"
 #include "video/ui/PictHost.h"
 #include "zones/DrawObj.h"
+#include "zones/LstZones.h"
 
 #include <LangIds.h>
 
@@ -25,6 +26,8 @@ namespace
 {
 
 constexpr int kPictMenuId = 341;
+
+std::function<void(CMyPict&, wxMenu&, wxPoint)> g_popup;
 
 void Add(wxMenu* menu, int command, const wxString& text, wxItemKind kind = wxITEM_NORMAL)
 {
@@ -137,6 +140,26 @@ void OpenPictMenu(CMyPict& picture, wxPoint at)
         return;
     if (mode == kPictZones)
     {
+        // The topmost zone under the point becomes the only selected one, and shows so at once.
+        if (CLstZones* zones = picture.GetZones())
+        {
+            const CPoint p{picture.m_ptContextMenu.x, picture.m_ptContextMenu.y};
+            const CRect pixel{p.x, p.y, p.x + 1, p.y + 1};
+            for (int i = zones->GetZoneCount() - 1; i >= 0; --i)
+            {
+                CDrawObj* zone = zones->GetZone(i);
+                if (!zone->Intersects(pixel))
+                    continue;
+                const auto& selected = picture.GetSelection();
+                if (std::find(selected.begin(), selected.end(), zone) == selected.end())
+                {
+                    picture.Select(zone, false);
+                    picture.Refresh(true);
+                    picture.Update();
+                }
+                break;
+            }
+        }
         const auto& selection = picture.GetSelection();
         const bool editable = std::any_of(selection.begin(), selection.end(),
                                           [](const CDrawObj* zone) { return !zone->IsArenaOrRuler(); });
@@ -155,7 +178,15 @@ void OpenPictMenu(CMyPict& picture, wxPoint at)
         c.timeFormat = experiment->m_DisplayOptions.m_nHeatmapDurationFormat;
     }
     std::unique_ptr<wxMenu> menu = BuildPictMenu(c);
-    picture.PopupMenu(menu.get(), at);
+    if (g_popup)
+        g_popup(picture, *menu, at);
+    else
+        picture.PopupMenu(menu.get(), at);
+}
+
+void SetPictMenuPopup(std::function<void(CMyPict&, wxMenu&, wxPoint)> popup)
+{
+    g_popup = std::move(popup);
 }
 
 bool RunPictCommand(CMyPict& picture, int command)

@@ -67,5 +67,7 @@ class CMyPict;
 void InstallPictMenu(CMyPict& picture);
 // Opens the menu at the client point, as the right button does.
 void OpenPictMenu(CMyPict& picture, wxPoint at);
+// Tests show the menu through this instead of the toolkit's popup; empty puts the popup back.
+void SetPictMenuPopup(std::function<void(CMyPict&, wxMenu&, wxPoint)> popup);
 // A command of the menu; false when it is not one of these (the picture's own then runs).
 bool RunPictCommand(CMyPict& picture, int command);
