@@ -13,6 +13,8 @@
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -137,6 +139,52 @@ TEST(DatabaseCopy, BackgroundCopyIsAwaitedByEveryThreadAndCancelLeavesTheTarget)
     writer.Execute("ROLLBACK");
     EXPECT_EQ("new", Title(target.Path()));
     EXPECT_EQ(1u, FileCount(target.Dir()));
+}
+
+// A writer killed in the middle of a transaction leaves its journal beside the file; the copy
+// that replaces the file must not have that old journal played back into it when it is opened.
+TEST(DatabaseCopy, JournalLeftBesideTheTargetIsNotPlayedBackIntoTheCopy)
+{
+    testlib::TempDir dir;
+    const wxString target = dir.FileW("target.db");
+    const wxString source = dir.FileW("source.db");
+    std::string journal;
+    {
+        SQLite::Database db;
+        ASSERT_EQ(SQLITE_OK, db.Open(target));
+        ASSERT_EQ(SQLITE_OK, db.Execute("create table Old(v blob)"));
+        ASSERT_EQ(SQLITE_OK,
+                  db.Execute("with recursive n(i) as (select 1 union all select i + 1 from n where "
+                             "i < 200) insert into Old select randomblob(1000) from n"));
+        // A cache too small for the change: pages spill into the file before the commit, so the
+        // journal is complete on disk, as a large killed transaction leaves it.
+        ASSERT_EQ(SQLITE_OK, db.Execute("pragma cache_size=5"));
+        ASSERT_EQ(SQLITE_OK, db.Execute("begin immediate"));
+        ASSERT_EQ(SQLITE_OK, db.Execute("update Old set v=randomblob(1000)"));
+        std::ifstream in((target + "-journal").utf8_string(), std::ios::binary);
+        journal.assign(std::istreambuf_iterator<char>(in), {});
+        ASSERT_EQ(SQLITE_OK, db.Execute("rollback"));
+    }
+    ASSERT_FALSE(journal.empty());
+    std::ofstream((target + "-journal").utf8_string(), std::ios::binary) << journal;
+    {
+        SQLite::Database db;
+        ASSERT_EQ(SQLITE_OK, db.Open(source));
+        ASSERT_EQ(SQLITE_OK, db.Execute("create table Fresh(v text)"));
+        ASSERT_EQ(SQLITE_OK, db.Execute("insert into Fresh values ('kept')"));
+    }
+
+    tDatabaseCopyError error;
+    ASSERT_TRUE(CopyDatabaseFile(source, target, error)) << error.m_Path;
+    EXPECT_FALSE(wxFileName::FileExists(target + "-journal"));
+    SQLite::Database copy;
+    ASSERT_EQ(SQLITE_OK, copy.Open(target));
+    SQLite::TablePtr check = copy.Query("pragma integrity_check");
+    ASSERT_TRUE(check.MoveFirst());
+    EXPECT_EQ("ok", check->GetCell(0, 0));
+    SQLite::TablePtr rows = copy.Query("select v from Fresh");
+    ASSERT_TRUE(rows.MoveFirst());
+    EXPECT_EQ("kept", rows->GetCell(0, 0));
 }
 
 TEST(DatabaseCopy, FailuresSayWhatFailedAndWhere)

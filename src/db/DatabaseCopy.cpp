@@ -363,6 +363,16 @@ bool CopyDatabaseFile(const wxString& from, const wxString& to, tDatabaseCopyErr
         FailErrno(error, temp);
         return fail();
     }
+    // A journal left beside the file replaced (a writer killed mid-transaction) belongs to the
+    // old content: SQLite would play it back into the copy the next time the file is opened.
+    const wxString journal = to + "-journal";
+    const platform::tFoundFile left = platform::LookAtFile(journal);
+    if (left.kind != platform::FoundFile::Missing &&
+        (!platform::IsMissingOrOwnFile(left) || !platform::RemoveOwnFile(journal)))
+    {
+        Fail(error, Kind::System, journal, EEXIST);
+        return fail();
+    }
     if (std::rename(temp.utf8_str(), to.utf8_str()) != 0)
     {
         FailErrno(error, to);
