@@ -5,6 +5,7 @@
 #include "experiment/Experiment.h"
 
 #include "experiment/SettingsRows.h"
+#include "testlib/ChildProcess.h"
 #include "testlib/TempExperiment.h"
 #include "testlib/UiRecorder.h"
 #include "testlib/WxPrint.h"
@@ -57,63 +58,16 @@ bool IsKnownLeftover(const std::string& name, const std::string& experimentName)
     return name == experimentName || name == working || name == stem + "_files";
 }
 
-struct tChild
+testlib::tChildProcess StartChild(const wxString& path, const wxString& marker)
 {
-    pid_t pid = -1;
-    int fd = -1;
-};
-
-tChild StartChild(const wxString& path, const wxString& marker)
-{
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return {};
-    const pid_t pid = ::fork();
-    if (pid == 0)
-    {
-        ::close(fds[0]);
-        ::setenv(kChildPathVar, path.utf8_str(), 1);
-        ::setenv(kChildFdVar, std::to_string(fds[1]).c_str(), 1);
-        ::setenv(kChildMarkerVar, marker.utf8_str(), 1);
-        char self[] = "/proc/self/exe";
-        char filter[] = "--gtest_filter=SaveCrashChild.DISABLED_OpenChangeSave";
-        char disabled[] = "--gtest_also_run_disabled_tests";
-        char* argv[] = {self, filter, disabled, nullptr};
-        ::execv(self, argv);
-        ::_exit(127);
-    }
-    ::close(fds[1]);
-    return {pid, fds[0]};
+    return testlib::StartSelfAsChild(
+        "SaveCrashChild.DISABLED_OpenChangeSave",
+        {{kChildPathVar, path.utf8_string()}, {kChildMarkerVar, marker.utf8_string()}}, kChildFdVar);
 }
 
-// The child's settings folder: its own program removes it at exit, but not after a kill.
-std::string ReadLine(int fd)
-{
-    std::string line;
-    char c = 0;
-    while (::read(fd, &c, 1) == 1 && c != '\n')
-        line += c;
-    return line;
-}
-
-bool WaitForByte(int fd, char expected)
-{
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 20000) != 1)
-        return false;
-    char c = 0;
-    return ::read(fd, &c, 1) == 1 && c == expected;
-}
-
-void RemoveChildHome(const std::string& home)
-{
-    const std::filesystem::path dir(home);
-    if (dir.filename().string().rfind("morvena-test-", 0) == 0)
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-}
+using testlib::ReadLine;
+using testlib::RemoveChildHome;
+using testlib::WaitForByte;
 
 } // namespace
 
@@ -125,9 +79,7 @@ TEST(SaveCrashChild, DISABLED_OpenChangeSave)
     const char* marker = std::getenv(kChildMarkerVar);
     ASSERT_TRUE(path && fdText && marker);
     const int fd = std::atoi(fdText);
-    const std::string home =
-        std::filesystem::path(std::getenv("MORVENA_CONFIG_DIR")).parent_path().string() + "\n";
-    ASSERT_EQ(ssize_t(home.size()), ::write(fd, home.data(), home.size()));
+    ASSERT_TRUE(testlib::SendChildHome(fd));
 
     testlib::UiRecorder ui;
     CExperiment experiment;
@@ -169,7 +121,7 @@ TEST(SaveCrash, KilledSaveLeavesOldOrNewFile)
     // killAfterUs < 0 lets the save finish; saveUs: from the child's signal to its end.
     auto runUntil = [&](const wxString& marker, long killAfterUs, bool& killed, long& saveUs) -> bool
     {
-        const tChild child = StartChild(file.Path(), marker);
+        const testlib::tChildProcess child = StartChild(file.Path(), marker);
         if (child.pid < 0)
             return false;
         const std::string home = ReadLine(child.fd);

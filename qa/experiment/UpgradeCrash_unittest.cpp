@@ -5,6 +5,7 @@
 #include "experiment/Experiment.h"
 
 #include "experiment/ExperimentUpgrade.h"
+#include "testlib/ChildProcess.h"
 #include "testlib/OldExperiment.h"
 #include "testlib/TempDir.h"
 #include "testlib/UiRecorder.h"
@@ -69,62 +70,15 @@ void MakeOldFile(const wxString& path)
     ASSERT_EQ(SQLITE_OK, db.Execute("commit"));
 }
 
-struct tChild
+testlib::tChildProcess StartChild(const wxString& path)
 {
-    pid_t pid = -1;
-    int fd = -1;
-};
-
-tChild StartChild(const wxString& path)
-{
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return {};
-    const pid_t pid = ::fork();
-    if (pid == 0)
-    {
-        ::close(fds[0]);
-        ::setenv(kPathVar, path.utf8_str(), 1);
-        ::setenv(kFdVar, std::to_string(fds[1]).c_str(), 1);
-        char self[] = "/proc/self/exe";
-        char filter[] = "--gtest_filter=UpgradeCrashChild.DISABLED_OpenOldFile";
-        char disabled[] = "--gtest_also_run_disabled_tests";
-        char* argv[] = {self, filter, disabled, nullptr};
-        ::execv(self, argv);
-        ::_exit(127);
-    }
-    ::close(fds[1]);
-    return {pid, fds[0]};
+    return testlib::StartSelfAsChild("UpgradeCrashChild.DISABLED_OpenOldFile",
+                                     {{kPathVar, path.utf8_string()}}, kFdVar);
 }
 
-std::string ReadLine(int fd)
-{
-    std::string line;
-    char c = 0;
-    while (::read(fd, &c, 1) == 1 && c != '\n')
-        line += c;
-    return line;
-}
-
-bool WaitForByte(int fd, char expected)
-{
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 20000) != 1)
-        return false;
-    char c = 0;
-    return ::read(fd, &c, 1) == 1 && c == expected;
-}
-
-// The child's settings folder: its own program removes it at exit, but not after a kill.
-void RemoveChildHome(const std::string& home)
-{
-    const std::filesystem::path dir(home);
-    if (dir.filename().string().rfind("morvena-test-", 0) == 0)
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-}
+using testlib::ReadLine;
+using testlib::RemoveChildHome;
+using testlib::WaitForByte;
 
 std::set<std::string> FolderNames(const std::filesystem::path& folder)
 {
@@ -150,9 +104,7 @@ TEST(UpgradeCrashChild, DISABLED_OpenOldFile)
     const char* fdText = std::getenv(kFdVar);
     ASSERT_TRUE(path && fdText);
     const int fd = std::atoi(fdText);
-    const std::string home =
-        std::filesystem::path(std::getenv("MORVENA_CONFIG_DIR")).parent_path().string() + "\n";
-    ASSERT_EQ(ssize_t(home.size()), ::write(fd, home.data(), home.size()));
+    ASSERT_TRUE(testlib::SendChildHome(fd));
 
     testlib::UiRecorder ui;
     AnswerConversionOnly(ui);
@@ -180,7 +132,7 @@ TEST(UpgradeCrash, DISABLED_KilledUpgradeLeavesTheOldFileAsItWas)
 
     auto runUntil = [&](long killAfterUs, bool& killed, long& openUs) -> bool
     {
-        const tChild child = StartChild(path);
+        const testlib::tChildProcess child = StartChild(path);
         if (child.pid < 0)
             return false;
         const std::string home = ReadLine(child.fd);

@@ -1,0 +1,37 @@
+#pragma once
+
+// This test program started again as a child that runs one (disabled) test, for tests that kill
+// a process in the middle of its work and look at what it leaves.
+
+#include <sys/types.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace testlib
+{
+
+struct tChildProcess
+{
+    pid_t pid = -1;
+    // The reading end of a pipe whose writing end the child finds in fdVariable.
+    int fd = -1;
+};
+
+// Runs only the test the filter names (disabled tests included), with the variables set; a
+// failed pipe or fork gives a pid of -1.
+tChildProcess StartSelfAsChild(const std::string& testFilter,
+                               const std::vector<std::pair<std::string, std::string>>& variables,
+                               const std::string& fdVariable);
+// Up to the end of a line or of the pipe.
+std::string ReadLine(int fd);
+// False when nothing came within the time or another byte came.
+bool WaitForByte(int fd, char expected, int timeoutMs = 20000);
+// The child's settings folder, which a killed child cannot remove itself; only a folder of the
+// test programs' own ("morvena-test-...") is removed.
+void RemoveChildHome(const std::string& home);
+// In the child: tells the parent its settings folder, the first line it reads.
+bool SendChildHome(int fd);
+
+} // namespace testlib
