@@ -402,10 +402,12 @@ TEST_F(AppFixture, OneProgressWindowServesAWholeUpgrade)
         SQLite::Database db;
         testlib::MakeOldExperimentFile(db, path, c.version);
         if (c.version < 13)
+        {
             for (const int id : {1, 2})
                 ASSERT_EQ(SQLITE_OK,
                           db.Execute(wxString::Format(
                               "insert into Tests(Id, Title, IdProtocol) values (%d, 't', -1)", id)));
+        }
         if (c.version == 0)
             testlib::CreateOldPointTable(db, 1);
         CExperiment experiment;
@@ -620,6 +622,34 @@ TEST_F(AppFixture, ApplicationMenuTabOpensItsMenuAndKeepsThePage)
     EXPECT_EQ(LangString(IDS_EXIT), items.back());
     EXPECT_EQ(ribbon->HasSaveCommand() ? 2u : 1u, items.size());
     EXPECT_EQ(1, exits);
+}
+
+TEST_F(AppFixture, RenameDialogTakesAFileNameInBothLanguages)
+{
+    ASSERT_TRUE(created);
+    struct Case
+    {
+        int language;
+        const char* caption;
+        const char* label;
+        const char* shot;
+    };
+    for (const Case c : {Case{1033, "Rename the experiment", "New name :", "rename-en"},
+                         Case{1036, "Renommer l'expérience", "Nouveau nom :", "rename-fr"}})
+    {
+        AppCore().m_Language.SetInterfaceLanguage(static_cast<std::uint16_t>(c.language));
+        CDlgRenameExperiment dialog(frame, "mice");
+        dialog.Show();
+        EXPECT_EQ(wxString::FromUTF8(c.caption), dialog.GetTitle());
+        EXPECT_EQ(wxString::FromUTF8(c.label),
+                  dialog.FindWindow(CDlgRenameExperiment::IDC_NAME_LABEL)->GetLabel());
+        EXPECT_TRUE(dialog.GetEdit()->m_bTextMode);
+        EXPECT_TRUE(dialog.GetEdit()->m_bFileNameChars);
+        EXPECT_EQ("mice", dialog.GetEdit()->GetValue());
+        ShootScreen(c.shot);
+        dialog.Hide();
+    }
+    AppCore().m_Language.SetInterfaceLanguage(1033);
 }
 
 } // namespace
