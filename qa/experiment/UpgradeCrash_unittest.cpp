@@ -117,9 +117,7 @@ TEST(UpgradeCrashChild, DISABLED_OpenOldFile)
     ::_exit(opened ? 0 : 1);
 }
 
-// Off while being mended: under load, a kill at some moment of the conversion leaves a state in
-// which the next opening shows an empty experiment instead of converting the old file again.
-TEST(UpgradeCrash, DISABLED_KilledUpgradeLeavesTheOldFileAsItWas)
+TEST(UpgradeCrash, KilledUpgradeLeavesTheOldFileAsItWas)
 {
     testlib::UiRecorder ui;
     testlib::TempDir dir;
