@@ -4,6 +4,8 @@
 #include "app/ui/MainFrame.h"
 #include "app/ui/MorvenaApp.h"
 #include "video/ui/PictHost.h"
+#include "video/ui/ViewCmdBar.h"
+#include "video/ui/ViewVideo.h"
 
 #include <memory>
 
@@ -32,7 +34,49 @@ private:
     CMorvenaApp& m_App;
 };
 
+// What the command bars ask of the application: the engines of the two video pages, the current
+// test and video, the run states. The recording commands wait for the recorder.
+class CAppCmdBarHost : public ICmdBarHost
+{
+public:
+    explicit CAppCmdBarHost(CMorvenaApp& app) : m_App(app) {}
+
+    bool IsAppEngine(const CVideoEngine* engine) const override
+    {
+        const CChildView* view = View();
+        return engine && view && view->GetEngine() == engine;
+    }
+    bool IsVideoPageEngine(const CVideoEngine* engine) const override
+    {
+        const CChildView* view = View();
+        CViewVideo* page = view ? view->GetVideoPage() : nullptr;
+        return engine && page && &page->GetEngine() == engine;
+    }
+    bool IsCurrentTestUsable() const override
+    {
+        const CTestRecord& test = m_App.m_Experiment.m_CurrentTest;
+        return m_App.IsExperimentOpen() && test.m_Id >= 0 && !test.IsExcluded();
+    }
+    bool IsCurrentTestAnalysed() const override { return m_App.m_Experiment.m_CurrentTest.IsAnalysed(); }
+    bool IsAnalysing() const override { return m_App.m_nAnalysisState != 0; }
+    bool IsRecording() const override { return m_App.m_nRecordingState != 0; }
+    int GetCurrentVideoStatus() const override { return m_App.m_Experiment.m_CurrentVideo.m_Status; }
+    bool CurrentVideoHasDate() const override { return m_App.m_Experiment.m_CurrentVideo.m_DateAcq != 0; }
+    void StartRecording(bool byProtocol) override { (void)byProtocol; }
+    void StopRecordVideo() override {}
+
+private:
+    const CChildView* View() const
+    {
+        const CMainFrame* frame = m_App.GetMainFrame();
+        return frame ? frame->GetChildView() : nullptr;
+    }
+
+    CMorvenaApp& m_App;
+};
+
 std::unique_ptr<CAppPictHost> g_pHost;
+std::unique_ptr<CAppCmdBarHost> g_pCmdBarHost;
 
 } // namespace
 
@@ -40,10 +84,14 @@ void InstallAppPictHost(CMorvenaApp& app)
 {
     g_pHost = std::make_unique<CAppPictHost>(app);
     SetPictHost(g_pHost.get());
+    g_pCmdBarHost = std::make_unique<CAppCmdBarHost>(app);
+    CViewCmdBar::SetHost(g_pCmdBarHost.get());
 }
 
 void RemoveAppPictHost()
 {
     SetPictHost(nullptr);
     g_pHost.reset();
+    CViewCmdBar::SetHost(nullptr);
+    g_pCmdBarHost.reset();
 }
