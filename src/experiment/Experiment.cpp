@@ -600,7 +600,8 @@ bool CExperiment::OpenWorkingFile(bool& bUpgradeRefused)
         ReportOpenFailure(db, pending ? path : GetWorkingPath());
         return false;
     }
-    int version = kExperimentSchemaVersion;
+    // The oldest files have no version row: they are converted too, never in place.
+    int version = 0;
     {
         SQLite::TablePtr t = db.Query("select Value from Infos where name='VersionDB'");
         if (t.MoveFirst())
