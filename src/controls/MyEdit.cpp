@@ -147,6 +147,8 @@ bool CMyEdit::CheckRange(const wxString& wouldBe)
     SetIntValue(value < m_nMin ? m_nMin : m_nMax);
     SetInsertionPointEnd();
     ShowPosition(GetLastPosition());
+    // The bound replaced what the user typed: the owner must hear of it as of a keystroke.
+    SendTextUpdatedEvent(this);
     return false;
 }
 
@@ -272,6 +274,7 @@ void CMyEdit::InsertFiltered(const wxString& pasted)
     if (dropped)
         Beep();
     ChangeValue(wouldBe);
+    SendTextUpdatedEvent(this);
     SetInsertionPoint(long(before.length() + kept.length()));
 }
 

@@ -2,6 +2,7 @@
 #include "video/ui/MyPict.h"
 
 #include "LangIds.h"
+#include "controls/MyRibbonBar.h"
 #include "controls/Translate.h"
 #include "core/Localisation.h"
 
@@ -240,7 +241,7 @@ bool CMainRibbon::Build()
 {
     if (m_pBar)
         return true;
-    m_pBar = new wxRibbonBar();
+    m_pBar = new CMyRibbonBar();
     // No help button on the tab row. No page icons: with some looks the bar asserts when it
     // paints a tab row whose pages have none.
     if (!m_pBar->Create(m_pFrame, wxID_ANY, wxDefaultPosition, wxDefaultSize,
@@ -375,10 +376,9 @@ void CMainRibbon::AddButtons(wxRibbonButtonBar* bar, const std::vector<tElement>
     }
 }
 
-wxComboBox* CMainRibbon::AddCombo(wxRibbonPanel* panel, int commandId, int width, bool bEditable)
+CMyRibbonComboBox* CMainRibbon::AddCombo(wxRibbonPanel* panel, int commandId, int width, bool bEditable)
 {
-    auto* combo = new wxComboBox(panel, wxID_ANY, wxString(), wxDefaultPosition, wxSize(width, -1), 0,
-                                 nullptr, bEditable ? 0 : wxCB_READONLY);
+    auto* combo = new CMyRibbonComboBox(panel, wxID_ANY, wxSize(width, -1), bEditable ? 0 : wxCB_READONLY);
     BindCommandWindow(combo, commandId);
     return combo;
 }
@@ -629,7 +629,7 @@ void CMainRibbon::BuildTest(wxRibbonPage* page)
 
 void CMainRibbon::BuildResults(wxRibbonPage* page)
 {
-    auto comboPanel = [&](int name, int comboId, int width, wxComboBox*& combo, const E& buttons)
+    auto comboPanel = [&](int name, int comboId, int width, CMyRibbonComboBox*& combo, const E& buttons)
     {
         wxRibbonPanel* panel = AddPanel(page, name, IMG_SMALL);
         auto* row = new wxBoxSizer(wxHORIZONTAL);

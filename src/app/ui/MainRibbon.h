@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/MyRibbonBar.h"
+
 #include <wx/string.h>
 
 #include <array>
@@ -115,10 +117,10 @@ public:
     // Commands of the buttons of one panel, in order.
     std::vector<int> GetPanelCommands(int category, int panel) const;
 
-    wxComboBox* GetZoomCombo() const { return m_pZoomCombo; }
-    wxComboBox* GetReportsProtocolCombo() const { return m_pProtocolCombo; }
-    wxComboBox* GetReportsReportCombo() const { return m_pReportCombo; }
-    wxComboBox* GetReportsFilterCombo() const { return m_pFilterCombo; }
+    CMyRibbonComboBox* GetZoomCombo() const { return m_pZoomCombo; }
+    CMyRibbonComboBox* GetReportsProtocolCombo() const { return m_pProtocolCombo; }
+    CMyRibbonComboBox* GetReportsReportCombo() const { return m_pReportCombo; }
+    CMyRibbonComboBox* GetReportsFilterCombo() const { return m_pFilterCombo; }
     wxRibbonGallery* GetFavoritesGallery() const { return m_pFavorites; }
 
     // Whether the results page shows its heat map (its panel 4 is then named differently).
@@ -145,7 +147,7 @@ private:
     wxRibbonButtonBar* AddButtonBar(wxRibbonPanel* panel, const std::vector<tElement>& elements,
                                     int imageList);
     void AddButtons(wxRibbonButtonBar* bar, const std::vector<tElement>& elements, int imageList);
-    wxComboBox* AddCombo(wxRibbonPanel* panel, int commandId, int width, bool bEditable);
+    CMyRibbonComboBox* AddCombo(wxRibbonPanel* panel, int commandId, int width, bool bEditable);
     wxString Text(int id) const;
     void BindCommandWindow(wxWindow* window, int commandId);
     void ForwardClick(int commandId);
@@ -153,11 +155,11 @@ private:
 
     wxWindow* m_pFrame;
     CLangDatabase& m_Db;
-    wxRibbonBar* m_pBar = nullptr;
-    wxComboBox* m_pZoomCombo = nullptr;
-    wxComboBox* m_pProtocolCombo = nullptr;
-    wxComboBox* m_pReportCombo = nullptr;
-    wxComboBox* m_pFilterCombo = nullptr;
+    CMyRibbonBar* m_pBar = nullptr;
+    CMyRibbonComboBox* m_pZoomCombo = nullptr;
+    CMyRibbonComboBox* m_pProtocolCombo = nullptr;
+    CMyRibbonComboBox* m_pReportCombo = nullptr;
+    CMyRibbonComboBox* m_pFilterCombo = nullptr;
     wxRibbonGallery* m_pFavorites = nullptr;
     wxRibbonToolBar* m_pQuickAccess = nullptr;
     bool m_bSaveShown = true;
