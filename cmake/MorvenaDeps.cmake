@@ -25,6 +25,8 @@ target_include_directories(morvena_opencv SYSTEM INTERFACE ${OpenCV_INCLUDE_DIRS
 target_link_libraries(morvena_opencv INTERFACE ${OpenCV_LIBS})
 
 find_package(SQLite3 REQUIRED)
+# The screen's pixels are read from the X server (the colour dialog's pick).
+find_package(X11 REQUIRED)
 find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)

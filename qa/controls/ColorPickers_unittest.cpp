@@ -1,0 +1,266 @@
+#include "controls/MyColorButton.h"
+#include "controls/MyColorDialog.h"
+#include "controls/MyEdit.h"
+
+#include "core/AppCore.h"
+#include "testlib/GuiPump.h"
+
+#include "Screenshot.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/notebook.h>
+#include <wx/sizer.h>
+
+namespace
+{
+
+TEST(ColorConversion, HueLuminanceSaturationOfKnownColours)
+{
+    struct Case
+    {
+        COLORREF colour;
+        tHls hls;
+    };
+    const Case cases[] = {
+        {RGB(255, 0, 0), {0, 128, 255}},     {RGB(0, 255, 0), {85, 128, 255}},
+        {RGB(0, 0, 255), {170, 128, 255}},   {RGB(255, 255, 255), {0, 255, 0}},
+        {RGB(0, 0, 0), {0, 0, 0}},           {RGB(128, 128, 128), {0, 128, 0}},
+        {RGB(255, 255, 0), {43, 128, 255}},  {RGB(128, 0, 0), {0, 64, 255}},
+        {RGB(255, 128, 128), {0, 192, 255}}, {RGB(51, 102, 255), {159, 153, 255}},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(RgbToHls(c.colour), c.hls) << std::hex << c.colour;
+        const COLORREF back = HlsToRgb(c.hls);
+        // A hue rounded to 1/255 of the circle moves a channel by 3 at most.
+        EXPECT_NEAR(GetRValue(back), GetRValue(c.colour), 3) << std::hex << c.colour;
+        EXPECT_NEAR(GetGValue(back), GetGValue(c.colour), 3) << std::hex << c.colour;
+        EXPECT_NEAR(GetBValue(back), GetBValue(c.colour), 3) << std::hex << c.colour;
+    }
+    EXPECT_EQ(HlsToRgb({300, 300, -4}), RGB(255, 255, 255)) << "values held to 0..255";
+}
+
+struct ColorDialogFixture : testing::Test
+{
+    ~ColorDialogFixture() override
+    {
+        if (dialog)
+            dialog->Destroy();
+        AppCore().m_Language.SetInterfaceLanguage(1033);
+    }
+
+    void Open(COLORREF initial)
+    {
+        dialog = new CMyColorDialog(initial, nullptr);
+        dialog->Show();
+        testlib::PumpUntil([&] { return dialog->IsShownOnScreen(); });
+    }
+
+    CMyColorDialog* dialog = nullptr;
+};
+
+TEST_F(ColorDialogFixture, TypedValuesAreHeldTo255AndBothPagesFollow)
+{
+    Open(RGB(10, 20, 30));
+    CMyCustomColorsPropertyPage* custom = dialog->GetCustomPage();
+    EXPECT_EQ(custom->GetEdit(CMyCustomColorsPropertyPage::kRed)->GetIntValue(), 10);
+    EXPECT_EQ(custom->GetEdit(CMyCustomColorsPropertyPage::kBlue)->GetIntValue(), 30);
+
+    CMyEdit* red = custom->GetEdit(CMyCustomColorsPropertyPage::kRed);
+    red->SelectAll();
+    red->InsertFiltered("300");
+    EXPECT_EQ(red->GetText(), "255");
+    EXPECT_EQ(dialog->GetColor(), RGB(255, 20, 30)) << "the bound is what is stored";
+    const tHls hls = RgbToHls(RGB(255, 20, 30));
+    EXPECT_EQ(custom->GetEdit(CMyCustomColorsPropertyPage::kHue)->GetIntValue(), hls.h);
+    EXPECT_EQ(custom->GetEdit(CMyCustomColorsPropertyPage::kLum)->GetIntValue(), hls.l);
+
+    // Luminance 255 is white whatever the hue.
+    CMyEdit* lum = custom->GetEdit(CMyCustomColorsPropertyPage::kLum);
+    lum->SelectAll();
+    lum->InsertFiltered("255");
+    EXPECT_EQ(dialog->GetColor(), RGB(255, 255, 255));
+    EXPECT_EQ(custom->GetEdit(CMyCustomColorsPropertyPage::kGreen)->GetIntValue(), 255);
+    CHexColorPicker* hexagon = dialog->GetStandardPage()->GetHexagon();
+    ASSERT_GE(hexagon->GetSelectedCell(), 0) << "white is a cell of the honeycomb";
+    EXPECT_EQ(hexagon->GetCells()[std::size_t(hexagon->GetSelectedCell())].colour, RGB(255, 255, 255));
+    EXPECT_EQ(dialog->GetStartColor(), RGB(10, 20, 30));
+}
+
+TEST_F(ColorDialogFixture, ACellClickSetsTheColourAndADoubleClickAccepts)
+{
+    Open(RGB(255, 255, 255));
+    CMyStandardColorsPropertyPage* standard = dialog->GetStandardPage();
+    CHexColorPicker* hexagon = standard->GetHexagon();
+    ASSERT_EQ(hexagon->GetCells().size(), 127u);
+    EXPECT_EQ(hexagon->GetSelectedCell(), hexagon->CellAt(hexagon->GetCells()[63].centre))
+        << "the starting colour's cell is the centre";
+    auto press = [](wxWindow* window, wxEventType type, wxPoint at)
+    {
+        wxMouseEvent event(type);
+        event.SetPosition(at);
+        event.SetEventObject(window);
+        window->GetEventHandler()->ProcessEvent(event);
+    };
+    const CHexColorPicker::Cell cell = hexagon->GetCells()[5];
+    press(hexagon, wxEVT_LEFT_DOWN, cell.centre + wxPoint(2, 1));
+    EXPECT_EQ(dialog->GetColor(), cell.colour);
+    EXPECT_EQ(dialog->GetCustomPage()->GetEdit(CMyCustomColorsPropertyPage::kRed)->GetIntValue(),
+              GetRValue(cell.colour));
+    CHexColorPicker* greys = standard->GetGreys();
+    EXPECT_EQ(greys->GetSelectedCell(), -1) << "not a grey";
+
+    const CHexColorPicker::Cell grey = greys->GetCells()[8];
+    press(greys, wxEVT_LEFT_DOWN, grey.centre);
+    EXPECT_EQ(dialog->GetColor(), grey.colour);
+    EXPECT_EQ(hexagon->GetSelectedCell(), -1);
+
+    press(hexagon, wxEVT_LEFT_DCLICK, cell.centre);
+    EXPECT_EQ(dialog->GetReturnCode(), IDOK);
+}
+
+TEST_F(ColorDialogFixture, PagesInBothLanguages)
+{
+    for (int language : {1036, 1033})
+    {
+        AppCore().m_Language.SetInterfaceLanguage(language);
+        Open(RGB(51, 102, 255));
+        const wxString suffix = language == 1036 ? "-fr" : "-en";
+        EXPECT_EQ(dialog->GetTabs()->GetPageText(1),
+                  language == 1036 ? wxString::FromUTF8("Personnalisées") : "Custom");
+        EXPECT_EQ(dialog->GetTitle(), language == 1036 ? "Couleurs" : "Colors");
+        SaveScreenshot(dialog, "color-dialog-standard" + suffix);
+        dialog->GetTabs()->SetSelection(1);
+        SaveScreenshot(dialog, "color-dialog-custom" + suffix);
+        dialog->Destroy();
+        dialog = nullptr;
+    }
+}
+
+struct ColorButtonFixture : testing::Test
+{
+    ColorButtonFixture() : frame(new wxFrame(nullptr, wxID_ANY, "Style", wxPoint(40, 40), wxSize(300, 120)))
+    {
+        button = new CMyColorButton(frame, 1290);
+        button->EnableAutomaticButton(LangString(211), RGB(12, 34, 56));
+        button->EnableOtherButton(LangString(212));
+        button->SetColumnsNumber(10);
+        button->SetColor(RGB(255, 0, 0));
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(button, 0, wxALL, 10);
+        frame->SetSizer(sizer);
+        frame->Show();
+        frame->Layout();
+        testlib::PumpUntil([&] { return button->IsShownOnScreen(); });
+        frame->Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) { clicks.push_back(event.GetId()); });
+    }
+    ~ColorButtonFixture() override
+    {
+        frame->Destroy();
+        AppCore().m_Language.SetInterfaceLanguage(1033);
+    }
+
+    CMyColorBar* OpenBar()
+    {
+        if (!button->GetPopup())
+            button->TogglePopup();
+        testlib::PumpUntil([&] { return button->GetPopup() && button->GetPopup()->IsShownOnScreen(); });
+        return button->GetPopup() ? button->GetPopup()->GetBar() : nullptr;
+    }
+
+    void ClickOn(CMyColorBar* bar, const wxRect& rect)
+    {
+        wxMouseEvent up(wxEVT_LEFT_UP);
+        up.SetPosition(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
+        up.SetEventObject(bar);
+        bar->GetEventHandler()->ProcessEvent(up);
+    }
+
+    wxFrame* frame;
+    CMyColorButton* button;
+    std::vector<int> clicks;
+};
+
+TEST_F(ColorButtonFixture, PopupOffersNamedStandardColoursInTenColumns)
+{
+    EXPECT_TRUE(button->GetPalette().empty());
+    CMyColorBar* bar = OpenBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_GE(button->GetPopup()->GetScreenPosition().y, button->GetScreenRect().GetBottom())
+        << "under the button";
+    ASSERT_EQ(bar->GetSettings().colors.size(), 40u) << "the standard set, taken at the first opening";
+    EXPECT_EQ(button->GetPalette().size(), 40u);
+    EXPECT_EQ(bar->GetCellRect(9).y, bar->GetCellRect(0).y);
+    EXPECT_GT(bar->GetCellRect(10).y, bar->GetCellRect(9).y) << "10 columns";
+    EXPECT_EQ(bar->GetCellRect(10).x, bar->GetCellRect(0).x);
+    EXPECT_LT(bar->GetAutomaticRect().GetBottom(), bar->GetCellRect(0).y);
+    EXPECT_GT(bar->GetOtherRect().y, bar->GetCellRect(39).GetBottom());
+    EXPECT_EQ(bar->HitTest(bar->GetCellRect(13).GetPosition() + wxPoint(3, 3)), 13);
+    EXPECT_EQ(bar->GetColorName(0), "Black");
+    EXPECT_EQ(bar->GetColorName(39), "White");
+    SaveScreenScreenshot("color-button-popup-en");
+
+    button->TogglePopup();
+    EXPECT_EQ(button->GetPopup(), nullptr) << "a second activation closes it";
+
+    AppCore().m_Language.SetInterfaceLanguage(1036);
+    button->EnableAutomaticButton(LangString(211), RGB(12, 34, 56));
+    button->EnableOtherButton(LangString(212));
+    bar = OpenBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetColorName(0), "Noir");
+    EXPECT_EQ(bar->GetSettings().automaticText, "Automatique");
+    SaveScreenScreenshot("color-button-popup-fr");
+}
+
+TEST_F(ColorButtonFixture, ChoosingStoresTheColourAndTellsTheParent)
+{
+    CMyColorBar* bar = OpenBar();
+    ASSERT_NE(bar, nullptr);
+    const COLORREF fourth = bar->GetSettings().colors[3].colour;
+    ClickOn(bar, bar->GetCellRect(3));
+    EXPECT_EQ(button->GetColor(), fourth);
+    EXPECT_EQ(clicks, std::vector<int>{1290});
+    EXPECT_EQ(button->GetPopup(), nullptr) << "a choice closes the pop-up";
+
+    bar = OpenBar();
+    ClickOn(bar, bar->GetAutomaticRect());
+    EXPECT_EQ(button->GetColor(), RGB(12, 34, 56)) << "the automatic colour";
+
+    // The other entry runs the colour dialog on the colour under the bar; OK there chooses.
+    for (bool accept : {true, false})
+    {
+        bar = OpenBar();
+        const std::size_t before = clicks.size();
+        const COLORREF initial = button->GetColor();
+        wxTheApp->CallAfter(
+            [accept, initial]
+            {
+                for (wxWindow* window : wxTopLevelWindows)
+                    if (auto* dialog = dynamic_cast<CMyColorDialog*>(window); dialog && dialog->IsModal())
+                    {
+                        EXPECT_EQ(dialog->GetStartColor(), initial);
+                        dialog->SetNewColor(RGB(1, 2, 3));
+                        if (accept)
+                            dialog->Accept();
+                        else
+                            dialog->CloseDialog(IDCANCEL);
+                    }
+            });
+        ClickOn(bar, bar->GetOtherRect());
+        if (accept)
+        {
+            EXPECT_EQ(button->GetColor(), RGB(1, 2, 3));
+            EXPECT_EQ(clicks.size(), before + 1);
+        }
+        else
+        {
+            EXPECT_EQ(button->GetColor(), RGB(1, 2, 3)) << "cancelled: unchanged";
+            EXPECT_EQ(clicks.size(), before);
+        }
+    }
+}
+
+} // namespace
