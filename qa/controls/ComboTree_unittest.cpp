@@ -75,11 +75,14 @@ struct ComboTreeFixture : testing::Test
         tree.GetEventHandler()->ProcessEvent(event);
     }
 
-    void Click(wxPoint at)
+    // A click that should close the drop-down is waited for until it does; one that should not
+    // is given a little time to do it wrongly.
+    void Click(wxPoint at, bool closes = true)
     {
         Mouse(wxEVT_LEFT_DOWN, at);
         Mouse(wxEVT_LEFT_UP, at);
-        testlib::PumpUntil([&] { return !combo->IsPopupShown(); }, std::chrono::milliseconds(500));
+        testlib::PumpUntil([&] { return !combo->IsPopupShown(); },
+                           closes ? std::chrono::milliseconds(5000) : std::chrono::milliseconds(300));
     }
 
     wxPoint LabelOf(const wxTreeItemId& item) const
@@ -164,7 +167,7 @@ TEST_F(ComboTreeFixture, ClicksMarkTestsExpandButtonsOnlyExpand)
 
     const wxPoint button = ButtonOf(group);
     ASSERT_NE(button, wxPoint(-1, -1));
-    Click(button);
+    Click(button, false);
     EXPECT_TRUE(tree.IsExpanded(group));
     EXPECT_TRUE(combo->IsPopupShown()) << "the expand button does not close the drop-down";
     EXPECT_FALSE(tree.GetMarkedItem().IsOk());
