@@ -3,12 +3,16 @@
 #include "app/ui/ChildView.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/MorvenaApp.h"
+#include "core/AppCore.h"
 #include "testlib/GuiPump.h"
 #include "testlib/UiRecorder.h"
 #include "video/ui/ViewCmdBar.h"
 #include "video/ui/ViewVideo.h"
 
 #include <gtest/gtest.h>
+
+#include <LangIds.h>
+#include <wx/bmpbuttn.h>
 
 namespace
 {
@@ -39,6 +43,16 @@ TEST(AppPictHost, TheBarsHostKnowsTheEnginesAndTheCurrentTest)
     app->m_nRecordingState = 0;
     app->m_Experiment.m_CurrentVideo.m_Status = 1;
     EXPECT_EQ(host->GetCurrentVideoStatus(), 1);
+
+    // A language change reaches the video page's bar.
+    wxWindow* next = page->GetBar()->GetButton(CViewCmdBar::IDC_NEXT);
+    AppCore().m_Language.SetInterfaceLanguage(1036);
+    frame->ApplyLanguage(false);
+    EXPECT_EQ(next->GetToolTipText(), LangString(IDS_GOTO_NEXT_FRAME));
+    EXPECT_EQ(next->GetToolTipText(), "Aller à l'image suivante");
+    AppCore().m_Language.SetInterfaceLanguage(1033);
+    frame->ApplyLanguage(false);
+    EXPECT_EQ(next->GetToolTipText(), "Goto next frame");
 
     RemoveAppPictHost();
     EXPECT_EQ(CViewCmdBar::GetHost(), nullptr);

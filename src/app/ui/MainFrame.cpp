@@ -13,6 +13,7 @@
 #include "platform/AppMessage.h"
 #include "platform/Settings.h"
 #include "video/ui/MyPict.h"
+#include "video/ui/ViewCmdBar.h"
 #include "video/ui/ViewVideo.h"
 
 #include "LangIds.h"
@@ -468,6 +469,11 @@ void CMainFrame::ApplyLanguage(bool bTextsOnly)
         display->TranslateItems();
     if (auto* video = dynamic_cast<CPaneVideo*>(m_pVideoPane))
         video->ApplyLanguage();
+    if (CViewVideo* page = m_pChildView ? m_pChildView->GetVideoPage() : nullptr)
+    {
+        page->GetBar()->ApplyLanguage();
+        page->GetEngine().LoadCaptionText();
+    }
     for (const auto& [pane, text] : captions)
     {
         wxAuiPaneInfo& info = m_PaneManager.GetPane(pane);
