@@ -186,6 +186,5 @@ void NoteVideoReader(tInfosAnalyse& infos, const tVideoRunSummary& run)
     infos.m_nFirstFrameMs = run.m_nFirstFrameMs;
     infos.m_nLastFrame = run.m_nLastFrame;
     infos.m_nExtraFrames = run.m_nExtraFrames;
-    const platform::ProgramVersion version = platform::GetProgramVersion();
-    infos.m_nVersion = version.major * 65536 + version.minor * 256 + version.patch;
+    infos.m_nVersion = platform::GetProgramVersionNumber();
 }

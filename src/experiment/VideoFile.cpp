@@ -6,6 +6,9 @@
 #include "core/LangFormat.h"
 #include "core/StringTokenizer.h"
 #include "experiment/ExperimentDb.h"
+#include "platform/FileTimes.h"
+#include "platform/Version.h"
+#include "video/VideoEngine.h"
 
 #include "LangIds.h"
 
@@ -14,6 +17,7 @@
 #include <algorithm>
 #include <climits>
 #include <ctime>
+#include <mutex>
 
 namespace
 {
@@ -93,6 +97,31 @@ wxString FormatLocalTime(std::int64_t t)
     return n ? wxString(buffer, wxConvLibc, n) : wxString();
 }
 
+wxString ImportedFromText(const tVideoLabels& labels, const wxString& source)
+{
+    return FormatChecked(labels.m_ImportedFrom, BuiltinLangString(kTextImportedFrom), source);
+}
+
+std::mutex g_scanRunnerMutex;
+VideoScanRunner g_scanRunner;
+
+VideoScanRunner CurrentScanRunner()
+{
+    std::lock_guard lock(g_scanRunnerMutex);
+    return g_scanRunner;
+}
+
+// The file's creation time as the acquisition date; now when the file cannot be looked at.
+std::int64_t AcquisitionDate(const wxString& path)
+{
+    const std::optional<std::int64_t> created = platform::GetFileCreationTime(path);
+    const std::time_t t = created ? static_cast<std::time_t>(*created) : std::time(nullptr);
+    std::tm tm{};
+    if (!localtime_r(&t, &tm) || tm.tm_year < 0)
+        return 0;
+    return static_cast<std::int64_t>(t);
+}
+
 bool Matches(const tSourceArenaTest& use, int idProtocol, int idArena)
 {
     return (idProtocol == -1 || use.m_IdProtocol == idProtocol) &&
@@ -100,6 +129,34 @@ bool Matches(const tSourceArenaTest& use, int idProtocol, int idArena)
 }
 
 } // namespace
+
+tVideoLabels LoadVideoLabels()
+{
+    static std::mutex mutex;
+    static tVideoLabels labels;
+    static wxString loadedFor;
+    const CAppLanguage& language = AppCore().m_Language;
+    const wxString key =
+        wxString::Format("%u|", unsigned(language.GetInterfaceLanguage())) + language.GetDatabasePath();
+    std::lock_guard lock(mutex);
+    if (loadedFor != key || labels.m_Video.empty())
+    {
+        labels.m_NoSize = LangString(kTextNoSize);
+        labels.m_RecordedOn = LangString(kTextRecordedOn);
+        labels.m_RecordedVideo = LangString(kTextRecordedVideo);
+        labels.m_ImportedFrom = LangString(kTextImportedFrom);
+        labels.m_Video = LangString(kTextVideo);
+        loadedFor = key;
+    }
+    return labels;
+}
+
+VideoScanRunner SetVideoScanRunner(VideoScanRunner runner)
+{
+    std::lock_guard lock(g_scanRunnerMutex);
+    std::swap(g_scanRunner, runner);
+    return runner;
+}
 
 void CVideoFile::CopyFields(const CVideoFile& other)
 {
@@ -258,6 +315,62 @@ wxString CVideoFile::GetFreeArenasText(const std::vector<tVideoProtocol>& protoc
     return text;
 }
 
+bool CVideoFile::InitFromFile(const wxString& path, bool withProgress)
+{
+    Reset(0);
+    // A record used again must not keep the times of the video it held before.
+    m_FrameTimes.Free();
+    m_File = path;
+    const auto fail = [this, &path]
+    {
+        Reset(0);
+        m_FrameTimes.Free();
+        m_File = path;
+        return false;
+    };
+    if (path.empty() || !wxFileName::FileExists(path))
+        return fail();
+    CVideoEngine engine;
+    if (engine.OpenVideoFile(&path) != kOpenDone || engine.m_nFirstFrame > engine.m_nLastFrame ||
+        engine.m_nLastFrame - engine.m_nFirstFrame + 1 <= 1)
+        return fail();
+    if (engine.m_nTimeBase == kTimeBaseFrameTimes)
+    {
+        // The scan reads to the end of the file and corrects the last frame with what it read.
+        const auto scan = [this, &engine] { engine.BuildFrameTimestamps(nullptr, &m_FrameTimes); };
+        const VideoScanRunner runner = withProgress ? CurrentScanRunner() : VideoScanRunner();
+        if (runner)
+        {
+            m_pWorkerEngine = &engine;
+            runner(scan);
+            m_pWorkerEngine = nullptr;
+        }
+        else
+            scan();
+        if (m_FrameTimes.GetCount() == 0 || engine.m_nLastFrame - engine.m_nFirstFrame + 1 <= 1)
+        {
+            engine.CloseSource(true);
+            return fail();
+        }
+        engine.m_times.Copy(m_FrameTimes);
+    }
+    const int frames = engine.m_nLastFrame - engine.m_nFirstFrame + 1;
+    m_NbFrames = frames;
+    const int first = engine.m_times.GetCount() > 0 ? engine.m_times[0] : 0;
+    const std::int64_t duration = std::int64_t(engine.FrameToMs(frames - 1)) - first;
+    m_Duration = duration > 0 && duration <= INT_MAX ? static_cast<int>(duration) : 0;
+    m_Width = engine.m_nWidth;
+    m_Height = engine.m_nHeight;
+    m_nCaptureApi = engine.m_nReaderApi;
+    m_nFirstFrame = engine.m_nFirstFrame;
+    m_nLastFrame = engine.m_nLastFrame;
+    m_nTimeBase = engine.m_nTimeBase;
+    m_nTimingStamp = platform::GetProgramVersionNumber();
+    engine.CloseSource(true);
+    m_DateAcq = AcquisitionDate(path);
+    return true;
+}
+
 wxString CVideoFile::GetFilePath(bool forceStored, bool relative, const wxString& folder) const
 {
     wxString path;
@@ -379,8 +492,9 @@ wxString CVideoFile::GetDisplayName() const
         }
         return name;
     }
+    const tVideoLabels labels = LoadVideoLabels();
     if (m_Id >= 0)
-        return wxString::Format("%s %d", LangString(kTextVideo), m_Id);
+        return wxString::Format("%s %d", labels.m_Video, m_Id);
     // Not stored yet: the id the next stored video will get.
     int next = -1;
     SQLite::Database db;
@@ -389,31 +503,34 @@ wxString CVideoFile::GetDisplayName() const
         SQLite::TablePtr t = db.Query("select seq from sqlite_sequence WHERE name = 'Videos'");
         next = t.MoveFirst() ? t->GetFirstInt() + 1 : 1;
     }
-    return wxString::Format("%s %d", LangString(kTextVideo), next);
+    return wxString::Format("%s %d", labels.m_Video, next);
 }
 
 wxString CVideoFile::GetSizeText() const
 {
     if (m_Width > 0 && m_Height > 0)
         return wxString::Format("%d * %d", m_Width, m_Height);
-    return LangString(kTextNoSize);
+    return LoadVideoLabels().m_NoSize;
 }
 
 wxString CVideoFile::GetSourceText() const
 {
+    const tVideoLabels labels = LoadVideoLabels();
     if (m_Status & kRecorded)
-        return LangString(kTextRecordedVideo);
+        return labels.m_RecordedVideo;
     if (HasStoredCopy())
-        return FormatLang(kTextImportedFrom, GetFilePath(true));
+        return ImportedFromText(labels, GetFilePath(true));
     return GetFilePath(false, true);
 }
 
 wxString CVideoFile::GetOriginText(bool quotePath) const
 {
+    const tVideoLabels labels = LoadVideoLabels();
     if (HasStoredCopy())
-        return FormatLang(kTextImportedFrom, GetFilePath(true));
+        return ImportedFromText(labels, GetFilePath(true));
     if (IsRecording())
-        return FormatLang(kTextRecordedOn, FormatLocalTime(m_DateAcq));
+        return FormatChecked(labels.m_RecordedOn, BuiltinLangString(kTextRecordedOn),
+                             FormatLocalTime(m_DateAcq));
     return wxString::Format(quotePath ? "'%s'" : "%s", GetFilePath());
 }
 

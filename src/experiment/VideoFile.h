@@ -15,6 +15,24 @@
 
 class CVideoEngine;
 
+// The labels of the video texts in the interface language, read again when the language changes.
+// A copy for each caller: any thread may ask.
+struct tVideoLabels
+{
+    wxString m_NoSize;
+    wxString m_RecordedOn;
+    wxString m_RecordedVideo;
+    wxString m_ImportedFrom;
+    wxString m_Video;
+};
+tVideoLabels LoadVideoLabels();
+
+// Runs the frame-time scan of a video on a worker under the progress window and returns once it
+// has ended. The application installs one; without it a scan runs in the calling thread.
+using VideoScanRunner = std::function<void(const std::function<void()>& scan)>;
+// Returns the previous runner.
+VideoScanRunner SetVideoScanRunner(VideoScanRunner runner);
+
 // One use of a video: -1 as arena is the protocol's main arena, n its secondary arena n.
 struct tSourceArenaTest
 {
@@ -99,6 +117,13 @@ public:
     // "|%d;%d" for every arena of a protocol of the video's size that the video does not use yet,
     // closed with "|"; count receives the number of protocols of that size.
     wxString GetFreeArenasText(const std::vector<tVideoProtocol>& protocols, int& count) const;
+
+    // Measures the file with an engine of its own: frames counted to the real end, duration, size
+    // and timing as the engine reads them, the frame-time table for per-frame times (scanned
+    // through the installed runner when progress is asked for), the file's creation time. False,
+    // with the record reset to the path, for a missing or unreadable file, fewer than two frames
+    // or per-frame times that cannot be read. Any thread when progress is not asked for.
+    bool InitFromFile(const wxString& path, bool withProgress);
 
     // The stored path, or the computed one in the side folder of the open experiment (or in
     // folder when given); relative drops the experiment's folder.

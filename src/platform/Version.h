@@ -14,6 +14,8 @@ struct ProgramVersion
 
 // The program's version, from the build.
 ProgramVersion GetProgramVersion();
+// major * 65536 + minor * 256 + patch, as stored with a measurement.
+int GetProgramVersionNumber();
 // "major.minor.patch"
 wxString GetProgramVersionText();
 

@@ -14,6 +14,7 @@
 #include "core/AppMessages.h"
 #include "core/DebugFile.h"
 #include "experiment/ExperimentUpgrade.h"
+#include "experiment/VideoFile.h"
 #include "platform/AppMessage.h"
 #include "platform/Settings.h"
 #include "platform/UiServices.h"
@@ -114,9 +115,27 @@ CMorvenaApp::CMorvenaApp()
     m_pExperiment = &m_Experiment;
     m_pModalCounter = std::make_unique<CModalDialogCounter>(*this);
     InstallExperimentShell();
+    SetVideoScanRunner(
+        [this](const std::function<void()>& scan)
+        {
+            wxBusyCursor wait;
+            // The engine's scan tells no progress and cannot stop half-way.
+            CUPDialog dialog(
+                GetMainFrame(),
+                [&scan](tUPWorkerData*)
+                {
+                    scan();
+                    return true;
+                },
+                nullptr, LangString(IDS_READING_FRAME_TIMES), false, true);
+            dialog.DoModal();
+        });
 }
 
-CMorvenaApp::~CMorvenaApp() = default;
+CMorvenaApp::~CMorvenaApp()
+{
+    SetVideoScanRunner(nullptr);
+}
 
 void CMorvenaApp::OnInitCmdLine(wxCmdLineParser& parser)
 {
