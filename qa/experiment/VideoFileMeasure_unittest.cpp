@@ -14,7 +14,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -30,25 +29,12 @@ constexpr int kFrames = 30;
 
 testlib::SyntheticVideoSpec SmallSpec(int frames)
 {
-    testlib::SyntheticVideoSpec spec;
-    spec.width = 320;
-    spec.height = 240;
-    spec.fps = 25;
-    spec.frameCount = frames;
-    spec.arena.centre = {160, 140};
-    spec.arena.radius = 80;
-    spec.path = testlib::CirclePath({160, 140}, 40, 60);
-    return spec;
+    return testlib::SmallSpec(25, frames);
 }
 
 wxString W(const std::filesystem::path& path)
 {
     return wxString::FromUTF8(path.string());
-}
-
-bool HaveFfmpeg()
-{
-    return std::system("ffmpeg -version >/dev/null 2>&1") == 0;
 }
 
 // What the file holds, read frame by frame by a reader of its own.
@@ -152,21 +138,11 @@ INSTANTIATE_TEST_SUITE_P(Formats, VideoMeasureFormats, testing::ValuesIn(testlib
 
 TEST(VideoMeasure, VariableRateFileGetsATimeForEveryFrame)
 {
-    if (!HaveFfmpeg())
-        GTEST_SKIP() << "no ffmpeg";
     testlib::TempDir dir;
-    const auto source = dir.File("src.avi");
-    testlib::SyntheticVideo(SmallSpec(100)).Write(source, VideoFormat::MjpgAvi);
     const auto path = dir.File("vfr.mkv");
-    // 40 ms steps for 50 frames, then 20 ms steps, every third frame 15 or 7 ms late: the
-    // container's rate and count are both wrong for it.
-    const std::string command =
-        "ffmpeg -v error -y -i '" + source.string() +
-        "' -vf 'settb=1/1000,setpts=if(lt(N\\,50)\\,N*40+15*eq(mod(N\\,3)\\,1)\\,"
-        "2000+(N-50)*20+7*eq(mod(N\\,3)\\,1))/1000/TB' -fps_mode vfr -enc_time_base 1/1000 "
-        "-c:v mjpeg -q:v 2 '" +
-        path.string() + "'";
-    ASSERT_EQ(0, std::system(command.c_str()));
+    if (!testlib::WriteVariableRateMatroska(path))
+        GTEST_SKIP() << "no ffmpeg";
+    const auto source = dir.File("vfr.source.avi");
 
     // Through the progress runner: the scan runs on another thread with the record's engine set.
     std::atomic<int> runs{0};

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -472,6 +473,37 @@ void SyntheticVideo::WriteTruthCsv(const std::filesystem::path& path) const
     out.close();
     if (!out)
         throw std::runtime_error("cannot write " + path.string());
+}
+
+SyntheticVideoSpec SmallSpec(double fps, int frames)
+{
+    SyntheticVideoSpec spec;
+    spec.width = 320;
+    spec.height = 240;
+    spec.fps = fps;
+    spec.frameCount = frames;
+    spec.arena.centre = {160, 140};
+    spec.arena.radius = 80;
+    spec.path = CirclePath({160, 140}, 40, 60);
+    return spec;
+}
+
+bool WriteVariableRateMatroska(const std::filesystem::path& path)
+{
+    if (std::system("ffmpeg -version >/dev/null 2>&1") != 0)
+        return false;
+    std::filesystem::path source = path;
+    source.replace_extension(".source.avi");
+    SyntheticVideo(SmallSpec(25, 100)).Write(source, VideoFormat::MjpgAvi);
+    const std::string command =
+        "ffmpeg -v error -y -i '" + source.string() +
+        "' -vf 'settb=1/1000,setpts=if(lt(N\\,50)\\,N*40+15*eq(mod(N\\,3)\\,1)\\,"
+        "2000+(N-50)*20+7*eq(mod(N\\,3)\\,1))/1000/TB' -fps_mode vfr -enc_time_base 1/1000 "
+        "-c:v mjpeg -q:v 2 '" +
+        path.string() + "'";
+    if (std::system(command.c_str()) != 0)
+        throw std::runtime_error("ffmpeg could not write " + path.string());
+    return true;
 }
 
 std::filesystem::path CopyAsMvf(const std::filesystem::path& video)

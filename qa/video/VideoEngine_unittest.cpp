@@ -23,18 +23,7 @@ using testlib::VideoFormat;
 
 constexpr int kFrames = 80;
 
-testlib::SyntheticVideoSpec SmallSpec(double fps, int frames)
-{
-    testlib::SyntheticVideoSpec spec;
-    spec.width = 320;
-    spec.height = 240;
-    spec.fps = fps;
-    spec.frameCount = frames;
-    spec.arena.centre = {160, 140};
-    spec.arena.radius = 80;
-    spec.path = testlib::CirclePath({160, 140}, 40, 60);
-    return spec;
-}
+using testlib::SmallSpec;
 
 wxString W(const std::filesystem::path& path)
 {
@@ -280,20 +269,9 @@ class VariableRateTest : public testing::Test
 protected:
     void SetUp() override
     {
-        if (std::system("ffmpeg -version >/dev/null 2>&1") != 0)
-            GTEST_SKIP() << "no ffmpeg";
-        const auto source = m_dir.File("src.avi");
-        testlib::SyntheticVideo(SmallSpec(25, 100)).Write(source, VideoFormat::MjpgAvi);
         m_path = m_dir.File("vfr.mkv");
-        // 40 ms steps, then 20 ms steps, each with a jitter on every third frame: frame numbers from
-        // the average rate are wrong in the second half.
-        const std::string command =
-            "ffmpeg -v error -y -i '" + source.string() +
-            "' -vf 'settb=1/1000,setpts=if(lt(N\\,50)\\,N*40+15*eq(mod(N\\,3)\\,1)\\,"
-            "2000+(N-50)*20+7*eq(mod(N\\,3)\\,1))/1000/TB' -fps_mode vfr -enc_time_base 1/1000 "
-            "-c:v mjpeg -q:v 2 '" +
-            m_path.string() + "'";
-        ASSERT_EQ(0, std::system(command.c_str()));
+        if (!testlib::WriteVariableRateMatroska(m_path))
+            GTEST_SKIP() << "no ffmpeg";
     }
 
     testlib::TempDir m_dir;
