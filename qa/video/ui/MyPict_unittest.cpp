@@ -223,3 +223,26 @@ TEST_F(PictImages, AContourBecomesTheMaskAndTheChosenBlob)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(PictImages, TheExperimentDrivesThePictureAsItsSource)
+{
+    ISourcePicture& source = *picture;
+    source.ShowBlankImage(0, 0, "Unable to find the video file", kSourceMessageFailure);
+    EXPECT_EQ(picture->m_szImage, wxSize(800, 600));
+    EXPECT_EQ(picture->m_nMessageKind, kSourceMessageFailure);
+    picture->SetZoomStep(7);
+    source.FitSourceToWindow();
+    EXPECT_TRUE(picture->IsFitToWindow());
+    source.ClearSourceMessage();
+    EXPECT_TRUE(picture->m_strMessage.empty());
+    picture->SetMode(kPictZones, nullptr, false);
+    source.ResetSourceEditing();
+    EXPECT_EQ(picture->GetMode(), kPictDisplay);
+    source.ClearSourceImage();
+    EXPECT_TRUE(picture->m_image.empty());
+}
+
+} // namespace

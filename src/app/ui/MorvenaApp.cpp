@@ -1,5 +1,6 @@
 #include "app/ui/MorvenaApp.h"
 #include "app/ui/AppPictHost.h"
+#include "video/ui/MyPict.h"
 
 #include "app/RecentFiles.h"
 #include "app/SavedLayout.h"
@@ -195,6 +196,20 @@ bool CMorvenaApp::OnInit()
     BindVideoCommands(*frame);
     m_Engine.m_pNotifyWnd = frame;
     m_Engine.LoadCaptionText();
+    // The current-test page shows the application's engine; the experiment drives its picture
+    // until the picture goes with the frame.
+    if (CMyPict* picture = frame->GetChildView()->GetTestPicture())
+    {
+        frame->GetChildView()->AttachEngine(&m_Engine);
+        m_Experiment.m_TestView.m_pPicture = picture;
+        picture->Bind(wxEVT_DESTROY,
+                      [this, picture](wxWindowDestroyEvent& event)
+                      {
+                          if (event.GetEventObject() == picture)
+                              m_Experiment.m_TestView.m_pPicture = nullptr;
+                          event.Skip();
+                      });
+    }
     auto services = std::make_unique<platform::WxUiServices>(frame);
     services->SetTitleRefresher([this] { UpdateTitle(); });
     InstallMessageBoxes(*services);

@@ -7,6 +7,7 @@
 // painting never touches engine data. User-interface thread only.
 
 #include "core/AppSettings.h"
+#include "experiment/SourceView.h"
 #include "platform/Canvas.h"
 #include "video/VideoEngine.h"
 #include "video/ui/PictHost.h"
@@ -84,7 +85,8 @@ class CMyPict : public wxWindow,
                 public IEnginePicture,
                 public CZonePicture,
                 public CZoneSelection,
-                public CToolPicture
+                public CToolPicture,
+                public ISourcePicture
 {
 public:
     static constexpr int kZoomSteps = 14;
@@ -224,6 +226,20 @@ public:
     void SetZoneCursor(ZoneCursor cursor) override;
     void SetRubberBand(const CRect& band) override;
     void PostToParent(int wParam) override { PostToParent(wParam, 0); }
+
+    // --- ISourcePicture: what the experiment shows of its current test or video --------------
+    void ClearSourceMessage() override { SetMessageText(wxString(), 0); }
+    void ClearSourceImage() override { SetImage(nullptr, -1, false); }
+    void FitSourceToWindow() override { SetFitToWindow(); }
+    void ShowBlankImage(int width, int height, const wxString& text, int value) override
+    {
+        SetBlankImage(text, value, width, height);
+    }
+    void SetSourceMessage(const wxString& text, int value) override { SetMessageText(text, value); }
+    void ResetSourceEditing() override { SetMode(kPictDisplay, nullptr, true); }
+    void SetSourceTrack(const CTestTrack* track) override { SetTrack(track); }
+    void ShowSourcePoint(const tMyPoint* point) override { ShowPointContour(point); }
+    void InvalidateSource() override { Refresh(false); }
 
     // The window that receives WM_APP+5; the parent unless set.
     void SetNotifyWindow(wxEvtHandler* window) { m_pNotify = window; }
