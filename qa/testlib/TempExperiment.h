@@ -4,6 +4,8 @@
 
 #include <wx/string.h>
 
+#include <initializer_list>
+
 namespace testlib
 {
 
@@ -20,5 +22,10 @@ private:
     TempDir m_dir;
     wxString m_path;
 };
+
+// Runs each statement on the file in turn; false with the failing statement and its error in
+// error at the first that fails.
+bool ExecuteSql(const wxString& path, std::initializer_list<const char*> statements,
+                wxString* error = nullptr);
 
 } // namespace testlib

@@ -155,6 +155,18 @@ frame -fill '#b0b0b0' -stroke '#707070' -draw 'circle 32,30 32,4' -fill white -s
 for state in 2 3 4 5 9; do current "$state"; done
 convert "$tmp"/f{0..14}.png +append -strip "PNG32:$out_b/175.png"
 
+# The workspace toolbar: new protocol, new animal, new test, 16 x 16 each, with a green plus.
+tool() { convert -size 64x64 xc:none -strokewidth 5 "$@" -fill '#2e9e44' -stroke '#1d6d2e' -strokewidth 3 \
+    -draw 'polygon 40,28 50,28 50,38 60,38 60,48 50,48 50,58 40,58 40,48 30,48 30,38 40,38' \
+    -resize 16x16\! "PNG32:$tmp/t$n.png"; n=$((n + 1)); }
+n=0
+tool -fill '#f7f2e0' -stroke '#8a7a50' -draw 'rectangle 6,6 44,58' -fill '#8a7a50' -stroke none -draw 'rectangle 16,2 34,10' \
+    -fill none -stroke '#3b7dd8' -strokewidth 4 -draw 'circle 25,28 25,16'
+tool -fill none -stroke '#7a3414' -strokewidth 4 -draw 'bezier 10,36 2,44 6,50 16,48' \
+    -fill '#c05a28' -stroke '#7a3414' -strokewidth 4 -draw 'ellipse 24,28 14,10 0,360' -draw 'ellipse 38,18 9,7 0,360'
+tool -fill white -stroke '#707070' -draw 'circle 26,26 26,4' -fill none -stroke '#404040' -draw 'polyline 26,12 26,26 36,32'
+convert "$tmp"/t{0..2}.png +append -strip "PNG32:$out_b/169.png"
+
 # The program's icon: the animal in its arena, at the sizes the markup asks for.
 for size in 16 32 48 64; do
     convert -size 256x256 xc:none -fill '#3b7dd8' -stroke '#22549b' -strokewidth 10 -draw 'roundrectangle 12,12 244,244 40,40' \

@@ -17,7 +17,7 @@ struct CAppState
     int m_nEditState = 0;
 
     // The experiment the queries answer from; not owned. Null: they answer from the stand-ins.
-    const CExperiment* m_pExperiment = nullptr;
+    CExperiment* m_pExperiment = nullptr;
 
     // Stand-ins for tests without an experiment object: its file (empty when none is open), its
     // loading and read-only flags, and the ids of the current test and video (-1: none).

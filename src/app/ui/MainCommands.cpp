@@ -14,8 +14,7 @@ using Rule = std::function<bool(const S&)>;
 // What commands wait for while the code they forward to does not exist.
 constexpr const char* kExperiment = "the experiment object";
 constexpr const char* kExperimentPage = "the experiment page";
-constexpr const char* kWorkspace = "the workspace tree pane";
-constexpr const char* kPanes = "the pane toggles";
+constexpr const char* kGroupBy = "the grouping dialog";
 constexpr const char* kVideos = "the videos list page";
 constexpr const char* kVideo = "the video page and the video engine";
 constexpr const char* kAnimals = "the animals page";
@@ -89,10 +88,10 @@ std::vector<tCommandRule> MakeRules()
         {CMD(ID_BT_RIBB_TESTS_BATCH), kBatch, nullptr, nullptr},
 
         // View toggles of the frame.
-        {CMD(ID_VIEW_WORKSPACE), kPanes, nullptr, workspaceShown},
-        {CMD(ID_VIEW_TEST_INFO), kPanes, [](const S& s) { return s.page == 4; },
+        {CMD(ID_VIEW_WORKSPACE), nullptr, nullptr, workspaceShown},
+        {CMD(ID_VIEW_TEST_INFO), nullptr, [](const S& s) { return s.page == 4; },
          [](const S& s) { return s.showPaneTestInfo; }},
-        {CMD(ID_VIEW_DISPLAY), kPanes, [](const S& s) { return s.page == 4; },
+        {CMD(ID_VIEW_DISPLAY), nullptr, [](const S& s) { return s.page == 4; },
          [](const S& s) { return s.showPaneDisplayTest; }},
 
         // Experiment.
@@ -112,17 +111,17 @@ std::vector<tCommandRule> MakeRules()
         {CMD(ID_BT_RIBB_TESTS_ADD_MULTIPLE), kExperimentPage, canAddTest, nullptr},
 
         // Workspace panel.
-        {CMD(ID_CHK_RIBB_SHOW_WORKSPACE), kPanes, nullptr, workspaceShown},
-        {CMD(ID_CHK_RIBB_WORKSPACE_ALL_TESTS), kWorkspace, workspaceShown,
+        {CMD(ID_CHK_RIBB_SHOW_WORKSPACE), nullptr, nullptr, workspaceShown},
+        {CMD(ID_CHK_RIBB_WORKSPACE_ALL_TESTS), nullptr, workspaceShown,
          [](const S& s) { return All(s.workspaceFilters) && s.workspaceShown; }},
-        {CMD(ID_CHK_RIBB_WORKSPACE_PENDING), kWorkspace, workspaceShown, WorkspaceFilter(0)},
-        {CMD(ID_CHK_RIBB_WORKSPACE_ACQUIRED), kWorkspace, workspaceShown, WorkspaceFilter(1)},
-        {CMD(ID_CHK_RIBB_WORKSPACE_ANALYSED), kWorkspace, workspaceShown, WorkspaceFilter(2)},
-        {CMD(ID_CHK_RIBB_WORKSPACE_EXCLUDED), kWorkspace, workspaceShown, WorkspaceFilter(3)},
-        {CMD(ID_CHK_RIBB_WORKSPACE_EXPAND), kWorkspace, workspaceShown, nullptr},
-        {CMD(ID_CHK_RIBB_WORKSPACE_COLLAPSE_ALL), kWorkspace, workspaceShown, nullptr},
-        {CMD(ID_CHK_RIBB_WORKSPACE_COLLAPSE_TESTS), kWorkspace, workspaceShown, nullptr},
-        {CMD(ID_CHK_RIBB_WORKSPACE_GROUP_BY), kWorkspace, workspaceShown, nullptr},
+        {CMD(ID_CHK_RIBB_WORKSPACE_PENDING), nullptr, workspaceShown, WorkspaceFilter(0)},
+        {CMD(ID_CHK_RIBB_WORKSPACE_ACQUIRED), nullptr, workspaceShown, WorkspaceFilter(1)},
+        {CMD(ID_CHK_RIBB_WORKSPACE_ANALYSED), nullptr, workspaceShown, WorkspaceFilter(2)},
+        {CMD(ID_CHK_RIBB_WORKSPACE_EXCLUDED), nullptr, workspaceShown, WorkspaceFilter(3)},
+        {CMD(ID_CHK_RIBB_WORKSPACE_EXPAND), nullptr, workspaceShown, nullptr},
+        {CMD(ID_CHK_RIBB_WORKSPACE_COLLAPSE_ALL), nullptr, workspaceShown, nullptr},
+        {CMD(ID_CHK_RIBB_WORKSPACE_COLLAPSE_TESTS), nullptr, workspaceShown, nullptr},
+        {CMD(ID_CHK_RIBB_WORKSPACE_GROUP_BY), kGroupBy, workspaceShown, nullptr},
 
         // Videos and video.
         {CMD(ID_BT_RIBB_ADD_VIDEO), kExperiment, notBusy, nullptr},
@@ -214,8 +213,8 @@ std::vector<tCommandRule> MakeRules()
         {CMD(ID_BT_RIBB_ZOOM_OUT), nullptr, zoom, nullptr},
         {CMD(ID_BT_RIBB_ZOOM_IN), nullptr, zoom, nullptr},
         {CMD(ID_CB_RIBB_ZOOM), nullptr, zoom, nullptr},
-        {CMD(ID_CHK_RIBB_TEST_SHOW_DISPLAY), kPanes, nullptr, [](const S& s) { return s.displayPaneShown; }},
-        {CMD(ID_CHK_RIBB_TEST_SHOW_INFOS_PANEL), kPanes, [](const S& s) { return s.page == 4; },
+        {CMD(ID_CHK_RIBB_TEST_SHOW_DISPLAY), nullptr, nullptr, [](const S& s) { return s.displayPaneShown; }},
+        {CMD(ID_CHK_RIBB_TEST_SHOW_INFOS_PANEL), nullptr, [](const S& s) { return s.page == 4; },
          [](const S& s) { return s.showPaneTestInfo; }},
 
         // Results.

@@ -1,23 +1,32 @@
 #include "app/ui/MainFrame.h"
 #include "app/ui/ViewHome.h"
 
+#include "app/ui/AnalysisEnd.h"
 #include "app/ui/ChildView.h"
 #include "app/ui/MainCommands.h"
 #include "app/ui/MainRibbon.h"
 #include "app/ui/MorvenaApp.h"
+#include "app/ui/PaneRefresh.h"
 #include "app/ui/PaneVideo.h"
+#include "app/ui/ShortcutKeys.h"
 #include "app/ui/ViewSelectAffichage.h"
 #include "app/ui/ViewVideoInfos.h"
+#include "app/ui/ViewWorkspace.h"
+#include "controls/DlgMyMsgBox.h"
 #include "core/AppCore.h"
 #include "core/AppMessages.h"
 #include "platform/AppMessage.h"
 #include "platform/Settings.h"
+#include "platform/UiServices.h"
+#include "video/VideoEngine.h"
 #include "video/ui/MyPict.h"
 #include "video/ui/ViewCmdBar.h"
 #include "video/ui/ViewVideo.h"
 
 #include "LangIds.h"
 
+#include <wx/accel.h>
+#include <wx/app.h>
 #include <wx/combobox.h>
 #include <wx/filename.h>
 #include <wx/ribbon/art.h>
@@ -112,6 +121,35 @@ tRibbonLook RibbonLookOf(int look)
     }
 }
 
+const wxString kGeneralities = "Config/Generalities";
+
+void WriteGeneralSetting(const wxString& name, bool value)
+{
+    platform::SettingsStore::Get().WriteInt(kGeneralities, name, value ? 1 : 0);
+}
+
+// Source state bits of the engine, as its command bar shows them.
+constexpr std::int64_t kSourceFileOpen = 1;
+constexpr std::int64_t kSourceAtFirst = 2;
+constexpr std::int64_t kSourceAtLast = 4;
+constexpr std::int64_t kSourceCamera = 32;
+
+bool AskYesNo(const wxString& message)
+{
+    CDlgMyMsgBox box(wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
+    box.SetMessage(message, LangString(IDS_CONFIRMATION), 32);
+    box.m_Buttons[0] = {7, LangString(IDS_NO), 0};
+    box.m_Buttons[1] = {6, LangString(IDS_YES), 0};
+    box.m_nDefaultButton = 1;
+    return box.ShowModal() == 6;
+}
+
+bool AskRetry(const wxString& message)
+{
+    return platform::Ui().MessageBox(message, LangString(IDS_ERROR), MB_RETRYCANCEL | MB_ICONWARNING) ==
+           IDRETRY;
+}
+
 bool IsInside(const wxObject* object, const wxWindow* ancestor)
 {
     for (auto* window = dynamic_cast<wxWindow*>(const_cast<wxObject*>(object)); window;
@@ -124,6 +162,105 @@ bool IsInside(const wxObject* object, const wxWindow* ancestor)
 }
 } // namespace
 
+// Takes the keys of the frame's windows before they reach them, as the frame's shortcuts must.
+class CMainFrame::CShortcutFilter : public wxEventFilter
+{
+public:
+    explicit CShortcutFilter(CMainFrame& frame) : m_frame(frame) { wxEvtHandler::AddFilter(this); }
+    ~CShortcutFilter() override { wxEvtHandler::RemoveFilter(this); }
+    CShortcutFilter(const CShortcutFilter&) = delete;
+    CShortcutFilter& operator=(const CShortcutFilter&) = delete;
+
+    int FilterEvent(wxEvent& event) override
+    {
+        const wxEventType type = event.GetEventType();
+        if (type != wxEVT_KEY_DOWN && type != wxEVT_KEY_UP)
+            return Event_Skip;
+        auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
+        if (!window || wxGetTopLevelParent(window) != &m_frame)
+            return Event_Skip;
+        const auto& key = static_cast<const wxKeyEvent&>(event);
+        const int code = VirtualKeyOf(key);
+        if (code == 0 || !MayTakeShortcut(key, window))
+            return Event_Skip;
+        return m_frame.ProcessShortcutKey(code, type == wxEVT_KEY_UP, key.ShiftDown()) ? Event_Processed
+                                                                                       : Event_Skip;
+    }
+
+private:
+    CMainFrame& m_frame;
+};
+
+// The player of the page shown: its engine and the buttons of its command bar.
+class CMainFrame::CShortcutTarget : public IShortcutTarget
+{
+public:
+    explicit CShortcutTarget(CMainFrame& frame)
+        : m_frame(frame), m_engine(frame.PageEngine(frame.GetPage())),
+          m_source(m_engine ? m_engine->ComputeSourceState() : 0),
+          m_bar(m_engine ? dynamic_cast<CViewCmdBar*>(m_engine->m_pCmdBar) : nullptr),
+          m_buttons(m_bar ? m_bar->GetButtons() : tCmdBarButtons())
+    {
+    }
+
+    int GetPage() const override { return m_frame.GetPage(); }
+    bool IsAnalysing() const override { return m_frame.m_State.m_nAnalysisState != 0; }
+    bool IsRecording() const override { return m_frame.m_State.m_nRecordingState != 0; }
+    // The picture moves its selection and zooms here once it has them.
+    bool MoveSelectionByKey(int, bool) override { return false; }
+    void Zoom(bool) override {}
+    bool IsFirstFrameVisible() const override
+    {
+        return (m_source & kSourceFileOpen) != 0 && (m_source & kSourceCamera) == 0;
+    }
+    bool IsFirstFrameEnabled() const override
+    {
+        return IsFirstFrameVisible() && (m_source & kSourceAtFirst) == 0;
+    }
+    bool IsPauseVisible() const override { return m_engine && m_engine->m_bRunning; }
+    bool IsLastFrameEnabled() const override
+    {
+        return IsFirstFrameVisible() && (m_source & kSourceAtLast) == 0;
+    }
+    void StopPlayback() override
+    {
+        const wxString none;
+        m_engine->SetPositionText(&none, 0.0);
+        m_engine->StopThreads();
+    }
+    void StartPlayback() override { m_engine->StartPlayback(); }
+    void NextFrame() override { m_engine->NextFrame(); }
+    void PreviousFrame() override { m_engine->PreviousFrame(); }
+    void GetSpeed(int& value, bool& multiply) const override
+    {
+        if (m_engine)
+        {
+            value = m_engine->m_nSpeed;
+            multiply = m_engine->m_bFaster;
+        }
+    }
+    void SetSpeed(int value, bool multiply) override
+    {
+        if (m_engine)
+        {
+            m_engine->m_nSpeed = value;
+            m_engine->m_bFaster = multiply;
+        }
+    }
+    // Behaviour scoring is a mode of the current-test page's picture, set by the current-test
+    // pane; neither has it yet.
+    bool IsScoringBehaviors() const override { return false; }
+    bool ProcessBehaviorKey(int key, bool keyUp) override { return m_frame.ProcessBehaviorKey(key, keyUp); }
+
+private:
+    CMainFrame& m_frame;
+    CVideoEngine* m_engine;
+    std::int64_t m_source;
+    // The engine's command bar, when one shows it; else its buttons follow the source state.
+    CViewCmdBar* m_bar;
+    tCmdBarButtons m_buttons;
+};
+
 CMainFrame::CMainFrame(CAppState& state) : m_State(state)
 {
     m_nAppLook =
@@ -134,6 +271,7 @@ CMainFrame::CMainFrame(CAppState& state) : m_State(state)
 
 CMainFrame::~CMainFrame()
 {
+    m_pShortcutFilter.reset();
     // The command map unbinds itself from the frame; it goes first, while the frame is whole.
     m_pCommands.reset();
     m_PaneManager.UnInit();
@@ -170,7 +308,7 @@ bool CMainFrame::Create()
     if (!CreatePanes())
         return false;
     DockPanes();
-    // The display pane's close button also clears the setting that shows it.
+    // The close buttons of the display and workspace panes also clear the settings that show them.
     m_PaneManager.Bind(wxEVT_AUI_PANE_CLOSE,
                        [this](wxAuiManagerEvent& event)
                        {
@@ -182,6 +320,11 @@ bool CMainFrame::Create()
                                return;
                            }
                            event.Skip();
+                           if (m_pWorkspace && event.GetPane() && event.GetPane()->window == m_pWorkspace)
+                           {
+                               m_pWorkspace->OnPressCloseButton(GetPage());
+                               UpdateWorkspacePanel(false);
+                           }
                        });
 
     Bind(platform::EVT_APP_MESSAGE, &CMainFrame::OnAppMessage, this);
@@ -197,6 +340,17 @@ bool CMainFrame::Create()
         Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateMode, this, mode.command);
     }
     m_pCommands = BindMainCommands(*this);
+    BindPaneCommands();
+    m_pShortcutFilter = std::make_unique<CShortcutFilter>(*this);
+    // On the child view, not the frame: the panes' edits keep Delete and Control+V.
+    const wxAcceleratorEntry accelerators[] = {
+        {wxACCEL_CTRL, 'P', ID_EDIT_COPY},          {wxACCEL_CTRL, WXK_INSERT, ID_EDIT_COPY},
+        {wxACCEL_CTRL, 'X', ID_EDIT_CUT},           {wxACCEL_CTRL, 'V', ID_EDIT_PASTE},
+        {wxACCEL_SHIFT, WXK_INSERT, ID_EDIT_PASTE}, {wxACCEL_CTRL, 'E', ID_EDIT_UNDO},
+        {wxACCEL_ALT, WXK_BACK, ID_EDIT_UNDO},      {wxACCEL_NORMAL, WXK_F6, ID_NEXT_PANE},
+        {wxACCEL_SHIFT, WXK_F6, ID_PREV_PANE},      {wxACCEL_NORMAL, WXK_DELETE, ID_ERASE_SELECTION}};
+    m_pChildView->SetAcceleratorTable(
+        wxAcceleratorTable(static_cast<int>(std::size(accelerators)), accelerators));
 
     SetMessageString(kIdleMessage);
     UpdateExperimentCategories();
@@ -211,7 +365,11 @@ bool CMainFrame::CreatePanes()
 {
     // Placeholders with their captions until the panes' own windows exist. The toolkit refuses
     // window ids above 32767: the tasks panes are known by FindPane only.
-    m_pWorkspacePane = new CMyDockablePane(m_pDockHost, ID_PANE_WORKSPACE);
+    m_pWorkspace = new CViewWorkspace(m_pDockHost, ID_PANE_WORKSPACE, m_State);
+    m_pWorkspace->m_ShowPage = [this](int page) { ShowPageCategory(page); };
+    m_pWorkspace->m_GetPage = [this] { return GetPage(); };
+    m_pWorkspace->m_GetAppLook = [this] { return m_nAppLook; };
+    m_pWorkspacePane = m_pWorkspace;
     CMorvenaApp* app = GetMorvenaApp();
     auto* display =
         new CViewSelectAffichage(m_pDockHost, ID_PANE_DISPLAY, app ? &app->m_Experiment : nullptr, this);
@@ -480,6 +638,8 @@ void CMainFrame::ApplyLanguage(bool bTextsOnly)
         if (pane && info.IsOk())
             info.Caption(LangString(text));
     }
+    if (m_pWorkspace)
+        m_pWorkspace->RetranslateGroups();
     if (m_pDockHost)
         m_PaneManager.Update();
     Layout();
@@ -591,6 +751,10 @@ void CMainFrame::OnHelp()
 
 void CMainFrame::OnAppMessage(wxThreadEvent& event)
 {
+    // A message posted before the frame was destroyed may come while it waits for its deletion:
+    // what it would refresh may be gone already.
+    if (IsBeingDeleted() || wxPendingDelete.Member(this))
+        return;
     const platform::AppMessage message = platform::GetAppMessage(event);
     switch (message.message)
     {
@@ -617,14 +781,60 @@ void CMainFrame::OnAppMessage(wxThreadEvent& event)
 
 long CMainFrame::RefreshPanes(std::intptr_t mask, std::intptr_t id)
 {
-    // The workspace tree, the display options, the pages' lists and summaries and the test and
-    // video panels refresh here by the mask once they exist.
-    wxUnusedVar(mask);
-    wxUnusedVar(id);
-    if (auto* display = dynamic_cast<CViewSelectAffichage*>(m_pDisplayPane))
-        display->FillTree();
-    if (auto* video = dynamic_cast<CPaneVideo*>(m_pVideoPane))
-        video->GetInfos()->BuildVideoInfosHtml();
+    CExperiment* experiment = Experiment();
+    // Several blocks refill the tree; once is enough for one message.
+    bool treeFilled = false;
+    const auto fillTree = [&]
+    {
+        if (!treeFilled && m_pWorkspace)
+            m_pWorkspace->FillTree(false);
+        treeFilled = true;
+    };
+    // The pages' lists and summaries and the test and video panels join their blocks here once
+    // they exist.
+    for (const ePaneRefresh block : PaneRefreshBlocks(mask))
+    {
+        switch (block)
+        {
+        case ePaneRefresh::Regroup:
+            if (experiment)
+            {
+                FreeProtocolIntLists(experiment->m_GroupByLists);
+                ParseProtocolIntLists(experiment->m_GroupByLists, experiment->m_strGroupBy,
+                                      experiment->m_Fields, experiment->m_Protocols);
+            }
+            break;
+        case ePaneRefresh::Fields:
+            fillTree();
+            if (experiment)
+                experiment->SetResultsOutOfDate();
+            break;
+        case ePaneRefresh::Trees:
+            fillTree();
+            if (auto* display = dynamic_cast<CViewSelectAffichage*>(m_pDisplayPane))
+                display->FillTree();
+            break;
+        case ePaneRefresh::TestsAndVideos:
+            fillTree();
+            break;
+        case ePaneRefresh::Video:
+        {
+            fillTree();
+            // The video page's panel follows its video; a full refresh rebuilds it in any case.
+            const CVideoFile* video =
+                experiment && id > 0 ? experiment->FindVideo(static_cast<int>(id)) : nullptr;
+            const bool current = video && experiment->m_CurrentVideo.m_Id == video->m_Id;
+            if (GetPage() == CChildView::PAGE_VIDEO && (current || mask == 0))
+            {
+                if (auto* pane = dynamic_cast<CPaneVideo*>(m_pVideoPane))
+                    pane->GetInfos()->BuildVideoInfosHtml();
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
     return 0;
 }
 
@@ -632,24 +842,24 @@ long CMainFrame::OnStatusCode(std::intptr_t code, std::intptr_t param)
 {
     switch (code)
     {
+    case kStatusTestChanged:
+        if (m_pWorkspace)
+            m_pWorkspace->FillTree(false);
+        // The test panels and the current-test page's layout refresh here once they exist.
+        if (CExperiment* experiment = Experiment(); experiment && experiment->IsOpen())
+            experiment->OpenCurrentTestSource(param != 0);
+        break;
     case kStatusAnalysisEnded:
-        // Saving the analysed test, restoring a refused analysis and reopening the source come
-        // here with the experiment object and the engine; the run state ends in any case.
-        if (m_State.m_nAnalysisState)
-        {
-            m_State.m_nAnalysisState = 0;
-            UpdateRibbonCategories();
-        }
+        OnAnalysisEnded();
         break;
     case kStatusRecording:
-        // Closing and reopening the page's source come here with the engine.
+        // Closing and reopening the page's source come here with the recording.
         if (param != 0 && m_State.m_nRecordingState)
         {
             m_State.m_nRecordingState = 0;
             UpdateRibbonCategories();
         }
         break;
-    case kStatusTestChanged:
     case kStatusPlayPause:
     case kStatusPointsEdited:
     case kStatusTestInfo:
@@ -663,6 +873,154 @@ long CMainFrame::OnStatusCode(std::intptr_t code, std::intptr_t param)
         break;
     }
     return 0;
+}
+
+void CMainFrame::OnAnalysisEnded()
+{
+    CExperiment* experiment = Experiment();
+    CVideoEngine* engine = PageEngine(CChildView::PAGE_TEST);
+    const bool hasTest = experiment && experiment->m_CurrentTest.m_Id >= 0;
+    if (hasTest)
+    {
+        tAnalysisEndUi ui;
+        ui.m_AskKeep = m_AskKeepAnalysis ? m_AskKeepAnalysis : AskYesNo;
+        ui.m_AskRetry = m_AskRetryStore ? m_AskRetryStore : AskRetry;
+        const tVideoRunSummary run = engine ? engine->GetRunSummary() : tVideoRunSummary();
+        StoreEndedAnalysis(*experiment, engine ? &run : nullptr, m_State.m_nEditState != 0, ui);
+    }
+    // The detection settings enable their controls here once they exist.
+    if (m_State.m_nAnalysisState)
+    {
+        m_State.m_nAnalysisState = 0;
+        UpdateRibbonCategories();
+    }
+    if (engine && experiment)
+    {
+        const bool stopped = hasTest && IsAnalysisStoppedByUser(*experiment);
+        if (!stopped)
+            engine->CloseSource(false);
+        engine->SetTrackData(hasTest ? &experiment->m_CurrentTest.m_Track : nullptr);
+        engine->PostSourceState();
+        // The current-test page's picture takes the same track here once it draws tracks.
+        if (!stopped)
+            experiment->OpenCurrentTestSource(true);
+    }
+    if (m_pWorkspace)
+        m_pWorkspace->FillTree(false);
+    // The current-test page's layout, the test panels and the points list follow here.
+}
+
+CVideoEngine* CMainFrame::PageEngine(int page) const
+{
+    if (m_PageEngine)
+        return m_PageEngine(page);
+    if (!m_pChildView)
+        return nullptr;
+    if (page == CChildView::PAGE_VIDEO)
+        return m_pChildView->GetVideoPage() ? &m_pChildView->GetVideoPage()->GetEngine() : nullptr;
+    return page == CChildView::PAGE_TEST ? m_pChildView->GetEngine() : nullptr;
+}
+
+bool CMainFrame::ProcessShortcutKey(int key, bool keyUp, bool shift)
+{
+    CShortcutTarget target(*this);
+    return ::ProcessShortcutKey(target, key, keyUp, shift);
+}
+
+bool CMainFrame::ProcessBehaviorKey(int key, bool keyUp)
+{
+    CExperiment* experiment = Experiment();
+    if (!experiment || GetPage() != CChildView::PAGE_TEST)
+        return false;
+    CVideoEngine* engine = PageEngine(CChildView::PAGE_TEST);
+    const int ms = engine ? engine->FrameToMs(-1) : 0;
+    bool changed = false;
+    int idBehavior = -1;
+    CShortcutTarget target(*this);
+    const bool taken = ScoreBehaviorKey(*experiment, key, keyUp, target.IsScoringBehaviors(),
+                                        static_cast<std::uint32_t>(std::max(ms, 0)), changed, idBehavior);
+    // With a change, the speed chart and the behaviour panel of the current-test pane follow here
+    // once they exist.
+    return taken;
+}
+
+void CMainFrame::BindPaneCommands()
+{
+    const auto on = [this](int id, void (CMainFrame::*handler)())
+    {
+        Bind(
+            wxEVT_MENU, [this, handler](wxCommandEvent&) { (this->*handler)(); }, id);
+    };
+    on(ID_VIEW_TEST_INFO, &CMainFrame::OnToggleTestInfoPane);
+    on(ID_CHK_RIBB_TEST_SHOW_INFOS_PANEL, &CMainFrame::OnToggleTestInfoPane);
+    on(ID_VIEW_DISPLAY, &CMainFrame::OnToggleDisplayPane);
+    on(ID_CHK_RIBB_TEST_SHOW_DISPLAY, &CMainFrame::OnToggleDisplayPane);
+    on(ID_CHK_RIBB_SHOW_WORKSPACE, &CMainFrame::OnShowWorkspace);
+    on(ID_VIEW_WORKSPACE, &CMainFrame::OnToggleWorkspace);
+    const auto workspace = [this](int id, std::function<void(CViewWorkspace&)> action)
+    {
+        Bind(
+            wxEVT_MENU,
+            [this, action](wxCommandEvent&)
+            {
+                if (m_pWorkspace && IsPaneVisible(m_pWorkspace))
+                    action(*m_pWorkspace);
+            },
+            id);
+    };
+    workspace(ID_CHK_RIBB_WORKSPACE_ALL_TESTS,
+              [](CViewWorkspace& w) {
+                  w.SetShowFlags({true, true, true, true});
+              });
+    const int filters[] = {ID_CHK_RIBB_WORKSPACE_PENDING, ID_CHK_RIBB_WORKSPACE_ACQUIRED,
+                           ID_CHK_RIBB_WORKSPACE_ANALYSED, ID_CHK_RIBB_WORKSPACE_EXCLUDED};
+    for (size_t i = 0; i < std::size(filters); ++i)
+        workspace(filters[i],
+                  [i](CViewWorkspace& w)
+                  {
+                      std::array<bool, 4> show = w.GetShowFlags();
+                      show[i] = !show[i];
+                      w.SetShowFlags(show);
+                  });
+    workspace(ID_CHK_RIBB_WORKSPACE_EXPAND, [](CViewWorkspace& w) { w.ExpandAll(); });
+    workspace(ID_CHK_RIBB_WORKSPACE_COLLAPSE_ALL, [](CViewWorkspace& w) { w.CollapseAll(); });
+    workspace(ID_CHK_RIBB_WORKSPACE_COLLAPSE_TESTS, [](CViewWorkspace& w) { w.CollapseTests(); });
+}
+
+void CMainFrame::OnToggleTestInfoPane()
+{
+    bool& show = AppCore().m_Settings.ShowPaneTestInfo;
+    show = !show;
+    WriteGeneralSetting("ShowPaneTestInfo", show);
+    // Elsewhere the setting waits for the page; the panel's information is rebuilt here once it
+    // exists.
+    if (GetPage() == CChildView::PAGE_TEST && m_pTestPane)
+        m_pTestPane->ShowPane(show, false, show);
+}
+
+void CMainFrame::OnToggleDisplayPane()
+{
+    bool& show = AppCore().m_Settings.ShowPaneDisplayTest;
+    show = !show;
+    WriteGeneralSetting("ShowPaneDisplayTest", show);
+    if (GetPage() == CChildView::PAGE_TEST && m_pDisplayPane)
+        m_pDisplayPane->ShowPane(show, false, show);
+}
+
+void CMainFrame::OnShowWorkspace()
+{
+    if (!m_pWorkspacePane)
+        return;
+    const bool show = !IsPaneVisible(m_pWorkspacePane);
+    CViewWorkspace::StoreWorkspaceSetting(GetPage(), show);
+    UpdateWorkspacePanel(show);
+    m_pWorkspacePane->ShowPane(show, false, true);
+}
+
+void CMainFrame::OnToggleWorkspace()
+{
+    if (m_pWorkspacePane)
+        m_pWorkspacePane->ShowPane(!IsPaneVisible(m_pWorkspacePane), false, true);
 }
 
 long CMainFrame::OnZoomStep(std::intptr_t comboIndex)

@@ -6,9 +6,12 @@
 #include <wx/frame.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class CChildView;
+class CVideoEngine;
+class CViewWorkspace;
 class CMainCommands;
 class CMainRibbon;
 class wxRibbonBarEvent;
@@ -50,6 +53,7 @@ public:
 
     // The four docking panes (placeholders until their own classes exist); null before Create.
     CMyDockablePane* GetWorkspacePane() const { return m_pWorkspacePane; }
+    CViewWorkspace* GetWorkspace() const { return m_pWorkspace; }
     CMyDockablePane* GetDisplayPane() const { return m_pDisplayPane; }
     CMyTasksPane* GetTestPane() const { return m_pTestPane; }
     CMyTasksPane* GetVideoPane() const { return m_pVideoPane; }
@@ -110,13 +114,39 @@ public:
     long OnUpdateCheckResult(std::intptr_t result);
     long OnNoReferenceImage();
 
+    // The keys of pages 4 and 7 (virtual-key codes) before anything else sees them: the player,
+    // the picture and behaviour scoring. True when consumed.
+    bool ProcessShortcutKey(int key, bool keyUp, bool shift);
+    bool ProcessBehaviorKey(int key, bool keyUp);
+    // The pane commands; each written setting goes to Config/Generalities at once.
+    void OnToggleTestInfoPane();
+    void OnToggleDisplayPane();
+    void OnShowWorkspace();
+    void OnToggleWorkspace();
+
+    // The engine of the player of page 4 or 7 (the child view's and the video page's); null when
+    // the page has none.
+    CVideoEngine* PageEngine(int page) const;
+    // Stands in for them in tests.
+    std::function<CVideoEngine*(int page)> m_PageEngine;
+    // The question at the end of an analysis run from the detection settings: true keeps it.
+    std::function<bool(const wxString& message)> m_AskKeepAnalysis;
+    // The experiment file is locked at the end of an analysis: true tries again.
+    std::function<bool(const wxString& message)> m_AskRetryStore;
+
 protected:
     // The refusal to close; a test counts it.
     virtual void Beep();
     bool TryBefore(wxEvent& event) override;
 
 private:
+    class CShortcutFilter;
+    class CShortcutTarget;
+
     bool CreatePanes();
+    void BindPaneCommands();
+    void OnAnalysisEnded();
+    CExperiment* Experiment() const { return m_State.m_pExperiment; }
     void DockPanes();
     void ApplyRibbonArt(int look);
     void OnAppMessage(wxThreadEvent& event);
@@ -145,4 +175,6 @@ private:
     // The window the panes dock in, below the ribbon.
     wxWindow* m_pDockHost = nullptr;
     std::unique_ptr<CMainCommands> m_pCommands;
+    CViewWorkspace* m_pWorkspace = nullptr;
+    std::unique_ptr<CShortcutFilter> m_pShortcutFilter;
 };

@@ -8,6 +8,7 @@
 #include "app/ui/MainFrame.h"
 #include "app/ui/UpgradeProgress.h"
 #include "app/ui/ViewHome.h"
+#include "app/ui/ViewWorkspace.h"
 #include "controls/AboutDlg.h"
 #include "controls/MsgBox.h"
 #include "controls/Translate.h"
@@ -507,6 +508,29 @@ void CMorvenaApp::InstallExperimentShell()
     shell.m_ViewsExist = [this] { return GetMainFrame() != nullptr; };
     shell.m_PostStatus = [this](int code, std::intptr_t param)
     { platform::PostAppMessage(GetMainFrame(), kMsgStatus, code, param); };
+    const auto workspace = [this]() -> CViewWorkspace*
+    {
+        CMainFrame* frame = GetMainFrame();
+        return frame ? frame->GetWorkspace() : nullptr;
+    };
+    shell.m_ShowLoading = [workspace]
+    {
+        if (CViewWorkspace* pane = workspace())
+            pane->FillTree(false);
+    };
+    shell.m_RefreshPanes = [this] { platform::PostAppMessage(GetMainFrame(), kMsgRefreshPanes, 0, 0); };
+    shell.m_CurrentTestChanged = [workspace]
+    {
+        if (CViewWorkspace* pane = workspace())
+            pane->UpdateCurrentTestItem(true);
+    };
+    // The tree keeps its items: a save that fails leaves the experiment open, and the refresh that
+    // follows a close empties it.
+    shell.m_SaveViewState[tExperimentShell::VIEW_WORKSPACE_TREE] = [workspace]
+    {
+        if (CViewWorkspace* pane = workspace())
+            pane->SaveTreeState();
+    };
     shell.m_ReadHistoryString = [this](const wxString& name) { return ReadHistoryString(name); };
     shell.m_WriteHistoryString = [this](const wxString& name, const wxString& value)
     { WriteHistoryString(name, value); };
