@@ -18,6 +18,7 @@
 #include "experiment/ExperimentDb.h"
 #include "experiment/ExperimentUpgrade.h"
 #include "experiment/SettingsRows.h"
+#include "experiment/VideoRows.h"
 #include "platform/Settings.h"
 
 #include "LangIds.h"
@@ -25,6 +26,7 @@
 #include "controls/DialogDriver.h"
 #include "testlib/GuiPump.h"
 #include "testlib/OldExperiment.h"
+#include "testlib/SyntheticVideo.h"
 #include "testlib/TempExperiment.h"
 #include "testlib/UiRecorder.h"
 #include "testlib/WxPrint.h"
@@ -359,6 +361,112 @@ TEST_F(AppFixture, RenameMovesTheExperimentAndTheRecentListFollows)
     EXPECT_EQ(mice, app->m_Experiment.GetExperimentPath());
     EXPECT_TRUE(wxFileName::FileExists(mice));
     EXPECT_FALSE(wxFileName::FileExists(file.Dir().FileW("taken.mvdb")));
+}
+
+TEST_F(AppFixture, AddVideoMeasuresAndStoresANewFileOnly)
+{
+    ASSERT_TRUE(created);
+    ASSERT_TRUE(app->OpenExperimentFile(file.Path(), false));
+    ASSERT_TRUE(app->m_Experiment.FinishWorkingCopy());
+    app->BindVideoCommands(*frame);
+    EXPECT_TRUE(CommandEnabled(frame, ID_BT_RIBB_ADD_VIDEO));
+
+    const auto inside = file.Dir().File("mouse 1.avi");
+    testlib::SyntheticVideo(testlib::SmallSpec(25, 20)).Write(inside, testlib::VideoFormat::MjpgAvi);
+    const auto own = testlib::CopyAsMvf(inside);
+    const auto notVideo = file.Dir().Write("notes.avi", "not a video\n");
+    // A folder whose name only begins like the experiment's is outside it.
+    const auto besideDir = file.Dir().Path().string() + "2";
+    std::filesystem::create_directory(besideDir);
+    const std::filesystem::path beside = std::filesystem::path(besideDir) / "rat.avi";
+    std::filesystem::copy_file(inside, beside);
+    // Per-frame times: scanned under the progress window.
+    const auto vfr = file.Dir().File("vfr.mkv");
+    ASSERT_TRUE(testlib::WriteVariableRateMatroska(vfr));
+    const auto W = [](const std::filesystem::path& p) { return wxString::FromUTF8(p.string()); };
+    const auto storedCount = []
+    {
+        SQLite::Database db;
+        EXPECT_TRUE(OpenExperimentDb(db, nullptr, true, false, false));
+        SQLite::TablePtr t = db.Query("select count(*) from Videos");
+        return t.MoveFirst() ? t->GetFirstInt() : -1;
+    };
+
+    const struct
+    {
+        const char* what;
+        wxString path;
+        std::vector<int> answers;
+        wxString box;
+        int stored;
+    } cases[] = {
+        {"own test video", W(own), {}, LangString(IDS_MSG_TEST_VIDEO_NOT_ADDED), 0},
+        {"no video", W(notVideo), {}, FormatLang(IDS_UNABLE_TO_OPEN_SOURCE, W(notVideo)), 0},
+        {"cancelled", wxString(), {}, wxString(), 0},
+        {"new file in the folder", W(inside), {}, wxString(), 1},
+        {"known file", W(inside), {}, LangString(IDS_MSG_FILE_ALREADY_VIDEO), 1},
+        {"outside, refused", W(beside), {IDNO}, LangString(IDS_MSG_VIDEO_OUTSIDE_EXPERIMENT_FOLDER), 1},
+        {"outside, accepted", W(beside), {IDYES}, LangString(IDS_MSG_VIDEO_OUTSIDE_EXPERIMENT_FOLDER), 2},
+        {"per-frame times", W(vfr), {}, wxString(), 3},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ui.Clear();
+        if (!c.path.empty())
+            ui.QueueOpenPath(c.path);
+        for (const int answer : c.answers)
+            ui.QueueAnswer(answer);
+        wxCommandEvent command(wxEVT_MENU, ID_BT_RIBB_ADD_VIDEO);
+        frame->ProcessWindowEvent(command);
+        ASSERT_EQ(1u, ui.OpenRequests().size());
+        EXPECT_EQ(file.Dir().FileW(""), ui.OpenRequests()[0].defaultDir + wxFILE_SEP_PATH);
+        const std::vector<testlib::UiRecorder::Box> boxes = ui.Boxes();
+        if (c.box.empty())
+            EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+        else
+        {
+            ASSERT_EQ(1u, boxes.size());
+            EXPECT_EQ(c.box, boxes[0].text);
+        }
+        EXPECT_EQ(c.stored, storedCount());
+    }
+
+    // The row holds what the file measured, and the model has it.
+    const CVideoFile* video = app->m_Experiment.FindVideoByFile(W(inside));
+    ASSERT_NE(nullptr, video);
+    EXPECT_GE(video->m_Id, 0);
+    SQLite::Database db;
+    ASSERT_TRUE(OpenExperimentDb(db, nullptr, true, false, false));
+    SQLite::TablePtr row = db.Query(
+        "select File, NbFrames, Duration, Width, Height, DateAcq from Videos where Id=?", {video->m_Id});
+    ASSERT_TRUE(row.MoveFirst());
+    // Stored relative to the side folder, as the files of the experiment's folder are.
+    EXPECT_EQ("..\\mouse 1.avi", row->GetCell(0, 0));
+    EXPECT_EQ("20", row->GetCell(0, 1));
+    EXPECT_EQ("760", row->GetCell(0, 2));
+    EXPECT_EQ("320", row->GetCell(0, 3));
+    EXPECT_EQ("240", row->GetCell(0, 4));
+    EXPECT_NE("0", row->GetCell(0, 5));
+    const CVideoFile* scanned = app->m_Experiment.FindVideoByFile(W(vfr));
+    ASSERT_NE(nullptr, scanned);
+    EXPECT_EQ(100, scanned->m_NbFrames);
+    EXPECT_EQ(100, scanned->m_FrameTimes.GetCount());
+    CFrameTimeTable times;
+    ASSERT_TRUE(LoadVideoFrameTimes(db, scanned->m_Id, times));
+    ASSERT_EQ(100, times.GetCount());
+    EXPECT_EQ(2980, times[99]);
+
+    // A read-only experiment says so before asking for a file.
+    ui.Clear();
+    app->m_Experiment.m_bReadOnly = true;
+    wxCommandEvent command(wxEVT_MENU, ID_BT_RIBB_ADD_VIDEO);
+    frame->ProcessWindowEvent(command);
+    app->m_Experiment.m_bReadOnly = false;
+    EXPECT_TRUE(ui.OpenRequests().empty());
+    ASSERT_EQ(1u, ui.Boxes().size());
+    EXPECT_EQ(LangString(IDS_MSG_READ_ONLY), ui.Boxes()[0].text);
+    std::filesystem::remove_all(besideDir);
 }
 
 // Counts, while the upgrade runs, what its window shows.

@@ -83,6 +83,8 @@ void CMorvenaApp::BindVideoCommands(CMainFrame& frame)
     frame.Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { m_Experiment.SelectAdjacentVideo(true); },
         ID_BT_RIBB_VIDEO_NEXT);
+    frame.Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { AddVideoFile(); }, ID_BT_RIBB_ADD_VIDEO);
 }
 
 void CMorvenaApp::OnFileNew()

@@ -124,7 +124,7 @@ std::vector<tCommandRule> MakeRules()
         {CMD(ID_CHK_RIBB_WORKSPACE_GROUP_BY), kGroupBy, workspaceShown, nullptr},
 
         // Videos and video.
-        {CMD(ID_BT_RIBB_ADD_VIDEO), kExperiment, notBusy, nullptr},
+        {CMD(ID_BT_RIBB_ADD_VIDEO), nullptr, notBusy, nullptr},
         {CMD(ID_BT_RIBB_ADD_VIDEO_REP), kVideos, nullptr, nullptr},
         {CMD(ID_BT_RIBB_ADD_VIDEO_REC), kVideos, [](const S& s) { return !s.Busy() && s.cameraProtocol; },
          nullptr},

@@ -79,6 +79,8 @@ public:
     void OnFileClean();
     // Asks for the new name and moves the experiment's files to it.
     void RenameExperiment();
+    // Asks for a video file and stores it as a video of the experiment.
+    void AddVideoFile();
     // The home page's recent list and links reach the application from here.
     void InstallHomePage(CMainFrame& frame);
     // The home page's buttons and text follow the experiment and the recent list.
