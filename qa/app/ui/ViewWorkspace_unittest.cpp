@@ -1,5 +1,8 @@
 #include "app/ui/ViewWorkspace.h"
 
+#include "controls/DialogDriver.h"
+#include "reports/ui/DlgGroupBy.h"
+
 #include "LangIds.h"
 #include "app/ui/ChildView.h"
 #include "app/ui/MainFrame.h"
@@ -8,6 +11,7 @@
 #include "controls/html/HtmlResources.h"
 #include "core/AppCore.h"
 #include "core/AppMessages.h"
+#include "db/SQLite.h"
 #include "experiment/Experiment.h"
 #include "platform/AppMessage.h"
 #include "platform/Settings.h"
@@ -482,6 +486,52 @@ TEST_F(WorkspacePaneTest, TheEndOfAnAnalysisStoresTheTestAndReopensItsSource)
     ASSERT_TRUE(row.MoveFirst());
     EXPECT_EQ(m_experiment.m_CurrentTest.m_DateAnalyse, row->GetInt64("DateAnalyse"));
     m_experiment.m_TestView = {};
+}
+
+// The ribbon's Group-by opens the dialog on the general grouping; OK regroups the tree and stores
+// the text, Cancel changes nothing.
+TEST_F(WorkspacePaneTest, GroupByRegroupsTheTreeAndStoresTheGrouping)
+{
+    const wxString before = m_experiment.m_strGroupBy;
+    const wxTreeItemId animal = Tree().GetItemParent(TestItem(10));
+    ASSERT_EQ("Rat 1", Tree().GetItemText(animal));
+    auto run = [&](bool ok)
+    {
+        DialogDriver driver([] { return FindShown<CDlgGroupBy>() != nullptr; },
+                            [ok]
+                            {
+                                CDlgGroupBy* dialog = FindShown<CDlgGroupBy>();
+                                wxTreeCtrl* tree = dialog->GetTree();
+                                wxTreeItemIdValue cookie;
+                                // The first protocol's first level, the Animals level, is switched off.
+                                const wxTreeItemId protocol =
+                                    tree->GetFirstChild(tree->GetRootItem(), cookie);
+                                const wxTreeItemId level = tree->GetFirstChild(protocol, cookie);
+                                wxTreeEvent click(wxEVT_TREE_STATE_IMAGE_CLICK, tree, level);
+                                tree->ProcessWindowEvent(click);
+                                if (ok)
+                                    dialog->Accept();
+                                else
+                                    dialog->OnEscape();
+                            });
+        wxCommandEvent command(wxEVT_MENU, ID_CHK_RIBB_WORKSPACE_GROUP_BY);
+        m_frame->GetEventHandler()->ProcessEvent(command);
+        EXPECT_TRUE(driver.Ran());
+    };
+    run(false);
+    EXPECT_EQ(before, m_experiment.m_strGroupBy);
+    EXPECT_EQ("Rat 1", Tree().GetItemText(Tree().GetItemParent(TestItem(10))));
+
+    run(true);
+    EXPECT_TRUE(m_experiment.m_strGroupBy.StartsWith("v;1|p;3|-2;1|-1;0|")) << m_experiment.m_strGroupBy;
+    // Maze's tests now sit right under their protocol; Open field keeps its animals.
+    EXPECT_EQ("Maze", Tree().GetItemText(Tree().GetItemParent(TestItem(10))));
+    EXPECT_EQ("Rat 1", Tree().GetItemText(Tree().GetItemParent(TestItem(12))));
+    SQLite::Database db;
+    ASSERT_EQ(SQLITE_OK, db.Open(m_experiment.GetWorkingPath()));
+    SQLite::TablePtr t = db.Query("select Value from Infos where Name='GroupByGeneral'");
+    ASSERT_TRUE(t.MoveFirst());
+    EXPECT_EQ(m_experiment.m_strGroupBy, t->GetString("Value"));
 }
 
 } // namespace

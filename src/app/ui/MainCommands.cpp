@@ -14,7 +14,6 @@ using Rule = std::function<bool(const S&)>;
 // What commands wait for while the code they forward to does not exist.
 constexpr const char* kExperiment = "the experiment object";
 constexpr const char* kExperimentPage = "the experiment page";
-constexpr const char* kGroupBy = "the grouping dialog";
 constexpr const char* kVideos = "the videos list page";
 constexpr const char* kVideo = "the video page and the video engine";
 constexpr const char* kAnimals = "the animals page";
@@ -121,7 +120,7 @@ std::vector<tCommandRule> MakeRules()
         {CMD(ID_CHK_RIBB_WORKSPACE_EXPAND), nullptr, workspaceShown, nullptr},
         {CMD(ID_CHK_RIBB_WORKSPACE_COLLAPSE_ALL), nullptr, workspaceShown, nullptr},
         {CMD(ID_CHK_RIBB_WORKSPACE_COLLAPSE_TESTS), nullptr, workspaceShown, nullptr},
-        {CMD(ID_CHK_RIBB_WORKSPACE_GROUP_BY), kGroupBy, workspaceShown, nullptr},
+        {CMD(ID_CHK_RIBB_WORKSPACE_GROUP_BY), nullptr, workspaceShown, nullptr},
 
         // Videos and video.
         {CMD(ID_BT_RIBB_ADD_VIDEO), nullptr, notBusy, nullptr},

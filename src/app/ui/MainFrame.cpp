@@ -983,6 +983,7 @@ void CMainFrame::BindPaneCommands()
                       w.SetShowFlags(show);
                   });
     workspace(ID_CHK_RIBB_WORKSPACE_EXPAND, [](CViewWorkspace& w) { w.ExpandAll(); });
+    workspace(ID_CHK_RIBB_WORKSPACE_GROUP_BY, [](CViewWorkspace& w) { w.GroupBy(); });
     workspace(ID_CHK_RIBB_WORKSPACE_COLLAPSE_ALL, [](CViewWorkspace& w) { w.CollapseAll(); });
     workspace(ID_CHK_RIBB_WORKSPACE_COLLAPSE_TESTS, [](CViewWorkspace& w) { w.CollapseTests(); });
 }

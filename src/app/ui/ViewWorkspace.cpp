@@ -1,5 +1,7 @@
 #include "app/ui/ViewWorkspace.h"
 
+#include "reports/ui/DlgGroupBy.h"
+
 #include "LangIds.h"
 #include "app/ui/AppState.h"
 #include "app/ui/ChildView.h"
@@ -503,8 +505,10 @@ bool CViewWorkspace::IsCommandEnabled(int command) const
     case ID_COLLAPSE_ALL:
     case ID_COLLAPSE_TESTS:
         return available && m_pWorkspace->HasGroupingLevels();
+    case ID_GROUP_BY:
+        return available && !ActivityFlags();
     default:
-        // New protocol, animal and test, edit and group-by wait for their dialogs.
+        // New protocol, animal and test and edit wait for their dialogs.
         return false;
     }
 }
@@ -600,6 +604,9 @@ void CViewWorkspace::OnCommand(int command)
     case ID_COPY_ITEM:
         CopyProtocol(id);
         break;
+    case ID_GROUP_BY:
+        GroupBy();
+        break;
     case ID_EXPAND_ALL:
         ExpandAll();
         break;
@@ -612,6 +619,22 @@ void CViewWorkspace::OnCommand(int command)
     default:
         break;
     }
+}
+
+void CViewWorkspace::GroupBy()
+{
+    CExperiment& experiment = Experiment();
+    if (!experiment.IsOpen() || experiment.IsLoading())
+        return;
+    CDlgGroupBy dialog(this, experiment, kGroupByWorkspace, -1, experiment.m_strGroupBy,
+                       experiment.m_nOrderField);
+    if (dialog.ShowModal() != IDOK)
+        return;
+    if (dialog.GetGroupBy() == experiment.m_strGroupBy && dialog.GetOrder() == experiment.m_nOrderField)
+        return;
+    // A read-only experiment is regrouped on screen only.
+    experiment.SaveGroupByGeneral(dialog.GetGroupBy(), dialog.GetOrder(), !experiment.IsReadOnly());
+    FillTree(true);
 }
 
 void CViewWorkspace::CopyProtocol(int idProtocol)
