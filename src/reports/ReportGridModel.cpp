@@ -673,6 +673,35 @@ void CReportGridModel::SortTree(CReportRow* row)
         QuickSortTests(row, 0, last);
 }
 
+namespace
+{
+
+// One pass of the grid's quick sort over children[lo..hi] against the pivot row, wherever the
+// swaps move it; rows that compare equal are not swapped. The ends of the two ranges left.
+template <class Compare>
+std::pair<int, int> Partition(CReportRowArray& children, int lo, int hi, const CReportRow& pivot, int sign,
+                              const Compare& compare)
+{
+    int i = lo;
+    int j = hi;
+    while (i <= j)
+    {
+        while (i < hi && sign * compare(*children[static_cast<size_t>(i)], pivot) < 0)
+            ++i;
+        while (j > lo && sign * compare(*children[static_cast<size_t>(j)], pivot) > 0)
+            --j;
+        if (i > j)
+            break;
+        if (compare(*children[static_cast<size_t>(i)], *children[static_cast<size_t>(j)]) != 0)
+            std::swap(children[static_cast<size_t>(i)], children[static_cast<size_t>(j)]);
+        ++i;
+        --j;
+    }
+    return {i, j};
+}
+
+} // namespace
+
 void CReportGridModel::QuickSortGroups(CReportRow* row, int lo, int hi)
 {
     if (!m_bSortingEnabled || hi <= lo)
@@ -691,22 +720,9 @@ void CReportGridModel::QuickSortGroups(CReportRow* row, int lo, int hi)
     if (first.m_Kind == RowKind::Animal && m_nSortColumn == 4)
         ascending = m_bAscending;
 
-    int i = lo;
-    int j = hi;
-    const int sign = ascending ? 1 : -1;
-    while (i <= j)
-    {
-        while (i < hi && sign * CompareRows(*children[static_cast<size_t>(i)], *pivot) < 0)
-            ++i;
-        while (j > lo && sign * CompareRows(*children[static_cast<size_t>(j)], *pivot) > 0)
-            --j;
-        if (i > j)
-            break;
-        if (CompareRows(*children[static_cast<size_t>(i)], *children[static_cast<size_t>(j)]) != 0)
-            std::swap(children[static_cast<size_t>(i)], children[static_cast<size_t>(j)]);
-        ++i;
-        --j;
-    }
+    const auto [i, j] =
+        Partition(children, lo, hi, *pivot, ascending ? 1 : -1,
+                  [this](const CReportRow& a, const CReportRow& b) { return CompareRows(a, b); });
     if (lo < j)
         QuickSortGroups(row, lo, j);
     if (i < hi)
@@ -730,22 +746,9 @@ void CReportGridModel::QuickSortTests(CReportRow* row, int lo, int hi)
     const CReportRow* pivot = children[static_cast<size_t>((lo + hi) / 2)].get();
     if (!GetRowTest(pivot))
         return;
-    const int sign = m_bAscending ? 1 : -1;
-    int i = lo;
-    int j = hi;
-    while (i <= j)
-    {
-        while (i < hi && sign * CompareTestKeys(*children[static_cast<size_t>(i)], *pivot) < 0)
-            ++i;
-        while (j > lo && sign * CompareTestKeys(*children[static_cast<size_t>(j)], *pivot) > 0)
-            --j;
-        if (i > j)
-            break;
-        if (CompareTestKeys(*children[static_cast<size_t>(i)], *children[static_cast<size_t>(j)]) != 0)
-            std::swap(children[static_cast<size_t>(i)], children[static_cast<size_t>(j)]);
-        ++i;
-        --j;
-    }
+    const auto [i, j] =
+        Partition(children, lo, hi, *pivot, m_bAscending ? 1 : -1,
+                  [this](const CReportRow& a, const CReportRow& b) { return CompareTestKeys(a, b); });
     if (lo < j)
         QuickSortTests(row, lo, j);
     if (i < hi)
