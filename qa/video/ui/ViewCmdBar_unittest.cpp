@@ -226,11 +226,15 @@ protected:
 
 TEST_F(CmdBarWindow, WithoutEngineOrPictureTheButtonsDoNothing)
 {
+    const wxString position = m_bar->GetPositionText();
+    const int icon = m_bar->GetShownIcon();
     for (int id : {1018, 1019, 1020, 1021, 1022, 1023, 1029, 1030, 1031, 1026, 1027, 1028})
         m_bar->RunCommand(id);
     Choose(m_bar->GetSpeedMenu(), 33103);
     Choose(m_bar->GetZoomMenu(), 32950);
-    SUCCEED();
+    EXPECT_EQ(nullptr, m_bar->GetEngine());
+    EXPECT_EQ(position, m_bar->GetPositionText());
+    EXPECT_EQ(icon, m_bar->GetShownIcon());
 }
 
 TEST_F(CmdBarWindow, ZoomButtonsAndMenuReachThePicture)
