@@ -148,6 +148,29 @@ void CReportGridModel::AddTestsByPath(int idProtocol, int& count, const tListFil
     }
 }
 
+// The child of that kind and id, else a new one before the first child of that kind whose name
+// sorts after this name; children of other kinds are passed over.
+CReportRow* CReportGridModel::EnterNamedChild(CReportRow* row, RowKind kind, int id, const wxString& name,
+                                              int image)
+{
+    std::size_t insertAt = row->m_Children.size();
+    for (std::size_t i = 0; i < row->m_Children.size(); ++i)
+    {
+        const tRowValue& v = row->m_Children[i]->m_Value;
+        if (v.m_Kind != kind)
+            continue;
+        if (v.m_nId == id)
+            return row->m_Children[i].get();
+        if (insertAt == row->m_Children.size() && CompareUtf16(v.GetText(m_Experiment), name) > 0)
+            insertAt = i;
+    }
+    auto child = std::make_unique<CReportRow>();
+    child->m_Value.m_Kind = kind;
+    child->m_Value.m_nId = id;
+    child->m_Value.m_nImage = image;
+    return row->InsertChild(insertAt, std::move(child));
+}
+
 CReportRow* CReportGridModel::FindOrCreateGroupPath(const CInfosTest& test, CReportRow* row, int level)
 {
     const CExperiment& exp = m_Experiment;
@@ -156,34 +179,7 @@ CReportRow* CReportGridModel::FindOrCreateGroupPath(const CInfosTest& test, CRep
         const CProtocol* protocol = exp.FindProtocol(test.m_IdProtocol);
         if (!protocol)
             return nullptr;
-        CReportRow* found = nullptr;
-        std::size_t insertAt = row->m_Children.size();
-        bool placed = false;
-        for (std::size_t i = 0; i < row->m_Children.size(); ++i)
-        {
-            const tRowValue& v = row->m_Children[i]->m_Value;
-            if (v.m_Kind != RowKind::Protocol)
-                continue;
-            if (v.m_nId == test.m_IdProtocol)
-            {
-                found = row->m_Children[i].get();
-                break;
-            }
-            if (!placed && CompareUtf16(v.GetText(exp), protocol->m_Name) > 0)
-            {
-                insertAt = i;
-                placed = true;
-            }
-        }
-        if (!found)
-        {
-            auto child = std::make_unique<CReportRow>();
-            child->m_Value.m_Kind = RowKind::Protocol;
-            child->m_Value.m_nId = test.m_IdProtocol;
-            child->m_Value.m_nImage = kGridIconProtocol;
-            found = row->InsertChild(insertAt, std::move(child));
-        }
-        row = found;
+        row = EnterNamedChild(row, RowKind::Protocol, test.m_IdProtocol, protocol->m_Name, kGridIconProtocol);
         level = 0;
     }
 
@@ -246,28 +242,7 @@ CReportRow* CReportGridModel::FindOrCreateGroupPath(const CInfosTest& test, CRep
         const CAnimal* animal = exp.FindAnimal(test.m_IdAnimal);
         if (!animal)
             return nullptr;
-        CReportRow* found = nullptr;
-        std::size_t insertAt = row->m_Children.size();
-        for (std::size_t i = 0; i < row->m_Children.size(); ++i)
-        {
-            const tRowValue& v = row->m_Children[i]->m_Value;
-            if (v.m_Kind == RowKind::Animal && v.m_nId == test.m_IdAnimal)
-            {
-                found = row->m_Children[i].get();
-                break;
-            }
-            if (insertAt == row->m_Children.size() && CompareUtf16(v.GetText(exp), animal->m_Name) > 0)
-                insertAt = i;
-        }
-        if (!found)
-        {
-            auto child = std::make_unique<CReportRow>();
-            child->m_Value.m_Kind = RowKind::Animal;
-            child->m_Value.m_nId = test.m_IdAnimal;
-            child->m_Value.m_nImage = kGridIconAnimal;
-            found = row->InsertChild(insertAt, std::move(child));
-        }
-        row = found;
+        row = EnterNamedChild(row, RowKind::Animal, test.m_IdAnimal, animal->m_Name, kGridIconAnimal);
     }
 }
 

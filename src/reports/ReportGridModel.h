@@ -181,6 +181,7 @@ private:
     bool IsStatusShown(const CInfosTest& test) const;
     void AddTestsByPath(int idProtocol, int& count, const tListFilter& lists);
     CReportRow* FindOrCreateGroupPath(const CInfosTest& test, CReportRow* row, int level);
+    CReportRow* EnterNamedChild(CReportRow* row, RowKind kind, int id, const wxString& name, int image);
     void AddGroupLevel(CReportRow* parent, int level, int idAnimal, int& count, tPaths& paths, int idProtocol,
                        const tListFilter& lists);
     void AddTestItems(CReportRow* parent, int idAnimal, int& count, const tPaths& paths, int idProtocol,
