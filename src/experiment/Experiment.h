@@ -334,6 +334,18 @@ public:
     wxString GetTestIdsOfVideo(int idProtocol, int idArena, const std::vector<tFieldChoice>& filters,
                                bool pendingOnly) const;
     bool IsFieldUsedByOtherProtocols(int idField, int idProtocol) const;
+    // The checks of CheckVideoForTest, as bits.
+    static constexpr int kCheckVideoFrameSize = 1;
+    static constexpr int kCheckVideoOtherTests = 2;
+    // As kCheckVideoOtherTests, and such a test stops the user even when it is not analysed.
+    static constexpr int kCheckVideoOtherTestsBlock = 4;
+    static constexpr int kCheckVideoTestArena = 8;
+    static constexpr int kCheckVideoTestHasVideo = 16;
+    // Whether the video may go to the test (-1 none) for the protocol's arena (-1 the main one).
+    // mayContinue: the asking dialog may still let the user go on; message: the reasons, HTML
+    // with the names escaped, joined by "<br>"; wording 1 names the arena and protocol.
+    bool CheckVideoForTest(const CVideoFile& video, int idProtocol, int idArena, int idTest, int wording,
+                           bool& mayContinue, int checks, wxString* message) const;
     // The temporary recording of the views' engines, when it lies in the side folder.
     void DeleteTempVideoFile();
 
