@@ -761,3 +761,23 @@ TEST_F(AppFixture, RenameDialogTakesAFileNameInBothLanguages)
 }
 
 } // namespace
+
+// The ribbon's categories with their pictures in both languages, for looking at.
+TEST_F(AppFixture, RibbonCategoriesShots)
+{
+    if (const char* dir = std::getenv("MORVENA_SHOT_DIR"); !dir || !*dir)
+        GTEST_SKIP() << "MORVENA_SHOT_DIR names no folder";
+    ASSERT_TRUE(created);
+    frame->SetSize(wxSize(1280, 900));
+    ASSERT_TRUE(app->OpenExperimentFile(file.Path(), false));
+    for (const auto& [language, suffix] : {std::pair{1033, "en"}, std::pair{1036, "fr"}})
+    {
+        AppCore().m_Language.SetInterfaceLanguage(static_cast<std::uint16_t>(language));
+        frame->ApplyLanguage(false);
+        for (int c = CMainRibbon::CAT_EXPERIMENT; c < CMainRibbon::CAT_COUNT; ++c)
+            if (frame->GetRibbon()->ActivateCategory(c))
+                ShootScreen(wxString::Format("ribbon-%d-%s", c, suffix));
+    }
+    AppCore().m_Language.SetInterfaceLanguage(1033);
+    frame->ApplyLanguage(false);
+}

@@ -1,6 +1,8 @@
 #include "LangIds.h"
 #include "app/ui/MainCommands.h"
 #include "app/ui/MainRibbon.h"
+#include "app/ui/RibbonPictures.h"
+#include "controls/html/HtmlResources.h"
 #include "core/Localisation.h"
 
 #include <gtest/gtest.h>
@@ -280,4 +282,33 @@ TEST_F(RibbonTest, EveryElementHasAnUpdateRule)
         EXPECT_TRUE(Ribbon().HasElement(id)) << id;
         EXPECT_NE(CMainCommands::FindRule(id), nullptr) << id;
     }
+}
+
+TEST_F(RibbonTest, EveryButtonHasAPictureAtBothSizes)
+{
+    CResourceFolder::SetDefaultFolder(BinDir() + "/res");
+    Ribbon().SetTestStateButtons({ID_BT_RIBB_TEST_ADD_LIST, ID_BT_RIBB_ADD_VIDEO, ID_BT_RIBB_RECORD_PROT,
+                                  ID_BT_RIBB_RECORD_NOW, ID_BT_RIBB_STOP_REC, ID_BT_RIBB_SAVE_REC,
+                                  ID_BT_RIBB_CANCEL_REC, ID_BT_RIBB_DEL_SRC, ID_BT_RIBB_ANALYSE,
+                                  ID_BT_RIBB_STOP_ANALYSE, ID_BT_RIBB_DEL_ANALYSE, ID_BT_RIBB_BEHAVIOR});
+    const std::vector<int> combos = {ID_CB_RIBB_ZOOM, ID_CB_RIBB_REPORTS_PROTOCOL, ID_CB_RIBB_REPORTS_REPORT,
+                                     ID_CB_RIBB_REPORTS_FILTER, ID_GAL_RIBB_FAVORITES};
+    for (int c = 0; c < CMainRibbon::CAT_COUNT; ++c)
+        for (int p = 0; p < Ribbon().GetPanelCount(c); ++p)
+            for (int id : Ribbon().GetPanelCommands(c, p))
+            {
+                if (Contains(combos, id))
+                    continue;
+                const wxString name = RibbonPictureOfCommand(id);
+                EXPECT_FALSE(name.empty()) << "category " << c << " command " << id;
+                if (name.empty())
+                    continue;
+                for (const auto& [large, side] : {std::pair{true, 32}, std::pair{false, 16}})
+                {
+                    const wxBitmap bmp = LoadRibbonPicture(name, large);
+                    ASSERT_TRUE(bmp.IsOk()) << name << " at " << side;
+                    EXPECT_EQ(bmp.GetWidth(), side) << name;
+                    EXPECT_EQ(bmp.GetHeight(), side) << name;
+                }
+            }
 }

@@ -1,4 +1,5 @@
 #include "app/ui/MainRibbon.h"
+#include "app/ui/RibbonPictures.h"
 #include "video/ui/MyPict.h"
 
 #include "LangIds.h"
@@ -6,7 +7,6 @@
 #include "controls/Translate.h"
 #include "core/Localisation.h"
 
-#include <wx/artprov.h>
 #include <wx/combobox.h>
 #include <wx/dcmemory.h>
 #include <wx/menu.h>
@@ -51,71 +51,22 @@ public:
     wxString m_Help;
 };
 
-// Standard pictures where one says what the command does.
-wxArtID ArtOfCommand(int id)
+// A command without a picture of its own keeps its place with a clear one.
+wxBitmap BlankPicture(bool bLarge)
 {
-    switch (id)
-    {
-    case ID_BT_RIBB_FILE_NEW:
-        return wxART_NEW;
-    case ID_BT_RIBB_FILE_OPEN:
-        return wxART_FILE_OPEN;
-    case ID_BT_RIBB_FILE_SAVE:
-        return wxART_FILE_SAVE;
-    case ID_BT_RIBB_FILE_CLOSE:
-        return wxART_CLOSE;
-    case ID_APP_EXIT:
-        return wxART_QUIT;
-    case ID_BT_RIBB_ANIMALS_DELETE_ANIMAL:
-    case ID_BT_RIBB_DELETE_VIDEO:
-    case ID_BT_RIBB_TESTS_DELETE_TEST:
-    case ID_BT_RIBB_REPORTS_DELETE_REPORT:
-    case ID_BT_RIBB_REPORTS_DELETE_FILTER:
-        return wxART_DELETE;
-    case ID_BT_RIBB_EXP_RENAME:
-    case ID_BT_RIBB_TEST_EDIT:
-    case ID_BT_RIBB_VIDEO_EDIT:
-    case ID_BT_RIBB_EDIT_VIDEO:
-    case ID_BT_RIBB_ANIMALS_EDIT_ANIMAL:
-    case ID_BT_RIBB_TESTS_EDIT_TEST:
-        return wxART_EDIT;
-    case ID_BT_RIBB_VIDEO_PREVIOUS:
-        return wxART_GO_BACK;
-    case ID_BT_RIBB_VIDEO_NEXT:
-        return wxART_GO_FORWARD;
-    case ID_BT_RIBB_REPORTS_COPY_REPORT:
-    case ID_BT_RIBB_REPORTS_COPY_FILTER:
-        return wxART_COPY;
-    case ID_BT_RIBB_FILE_IMPORT:
-        return wxART_FILE_OPEN;
-    case ID_BT_RIBB_ADD_VIDEO_REP:
-        return wxART_FOLDER_OPEN;
-    case ID_BT_RIBB_FILE_CHECK:
-        return wxART_TICK_MARK;
-    case ID_BT_RIBB_ZOOM_IN:
-        return wxART_PLUS;
-    case ID_BT_RIBB_ZOOM_OUT:
-        return wxART_MINUS;
-    default:
-        return wxArtID();
-    }
+    const int side = bLarge ? 32 : 16;
+    wxImage img(side, side);
+    img.InitAlpha();
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            img.SetAlpha(x, y, 0);
+    return wxBitmap(img);
 }
 
-wxBitmap CommandBitmap(int id, int imageList, int index, bool bLarge)
+wxBitmap CommandBitmap(int id, bool bLarge)
 {
-    const wxArtID art = ArtOfCommand(id);
-    if (!art.empty())
-    {
-        const int side = bLarge ? 32 : 16;
-        wxBitmap bmp = wxArtProvider::GetBitmap(art, wxART_TOOLBAR, wxSize(side, side));
-        if (bmp.IsOk())
-        {
-            if (bmp.GetWidth() != side)
-                bmp = wxBitmap(bmp.ConvertToImage().Scale(side, side, wxIMAGE_QUALITY_HIGH));
-            return bmp;
-        }
-    }
-    return CMainRibbon::GetRibbonBitmap(imageList, index, bLarge);
+    const wxBitmap bmp = LoadRibbonPicture(RibbonPictureOfCommand(id), bLarge);
+    return bmp.IsOk() ? bmp : BlankPicture(bLarge);
 }
 
 wxRibbonButtonBar* FirstButtonBar(wxWindow* parent)
@@ -179,38 +130,6 @@ CMainRibbon::CMainRibbon(wxWindow* frame, CLangDatabase& db) : m_pFrame(frame), 
 }
 
 CMainRibbon::~CMainRibbon() = default;
-
-wxBitmap CMainRibbon::GetRibbonBitmap(int imageList, int index, bool bLarge)
-{
-    // Placeholder pictures until the image resources exist: a tile coloured by image list with
-    // a mark that differs by index, so neighbouring buttons stay apart.
-    const int side = bLarge ? 32 : 16;
-    const unsigned seed = static_cast<unsigned>(imageList * 131 + 17);
-    const wxColour base((seed * 67) % 160 + 60, (seed * 29) % 160 + 60, (seed * 97) % 160 + 60);
-    wxImage img(side, side);
-    img.InitAlpha();
-    const int r = side / 6;
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x)
-        {
-            const int dx = std::max({r - x, x - (side - 1 - r), 0});
-            const int dy = std::max({r - y, y - (side - 1 - r), 0});
-            const bool inside = dx * dx + dy * dy <= r * r;
-            img.SetRGB(x, y, base.Red(), base.Green(), base.Blue());
-            img.SetAlpha(x, y, inside ? 255 : 0);
-        }
-    // The index as a small pattern of light cells on a 3 x 3 grid.
-    const int cell = side / 4;
-    const int n = index < 0 ? 0 : index % 9 + 1;
-    for (int k = 0; k < n; ++k)
-    {
-        const int cx = cell / 2 + (k % 3) * cell + cell / 4, cy = cell / 2 + (k / 3) * cell + cell / 4;
-        for (int y = cy; y < cy + cell / 2 + 1 && y < side; ++y)
-            for (int x = cx; x < cx + cell / 2 + 1 && x < side; ++x)
-                img.SetRGB(x, y, 250, 250, 250);
-    }
-    return wxBitmap(img);
-}
 
 wxString CMainRibbon::Text(int id) const
 {
@@ -336,10 +255,11 @@ void CMainRibbon::CreatePages()
     m_pBar->Realize();
 }
 
-wxRibbonPanel* CMainRibbon::AddPanel(wxRibbonPage* page, int nameTextId, int imageList)
+wxRibbonPanel* CMainRibbon::AddPanel(wxRibbonPage* page, int nameTextId, int)
 {
     const wxString name = nameTextId >= 0 ? Text(nameTextId) : wxString();
-    return new wxRibbonPanel(page, wxID_ANY, name, GetRibbonBitmap(imageList, 0, false));
+    const wxBitmap picture = LoadRibbonPicture(RibbonPictureOfPanel(nameTextId), false);
+    return new wxRibbonPanel(page, wxID_ANY, name, picture.IsOk() ? picture : BlankPicture(false));
 }
 
 wxRibbonButtonBar* CMainRibbon::AddButtonBar(wxRibbonPanel* panel, const std::vector<tElement>& elements,
@@ -350,7 +270,7 @@ wxRibbonButtonBar* CMainRibbon::AddButtonBar(wxRibbonPanel* panel, const std::ve
     return bar;
 }
 
-void CMainRibbon::AddButtons(wxRibbonButtonBar* bar, const std::vector<tElement>& elements, int imageList)
+void CMainRibbon::AddButtons(wxRibbonButtonBar* bar, const std::vector<tElement>& elements, int)
 {
     for (const tElement& e : elements)
     {
@@ -359,18 +279,17 @@ void CMainRibbon::AddButtons(wxRibbonButtonBar* bar, const std::vector<tElement>
         wxString help = t.tooltip;
         if (!t.description.empty())
             help += "\n" + t.description;
-        const int list = e.small ? IMG_SMALL : imageList;
-        const wxBitmap large = CommandBitmap(e.id, list, e.image, !e.small);
-        const wxBitmap small = CommandBitmap(e.id, list, e.image, false);
+        const wxBitmap large = CommandBitmap(e.id, !e.small);
+        const wxBitmap small = CommandBitmap(e.id, false);
         wxRibbonButtonBarButtonBase* item =
             bar->AddButton(e.id, t.label, large, small, wxNullBitmap, wxNullBitmap,
                            e.toggle ? wxRIBBON_BUTTON_TOGGLE : wxRIBBON_BUTTON_NORMAL, help);
         bar->SetItemClientObject(item, new CButtonTexts(t.label, help));
         // Every button keeps one size: the bar's collapsing asserts when a labelled medium button
         // comes out wider than the large one. Panels still fold away when the window is narrow.
-        const wxRibbonButtonBarButtonState size = !e.small          ? wxRIBBON_BUTTONBAR_BUTTON_LARGE
-                                                  : t.label.empty() ? wxRIBBON_BUTTONBAR_BUTTON_SMALL
-                                                                    : wxRIBBON_BUTTONBAR_BUTTON_MEDIUM;
+        // A small one without a label is medium too: the bar draws no picture in its small size.
+        const wxRibbonButtonBarButtonState size =
+            e.small ? wxRIBBON_BUTTONBAR_BUTTON_MEDIUM : wxRIBBON_BUTTONBAR_BUTTON_LARGE;
         bar->SetButtonMinSizeClass(e.id, size);
         bar->SetButtonMaxSizeClass(e.id, size);
     }
@@ -399,8 +318,7 @@ void CMainRibbon::BuildAppMenu(wxRibbonPage* page)
     {
         const tRibbonTexts t =
             GetRibbonElementTexts(m_Db, -1, id == ID_APP_EXIT ? IDS_TIP_APP_EXIT : IDS_TIP_FILE_SAVE);
-        m_pQuickAccess->AddTool(id, CommandBitmap(id, IMG_FILE_SMALL, id == ID_APP_EXIT ? 1 : 0, false),
-                                t.tooltip);
+        m_pQuickAccess->AddTool(id, CommandBitmap(id, false), t.tooltip);
     }
     m_pQuickAccess->SetRows(1);
 }
@@ -599,7 +517,7 @@ void CMainRibbon::BuildTest(wxRibbonPage* page)
     auto* zoomRow = new wxBoxSizer(wxHORIZONTAL);
     zoomRow->Add(AddButtonBar(tracking, {{ID_BT_RIBB_ZOOM_OUT, -1, -1, 12, true}}, IMG_SMALL), 0,
                  wxALIGN_CENTER_VERTICAL);
-    m_pZoomCombo = AddCombo(tracking, ID_CB_RIBB_ZOOM, 70, true);
+    m_pZoomCombo = AddCombo(tracking, ID_CB_RIBB_ZOOM, 100, true);
     m_pZoomCombo->Append(Text(IDS_ZOOM_FIT), reinterpret_cast<void*>(0));
     FillZoomCombo(*m_pZoomCombo);
     m_pZoomCombo->SetSelection(0);

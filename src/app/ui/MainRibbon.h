@@ -126,10 +126,6 @@ public:
     // Whether the results page shows its heat map (its panel 4 is then named differently).
     void SetResultsHeatmap(bool bHeatmap) { m_bResultsHeatmap = bHeatmap; }
 
-    // The small placeholder pictures of the ribbon, by image list and index; public for the
-    // frame's own buttons. large: 32 x 32, else 16 x 16.
-    static wxBitmap GetRibbonBitmap(int imageList, int index, bool bLarge);
-
 private:
     struct tElement;
     using E = std::vector<tElement>;
