@@ -12,3 +12,12 @@ namespace testlib
 bool WriteWorkbookWithPython(const std::filesystem::path& path, const std::string& script);
 
 } // namespace testlib
+
+namespace testlib
+{
+
+// Runs a script with the system's Python on an existing file (the variable `path`) and returns what
+// it printed; empty when the script failed.
+std::string RunPythonOnFile(const std::filesystem::path& path, const std::string& script);
+
+} // namespace testlib

@@ -11,6 +11,7 @@
 #include "detect/ParamsDetection.h"
 #include "detect/TestTrack.h"
 #include "experiment/InfosTest.h"
+#include "platform/ExportSheet.h"
 #include "protocol/Protocol.h"
 #include "protocol/RecBehavior.h"
 #include "zones/AdjustArena.h"
@@ -21,16 +22,6 @@
 #include <functional>
 
 struct tAnimalSize;
-
-// The cells an export header writes into a workbook sheet; the workbook layer implements it.
-class CExportSheet
-{
-public:
-    virtual ~CExportSheet() = default;
-    // Plain cells, without a cell format.
-    virtual void WriteText(int row, int column, const wxString& text) = 0;
-    virtual void WriteNumber(int row, int column, double value) = 0;
-};
 
 // A saved copy of an analysis, taken before the detection settings are edited or an analysis runs.
 struct tAnalysisBackup

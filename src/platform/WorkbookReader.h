@@ -38,6 +38,8 @@ public:
     bool Number(int row, int col, double& value) const;
     void Set(int row, int col, WorkbookCell cell);
     bool IsEmpty() const { return m_cells.empty(); }
+    // By (row, column), row by row.
+    const std::map<std::pair<int, int>, WorkbookCell>& Cells() const { return m_cells; }
 
 private:
     std::map<std::pair<int, int>, WorkbookCell> m_cells;
