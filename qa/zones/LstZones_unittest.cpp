@@ -6,6 +6,7 @@
 #include "platform/AppMessage.h"
 #include "testlib/TempDir.h"
 #include "testlib/WxPrint.h"
+#include "zones/DrawPoly.h"
 #include "zones/DrawShape.h"
 #include "zones/ZoneCanvas.h" // the canvases, as the zones see them
 
@@ -616,6 +617,38 @@ TEST(ZoneHistory, UndoRedoAndPushingAfterAnUndo)
 
     h.m_bEnabled = false;
     EXPECT_FALSE(f.PushAt(140));
+}
+
+TEST(LstZones, ARectangleBecomesThePolygonOfItsCornersInItsPlace)
+{
+    LayerFixture f;
+    CDrawObj* zone = f.layer.FindObjectById(3);
+    // Stored upside down: the corners come from the normalised rectangle.
+    zone->m_Position = {400, 200, 300, 100};
+    zone->m_LogPen.LineColor = 0x123456;
+    f.layer.m_bModified = false;
+    ASSERT_TRUE(f.layer.ConvertRectToPolygon(zone));
+    ASSERT_EQ(f.layer.GetZone(2), zone);
+    ASSERT_TRUE(zone->IsPolygon());
+    const auto* poly = static_cast<const CDrawPoly*>(zone);
+    EXPECT_EQ(poly->GetVertices(), (std::vector<CPoint>{{300, 100}, {401, 100}, {401, 201}, {300, 201}}));
+    EXPECT_EQ(zone->GetId(), 3);
+    EXPECT_EQ(zone->GetDisplayName(), "Z3");
+    EXPECT_EQ(zone->m_LogPen.LineColor, 0x123456u);
+    EXPECT_EQ(zone->m_pOwner, &f.layer);
+    EXPECT_EQ(zone->m_Position, (CRect{300, 100, 401, 201}));
+    EXPECT_EQ(f.layer.GetZoneCount(), 4);
+    EXPECT_TRUE(f.layer.m_bModified);
+
+    // Not a plain rectangle of the list: nothing changes.
+    CDrawObj* ruler = f.layer.FindRulerObject();
+    EXPECT_FALSE(f.layer.ConvertRectToPolygon(ruler));
+    EXPECT_EQ(ruler, f.layer.FindRulerObject());
+    EXPECT_FALSE(f.layer.ConvertRectToPolygon(zone));
+    CDrawRect outside({0, 0, 10, 10});
+    CDrawObj* stranger = &outside;
+    EXPECT_FALSE(f.layer.ConvertRectToPolygon(stranger));
+    EXPECT_EQ(stranger, &outside);
 }
 
 } // namespace

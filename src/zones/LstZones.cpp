@@ -6,6 +6,7 @@
 #include "db/StoredPath.h"
 #include "platform/AppMessage.h"
 #include "zones/DrawBoolean.h"
+#include "zones/DrawPoly.h"
 #include "zones/DrawRect.h"
 #include "zones/DrawShape.h"
 
@@ -372,6 +373,29 @@ wxString CLstZones::GetZoneName(int id) const
         return LangString(IDS_ARENA);
     const CDrawObj* zone = FindObjectById(id);
     return zone ? zone->GetDisplayName() : wxString();
+}
+
+bool CLstZones::ConvertRectToPolygon(CDrawObj*& zone)
+{
+    const auto it =
+        std::find_if(m_Zones.begin(), m_Zones.end(),
+                     [zone](const std::unique_ptr<CDrawObj>& held) { return held.get() == zone; });
+    if (it == m_Zones.end() || dynamic_cast<const CDrawRect*>(zone) == nullptr ||
+        zone->GetTypeRect() != kZoneRectangle)
+        return false;
+    const CRect r = zone->m_Position.Normalized();
+    auto poly = std::make_unique<CDrawPoly>(r);
+    poly->CDrawObj::CopyFrom(*zone);
+    // The rectangle includes its right and bottom edges; the polygon's corners lie outside them.
+    poly->m_Points = {
+        {r.left, r.top}, {r.right + 1, r.top}, {r.right + 1, r.bottom + 1}, {r.left, r.bottom + 1}};
+    poly->RecalcBounds(nullptr);
+    poly->InvalidateRegion();
+    poly->m_pOwner = this;
+    zone = poly.get();
+    *it = std::move(poly);
+    m_bModified = true;
+    return true;
 }
 
 void CLstZones::GetZonesFromIdList(std::vector<CDrawObj*>& out, const wxString& idList, bool negatedIds,

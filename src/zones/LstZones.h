@@ -112,6 +112,10 @@ public:
     void GetZonesFromIdList(std::vector<CDrawObj*>& out, const wxString& idList, bool negatedIds,
                             bool withArena, bool withHidden) const;
 
+    // A plain rectangle of the list becomes the polygon of its four corners, with the same id and
+    // place in the list; zone then names the polygon. False for anything else (zone unchanged).
+    bool ConvertRectToPolygon(CDrawObj*& zone);
+
     void SetRuler(int length, int unit);
     // Millimetres per pixel; 0 without a ruler or a length.
     double GetRulerScale() const;

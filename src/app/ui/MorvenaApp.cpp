@@ -25,6 +25,7 @@
 #include "platform/ui/WxUiServices.h"
 #include "results/Recalculate.h"
 #include "results/ReportData.h"
+#include "zones/DrawTools.h"
 
 #include "LangIds.h"
 
@@ -184,6 +185,8 @@ bool CMorvenaApp::OnInit()
     m_Settings.LoadUnitTexts(m_LangDb);
     LoadCommonTexts();
     LoadRecentFiles();
+    // Before any picture exists.
+    RegisterStandardDrawTools();
 
     CMainFrame* frame = CreateMainFrame();
     if (!frame)

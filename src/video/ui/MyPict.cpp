@@ -3,6 +3,7 @@
 #include "experiment/Experiment.h"
 #include "zones/DrawRect.h"
 #include "zones/DrawShape.h"
+#include "zones/DrawTools.h"
 
 #include <opencv2/imgproc.hpp>
 #include <wx/ctrlsub.h>
@@ -100,6 +101,8 @@ CMyPict::CMyPict(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSi
 
 CMyPict::~CMyPict()
 {
+    // A polygon being drawn on this picture must not outlive it in the tool.
+    DrawToolsForgetPicture(this);
     if (HasCapture())
         ReleaseMouse();
     FreeTrackArrays();
