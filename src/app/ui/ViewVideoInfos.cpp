@@ -5,6 +5,7 @@
 #include "core/AppMessages.h"
 #include "core/HtmlEscape.h"
 #include "experiment/Experiment.h"
+#include "experiment/VideoUses.h"
 #include "platform/UiServices.h"
 #include "video/VideoEngine.h"
 
@@ -163,19 +164,7 @@ void CViewVideoInfos::BuildVideoInfosHtml()
         c.video = &e->m_CurrentVideo;
         c.protocol = e->FindProtocol(e->m_CurrentVideo.m_IdProtocol);
         c.showLabels = e->m_DisplayOptions.m_bShowLabels != 0;
-        c.tests = [e](int id) -> std::optional<tVideoTestInfo>
-        {
-            const CInfosTest* test = e->FindTest(id);
-            if (!test)
-                return std::nullopt;
-            tVideoTestInfo info;
-            info.m_Title = test->GetTitle(*e, false);
-            info.m_IdProtocol = test->m_IdProtocol;
-            if (const CProtocol* p = e->FindProtocol(test->m_IdProtocol))
-                info.m_ProtocolName = p->m_Name;
-            info.m_Status = test->GetStatus(*e, true);
-            return info;
-        };
+        c.tests = MakeVideoTestLookup(*e);
     }
     c.engine = m_engineOfPage ? m_engineOfPage() : nullptr;
     c.appRecording = m_isRecording && m_isRecording();
@@ -239,13 +228,8 @@ void CViewVideoInfos::OnLink(int code)
             break;
         case kLinkAssign:
         {
-            std::vector<tVideoProtocol> protocols;
-            for (const auto& p : m_pExperiment->m_Protocols)
-                protocols.push_back({p->m_Id, p->m_Zones.GetWidth(), p->m_Zones.GetHeight(),
-                                     p->m_AllowDifferentSizes,
-                                     static_cast<int>(p->m_Zones.m_SecondaryArenas.size())});
             int count = 0;
-            m_pExperiment->m_CurrentVideo.GetFreeArenasText(protocols, count);
+            m_pExperiment->m_CurrentVideo.GetFreeArenasText(GetVideoProtocols(*m_pExperiment), count);
             // The test-selection panel is not available yet: only the refusal is told.
             if (count <= 0)
                 platform::Ui().MessageBox(LangString(IDS_NO_FREE_ARENA), LangString(IDS_PRODUCT_NAME),

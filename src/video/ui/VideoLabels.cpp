@@ -2,6 +2,7 @@
 
 #include "core/AppCore.h"
 #include "experiment/Experiment.h"
+#include "experiment/VideoUses.h"
 #include "platform/Canvas.h"
 #include "video/ui/MyPict.h"
 #include "zones/ArenaRects.h"
@@ -184,16 +185,7 @@ void CVideoLabels::OnLabelsHover(CMyPict& picture, cv::Point point)
         m_strTip.clear();
         return;
     }
-    const VideoTestLookup lookup = [e](int id) -> std::optional<tVideoTestInfo>
-    {
-        const CInfosTest* test = e->FindTest(id);
-        if (!test)
-            return std::nullopt;
-        tVideoTestInfo info;
-        info.m_Title = test->GetTitle(*e, false);
-        return info;
-    };
-    wxString titles = e->m_CurrentVideo.GetTestTitles(protocolId, arena, lookup);
+    wxString titles = e->m_CurrentVideo.GetTestTitles(protocolId, arena, MakeVideoTestLookup(*e));
     if (titles.empty())
         titles = " ";
     const wxString tip =
