@@ -582,6 +582,40 @@ TEST_F(SQLiteBusyTest, BeginGivesUpWhileAnotherConnectionHoldsTheLock)
     EXPECT_TRUE(db.CommitTransaction());
 }
 
+TEST_F(SQLiteBusyTest, CommitWaitsForAReaderToLetGo)
+{
+    SQLite::Database writer;
+    ASSERT_EQ(SQLITE_OK, writer.Open(m_path));
+    ASSERT_TRUE(writer.BeginTransaction());
+    ASSERT_EQ(SQLITE_OK, writer.Execute("insert into T values(1)"));
+
+    // A reader inside a transaction holds its shared lock until it ends.
+    std::promise<void> reading;
+    std::thread reader(
+        [&]
+        {
+            SQLite::Database db;
+            const bool ok =
+                db.Open(m_path) == SQLITE_OK && db.BeginTransaction(SQLite::TransactionKind::Deferred);
+            SQLite::TablePtr t = db.Query("select count(*) from T");
+            (void)t.MoveFirst();
+            reading.set_value();
+            if (!ok)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            db.CommitTransaction();
+        });
+    reading.get_future().wait();
+    const bool committed = writer.CommitTransaction();
+    reader.join();
+    EXPECT_TRUE(committed) << writer.m_nLastError;
+    SQLite::Database check;
+    ASSERT_EQ(SQLITE_OK, check.Open(m_path));
+    SQLite::TablePtr t = check.Query("select count(*) from T");
+    ASSERT_TRUE(t.MoveFirst());
+    EXPECT_EQ(1, t->GetFirstInt());
+}
+
 TEST_F(SQLiteBusyTest, BeginWaitsForAShortLock)
 {
     std::promise<void> locked;

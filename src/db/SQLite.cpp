@@ -595,7 +595,14 @@ bool Database::CommitTransaction()
         m_nLastError = SQLITE_ERROR;
         return false;
     }
+    // A reader taking its shared lock for a moment makes the commit busy; the transaction stays
+    // open then, and the commit may be tried again.
     m_nLastError = ExecuteFixed("COMMIT TRANSACTION");
+    for (int retry = 0; retry < 10 && m_nLastError == SQLITE_BUSY; ++retry)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        m_nLastError = ExecuteFixed("COMMIT TRANSACTION");
+    }
     return m_nLastError == SQLITE_OK;
 }
 
