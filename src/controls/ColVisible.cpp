@@ -236,6 +236,19 @@ wxString ColumnArrayToText(const CColumnArray& columns)
     return text;
 }
 
+void AddMissingFieldColumns(CColumnArray& columns, const CFieldArray& fields)
+{
+    for (const auto& field : fields)
+        if (!FindColumnInArray(columns, field->m_Id + 100))
+        {
+            auto column = std::make_unique<tColVisible>();
+            column->m_nId = field->m_Id + 100;
+            column->m_nWidth = 100;
+            column->m_nAlign = field->m_Type == kFieldChoice || field->m_Type == kFieldZoneChoice ? 2 : 1;
+            columns.push_back(std::move(column));
+        }
+}
+
 void CopyColumnArray(CColumnArray& to, const CColumnArray& from)
 {
     to.clear();

@@ -99,6 +99,8 @@ void ColumnArrayAddRecord(CColumnArray& columns, const wxString& record, const C
 // frame-by-frame list's default.
 void ColumnArrayFromText(const wxString& layout, CColumnArray& columns, const CFieldArray* fields);
 wxString ColumnArrayToText(const CColumnArray& columns);
+// A shown column for every user field that has none yet, at the end (choices centred).
+void AddMissingFieldColumns(CColumnArray& columns, const CFieldArray& fields);
 void CopyColumnArray(CColumnArray& to, const CColumnArray& from);
 tColVisible* FindColumnInArray(const CColumnArray& columns, int id);
 // A header drag: the displayed column at from goes before (or after) the one at to, in the

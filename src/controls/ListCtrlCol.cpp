@@ -1,8 +1,11 @@
 #include "controls/ListCtrlCol.h"
 
 #include "controls/BigHeaderCtrl.h"
+#include "controls/html/HtmlResources.h"
 #include "platform/AppMessage.h"
+#include "platform/ui/ImageConvert.h"
 
+#include <wx/dcmemory.h>
 #include <wx/imaglist.h>
 #include <wx/settings.h>
 
@@ -63,6 +66,34 @@ bool CListCtrlCol::SwapItems(int a, int b)
     Thaw();
     Refresh();
     return true;
+}
+
+wxImageList* CListCtrlCol::CreateChoiceImages()
+{
+    auto* images = new wxImageList(16, 16, true, 4);
+    const wxBitmap strip = platform::MatToBitmap(CResourceFolder::Default().LoadBitmap(405));
+    for (int i = 0; i < 2; ++i)
+    {
+        if (strip.IsOk() && strip.GetWidth() >= 32)
+            images->Add(strip.GetSubBitmap(wxRect(i * 16, 0, 16, 16)));
+        else
+            images->Add(wxBitmap(16, 16));
+    }
+    // The alignment marks: a hollow ring, and a filled dot for the chosen side.
+    for (const bool on : {false, true})
+    {
+        wxBitmap bitmap(16, 16);
+        {
+            wxMemoryDC dc(bitmap);
+            dc.SetBackground(wxBrush(wxColour(255, 255, 0)));
+            dc.Clear();
+            dc.SetPen(wxPen(wxColour(120, 130, 150), 1));
+            dc.SetBrush(on ? wxBrush(wxColour(40, 110, 200)) : *wxWHITE_BRUSH);
+            dc.DrawCircle(8, 8, on ? 6 : 5);
+        }
+        images->Add(bitmap, wxColour(255, 255, 0));
+    }
+    return images;
 }
 
 int CListCtrlCol::MarkAt(const wxRect& cell, int x)

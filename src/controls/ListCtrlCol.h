@@ -21,6 +21,10 @@ public:
     bool MoveItem(int from, int to, bool before);
     bool SwapItems(int a, int b);
 
+    // The four pictures the list draws (boxes of the grid's strip, marks drawn here); the
+    // caller owns the list.
+    static wxImageList* CreateChoiceImages();
+
     // Where the marks of a cell are, and which one a point hits: -1 for none.
     static int MarkAt(const wxRect& cell, int x);
 

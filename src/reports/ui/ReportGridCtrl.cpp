@@ -99,15 +99,7 @@ void CReportGridCtrl::LoadColumnLayout(const wxString& layout)
                 ColumnArrayAddRecord(m_Columns, record, &m_Model.m_Experiment.m_Fields);
         }
     if (!m_Model.m_bResultsMode)
-        for (const auto& field : m_Model.m_Experiment.m_Fields)
-            if (!FindColumnInArray(m_Columns, field->m_Id + 100))
-            {
-                auto column = std::make_unique<tColVisible>();
-                column->m_nId = field->m_Id + 100;
-                column->m_nWidth = 100;
-                column->m_nAlign = field->m_Type == kFieldChoice || field->m_Type == kFieldZoneChoice ? 2 : 1;
-                m_Columns.push_back(std::move(column));
-            }
+        AddMissingFieldColumns(m_Columns, m_Model.m_Experiment.m_Fields);
     RebuildColumns();
 }
 
