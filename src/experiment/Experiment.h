@@ -144,6 +144,9 @@ bool MoveNoReplace(const wxString& from, const wxString& to);
 // One path component, not "." or "..".
 bool IsValidExperimentName(const wxString& name);
 
+// Rows callers reserve for the header block of exports.
+inline constexpr int kExportHeaderRows = 11;
+
 class CExperiment : public CExperimentFileHost, public CInfosTestContext
 {
 public:
@@ -270,6 +273,11 @@ public:
     bool ProtocolNameExists(const wxString& name) const;
     // The title, else the file title.
     wxString GetName() const;
+    // The header block of exports from row on (ten rows; row is left past them), or nothing without
+    // a sheet; the rows callers reserve for it either way.
+    int WriteExportHeaderXls(CExportSheet* sheet, int& row) const;
+    // Its lines, appended.
+    void GetExportHeaderText(wxString& text) const;
     // The animal's id; -1 when it could not be written (it is then not added). fields: its
     // user-field values.
     int AddAnimal(std::unique_ptr<CAnimal> animal, const CFieldContentArray& fields, bool notify);
