@@ -61,6 +61,18 @@ draw "$out_b/357.png" 20 -fill '#f5c518' -stroke '#9b7a12' -draw 'polygon 40,6 7
     -fill '#303030' -stroke none -draw 'rectangle 36,26 44,52' -draw 'circle 40,62 40,57'
 draw "$out_b/550.png" 20 -fill '#3b7dd8' -stroke '#22549b' -draw 'circle 40,40 40,6' \
     -fill white -stroke none -draw 'rectangle 35,34 45,64' -draw 'circle 40,22 40,16'
+# The results page: refresh, recompute, the refresh message and the unavailable report.
+draw "$out_b/314.png" 24 -fill none -stroke '#2e9e44' -strokewidth 9 -draw 'arc 12,12 68,68 300,210' \
+    -fill '#2e9e44' -stroke none -draw 'polygon 50,6 72,20 50,34'
+draw "$out_b/596.png" 24 -fill '#e8e8e8' -stroke '#606060' -draw 'roundrectangle 14,4 66,76 6,6' \
+    -fill '#cfdcef' -stroke '#4a6fa5' -strokewidth 3 -draw 'rectangle 22,12 58,28' \
+    -fill '#606060' -stroke none -draw 'rectangle 22,36 32,46' -draw 'rectangle 36,36 46,46' \
+    -draw 'rectangle 50,36 58,46' -draw 'rectangle 22,52 32,62' -draw 'rectangle 36,52 46,62' \
+    -fill '#d23c3c' -draw 'rectangle 50,52 58,68'
+draw "$out_b/532.png" 40 -fill '#3b7dd8' -stroke '#22549b' -draw 'circle 40,40 40,6' \
+    -fill white -stroke none -draw 'rectangle 35,34 45,64' -draw 'circle 40,22 40,16'
+draw "$out_b/386.png" 40 -fill '#f5c518' -stroke '#9b7a12' -draw 'polygon 40,6 76,72 4,72' \
+    -fill '#303030' -stroke none -draw 'rectangle 36,26 44,52' -draw 'circle 40,62 40,57'
 draw "$out_b/663.png" 12 -fill '#3b7dd8' -stroke '#22549b' -draw 'circle 40,40 40,18'
 draw "$out_b/672.png" 20 -fill '#f3c43a' -stroke '#9b7a12' -draw 'polygon 6,34 34,6 74,6 74,46 46,74' \
     -fill white -draw 'circle 58,22 58,15'

@@ -158,12 +158,21 @@ TEST_F(RibbonTest, TextsComeFromTheLanguageAndFollowItsChange)
     }
 }
 
-TEST_F(RibbonTest, ResultsPanelNameFollowsTheHeatMapDisplay)
+TEST_F(RibbonTest, ResultsPanelsFollowTheHeatMapDisplay)
 {
     EXPECT_EQ(Ribbon().GetPanel(CMainRibbon::CAT_RESULTS, 4)->GetLabel(), "Charts");
+    EXPECT_EQ(Ribbon().GetPanelCount(CMainRibbon::CAT_RESULTS), 7);
     Ribbon().SetResultsHeatmap(true);
     SwitchLanguage(1036);
-    EXPECT_EQ(Ribbon().GetPanel(CMainRibbon::CAT_RESULTS, 4)->GetLabel(), "Carte de chaleur");
+    // The spreadsheet panel goes; the pictures' panel takes the charts' place.
+    EXPECT_EQ(Ribbon().GetPanelCount(CMainRibbon::CAT_RESULTS), 6);
+    EXPECT_EQ(Ribbon().GetPanel(CMainRibbon::CAT_RESULTS, 3)->GetLabel(), "Carte de chaleur");
+    EXPECT_EQ(Ribbon().GetPanelCommands(CMainRibbon::CAT_RESULTS, 3),
+              (std::vector<int>{ID_BT_RIBB_REPORTS_SAVE_HEATMAP, ID_BT_RIBB_REPORTS_GROUP_BY}));
+    Ribbon().SetResultsHeatmap(false);
+    SwitchLanguage(1033);
+    EXPECT_EQ(Ribbon().GetPanelCount(CMainRibbon::CAT_RESULTS), 7);
+    EXPECT_FALSE(Ribbon().HasElement(ID_BT_RIBB_REPORTS_SAVE_HEATMAP, CMainRibbon::CAT_RESULTS));
 }
 
 TEST_F(RibbonTest, ResultsCombosKeepTheirItemsOverALanguageChange)

@@ -7,6 +7,7 @@
 #include "core/AppCore.h"
 #include "core/AppMessages.h"
 #include "platform/AppMessage.h"
+#include "results/ui/ViewResults.h"
 #include "video/VideoEngine.h"
 #include "video/ui/MyPict.h"
 #include "video/ui/PictMenu.h"
@@ -90,6 +91,8 @@ void CChildView::CreatePages()
             video->SetNotifyWindow(m_pFrame);
             window = video;
         }
+        else if (page == PAGE_RESULTS && m_State.m_pExperiment)
+            window = new CViewResults(this, id, *m_State.m_pExperiment);
         else
             window = new CViewDummy(this, id);
         window->SetSize(initial);
@@ -241,6 +244,10 @@ void CChildView::RefreshPage(int page, bool bReopenSource)
         // With the experiment object: the current test's source is opened here for a pending
         // test whose protocol uses a camera, or with bReopenSource when the engine shows another
         // file; then the current-test pane's panels are rebuilt.
+        break;
+    case PAGE_RESULTS:
+        if (auto* results = dynamic_cast<CViewResults*>(m_pPages[page]))
+            results->SyncWithRibbon(false);
         break;
     default:
         // Each page rebuilds its content here (the home page's text, the summary, the lists)

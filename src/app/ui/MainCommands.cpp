@@ -2,6 +2,7 @@
 
 #include "LangIds.h"
 #include "app/ui/MainFrame.h"
+#include "app/ui/ResultsCommands.h"
 #include "core/AppCore.h"
 
 #include <wx/frame.h>
@@ -19,7 +20,12 @@ constexpr const char* kVideo = "the video page and the video engine";
 constexpr const char* kAnimals = "the animals page";
 constexpr const char* kTests = "the tests list page";
 constexpr const char* kTest = "the current-test page and pane";
-constexpr const char* kResults = "the results page";
+constexpr const char* kProtocolEditor = "the protocol editor";
+constexpr const char* kReportDialog = "the report dialog";
+constexpr const char* kFiltersDialog = "the filters dialog";
+constexpr const char* kFavoriteDialog = "the favourite dialog";
+constexpr const char* kResultsExport = "the results export";
+constexpr const char* kHeatmapView = "the heat-map report view";
 constexpr const char* kBatch = "the batch analysis";
 constexpr const char* kFields = "the user-defined fields dialog";
 
@@ -217,38 +223,39 @@ std::vector<tCommandRule> MakeRules()
          [](const S& s) { return s.showPaneTestInfo; }},
 
         // Results.
-        {CMD(ID_CB_RIBB_REPORTS_PROTOCOL), kResults, [](const S& s) { return s.protocolCount > 0; }, nullptr},
-        {CMD(ID_BT_RIBB_REPORTS_EDIT_PROTOCOL), kResults, nullptr, nullptr},
-        {CMD(ID_CB_RIBB_REPORTS_REPORT), kResults, [](const S& s) { return s.reportComboUsable; }, nullptr},
-        {CMD(ID_BT_RIBB_REPORTS_NEW_REPORT), kResults, resultsProtocol, nullptr},
-        {CMD(ID_BT_RIBB_REPORTS_COPY_REPORT), kResults, resultsReport, nullptr},
-        {CMD(ID_BT_RIBB_REPORTS_EDIT_REPORT), kResults, resultsReport, nullptr},
-        {CMD(ID_BT_RIBB_REPORTS_DELETE_REPORT), kResults, resultsReport, nullptr},
-        {CMD(ID_CB_RIBB_REPORTS_FILTER), kResults, [](const S& s) { return s.filterComboUsable; }, nullptr},
-        {CMD(ID_BT_RIBB_REPORTS_NEW_FILTER), kResults, resultsProtocol, nullptr},
-        {CMD(ID_BT_RIBB_REPORTS_COPY_FILTER), kResults, chosenFilter, nullptr},
-        {CMD(ID_BT_RIBB_REPORTS_EDIT_FILTER), kResults, chosenFilter, nullptr},
-        {CMD(ID_BT_RIBB_REPORTS_DELETE_FILTER), kResults, chosenFilter, nullptr},
-        {CMD(ID_CHK_RIBB_REPORTS_SHOW_GRID), kResults, nullptr,
+        {CMD(ID_CB_RIBB_REPORTS_PROTOCOL), nullptr, [](const S& s) { return s.protocolCount > 0; }, nullptr},
+        {CMD(ID_BT_RIBB_REPORTS_EDIT_PROTOCOL), kProtocolEditor, nullptr, nullptr},
+        {CMD(ID_CB_RIBB_REPORTS_REPORT), nullptr, [](const S& s) { return s.reportComboUsable; }, nullptr},
+        {CMD(ID_BT_RIBB_REPORTS_NEW_REPORT), kReportDialog, resultsProtocol, nullptr},
+        {CMD(ID_BT_RIBB_REPORTS_COPY_REPORT), kReportDialog, resultsReport, nullptr},
+        {CMD(ID_BT_RIBB_REPORTS_EDIT_REPORT), kReportDialog, resultsReport, nullptr},
+        {CMD(ID_BT_RIBB_REPORTS_DELETE_REPORT), nullptr, resultsReport, nullptr},
+        {CMD(ID_CB_RIBB_REPORTS_FILTER), nullptr, [](const S& s) { return s.filterComboUsable; }, nullptr},
+        {CMD(ID_BT_RIBB_REPORTS_NEW_FILTER), kFiltersDialog, resultsProtocol, nullptr},
+        {CMD(ID_BT_RIBB_REPORTS_COPY_FILTER), kFiltersDialog, chosenFilter, nullptr},
+        {CMD(ID_BT_RIBB_REPORTS_EDIT_FILTER), kFiltersDialog, chosenFilter, nullptr},
+        {CMD(ID_BT_RIBB_REPORTS_DELETE_FILTER), nullptr, chosenFilter, nullptr},
+        {CMD(ID_CHK_RIBB_REPORTS_SHOW_GRID), nullptr, nullptr,
          [](const S& s) { return s.resultsMode == 0 || s.resultsMode == 1; }},
-        {CMD(ID_CHK_RIBB_REPORTS_SHOW_CHART), kResults,
+        {CMD(ID_CHK_RIBB_REPORTS_SHOW_CHART), nullptr,
          [](const S& s)
          { return !(s.reportResultType == 13 || (s.reportResultType >= 26 && s.reportResultType <= 28)); },
          chartModes},
-        {CMD(ID_BT_RIBB_REPORTS_EXPORT_GRID), kResults, [](const S& s) { return s.canShowChart; }, nullptr},
-        {CMD(ID_BT_RIBB_REPORTS_EXPAND), kResults, groupModes, nullptr},
-        {CMD(ID_BT_RIBB_REPORTS_COLLAPSE_ALL), kResults, groupModes, nullptr},
-        {CMD(ID_BT_RIBB_REPORTS_COLLAPSE_TESTS), kResults, groupModes, nullptr},
-        {CMD(ID_BT_RIBB_REPORTS_GROUP_BY), kResults, groupModes, nullptr},
-        {CMD(ID_BT_RIBB_REPORTS_SAVE_CHART), kResults, chartModes, nullptr},
-        {CMD(ID_CHK_RIBB_REPORTS_CHART_CURVES), kResults, chartModes, ChartType(0)},
-        {CMD(ID_CHK_RIBB_REPORTS_CHART_BARS), kResults, chartModes, ChartType(1)},
-        {CMD(ID_CHK_RIBB_REPORTS_CHART_STACKED), kResults, chartModes, ChartType(2)},
-        {CMD(ID_BT_RIBB_REPORTS_SAVE_HEATMAP), kResults, [](const S& s) { return s.resultsMode == 3; },
+        {CMD(ID_BT_RIBB_REPORTS_EXPORT_GRID), kResultsExport, [](const S& s) { return s.canExportResults; },
          nullptr},
-        {CMD(ID_GAL_RIBB_FAVORITES), kResults, favourites, nullptr},
-        {CMD(ID_BT_RIBB_REPORTS_NEW_FAVORITE), kResults, nullptr, nullptr},
-        {CMD(ID_BT_RIBB_REPORTS_EDIT_FAVORITE), kResults, favourites, nullptr},
+        {CMD(ID_BT_RIBB_REPORTS_EXPAND), nullptr, groupModes, nullptr},
+        {CMD(ID_BT_RIBB_REPORTS_COLLAPSE_ALL), nullptr, groupModes, nullptr},
+        {CMD(ID_BT_RIBB_REPORTS_COLLAPSE_TESTS), nullptr, groupModes, nullptr},
+        {CMD(ID_BT_RIBB_REPORTS_GROUP_BY), nullptr, groupModes, nullptr},
+        {CMD(ID_BT_RIBB_REPORTS_SAVE_CHART), nullptr, chartModes, nullptr},
+        {CMD(ID_CHK_RIBB_REPORTS_CHART_CURVES), nullptr, chartModes, ChartType(0)},
+        {CMD(ID_CHK_RIBB_REPORTS_CHART_BARS), nullptr, chartModes, ChartType(1)},
+        {CMD(ID_CHK_RIBB_REPORTS_CHART_STACKED), nullptr, chartModes, ChartType(2)},
+        {CMD(ID_BT_RIBB_REPORTS_SAVE_HEATMAP), kHeatmapView, [](const S& s) { return s.resultsMode == 3; },
+         nullptr},
+        {CMD(ID_GAL_RIBB_FAVORITES), nullptr, favourites, nullptr},
+        {CMD(ID_BT_RIBB_REPORTS_NEW_FAVORITE), kFavoriteDialog, nullptr, nullptr},
+        {CMD(ID_BT_RIBB_REPORTS_EDIT_FAVORITE), kFavoriteDialog, favourites, nullptr},
     };
 }
 
@@ -366,6 +373,7 @@ std::unique_ptr<CMainCommands> BindMainCommands(CMainFrame& frame)
         s.displayPaneShown = f->IsPaneVisible(f->GetDisplayPane());
         s.showPaneTestInfo = AppCore().m_Settings.ShowPaneTestInfo;
         s.showPaneDisplayTest = AppCore().m_Settings.ShowPaneDisplayTest;
+        FillResultsCommandState(*f, s);
         return s;
     };
     return std::make_unique<CMainCommands>(frame, state);

@@ -77,6 +77,7 @@ struct tCommandState
     int chosenFilterId = -1;
     int chartType = 0;
     bool canShowChart = false;
+    bool canExportResults = false;
 
     bool Busy() const { return analysing || recording || editing; }
 };

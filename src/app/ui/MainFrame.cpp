@@ -1,5 +1,7 @@
 #include "app/ui/MainFrame.h"
+#include "app/ui/ResultsCommands.h"
 #include "app/ui/ViewHome.h"
+#include "results/ui/ViewResults.h"
 
 #include "app/ui/AnalysisEnd.h"
 #include "app/ui/ChildView.h"
@@ -341,6 +343,7 @@ bool CMainFrame::Create()
     }
     m_pCommands = BindMainCommands(*this);
     BindPaneCommands();
+    InstallResultsPage(*this);
     m_pShortcutFilter = std::make_unique<CShortcutFilter>(*this);
     // On the child view, not the frame: the panes' edits keep Delete and Control+V.
     const wxAcceleratorEntry accelerators[] = {
@@ -640,6 +643,8 @@ void CMainFrame::ApplyLanguage(bool bTextsOnly)
     }
     if (m_pWorkspace)
         m_pWorkspace->RetranslateGroups();
+    if (CViewResults* results = GetResultsPage(*this))
+        results->ApplyLanguage();
     if (m_pDockHost)
         m_PaneManager.Update();
     Layout();

@@ -568,21 +568,30 @@ void CMainRibbon::BuildResults(wxRibbonPage* page)
                 {ID_BT_RIBB_REPORTS_DELETE_FILTER, IDS_DELETE, -1, 2, true},
                 {ID_BT_RIBB_REPORTS_EDIT_FILTER, IDS_EDIT, -1, 1, true},
                 {ID_BT_RIBB_REPORTS_COPY_FILTER, IDS_COPY, -1, 21, true}});
-    AddButtonBar(AddPanel(page, IDS_SPREADSHEET, IMG_SMALL),
-                 {{ID_CHK_RIBB_REPORTS_SHOW_GRID, IDS_SHOW, -1, 7, false, true},
-                  {ID_BT_RIBB_REPORTS_EXPORT_GRID, IDS_EXPORT, -1, 9},
-                  {ID_BT_RIBB_REPORTS_EXPAND, IDS_EXPAND_ALL, -1, -1, true},
-                  {ID_BT_RIBB_REPORTS_COLLAPSE_ALL, IDS_COLLAPSE_ALL, -1, -1, true},
-                  {ID_BT_RIBB_REPORTS_COLLAPSE_TESTS, IDS_COLLAPSE_TESTS, -1, -1, true},
-                  {ID_BT_RIBB_REPORTS_GROUP_BY, IDS_GROUP_BY, -1, 6}},
-                 IMG_REPORT_LARGE);
-    AddButtonBar(AddPanel(page, m_bResultsHeatmap ? IDS_HEAT_MAP : IDS_CHARTS, IMG_SMALL),
-                 {{ID_CHK_RIBB_REPORTS_SHOW_CHART, IDS_SHOW, -1, 8, false, true},
-                  {ID_BT_RIBB_REPORTS_SAVE_CHART, IDS_SAVE_AS_BITMAP, -1, 10},
-                  {ID_CHK_RIBB_REPORTS_CHART_CURVES, IDS_CHART_CURVES, -1, 9, true, true},
-                  {ID_CHK_RIBB_REPORTS_CHART_BARS, IDS_CHART_BARS, -1, 10, true, true},
-                  {ID_CHK_RIBB_REPORTS_CHART_STACKED, IDS_CHART_STACKED, -1, 11, true, true}},
-                 IMG_REPORT_LARGE);
+    // Pictures have no spreadsheet nor chart: one panel saves them and regroups them.
+    if (m_bResultsHeatmap)
+        AddButtonBar(AddPanel(page, IDS_HEAT_MAP, IMG_SMALL),
+                     {{ID_BT_RIBB_REPORTS_SAVE_HEATMAP, IDS_SAVE_HEAT_MAP, -1, 12},
+                      {ID_BT_RIBB_REPORTS_GROUP_BY, IDS_GROUP_BY, -1, 6}},
+                     IMG_REPORT_LARGE);
+    else
+    {
+        AddButtonBar(AddPanel(page, IDS_SPREADSHEET, IMG_SMALL),
+                     {{ID_CHK_RIBB_REPORTS_SHOW_GRID, IDS_SHOW, -1, 7, false, true},
+                      {ID_BT_RIBB_REPORTS_EXPORT_GRID, IDS_EXPORT, -1, 9},
+                      {ID_BT_RIBB_REPORTS_EXPAND, IDS_EXPAND_ALL, -1, -1, true},
+                      {ID_BT_RIBB_REPORTS_COLLAPSE_ALL, IDS_COLLAPSE_ALL, -1, -1, true},
+                      {ID_BT_RIBB_REPORTS_COLLAPSE_TESTS, IDS_COLLAPSE_TESTS, -1, -1, true},
+                      {ID_BT_RIBB_REPORTS_GROUP_BY, IDS_GROUP_BY, -1, 6}},
+                     IMG_REPORT_LARGE);
+        AddButtonBar(AddPanel(page, IDS_CHARTS, IMG_SMALL),
+                     {{ID_CHK_RIBB_REPORTS_SHOW_CHART, IDS_SHOW, -1, 8, false, true},
+                      {ID_BT_RIBB_REPORTS_SAVE_CHART, IDS_SAVE_AS_BITMAP, -1, 10},
+                      {ID_CHK_RIBB_REPORTS_CHART_CURVES, IDS_CHART_CURVES, -1, 9, true, true},
+                      {ID_CHK_RIBB_REPORTS_CHART_BARS, IDS_CHART_BARS, -1, 10, true, true},
+                      {ID_CHK_RIBB_REPORTS_CHART_STACKED, IDS_CHART_STACKED, -1, 11, true, true}},
+                     IMG_REPORT_LARGE);
+    }
     wxRibbonPanel* favourites = AddPanel(page, IDS_FAVOURITES, IMG_SMALL);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     m_pFavorites = new wxRibbonGallery(favourites, wxID_ANY);

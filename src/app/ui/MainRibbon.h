@@ -125,6 +125,7 @@ public:
 
     // Whether the results page shows its heat map (its panel 4 is then named differently).
     void SetResultsHeatmap(bool bHeatmap) { m_bResultsHeatmap = bHeatmap; }
+    bool IsResultsHeatmap() const { return m_bResultsHeatmap; }
 
 private:
     struct tElement;

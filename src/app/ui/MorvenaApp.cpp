@@ -1,5 +1,6 @@
 #include "app/ui/MorvenaApp.h"
 #include "app/ui/AppPictHost.h"
+#include "app/ui/ResultsCommands.h"
 #include "video/ui/MyPict.h"
 
 #include "app/RecentFiles.h"
@@ -391,6 +392,8 @@ bool CMorvenaApp::OpenExperimentFile(const wxString& path, bool bNewFile)
     }
     AddRecentFile(path);
     UpdateTitle();
+    if (CMainFrame* frame = GetMainFrame())
+        NotifyResultsExperimentOpened(*frame);
     ShowPageCategory(CChildView::PAGE_EXPERIMENT);
     RefreshHomePage();
     return true;

@@ -1,0 +1,544 @@
+#include "results/ui/ViewResults.h"
+
+#include "LangIds.h"
+#include "controls/MyRibbonBar.h"
+#include "controls/PPHtmlStatic.h"
+#include "controls/SplitterControl.h"
+#include "controls/html/HtmlResources.h"
+#include "core/AppCore.h"
+#include "db/SQLite.h"
+#include "detect/TrackBlob.h"
+#include "experiment/Experiment.h"
+#include "experiment/ZoneRows.h"
+#include "platform/AppMessage.h"
+#include "protocol/ResultProperties.h"
+#include "reports/ui/MyChart.h"
+#include "reports/ui/ReportGridCtrl.h"
+#include "results/ReportData.h"
+#include "results/ResultTypes.h"
+#include "testlib/GuiPump.h"
+#include "testlib/TempExperiment.h"
+#include "testlib/UiRecorder.h"
+#include "testlib/WxPrint.h"
+#include "zones/DrawRect.h"
+
+#include "Screenshot.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/sizer.h>
+
+#include <chrono>
+#include <cstring>
+
+namespace
+{
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr int kSpeed = 1;
+constexpr int kPicture = 2;
+constexpr int kHead = 3;
+constexpr int kMarkup = 4;
+constexpr int kMazeSpeed = 5;
+constexpr int kOddTests = 1;
+constexpr int kHostileFilter = 2;
+
+Bytes NumberBlob(int type, float value)
+{
+    Bytes blob = {0x11, 0x27, 0, 0, static_cast<std::uint8_t>(type), 0, 0, 0, 0, 0, 0, 0};
+    std::memcpy(blob.data() + 8, &value, 4);
+    return blob;
+}
+
+wxString Config(int type)
+{
+    CResultProperties definition;
+    definition.m_Type = type;
+    definition.m_PeriodMode = 0;
+    definition.m_SpeedUnit = 0;
+    return definition.ToText();
+}
+
+void Pump(int ms = 50)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    testlib::PumpUntil([&] { return std::chrono::steady_clock::now() > until; });
+}
+
+// An experiment of two protocols. "Open field" (1, 400 x 400 px at 1 mm a pixel, no head
+// detection) has tests 1 to 3 analysed, walking 100, 200 and 300 mm in one second, and test 4
+// not analysed; "Maze" (2) has test 5. Reports of several types, a filter of the odd tests, a
+// filter whose list is an injection, and two favourites (the second's report is gone).
+class ResultsPage : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        AppCore().m_Language.SetLocation(wxString::FromUTF8(testlib::BinDir().string()), "morvena");
+        AppCore().m_Language.SetInterfaceLanguage(1033);
+        AppCore().m_Settings.LoadUnitTexts(AppCore().m_LangDb);
+        CResourceFolder::SetDefaultFolder(wxString::FromUTF8((testlib::BinDir() / "res").string()));
+        BuildFile();
+        Open();
+    }
+    void TearDown() override
+    {
+        Close();
+        AppCore().m_Language.SetInterfaceLanguage(1033);
+    }
+
+    void BuildFile()
+    {
+        SQLite::Database db;
+        ASSERT_EQ(SQLITE_OK, db.Open(m_file.Path()));
+        db.Execute("insert into Animals(Id, Name) values (1, 'Rex'), (2, 'Ada')");
+        db.Execute("insert into Protocols(Id, Name, Width, Height, RulerLength, RulerUnit) values "
+                   "(1, 'Open field', 400, 400, 100, 1), (2, 'Maze', 400, 400, 100, 1)");
+        for (int protocol : {1, 2})
+        {
+            CDrawRect arena(CRect{0, 0, 400, 400});
+            arena.SetId(protocol * 10);
+            arena.SetName("Arena");
+            arena.SetArena(true);
+            CDrawRect ruler(CRect{0, 0, 100, 0});
+            ruler.SetId(protocol * 10 + 1);
+            ruler.SetTypeRect(kZoneRuler);
+            ruler.SetRuler(true);
+            ASSERT_EQ(SQLITE_OK, InsertZoneRow(db, protocol, arena));
+            ASSERT_EQ(SQLITE_OK, InsertZoneRow(db, protocol, ruler));
+        }
+        for (int id = 1; id <= 5; ++id)
+        {
+            CTestTrack track;
+            for (int i = 0; i <= 10; ++i)
+            {
+                tMyPoint p;
+                p.NumFrame = i;
+                p.MilliSec = i * 100;
+                p.ImgX = 10 + i * 10 * id;
+                p.ImgY = 50;
+                track.AddPoint(p, true);
+            }
+            db.WriteBlob(
+                "insert into Videos (Id, Name, IdProtocol, NbFrames, Duration, Width, Height, ListePoints) "
+                "values (?2, 'v', ?3, 11, 1, 400, 400, ?1)",
+                EncodeFrameTimesBlob(11, 1000), {id, id == 5 ? 2 : 1});
+            db.Execute(
+                "insert into Tests (Id, Title, IdAnimal, IdProtocol, Source, Status, DateAnalyse) values "
+                "(?, ?, ?, ?, ?, 0, ?)",
+                {id, wxString::Format("test %d", id), id % 2 == 0 ? 2 : 1, id == 5 ? 2 : 1, id,
+                 id == 4 ? 0 : 1700000000});
+            db.WriteBlob("insert into TestsPoints (PointsAnalyse, Id) values (?, ?)",
+                         EncodePointsBlob(track, false), {id});
+        }
+        const std::tuple<int, const char*, int, int> reports[] = {
+            {kSpeed, "Speed", kResultAverageSpeed, 1},
+            {kPicture, "Tracks", kResultTrackImage, 1},
+            {kHead, "Head", kResultMinHeadDistance, 1},
+            {kMarkup, "<b>x</b>", kResultAverageSpeed, 1},
+            {kMazeSpeed, "Maze speed", kResultAverageSpeed, 2}};
+        for (const auto& [id, name, type, protocol] : reports)
+            db.Execute("insert into Results (Id, Name, Config, IdProtocol) values (?, ?, ?, ?)",
+                       {id, wxString::FromUTF8(name), Config(type), protocol});
+        db.Execute("update Protocols set DefaultResult=? where Id=1", {kSpeed});
+        db.Execute("insert into Filters (Id, Name, Type, List, Formule, Logic, IdProtocol) values "
+                   "(1, 'Odd', 1, ',1,3,', '', '', 1), (2, 'Hostile', 1, '1) OR 1=1 --', '', '', 1)");
+        db.Execute(
+            "insert into Favorites (Id, Name, IdProtocol, IdReport, IdFilter, GroupBy, OrderTests, SldCurve, "
+            "TypeView) values (1, 'Fast', 1, 1, 1, 'Wks?-1', -1, 40, 0), (2, 'Gone', 1, 99, -1, '', -1, 50, "
+            "0)");
+        ASSERT_EQ(SQLITE_OK, db.m_nLastError) << db.GetErrorMessage();
+    }
+
+    void Open()
+    {
+        m_Exp = std::make_unique<CExperiment>();
+        ASSERT_TRUE(m_Exp->Open(m_file.Path(), false));
+        ASSERT_TRUE(m_Exp->FinishWorkingCopy());
+        m_Frame = new wxFrame(nullptr, wxID_ANY, "results", wxDefaultPosition, wxSize(1000, 640));
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        auto* combos = new wxBoxSizer(wxHORIZONTAL);
+        for (CMyRibbonComboBox** combo : {&m_Protocols, &m_Reports, &m_Filters})
+        {
+            *combo = new CMyRibbonComboBox(m_Frame, wxID_ANY, wxSize(200, -1), wxCB_READONLY);
+            combos->Add(*combo);
+        }
+        sizer->Add(combos);
+        m_Page = new CViewResults(m_Frame, wxID_ANY, *m_Exp);
+        sizer->Add(m_Page, 1, wxEXPAND);
+        m_Frame->SetSizer(sizer);
+        m_Page->m_GetRibbon = [this]
+        {
+            CViewResults::tRibbon ribbon;
+            ribbon.m_pProtocol = m_Protocols;
+            ribbon.m_pReport = m_Reports;
+            ribbon.m_pFilter = m_Filters;
+            return ribbon;
+        };
+        m_Page->m_IsShown = [] { return true; };
+        m_Page->m_AdaptRibbon = [this](bool pictures) { m_RibbonPictures.push_back(pictures); };
+        m_Page->m_RunWorker = [this](const std::function<bool(const tWorkerProgress&)>& work)
+        {
+            ++m_nRuns;
+            tWorkerProgress progress;
+            progress.m_IsCancelled = [this] { return m_bCancel; };
+            return work(progress);
+        };
+        m_Frame->Show();
+        m_Frame->Layout();
+        Pump();
+        m_Page->OnExperimentOpened();
+        m_Page->SyncWithRibbon(false);
+        Pump();
+    }
+
+    void Close()
+    {
+        if (!m_Frame)
+            return;
+        m_Page->SaveResultDisplayState();
+        m_Exp->m_bModified = false;
+        m_Exp->Close(true);
+        m_Frame->Destroy();
+        m_Frame = nullptr;
+        testlib::PumpUntil([] { return !wxTheApp->Pending(); }, std::chrono::milliseconds(200));
+        m_Exp.reset();
+    }
+
+    // What the grid shows of its test rows in its first two columns, in display order; the
+    // tests are grouped by animal (Ada: 2 and 4, Rex: 1, 3 and 5).
+    std::vector<wxString> Rows() const
+    {
+        std::vector<wxString> rows;
+        CReportGridCtrl* grid = m_Page->GetGrid();
+        for (long i = 0; i < grid->GetItemCount(); ++i)
+            if (grid->GetItemText(i, 0).StartsWith("test "))
+                rows.push_back(grid->GetItemText(i, 0) + "=" + grid->GetItemText(i, 1));
+        return rows;
+    }
+
+    int CachedRows(int report)
+    {
+        SQLite::Database db;
+        EXPECT_EQ(SQLITE_OK, db.Open(m_Exp->GetWorkingPath()));
+        SQLite::TablePtr t = db.Query("select count(*) from ReportsData where IdReport=?", {report});
+        return t.MoveFirst() ? t->GetFirstInt() : -1;
+    }
+
+    void Execute(const wxString& sql, SQLite::Params params = {})
+    {
+        SQLite::Database db;
+        ASSERT_EQ(SQLITE_OK, db.Open(m_Exp->GetWorkingPath()));
+        ASSERT_EQ(SQLITE_OK, db.Execute(sql, params)) << db.GetErrorMessage();
+    }
+
+    wxString Column(const wxString& sql)
+    {
+        SQLite::Database db;
+        EXPECT_EQ(SQLITE_OK, db.Open(m_Exp->GetWorkingPath()));
+        SQLite::TablePtr t = db.Query(sql);
+        return t.MoveFirst() ? t->GetCell(0, 0) : wxString("<none>");
+    }
+
+    void SelectReport(int id)
+    {
+        const auto& items = m_Page->GetReportItems().m_Items;
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (items[i].m_Data == id)
+                m_Page->SelectReportItem(static_cast<int>(i));
+        Pump();
+    }
+    void SelectFilter(int id)
+    {
+        const auto& items = m_Page->GetFilterItems().m_Items;
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (items[i].m_Data == id)
+                m_Page->SelectFilterItem(static_cast<int>(i));
+        Pump();
+    }
+    void SelectProtocol(int id)
+    {
+        const auto& items = m_Page->GetProtocolItems().m_Items;
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (items[i].m_Data == id)
+                m_Page->SelectProtocolItem(static_cast<int>(i));
+        Pump();
+    }
+
+    testlib::UiRecorder m_Ui;
+    testlib::TempExperiment m_file{"results.mvdb"};
+    std::unique_ptr<CExperiment> m_Exp;
+    wxFrame* m_Frame = nullptr;
+    CViewResults* m_Page = nullptr;
+    CMyRibbonComboBox* m_Protocols = nullptr;
+    CMyRibbonComboBox* m_Reports = nullptr;
+    CMyRibbonComboBox* m_Filters = nullptr;
+    std::vector<bool> m_RibbonPictures;
+    int m_nRuns = 0;
+    bool m_bCancel = false;
+};
+
+TEST_F(ResultsPage, ShowsEveryAnalysedTestAndTheRibbonCombosFollow)
+{
+    EXPECT_EQ(1, m_Page->GetProtocolId());
+    EXPECT_EQ(kSpeed, m_Page->GetReportId());
+    ASSERT_EQ(2u, m_Protocols->GetCount());
+    EXPECT_EQ("Open field", m_Protocols->GetStringSelection());
+    EXPECT_EQ("Speed", m_Reports->GetStringSelection());
+    EXPECT_EQ(4u, m_Reports->GetCount());
+    EXPECT_EQ("No filter ( all tests )", m_Filters->GetStringSelection());
+    // The analysed tests under their animals; test 4 has no analysis.
+    EXPECT_EQ((std::vector<wxString>{"test 2=200.00", "test 1=100.00", "test 3=300.00"}), Rows());
+    EXPECT_EQ(6, m_Page->GetGrid()->GetItemCount());
+    EXPECT_FALSE(m_Page->IsMessageShown());
+    EXPECT_TRUE(m_Page->CanExport());
+    EXPECT_EQ(0, m_Exp->m_nResultsOutOfDate);
+
+    SelectProtocol(2);
+    EXPECT_EQ("Maze speed", m_Reports->GetStringSelection());
+    EXPECT_EQ((std::vector<wxString>{"test 5=500.00"}), Rows());
+}
+
+TEST_F(ResultsPage, CachedValuesAreUsedAndRecomputeMendsThem)
+{
+    ASSERT_EQ(3, CachedRows(kSpeed));
+    SQLite::Database db;
+    ASSERT_EQ(SQLITE_OK, db.Open(m_Exp->GetWorkingPath()));
+    db.WriteBlob("update ReportsData set Data=? where IdReport=? and IdTest=2", NumberBlob(0, 42.5f),
+                 {kSpeed});
+    db.Execute("delete from ReportsData where IdReport=? and IdTest=3", {kSpeed});
+    db.Close();
+    m_Page->OnRefreshButton(false);
+    // The wrong cached value shows: it was read, not computed; the missing one is computed.
+    EXPECT_EQ((std::vector<wxString>{"test 2=42.50", "test 1=100.00", "test 3=300.00"}), Rows());
+    m_Page->DiscardCachedResults();
+    EXPECT_EQ((std::vector<wxString>{"test 2=200.00", "test 1=100.00", "test 3=300.00"}), Rows());
+    EXPECT_EQ(3, CachedRows(kSpeed));
+}
+
+TEST_F(ResultsPage, WithoutAutomaticRefreshAFilterWaitsForTheLink)
+{
+    ASSERT_TRUE(m_Exp->SetRefreshResultAuto(false));
+    const int runs = m_nRuns;
+    SelectFilter(kOddTests);
+    EXPECT_TRUE(m_Page->IsMessageShown());
+    EXPECT_TRUE(m_Page->GetMessagePanel()->IsShown());
+    EXPECT_FALSE(m_Page->GetGrid()->IsShown());
+    EXPECT_EQ(runs, m_nRuns) << "nothing computed";
+    EXPECT_TRUE(m_Page->GetMessagePanel()->GetLabel().Contains("msg=13"));
+    EXPECT_TRUE(m_Page->GetMessagePanel()->GetLabel().Contains("msg=23"));
+    EXPECT_FALSE(m_Page->CanExport());
+
+    m_Page->OnMessageLink(CViewResults::kLinkRefresh);
+    EXPECT_EQ(runs + 1, m_nRuns);
+    EXPECT_FALSE(m_Page->IsMessageShown());
+    EXPECT_EQ((std::vector<wxString>{"test 1=100.00", "test 3=300.00"}), Rows());
+    // Regrouping computes nothing and needs no message.
+    m_Page->CollapseAllGroups();
+    EXPECT_FALSE(m_Page->IsMessageShown());
+    EXPECT_EQ(runs + 1, m_nRuns);
+    EXPECT_TRUE(Rows().empty());
+    EXPECT_EQ(2, m_Page->GetGrid()->GetItemCount()) << "the root and its collapsed animal";
+    m_Page->ExpandAllGroups();
+    EXPECT_EQ(4, m_Page->GetGrid()->GetItemCount());
+    SaveScreenshot(m_Frame, "results-grid-chart-en");
+}
+
+TEST_F(ResultsPage, CancelLeavesAnIncompleteGridAndAFailureStaysPending)
+{
+    m_bCancel = true;
+    m_Page->DiscardCachedResults();
+    EXPECT_TRUE(m_Page->IsIncomplete());
+    EXPECT_EQ(0, m_Page->GetGrid()->GetItemCount());
+    // The test during which the user cancelled was computed and kept.
+    const int cached = CachedRows(kSpeed);
+    EXPECT_GE(cached, 1);
+    m_bCancel = false;
+    m_Page->OnRefreshButton(false);
+    EXPECT_FALSE(m_Page->IsIncomplete());
+    EXPECT_EQ(3u, Rows().size());
+
+    // Another connection holds the file: the computation cannot begin.
+    SQLite::Database lock;
+    ASSERT_EQ(SQLITE_OK, lock.Open(m_Exp->GetWorkingPath()));
+    ASSERT_EQ(SQLITE_OK, lock.Execute("begin exclusive"));
+    m_Ui.Clear();
+    m_Page->OnRefreshButton(false);
+    lock.Execute("rollback");
+    bool told = false;
+    for (const auto& box : m_Ui.Boxes())
+        told = told || box.text.StartsWith("The results could not be computed");
+    EXPECT_TRUE(told);
+    EXPECT_EQ(1, m_Exp->m_nResultsOutOfDate) << "the refresh stays pending";
+    EXPECT_TRUE(m_Page->IsIncomplete());
+    m_Page->SyncWithRibbon(false);
+    EXPECT_EQ(0, m_Exp->m_nResultsOutOfDate);
+    EXPECT_EQ(3u, Rows().size());
+}
+
+TEST_F(ResultsPage, DisplayStateIsStoredAndReadBackAfterReopening)
+{
+    SelectFilter(kOddTests);
+    m_Page->GetChart()->GetView().SetSettingsText("0|1|1|0|1|0");
+    m_Page->GetChart()->RunCommand(CMyChart::ID_BARS);
+    // The splitter dropped at 55.7 % of the width.
+    const int width = m_Page->GetGrid()->GetParent()->GetClientSize().x;
+    m_Page->GetSplitter()->SetSize(static_cast<int>(width * 0.557) - 3, 0, 6, 100);
+    platform::PostAppMessage(m_Page->GetGrid()->GetParent(), 0x8000 + 109, 0, 0);
+    Pump(100);
+    EXPECT_NEAR(0.557, m_Page->GetSplitRatio(), 0.002);
+    const wxString chart = m_Page->GetChart()->GetView().GetSettingsText();
+    m_Page->SaveResultDisplayState();
+    EXPECT_EQ("Wks?-1", Column("select GroupBy from Results where Id=1"));
+    EXPECT_EQ("55", Column("select SldCurve from Results where Id=1"));
+    EXPECT_EQ("1", Column("select ShowCurve from Results where Id=1"));
+    EXPECT_EQ("1", Column("select Filter from Results where Id=1"));
+    EXPECT_EQ(chart, Column("select Chart from Results where Id=1"));
+
+    m_Exp->m_bModified = true;
+    ASSERT_TRUE(m_Exp->Save(false));
+    Close();
+    Open();
+    EXPECT_EQ(kSpeed, m_Page->GetReportId());
+    EXPECT_EQ(kOddTests, m_Page->GetFilterId());
+    EXPECT_EQ("Odd", m_Filters->GetStringSelection());
+    EXPECT_EQ("Wks", m_Page->GetGroupBy());
+    EXPECT_EQ(-1, m_Page->GetGroupOrder());
+    EXPECT_DOUBLE_EQ(0.55, m_Page->GetSplitRatio());
+    EXPECT_EQ(kChartBars, m_Page->GetChartType());
+    EXPECT_EQ((std::vector<wxString>{"test 1=100.00", "test 3=300.00"}), Rows());
+}
+
+TEST_F(ResultsPage, HeaderFiltersAndReportsThatCannotShowValues)
+{
+    SelectReport(kMarkup);
+    EXPECT_TRUE(m_Page->GetHeader()->GetLabel().Contains("<<b>x<</b> : "))
+        << "the name is shown as typed, never as markup";
+
+    SelectReport(kSpeed);
+    SelectFilter(kHostileFilter);
+    EXPECT_TRUE(Rows().empty()) << "an injected list selects nothing";
+
+    SelectReport(kHead);
+    EXPECT_TRUE(m_Page->IsUnavailable());
+    EXPECT_TRUE(m_Page->GetMessagePanel()->IsShown());
+    EXPECT_TRUE(m_Page->GetMessagePanel()->GetLabel().Contains("head detection"));
+
+    m_RibbonPictures.clear();
+    SelectReport(kPicture);
+    EXPECT_EQ(CViewResults::MODE_PICTURES, m_Page->GetDisplayMode());
+    EXPECT_TRUE(m_Page->GetPictures()->IsShown());
+    EXPECT_FALSE(m_Page->CanExport());
+    SelectReport(kSpeed);
+    EXPECT_NE(CViewResults::MODE_PICTURES, m_Page->GetDisplayMode());
+    EXPECT_EQ((std::vector<bool>{true, false}), m_RibbonPictures);
+}
+
+TEST_F(ResultsPage, DeletingReportsFiltersAndFavourites)
+{
+    // The orphan favourite asks before going.
+    m_Ui.QueueAnswer(IDNO);
+    m_Page->OnFavoriteSelected(1);
+    EXPECT_EQ(2u, m_Exp->m_Favorites.size());
+    m_Ui.QueueAnswer(IDYES);
+    m_Page->OnFavoriteSelected(1);
+    ASSERT_EQ(1u, m_Exp->m_Favorites.size());
+    EXPECT_EQ("<none>", Column("select Id from Favorites where Id=2"));
+
+    SelectProtocol(2);
+    ASSERT_EQ(1, CachedRows(kMazeSpeed));
+    Execute("insert into Favorites (Id, Name, IdProtocol, IdReport) values (3, 'Maze', 2, 5)");
+    m_Ui.QueueAnswer(IDYES);
+    m_Page->OnDeleteReport();
+    EXPECT_EQ(-1, m_Page->GetReportId());
+    ASSERT_EQ(1u, m_Reports->GetCount());
+    EXPECT_EQ("No report", m_Reports->GetString(0));
+    EXPECT_FALSE(m_Page->IsReportComboUsable());
+    EXPECT_EQ("<none>", Column("select Id from Favorites where Id=3"));
+    EXPECT_EQ(0, CachedRows(kMazeSpeed));
+    EXPECT_FALSE(m_Page->CanExport());
+    EXPECT_TRUE(m_Page->GetHeader()->GetLabel().Contains("No report"));
+
+    SelectProtocol(1);
+    SelectFilter(kOddTests);
+    m_Ui.QueueAnswer(IDYES);
+    m_Page->OnDeleteFilter();
+    // The filter now at its place in the combo is shown.
+    EXPECT_EQ(kHostileFilter, m_Page->GetFilterId());
+    EXPECT_EQ("Hostile", m_Filters->GetStringSelection());
+    EXPECT_EQ("<none>", Column("select Id from Filters where Id=1"));
+    EXPECT_TRUE(Rows().empty());
+
+    // A read-only experiment refuses and keeps everything.
+    m_Exp->m_bReadOnly = true;
+    m_Ui.Clear();
+    m_Page->OnDeleteReport();
+    ASSERT_EQ(1u, m_Ui.Boxes().size());
+    EXPECT_EQ("Read only", m_Ui.Boxes()[0].text);
+    EXPECT_EQ(kSpeed, m_Page->GetReportId());
+    m_Exp->m_bReadOnly = false;
+}
+
+TEST_F(ResultsPage, FavouriteAppliesItsViewAndModesToggle)
+{
+    m_Page->OnFavoriteSelected(0);
+    EXPECT_EQ(kOddTests, m_Page->GetFilterId());
+    EXPECT_EQ(CViewResults::MODE_GRID, m_Page->GetDisplayMode());
+    EXPECT_DOUBLE_EQ(0.4, m_Page->GetSplitRatio());
+    EXPECT_EQ("Wks", m_Page->GetGroupBy());
+    EXPECT_EQ((std::vector<wxString>{"test 1=100.00", "test 3=300.00"}), Rows());
+    struct Step
+    {
+        void (CViewResults::*toggle)();
+        int mode;
+    };
+    const Step steps[] = {{&CViewResults::ToggleChart, 1}, {&CViewResults::ToggleChart, 0},
+                          {&CViewResults::ToggleGrid, 2},  {&CViewResults::ToggleGrid, 1},
+                          {&CViewResults::ToggleGrid, 2},  {&CViewResults::ToggleChart, 0}};
+    for (const Step& step : steps)
+    {
+        (m_Page->*step.toggle)();
+        EXPECT_EQ(step.mode, m_Page->GetDisplayMode());
+        EXPECT_EQ(step.mode != 2, m_Page->GetGrid()->IsShown());
+        EXPECT_EQ(step.mode != 0, m_Page->GetChart()->IsShown());
+    }
+    EXPECT_TRUE(m_Exp->IsModified());
+}
+
+TEST_F(ResultsPage, ScreenshotsInBothLanguages)
+{
+    for (int language : {1033, 1036})
+    {
+        AppCore().m_Language.SetInterfaceLanguage(language);
+        m_Page->ApplyLanguage();
+        const wxString suffix = language == 1036 ? "fr" : "en";
+        m_Page->SetDisplayMode(CViewResults::MODE_GRID_CHART, true);
+        Pump(100);
+        SaveScreenshot(m_Frame, "results-grid-chart-" + suffix);
+        m_Page->SetDisplayMode(CViewResults::MODE_CHART, true);
+        Pump(100);
+        SaveScreenshot(m_Frame, "results-chart-" + suffix);
+        m_Page->SetDisplayMode(CViewResults::MODE_GRID, true);
+        Pump(100);
+        SaveScreenshot(m_Frame, "results-grid-" + suffix);
+        ASSERT_TRUE(m_Exp->SetRefreshResultAuto(false));
+        SelectFilter(kOddTests);
+        Pump(100);
+        SaveScreenshot(m_Frame, "results-message-" + suffix);
+        m_Page->OnMessageLink(CViewResults::kLinkRefresh);
+        SelectReport(kHead);
+        Pump(100);
+        SaveScreenshot(m_Frame, "results-unavailable-" + suffix);
+        SelectReport(kSpeed);
+        SelectFilter(-1);
+        ASSERT_TRUE(m_Exp->SetRefreshResultAuto(true));
+        m_Page->OnRefreshButton(false);
+        EXPECT_EQ(language == 1036 ? "Aucun filtre ( tous les tests )" : "No filter ( all tests )",
+                  m_Filters->GetString(0));
+    }
+}
+
+} // namespace
