@@ -1,3 +1,4 @@
+#include "results/ui/DlgFavoris.h"
 #include "results/ui/ViewResults.h"
 
 #include "LangIds.h"
@@ -27,8 +28,12 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <wx/app.h>
+#include <wx/button.h>
+#include <wx/choice.h>
 #include <wx/frame.h>
+#include <wx/radiobut.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
 
 #include <chrono>
 #include <cstring>
@@ -187,6 +192,12 @@ protected:
             progress.m_IsCancelled = [this] { return m_bCancel; };
             return work(progress);
         };
+        m_Page->m_RunFavoriteDialog = [this](CDlgFavoris& dialog)
+        {
+            dialog.Show();
+            Pump();
+            return m_FavoriteStep ? m_FavoriteStep(dialog) : static_cast<int>(wxID_CANCEL);
+        };
         m_Frame->Show();
         m_Frame->Layout();
         Pump();
@@ -279,7 +290,20 @@ protected:
     std::vector<bool> m_RibbonPictures;
     int m_nRuns = 0;
     bool m_bCancel = false;
+    // What the user does in the favourite dialog; its result is the dialog's.
+    std::function<int(CDlgFavoris&)> m_FavoriteStep;
 };
+
+// The dialog's OK through its shown button.
+int PressFavoriteButton(CDlgFavoris& dialog)
+{
+    CViewFavAction* action = dialog.GetActionPage();
+    if (action->GetAddButton()->IsShown())
+        action->OnAdd();
+    else
+        action->OnModify();
+    return dialog.IsShown() ? wxID_CANCEL : wxID_OK;
+}
 
 TEST_F(ResultsPage, ShowsEveryAnalysedTestAndTheRibbonCombosFollow)
 {
@@ -444,6 +468,12 @@ TEST_F(ResultsPage, DeletingReportsFiltersAndFavourites)
     m_Page->OnFavoriteSelected(1);
     EXPECT_EQ(2u, m_Exp->m_Favorites.size());
     m_Ui.QueueAnswer(IDYES);
+    m_FavoriteStep = [](CDlgFavoris& dialog)
+    {
+        // The dialog opens on the favourite in question.
+        EXPECT_EQ("Gone", dialog.GetActionPage()->GetNameEdit()->GetValue());
+        return PressFavoriteButton(dialog);
+    };
     m_Page->OnFavoriteSelected(1);
     ASSERT_EQ(1u, m_Exp->m_Favorites.size());
     EXPECT_EQ("<none>", Column("select Id from Favorites where Id=2"));
@@ -508,6 +538,72 @@ TEST_F(ResultsPage, FavouriteAppliesItsViewAndModesToggle)
     EXPECT_TRUE(m_Exp->IsModified());
 }
 
+TEST_F(ResultsPage, NewFavouriteKeepsThePageStateUnderTheNameGiven)
+{
+    SelectFilter(kOddTests);
+    m_Page->SetDisplayMode(CViewResults::MODE_GRID, false);
+    m_FavoriteStep = [this](CDlgFavoris& dialog)
+    {
+        CViewFavAction* action = dialog.GetActionPage();
+        EXPECT_EQ("Add a favorite", action->GetCombo()->GetStringSelection());
+        EXPECT_EQ("Speed ( Odd )", action->GetNameEdit()->GetValue());
+        EXPECT_TRUE(action->GetAddButton()->IsShown());
+        EXPECT_FALSE(action->GetModifyButton()->IsShown());
+        EXPECT_EQ("Open field", dialog.GetInfosPage()->GetProtocolText()->GetLabel());
+        EXPECT_EQ("Odd", dialog.GetInfosPage()->GetFilterText()->GetLabel());
+        // An empty name keeps the dialog open, the name to be typed.
+        action->GetNameEdit()->ChangeValue("  ");
+        EXPECT_EQ(wxID_CANCEL, PressFavoriteButton(dialog));
+        EXPECT_EQ("Please, enter a name.", m_Ui.Boxes().back().text);
+        action->GetNameEdit()->ChangeValue("Odd ones");
+        dialog.GetInfosPage()->GetUpdateButton()->SetValue(true);
+        SaveScreenshot(&dialog, "favourite-add-en");
+        return PressFavoriteButton(dialog);
+    };
+    m_Page->OnNewFavorite();
+    ASSERT_EQ(3u, m_Exp->m_Favorites.size());
+    const CFavoris& added = *m_Exp->m_Favorites.back();
+    EXPECT_EQ("Odd ones", added.m_Name);
+    EXPECT_GT(added.m_Id, 2);
+    EXPECT_EQ("Wks?-1", Column(wxString::Format("select GroupBy from Favorites where Id=%d", added.m_Id)));
+    EXPECT_EQ("-1", Column(wxString::Format("select OrderTests from Favorites where Id=%d", added.m_Id)));
+    EXPECT_EQ("1", Column(wxString::Format("select IdFilter from Favorites where Id=%d", added.m_Id)));
+    EXPECT_EQ("1", Column(wxString::Format("select bUpdateFile from Favorites where Id=%d", added.m_Id)));
+    EXPECT_EQ("50", Column(wxString::Format("select SldCurve from Favorites where Id=%d", added.m_Id)));
+
+    // Choosing an existing favourite offers to replace it under its own name.
+    m_FavoriteStep = [](CDlgFavoris& dialog)
+    {
+        CViewFavAction* action = dialog.GetActionPage();
+        action->GetCombo()->SetSelection(1);
+        action->OnSelChange();
+        EXPECT_EQ("Fast", action->GetNameEdit()->GetValue());
+        EXPECT_TRUE(action->GetModifyButton()->IsShown());
+        return PressFavoriteButton(dialog);
+    };
+    m_Page->OnNewFavorite();
+    ASSERT_EQ(3u, m_Exp->m_Favorites.size());
+    EXPECT_EQ("0", Column("select TypeView from Favorites where Id=1"));
+    EXPECT_EQ("1", Column("select IdFilter from Favorites where Id=1"));
+
+    // Deleting: another favourite chosen in the dialog than the one given goes, alone.
+    m_FavoriteStep = [](CDlgFavoris& dialog)
+    {
+        CViewFavAction* action = dialog.GetActionPage();
+        EXPECT_FALSE(action->GetNameEdit()->IsEditable());
+        EXPECT_EQ("Delete", action->GetModifyButton()->GetLabel());
+        action->GetCombo()->SetSelection(2);
+        action->OnSelChange();
+        EXPECT_EQ("Odd ones", action->GetNameEdit()->GetValue());
+        SaveScreenshot(&dialog, "favourite-delete-en");
+        return PressFavoriteButton(dialog);
+    };
+    m_Page->OnDeleteFavorite(0);
+    ASSERT_EQ(2u, m_Exp->m_Favorites.size());
+    EXPECT_EQ(1, m_Exp->m_Favorites[0]->m_Id);
+    EXPECT_EQ(2, m_Exp->m_Favorites[1]->m_Id);
+}
+
 TEST_F(ResultsPage, ScreenshotsInBothLanguages)
 {
     for (int language : {1033, 1036})
@@ -538,6 +634,18 @@ TEST_F(ResultsPage, ScreenshotsInBothLanguages)
         m_Page->OnRefreshButton(false);
         EXPECT_EQ(language == 1036 ? "Aucun filtre ( tous les tests )" : "No filter ( all tests )",
                   m_Filters->GetString(0));
+        for (int mode : {0, 1})
+        {
+            m_FavoriteStep = [&](CDlgFavoris& dialog)
+            {
+                SaveScreenshot(&dialog, wxString::Format("favourite-%s-%s", mode ? "delete" : "add", suffix));
+                return static_cast<int>(wxID_CANCEL);
+            };
+            if (mode)
+                m_Page->OnDeleteFavorite(0);
+            else
+                m_Page->OnNewFavorite();
+        }
     }
 }
 

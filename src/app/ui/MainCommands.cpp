@@ -23,7 +23,6 @@ constexpr const char* kTest = "the current-test page and pane";
 constexpr const char* kProtocolEditor = "the protocol editor";
 constexpr const char* kReportDialog = "the report dialog";
 constexpr const char* kFiltersDialog = "the filters dialog";
-constexpr const char* kFavoriteDialog = "the favourite dialog";
 constexpr const char* kResultsExport = "the results export";
 constexpr const char* kHeatmapView = "the heat-map report view";
 constexpr const char* kBatch = "the batch analysis";
@@ -254,8 +253,8 @@ std::vector<tCommandRule> MakeRules()
         {CMD(ID_BT_RIBB_REPORTS_SAVE_HEATMAP), kHeatmapView, [](const S& s) { return s.resultsMode == 3; },
          nullptr},
         {CMD(ID_GAL_RIBB_FAVORITES), nullptr, favourites, nullptr},
-        {CMD(ID_BT_RIBB_REPORTS_NEW_FAVORITE), kFavoriteDialog, nullptr, nullptr},
-        {CMD(ID_BT_RIBB_REPORTS_EDIT_FAVORITE), kFavoriteDialog, favourites, nullptr},
+        {CMD(ID_BT_RIBB_REPORTS_NEW_FAVORITE), nullptr, nullptr, nullptr},
+        {CMD(ID_BT_RIBB_REPORTS_EDIT_FAVORITE), nullptr, favourites, nullptr},
     };
 }
 

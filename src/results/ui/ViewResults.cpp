@@ -23,6 +23,7 @@
 #include "reports/ui/ReportGridCtrl.h"
 #include "results/ReportData.h"
 #include "results/ResultTypes.h"
+#include "results/ui/DlgFavoris.h"
 
 #include <wx/artprov.h>
 #include <wx/bmpbuttn.h>
@@ -98,6 +99,7 @@ CViewResults::CViewResults(wxWindow* parent, wxWindowID id, CExperiment& experim
     m_Results.m_Definition.m_Type = -1;
     m_RunWorker = [this](const std::function<bool(const tWorkerProgress&)>& work)
     { return RunUnderProgress(this, work); };
+    m_RunFavoriteDialog = [](CDlgFavoris& dialog) { return dialog.ShowModal(); };
     SetBackgroundColour(*wxWHITE);
     CreateChildren();
     BindCommands();
@@ -209,17 +211,9 @@ void CViewResults::BindCommands()
            if (m_nMode == MODE_GRID_CHART || m_nMode == MODE_CHART)
                m_pChart->RunCommand(CMyChart::ID_SAVE);
        });
-    on(ID_GAL_RIBB_FAVORITES,
-       [this]
-       {
-           const tRibbon ribbon = m_GetRibbon ? m_GetRibbon() : tRibbon();
-           if (!ribbon.m_pFavorites)
-               return;
-           wxRibbonGalleryItem* item = ribbon.m_pFavorites->GetSelection();
-           for (unsigned i = 0; item && i < ribbon.m_pFavorites->GetCount(); ++i)
-               if (ribbon.m_pFavorites->GetItem(i) == item)
-                   OnFavoriteSelected(static_cast<int>(i));
-       });
+    on(ID_GAL_RIBB_FAVORITES, [this] { OnFavoriteSelected(GetGallerySelection()); });
+    on(ID_BT_RIBB_REPORTS_NEW_FAVORITE, [this] { OnNewFavorite(); });
+    on(ID_BT_RIBB_REPORTS_EDIT_FAVORITE, [this] { OnDeleteFavorite(GetGallerySelection()); });
     // The combos tell the index the user chose.
     const auto combo = [this](int id, void (CViewResults::*select)(int))
     {
@@ -463,6 +457,18 @@ void CViewResults::RebuildGallery(bool selectLast)
     if (selectLast && gallery->GetCount() > 0)
         gallery->SetSelection(gallery->GetItem(gallery->GetCount() - 1));
     gallery->Realize();
+}
+
+int CViewResults::GetGallerySelection() const
+{
+    const tRibbon ribbon = m_GetRibbon ? m_GetRibbon() : tRibbon();
+    if (!ribbon.m_pFavorites)
+        return -1;
+    wxRibbonGalleryItem* item = ribbon.m_pFavorites->GetSelection();
+    for (unsigned i = 0; item && i < ribbon.m_pFavorites->GetCount(); ++i)
+        if (ribbon.m_pFavorites->GetItem(i) == item)
+            return static_cast<int>(i);
+    return -1;
 }
 
 void CViewResults::FillProtocolCombo()
@@ -1324,7 +1330,7 @@ void CViewResults::OnFavoriteSelected(int index)
     {
         if (platform::Ui().MessageBox(LangString(IDS_MSG_FAVOURITE_NO_LONGER_VALID),
                                       LangString(IDS_CONFIRMATION), MB_YESNO | MB_ICONQUESTION) == IDYES)
-            OnDeleteFavorite(favorite.m_Id);
+            OnDeleteFavorite(index);
         return;
     }
     SaveResultDisplayState();
@@ -1382,9 +1388,50 @@ void CViewResults::OnFavoriteSelected(int index)
     RefreshResults(false, true, true);
 }
 
-void CViewResults::OnDeleteFavorite(int idFavorite)
+void CViewResults::OnNewFavorite()
 {
     if (m_Experiment.IsReadOnly(true))
+        return;
+    CFavoris favorite;
+    favorite.m_IdProtocol = m_nProtocol;
+    favorite.m_IdReport = m_nReport;
+    favorite.m_IdFilter = m_Results.m_FilterId;
+    favorite.m_GroupBy = wxString::Format("%s?%d", m_strGroupBy, m_nGroupOrder);
+    favorite.m_OrderTests = m_nGroupOrder;
+    favorite.m_SldCurve = static_cast<int>(std::trunc(m_dSplitRatio * 100));
+    favorite.m_TypeView = m_nMode;
+    if (!IsImageType())
+    {
+        favorite.m_Chart = m_pChart->GetView().GetSettingsText();
+        if (!m_bIncomplete)
+            StoreGridSelection();
+        favorite.m_Collapsed = m_pGrid->GetModel().m_Memo.m_strCollapsed;
+        favorite.m_Checked = m_pGrid->GetModel().m_Memo.m_strChecked;
+    }
+    favorite.m_File = m_strExportFile;
+    favorite.m_bUpdateFile = m_bUpdateFile;
+    CDlgFavoris dialog(this, favorite, 0, m_Experiment);
+    if (m_RunFavoriteDialog(dialog) != wxID_OK)
+        return;
+    // Kept in its stored form: relative to the experiment when inside its folder.
+    if (!favorite.m_File.empty())
+        favorite.m_File = m_Experiment.GetRelativePath(favorite.m_File);
+    SQLite::Database db;
+    if (!OpenDb(db, m_Experiment, false) || !SaveFavorite(db, favorite))
+        return;
+    SetFavorite(m_Experiment.m_Favorites, favorite);
+    RebuildGallery(true);
+}
+
+void CViewResults::OnDeleteFavorite(int index)
+{
+    if (m_Experiment.IsReadOnly(true))
+        return;
+    CFavoris favorite;
+    if (index >= 0 && index < static_cast<int>(m_Experiment.m_Favorites.size()))
+        favorite = *m_Experiment.m_Favorites[static_cast<std::size_t>(index)];
+    CDlgFavoris dialog(this, favorite, 1, m_Experiment);
+    if (m_RunFavoriteDialog(dialog) != wxID_OK)
         return;
     SQLite::Database db;
     if (!OpenDb(db, m_Experiment, false))
@@ -1392,9 +1439,9 @@ void CViewResults::OnDeleteFavorite(int idFavorite)
     SQLite::Transaction write(db);
     if (!write)
         return;
-    DeleteFavoriteRow(db, idFavorite);
+    DeleteFavoriteRow(db, favorite.m_Id);
     if (!CommitExperimentWrite(write))
         return;
-    DeleteFavorite(m_Experiment.m_Favorites, idFavorite);
+    DeleteFavorite(m_Experiment.m_Favorites, favorite.m_Id);
     RebuildGallery(false);
 }

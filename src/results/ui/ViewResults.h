@@ -15,6 +15,7 @@
 
 #include <functional>
 
+class CDlgFavoris;
 class CExperiment;
 class CMyChart;
 class CMyRibbonComboBox;
@@ -119,8 +120,13 @@ public:
     // Report, filter and favourite commands.
     void OnDeleteReport();
     void OnDeleteFilter();
+    void OnNewFavorite();
     void OnFavoriteSelected(int index);
-    void OnDeleteFavorite(int idFavorite);
+    // The favourite dialog in delete mode on the favourite at that index of the experiment's
+    // list (none: -1).
+    void OnDeleteFavorite(int index);
+    // How the favourite dialog is run; tests drive it instead.
+    std::function<int(CDlgFavoris& dialog)> m_RunFavoriteDialog;
 
     // What the page shows, for the ribbon's rules and the tests.
     int GetProtocolId() const { return m_nProtocol; }
@@ -174,6 +180,8 @@ private:
     void PushCombos();
     void PushCombo(CMyRibbonComboBox* combo, const tComboList& list);
     void RebuildGallery(bool selectLast);
+    // The gallery's selected favourite as an index of the experiment's list; -1 none.
+    int GetGallerySelection() const;
     void MarkModified();
     void StoreGridSelection();
     void RestoreGridSelection();
