@@ -276,11 +276,19 @@ void CReportList::UpdateBody()
 
 wxRect CReportList::GetCellRect(long item, int column) const
 {
+    // One copy of the order for the whole sum: a wide grid asks for every cell of every row.
+    const wxArrayInt order = m_pHeader->GetColumnsOrder();
+    const auto width = [&](int i)
+    {
+        if (i < 0 || i >= int(order.size()))
+            return 0;
+        return int(m_pHeader->GetColumnAt(unsigned(order[size_t(i)])).GetWidth());
+    };
     int x = 0;
     for (int i = 0; i < column; ++i)
-        x += GetColumnWidth(i);
+        x += width(i);
     const wxPoint shown = m_pBody->CalcScrolledPosition(wxPoint(x, int(item) * m_nRowHeight));
-    return wxRect(shown, wxSize(GetColumnWidth(column), m_nRowHeight));
+    return wxRect(shown, wxSize(width(column), m_nRowHeight));
 }
 
 long CReportList::HitTest(const wxPoint& point, int* column) const
