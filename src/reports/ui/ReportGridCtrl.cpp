@@ -374,11 +374,15 @@ void CReportGridCtrl::DrawRow(wxDC& dc, long item, const wxRect& rect)
         wxDCClipper clip(dc, wxRect(x, rect.y, std::max(0, firstEnd - x), rect.height));
         dc.DrawText(first, x, rect.y + (rect.height - dc.GetCharHeight()) / 2);
     }
+    // Cells scrolled out of sight cost their texts' measuring: a wide grid has most of them.
+    const int visibleRight = GetBody()->GetClientSize().x;
     for (int column = 1; column < GetColumnCount(); ++column)
     {
         if (m_Model.m_pResults && !row->m_pParent)
             break;
         const wxRect cell = GetCellRect(item, column);
+        if (cell.GetRight() < 0 || cell.x >= visibleRight)
+            continue;
         const wxString full = OnGetItemText(item, column);
         if (full.empty())
             continue;
