@@ -4,6 +4,7 @@
 // in memory the pane's logic also drives; the window's tree control adds its own cost on top.
 //
 //   bench_workspace [ROUNDS]
+#include "LargeExperiment.h"
 #include "experiment/Experiment.h"
 #include "experiment/TestTree.h"
 #include "experiment/TestTreeFill.h"
@@ -25,50 +26,6 @@ constexpr int kTests = 2000;
 constexpr int kAnimals = 200;
 constexpr int kProtocols = 10;
 constexpr int kField = 50;
-
-void Build(CExperiment& experiment)
-{
-    for (int p = 1; p <= kProtocols; ++p)
-    {
-        auto protocol = std::make_unique<CProtocol>();
-        protocol->m_Id = p;
-        protocol->m_Name = wxString::Format("Protocol %d", p);
-        experiment.m_Protocols.push_back(std::move(protocol));
-    }
-    auto field = std::make_unique<CField>();
-    field->m_Id = kField;
-    field->m_Name = "Strain";
-    field->m_Type = kFieldChoice;
-    field->m_Category = kFieldOfAnimals;
-    for (int c = 1; c <= 4; ++c)
-    {
-        auto choice = std::make_unique<tChoices>();
-        choice->m_Id = 100 + c;
-        choice->m_Name = wxString::Format("Strain %d", c);
-        field->m_Choices.push_back(std::move(choice));
-    }
-    experiment.m_Fields.push_back(std::move(field));
-    for (int a = 1; a <= kAnimals; ++a)
-    {
-        auto animal = std::make_unique<CAnimal>();
-        animal->m_Id = a;
-        animal->m_Name = wxString::Format("Animal %03d", (a * 37) % kAnimals);
-        animal->m_IdDefaultProtocol = 1 + a % kProtocols;
-        experiment.m_Animals.push_back(std::move(animal));
-        SetFieldContentChoice(experiment.m_AnimalFields[a], kField, 100 + 1 + a % 4, kFieldChoice);
-    }
-    for (int t = 1; t <= kTests; ++t)
-    {
-        auto test = std::make_unique<CInfosTest>();
-        test->m_Id = t;
-        test->m_Title = wxString::Format("Test %04d", (t * 7919) % kTests);
-        test->m_IdProtocol = 1 + t % kProtocols;
-        test->m_IdAnimal = 1 + t % kAnimals;
-        test->m_DateAnalyse = t % 3 == 0 ? 1700000000 + t : 0;
-        test->m_ForecastDateAcq = t % 5 == 0 ? 0 : 1600000000 + (t * 13) % 100000;
-        experiment.m_Tests[t] = std::move(test);
-    }
-}
 
 void GroupBy(CExperiment& experiment, std::vector<int> levels)
 {
@@ -93,7 +50,7 @@ int main(int argc, char** argv)
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
 
     CExperiment experiment;
-    Build(experiment);
+    bench::BuildLargeExperiment(experiment, {kTests, kAnimals, kProtocols, kField});
     struct Case
     {
         const char* name;
