@@ -2,6 +2,7 @@
 #include "app/ui/DlgRenameExperiment.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/MorvenaApp.h"
+#include "app/ui/ViewWorkspace.h"
 #include "controls/UPDialog.h"
 #include "core/AppCore.h"
 #include "experiment/ExperimentDb.h"
@@ -66,9 +67,20 @@ void CMorvenaApp::RenameExperiment()
     int failure = 0;
     {
         wxBusyCursor wait;
+        // The current test's video moves with the side folder: it comes back at the same frame.
+        const bool testCurrent = m_Experiment.m_CurrentTest.m_Id >= 0;
+        const int frame = testCurrent ? m_Engine.m_nCurFrame : 0;
         if (m_Experiment.m_Shell.m_CloseVideoSources)
             m_Experiment.m_Shell.m_CloseVideoSources();
         failure = m_Experiment.RenameFiles(dialog.m_strName);
+        if (testCurrent)
+        {
+            m_Experiment.OpenCurrentTestSource(true);
+            if (frame > 0)
+                m_Engine.GotoFrame(frame);
+        }
+        if (failure == 0 && GetMainFrame() && GetMainFrame()->GetWorkspace())
+            GetMainFrame()->GetWorkspace()->SetRootText(m_Experiment.GetFileTitle());
     }
     if (failure != 0)
         platform::Ui().MessageBox(LangString(failure), "Morvena", MB_OK | MB_ICONWARNING);
@@ -154,6 +166,9 @@ void CMorvenaApp::OnFileSave()
 {
     const CFileOperation operation(*this);
     m_Experiment.Save(false);
+    // Saving closed the engines' sources; the test page's comes back by the save's own notice.
+    if (m_Experiment.IsOpen() && m_Experiment.GetCurrentVideo().m_Id >= 0)
+        m_Experiment.OpenCurrentVideoSource();
     UpdateTitle();
     RefreshHomePage();
 }

@@ -267,6 +267,13 @@ void CViewWorkspace::FillTree(bool bRegroup)
     m_pTree->Refresh();
 }
 
+void CViewWorkspace::SetRootText(const wxString& text)
+{
+    const wxTreeItemId root = m_pTree->GetRootItem();
+    if (root.IsOk())
+        m_pTree->SetItemText(root, text);
+}
+
 void CViewWorkspace::UpdateCurrentTestItem(bool bEnsureVisible)
 {
     m_pWorkspace->UpdateCurrentTestItem(bEnsureVisible);

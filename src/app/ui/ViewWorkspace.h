@@ -32,6 +32,8 @@ public:
     ~CViewWorkspace() override;
 
     void FillTree(bool bRegroup);
+    // The root item names the experiment: a renamed file keeps its tree.
+    void SetRootText(const wxString& text);
     // The general grouping of the experiment's tests, edited in the group-by dialog.
     void GroupBy();
     void UpdateCurrentTestItem(bool bEnsureVisible);
