@@ -7,11 +7,13 @@
 #include "app/ui/MorvenaApp.h"
 #include "app/ui/UpgradeProgress.h"
 #include "app/ui/ViewHome.h"
+#include "app/ui/ViewWorkspace.h"
 #include "controls/DlgProgress.h"
 #include "controls/ListBoxRecent.h"
 #include "controls/MyBackstageButton.h"
 #include "controls/MyEdit.h"
 #include "controls/PPHtmlStatic.h"
+#include "controls/ViewTree.h"
 #include "controls/html/HtmlResources.h"
 #include "core/AppCore.h"
 #include "core/HtmlEscape.h"
@@ -341,6 +343,11 @@ TEST_F(AppFixture, RenameMovesTheExperimentAndTheRecentListFollows)
     ASSERT_FALSE(stored.empty());
     EXPECT_EQ(mice, stored.front());
     EXPECT_EQ(frame->GetLabel(), FormatLang(IDS_WINDOW_TITLE_FMT, mice));
+    // The workspace tree keeps its items and names the new file at its root.
+    ASSERT_NE(nullptr, frame->GetWorkspace());
+    const wxTreeItemId root = frame->GetWorkspace()->GetTree()->GetRootItem();
+    ASSERT_TRUE(root.IsOk());
+    EXPECT_EQ("mice", frame->GetWorkspace()->GetTree()->GetItemText(root));
 
     // An empty name is asked again; a taken one is refused and nothing moves.
     {
@@ -780,4 +787,30 @@ TEST_F(AppFixture, RibbonCategoriesShots)
     }
     AppCore().m_Language.SetInterfaceLanguage(1033);
     frame->ApplyLanguage(false);
+}
+
+TEST_F(AppFixture, SaveReopensTheCurrentVideoItClosed)
+{
+    ASSERT_TRUE(created);
+    ASSERT_TRUE(app->OpenExperimentFile(file.Path(), false));
+    ASSERT_TRUE(app->m_Experiment.FinishWorkingCopy());
+    app->BindVideoCommands(*frame);
+    app->AttachSourceViews(*frame);
+    const auto path = file.Dir().File("mouse.avi");
+    testlib::SyntheticVideo(testlib::SmallSpec(25, 20)).Write(path, testlib::VideoFormat::MjpgAvi);
+    ui.QueueOpenPath(wxString::FromUTF8(path.string()));
+    wxCommandEvent add(wxEVT_MENU, ID_BT_RIBB_ADD_VIDEO);
+    frame->ProcessWindowEvent(add);
+    const CVideoFile* video = app->m_Experiment.FindVideoByFile(wxString::FromUTF8(path.string()));
+    ASSERT_NE(nullptr, video);
+    CVideoEngine* engine = app->m_Experiment.m_VideoView.m_pEngine;
+    ASSERT_NE(nullptr, engine);
+    app->m_Experiment.SetCurrentVideo(video->m_Id, -1, false, -1);
+    app->m_Experiment.OpenCurrentVideoSource();
+    ASSERT_TRUE(engine->IsOpened());
+
+    app->m_Experiment.m_bModified = true;
+    app->OnFileSave();
+    EXPECT_FALSE(app->m_Experiment.m_bModified);
+    EXPECT_TRUE(engine->IsOpened());
 }

@@ -2,6 +2,7 @@
 #include "app/ui/AppPictHost.h"
 #include "app/ui/ResultsCommands.h"
 #include "video/ui/MyPict.h"
+#include "video/ui/ViewVideo.h"
 
 #include "app/RecentFiles.h"
 #include "app/SavedLayout.h"
@@ -160,6 +161,39 @@ bool CMorvenaApp::OnCmdLineParsed(wxCmdLineParser& parser)
     return true;
 }
 
+void CMorvenaApp::AttachSourceViews(CMainFrame& frame)
+{
+    // The current-test page shows the application's engine, the video page its own; the
+    // experiment drives both pictures until they go with the frame.
+    CChildView* view = frame.GetChildView();
+    if (!view)
+        return;
+    if (CMyPict* picture = view->GetTestPicture())
+    {
+        view->AttachEngine(&m_Engine);
+        m_Experiment.m_TestView.m_pPicture = picture;
+        picture->Bind(wxEVT_DESTROY,
+                      [this, picture](wxWindowDestroyEvent& event)
+                      {
+                          if (event.GetEventObject() == picture)
+                              m_Experiment.m_TestView.m_pPicture = nullptr;
+                          event.Skip();
+                      });
+    }
+    if (CViewVideo* page = view->GetVideoPage())
+    {
+        m_Experiment.m_VideoView.m_pEngine = &page->GetEngine();
+        m_Experiment.m_VideoView.m_pPicture = page->GetPicture();
+        page->Bind(wxEVT_DESTROY,
+                   [this, page](wxWindowDestroyEvent& event)
+                   {
+                       if (event.GetEventObject() == page)
+                           m_Experiment.m_VideoView = {};
+                       event.Skip();
+                   });
+    }
+}
+
 bool CMorvenaApp::OnInit()
 {
     m_bUpdateRunning = false;
@@ -201,20 +235,7 @@ bool CMorvenaApp::OnInit()
     BindVideoCommands(*frame);
     m_Engine.m_pNotifyWnd = frame;
     m_Engine.LoadCaptionText();
-    // The current-test page shows the application's engine; the experiment drives its picture
-    // until the picture goes with the frame.
-    if (CMyPict* picture = frame->GetChildView()->GetTestPicture())
-    {
-        frame->GetChildView()->AttachEngine(&m_Engine);
-        m_Experiment.m_TestView.m_pPicture = picture;
-        picture->Bind(wxEVT_DESTROY,
-                      [this, picture](wxWindowDestroyEvent& event)
-                      {
-                          if (event.GetEventObject() == picture)
-                              m_Experiment.m_TestView.m_pPicture = nullptr;
-                          event.Skip();
-                      });
-    }
+    AttachSourceViews(*frame);
     auto services = std::make_unique<platform::WxUiServices>(frame);
     services->SetTitleRefresher([this] { UpdateTitle(); });
     InstallMessageBoxes(*services);

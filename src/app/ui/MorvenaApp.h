@@ -83,6 +83,8 @@ public:
     void AddVideoFile();
     // The home page's recent list and links reach the application from here.
     void InstallHomePage(CMainFrame& frame);
+    // The engines and pictures of the current-test and video pages, as the experiment drives them.
+    void AttachSourceViews(CMainFrame& frame);
     // The home page's buttons and text follow the experiment and the recent list.
     void RefreshHomePage();
 
