@@ -2,10 +2,13 @@
 #include "app/ui/MainFrame.h"
 #include "app/ui/MainRibbon.h"
 #include "app/ui/PlaceholderPage.h"
+#include "app/ui/ShortcutKeys.h"
 #include "core/AppCore.h"
 #include "core/AppMessages.h"
 #include "platform/AppMessage.h"
 #include "platform/Settings.h"
+#include "video/ui/MyPict.h"
+#include "video/ui/ViewVideo.h"
 
 #include "LangIds.h"
 
@@ -464,3 +467,34 @@ TEST(PlaceholderPage, VersionSitsAtTheBottomRightAfterEachResize)
 }
 
 } // namespace
+
+TEST_F(MainFrameFixture, PlusAndMinusZoomThePictureOfTheVideoPagesOnly)
+{
+    ASSERT_TRUE(created);
+    CMyPict* test = View().GetTestPicture();
+    ASSERT_NE(test, nullptr);
+    ASSERT_NE(View().GetVideoPage(), nullptr);
+    CMyPict* video = View().GetVideoPage()->GetPicture();
+    const struct
+    {
+        int page;
+        int key;
+        CMyPict* zoomed;
+        int step;
+    } cases[] = {
+        {CChildView::PAGE_TEST, VK_ADD, test, +1},
+        {CChildView::PAGE_TEST, VK_SUBTRACT, test, -1},
+        {CChildView::PAGE_VIDEO, VK_ADD, video, +1},
+        {CChildView::PAGE_TESTS, VK_ADD, nullptr, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.page);
+        View().ShowPage(c.page, false);
+        test->SetZoomStep(5);
+        video->SetZoomStep(5);
+        EXPECT_EQ(c.zoomed != nullptr, frame->ProcessShortcutKey(c.key, false, false));
+        EXPECT_EQ(test->GetZoomStep(), c.zoomed == test ? 5 + c.step : 5);
+        EXPECT_EQ(video->GetZoomStep(), c.zoomed == video ? 5 + c.step : 5);
+    }
+}

@@ -208,9 +208,16 @@ public:
     int GetPage() const override { return m_frame.GetPage(); }
     bool IsAnalysing() const override { return m_frame.m_State.m_nAnalysisState != 0; }
     bool IsRecording() const override { return m_frame.m_State.m_nRecordingState != 0; }
-    // The picture moves its selection and zooms here once it has them.
-    bool MoveSelectionByKey(int, bool) override { return false; }
-    void Zoom(bool) override {}
+    bool MoveSelectionByKey(int key, bool shift) override
+    {
+        CMyPict* picture = m_frame.PagePicture(m_frame.GetPage());
+        return picture && picture->MoveSelectionByKey(key, shift);
+    }
+    void Zoom(bool in) override
+    {
+        if (CMyPict* picture = m_frame.PagePicture(m_frame.GetPage()))
+            picture->Zoom(in);
+    }
     bool IsFirstFrameVisible() const override
     {
         return (m_source & kSourceFileOpen) != 0 && (m_source & kSourceCamera) == 0;
@@ -924,6 +931,15 @@ CVideoEngine* CMainFrame::PageEngine(int page) const
     if (page == CChildView::PAGE_VIDEO)
         return m_pChildView->GetVideoPage() ? &m_pChildView->GetVideoPage()->GetEngine() : nullptr;
     return page == CChildView::PAGE_TEST ? m_pChildView->GetEngine() : nullptr;
+}
+
+CMyPict* CMainFrame::PagePicture(int page) const
+{
+    if (!m_pChildView)
+        return nullptr;
+    if (page == CChildView::PAGE_VIDEO)
+        return m_pChildView->GetVideoPage() ? m_pChildView->GetVideoPage()->GetPicture() : nullptr;
+    return page == CChildView::PAGE_TEST ? m_pChildView->GetTestPicture() : nullptr;
 }
 
 bool CMainFrame::ProcessShortcutKey(int key, bool keyUp, bool shift)

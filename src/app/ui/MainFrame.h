@@ -11,6 +11,7 @@
 
 class CChildView;
 class CVideoEngine;
+class CMyPict;
 class CViewWorkspace;
 class CMainCommands;
 class CMainRibbon;
@@ -127,6 +128,8 @@ public:
     // The engine of the player of page 4 or 7 (the child view's and the video page's); null when
     // the page has none.
     CVideoEngine* PageEngine(int page) const;
+    // The picture of the current-test or video page; null on the other pages.
+    CMyPict* PagePicture(int page) const;
     // Stands in for them in tests.
     std::function<CVideoEngine*(int page)> m_PageEngine;
     // The question at the end of an analysis run from the detection settings: true keeps it.
