@@ -21,7 +21,8 @@ namespace
 struct TreeFixture : testing::Test
 {
     TreeFixture() : frame(new wxFrame(nullptr, wxID_ANY, "Trees", wxPoint(40, 40), wxSize(220, 220))) {}
-    ~TreeFixture() override { frame->Destroy(); }
+    // At once: a tree left to a later deletion could still paint the zones of a test that is over.
+    ~TreeFixture() override { delete frame; }
 
     void ShowWith(wxWindow* tree)
     {
