@@ -89,6 +89,8 @@ TEST_P(VideoMeasureFormats, EveryWriterFormatAndItsStoredCopy)
         GTEST_SKIP() << info.name << " cannot be written here";
     testlib::TempDir dir;
     const auto path = dir.File(std::string("v") + info.extension);
+    // The files are born before they are written: a slow encoder on a loaded machine takes seconds.
+    const std::time_t before = std::time(nullptr);
     testlib::SyntheticVideo(SmallSpec(kFrames)).Write(path, info.format);
     const auto mvf = testlib::CopyAsMvf(path);
 
@@ -101,7 +103,6 @@ TEST_P(VideoMeasureFormats, EveryWriterFormatAndItsStoredCopy)
     {
         SCOPED_TRACE(c.file.filename().string());
         CVideoFile video = UsedRecord();
-        const std::time_t before = std::time(nullptr);
         ASSERT_TRUE(video.InitFromFile(W(c.file), false));
         EXPECT_EQ(W(c.file), video.m_File);
         EXPECT_EQ(-1, video.m_Id);
