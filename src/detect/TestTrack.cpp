@@ -10,31 +10,31 @@ namespace
 const wxString kNoGapKey = "Dummy";
 
 // Walks from the cursor toward the frame; samples are in increasing frame order.
-int SearchFrame(const std::vector<std::unique_ptr<tMyPoint>>& points, int frame, std::atomic<int>& cursor)
+int SearchFrame(const CTrackSamples& points, int frame, std::atomic<int>& cursor)
 {
-    const int count = static_cast<int>(points.size());
+    const int count = points.size();
     if (count == 0)
         return -1;
     int c = cursor.load(std::memory_order_relaxed);
     if (c < 0 || c >= count)
         c = count / 2;
     int found = -1;
-    if (points[c]->NumFrame == frame)
+    if (points[c].NumFrame == frame)
         found = c;
-    else if (points[c]->NumFrame > frame)
+    else if (points[c].NumFrame > frame)
     {
-        while (--c >= 0 && points[c]->NumFrame > frame)
+        while (--c >= 0 && points[c].NumFrame > frame)
         {
         }
-        if (c >= 0 && points[c]->NumFrame == frame)
+        if (c >= 0 && points[c].NumFrame == frame)
             found = c;
     }
     else
     {
-        while (++c < count && points[c]->NumFrame < frame)
+        while (++c < count && points[c].NumFrame < frame)
         {
         }
-        if (c < count && points[c]->NumFrame == frame)
+        if (c < count && points[c].NumFrame == frame)
             found = c;
     }
     cursor.store(c, std::memory_order_relaxed);
@@ -82,31 +82,42 @@ void CTestTrack::ForgetRun()
 
 void CTestTrack::AddPoint(const tMyPoint& sample, bool derive)
 {
-    auto point = std::make_unique<tMyPoint>();
-    point->NumFrame = sample.NumFrame;
-    point->MilliSec = sample.MilliSec;
-    point->ImgX = sample.ImgX;
-    point->ImgY = sample.ImgY;
-    point->HeadX = sample.HeadX;
-    point->HeadY = sample.HeadY;
-    point->RealX = sample.RealX;
-    point->RealY = sample.RealY;
-    point->Distance = sample.Distance;
-    // Copied too, so that the ten samples still waiting for smoothing keep a defined raw distance.
-    point->RawDistance = sample.RawDistance;
-    point->BlobLeft = sample.BlobLeft;
-    point->BlobTop = sample.BlobTop;
-    point->BlobRight = sample.BlobRight;
-    point->BlobBottom = sample.BlobBottom;
-    point->Contour = sample.Contour;
-    if (!m_points.empty() && TrackMs(point->MilliSec) < TrackMs(m_points.back()->MilliSec))
+    std::vector<cv::Point> contour = sample.Contour;
+    AddSample(sample, std::move(contour), derive);
+}
+
+void CTestTrack::AddPoint(tMyPoint&& sample, bool derive)
+{
+    AddSample(sample, std::move(sample.Contour), derive);
+}
+
+void CTestTrack::AddSample(const tMyPoint& sample, std::vector<cv::Point>&& contour, bool derive)
+{
+    if (!m_points.empty() && TrackMs(sample.MilliSec) < TrackMs(m_points.back().MilliSec))
         m_bTimesSorted = false;
-    m_points.push_back(std::move(point));
+    // The filtered positions are derived here, never taken from the sample.
+    tMyPoint& point = m_points.Append();
+    point.NumFrame = sample.NumFrame;
+    point.MilliSec = sample.MilliSec;
+    point.ImgX = sample.ImgX;
+    point.ImgY = sample.ImgY;
+    point.HeadX = sample.HeadX;
+    point.HeadY = sample.HeadY;
+    point.RealX = sample.RealX;
+    point.RealY = sample.RealY;
+    point.Distance = sample.Distance;
+    // Copied too, so that the ten samples still waiting for smoothing keep a defined raw distance.
+    point.RawDistance = sample.RawDistance;
+    point.BlobLeft = sample.BlobLeft;
+    point.BlobTop = sample.BlobTop;
+    point.BlobRight = sample.BlobRight;
+    point.BlobBottom = sample.BlobBottom;
+    point.Contour = std::move(contour);
     if (!derive)
         return;
 
-    const int n = static_cast<int>(m_points.size());
-    FilterSmallMove(*m_points[n - 1], n > 1 ? m_points[n - 2].get() : nullptr);
+    const int n = m_points.size();
+    FilterSmallMove(m_points[n - 1], n > 1 ? &m_points[n - 2] : nullptr);
     const int k = n - 11;
     if (k < 0)
         return;
@@ -120,9 +131,8 @@ void CTestTrack::Copy(const CTestTrack& source)
         return;
     RemoveAll();
     m_smoothing = source.m_smoothing;
-    m_points.reserve(source.m_points.size());
-    for (const auto& p : source.m_points)
-        AddPoint(*p, true);
+    for (int i = 0; i < source.m_points.size(); ++i)
+        AddPoint(source.m_points[i], true);
     m_strGapKey = kNoGapKey;
     m_dScale = source.m_dScale;
 }
@@ -134,9 +144,8 @@ void CTestTrack::CopyTo(CTestTrack& destination) const
     destination.RemoveAll();
     destination.m_smoothing = m_smoothing;
     destination.m_dScale = m_dScale;
-    destination.m_points.reserve(m_points.size());
-    for (const auto& p : m_points)
-        destination.AddPoint(*p, true);
+    for (int i = 0; i < m_points.size(); ++i)
+        destination.AddPoint(m_points[i], true);
     destination.m_strGapKey = kNoGapKey;
 }
 
@@ -167,32 +176,34 @@ void CTestTrack::SetSmoothing(const tTrackSmoothing& settings)
 
 int CTestTrack::GetPointCount(bool withoutTrailing) const
 {
-    int count = static_cast<int>(m_points.size());
+    int count = m_points.size();
     if (withoutTrailing)
-        while (count > 0 && m_points[count - 1]->RealX < 0)
+        while (count > 0 && m_points[count - 1].RealX < 0)
             --count;
     return count;
 }
 
 int CTestTrack::CountDetectedPoints() const
 {
-    return static_cast<int>(std::count_if(m_points.begin(), m_points.end(),
-                                          [](const auto& p) { return p->HeadX >= 0 && p->HeadY >= 0; }));
+    int count = 0;
+    for (int i = 0; i < m_points.size(); ++i)
+        count += m_points[i].HeadX >= 0 && m_points[i].HeadY >= 0;
+    return count;
 }
 
 int CTestTrack::GetFrameSpan() const
 {
     if (m_points.empty())
         return 0;
-    return static_cast<int>(static_cast<std::int64_t>(m_points.back()->NumFrame) -
-                            m_points.front()->NumFrame + 1);
+    return static_cast<int>(static_cast<std::int64_t>(m_points.back().NumFrame) - m_points.front().NumFrame +
+                            1);
 }
 
 tMyPoint* CTestTrack::GetPointAt(int index)
 {
-    if (index < 0 || index >= static_cast<int>(m_points.size()))
+    if (index < 0 || index >= m_points.size())
         return nullptr;
-    return m_points[index].get();
+    return &m_points[index];
 }
 
 const tMyPoint* CTestTrack::GetPointAt(int index) const
@@ -203,7 +214,7 @@ const tMyPoint* CTestTrack::GetPointAt(int index) const
 const tMyPoint* CTestTrack::FindPointByFrame(int frame) const
 {
     const int i = SearchFrame(m_points, frame, m_nPointCursor);
-    return i < 0 ? nullptr : m_points[i].get();
+    return i < 0 ? nullptr : &m_points[i];
 }
 
 int CTestTrack::FindIndexByFrame(int frame) const
@@ -214,23 +225,39 @@ int CTestTrack::FindIndexByFrame(int frame) const
 const tMyPoint* CTestTrack::FindPointNearTime(std::uint32_t ms, int& index) const
 {
     index = -1;
-    const auto later = [ms](const auto& p) { return TrackMs(p->MilliSec) < ms; };
+    const auto later = [&](int j) { return TrackMs(m_points[j].MilliSec) < ms; };
     // A track in time order is halved; the scan gives the same first sample at or after the time
     // on any order.
-    const auto it = m_bTimesSorted ? std::partition_point(m_points.begin(), m_points.end(), later)
-                                   : std::find_if_not(m_points.begin(), m_points.end(), later);
-    if (it == m_points.end())
+    const int count = m_points.size();
+    int i = 0;
+    if (m_bTimesSorted)
+    {
+        for (int length = count; length > 0;)
+        {
+            const int half = length / 2;
+            if (later(i + half))
+            {
+                i += half + 1;
+                length -= half + 1;
+            }
+            else
+                length = half;
+        }
+    }
+    else
+        while (i < count && later(i))
+            ++i;
+    if (i == count)
         return nullptr;
-    int i = static_cast<int>(it - m_points.begin());
     if (i > 0)
     {
-        const std::uint32_t before = ms - TrackMs(m_points[i - 1]->MilliSec);
-        const std::uint32_t after = TrackMs(m_points[i]->MilliSec) - ms;
+        const std::uint32_t before = ms - TrackMs(m_points[i - 1].MilliSec);
+        const std::uint32_t after = TrackMs(m_points[i].MilliSec) - ms;
         if (before < after)
             --i;
     }
     index = i;
-    return m_points[i].get();
+    return &m_points[i];
 }
 
 void CTestTrack::GetInterpolatedPosition(int index, bool forward, double fraction, bool head, int& x,
@@ -275,7 +302,7 @@ int CTestTrack::GetDuration(bool inSeconds) const
 {
     if (m_points.empty())
         return 0;
-    const std::uint32_t ms = TrackMs(m_points.back()->MilliSec) - TrackMs(m_points.front()->MilliSec);
+    const std::uint32_t ms = TrackMs(m_points.back().MilliSec) - TrackMs(m_points.front().MilliSec);
     if (inSeconds)
         return static_cast<int>((std::uint64_t(ms) + 500) / 1000);
     return static_cast<int>(ms);
@@ -285,15 +312,15 @@ double CTestTrack::GetTotalDistance() const
 {
     if (m_points.size() < 2)
         return 0.0;
-    return m_points.back()->Distance;
+    return m_points.back().Distance;
 }
 
 double CTestTrack::GetStepDistance(int index, bool raw) const
 {
-    if (index < 1 || index >= static_cast<int>(m_points.size()))
+    if (index < 1 || index >= m_points.size())
         return 0.0;
-    const tMyPoint& a = *m_points[index - 1];
-    const tMyPoint& b = *m_points[index];
+    const tMyPoint& a = m_points[index - 1];
+    const tMyPoint& b = m_points[index];
     if (raw && (m_smoothing.m_nMethod != 0 || m_smoothing.m_nMinMove > 0))
     {
         const double dx = static_cast<double>(a.ImgX) - b.ImgX;
@@ -305,10 +332,10 @@ double CTestTrack::GetStepDistance(int index, bool raw) const
 
 double CTestTrack::GetSpeedAt(int index, bool raw) const
 {
-    if (index < 1 || index >= static_cast<int>(m_points.size()))
+    if (index < 1 || index >= m_points.size())
         return 0.0;
-    const std::uint32_t t0 = TrackMs(m_points[index - 1]->MilliSec);
-    const std::uint32_t t1 = TrackMs(m_points[index]->MilliSec);
+    const std::uint32_t t0 = TrackMs(m_points[index - 1].MilliSec);
+    const std::uint32_t t1 = TrackMs(m_points[index].MilliSec);
     if (t0 >= t1)
         return -1.0;
     return GetStepDistance(index, raw) * 1000.0 / (t1 - t0);
@@ -317,7 +344,7 @@ double CTestTrack::GetSpeedAt(int index, bool raw) const
 double CTestTrack::GetMaxSpeed(bool raw) const
 {
     double best = 0.0;
-    for (int i = 1; i < static_cast<int>(m_points.size()); ++i)
+    for (int i = 1; i < m_points.size(); ++i)
         best = std::max(best, GetSpeedAt(i, raw));
     return best;
 }
@@ -326,7 +353,7 @@ void CTestTrack::GetMaxSpeeds(double& smoothed, double& raw, int start) const
 {
     smoothed = 0.0;
     raw = 0.0;
-    for (int i = std::max(start, 1); i < static_cast<int>(m_points.size()); ++i)
+    for (int i = std::max(start, 1); i < m_points.size(); ++i)
     {
         smoothed = std::max(smoothed, GetSpeedAt(i, false));
         raw = std::max(raw, GetSpeedAt(i, true));
@@ -337,14 +364,14 @@ void CTestTrack::GetAccelerationStats(double& average, double& maximum) const
 {
     average = 0.0;
     maximum = 0.0;
-    const int count = static_cast<int>(m_points.size());
+    const int count = m_points.size();
     if (count < 3)
         return;
     double sum = 0.0;
     for (int k = 1; k <= count - 2; ++k)
     {
-        const std::uint32_t t0 = TrackMs(m_points[k]->MilliSec);
-        const std::uint32_t t1 = TrackMs(m_points[k + 1]->MilliSec);
+        const std::uint32_t t0 = TrackMs(m_points[k].MilliSec);
+        const std::uint32_t t1 = TrackMs(m_points[k + 1].MilliSec);
         double a = 0.0;
         if (t1 > t0)
             a = std::fabs(GetSpeedAt(k + 1, false) - GetSpeedAt(k, false)) / (t1 - t0);
@@ -358,16 +385,16 @@ bool CTestTrack::IsImmobileAt(int index)
 {
     if (index <= 0)
         return true;
-    const int count = static_cast<int>(m_points.size());
+    const int count = m_points.size();
     // Past the end there is no sample to be immobile.
     if (index >= count)
         return false;
     if (m_nRunStart <= index && index <= m_nRunEnd && m_nRunMs >= m_nMinImmobileMs)
         return true;
     const auto same = [this](int j)
-    { return m_points[j]->FiltX == m_points[j - 1]->FiltX && m_points[j]->FiltY == m_points[j - 1]->FiltY; };
+    { return m_points[j].FiltX == m_points[j - 1].FiltX && m_points[j].FiltY == m_points[j - 1].FiltY; };
     const auto step = [this](int j)
-    { return TrackMs(m_points[j]->MilliSec) - TrackMs(m_points[j - 1]->MilliSec); };
+    { return TrackMs(m_points[j].MilliSec) - TrackMs(m_points[j - 1].MilliSec); };
     if (!same(index))
     {
         ForgetRun();
@@ -391,7 +418,7 @@ bool CTestTrack::IsImmobileAt(int index)
 
 int CTestTrack::GetImmobileSeconds(int minimumMs)
 {
-    const int count = static_cast<int>(m_points.size());
+    const int count = m_points.size();
     if (count < 2)
         return 0;
     std::uint64_t ms = 0;
@@ -399,7 +426,7 @@ int CTestTrack::GetImmobileSeconds(int minimumMs)
     {
         m_nMinImmobileMs = minimumMs;
         if (IsImmobileAt(i))
-            ms += TrackMs(m_points[i]->MilliSec) - TrackMs(m_points[i - 1]->MilliSec);
+            ms += TrackMs(m_points[i].MilliSec) - TrackMs(m_points[i - 1].MilliSec);
     }
     return static_cast<int>(ms / 1000);
 }
@@ -417,18 +444,18 @@ int CTestTrack::GetLongestDetectionGap(const tInfosAnalyse* infos) const
     bool inGap = true;
     bool found = false;
     const auto hasHead = [](const tMyPoint& p) { return p.HeadX >= 0 && p.HeadY >= 0; };
-    if (hasHead(*m_points[0]))
+    if (hasHead(m_points[0]))
     {
         found = true;
         inGap = false;
-        const std::uint32_t t = TrackMs(m_points[0]->MilliSec);
+        const std::uint32_t t = TrackMs(m_points[0].MilliSec);
         if (t >= t0)
             gap = t - t0;
     }
     for (size_t k = 1; k < m_points.size(); ++k)
     {
-        const tMyPoint& p = *m_points[k];
-        if (static_cast<std::int64_t>(p.NumFrame) > static_cast<std::int64_t>(m_points[k - 1]->NumFrame) + 1)
+        const tMyPoint& p = m_points[k];
+        if (static_cast<std::int64_t>(p.NumFrame) > static_cast<std::int64_t>(m_points[k - 1].NumFrame) + 1)
             inGap = true;
         if (hasHead(p))
         {
@@ -443,7 +470,7 @@ int CTestTrack::GetLongestDetectionGap(const tInfosAnalyse* infos) const
         else
             inGap = true;
     }
-    if (t1 > TrackMs(m_points.back()->MilliSec))
+    if (t1 > TrackMs(m_points.back().MilliSec))
         gap = std::max(gap, t1 - last);
     return static_cast<int>(found ? gap : fallback);
 }

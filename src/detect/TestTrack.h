@@ -90,6 +90,43 @@ struct tGapContext
     double m_dRulerScale = 0.0;
 };
 
+// The samples of a track in blocks laid side by side: a walk over a long track reads memory in
+// order, and a sample keeps its address while the engine appends (readers hold pointers).
+class CTrackSamples
+{
+public:
+    int size() const { return m_nCount; }
+    bool empty() const { return m_nCount == 0; }
+    tMyPoint& operator[](int i) { return m_blocks[std::size_t(i) >> kShift][std::size_t(i) & kMask]; }
+    const tMyPoint& operator[](int i) const
+    {
+        return m_blocks[std::size_t(i) >> kShift][std::size_t(i) & kMask];
+    }
+    tMyPoint& front() { return (*this)[0]; }
+    const tMyPoint& front() const { return (*this)[0]; }
+    tMyPoint& back() { return (*this)[m_nCount - 1]; }
+    const tMyPoint& back() const { return (*this)[m_nCount - 1]; }
+    // A blank sample at the end.
+    tMyPoint& Append()
+    {
+        if ((std::size_t(m_nCount) >> kShift) >= m_blocks.size())
+            m_blocks.push_back(std::make_unique<tMyPoint[]>(kBlock));
+        return (*this)[m_nCount++];
+    }
+    void clear()
+    {
+        m_blocks.clear();
+        m_nCount = 0;
+    }
+
+private:
+    static constexpr std::size_t kShift = 10;
+    static constexpr std::size_t kBlock = std::size_t(1) << kShift;
+    static constexpr std::size_t kMask = kBlock - 1;
+    std::vector<std::unique_ptr<tMyPoint[]>> m_blocks;
+    int m_nCount = 0;
+};
+
 class CTestTrack
 {
 public:
@@ -103,6 +140,8 @@ public:
     // Appends a copy. With derive, filters it and smooths the sample ten places back, which then
     // has all its neighbours; RecalcPath(count - 11) completes the rest once the track is whole.
     void AddPoint(const tMyPoint& sample, bool derive);
+    // The same, taking the outline.
+    void AddPoint(tMyPoint&& sample, bool derive);
     // Derived values are recomputed in this track's scale; the scale is the source's afterwards.
     void Copy(const CTestTrack& source);
     // The destination takes this track's scale first, so its derived values are in it.
@@ -175,12 +214,13 @@ public:
 
 private:
     void ForgetRun();
+    void AddSample(const tMyPoint& sample, std::vector<cv::Point>&& contour, bool derive);
     // Smoothed position of one sample by the method; other methods leave it.
     void SmoothPoint(int index);
     // Distance and RawDistance of one sample from its predecessor.
     void UpdateDistances(int index);
 
-    std::vector<std::unique_ptr<tMyPoint>> m_points;
+    CTrackSamples m_points;
     double m_dScale = 0.0;
     tTrackSmoothing m_smoothing;
     // Lets the time search halve the track; false once a sample's time goes back.

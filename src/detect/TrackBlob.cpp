@@ -219,7 +219,7 @@ bool DecodePointsBlob(CTestTrack& track, std::span<const std::uint8_t> points,
                 ok = false;
                 break;
             }
-            track.AddPoint(p, true);
+            track.AddPoint(std::move(p), true);
         }
         if (ok)
             track.RecalcPath(track.GetPointCount() - 11);

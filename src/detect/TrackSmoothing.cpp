@@ -96,15 +96,15 @@ void CTestTrack::FilterSmallMove(tMyPoint& sample, const tMyPoint* previous) con
 void CTestTrack::FilterSmallMoves()
 {
     for (size_t i = 0; i < m_points.size(); ++i)
-        FilterSmallMove(*m_points[i], i > 0 ? m_points[i - 1].get() : nullptr);
+        FilterSmallMove(m_points[i], i > 0 ? &m_points[i - 1] : nullptr);
 }
 
 void CTestTrack::SmoothPointWeighted(int index, bool savitzkyGolay)
 {
-    const int count = static_cast<int>(m_points.size());
+    const int count = m_points.size();
     if (index < 0 || index >= count)
         return;
-    tMyPoint& p = *m_points[index];
+    tMyPoint& p = m_points[index];
     if (index < 2 || index > count - 3)
     {
         p.RealX = p.FiltX * m_dScale;
@@ -116,8 +116,8 @@ void CTestTrack::SmoothPointWeighted(int index, bool savitzkyGolay)
     const double w2 = savitzkyGolay ? -3 : 1;
     const double sum = savitzkyGolay ? 35 : 9;
     std::int64_t bx1, by1, bx2, by2, ax1, ay1, ax2, ay2;
-    FramePositions(p, *m_points[index - 1], *m_points[index - 2], -1, bx1, by1, bx2, by2);
-    FramePositions(p, *m_points[index + 1], *m_points[index + 2], 1, ax1, ay1, ax2, ay2);
+    FramePositions(p, m_points[index - 1], m_points[index - 2], -1, bx1, by1, bx2, by2);
+    FramePositions(p, m_points[index + 1], m_points[index + 2], 1, ax1, ay1, ax2, ay2);
     const auto weigh = [&](std::int64_t m2, std::int64_t m1, int c, std::int64_t p1, std::int64_t p2) {
         return m_dScale * (w2 * double(m2) + w1 * double(m1) + w0 * c + w1 * double(p1) + w2 * double(p2)) /
                sum;
@@ -128,10 +128,10 @@ void CTestTrack::SmoothPointWeighted(int index, bool savitzkyGolay)
 
 void CTestTrack::SmoothPointMovingAverage(int index, int n)
 {
-    const int count = static_cast<int>(m_points.size());
+    const int count = m_points.size();
     if (index < 0 || index >= count)
         return;
-    tMyPoint& p = *m_points[index];
+    tMyPoint& p = m_points[index];
     // One sample has no line to fit: it keeps its own position rather than none.
     if (count < 2)
     {
@@ -140,7 +140,7 @@ void CTestTrack::SmoothPointMovingAverage(int index, int n)
         return;
     }
     const double ti = TrackMs(p.MilliSec);
-    const auto away = [&](int j) { return std::fabs(double(TrackMs(m_points[j]->MilliSec)) - ti); };
+    const auto away = [&](int j) { return std::fabs(double(TrackMs(m_points[j].MilliSec)) - ti); };
     int first = std::max(index - n - 1, 0);
     int last = std::min(index + n + 1, count - 1);
     while (last - first + 1 > n)
@@ -160,7 +160,7 @@ void CTestTrack::SmoothPointMovingAverage(int index, int n)
     double s = 0, st = 0, stt = 0, sx = 0, stx = 0, sy = 0, sty = 0;
     for (int j = first; j <= last; ++j)
     {
-        const tMyPoint& q = *m_points[j];
+        const tMyPoint& q = m_points[j];
         const double t = double(TrackMs(q.MilliSec)) - ti;
         const double u = std::fabs(t) / h;
         const double v = 1.0 - u * u * u;
@@ -187,7 +187,7 @@ void CTestTrack::SmoothPointMovingAverage(int index, int n)
 
 void CTestTrack::SmoothPoint(int index)
 {
-    tMyPoint& p = *m_points[index];
+    tMyPoint& p = m_points[index];
     switch (m_smoothing.m_nMethod)
     {
     case 0:
@@ -213,14 +213,14 @@ void CTestTrack::SmoothPoint(int index)
 
 void CTestTrack::UpdateDistances(int index)
 {
-    tMyPoint& k = *m_points[index];
+    tMyPoint& k = m_points[index];
     if (index == 0)
     {
         k.Distance = 0.0;
         k.RawDistance = 0.0;
         return;
     }
-    const tMyPoint& p = *m_points[index - 1];
+    const tMyPoint& p = m_points[index - 1];
     const double rx = p.RealX - k.RealX;
     const double ry = p.RealY - k.RealY;
     k.Distance = p.Distance + std::sqrt(rx * rx + ry * ry);
@@ -232,7 +232,7 @@ void CTestTrack::UpdateDistances(int index)
 
 void CTestTrack::RecalcPath(int first)
 {
-    for (int i = std::max(first, 0); i < static_cast<int>(m_points.size()); ++i)
+    for (int i = std::max(first, 0); i < m_points.size(); ++i)
     {
         SmoothPoint(i);
         UpdateDistances(i);
@@ -243,7 +243,7 @@ void CTestTrack::RecalcPath(int first)
 void CTestTrack::GetZonesKey(wxString& key, const tGapContext* context,
                              std::vector<const tHidingPlace*>* hidden) const
 {
-    key = wxString::Format("%d|", static_cast<int>(m_points.size()));
+    key = wxString::Format("%d|", m_points.size());
     if (!context)
         return;
     for (const tHidingPlace& place : context->m_hidingPlaces)
@@ -276,15 +276,15 @@ void CTestTrack::UpdateGapStatistics(const tGapContext* context, bool /*unused*/
     }
     else
     {
-        const std::uint32_t first = TrackMs(m_points.front()->MilliSec);
+        const std::uint32_t first = TrackMs(m_points.front().MilliSec);
         if (first > s)
             longest = unexplained = first - s;
-        for (int i = 1; i < static_cast<int>(m_points.size()); ++i)
+        for (int i = 1; i < m_points.size(); ++i)
         {
             if (!HasFrameGapBefore(i))
                 continue;
-            const tMyPoint& a = *m_points[i - 1];
-            const tMyPoint& b = *m_points[i];
+            const tMyPoint& a = m_points[i - 1];
+            const tMyPoint& b = m_points[i];
             const std::uint32_t g = TrackMs(b.MilliSec) - TrackMs(a.MilliSec);
             longest = std::max(longest, g);
             bool hidden = false;
@@ -301,7 +301,7 @@ void CTestTrack::UpdateGapStatistics(const tGapContext* context, bool /*unused*/
             else
                 unexplained = std::max(unexplained, g);
         }
-        const std::uint32_t end = TrackMs(m_points.back()->MilliSec);
+        const std::uint32_t end = TrackMs(m_points.back().MilliSec);
         if (e > end)
         {
             longest = std::max(longest, e - end);
@@ -315,8 +315,8 @@ void CTestTrack::UpdateGapStatistics(const tGapContext* context, bool /*unused*/
 
 bool CTestTrack::HasFrameGapBefore(int index) const
 {
-    if (index < 1 || index >= static_cast<int>(m_points.size()) - 1)
+    if (index < 1 || index >= m_points.size() - 1)
         return false;
-    return static_cast<std::int64_t>(m_points[index]->NumFrame) >=
-           static_cast<std::int64_t>(m_points[index - 1]->NumFrame) + 2;
+    return static_cast<std::int64_t>(m_points[index].NumFrame) >=
+           static_cast<std::int64_t>(m_points[index - 1].NumFrame) + 2;
 }
