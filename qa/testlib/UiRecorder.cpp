@@ -45,6 +45,20 @@ public:
         m_state->savePaths.pop_front();
         return true;
     }
+    bool FileSaveWithFilter(const platform::FileDialogRequest& request, wxString& path,
+                            int& filterIndex) override
+    {
+        {
+            std::lock_guard lock(m_state->mutex);
+            filterIndex = request.filterIndex;
+            if (!m_state->saveFilters.empty())
+            {
+                filterIndex = m_state->saveFilters.front();
+                m_state->saveFilters.pop_front();
+            }
+        }
+        return FileSave(request, path);
+    }
     void RefreshMainTitle() override
     {
         std::lock_guard lock(m_state->mutex);
@@ -89,6 +103,13 @@ void UiRecorder::QueueSavePath(const wxString& path)
     m_state->savePaths.push_back(path);
 }
 
+void UiRecorder::QueueSavePath(const wxString& path, int filterIndex)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->savePaths.push_back(path);
+    m_state->saveFilters.push_back(filterIndex);
+}
+
 std::vector<UiRecorder::Box> UiRecorder::Boxes() const
 {
     std::lock_guard lock(m_state->mutex);
@@ -122,6 +143,7 @@ void UiRecorder::Clear()
     m_state->answers.clear();
     m_state->openPaths.clear();
     m_state->savePaths.clear();
+    m_state->saveFilters.clear();
     m_state->titleRefreshes = 0;
 }
 

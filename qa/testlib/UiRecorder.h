@@ -33,6 +33,8 @@ public:
     void OnBox(std::function<void(const Box&)> hook);
     void QueueOpenPath(const wxString& path);
     void QueueSavePath(const wxString& path);
+    // The path and the filter (from 0) the save dialog answers with.
+    void QueueSavePath(const wxString& path, int filterIndex);
 
     std::vector<Box> Boxes() const;
     std::vector<platform::FileDialogRequest> OpenRequests() const;
@@ -48,6 +50,7 @@ private:
         std::deque<int> answers;
         std::deque<wxString> openPaths;
         std::deque<wxString> savePaths;
+        std::deque<int> saveFilters;
         std::vector<Box> boxes;
         std::vector<platform::FileDialogRequest> openRequests;
         std::vector<platform::FileDialogRequest> saveRequests;

@@ -68,6 +68,13 @@ public:
     // False when the user cancelled; paths hold one entry unless the request allowed several.
     virtual bool FileOpen(const FileDialogRequest& request, std::vector<wxString>& paths) = 0;
     virtual bool FileSave(const FileDialogRequest& request, wxString& path) = 0;
+    // As FileSave, also telling the filter chosen (from 0); services that cannot tell give the
+    // request's.
+    virtual bool FileSaveWithFilter(const FileDialogRequest& request, wxString& path, int& filterIndex)
+    {
+        filterIndex = request.filterIndex;
+        return FileSave(request, path);
+    }
     // The main window shows the open experiment's name and modified state in its title.
     virtual void RefreshMainTitle() = 0;
 };

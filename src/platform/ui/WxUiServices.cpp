@@ -84,6 +84,12 @@ bool WxUiServices::FileOpen(const FileDialogRequest& request, std::vector<wxStri
 
 bool WxUiServices::FileSave(const FileDialogRequest& request, wxString& path)
 {
+    int filterIndex = request.filterIndex;
+    return FileSaveWithFilter(request, path, filterIndex);
+}
+
+bool WxUiServices::FileSaveWithFilter(const FileDialogRequest& request, wxString& path, int& filterIndex)
+{
     bool ok = false;
     RunOnUiThread(
         [&]
@@ -97,6 +103,7 @@ bool WxUiServices::FileSave(const FileDialogRequest& request, wxString& path)
             if (dialog.ShowModal() != wxID_OK)
                 return;
             path = dialog.GetPath();
+            filterIndex = dialog.GetFilterIndex();
             ok = true;
         });
     return ok;

@@ -39,6 +39,7 @@ public:
                    int helpId) override;
     bool FileOpen(const FileDialogRequest& request, std::vector<wxString>& paths) override;
     bool FileSave(const FileDialogRequest& request, wxString& path) override;
+    bool FileSaveWithFilter(const FileDialogRequest& request, wxString& path, int& filterIndex) override;
     void RefreshMainTitle() override;
 
 private:
