@@ -22,6 +22,14 @@ namespace
 
 using platform::WriterCell;
 
+std::string ReadAll(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
 // Every cell of the first sheet as openpyxl reads it back: "A1=value|format|bold|italic", a line
 // feed in a value as "\n".
 const char* const kReadCells = R"(
@@ -502,6 +510,147 @@ TEST_F(ResultsExportFixture, TheTextFormHasTheHeaderTheReportLinesAndTheGrid)
         wxNOT_FOUND)
         << text;
     EXPECT_NE(text.Find(wxString::FromUTF8("\"Mâle; \"\"A\"\"\";")), wxNOT_FOUND) << text;
+}
+
+} // namespace
+
+#include "reports/ExportFile.h"
+
+#include "testlib/UiRecorder.h"
+
+namespace
+{
+
+class FakeHost : public IExportHost
+{
+public:
+    int AskUpdateOrReplace(const wxString& text) override
+    {
+        m_Questions.push_back(text);
+        return m_nAnswer;
+    }
+    bool OpenDocument(const wxString& path) override
+    {
+        m_Opened.push_back(path);
+        return m_bOpens;
+    }
+    int m_nAnswer = IDYES;
+    bool m_bOpens = true;
+    std::vector<wxString> m_Questions;
+    std::vector<wxString> m_Opened;
+};
+
+class ResultsCommandFixture : public ResultsExportFixture
+{
+protected:
+    tResultsExportRequest Request()
+    {
+        tResultsExportRequest request;
+        request.m_pExperiment = &m_Exp;
+        request.m_pGrid = &m_Grid;
+        request.m_State = m_State;
+        request.m_Lines = m_Lines;
+        return request;
+    }
+    testlib::UiRecorder m_Ui;
+    FakeHost m_Host;
+};
+
+TEST_F(ResultsCommandFixture, ASecondExportAsksAndUpdates)
+{
+    Table({{1}, {2}});
+    tResultsExportRequest request = Request();
+    const wxString path = wxString::FromUTF8(m_Path.string());
+    m_Ui.QueueSavePath(path, kExportFilterWorkbook);
+    m_Ui.QueueAnswer(IDNO);
+    ASSERT_TRUE(ExportResults(request, m_Host));
+    EXPECT_TRUE(m_Host.m_Questions.empty()) << "a new file asks nothing";
+    EXPECT_EQ(request.m_strExportPath, path);
+    ASSERT_EQ(m_Ui.Boxes().size(), 1u);
+    EXPECT_EQ(m_Ui.Boxes()[0].text, "Would you like to open '" + path + "'");
+    EXPECT_TRUE(m_Host.m_Opened.empty()) << "answered No";
+
+    EditWithPython("ws['D19'] = 'kept'");
+    m_Ui.Clear();
+    m_Ui.QueueSavePath(path, kExportFilterWorkbook);
+    m_Ui.QueueAnswer(IDYES);
+    ASSERT_TRUE(ExportResults(request, m_Host));
+    ASSERT_EQ(m_Host.m_Questions.size(), 1u);
+    EXPECT_TRUE(m_Host.m_Questions[0].StartsWith("[results.xlsx] was made by an earlier export of Morvena."))
+        << m_Host.m_Questions[0];
+    EXPECT_NE(m_Host.m_Questions[0].Find("formatting, the charts"), wxNOT_FOUND) << "what an update loses";
+    EXPECT_TRUE(request.m_bUpdateFile);
+    EXPECT_EQ(Cells().at("D19"), "kept|General|0|0");
+    ASSERT_EQ(m_Host.m_Opened.size(), 1u);
+    EXPECT_EQ(m_Ui.SaveRequests().back().defaultFile, "results.xlsx") << "the stored path is the first name";
+}
+
+TEST_F(ResultsCommandFixture, FilesThatAreNotOursAreOnlyReplacedAfterAsking)
+{
+    Table({{1}, {2}});
+    m_Dir.Write("junk.xlsx", "this is not a workbook");
+    const wxString junk = wxString::FromUTF8(m_Dir.File("junk.xlsx").string());
+    tResultsExportRequest request = Request();
+    m_Ui.QueueSavePath(junk, kExportFilterWorkbook);
+    m_Ui.QueueAnswer(IDCANCEL);
+    EXPECT_FALSE(ExportResults(request, m_Host));
+    ASSERT_EQ(m_Ui.Boxes().size(), 1u);
+    EXPECT_EQ(m_Ui.Boxes()[0].text, "[junk.xlsx] already exists.\nDo you really want to replace it?");
+    EXPECT_EQ(ReadAll(m_Dir.File("junk.xlsx")), "this is not a workbook") << "cancel leaves the file";
+    EXPECT_TRUE(m_Host.m_Questions.empty());
+
+    m_Ui.Clear();
+    m_Ui.QueueSavePath(junk, kExportFilterWorkbook);
+    m_Ui.QueueAnswer(IDOK);
+    EXPECT_TRUE(ExportResults(request, m_Host));
+    platform::Workbook book;
+    EXPECT_TRUE(platform::ReadWorkbook(m_Dir.File("junk.xlsx").string(), book));
+}
+
+TEST_F(ResultsCommandFixture, TheFilterDecidesTheKindOfFile)
+{
+    Table({{1}, {2}});
+    m_Exp.m_Tests.at(1)->m_Title = wxString::FromUTF8("Mâle");
+    const struct
+    {
+        const char* name;
+        int filter;
+        const char* written;
+        const char* firstCells;
+    } cases[] = {
+        {"a.txt", kExportFilterSemicolon, "a.txt", "Zones;Z1;"},
+        {"b.csv", kExportFilterTab, "b.csv", "Zones\tZ1\t"},
+        {"c.xls", kExportFilterOldWorkbook, "c.xlsx", nullptr},
+        {"d.XLS", kExportFilterWorkbook, "d.XLSx", nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        tResultsExportRequest request = Request();
+        m_Ui.Clear();
+        m_Ui.QueueSavePath(wxString::FromUTF8(m_Dir.File(c.name).string()), c.filter);
+        m_Ui.QueueAnswer(IDNO);
+        ASSERT_TRUE(ExportResults(request, m_Host)) << c.name;
+        const auto written = m_Dir.File(c.written);
+        ASSERT_TRUE(std::filesystem::exists(written)) << c.name;
+        EXPECT_EQ(request.m_strExportPath, wxString::FromUTF8(written.string()));
+        if (c.firstCells == nullptr)
+        {
+            platform::Workbook book;
+            EXPECT_TRUE(platform::ReadWorkbook(written.string(), book)) << c.name;
+            continue;
+        }
+        const std::string text = ReadAll(written);
+        EXPECT_EQ(text.substr(0, 3), "\xEF\xBB\xBF") << "a byte-order mark";
+        EXPECT_NE(text.find(c.firstCells), std::string::npos) << c.name;
+        EXPECT_NE(text.find("Mâle"), std::string::npos) << c.name;
+    }
+    // Python reads the accents back through the mark.
+    const std::string read = testlib::RunPythonOnFile(m_Dir.File("a.txt"), R"(
+import csv
+rows = list(csv.reader(open(path, encoding='utf-8-sig', newline=''), delimiter=';'))
+print([r[0] for r in rows if r and r[0].startswith('M')][0])
+)");
+    EXPECT_EQ(read, "Mâle\n");
 }
 
 } // namespace

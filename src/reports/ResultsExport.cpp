@@ -1,13 +1,18 @@
 #include "reports/ResultsExport.h"
 
+#include "reports/ExportFile.h"
 #include "reports/ReportGridModel.h"
 
 #include "core/AppCore.h"
 #include "core/Helpers.h"
 #include "experiment/Experiment.h"
 #include "experiment/Favoris.h"
+#include "platform/TextExport.h"
+#include "platform/UiServices.h"
 
 #include "LangIds.h"
+
+#include <wx/filename.h>
 
 #include <algorithm>
 #include <climits>
@@ -233,4 +238,92 @@ wxString ExportResultsText(const CExperiment& experiment, const CReportGridModel
     text << wxString::Format("%s %s\n\n", LangString(IDS_UNIT), lines.m_Unit);
     text << ExportGridToText(grid, state, separator);
     return text;
+}
+
+bool ExportResults(tResultsExportRequest& request, IExportHost& host)
+{
+    CExperiment& experiment = *request.m_pExperiment;
+    const CReportGridModel& grid = *request.m_pGrid;
+    wxString path;
+    int filter = kExportFilterWorkbook;
+    wxString folder = experiment.GetFolder();
+    if (!ChooseExportFile(request.m_strExportPath, folder, path, filter))
+        return false;
+    const bool workbook = IsWorkbookFilter(filter);
+    // No older workbook is written: its name becomes ".xlsx", as the filter says.
+    if (workbook)
+        path = platform::WorkbookPathForWriting(path);
+    if (path != request.m_strExportPath)
+    {
+        request.m_strExportPath = path;
+        experiment.SetModified();
+    }
+    request.m_bUpdateFile = false;
+    tResultsTable table = ComputeResultsTable(grid);
+    const wxString name = wxFileName(path).GetFullName();
+
+    platform::Workbook old;
+    tWorkbookUpdateInfo stored;
+    bool update = false;
+    if (!workbook)
+    {
+        if (wxFileName::FileExists(path) &&
+            platform::Ui().MessageBox(FormatLang(IDS_MSG_ALREADY_EXISTS_WANT_REPLACE, name),
+                                      LangString(IDS_CONFIRMATION), MB_YESNO | MB_ICONWARNING) != IDYES)
+            return false;
+    }
+    else if (wxFileName::FileExists(path))
+    {
+        std::string reason;
+        const bool read = platform::ReadWorkbook(path.utf8_string(), old, &reason) && !old.sheets.empty();
+        if (!read || !ReadWorkbookUpdateInfo(old.sheets[0], stored))
+        {
+            // A file we cannot read or did not write: its name and a plain question, never an update.
+            if (platform::Ui().MessageBox(FormatLang(IDS_MSG_ALREADY_EXISTS_REALLY_WANT, name),
+                                          LangString(IDS_CONFIRMATION), MB_OKCANCEL | MB_ICONWARNING) != IDOK)
+                return false;
+        }
+        else
+        {
+            const int answer = host.AskUpdateOrReplace(
+                FormatLang(IDS_MSG_EXPORT_UPDATE_QUESTION, name, BuildUpdateMessage(stored, table)));
+            if (answer == IDCANCEL)
+                return false;
+            update = answer == IDYES;
+        }
+    }
+    if (!WaitUntilReplaceable(path))
+        return false;
+
+    wxString error;
+    if (!workbook)
+    {
+        const wxString text =
+            ExportResultsText(experiment, grid, request.m_State, request.m_Lines, SeparatorOfFilter(filter));
+        if (!platform::WriteTextExport(path, text, error))
+        {
+            platform::Ui().MessageBox(LangString(IDS_MSG_ERROR_OCCURED_UNABLE_WRITE), LangString(IDS_ERROR),
+                                      MB_OK | MB_ICONWARNING);
+            return false;
+        }
+        return true;
+    }
+    platform::WorkbookWriter book;
+    if (update)
+    {
+        request.m_bUpdateFile = true;
+        WriteUpdatedResultsWorkbook(experiment, grid, request.m_State, request.m_Lines, old, stored, table,
+                                    book);
+    }
+    else
+        WriteResultsWorkbook(experiment, grid, request.m_State, request.m_Lines, table, book,
+                             book.AddSheet(LangString(IDS_SHEET1)));
+    if (!book.Save(path, error, LangString(IDS_SHEET1)))
+    {
+        platform::Ui().MessageBox(LangString(IDS_MSG_ERROR_OCCURED_UNABLE_WRITE), LangString(IDS_ERROR),
+                                  MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    OfferToOpen(path, host);
+    return true;
 }

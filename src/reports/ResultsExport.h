@@ -81,3 +81,22 @@ void WriteUpdatedResultsWorkbook(const CExperiment& experiment, const CReportGri
 
 wxString ExportResultsText(const CExperiment& experiment, const CReportGridModel& grid,
                            const tGridExport& state, const tResultsReportLines& lines, wxUniChar separator);
+
+class IExportHost;
+
+// What the results page hands to its export command.
+struct tResultsExportRequest
+{
+    CExperiment* m_pExperiment = nullptr;
+    const CReportGridModel* m_pGrid = nullptr;
+    tGridExport m_State;
+    tResultsReportLines m_Lines;
+    // The page's export file: the dialog's initial name, then the file written.
+    wxString m_strExportPath;
+    // Set when the user chose to update the file.
+    bool m_bUpdateFile = false;
+};
+
+// The command: file choice, the questions on an existing file, the writing, the offer to open it.
+// True when a file was written.
+bool ExportResults(tResultsExportRequest& request, IExportHost& host);
