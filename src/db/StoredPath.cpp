@@ -1,6 +1,7 @@
 #include "db/StoredPath.h"
 
 #include <wx/filefn.h>
+#include <wx/filename.h>
 
 namespace
 {
@@ -26,4 +27,22 @@ wxString ResolveStoredPath(const wxString& stored, const wxString& folder)
     wxString rest = stored.Mid(kMarkerLength);
     rest.Replace("\\", wxString(wxFILE_SEP_PATH));
     return folder + rest;
+}
+
+bool IsPathInFolder(const wxString& path, const wxString& folder)
+{
+    if (path.empty() || folder.empty())
+        return false;
+    wxFileName file(path);
+    wxFileName dir = wxFileName::DirName(folder);
+    file.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
+    dir.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
+    const wxArrayString inner = dir.GetDirs();
+    const wxArrayString outer = file.GetDirs();
+    if (outer.size() < inner.size() || file.GetVolume().CmpNoCase(dir.GetVolume()) != 0)
+        return false;
+    for (size_t i = 0; i < inner.size(); ++i)
+        if (outer[i].CmpNoCase(inner[i]) != 0)
+            return false;
+    return true;
 }

@@ -13,3 +13,7 @@ wxString MakeStoredPath(const wxString& path, const wxString& folder);
 // The marker is replaced by the folder and the backslashes of the rest become this system's
 // separator; any other text is returned unchanged.
 wxString ResolveStoredPath(const wxString& stored, const wxString& folder);
+
+// The path lies in the folder or below it, compared component by component without regard to
+// case: "/data/exp2/v.avi" is not inside "/data/exp". "." and ".." are resolved first.
+bool IsPathInFolder(const wxString& path, const wxString& folder);

@@ -250,3 +250,35 @@ draw "$g/13.png" 16 -fill white -stroke '#707070' -draw 'rectangle 14,12 66,74' 
 draw "$g/14.png" 16 -fill white -stroke '#d02020' -strokewidth 10 -draw 'circle 40,40 40,10' \
     -draw 'line 20,60 60,20'
 convert "$g"/{00,01,02,03,04,05,06,07,08,09,10,11,12,13,14}.png +append -strip "PNG32:$out_b/405.png"
+
+# The protocol editor's page icons, nine of 32 x 32 side by side: arenas, tracking, (unused),
+# reports, stage, video source, informations, user fields, behaviours.
+p="$tmp/prot"
+mkdir -p "$p"
+draw "$p/0.png" 32 -fill '#e8e8e8' -stroke '#404040' -draw 'circle 40,40 40,6' \
+    -fill '#8fd18f' -stroke '#2e7d32' -draw 'rectangle 24,24 46,46'
+draw "$p/1.png" 32 -fill none -stroke '#4a6fa5' -strokewidth 7 -draw 'bezier 8,66 24,10 48,70 70,16' \
+    -fill '#c04040' -stroke '#802020' -strokewidth 4 -draw 'circle 70,16 70,8'
+draw "$p/2.png" 32 -fill none -stroke none -draw 'point 0,0'
+draw "$p/3.png" 32 -fill white -stroke '#707070' -draw 'rectangle 10,8 70,74' \
+    -fill '#4a6fa5' -stroke none -draw 'rectangle 20,50 30,66' -draw 'rectangle 36,34 46,66' -draw 'rectangle 52,22 62,66'
+draw "$p/4.png" 32 -fill '#f0c050' -stroke '#a07820' -draw 'roundrectangle 8,18 72,66 8,8' \
+    -fill '#a07820' -stroke none -draw 'rectangle 20,30 60,36' -draw 'rectangle 20,44 50,50'
+draw "$p/5.png" 32 "${film[@]}" -fill '#f0f0f0' -stroke none -draw 'polygon 32,30 52,40 32,50'
+draw "$p/6.png" 32 -fill '#4a6fa5' -stroke '#2c4770' -draw 'circle 40,40 40,6' \
+    -fill white -stroke none -draw 'rectangle 35,34 45,62' -draw 'circle 40,22 40,17'
+draw "$p/7.png" 32 -fill white -stroke '#707070' -draw 'rectangle 8,10 72,70' \
+    -stroke '#707070' -draw 'line 8,30 72,30' -draw 'line 8,50 72,50' -draw 'line 30,10 30,70'
+draw "$p/8.png" 32 -fill '#8c6a3a' -stroke '#5a4020' -draw 'ellipse 40,48 24,16 0,360' \
+    -draw 'circle 64,30 64,20' -fill none -stroke '#5a4020' -strokewidth 5 -draw 'line 16,48 4,62'
+convert "$p"/{0,1,2,3,4,5,6,7,8}.png +append -strip "PNG32:$out_b/388.png"
+# The camera and the stored image (the editor's toggle), the stored image shown.
+draw "$out_b/600.png" 20 -fill '#505050' -stroke '#202020' -draw 'roundrectangle 6,22 60,62 6,6' \
+    -draw 'polygon 60,34 76,24 76,60 60,50' -fill '#a0c0ff' -stroke none -draw 'circle 30,42 30,32'
+draw "$out_b/601.png" 20 -fill white -stroke '#707070' -draw 'rectangle 6,12 74,68' \
+    -fill '#8fd18f' -stroke none -draw 'polygon 10,64 32,36 48,54 58,44 70,64' \
+    -fill '#f3c43a' -draw 'circle 58,26 58,20'
+draw "$out_b/573.png" 20 -fill white -stroke '#707070' -draw 'rectangle 6,12 74,68' \
+    -fill '#8fd18f' -stroke none -draw 'polygon 10,64 32,36 48,54 58,44 70,64' \
+    -fill '#d0a020' -stroke '#806010' -strokewidth 4 -draw 'rectangle 46,44 72,70' \
+    -fill none -draw 'arc 50,30 68,54 180,360'

@@ -1,0 +1,160 @@
+#pragma once
+
+// The protocol editor: one protocol, new or existing, edited on a private copy with a copy of
+// the experiment's user fields, page by page beside a page list, with the protocol's source, arena
+// and zones in a picture of its own on the source and arenas pages. OK writes the protocol and the
+// fields in one transaction. A new protocol is first walked through name, source and arenas.
+// User-interface thread only.
+
+#include "animals/Field.h"
+#include "controls/PositionDialog.h"
+#include "platform/AppMessage.h"
+#include "protocol/Protocol.h"
+#include "protocol/ui/ProtocolPages.h"
+#include "video/VideoEngine.h"
+
+#include <opencv2/core/mat.hpp>
+
+#include <array>
+#include <functional>
+
+class CExperiment;
+class CMyPict;
+class CPPHtmlStatic;
+class CViewCmdBar;
+class CViewSrc;
+class wxBitmapButton;
+class wxBoxSizer;
+class wxImageList;
+class wxListCtrl;
+class wxListEvent;
+class wxThreadEvent;
+
+class CDlgProtocol : public CPositionDialog
+{
+public:
+    enum
+    {
+        IDD = 387,
+        IDC_PAGE_LIST = 1125,
+        IDC_HELP = 1012,
+        IDC_TOGGLE_IMAGE = 1573,
+        IDC_CHOOSE_IMAGE = 1574,
+        IDC_IMAGE_CAPTION = 1575,
+        IDC_PICTURE = 2317,
+    };
+    enum
+    {
+        kPageParams,
+        kPageSource,
+        kPageArenas,
+        kPageFlow,
+        kPageFields,
+        kPageBehaviors,
+        kPageReports,
+        // The pages the list offers; the stage pages are never shown.
+        kPageCount
+    };
+    // The caption's link codes.
+    static constexpr int kLinkDelete = 24;
+    static constexpr int kLinkChoose = 29;
+    // The caption tells its links (the code in wParam).
+    static constexpr int kMsgCaptionLink = WM_APP + 22;
+
+    // idProtocol -1: a new protocol. Any other id must be one of the experiment's protocols.
+    CDlgProtocol(wxWindow* parent, CExperiment& experiment, int idProtocol);
+    ~CDlgProtocol() override;
+
+    // The flow of a new protocol: start, an immediate event, and the start of tracking.
+    static const wxString& DefaultFlowText();
+
+    CExperiment& GetExperiment() const { return m_Experiment; }
+    CProtocol& GetProtocol() { return m_Protocol; }
+    CFieldArray& GetFields() { return m_Fields; }
+    bool IsNewProtocol() const { return m_bNew; }
+    CVideoEngine& GetEngine() { return m_Engine; }
+    CMyPict* GetPicture() const { return m_pPict; }
+    CViewCmdBar* GetBar() const { return m_pBar; }
+    CViewSrc* GetSourcePage() const { return m_pSource; }
+    IArenaPage* GetArenaPage() const { return m_pArenas; }
+    IParamsPage* GetParamsPage() const { return m_pParams; }
+    wxListCtrl* GetPageList() const { return m_pList; }
+    int GetCurrentPage() const { return m_nCurPage; }
+    // The page numbers the list holds, in order.
+    std::vector<int> GetListedPages() const;
+
+    // Shows the page; above the listed ones the first page, a negative one nothing.
+    void ShowPage(int page);
+    // From the lists: the page being left is checked first. False when the editor stays.
+    bool GoToPage(int page);
+    bool ValidatePage(int page);
+    void RecalcLayout();
+
+    // The stored image of a camera protocol.
+    void UpdateImageButtons();
+    bool IsShowingStoredImage() const;
+    // A copy of the engine's frame, in colour; false without one.
+    bool GetSourceImage(cv::Mat& image);
+    // The source changed on the source page: the stored image goes.
+    void DropStoredImage();
+    void OnToggleStoredImage();
+    void OnChooseStoredImage();
+    void DeleteStoredImage();
+    void OnCaptionLink(int code);
+    bool IsStoredImageFlagSet() const { return m_bStoredImage; }
+
+    // Saving and leaving. OnOK stays open on every refusal and on a failed write.
+    bool TransferDataFromWindow() override;
+    void OnEscape() override;
+
+    // Help opens the topic of the shown page; the application installs it.
+    std::function<void(int topic)> m_onHelp;
+    // Picks the stored image for a protocol of that size; the image dialog unless replaced.
+    std::function<bool(int width, int height, cv::Mat& image)> m_chooseImage;
+    // The help topic of the page shown.
+    int GetHelpTopic() const;
+
+private:
+    void BuildWindow();
+    void BuildPageList();
+    void AddListEntry(int page);
+    void SelectListEntry(int page);
+    void ClearPicture();
+    void HidePagesBut(wxWindow* shown);
+    // The values of the pages into the working protocol, as saving and cancelling take them.
+    void StorePages();
+    bool SaveProtocol();
+    bool WriteFields(SQLite::Database& db);
+    void OnListClick(wxListEvent& event);
+    void OnAppMessage(wxThreadEvent& event);
+    void OnNewFrame();
+    void OnRecordStopped();
+    void OnKeyDown(wxKeyEvent& event);
+    void OnDestroyWindow();
+
+    CExperiment& m_Experiment;
+    CVideoEngine m_Engine;
+    CProtocol m_Protocol;
+    CFieldArray m_Fields;
+    bool m_bNew = true;
+    bool m_bAnalysedTests = false;
+    bool m_bStoredImage = false;
+    bool m_bPlacementSaved = false;
+    int m_nCurPage = -1;
+    int m_nOpeningPage = -1;
+
+    CViewCmdBar* m_pBar = nullptr;
+    CMyPict* m_pPict = nullptr;
+    wxListCtrl* m_pList = nullptr;
+    std::unique_ptr<wxImageList> m_pImages;
+    IParamsPage* m_pParams = nullptr;
+    CViewSrc* m_pSource = nullptr;
+    IArenaPage* m_pArenas = nullptr;
+    std::array<wxWindow*, kPageCount> m_Pages{};
+    wxBitmapButton* m_pToggleImage = nullptr;
+    wxBitmapButton* m_pChooseImage = nullptr;
+    CPPHtmlStatic* m_pCaption = nullptr;
+    wxBoxSizer* m_pPageSizer = nullptr;
+    wxBoxSizer* m_pPictureColumn = nullptr;
+    wxBoxSizer* m_pBody = nullptr;
+};

@@ -1,0 +1,96 @@
+// The pages whose editors are not built yet: each keeps the protocol's data as it was read.
+
+#include "controls/MyEdit.h"
+#include "core/AppCore.h"
+#include "protocol/Protocol.h"
+#include "protocol/ui/ProtocolPages.h"
+
+#include "LangIds.h"
+
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+CViewProtPlaceholder::CViewProtPlaceholder(wxWindow* parent, const wxString& title) : wxPanel(parent)
+{
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    auto* heading = new wxStaticText(this, wxID_ANY, title);
+    heading->SetFont(heading->GetFont().Bold());
+    top->Add(heading, 0, wxALL, FromDIP(8));
+    auto* text = new wxStaticText(this, wxID_ANY, LangString(IDS_PAGE_NOT_AVAILABLE_YET));
+    top->Add(text, 0, wxLEFT | wxRIGHT, FromDIP(8));
+    SetSizer(top);
+}
+
+namespace
+{
+
+// The name of the protocol; its other parameters stay as read.
+class CViewProtName final : public wxPanel, public IParamsPage
+{
+public:
+    explicit CViewProtName(const tProtocolPageContext& context)
+        : wxPanel(context.m_pParent), m_Protocol(*context.m_pProtocol)
+    {
+        auto* top = new wxBoxSizer(wxVERTICAL);
+        top->Add(new wxStaticText(this, wxID_ANY, LangString(IDS_PROTOCOL_NAME_LABEL)), 0,
+                 wxLEFT | wxRIGHT | wxTOP, FromDIP(8));
+        m_pName = new CMyEdit(this, kIdName, m_Protocol.m_Name, wxDefaultPosition, FromDIP(wxSize(260, -1)));
+        m_pName->m_bTextMode = true;
+        top->Add(m_pName, 0, wxEXPAND | wxALL, FromDIP(8));
+        top->Add(new wxStaticText(this, wxID_ANY, LangString(IDS_PAGE_NOT_AVAILABLE_YET)), 0,
+                 wxLEFT | wxRIGHT, FromDIP(8));
+        SetSizer(top);
+    }
+
+    wxWindow* GetWindow() override { return this; }
+    void StoreValues() override { m_Protocol.m_Name = GetName(); }
+    wxString GetName() const override { return wxString(m_pName->GetValue()).Trim(true).Trim(false); }
+    void FocusName() override { m_pName->SetFocus(); }
+
+private:
+    static constexpr int kIdName = 1026;
+    CProtocol& m_Protocol;
+    CMyEdit* m_pName = nullptr;
+};
+
+// The arenas page until its editor is built: the zones as read, shown, and written back as they are.
+class CViewArenaPlaceholder final : public CViewProtPlaceholder, public IArenaPage
+{
+public:
+    explicit CViewArenaPlaceholder(const tProtocolPageContext& context)
+        : CViewProtPlaceholder(context.m_pParent, LangString(IDS_ARENAS)), m_Protocol(*context.m_pProtocol)
+    {
+    }
+
+    wxWindow* GetWindow() override { return this; }
+    void SelectMainArena() override {}
+    void ShowArenas() override {}
+    int GetChosenRow() const override { return 0; }
+    void ResetSecondaryAdjustment() override {}
+    void UpdateMainArenaRow() override {}
+    bool CheckBeforeSave() override { return true; }
+    void GetRuler(int& length, int& unit) const override
+    {
+        length = m_Protocol.m_Zones.m_RulerLength;
+        unit = m_Protocol.m_Zones.m_RulerUnit;
+    }
+    void SetAnalysedTests(bool) override {}
+    bool IsZonesPageShown() const override { return false; }
+    void OnPictureChanged(int, int) override {}
+    bool OnKey(wxKeyEvent&) override { return false; }
+
+private:
+    CProtocol& m_Protocol;
+};
+
+} // namespace
+
+IParamsPage* CreateParamsPage(const tProtocolPageContext& context)
+{
+    return new CViewProtName(context);
+}
+
+IArenaPage* CreateArenaPage(const tProtocolPageContext& context)
+{
+    return new CViewArenaPlaceholder(context);
+}
