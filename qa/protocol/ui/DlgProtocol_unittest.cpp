@@ -1,30 +1,415 @@
 #include "protocol/ui/DlgProtocol.h"
 
+#include "controls/MyEdit.h"
+#include "controls/ReadOnlyCB.h"
+#include "controls/Screenshot.h"
+#include "core/AppCore.h"
+#include "core/AppMessages.h"
 #include "experiment/Experiment.h"
+#include "experiment/ProtocolRows.h"
 #include "protocol/ui/ViewSrc.h"
+#include "testlib/SyntheticVideo.h"
+#include "testlib/TempDir.h"
 #include "testlib/TempExperiment.h"
 #include "testlib/UiRecorder.h"
+#include "video/ui/MyPict.h"
+#include "zones/DrawRect.h"
+
+#include "LangIds.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/listctrl.h>
+#include <wx/radiobut.h>
+#include <wx/textctrl.h>
+
+#include <filesystem>
 
 namespace
 {
 
-TEST(DlgProtocolSkeleton, NewProtocolOpensOnItsFirstTwoPages)
+// An open experiment with two videos of 640 x 480 and 1280 x 720 in its folder; the messages
+// the editor posts to the main window are kept.
+class ProtocolEditor : public testing::Test
 {
-    testlib::UiRecorder ui;
-    testlib::TempExperiment file;
-    CExperiment experiment;
-    ASSERT_TRUE(experiment.Open(file.Path(), false));
-    ASSERT_TRUE(experiment.FinishWorkingCopy());
+protected:
+    void SetUp() override
     {
-        CDlgProtocol dialog(nullptr, experiment, -1);
-        EXPECT_EQ((std::vector<int>{0, 1}), dialog.GetListedPages());
-        EXPECT_EQ(0, dialog.GetCurrentPage());
+        m_video640 = WriteVideo("v640.avi", 640, 480);
+        m_video720 = WriteVideo("v1280.avi", 1280, 720);
+        ASSERT_TRUE(m_experiment.Open(m_file.Path(), false));
+        ASSERT_TRUE(m_experiment.FinishWorkingCopy());
+        m_experiment.m_Shell.m_PostMessage = [this](int message, std::intptr_t wParam, std::intptr_t lParam)
+        {
+            if (message == kMsgRefreshPanes)
+                m_refreshes.push_back({int(wParam), int(lParam)});
+        };
+        m_ui.Clear();
     }
-    experiment.m_bModified = false;
-    experiment.Close(true);
+    void TearDown() override
+    {
+        m_experiment.m_bModified = false;
+        m_experiment.Close(true);
+    }
+
+    wxString WriteVideo(const char* name, int width, int height)
+    {
+        const std::filesystem::path path = m_file.Dir().Path() / name;
+        testlib::SyntheticVideo(testlib::CompactSpec(width, height, 4))
+            .Write(path, testlib::VideoFormat::MjpgAvi);
+        return wxString::FromUTF8(path.string());
+    }
+
+    static void Click(CDlgProtocol& dialog, int id)
+    {
+        wxCommandEvent click(wxEVT_BUTTON, id);
+        click.SetEventObject(dialog.FindWindow(id));
+        dialog.FindWindow(id)->ProcessWindowEvent(click);
+    }
+    static void SetName(CDlgProtocol& dialog, const wxString& name)
+    {
+        dialog.GetParamsPage()->GetNameEdit()->ChangeValue(name);
+    }
+    std::vector<wxString> BoxTexts() const
+    {
+        std::vector<wxString> texts;
+        for (const auto& box : m_ui.Boxes())
+            texts.push_back(box.text);
+        return texts;
+    }
+    // A new protocol walked to its arenas page with a name and the 640 x 480 video.
+    std::unique_ptr<CDlgProtocol> WalkNewProtocol(const wxString& name)
+    {
+        auto dialog = std::make_unique<CDlgProtocol>(nullptr, m_experiment, -1);
+        dialog->Show();
+        SetName(*dialog, name);
+        Click(*dialog, IDOK);
+        dialog->GetSourcePage()->GetFileRadio()->SetValue(true);
+        EXPECT_TRUE(dialog->GetSourcePage()->ChooseFile(m_video640));
+        Click(*dialog, IDOK);
+        EXPECT_EQ(CDlgProtocol::kPageArenas, dialog->GetCurrentPage());
+        m_ui.Clear();
+        return dialog;
+    }
+    // A stored protocol with an arena at (100, 80)-(540, 400) on the 640 x 480 video.
+    int StoreProtocol(const wxString& name)
+    {
+        CProtocol protocol;
+        protocol.m_Name = name;
+        protocol.m_Zones.m_Width = 640;
+        protocol.m_Zones.m_Height = 480;
+        protocol.m_Zones.SetSource(false, m_video640, m_experiment.GetFolder());
+        // As the editor leaves every protocol it saved: with its ruler.
+        protocol.m_Zones.SetImageSize(640, 480, true, false);
+        auto arena = std::make_unique<CDrawRect>(CRect{100, 80, 540, 400});
+        arena->SetArena(true);
+        protocol.m_Zones.AddZone(std::move(arena));
+        SQLite::Database db;
+        EXPECT_TRUE(OpenExperimentDb(db, nullptr, false, false, false));
+        EXPECT_TRUE(WriteProtocol(db, protocol, false));
+        UpdateProtocolInList(m_experiment.m_Protocols, protocol);
+        return protocol.m_Id;
+    }
+    void MarkAnalysedTest(int idProtocol)
+    {
+        SQLite::Database db;
+        ASSERT_TRUE(OpenExperimentDb(db, nullptr, false, false, false));
+        SQLite::Transaction write(db);
+        ASSERT_EQ(0, db.Execute("insert into Tests(Id, Title, IdProtocol, DateAnalyse) values (7, 't', ?, 5)",
+                                {idProtocol}));
+        ASSERT_TRUE(CommitExperimentWrite(write));
+    }
+    // The first row's value of the query's only column, named as.
+    wxString StoredText(const char* sql)
+    {
+        SQLite::Database db;
+        if (db.OpenReadOnly(m_experiment.GetWorkingPath()) != SQLITE_OK)
+            return "?";
+        SQLite::TablePtr row = db.Query(sql);
+        return row.MoveFirst() ? row->GetString("V") : wxString("-");
+    }
+
+    testlib::UiRecorder m_ui;
+    testlib::TempExperiment m_file{"exp.mvdb"};
+    CExperiment m_experiment;
+    wxString m_video640;
+    wxString m_video720;
+    std::vector<std::pair<int, int>> m_refreshes;
+};
+
+TEST_F(ProtocolEditor, NewProtocolIsWalkedThroughNameSourceAndArenasThenSaved)
+{
+    CDlgProtocol dialog(nullptr, m_experiment, -1);
+    dialog.Show();
+    EXPECT_EQ((std::vector<int>{0, 1}), dialog.GetListedPages());
+    EXPECT_EQ(LangString(IDS_NEXT), dialog.FindWindow(IDOK)->GetLabel());
+
+    // Without a name the first step refuses.
+    Click(dialog, IDOK);
+    EXPECT_EQ((std::vector<wxString>{LangString(IDS_PLEASE_ENTER_A_NAME)}), BoxTexts());
+    EXPECT_EQ(0, dialog.GetCurrentPage());
+
+    SetName(dialog, "  Open field ");
+    Click(dialog, IDOK);
+    EXPECT_EQ(1, dialog.GetCurrentPage());
+    EXPECT_EQ((std::vector<int>{0, 1, 2}), dialog.GetListedPages());
+
+    // A source whose size is not known yet does not go on.
+    m_ui.Clear();
+    dialog.GetSourcePage()->GetFileRadio()->SetValue(true);
+    dialog.GetSourcePage()->OnSourceKind(false);
+    Click(dialog, IDOK);
+    EXPECT_EQ((std::vector<wxString>{LangString(IDS_MSG_CHOOSE_A_SOURCE)}), BoxTexts());
+    EXPECT_EQ(1, dialog.GetCurrentPage());
+
+    ASSERT_TRUE(dialog.GetSourcePage()->ChooseFile(m_video640));
+    Click(dialog, IDOK);
+    EXPECT_EQ(2, dialog.GetCurrentPage());
+    EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4, 5, 6}), dialog.GetListedPages());
+    EXPECT_EQ("OK", dialog.FindWindow(IDOK)->GetLabel());
+    SaveScreenshot(&dialog, "protocol-arenas");
+
+    // No arena drawn: asked, and saved on OK.
+    m_ui.Clear();
+    m_ui.QueueAnswer(IDOK);
+    Click(dialog, IDOK);
+    EXPECT_EQ((std::vector<wxString>{LangString(IDS_ARENA_NOT_DEFINED)}), BoxTexts());
+    EXPECT_FALSE(dialog.IsShown());
+    ASSERT_EQ(1u, m_experiment.m_Protocols.size());
+    const CProtocol& saved = *m_experiment.m_Protocols[0];
+    EXPECT_EQ("Open field", saved.m_Name);
+    EXPECT_GT(saved.m_Id, 0);
+    EXPECT_EQ((std::vector<std::pair<int, int>>{{1, saved.m_Id}}), m_refreshes);
+    // The file holds the default flow byte for byte and the source relative to the experiment.
+    EXPECT_EQ(CDlgProtocol::DefaultFlowText(), StoredText("select Diagram as V from Protocols"));
+    EXPECT_EQ("..\\v640.avi", StoredText("select Source as V from Protocols"));
+    EXPECT_EQ("640", StoredText("select Width as V from Protocols"));
+}
+
+TEST_F(ProtocolEditor, FailedWriteIsToldAndKeepsTheEditorWithItsEdits)
+{
+    std::unique_ptr<CDlgProtocol> dialog = WalkNewProtocol("Maze");
+    SQLite::Database holder;
+    ASSERT_EQ(SQLITE_OK, holder.Open(m_experiment.GetWorkingPath()));
+    ASSERT_TRUE(holder.BeginTransaction());
+    ASSERT_EQ(0, holder.Execute("insert into Animals(Id, Name) values (1, 'held')"));
+
+    m_ui.QueueAnswer(IDOK);
+    Click(*dialog, IDOK);
+    EXPECT_TRUE(dialog->IsShown());
+    EXPECT_TRUE(m_experiment.m_Protocols.empty());
+    EXPECT_TRUE(m_refreshes.empty());
+    EXPECT_EQ(2u, m_ui.Boxes().size()) << "the arena question, then the failed write";
+    EXPECT_EQ("Maze", dialog->GetParamsPage()->GetName());
+    EXPECT_EQ(-1, dialog->GetProtocol().m_Id);
+
+    ASSERT_TRUE(holder.CommitTransaction());
+    m_ui.QueueAnswer(IDOK);
+    Click(*dialog, IDOK);
+    EXPECT_FALSE(dialog->IsShown());
+    ASSERT_EQ(1u, m_experiment.m_Protocols.size());
+    EXPECT_EQ("1", StoredText("select count(*) as V from Protocols"));
+    EXPECT_EQ("Maze", StoredText("select Name as V from Protocols"));
+}
+
+TEST_F(ProtocolEditor, CancelAsksOnlyWhenSomethingChanged)
+{
+    const int id = StoreProtocol("Maze");
+    struct Case
+    {
+        const char* what;
+        int protocol;
+        const char* name;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"a new protocol with its name typed", -1, "Anything", false},
+        {"an existing protocol left as it was", id, "Maze", false},
+        {"an existing protocol renamed", id, "Maze 2", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_ui.Clear();
+        CDlgProtocol dialog(nullptr, m_experiment, c.protocol);
+        dialog.Show();
+        if (c.protocol >= 0)
+            dialog.GoToPage(0);
+        SetName(dialog, c.name);
+        // Cancel on the question keeps the editor.
+        m_ui.QueueAnswer(IDCANCEL);
+        Click(dialog, IDCANCEL);
+        EXPECT_EQ(c.asked, !m_ui.Boxes().empty());
+        if (c.asked)
+            EXPECT_EQ(LangString(IDS_MSG_PROTOCOL_MODIFIED_WANT_SAVE), m_ui.Boxes()[0].text);
+        EXPECT_EQ(c.asked, dialog.IsShown());
+    }
+    EXPECT_EQ("Maze", m_experiment.m_Protocols[0]->m_Name);
+}
+
+TEST_F(ProtocolEditor, AnalysedTestsMakeOnlyChangesThatAffectResultsAsk)
+{
+    const int id = StoreProtocol("Maze");
+    MarkAnalysedTest(id);
+    {
+        // A new name changes no result: saved without a question.
+        CDlgProtocol dialog(nullptr, m_experiment, id);
+        dialog.Show();
+        EXPECT_EQ(CDlgProtocol::kPageArenas, dialog.GetCurrentPage()) << "the remembered page";
+        dialog.GoToPage(0);
+        SetName(dialog, "Maze 'B'");
+        Click(dialog, IDOK);
+        EXPECT_TRUE(m_ui.Boxes().empty());
+        EXPECT_FALSE(dialog.IsShown());
+        EXPECT_EQ("Maze 'B'", StoredText("select Name as V from Protocols"));
+    }
+    {
+        // A moved arena asks; No keeps the editor and writes nothing.
+        CDlgProtocol dialog(nullptr, m_experiment, id);
+        dialog.Show();
+        dialog.GetProtocol().m_Zones.FindArenaObject()->m_Position.OffsetRect(10, 0);
+        m_ui.QueueAnswer(IDNO);
+        Click(dialog, IDOK);
+        ASSERT_EQ(1u, m_ui.Boxes().size());
+        EXPECT_EQ(LangString(IDS_MSG_PROTOCOL_USED_CONFIRM_EDIT), m_ui.Boxes()[0].text);
+        EXPECT_TRUE(dialog.IsShown());
+        EXPECT_EQ(100, m_experiment.m_Protocols[0]->m_Zones.FindArenaObject()->m_Position.left);
+    }
+}
+
+TEST_F(ProtocolEditor, PagesBeyondTheListShowTheFirstAndTheLastPageIsRemembered)
+{
+    const int id = StoreProtocol("Maze");
+    m_experiment.m_Protocols[0]->m_LastPage = 4;
+    {
+        CDlgProtocol dialog(nullptr, m_experiment, id);
+        EXPECT_EQ(4, dialog.GetCurrentPage());
+        dialog.ShowPage(9);
+        EXPECT_EQ(0, dialog.GetCurrentPage());
+        EXPECT_FALSE(dialog.GoToPage(8));
+        EXPECT_TRUE(dialog.GoToPage(1));
+    }
+    EXPECT_EQ(1, m_experiment.m_Protocols[0]->m_LastPage);
+}
+
+TEST_F(ProtocolEditor, SourceOfAnotherSizeRescalesTheZonesAndSaysSo)
+{
+    const int id = StoreProtocol("Maze");
+    CDlgProtocol dialog(nullptr, m_experiment, id);
+    dialog.Show();
+    dialog.GoToPage(1);
+    m_ui.Clear();
+    const CDrawObj* arena = dialog.GetProtocol().m_Zones.FindArenaObject();
+    ASSERT_TRUE(dialog.GetSourcePage()->ChooseFile(m_video720));
+    EXPECT_EQ((std::vector<wxString>{LangString(IDS_MSG_OBJECTS_RESIZED_FIT_SIZE)}), BoxTexts());
+    EXPECT_EQ((CRect{150, 120, 810, 600}), arena->m_Position) << "scaled by the smaller factor, 1.5";
+    EXPECT_EQ(1280, dialog.GetProtocol().m_Zones.m_Width);
+    EXPECT_EQ(FormatLang(IDS_SIZE_W_H, 1280, 720), dialog.GetSourcePage()->GetSizeText()->GetValue());
+    ASSERT_TRUE(dialog.GetSourcePage()->ChooseFile(m_video640));
+    EXPECT_EQ((CRect{75, 60, 405, 300}), arena->m_Position) << "and back by 0.5";
+}
+
+TEST_F(ProtocolEditor, FileOutsideTheExperimentFolderNeedsAYes)
+{
+    CDlgProtocol dialog(nullptr, m_experiment, -1);
+    testlib::TempDir other;
+    const wxString outside = wxString::FromUTF8((other.Path() / "v.avi").string());
+    for (const int answer : {IDNO, IDYES})
+    {
+        m_ui.Clear();
+        m_ui.QueueAnswer(answer);
+        EXPECT_EQ(answer == IDYES, dialog.GetSourcePage()->ChooseFile(outside));
+        EXPECT_EQ((std::vector<wxString>{LangString(IDS_MSG_VIDEO_OUTSIDE_EXPERIMENT_FOLDER)}), BoxTexts());
+    }
+    m_ui.Clear();
+    EXPECT_TRUE(dialog.GetSourcePage()->ChooseFile(m_video640));
+    EXPECT_TRUE(m_ui.Boxes().empty()) << "inside the folder nothing is asked";
+}
+
+TEST_F(ProtocolEditor, CameraListKeepsTheProtocolsCameraAndAPlaceholder)
+{
+    using Devices = std::vector<platform::tVideoDevice>;
+    struct Case
+    {
+        const char* what;
+        const char* source;
+        Devices devices;
+        std::vector<std::pair<wxString, int>> items;
+    };
+    const Case cases[] = {
+        {"no camera at all", "", {}, {{LangString(IDS_NO_WEBCAM_CONNECTED), CViewSrc::kDevicePlaceholder}}},
+        {"cameras, none chosen",
+         "",
+         {{"Cam A", "/dev/video0"}},
+         {{LangString(IDS_SELECT_A_WEBCAM), CViewSrc::kDevicePlaceholder},
+          {"Cam A", CViewSrc::kDeviceListed}}},
+        {"the protocol's camera not connected",
+         "USB cam",
+         {{"Cam A", "/dev/video0"}},
+         {{"Cam A", CViewSrc::kDeviceListed}, {"USB cam", CViewSrc::kDeviceMissing}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CDlgProtocol dialog(nullptr, m_experiment, -1);
+        CViewSrc& page = *dialog.GetSourcePage();
+        dialog.GetProtocol().m_Zones.SetSource(true, c.source, wxString());
+        page.m_enumDevices = [&c] { return c.devices; };
+        page.RefreshDevices(false);
+        std::vector<std::pair<wxString, int>> items;
+        for (unsigned i = 0; i < page.GetDevices()->GetCount(); ++i)
+            items.push_back({page.GetDevices()->GetString(i),
+                             int(reinterpret_cast<std::intptr_t>(page.GetDevices()->GetClientData(i)))});
+        EXPECT_EQ(c.items, items);
+        EXPECT_EQ(c.source[0] ? 1 : 0, page.GetDevices()->GetSelection());
+        EXPECT_FALSE(page.HasUsableSource());
+        // Nothing chosen: an empty camera source is kept.
+        page.GetCameraRadio()->SetValue(true);
+        page.SaveSettings();
+        EXPECT_TRUE(dialog.GetProtocol().m_Zones.m_bWebcam);
+        EXPECT_EQ(c.source, dialog.GetProtocol().m_Zones.m_Source);
+    }
+}
+
+TEST_F(ProtocolEditor, ChoosingARealCameraDropsThePlaceholder)
+{
+    CDlgProtocol dialog(nullptr, m_experiment, -1);
+    CViewSrc& page = *dialog.GetSourcePage();
+    page.m_enumDevices = [] { return std::vector<platform::tVideoDevice>{{"Cam A", "/nonexistent/video0"}}; };
+    page.RefreshDevices(false);
+    ASSERT_EQ(2u, page.GetDevices()->GetCount());
+    page.GetDevices()->SetSelection(1);
+    wxCommandEvent chosen(wxEVT_COMBOBOX, CViewSrc::IDC_DEVICES);
+    chosen.SetEventObject(page.GetDevices());
+    page.GetDevices()->ProcessWindowEvent(chosen);
+    ASSERT_EQ(1u, page.GetDevices()->GetCount());
+    EXPECT_EQ("Cam A", page.GetDevices()->GetString(0));
+    EXPECT_EQ(0, page.GetDevices()->GetSelection());
+    // The camera does not open here: the picture says so.
+    EXPECT_EQ(FormatLang(IDS_UNABLE_TO_OPEN_SOURCE, wxString("Cam A")), dialog.GetPicture()->m_strMessage);
+}
+
+TEST_F(ProtocolEditor, RecordingOptionsStoreNoMaximumWhenUnticked)
+{
+    CDlgProtocol dialog(nullptr, m_experiment, -1);
+    CViewRecord& record = *dialog.GetSourcePage()->GetRecord();
+    CProtocol& protocol = dialog.GetProtocol();
+    for (const bool ticked : {true, false})
+    {
+        SCOPED_TRACE(ticked);
+        record.GetMaxCheck()->SetValue(ticked);
+        record.UpdateMaxDurationControls();
+        record.GetMax()->SetIntValue(25);
+        record.GetMaxUnit()->SetSelection(2);
+        record.GetDelay()->SetIntValue(3);
+        record.StoreIntoProtocol(protocol);
+        EXPECT_EQ(ticked ? 25 : -1, protocol.m_DurationRecordNoA);
+        EXPECT_EQ(ticked, record.GetMax()->IsShown());
+        EXPECT_EQ(3, protocol.m_DelayRecordNoA);
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@ class CProtocol;
 class CVideoEngine;
 class CViewCmdBar;
 class wxKeyEvent;
+class wxTextCtrl;
 
 struct tProtocolPageContext
 {
@@ -68,6 +69,7 @@ public:
     // The typed name, trimmed.
     virtual wxString GetName() const = 0;
     virtual void FocusName() = 0;
+    virtual wxTextCtrl* GetNameEdit() const = 0;
 };
 
 IParamsPage* CreateParamsPage(const tProtocolPageContext& context);

@@ -46,9 +46,10 @@ public:
     void StoreValues() override { m_Protocol.m_Name = GetName(); }
     wxString GetName() const override { return wxString(m_pName->GetValue()).Trim(true).Trim(false); }
     void FocusName() override { m_pName->SetFocus(); }
+    wxTextCtrl* GetNameEdit() const override { return m_pName; }
 
 private:
-    static constexpr int kIdName = 1026;
+    static constexpr int kIdName = 1159;
     CProtocol& m_Protocol;
     CMyEdit* m_pName = nullptr;
 };
