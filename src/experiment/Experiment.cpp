@@ -8,7 +8,6 @@
 #include "experiment/UnitSettings.h"
 #include "platform/OwnFile.h"
 #include "platform/UiServices.h"
-#include "platform/VideoDevices.h"
 
 #include "LangIds.h"
 
@@ -953,14 +952,7 @@ bool CExperiment::ProtocolHasBehaviors(int idProtocol) const
 bool CExperiment::IsProtocolCameraConnected(int idProtocol) const
 {
     const CProtocol* protocol = FindProtocol(idProtocol);
-    if (!protocol || !protocol->m_Zones.m_bWebcam)
-        return false;
-    for (const platform::tVideoDevice& device : platform::EnumVideoDevices())
-    {
-        if (device.m_strName == protocol->m_Zones.m_Source)
-            return true;
-    }
-    return false;
+    return protocol && protocol->m_Zones.IsWebcamConnected();
 }
 
 const tFieldContent* CExperiment::FindAnimalFieldContent(int idAnimal, int idField) const

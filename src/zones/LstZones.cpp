@@ -1,5 +1,7 @@
 #include "zones/LstZones.h"
 
+#include "platform/VideoDevices.h"
+
 #include "core/AppCore.h"
 #include "core/AppMessages.h"
 #include "core/StringTokenizer.h"
@@ -645,4 +647,16 @@ void CLstZones::Draw(platform::Canvas& canvas, const CZoneSelection* picture, in
         if (selected && selectTool)
             zone->DrawTracker(canvas, mode == 3 ? 3 : 1, zoom);
     }
+}
+
+bool CLstZones::IsWebcamConnected(const wxString& deviceFolder) const
+{
+    if (!m_bWebcam)
+        return false;
+    const std::vector<platform::tVideoDevice> devices = platform::EnumVideoDevices(deviceFolder);
+    const size_t count = std::min(devices.size(), size_t(platform::kMaxVideoDevices));
+    for (size_t i = 0; i < count; ++i)
+        if (devices[i].m_strName == m_Source)
+            return true;
+    return false;
 }

@@ -126,6 +126,8 @@ public:
     // experimentFolder: the open experiment's folder with its final separator (empty when none),
     // against which a stored "..\" path is made absolute.
     void SetSource(bool camera, const wxString& source, const wxString& experimentFolder);
+    // A camera source whose name (exactly) is one of the capture devices listed in the folder.
+    bool IsWebcamConnected(const wxString& deviceFolder = "/dev") const;
     // The Source column: a file inside the experiment's folder becomes "..\" and the rest.
     wxString GetSourceForSave(bool relative, const wxString& experimentFolder) const;
 
