@@ -157,3 +157,31 @@ bool RecomputeSmoothing(CExperiment& experiment, const tWorkRunner& run)
     }
     return true;
 }
+
+bool ProtocolNeedsRecalculation(std::uint32_t delayMsBefore, double scaleBefore, const CProtocol& protocol)
+{
+    const double scale = protocol.m_Zones.GetRulerScale();
+    // A NaN on either side is unequal to everything, itself included.
+    return protocol.GetInactivityDelayMs() != delayMsBefore || !(scale == scaleBefore);
+}
+
+bool RecalculateProtocol(CExperiment& experiment, int idProtocol, const tWorkRunner& run)
+{
+    const CResultsSnapshot snapshot(experiment);
+    std::vector<tRecalculatedTest> tests;
+    const bool committed = run(
+        [&snapshot, &tests, idProtocol](const tWorkerProgress& progress)
+        {
+            SQLite::Database db;
+            return OpenExperimentDb(db, nullptr, false, false, false) &&
+                   RecalculateTestsInactivity(db, snapshot, idProtocol, progress, tests);
+        });
+    if (!committed)
+        return false;
+    ApplyRecalculatedTests(experiment, tests);
+    if (!experiment.m_Shell.m_RefreshShownResults || !experiment.m_Shell.m_RefreshShownResults())
+        experiment.SetResultsOutOfDate();
+    if (experiment.m_Shell.m_RefreshPanes)
+        experiment.m_Shell.m_RefreshPanes();
+    return true;
+}

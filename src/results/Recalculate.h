@@ -5,6 +5,7 @@
 // summary columns and drops the tests' cached results in one transaction; the caller puts the
 // new summaries into the experiment on the user-interface thread once the write is committed.
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -48,3 +49,12 @@ using tWorkRunner = std::function<bool(const std::function<bool(const tWorkerPro
 // of the work's own, then, once committed, the summaries taken and the current test read again
 // with its points. False when nothing was committed.
 bool RecomputeSmoothing(CExperiment& experiment, const tWorkRunner& run);
+
+class CProtocol;
+// The inactivity delay in milliseconds or the ruler scale a protocol had before an edit no longer
+// holds; a scale that is not a number never compares equal.
+bool ProtocolNeedsRecalculation(std::uint32_t delayMsBefore, double scaleBefore, const CProtocol& protocol);
+// The immobility of every analysed test of the protocol measured again on a connection of the
+// work's own, then, once committed, the summaries taken and the results refreshed where they show
+// (marked out of date otherwise). False when nothing was committed.
+bool RecalculateProtocol(CExperiment& experiment, int idProtocol, const tWorkRunner& run);

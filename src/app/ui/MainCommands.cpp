@@ -107,7 +107,7 @@ std::vector<tCommandRule> MakeRules()
         {CMD(ID_BT_RIBB_IMG_REF), kExperiment, nullptr, nullptr},
         {CMD(ID_BT_RIBB_USERFIELDS), kFields, nullptr, nullptr},
         {CMD(ID_BT_RIBB_MANAGE_FIELDS), kFields, nullptr, nullptr},
-        {CMD(ID_BT_RIBB_EXP_ADD_PROTOCOLE), kExperimentPage, nullptr, nullptr},
+        {CMD(ID_BT_RIBB_EXP_ADD_PROTOCOLE), nullptr, availableIdle, nullptr},
         {CMD(ID_BT_RIBB_EXP_ADD_ANIMAL), kExperimentPage, canAddAnimal, nullptr},
         {CMD(ID_BT_RIBB_IMPORT_ANIMALS), kAnimals, canAddAnimal, nullptr},
         {CMD(ID_BT_RIBB_EXP_ADD_TEST), kExperimentPage, canAddTest, nullptr},

@@ -745,7 +745,11 @@ int CMainFrame::GetHelpTopic(std::uintptr_t data, int command) const
 
 void CMainFrame::HtmlHelp(std::uintptr_t data, int command)
 {
-    const int topic = GetHelpTopic(data, command);
+    ShowHelpTopic(GetHelpTopic(data, command));
+}
+
+void CMainFrame::ShowHelpTopic(int topic)
+{
     CMorvenaApp* app = GetMorvenaApp();
     const wxString index = app ? app->m_strHelpFile : wxString();
     if (index.empty())

@@ -104,6 +104,7 @@ public:
     int GetHelpTopic(std::uintptr_t data, int command) const;
     // Opens the topic's page of the help in the browser.
     void HtmlHelp(std::uintptr_t data, int command);
+    void ShowHelpTopic(int topic);
     // F1 and the ribbon's help button.
     void OnHelp();
 

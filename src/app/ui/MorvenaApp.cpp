@@ -233,6 +233,7 @@ bool CMorvenaApp::OnInit()
     BindFileCommands(*frame);
     InstallHomePage(*frame);
     BindVideoCommands(*frame);
+    BindProtocolCommands(*frame);
     m_Engine.m_pNotifyWnd = frame;
     m_Engine.LoadCaptionText();
     AttachSourceViews(*frame);
@@ -514,23 +515,7 @@ void CMorvenaApp::InstallExperimentShell()
     {
         return RecomputeSmoothing(m_Experiment,
                                   [this](const std::function<bool(const tWorkerProgress&)>& work)
-                                  {
-                                      bool committed = false;
-                                      CUPDialog dialog(
-                                          GetMainFrame(),
-                                          [&work, &committed](tUPWorkerData* data)
-                                          {
-                                              data->SetText(LangString(IDS_CALCULATION_PROGRESS));
-                                              tWorkerProgress progress;
-                                              progress.m_SetProgress = [data](int percent)
-                                              { data->SetProgress(percent); };
-                                              committed = work(progress);
-                                              return committed;
-                                          },
-                                          nullptr, LangString(IDS_CALCULATION), false);
-                                      dialog.DoModal();
-                                      return committed;
-                                  });
+                                  { return RunCalculation(work); });
     };
     shell.m_ViewsExist = [this] { return GetMainFrame() != nullptr; };
     shell.m_PostStatus = [this](int code, std::intptr_t param)
@@ -768,4 +753,22 @@ void CMorvenaApp::TranslateDialog(wxWindow* window, int dialogId)
 void CMorvenaApp::TranslateMenu(wxMenu* menu, int menuId)
 {
     ::TranslateMenu(AppCore().m_LangDb, menu, menuId);
+}
+
+bool CMorvenaApp::RunCalculation(const std::function<bool(const tWorkerProgress&)>& work)
+{
+    bool committed = false;
+    CUPDialog dialog(
+        GetMainFrame(),
+        [&work, &committed](tUPWorkerData* data)
+        {
+            data->SetText(LangString(IDS_CALCULATION_PROGRESS));
+            tWorkerProgress progress;
+            progress.m_SetProgress = [data](int percent) { data->SetProgress(percent); };
+            committed = work(progress);
+            return committed;
+        },
+        nullptr, LangString(IDS_CALCULATION), false);
+    dialog.DoModal();
+    return committed;
 }

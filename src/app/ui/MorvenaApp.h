@@ -12,10 +12,12 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
 class CMainFrame;
+struct tWorkerProgress;
 class wxCloseEvent;
 class wxCmdLineParser;
 class wxFrame;
@@ -71,6 +73,13 @@ public:
     void BindFileCommands(CMainFrame& frame);
     // The previous and next video of the ribbon.
     void BindVideoCommands(CMainFrame& frame);
+    // New protocol and protocol edit, from the ribbon and the workspace.
+    void BindProtocolCommands(CMainFrame& frame);
+    void NewProtocol();
+    // Nothing for an id that is not one of the experiment's protocols.
+    void EditProtocol(int idProtocol);
+    // A calculation on a worker under the progress window, titled "Calculation"; its result.
+    bool RunCalculation(const std::function<bool(const tWorkerProgress&)>& work);
     void OnFileNew();
     void OnFileOpen();
     void OnFileSave();

@@ -486,7 +486,9 @@ void CViewWorkspace::OnTreeLeftDown(wxMouseEvent& event)
 
 void CViewWorkspace::OnTreeDoubleClick(wxMouseEvent&)
 {
-    // Never toggles a node. Editing a protocol or an animal opens their dialogs once they exist.
+    // Never toggles a node: a protocol opens in its editor.
+    if (m_pWorkspace->GetItemKind() == kItemProtocol && IsCommandEnabled(ID_EDIT_ITEM))
+        OnCommand(ID_EDIT_ITEM);
 }
 
 void CViewWorkspace::OnSelChanging(wxTreeEvent& event)
@@ -505,6 +507,10 @@ bool CViewWorkspace::IsCommandEnabled(int command) const
     case ID_COPY_ITEM:
         // A copy of a test starts the new-test dialog, which does not exist yet.
         return available && !ActivityFlags() && kind == kItemProtocol;
+    case ID_NEW_PROTOCOL:
+        return available && !ActivityFlags() && m_NewProtocol != nullptr;
+    case ID_EDIT_ITEM:
+        return available && !ActivityFlags() && kind == kItemProtocol && m_EditProtocol != nullptr;
     case ID_DELETE_ITEM:
         return available && !ActivityFlags() &&
                (kind == kItemProtocol || kind == kItemTestAnimal || kind == kItemTest || kind == kItemAnimal);
@@ -515,7 +521,7 @@ bool CViewWorkspace::IsCommandEnabled(int command) const
     case ID_GROUP_BY:
         return available && !ActivityFlags();
     default:
-        // New protocol, animal and test and edit wait for their dialogs.
+        // New animal and test and the edit of others wait for their dialogs.
         return false;
     }
 }
@@ -610,6 +616,13 @@ void CViewWorkspace::OnCommand(int command)
         break;
     case ID_COPY_ITEM:
         CopyProtocol(id);
+        break;
+    case ID_NEW_PROTOCOL:
+        m_NewProtocol();
+        break;
+    case ID_EDIT_ITEM:
+        if (kind == kItemProtocol)
+            m_EditProtocol(id);
         break;
     case ID_GROUP_BY:
         GroupBy();

@@ -69,6 +69,9 @@ public:
     std::function<void(int page)> m_ShowPage;
     std::function<int()> m_GetPage;
     std::function<int()> m_GetAppLook;
+    // The protocol commands of the application; the commands stay off without them.
+    std::function<void()> m_NewProtocol;
+    std::function<void(int idProtocol)> m_EditProtocol;
 
     // The context menu's commands, by their command ids.
     void OnCommand(int command);

@@ -1,0 +1,117 @@
+// The protocol commands of the application: a new protocol and the edit of one, from the ribbon
+// and from the workspace pane.
+#include "app/ui/ChildView.h"
+#include "app/ui/MainFrame.h"
+#include "app/ui/MorvenaApp.h"
+#include "app/ui/ViewWorkspace.h"
+#include "protocol/ui/DlgProtocol.h"
+#include "results/Recalculate.h"
+
+#include "LangIds.h"
+
+#include <cmath>
+
+namespace
+{
+
+// The main video rests while an editor with an engine of its own is open: playback stops before
+// and starts again after.
+class CVideoRest
+{
+public:
+    explicit CVideoRest(CVideoEngine& engine)
+        : m_Engine(engine), m_bWasPlaying(engine.m_bRunning && !engine.m_bAnalysing)
+    {
+        if (m_bWasPlaying)
+            m_Engine.StopThreads();
+    }
+    ~CVideoRest()
+    {
+        if (m_bWasPlaying && m_Engine.IsOpened())
+            m_Engine.StartPlayback();
+    }
+    CVideoRest(const CVideoRest&) = delete;
+    CVideoRest& operator=(const CVideoRest&) = delete;
+
+private:
+    CVideoEngine& m_Engine;
+    bool m_bWasPlaying;
+};
+
+} // namespace
+
+void CMorvenaApp::BindProtocolCommands(CMainFrame& frame)
+{
+    frame.Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { NewProtocol(); }, ID_BT_RIBB_EXP_ADD_PROTOCOLE);
+    frame.Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { NewProtocol(); }, ID_NEW_PROTOCOL);
+    if (CViewWorkspace* workspace = frame.GetWorkspace())
+    {
+        workspace->m_NewProtocol = [this] { NewProtocol(); };
+        workspace->m_EditProtocol = [this](int id) { EditProtocol(id); };
+    }
+}
+
+namespace
+{
+
+// The editor opens the camera itself: a camera held by the page's engine is let go first.
+void ReleaseCamera(CExperiment& experiment, int page)
+{
+    CVideoEngine* engine = nullptr;
+    if (page == CChildView::PAGE_TEST)
+        engine = experiment.m_TestView.m_pEngine;
+    else if (page == CChildView::PAGE_VIDEO)
+        engine = experiment.m_VideoView.m_pEngine;
+    if (engine && engine->m_nCameraIndex >= 0 && engine->IsCameraOpened())
+        engine->CloseSource(false);
+}
+
+} // namespace
+
+void CMorvenaApp::NewProtocol()
+{
+    CMainFrame* frame = GetMainFrame();
+    if (!IsExperimentAvailable() || IsBusy())
+        return;
+    ReleaseCamera(m_Experiment, frame ? frame->GetPage() : -1);
+    const CVideoRest rest(m_Engine);
+    CDlgProtocol dialog(frame, m_Experiment, -1);
+    dialog.m_onHelp = [frame](int topic)
+    {
+        if (frame)
+            frame->ShowHelpTopic(topic);
+    };
+    dialog.ShowModal();
+}
+
+void CMorvenaApp::EditProtocol(int idProtocol)
+{
+    CProtocol* protocol = m_Experiment.FindProtocol(idProtocol);
+    if (idProtocol < 0 || protocol == nullptr || !IsExperimentAvailable() || IsBusy())
+        return;
+    CMainFrame* frame = GetMainFrame();
+    ReleaseCamera(m_Experiment, frame ? frame->GetPage() : -1);
+    const std::uint32_t delay = protocol->GetInactivityDelayMs();
+    const double scale = protocol->m_Zones.GetRulerScale();
+    bool saved = false;
+    {
+        const CVideoRest rest(m_Engine);
+        CDlgProtocol dialog(frame, m_Experiment, idProtocol);
+        dialog.m_onHelp = [frame](int topic)
+        {
+            if (frame)
+                frame->ShowHelpTopic(topic);
+        };
+        saved = dialog.ShowModal() == IDOK;
+    }
+    protocol = m_Experiment.FindProtocol(idProtocol);
+    if (saved && protocol && ProtocolNeedsRecalculation(delay, scale, *protocol))
+        RecalculateProtocol(m_Experiment, idProtocol,
+                            [this](const std::function<bool(const tWorkerProgress&)>& work)
+                            { return RunCalculation(work); });
+    if (frame && frame->GetPage() == CChildView::PAGE_TEST &&
+        m_Experiment.m_CurrentTest.m_IdProtocol == idProtocol)
+        m_Experiment.SetCurrentTest(m_Experiment.m_CurrentTest.m_Id);
+}
