@@ -159,7 +159,9 @@ void CDlgProtScreeshot::FillTests()
 {
     CTreeCombo& tree = m_pTests->GetTree();
     tree.DeleteAllItems();
-    const wxTreeItemId root = tree.AddRoot(LangString(IDS_TESTS), 7);
+    // The drop-down hides its own root: "Tests" is the first item under it.
+    const wxTreeItemId hidden = tree.AddRoot(wxString());
+    const wxTreeItemId root = tree.AppendItem(hidden, LangString(IDS_TESTS), 7);
     CTestTree tests;
     const ITestTree::Item from = tests.AddRoot(LangString(IDS_TESTS), 7);
     FillTestTree(m_Experiment, tests, from, wxString(), {true, true, true, true});

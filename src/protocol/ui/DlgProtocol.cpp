@@ -131,7 +131,7 @@ void CDlgProtocol::BuildWindow()
     m_pCaption->Hide();
     m_pToggleImage->Hide();
 
-    m_pList = new wxListCtrl(this, IDC_PAGE_LIST, wxDefaultPosition, FromDIP(wxSize(96, -1)),
+    m_pList = new wxListCtrl(this, IDC_PAGE_LIST, wxDefaultPosition, FromDIP(wxSize(140, -1)),
                              wxLC_ICON | wxLC_ALIGN_TOP | wxLC_SINGLE_SEL | wxLC_AUTOARRANGE);
     BuildPageList();
 
@@ -691,6 +691,7 @@ void CDlgProtocol::UpdateImageButtons()
         m_pToggleImage->Hide();
         m_pChooseImage->Hide();
         m_pCaption->Hide();
+        m_pBar->SetMinSize(wxSize(-1, -1));
         if (picturePage)
             m_pBar->Show();
         Layout();
@@ -715,8 +716,9 @@ void CDlgProtocol::UpdateImageButtons()
     }
     m_pCaption->Show();
     m_pBar->Show();
-    // Only the zoom buttons of the bar are of use over a camera.
-    m_pBar->SetMinSize(wxSize(-1, -1));
+    // Only the zoom buttons of the bar are of use over a camera: the bar ends after zoom-in.
+    if (wxWindow* zoomIn = m_pBar->FindWindow(CViewCmdBar::IDC_ZOOM_IN))
+        m_pBar->SetMinSize(wxSize(zoomIn->GetRect().GetRight() + 2, -1));
     Layout();
     m_pToggleImage->Refresh();
 }
