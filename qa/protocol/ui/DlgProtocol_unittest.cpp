@@ -412,4 +412,41 @@ TEST_F(ProtocolEditor, RecordingOptionsStoreNoMaximumWhenUnticked)
     }
 }
 
+TEST_F(ProtocolEditor, StoredImageIsChosenOfTheProtocolsShapeAndDeletedOnlyOnYes)
+{
+    CDlgProtocol dialog(nullptr, m_experiment, -1);
+    CProtocol& protocol = dialog.GetProtocol();
+    protocol.m_Zones.m_Width = 640;
+    protocol.m_Zones.m_Height = 480;
+    cv::Size offered;
+    dialog.m_chooseImage = [&offered](int, int, cv::Mat& image)
+    {
+        image = cv::Mat(offered, CV_8UC3, cv::Scalar(0, 0, 200));
+        return true;
+    };
+    offered = {1280, 720};
+    dialog.OnChooseStoredImage();
+    EXPECT_TRUE(protocol.m_Image.IsEmpty());
+    EXPECT_EQ((std::vector<wxString>{LangString(IDS_MSG_IMAGE_SIZE_DIFFERENT_VIDEO)}), BoxTexts());
+
+    m_ui.Clear();
+    offered = {1280, 960};
+    dialog.OnChooseStoredImage();
+    ASSERT_FALSE(protocol.m_Image.IsEmpty());
+    EXPECT_EQ(640, protocol.m_Image.GetImage().cols);
+    EXPECT_TRUE(dialog.IsShowingStoredImage());
+    EXPECT_TRUE(m_ui.Boxes().empty());
+
+    // No camera to fall back on: asked, and No keeps the image.
+    m_ui.QueueAnswer(IDNO);
+    dialog.OnCaptionLink(CDlgProtocol::kLinkDelete);
+    EXPECT_EQ((std::vector<wxString>{LangString(IDS_MSG_DELETE_STORED_IMAGE_NO_CAMERA)}), BoxTexts());
+    EXPECT_FALSE(protocol.m_Image.IsEmpty());
+    EXPECT_TRUE(dialog.IsShowingStoredImage());
+    m_ui.QueueAnswer(IDYES);
+    dialog.OnCaptionLink(CDlgProtocol::kLinkDelete);
+    EXPECT_TRUE(protocol.m_Image.IsEmpty());
+    EXPECT_FALSE(dialog.IsShowingStoredImage());
+}
+
 } // namespace

@@ -9,23 +9,13 @@
 #include "zones/DrawRect.h"
 #include "zones/LstZones.h"
 
+#include "ExperimentHost.h"
+
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 
 namespace
 {
-
-class ExperimentHost : public IPictHost
-{
-public:
-    CExperiment* GetExperiment() override { return m_pExperiment; }
-    bool IsAnalysing() const override { return false; }
-    bool IsRecording() const override { return false; }
-    bool IsPaneTask() const override { return true; }
-    wxWindow* GetMainWindow() const override { return nullptr; }
-    CVideoEngine* GetEngine() override { return nullptr; }
-    CExperiment* m_pExperiment = nullptr;
-};
 
 // A protocol of 640 x 480 whose arena is drawn at (10, 10)-(110, 60), and the layer an
 // adjustment moves: the editor's or a test's copy.

@@ -13,23 +13,13 @@
 #include "zones/AdjustArena.h"
 #include "zones/DrawRect.h"
 
+#include "ExperimentHost.h"
+
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 
 namespace
 {
-
-class ExperimentHost : public IPictHost
-{
-public:
-    CExperiment* GetExperiment() override { return m_pExperiment; }
-    bool IsAnalysing() const override { return false; }
-    bool IsRecording() const override { return false; }
-    bool IsPaneTask() const override { return true; }
-    wxWindow* GetMainWindow() const override { return nullptr; }
-    CVideoEngine* GetEngine() override { return nullptr; }
-    CExperiment* m_pExperiment = nullptr;
-};
 
 // The current test of a protocol with an arena and a movable zone "Object" (id 3), shown in the
 // movable-zone mode.

@@ -68,6 +68,16 @@ void ReleaseCamera(CExperiment& experiment, int page)
         engine->CloseSource(false);
 }
 
+// The editor's Help opens its page's topic over the main window.
+std::function<void(int)> HelpOf(CMainFrame* frame)
+{
+    return [frame](int topic)
+    {
+        if (frame)
+            frame->ShowHelpTopic(topic);
+    };
+}
+
 } // namespace
 
 void CMorvenaApp::NewProtocol()
@@ -78,11 +88,7 @@ void CMorvenaApp::NewProtocol()
     ReleaseCamera(m_Experiment, frame ? frame->GetPage() : -1);
     const CVideoRest rest(m_Engine);
     CDlgProtocol dialog(frame, m_Experiment, -1);
-    dialog.m_onHelp = [frame](int topic)
-    {
-        if (frame)
-            frame->ShowHelpTopic(topic);
-    };
+    dialog.m_onHelp = HelpOf(frame);
     dialog.ShowModal();
 }
 
@@ -99,11 +105,7 @@ void CMorvenaApp::EditProtocol(int idProtocol)
     {
         const CVideoRest rest(m_Engine);
         CDlgProtocol dialog(frame, m_Experiment, idProtocol);
-        dialog.m_onHelp = [frame](int topic)
-        {
-            if (frame)
-                frame->ShowHelpTopic(topic);
-        };
+        dialog.m_onHelp = HelpOf(frame);
         saved = dialog.ShowModal() == IDOK;
     }
     protocol = m_Experiment.FindProtocol(idProtocol);

@@ -8,6 +8,7 @@
 #include "experiment/TestTree.h"
 #include "experiment/TestTreeFill.h"
 #include "platform/UiServices.h"
+#include "protocol/ui/ProtocolUi.h"
 #include "protocol/ui/StoredImage.h"
 #include "video/ui/MyPict.h"
 #include "video/ui/ViewCmdBar.h"
@@ -210,9 +211,7 @@ void CDlgProtScreeshot::OnBrowse()
     ResetTests();
     CheckOnly(IDC_FROM_FILE);
     platform::FileDialogRequest request;
-    request.wildcard = LangString(IDS_FILTER_VIDEO_IMAGE_FILES);
-    while (request.wildcard.EndsWith("|"))
-        request.wildcard.RemoveLast();
+    request.wildcard = FilterWildcard(IDS_FILTER_VIDEO_IMAGE_FILES);
     std::vector<wxString> paths;
     if (!platform::Ui().FileOpen(request, paths) || paths.empty())
         return;
@@ -289,12 +288,5 @@ void CDlgProtScreeshot::OnAppMessage(wxThreadEvent& event)
         event.Skip();
         return;
     }
-    {
-        CRecursiveLockGuard hold(m_Engine.m_snapshot.m_lock, INFINITE);
-        CFrameSnapshot& snapshot = m_Engine.m_snapshot;
-        m_pBar->SetPositionText(&snapshot.m_strText, snapshot.m_dFps, snapshot.m_nFpsLevel, true);
-        m_pPict->ShowBufferedFrame(snapshot);
-    }
-    m_Engine.m_bFrameShown = true;
-    m_pPict->Refresh(false);
+    ShowEngineFrame(m_Engine, *m_pBar, *m_pPict);
 }

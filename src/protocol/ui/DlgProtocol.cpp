@@ -11,6 +11,7 @@
 #include "platform/UiServices.h"
 #include "platform/ui/ImageConvert.h"
 #include "protocol/ui/DlgProtScreeshot.h"
+#include "protocol/ui/ProtocolUi.h"
 #include "protocol/ui/StoredImage.h"
 #include "protocol/ui/ViewSrc.h"
 #include "video/ui/MyPict.h"
@@ -50,12 +51,6 @@ constexpr std::array<tPageEntry, CDlgProtocol::kPageCount> kPageEntries = {{
 
 constexpr int kIconSize = 32;
 constexpr int kIconCount = 9;
-
-wxBitmap ResBitmap(int id)
-{
-    const cv::Mat image = CResourceFolder::Default().LoadBitmap(id);
-    return image.empty() ? wxBitmap(20, 20) : platform::MatToBitmap(image);
-}
 
 } // namespace
 
@@ -117,8 +112,8 @@ void CDlgProtocol::BuildWindow()
 {
     const int m = FromDIP(7);
 
-    m_pToggleImage = new wxBitmapButton(this, IDC_TOGGLE_IMAGE, ResBitmap(600));
-    m_pChooseImage = new wxBitmapButton(this, IDC_CHOOSE_IMAGE, ResBitmap(389));
+    m_pToggleImage = new wxBitmapButton(this, IDC_TOGGLE_IMAGE, ProtocolBitmap(600));
+    m_pChooseImage = new wxBitmapButton(this, IDC_CHOOSE_IMAGE, ProtocolBitmap(389));
     m_pChooseImage->SetToolTip(LangString(IDS_TIP_CHOOSE_STORED_IMAGE));
     m_pChooseImage->Hide();
     m_pCaption = new CPPHtmlStatic(this, IDC_IMAGE_CAPTION);
@@ -647,16 +642,8 @@ void CDlgProtocol::OnAppMessage(wxThreadEvent& event)
 
 void CDlgProtocol::OnNewFrame()
 {
-    if (IsShowingStoredImage())
-        return;
-    {
-        CRecursiveLockGuard hold(m_Engine.m_snapshot.m_lock, INFINITE);
-        CFrameSnapshot& snapshot = m_Engine.m_snapshot;
-        m_pBar->SetPositionText(&snapshot.m_strText, snapshot.m_dFps, snapshot.m_nFpsLevel, true);
-        m_pPict->ShowBufferedFrame(snapshot);
-    }
-    m_Engine.m_bFrameShown = true;
-    m_pPict->Refresh(false);
+    if (!IsShowingStoredImage())
+        ShowEngineFrame(m_Engine, *m_pBar, *m_pPict);
 }
 
 void CDlgProtocol::OnRecordStopped()
@@ -701,14 +688,14 @@ void CDlgProtocol::UpdateImageButtons()
     const bool stored = !m_Protocol.m_Image.IsEmpty();
     if (IsShowingStoredImage())
     {
-        m_pToggleImage->SetBitmap(ResBitmap(601));
+        m_pToggleImage->SetBitmap(ProtocolBitmap(601));
         m_pToggleImage->SetToolTip(LangString(IDS_TIP_SHOW_LIVE_SOURCE));
         m_pChooseImage->Hide();
         m_pCaption->SetLabel(FormatLang(IDS_STORED_IMAGE_CAPTION, kLinkDelete, 329, kLinkChoose, 389));
     }
     else
     {
-        m_pToggleImage->SetBitmap(ResBitmap(600));
+        m_pToggleImage->SetBitmap(ProtocolBitmap(600));
         m_pToggleImage->SetToolTip(
             LangString(stored ? IDS_TIP_SHOW_STORED_IMAGE : IDS_TIP_TAKE_STORED_IMAGE));
         m_pChooseImage->Show(!stored);

@@ -9,6 +9,7 @@
 #include "experiment/TestRows.h"
 #include "platform/UiServices.h"
 #include "platform/ui/ImageConvert.h"
+#include "protocol/ui/ProtocolUi.h"
 #include "video/VideoEngine.h"
 #include "video/ui/MyPict.h"
 #include "video/ui/PictHost.h"
@@ -26,12 +27,6 @@
 
 namespace
 {
-
-wxBitmap ResBitmap(int id)
-{
-    const cv::Mat image = CResourceFolder::Default().LoadBitmap(id);
-    return image.empty() ? wxBitmap(16, 16) : platform::MatToBitmap(image);
-}
 
 CMyEdit* NumberEdit(wxWindow* parent, int id, bool inclusive)
 {
@@ -101,7 +96,7 @@ void CViewAdjustArena::BuildControls()
     };
     const auto imageButton = [&](int id, const wxString& text)
     {
-        auto* button = new wxBitmapButton(box, id, ResBitmap(329));
+        auto* button = new wxBitmapButton(box, id, ProtocolBitmap(329));
         if (!text.empty())
             button->SetLabel(text);
         return button;

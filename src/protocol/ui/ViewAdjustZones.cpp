@@ -12,6 +12,7 @@
 #include "platform/UiServices.h"
 #include "platform/ui/ImageConvert.h"
 #include "protocol/ZoneChoices.h"
+#include "protocol/ui/ProtocolUi.h"
 #include "video/VideoEngine.h"
 #include "video/ui/MyPict.h"
 #include "zones/AdjustArena.h"
@@ -28,12 +29,6 @@
 
 namespace
 {
-
-wxBitmap ResBitmap(int id)
-{
-    const cv::Mat image = CResourceFolder::Default().LoadBitmap(id);
-    return image.empty() ? wxBitmap(16, 16) : platform::MatToBitmap(image);
-}
 
 } // namespace
 
@@ -64,7 +59,7 @@ CViewAdjustZones::CViewAdjustZones(wxWindow* parent) : wxPanel(parent, IDD)
     };
     spinned(m_pX, IDC_X, IDC_SPIN_X);
     spinned(m_pY, IDC_Y, IDC_SPIN_Y);
-    row->Add(new wxBitmapButton(box, IDC_BACK, ResBitmap(329)), 0, wxALIGN_CENTER_VERTICAL);
+    row->Add(new wxBitmapButton(box, IDC_BACK, ProtocolBitmap(329)), 0, wxALIGN_CENTER_VERTICAL);
     zoneGroup->Add(row, 0, wxALL, gap);
     top->Add(zoneGroup, 0, wxEXPAND | wxALL, gap);
 
@@ -74,7 +69,7 @@ CViewAdjustZones::CViewAdjustZones(wxWindow* parent) : wxPanel(parent, IDD)
     auto* savedRow = new wxBoxSizer(wxHORIZONTAL);
     m_pPositions = new CReadOnlyCB(savedBox, IDC_POSITIONS, wxDefaultPosition, FromDIP(wxSize(170, -1)));
     savedRow->Add(m_pPositions, 1, wxALIGN_CENTER_VERTICAL);
-    savedRow->Add(new wxBitmapButton(savedBox, IDC_DELETE_POSITION, ResBitmap(329)), 0, wxLEFT, gap);
+    savedRow->Add(new wxBitmapButton(savedBox, IDC_DELETE_POSITION, ProtocolBitmap(329)), 0, wxLEFT, gap);
     saved->Add(savedRow, 0, wxEXPAND | wxALL, gap);
     saved->Add(new wxButton(savedBox, IDC_SAVE_POSITION, "Save the current position"), 0, wxALL, gap);
     top->Add(saved, 0, wxEXPAND | wxALL, gap);

@@ -13,6 +13,7 @@
 #include "platform/ui/ImageConvert.h"
 #include "protocol/Protocol.h"
 #include "protocol/ui/DlgProtocol.h"
+#include "protocol/ui/ProtocolUi.h"
 #include "protocol/ui/SourceChoices.h"
 #include "video/ui/MyPict.h"
 
@@ -31,12 +32,6 @@
 
 namespace
 {
-
-wxBitmap ResBitmap(int id)
-{
-    const cv::Mat image = CResourceFolder::Default().LoadBitmap(id);
-    return image.empty() ? wxBitmap(16, 16) : platform::MatToBitmap(image);
-}
 
 wxString SizeText(int width, int height)
 {
@@ -190,13 +185,13 @@ void CViewSrc::BuildControls()
     m_pDevices = new CReadOnlyCB(box, IDC_DEVICES, wxDefaultPosition, FromDIP(wxSize(220, -1)));
     m_pPath = new CFilenameEdit(box, IDC_PATH, wxDefaultPosition, FromDIP(wxSize(220, -1)));
     m_pSelect = new wxButton(box, IDC_SELECT, "Select");
-    m_pRefresh = new wxBitmapButton(box, IDC_REFRESH, ResBitmap(314));
+    m_pRefresh = new wxBitmapButton(box, IDC_REFRESH, ProtocolBitmap(314));
     m_pRefresh->SetToolTip(LangString(IDS_REFRESH_THE_LIST));
     m_pResolutionLabel = new wxStaticText(box, IDC_RESOLUTION_LABEL, "Resolution : ");
     m_pResolutions = new wxChoice(box, IDC_RESOLUTIONS, wxDefaultPosition, FromDIP(wxSize(220, -1)));
     m_pSize =
         new wxTextCtrl(box, IDC_SIZE, wxString(), wxDefaultPosition, FromDIP(wxSize(220, -1)), wxTE_READONLY);
-    m_pRefreshResolutions = new wxBitmapButton(box, IDC_REFRESH_RESOLUTIONS, ResBitmap(314));
+    m_pRefreshResolutions = new wxBitmapButton(box, IDC_REFRESH_RESOLUTIONS, ProtocolBitmap(314));
     m_pRefreshResolutions->SetToolTip(LangString(IDS_REFRESH_THE_LIST));
     m_pRateLabel = new wxStaticText(box, IDC_RATE_LABEL, "Frame rate :");
     m_pRates = new wxChoice(box, IDC_RATES);
@@ -227,7 +222,7 @@ void CViewSrc::BuildControls()
 
     m_pRecord = new CViewRecord(this);
     m_pDifferentSizes = new wxCheckBox(this, IDC_DIFFERENT_SIZES, "Allow videos of a different size.");
-    m_pStoredImage = new wxBitmapButton(this, IDC_STORED_IMAGE, ResBitmap(573));
+    m_pStoredImage = new wxBitmapButton(this, IDC_STORED_IMAGE, ProtocolBitmap(573));
     m_pStoredImage->SetToolTip(LangString(IDS_TIP_STORED_IMAGE_SHOWN));
     m_pStoredImage->Hide();
 
@@ -403,10 +398,7 @@ void CViewSrc::OnSourceKind(bool camera)
 void CViewSrc::OnSelectFile()
 {
     platform::FileDialogRequest request;
-    request.wildcard = LangString(IDS_FILTER_VIDEO_IMAGE_FILES);
-    // The filter keeps its empty ends for the old dialogs; the toolkit takes the pairs only.
-    while (request.wildcard.EndsWith("|"))
-        request.wildcard.RemoveLast();
+    request.wildcard = FilterWildcard(IDS_FILTER_VIDEO_IMAGE_FILES);
     const wxString current = m_pPath->GetPath();
     if (!current.empty())
     {

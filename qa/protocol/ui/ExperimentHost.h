@@ -1,0 +1,16 @@
+#pragma once
+
+#include "video/ui/PictHost.h"
+
+// A picture host that knows one experiment (and so its current test), with no run going.
+class ExperimentHost : public IPictHost
+{
+public:
+    CExperiment* GetExperiment() override { return m_pExperiment; }
+    bool IsAnalysing() const override { return false; }
+    bool IsRecording() const override { return false; }
+    bool IsPaneTask() const override { return true; }
+    wxWindow* GetMainWindow() const override { return nullptr; }
+    CVideoEngine* GetEngine() override { return nullptr; }
+    CExperiment* m_pExperiment = nullptr;
+};

@@ -1,0 +1,34 @@
+#include "protocol/ui/ProtocolUi.h"
+
+#include "controls/html/HtmlResources.h"
+#include "core/AppCore.h"
+#include "platform/ui/ImageConvert.h"
+#include "video/VideoEngine.h"
+#include "video/ui/MyPict.h"
+#include "video/ui/ViewCmdBar.h"
+
+wxBitmap ProtocolBitmap(int id)
+{
+    const cv::Mat image = CResourceFolder::Default().LoadBitmap(id);
+    return image.empty() ? wxBitmap(16, 16) : platform::MatToBitmap(image);
+}
+
+wxString FilterWildcard(int textId)
+{
+    wxString filter = LangString(textId);
+    while (filter.EndsWith("|"))
+        filter.RemoveLast();
+    return filter;
+}
+
+void ShowEngineFrame(CVideoEngine& engine, CViewCmdBar& bar, CMyPict& picture)
+{
+    {
+        CRecursiveLockGuard hold(engine.m_snapshot.m_lock, INFINITE);
+        CFrameSnapshot& snapshot = engine.m_snapshot;
+        bar.SetPositionText(&snapshot.m_strText, snapshot.m_dFps, snapshot.m_nFpsLevel, true);
+        picture.ShowBufferedFrame(snapshot);
+    }
+    engine.m_bFrameShown = true;
+    picture.Refresh(false);
+}
