@@ -139,20 +139,15 @@ bool ExportBehaviors(const CExperiment& experiment, const CTestRecord* test, con
         if (platform::WriteTextExport(
                 path, BehaviorExportText(experiment, test, ids, SeparatorOfFilter(filter)), error))
             return true;
-        platform::Ui().MessageBox(LangString(IDS_MSG_ERROR_OCCURED_UNABLE_WRITE), LangString(IDS_ERROR),
-                                  MB_OK | MB_ICONWARNING);
+        TellExportNotWritten();
         return false;
     }
     platform::WorkbookWriter book;
     if (!WriteBehaviorWorkbook(experiment, test, ids, book))
         return false;
     // A failed save is told, not silent: the user would otherwise look for a file that is not there.
-    if (!book.Save(path, error, LangString(IDS_SHEET1)))
-    {
-        platform::Ui().MessageBox(LangString(IDS_MSG_ERROR_OCCURED_UNABLE_WRITE), LangString(IDS_ERROR),
-                                  MB_OK | MB_ICONWARNING);
+    if (!SaveExportWorkbook(book, path))
         return false;
-    }
     OfferToOpen(path, host);
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "core/AppCore.h"
 #include "platform/UiServices.h"
+#include "platform/WorkbookWriter.h"
 
 #include "LangIds.h"
 
@@ -19,10 +20,10 @@ int ExportFilterOfPath(const wxString& path)
     return kExportFilterWorkbook;
 }
 
-bool ChooseExportFile(const wxString& initial, const wxString& folder, wxString& path, int& filter)
+void PrepareSaveDialog(platform::FileDialogRequest& request, int filtersText, const wxString& initial,
+                       const wxString& folder)
 {
-    platform::FileDialogRequest request;
-    request.wildcard = LangString(IDS_FILTER_EXPORT_FILES);
+    request.wildcard = LangString(filtersText);
     request.wildcard.Replace("||", wxString());
     if (!initial.empty())
     {
@@ -32,6 +33,27 @@ bool ChooseExportFile(const wxString& initial, const wxString& folder, wxString&
     }
     else
         request.defaultDir = folder;
+}
+
+void TellExportNotWritten()
+{
+    platform::Ui().MessageBox(LangString(IDS_MSG_ERROR_OCCURED_UNABLE_WRITE), LangString(IDS_ERROR),
+                              MB_OK | MB_ICONWARNING);
+}
+
+bool SaveExportWorkbook(platform::WorkbookWriter& book, const wxString& path)
+{
+    wxString error;
+    if (book.Save(path, error, LangString(IDS_SHEET1)))
+        return true;
+    TellExportNotWritten();
+    return false;
+}
+
+bool ChooseExportFile(const wxString& initial, const wxString& folder, wxString& path, int& filter)
+{
+    platform::FileDialogRequest request;
+    PrepareSaveDialog(request, IDS_FILTER_EXPORT_FILES, initial, folder);
     request.filterIndex = ExportFilterOfPath(initial);
     // The export asks itself what to do with a file that exists.
     request.overwritePrompt = false;

@@ -38,6 +38,22 @@ inline wxUniChar SeparatorOfFilter(int filter)
     return filter == kExportFilterSemicolon ? wxUniChar(';') : wxUniChar('\t');
 }
 
+namespace platform
+{
+struct FileDialogRequest;
+class WorkbookWriter;
+} // namespace platform
+
+// The dialog's filters from a language text ("a|*.a|b|*.b||"), and its first name: initial when
+// given, else the folder.
+void PrepareSaveDialog(platform::FileDialogRequest& request, int filtersText, const wxString& initial,
+                       const wxString& folder);
+
+// Text 505 when the export could not be written.
+void TellExportNotWritten();
+// Saves the book; text 505 when it cannot. A book without sheets gets an empty one.
+bool SaveExportWorkbook(platform::WorkbookWriter& book, const wxString& path);
+
 // The save dialog (text 278, "xlsx" by default): initial the name it starts from (empty: folder).
 // False when the user cancelled; filter receives the type chosen.
 bool ChooseExportFile(const wxString& initial, const wxString& folder, wxString& path, int& filter);

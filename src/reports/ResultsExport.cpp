@@ -318,12 +318,8 @@ bool ExportResults(tResultsExportRequest& request, IExportHost& host)
     else
         WriteResultsWorkbook(experiment, grid, request.m_State, request.m_Lines, table, book,
                              book.AddSheet(LangString(IDS_SHEET1)));
-    if (!book.Save(path, error, LangString(IDS_SHEET1)))
-    {
-        platform::Ui().MessageBox(LangString(IDS_MSG_ERROR_OCCURED_UNABLE_WRITE), LangString(IDS_ERROR),
-                                  MB_OK | MB_ICONWARNING);
+    if (!SaveExportWorkbook(book, path))
         return false;
-    }
     OfferToOpen(path, host);
     return true;
 }

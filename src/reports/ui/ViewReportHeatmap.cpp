@@ -383,16 +383,7 @@ bool CViewReportHeatmap::SaveReport()
 {
     const wxString remembered = m_pExportPath != nullptr ? *m_pExportPath : wxString();
     platform::FileDialogRequest request;
-    request.wildcard = LangString(IDS_FILTER_HTML_RTF);
-    request.wildcard.Replace("||", wxString());
-    if (!remembered.empty())
-    {
-        const wxFileName name(remembered);
-        request.defaultDir = name.GetPath();
-        request.defaultFile = name.GetFullName();
-    }
-    else
-        request.defaultDir = m_Experiment.GetFolder();
+    PrepareSaveDialog(request, IDS_FILTER_HTML_RTF, remembered, m_Experiment.GetFolder());
     request.filterIndex = remembered.Right(4).Lower() == ".rtf" ? 1 : 0;
     wxString path;
     int filter = request.filterIndex;
