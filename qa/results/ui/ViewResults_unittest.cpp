@@ -1,4 +1,7 @@
 #include "results/ui/DlgFavoris.h"
+#include "results/ui/DlgFilters.h"
+#include "results/ui/DlgReport.h"
+#include "results/ui/ViewReportType.h"
 #include "results/ui/ViewResults.h"
 
 #include "LangIds.h"
@@ -29,11 +32,13 @@
 #include <sqlite3.h>
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/checklst.h>
 #include <wx/choice.h>
 #include <wx/frame.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 #include <chrono>
 #include <cstring>
@@ -198,6 +203,26 @@ protected:
             Pump();
             return m_FavoriteStep ? m_FavoriteStep(dialog) : static_cast<int>(wxID_CANCEL);
         };
+        m_Page->m_RunFiltersDialog = [this](CDlgFilters& dialog)
+        {
+            dialog.Show();
+            Pump();
+            if (!m_FilterStep)
+                return static_cast<int>(wxID_CANCEL);
+            m_FilterStep(dialog);
+            return dialog.TransferDataFromWindow() ? static_cast<int>(wxID_OK)
+                                                   : static_cast<int>(wxID_CANCEL);
+        };
+        m_Page->m_RunReportDialog = [this](CDlgReport& dialog)
+        {
+            dialog.Show();
+            Pump();
+            if (!m_ReportStep)
+                return static_cast<int>(wxID_CANCEL);
+            m_ReportStep(dialog);
+            return dialog.TransferDataFromWindow() ? static_cast<int>(wxID_OK)
+                                                   : static_cast<int>(wxID_CANCEL);
+        };
         m_Frame->Show();
         m_Frame->Layout();
         Pump();
@@ -290,6 +315,10 @@ protected:
     std::vector<bool> m_RibbonPictures;
     int m_nRuns = 0;
     bool m_bCancel = false;
+    // What the user does in the filters dialog before OK.
+    std::function<void(CDlgFilters&)> m_FilterStep;
+    // What the user does in the report dialog before OK.
+    std::function<void(CDlgReport&)> m_ReportStep;
     // What the user does in the favourite dialog; its result is the dialog's.
     std::function<int(CDlgFavoris&)> m_FavoriteStep;
 };
@@ -604,6 +633,127 @@ TEST_F(ResultsPage, NewFavouriteKeepsThePageStateUnderTheNameGiven)
     EXPECT_EQ(2, m_Exp->m_Favorites[1]->m_Id);
 }
 
+TEST_F(ResultsPage, FiltersMadeCopiedAndEdited)
+{
+    // A list filter OK'd on the formula page becomes a formula filter and keeps its list.
+    SelectFilter(kOddTests);
+    m_FilterStep = [](CDlgFilters& dialog)
+    {
+        EXPECT_EQ(CDlgFilters::PAGE_TREE, dialog.GetPage());
+        EXPECT_EQ(",1,3,", dialog.GetTreePage()->GetCheckedTestIds());
+        dialog.GetFormulaPage()->GetFormulaEdit()->ChangeValue("1");
+        dialog.SelectPage(CDlgFilters::PAGE_FORMULA);
+    };
+    m_Page->OnEditFilter();
+    EXPECT_EQ("0", Column("select Type from Filters where Id=1"));
+    EXPECT_EQ(",1,3,", Column("select List from Filters where Id=1"));
+    EXPECT_EQ(3u, Rows().size()) << "the formula 1 passes every test";
+
+    // A new filter may not take the name of another; both conditions empty pass no test.
+    m_FilterStep = [this](CDlgFilters& dialog)
+    {
+        dialog.GetNameEdit()->ChangeValue("Odd");
+        EXPECT_FALSE(dialog.TransferDataFromWindow());
+        EXPECT_EQ("A filter named 'Odd' already exists. Please choose another name.",
+                  m_Ui.Boxes().back().text);
+        dialog.GetNameEdit()->ChangeValue("Nobody");
+        dialog.SelectPage(CDlgFilters::PAGE_SIMPLE);
+        dialog.GetSimplePage()->Analyse();
+        EXPECT_EQ(1, dialog.GetSimplePage()->GetGrid()->GetItemCount()) << "only the root";
+        EXPECT_EQ("List of selected tests ( 0 test ) :", dialog.GetSimplePage()->GetCount()->GetLabel());
+    };
+    m_Page->OnNewFilter(false);
+    EXPECT_EQ("Nobody", m_Filters->GetStringSelection());
+    EXPECT_TRUE(Rows().empty());
+
+    // Or over two animals of the first condition's list passes both.
+    m_FilterStep = [](CDlgFilters& dialog)
+    {
+        CViewFilterSimple* page = dialog.GetSimplePage();
+        page->First().m_pField->SetSelection(1);
+        page->OnFieldChanged(page->First());
+        ASSERT_EQ(2u, page->First().m_pValues->GetCount());
+        page->First().m_pValues->Check(0);
+        page->First().m_pValues->Check(1);
+        page->GetLogic()->SetSelection(1);
+        page->Analyse();
+        EXPECT_EQ("List of selected tests ( 4 tests ) :", page->GetCount()->GetLabel());
+        dialog.GetNameEdit()->ChangeValue("Everyone");
+    };
+    m_Page->OnNewFilter(true);
+    EXPECT_EQ("Everyone", m_Filters->GetStringSelection());
+    EXPECT_EQ(3u, Rows().size());
+    EXPECT_EQ("2", Column("select Type from Filters where Name='Everyone'"));
+
+    // Editing is refused on a read-only experiment and stays open.
+    m_Exp->m_bReadOnly = true;
+    m_FilterStep = [this](CDlgFilters& dialog)
+    {
+        EXPECT_FALSE(dialog.TransferDataFromWindow());
+        EXPECT_EQ("Read only", m_Ui.Boxes().back().text);
+    };
+    m_Page->OnEditFilter();
+    m_Exp->m_bReadOnly = false;
+}
+
+TEST_F(ResultsPage, NewCopiedAndEditedReports)
+{
+    // A copy keeps the grouping and the filter of the report it was made from.
+    SelectFilter(kOddTests);
+    m_Page->CollapseTestGroups();
+    m_ReportStep = [](CDlgReport& dialog)
+    {
+        EXPECT_EQ("", dialog.GetNameEdit()->GetValue()) << "a copy starts without a name";
+        dialog.GetNameEdit()->SetValue("Speed again");
+    };
+    m_Page->OnNewReport(true);
+    const int copy = m_Page->GetReportId();
+    EXPECT_GT(copy, kMazeSpeed);
+    EXPECT_EQ("Speed again", m_Reports->GetStringSelection());
+    EXPECT_EQ(kOddTests, m_Page->GetFilterId());
+    EXPECT_TRUE(Rows().empty()) << "its groups of tests stay collapsed";
+    m_Page->ExpandAllGroups();
+    EXPECT_EQ((std::vector<wxString>{"test 1=100.00", "test 3=300.00"}), Rows());
+
+    // A new report starts with the default view.
+    m_ReportStep = [](CDlgReport& dialog)
+    {
+        dialog.GetTypePage()->SelectType(kResultTrackImage);
+        dialog.GetNameEdit()->SetValue("Paths");
+    };
+    m_Page->OnNewReport(false);
+    EXPECT_EQ("Paths", m_Reports->GetStringSelection());
+    EXPECT_EQ(CViewResults::MODE_PICTURES, m_Page->GetDisplayMode());
+    EXPECT_EQ("Wks", m_Page->GetGroupBy());
+    EXPECT_DOUBLE_EQ(0.5, m_Page->GetSplitRatio());
+
+    // A rename keeps the cached values, a change of what is computed drops them.
+    SelectReport(kSpeed);
+    ASSERT_EQ(3, CachedRows(kSpeed));
+    const int runs = m_nRuns;
+    m_ReportStep = [](CDlgReport& dialog) { dialog.GetNameEdit()->SetValue("Mean speed"); };
+    m_Page->OnEditReport();
+    EXPECT_EQ("Mean speed", m_Reports->GetStringSelection());
+    EXPECT_TRUE(m_Page->GetHeader()->GetLabel().Contains("Mean speed"));
+    EXPECT_EQ(runs, m_nRuns) << "nothing computed";
+    EXPECT_EQ(3, CachedRows(kSpeed));
+    m_ReportStep = [](CDlgReport& dialog)
+    {
+        dialog.GetTypePage()->SelectType(kResultMaxDistance);
+        dialog.GetNameEdit()->SetValue("Farthest");
+    };
+    m_Page->OnEditReport();
+    EXPECT_EQ(runs + 1, m_nRuns);
+    EXPECT_EQ(kResultMaxDistance, m_Page->GetReportType());
+    EXPECT_EQ(2, CachedRows(kSpeed)) << "computed again for the tests of its filter, and stored";
+    // The protocol in memory holds the edited definition too.
+    bool found = false;
+    for (const auto& result : m_Exp->FindProtocol(1)->m_Results)
+        if (result->m_Id == kSpeed)
+            found = result->m_Type == kResultMaxDistance && result->m_Name == "Farthest";
+    EXPECT_TRUE(found);
+}
+
 TEST_F(ResultsPage, ScreenshotsInBothLanguages)
 {
     for (int language : {1033, 1036})
@@ -631,9 +781,25 @@ TEST_F(ResultsPage, ScreenshotsInBothLanguages)
         SelectReport(kSpeed);
         SelectFilter(-1);
         ASSERT_TRUE(m_Exp->SetRefreshResultAuto(true));
+        m_ReportStep = [&](CDlgReport& dialog)
+        {
+            SaveScreenshot(&dialog, "report-dialog-" + suffix);
+            dialog.GetNameEdit()->ChangeValue(wxString());
+        };
+        m_Page->OnEditReport();
         m_Page->OnRefreshButton(false);
         EXPECT_EQ(language == 1036 ? "Aucun filtre ( tous les tests )" : "No filter ( all tests )",
                   m_Filters->GetString(0));
+        for (int page : {0, 1, 2})
+        {
+            m_FilterStep = [&](CDlgFilters& dialog)
+            {
+                dialog.SelectPage(page);
+                SaveScreenshot(&dialog, wxString::Format("filters-%d-%s", page, suffix));
+                dialog.GetNameEdit()->ChangeValue(wxString());
+            };
+            m_Page->OnNewFilter(false);
+        }
         for (int mode : {0, 1})
         {
             m_FavoriteStep = [&](CDlgFavoris& dialog)

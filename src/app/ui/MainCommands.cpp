@@ -21,8 +21,6 @@ constexpr const char* kAnimals = "the animals page";
 constexpr const char* kTests = "the tests list page";
 constexpr const char* kTest = "the current-test page and pane";
 constexpr const char* kProtocolEditor = "the protocol editor";
-constexpr const char* kReportDialog = "the report dialog";
-constexpr const char* kFiltersDialog = "the filters dialog";
 constexpr const char* kResultsExport = "the results export";
 constexpr const char* kHeatmapView = "the heat-map report view";
 constexpr const char* kBatch = "the batch analysis";
@@ -225,14 +223,14 @@ std::vector<tCommandRule> MakeRules()
         {CMD(ID_CB_RIBB_REPORTS_PROTOCOL), nullptr, [](const S& s) { return s.protocolCount > 0; }, nullptr},
         {CMD(ID_BT_RIBB_REPORTS_EDIT_PROTOCOL), kProtocolEditor, nullptr, nullptr},
         {CMD(ID_CB_RIBB_REPORTS_REPORT), nullptr, [](const S& s) { return s.reportComboUsable; }, nullptr},
-        {CMD(ID_BT_RIBB_REPORTS_NEW_REPORT), kReportDialog, resultsProtocol, nullptr},
-        {CMD(ID_BT_RIBB_REPORTS_COPY_REPORT), kReportDialog, resultsReport, nullptr},
-        {CMD(ID_BT_RIBB_REPORTS_EDIT_REPORT), kReportDialog, resultsReport, nullptr},
+        {CMD(ID_BT_RIBB_REPORTS_NEW_REPORT), nullptr, resultsProtocol, nullptr},
+        {CMD(ID_BT_RIBB_REPORTS_COPY_REPORT), nullptr, resultsReport, nullptr},
+        {CMD(ID_BT_RIBB_REPORTS_EDIT_REPORT), nullptr, resultsReport, nullptr},
         {CMD(ID_BT_RIBB_REPORTS_DELETE_REPORT), nullptr, resultsReport, nullptr},
         {CMD(ID_CB_RIBB_REPORTS_FILTER), nullptr, [](const S& s) { return s.filterComboUsable; }, nullptr},
-        {CMD(ID_BT_RIBB_REPORTS_NEW_FILTER), kFiltersDialog, resultsProtocol, nullptr},
-        {CMD(ID_BT_RIBB_REPORTS_COPY_FILTER), kFiltersDialog, chosenFilter, nullptr},
-        {CMD(ID_BT_RIBB_REPORTS_EDIT_FILTER), kFiltersDialog, chosenFilter, nullptr},
+        {CMD(ID_BT_RIBB_REPORTS_NEW_FILTER), nullptr, resultsProtocol, nullptr},
+        {CMD(ID_BT_RIBB_REPORTS_COPY_FILTER), nullptr, chosenFilter, nullptr},
+        {CMD(ID_BT_RIBB_REPORTS_EDIT_FILTER), nullptr, chosenFilter, nullptr},
         {CMD(ID_BT_RIBB_REPORTS_DELETE_FILTER), nullptr, chosenFilter, nullptr},
         {CMD(ID_CHK_RIBB_REPORTS_SHOW_GRID), nullptr, nullptr,
          [](const S& s) { return s.resultsMode == 0 || s.resultsMode == 1; }},

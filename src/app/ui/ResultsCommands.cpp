@@ -4,7 +4,30 @@
 #include "app/ui/MainCommands.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/MainRibbon.h"
+#include "app/ui/MorvenaApp.h"
+#include "results/ui/DlgFilters.h"
+#include "results/ui/DlgReport.h"
 #include "results/ui/ViewResults.h"
+
+#include <wx/filename.h>
+#include <wx/utils.h>
+
+namespace
+{
+
+// One page per topic beside the help index; the index when the topic has none.
+void OpenHelpTopic(int topic)
+{
+    CMorvenaApp* app = GetMorvenaApp();
+    const wxString index = app ? app->m_strHelpFile : wxString();
+    if (index.empty())
+        return;
+    const wxFileName page(wxFileName(index).GetPath(), wxString::Format("%d.html", topic));
+    wxLaunchDefaultBrowser(
+        wxFileName::FileNameToURL(wxFileName(page.FileExists() ? page.GetFullPath() : index)));
+}
+
+} // namespace
 
 CViewResults* GetResultsPage(const CMainFrame& frame)
 {
@@ -14,6 +37,8 @@ CViewResults* GetResultsPage(const CMainFrame& frame)
 
 void InstallResultsPage(CMainFrame& frame)
 {
+    CDlgReport::s_ShowHelp = OpenHelpTopic;
+    CDlgFilters::s_ShowHelp = OpenHelpTopic;
     CViewResults* page = GetResultsPage(frame);
     if (!page)
         return;

@@ -13,6 +13,8 @@
 #include "db/Transaction.h"
 #include "experiment/Experiment.h"
 #include "experiment/ExperimentDb.h"
+#include "experiment/ExperimentRows.h"
+#include "experiment/RecordRows.h"
 #include "platform/AppMessage.h"
 #include "platform/UiServices.h"
 #include "platform/ui/MenuIds.h"
@@ -24,6 +26,8 @@
 #include "results/ReportData.h"
 #include "results/ResultTypes.h"
 #include "results/ui/DlgFavoris.h"
+#include "results/ui/DlgFilters.h"
+#include "results/ui/DlgReport.h"
 
 #include <wx/artprov.h>
 #include <wx/bmpbuttn.h>
@@ -100,6 +104,8 @@ CViewResults::CViewResults(wxWindow* parent, wxWindowID id, CExperiment& experim
     m_RunWorker = [this](const std::function<bool(const tWorkerProgress&)>& work)
     { return RunUnderProgress(this, work); };
     m_RunFavoriteDialog = [](CDlgFavoris& dialog) { return dialog.ShowModal(); };
+    m_RunReportDialog = [](CDlgReport& dialog) { return dialog.ShowModal(); };
+    m_RunFiltersDialog = [](CDlgFilters& dialog) { return dialog.ShowModal(); };
     SetBackgroundColour(*wxWHITE);
     CreateChildren();
     BindCommands();
@@ -194,7 +200,13 @@ void CViewResults::BindCommands()
         Bind(
             wxEVT_MENU, [action](wxCommandEvent&) { action(); }, id);
     };
+    on(ID_BT_RIBB_REPORTS_NEW_REPORT, [this] { OnNewReport(false); });
+    on(ID_BT_RIBB_REPORTS_COPY_REPORT, [this] { OnNewReport(true); });
+    on(ID_BT_RIBB_REPORTS_EDIT_REPORT, [this] { OnEditReport(); });
     on(ID_BT_RIBB_REPORTS_DELETE_REPORT, [this] { OnDeleteReport(); });
+    on(ID_BT_RIBB_REPORTS_NEW_FILTER, [this] { OnNewFilter(false); });
+    on(ID_BT_RIBB_REPORTS_COPY_FILTER, [this] { OnNewFilter(true); });
+    on(ID_BT_RIBB_REPORTS_EDIT_FILTER, [this] { OnEditFilter(); });
     on(ID_BT_RIBB_REPORTS_DELETE_FILTER, [this] { OnDeleteFilter(); });
     on(ID_CHK_RIBB_REPORTS_SHOW_GRID, [this] { ToggleGrid(); });
     on(ID_CHK_RIBB_REPORTS_SHOW_CHART, [this] { ToggleChart(); });
@@ -1245,6 +1257,88 @@ void CViewResults::DiscardCachedResults()
 
 // Report, filter and favourite commands
 
+void CViewResults::OnNewReport(bool copy)
+{
+    if (m_Experiment.IsReadOnly(true))
+        return;
+    CProtocol* protocol = m_Experiment.FindProtocol(m_nProtocol);
+    if (!protocol)
+        return;
+    CResultProperties definition;
+    if (copy)
+    {
+        if (m_ReportItems.m_nSelected < 0 || m_nReport < 0)
+            return;
+        definition = m_Results.m_Definition;
+        definition.m_Id = -1;
+        definition.m_Name.clear();
+    }
+    CDlgReport dialog(this, definition, &protocol->m_Zones, protocol);
+    if (m_RunReportDialog(dialog) != wxID_OK)
+        return;
+    definition = dialog.GetResult();
+    SQLite::Database db;
+    if (!OpenDb(db, m_Experiment, false) || !SaveResult(db, definition, m_nProtocol, false))
+        return;
+    CDlgReport::RememberShown(definition.m_Id);
+    m_Results.m_Definition = definition;
+    if (!Usable(m_ReportItems))
+        m_ReportItems = tComboList();
+    m_ReportItems.m_Items.push_back({definition.m_Name, definition.m_Id});
+    m_ReportItems.SelectByData(definition.m_Id);
+    SetResultProperties(protocol->m_Results, definition);
+    if (m_Experiment.m_CurrentTest.m_Protocol.m_Id == m_nProtocol)
+        SetResultProperties(m_Experiment.m_CurrentTest.m_Protocol.m_Results, definition);
+    PushCombos();
+    OnReportSelected(true, copy);
+}
+
+void CViewResults::OnEditReport()
+{
+    CProtocol* protocol = m_Experiment.FindProtocol(m_nProtocol);
+    if (!protocol || m_ReportItems.m_nSelected < 0 || m_nReport < 0)
+        return;
+    const CResultProperties unchanged = m_Results.m_Definition;
+    CDlgReport dialog(this, unchanged, &protocol->m_Zones, protocol);
+    if (m_RunReportDialog(dialog) != wxID_OK || !dialog.GetResult().Differs(unchanged))
+    {
+        if (m_Experiment.m_nResultsOutOfDate)
+            RefreshResults(false, true, false);
+        return;
+    }
+    CResultProperties edited = dialog.GetResult();
+    const bool same = edited.IsSameComputation(unchanged);
+    SQLite::Database db;
+    if (!OpenDb(db, m_Experiment, false) ||
+        !SaveResult(db, edited, m_nProtocol, !same, [this] { m_Experiment.m_nResultsOutOfDate = 1; }))
+        return;
+    m_Results.m_Definition = edited;
+    if (edited.m_Name != unchanged.m_Name)
+        for (tComboItem& item : m_ReportItems.m_Items)
+            if (item.m_Data == edited.m_Id)
+                item.m_Text = edited.m_Name;
+    PushCombos();
+    SetResultProperties(protocol->m_Results, edited);
+    if (m_Experiment.m_CurrentTest.m_Protocol.m_Id == m_nProtocol)
+        SetResultProperties(m_Experiment.m_CurrentTest.m_Protocol.m_Results, edited);
+    if (!same || m_Experiment.m_nResultsOutOfDate)
+    {
+        const int filter = edited.m_DefaultFilter;
+        if (filter == unchanged.m_DefaultFilter || filter == -2 || filter == m_Results.m_FilterId ||
+            !SelectFilterById(filter, true))
+            RefreshResults(true, true, false);
+        return;
+    }
+    // Only the name or the display changed: the values stay.
+    m_pGrid->Refresh();
+    m_pGrid->AutoFitColumn(-1);
+    if (GetReportType() != kResultZoneSequence && !IsImageType())
+        m_pChart->Rescale();
+    else if (IsImageType())
+        m_pPictures->Refresh();
+    UpdateHeader();
+}
+
 void CViewResults::OnDeleteReport()
 {
     if (m_nProtocol == -1 || m_Experiment.IsReadOnly(true) || m_ReportItems.m_nSelected < 0 || m_nReport < 0)
@@ -1286,6 +1380,80 @@ void CViewResults::OnDeleteReport()
     // The report left is gone: nothing of it is to be saved, and any selection is a change.
     m_nReport = -2;
     OnReportSelected(false, false);
+}
+
+void CViewResults::OnNewFilter(bool copy)
+{
+    if (m_Experiment.IsReadOnly(true))
+        return;
+    CProtocol* protocol = m_Experiment.FindProtocol(m_nProtocol);
+    if (!protocol)
+        return;
+    CFilter filter;
+    if (copy)
+    {
+        m_pGrid->GetModel().SetGroupBy(m_strGroupBy, m_nGroupOrder);
+        filter.m_Id = m_FilterItems.GetSelectedData();
+        SQLite::Database db;
+        if (filter.m_Id < 0 || !OpenDb(db, m_Experiment, true))
+            return;
+        {
+            SQLite::Transaction read(db, SQLite::TransactionKind::Deferred);
+            if (!read || !LoadFilter(db, filter))
+                return;
+        }
+        filter.m_Id = -1;
+        filter.m_Name.clear();
+    }
+    else
+        filter.m_IdProtocol = m_nProtocol;
+    CDlgFilters dialog(this, m_Experiment, filter, protocol, nullptr);
+    if (m_RunFiltersDialog(dialog) != wxID_OK)
+        return;
+    filter.CopyFrom(dialog.GetFilter());
+    filter.m_IdProtocol = m_nProtocol;
+    SQLite::Database db;
+    if (!OpenDb(db, m_Experiment, false) || !SaveFilter(db, filter))
+        return;
+    m_FilterItems.m_Items.push_back({filter.m_Name, filter.m_Id});
+    m_FilterItems.SelectByData(filter.m_Id);
+    AddFilterCopy(protocol->m_Filters, filter);
+    if (m_Experiment.m_CurrentTest.m_Protocol.m_Id == m_nProtocol)
+        AddFilterCopy(m_Experiment.m_CurrentTest.m_Protocol.m_Filters, filter);
+    PushCombos();
+    OnFilterSelected();
+}
+
+void CViewResults::OnEditFilter()
+{
+    CFilter filter;
+    filter.m_Id = m_FilterItems.GetSelectedData();
+    SQLite::Database db;
+    if (filter.m_Id < 0 || !OpenDb(db, m_Experiment, false))
+        return;
+    {
+        SQLite::Transaction read(db, SQLite::TransactionKind::Deferred);
+        if (!read || !LoadFilter(db, filter))
+            return;
+    }
+    const CFilter unchanged(filter);
+    CDlgFilters dialog(this, m_Experiment, filter, m_Experiment.FindProtocol(m_nProtocol), nullptr);
+    dialog.m_bSkipReadOnlyCheck = false;
+    if (m_RunFiltersDialog(dialog) != wxID_OK)
+        return;
+    filter.CopyFrom(dialog.GetFilter());
+    if (!filter.IsDifferent(unchanged) || !SaveFilter(db, filter))
+        return;
+    if (filter.m_Name != unchanged.m_Name)
+        for (tComboItem& item : m_FilterItems.m_Items)
+            if (item.m_Data == filter.m_Id)
+                item.m_Text = filter.m_Name;
+    if (CProtocol* protocol = m_Experiment.FindProtocol(m_nProtocol))
+        AddFilterCopy(protocol->m_Filters, filter);
+    if (m_Experiment.m_CurrentTest.m_Protocol.m_Id == m_nProtocol)
+        AddFilterCopy(m_Experiment.m_CurrentTest.m_Protocol.m_Filters, filter);
+    PushCombos();
+    RefreshResults(true, true, false);
 }
 
 void CViewResults::OnDeleteFilter()

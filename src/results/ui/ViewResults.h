@@ -16,6 +16,8 @@
 #include <functional>
 
 class CDlgFavoris;
+class CDlgFilters;
+class CDlgReport;
 class CExperiment;
 class CMyChart;
 class CMyRibbonComboBox;
@@ -118,13 +120,21 @@ public:
     void OnMessageLink(int code);
 
     // Report, filter and favourite commands.
+    void OnNewReport(bool copy);
+    void OnEditReport();
     void OnDeleteReport();
+    void OnNewFilter(bool copy);
+    void OnEditFilter();
     void OnDeleteFilter();
     void OnNewFavorite();
     void OnFavoriteSelected(int index);
     // The favourite dialog in delete mode on the favourite at that index of the experiment's
     // list (none: -1).
     void OnDeleteFavorite(int index);
+    // How the report dialog is run; tests drive it instead.
+    std::function<int(CDlgReport& dialog)> m_RunReportDialog;
+    // How the filters dialog is run; tests drive it instead.
+    std::function<int(CDlgFilters& dialog)> m_RunFiltersDialog;
     // How the favourite dialog is run; tests drive it instead.
     std::function<int(CDlgFavoris& dialog)> m_RunFavoriteDialog;
 

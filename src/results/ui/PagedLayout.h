@@ -1,0 +1,10 @@
+#pragma once
+
+// The layout of the dialogs that list their pages on the left: the list, then the pages under a
+// name row, then the OK, Cancel and Help buttons.
+
+class CPositionDialog;
+class wxSizer;
+class wxWindow;
+
+wxSizer* LayoutPagedDialog(CPositionDialog& dialog, wxWindow* pageList, wxSizer* pages);
