@@ -388,7 +388,8 @@ bool CExperiment::DeleteVideos(const wxString& list)
     if (!OpenExperimentDb(db, nullptr, false, false, false))
         return false;
     SQLite::Transaction write(db);
-    db.Execute("delete from Videos where Id IN " + SQLite::IdList(ids));
+    for (const int id : ids)
+        db.Execute("delete from Videos where Id=?", {id});
     if (!CommitExperimentWrite(write))
         return false;
     for (const int id : ids)

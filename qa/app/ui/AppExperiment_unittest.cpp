@@ -22,6 +22,7 @@
 #include "experiment/SettingsRows.h"
 #include "experiment/VideoRows.h"
 #include "platform/Settings.h"
+#include "video/ui/DlgVideo.h"
 
 #include "LangIds.h"
 
@@ -406,15 +407,22 @@ TEST_F(AppFixture, AddVideoMeasuresAndStoresANewFileOnly)
         std::vector<int> answers;
         wxString box;
         int stored;
+        // The video dialog comes up and is left with OK.
+        bool dialog = false;
     } cases[] = {
         {"own test video", W(own), {}, LangString(IDS_MSG_TEST_VIDEO_NOT_ADDED), 0},
         {"no video", W(notVideo), {}, FormatLang(IDS_UNABLE_TO_OPEN_SOURCE, W(notVideo)), 0},
         {"cancelled", wxString(), {}, wxString(), 0},
-        {"new file in the folder", W(inside), {}, wxString(), 1},
+        {"new file in the folder", W(inside), {}, wxString(), 1, true},
         {"known file", W(inside), {}, LangString(IDS_MSG_FILE_ALREADY_VIDEO), 1},
         {"outside, refused", W(beside), {IDNO}, LangString(IDS_MSG_VIDEO_OUTSIDE_EXPERIMENT_FOLDER), 1},
-        {"outside, accepted", W(beside), {IDYES}, LangString(IDS_MSG_VIDEO_OUTSIDE_EXPERIMENT_FOLDER), 2},
-        {"per-frame times", W(vfr), {}, wxString(), 3},
+        {"outside, accepted",
+         W(beside),
+         {IDYES},
+         LangString(IDS_MSG_VIDEO_OUTSIDE_EXPERIMENT_FOLDER),
+         2,
+         true},
+        {"per-frame times", W(vfr), {}, wxString(), 3, true},
     };
     for (const auto& c : cases)
     {
@@ -424,8 +432,11 @@ TEST_F(AppFixture, AddVideoMeasuresAndStoresANewFileOnly)
             ui.QueueOpenPath(c.path);
         for (const int answer : c.answers)
             ui.QueueAnswer(answer);
+        DialogDriver ok([] { return FindShown<CDlgVideo>() != nullptr; },
+                        [] { FindShown<CDlgVideo>()->Accept(); });
         wxCommandEvent command(wxEVT_MENU, ID_BT_RIBB_ADD_VIDEO);
         frame->ProcessWindowEvent(command);
+        EXPECT_EQ(ok.Ran(), c.dialog);
         ASSERT_EQ(1u, ui.OpenRequests().size());
         EXPECT_EQ(file.Dir().FileW(""), ui.OpenRequests()[0].defaultDir + wxFILE_SEP_PATH);
         const std::vector<testlib::UiRecorder::Box> boxes = ui.Boxes();

@@ -11,6 +11,8 @@
 #include "video/VideoEngine.h"
 #include "video/ui/MyPict.h"
 #include "video/ui/PictMenu.h"
+#include "video/ui/VideoListCtrl.h"
+#include "video/ui/ViewLstVideos.h"
 #include "video/ui/ViewVideo.h"
 
 #include "LangIds.h"
@@ -93,6 +95,13 @@ void CChildView::CreatePages()
         }
         else if (page == PAGE_RESULTS && m_State.m_pExperiment)
             window = new CViewResults(this, id, *m_State.m_pExperiment);
+        else if (page == PAGE_VIDEOS && m_State.m_pExperiment)
+        {
+            auto* videos = new CViewLstVideos(this, id, *m_State.m_pExperiment);
+            CMainFrame* frame = m_pFrame;
+            videos->m_ShowVideoPage = [frame] { frame->ShowPageCategory(PAGE_VIDEO); };
+            window = videos;
+        }
         else
             window = new CViewDummy(this, id);
         window->SetSize(initial);
@@ -105,6 +114,11 @@ void CChildView::CreatePages()
 CViewVideo* CChildView::GetVideoPage() const
 {
     return dynamic_cast<CViewVideo*>(m_pPages[PAGE_VIDEO]);
+}
+
+CViewLstVideos* CChildView::GetVideosPage() const
+{
+    return dynamic_cast<CViewLstVideos*>(m_pPages[PAGE_VIDEOS]);
 }
 
 CViewHome* CChildView::GetHomePage() const
@@ -239,6 +253,10 @@ void CChildView::RefreshPage(int page, bool bReopenSource)
     case PAGE_HOME:
         if (CViewHome* home = GetHomePage())
             home->BuildHtml();
+        break;
+    case PAGE_VIDEOS:
+        if (CViewLstVideos* videos = GetVideosPage())
+            videos->GetList()->FillList(false, -1);
         break;
     case PAGE_TEST:
         // With the experiment object: the current test's source is opened here for a pending

@@ -8,6 +8,7 @@
 class CMainFrame;
 class CMyPict;
 class CViewVideo;
+class CViewLstVideos;
 class CVideoEngine;
 class CViewHome;
 struct CAppState;
@@ -61,6 +62,8 @@ public:
     CMyPict* GetTestPicture() const { return m_pTestPicture; }
     // The video page, with its own engine.
     CViewVideo* GetVideoPage() const;
+    // The videos list page; null without an experiment object.
+    CViewLstVideos* GetVideosPage() const;
 
     // Offers a command to the page shown, then to the view; true when one of them handled it.
     bool RouteCommand(wxEvent& event);

@@ -8,6 +8,7 @@
 #include "experiment/ExperimentDb.h"
 #include "platform/Shell.h"
 #include "platform/UiServices.h"
+#include "video/ui/DlgVideo.h"
 
 #include "LangIds.h"
 
@@ -97,6 +98,14 @@ void CMorvenaApp::BindVideoCommands(CMainFrame& frame)
         ID_BT_RIBB_VIDEO_NEXT);
     frame.Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { AddVideoFile(); }, ID_BT_RIBB_ADD_VIDEO);
+    frame.Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent&)
+        {
+            if (m_Experiment.m_CurrentVideo.m_Id != -1 && !IsBusy())
+                EditCurrentVideo(m_Experiment, GetMainFrame());
+        },
+        ID_BT_RIBB_VIDEO_EDIT);
 }
 
 void CMorvenaApp::OnFileNew()

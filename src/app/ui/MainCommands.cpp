@@ -1,9 +1,13 @@
 #include "app/ui/MainCommands.h"
 
 #include "LangIds.h"
+#include "app/ui/ChildView.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/ResultsCommands.h"
 #include "core/AppCore.h"
+#include "protocol/Protocol.h"
+#include "video/ui/VideoListCtrl.h"
+#include "video/ui/ViewLstVideos.h"
 
 #include <wx/frame.h>
 
@@ -127,15 +131,15 @@ std::vector<tCommandRule> MakeRules()
 
         // Videos and video.
         {CMD(ID_BT_RIBB_ADD_VIDEO), nullptr, notBusy, nullptr},
-        {CMD(ID_BT_RIBB_ADD_VIDEO_REP), kVideos, nullptr, nullptr},
-        {CMD(ID_BT_RIBB_ADD_VIDEO_REC), kVideos, [](const S& s) { return !s.Busy() && s.cameraProtocol; },
+        {CMD(ID_BT_RIBB_ADD_VIDEO_REP), nullptr, nullptr, nullptr},
+        {CMD(ID_BT_RIBB_ADD_VIDEO_REC), nullptr, [](const S& s) { return !s.Busy() && s.cameraProtocol; },
          nullptr},
-        {CMD(ID_BT_RIBB_EDIT_VIDEO), kVideos, oneVideo, nullptr},
-        {CMD(ID_BT_RIBB_DELETE_VIDEO), kVideos, someVideos, nullptr},
-        {CMD(ID_BT_RIBB_SHOW_VIDEO), kVideos, someVideos, nullptr},
-        {CMD(ID_BT_RIBB_VIDEOS_COLUMNS), kVideos, nullptr, nullptr},
+        {CMD(ID_BT_RIBB_EDIT_VIDEO), nullptr, oneVideo, nullptr},
+        {CMD(ID_BT_RIBB_DELETE_VIDEO), nullptr, someVideos, nullptr},
+        {CMD(ID_BT_RIBB_SHOW_VIDEO), nullptr, someVideos, nullptr},
+        {CMD(ID_BT_RIBB_VIDEOS_COLUMNS), nullptr, nullptr, nullptr},
         {CMD(ID_BT_RIBB_VIDEOS_EXPORT), kVideos, [](const S& s) { return s.videoListItems > 0; }, nullptr},
-        {CMD(ID_BT_RIBB_VIDEO_EDIT), kVideo, [](const S& s) { return s.hasCurrentVideo && !s.Busy(); },
+        {CMD(ID_BT_RIBB_VIDEO_EDIT), nullptr, [](const S& s) { return s.hasCurrentVideo && !s.Busy(); },
          nullptr},
         {CMD(ID_BT_RIBB_RECORD_VIDEO), kVideo, nullptr, nullptr},
         {CMD(ID_BT_RIBB_RECORD_NOW), kTest, [](const S& s) { return !s.recording; }, nullptr},
@@ -366,6 +370,14 @@ std::unique_ptr<CMainCommands> BindMainCommands(CMainFrame& frame)
         s.hasCurrentTest = app.HasCurrentTest();
         s.hasCurrentVideo = app.HasCurrentVideo();
         s.videoCount = app.m_pExperiment ? static_cast<int>(app.m_pExperiment->m_Videos.size()) : 0;
+        if (const CViewLstVideos* videos = f->GetChildView() ? f->GetChildView()->GetVideosPage() : nullptr)
+        {
+            s.selectedVideos = static_cast<int>(videos->GetList()->GetSelectedItems().size());
+            s.videoListItems = static_cast<int>(videos->GetList()->GetItemCount());
+        }
+        if (app.m_pExperiment)
+            for (const auto& p : app.m_pExperiment->m_Protocols)
+                s.cameraProtocol = s.cameraProtocol || p->m_Zones.m_bWebcam;
         s.workspaceShown = f->IsPaneVisible(f->GetWorkspacePane());
         s.displayPaneShown = f->IsPaneVisible(f->GetDisplayPane());
         s.showPaneTestInfo = AppCore().m_Settings.ShowPaneTestInfo;

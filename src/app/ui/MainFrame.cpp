@@ -22,7 +22,9 @@
 #include "platform/UiServices.h"
 #include "video/VideoEngine.h"
 #include "video/ui/MyPict.h"
+#include "video/ui/VideoListCtrl.h"
 #include "video/ui/ViewCmdBar.h"
+#include "video/ui/ViewLstVideos.h"
 #include "video/ui/ViewVideo.h"
 
 #include "LangIds.h"
@@ -806,6 +808,14 @@ long CMainFrame::RefreshPanes(std::intptr_t mask, std::intptr_t id)
             m_pWorkspace->FillTree(false);
         treeFilled = true;
     };
+    bool videosFilled = false;
+    const auto fillVideos = [&]
+    {
+        CViewLstVideos* videos = m_pChildView ? m_pChildView->GetVideosPage() : nullptr;
+        if (videos && !videosFilled && GetPage() == CChildView::PAGE_VIDEOS)
+            videos->GetList()->FillList(false, -1);
+        videosFilled = true;
+    };
     // The pages' lists and summaries and the test and video panels join their blocks here once
     // they exist.
     for (const ePaneRefresh block : PaneRefreshBlocks(mask))
@@ -832,10 +842,12 @@ long CMainFrame::RefreshPanes(std::intptr_t mask, std::intptr_t id)
             break;
         case ePaneRefresh::TestsAndVideos:
             fillTree();
+            fillVideos();
             break;
         case ePaneRefresh::Video:
         {
             fillTree();
+            fillVideos();
             // The video page's panel follows its video; a full refresh rebuilds it in any case.
             const CVideoFile* video =
                 experiment && id > 0 ? experiment->FindVideo(static_cast<int>(id)) : nullptr;

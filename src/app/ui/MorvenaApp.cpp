@@ -27,6 +27,7 @@
 #include "platform/ui/WxUiServices.h"
 #include "results/Recalculate.h"
 #include "results/ReportData.h"
+#include "video/ui/ViewLstVideos.h"
 #include "zones/DrawTools.h"
 
 #include "LangIds.h"
@@ -416,6 +417,9 @@ bool CMorvenaApp::OpenExperimentFile(const wxString& path, bool bNewFile)
     UpdateTitle();
     if (CMainFrame* frame = GetMainFrame())
         NotifyResultsExperimentOpened(*frame);
+    if (CMainFrame* frame = GetMainFrame(); frame && frame->GetChildView())
+        if (CViewLstVideos* videos = frame->GetChildView()->GetVideosPage())
+            videos->LoadColumns();
     ShowPageCategory(CChildView::PAGE_EXPERIMENT);
     RefreshHomePage();
     return true;
@@ -538,6 +542,13 @@ void CMorvenaApp::InstallExperimentShell()
     };
     // The tree keeps its items: a save that fails leaves the experiment open, and the refresh that
     // follows a close empties it.
+    shell.m_SaveViewState[tExperimentShell::VIEW_VIDEOS_COLUMNS] = [this]
+    {
+        CMainFrame* frame = GetMainFrame();
+        if (CViewLstVideos* videos =
+                frame && frame->GetChildView() ? frame->GetChildView()->GetVideosPage() : nullptr)
+            videos->SaveColumns();
+    };
     shell.m_SaveViewState[tExperimentShell::VIEW_WORKSPACE_TREE] = [workspace]
     {
         if (CViewWorkspace* pane = workspace())

@@ -2,35 +2,15 @@
 #include "app/ui/MainFrame.h"
 #include "app/ui/MorvenaApp.h"
 #include "core/AppCore.h"
+#include "experiment/InfosTest.h"
+#include "experiment/VideoFolderScan.h"
 #include "platform/UiServices.h"
+#include "video/ui/DlgSelectVideo.h"
+#include "video/ui/DlgVideo.h"
 
 #include "LangIds.h"
 
 #include <wx/filename.h>
-
-namespace
-{
-
-// Inside the folder by whole path components: "/data/exp2/a.avi" is not in "/data/exp".
-bool IsInFolder(const wxString& path, const wxString& folder)
-{
-    wxFileName dir = wxFileName::DirName(folder);
-    dir.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
-    wxFileName file(path);
-    file.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
-    const wxArrayString outer = dir.GetDirs();
-    const wxArrayString inner = file.GetDirs();
-    if (inner.size() < outer.size())
-        return false;
-    for (size_t i = 0; i < outer.size(); ++i)
-    {
-        if (outer[i] != inner[i])
-            return false;
-    }
-    return true;
-}
-
-} // namespace
 
 void CMorvenaApp::AddVideoFile()
 {
@@ -62,11 +42,21 @@ void CMorvenaApp::AddVideoFile()
     const int page = view ? view->GetPage() : CChildView::PAGE_HOME;
     if (const CVideoFile* known = m_Experiment.FindVideoByFile(path))
     {
-        // Linking the file to the current test goes through the video selection, not built yet.
-        if (page == CChildView::PAGE_VIDEO)
+        const wxString question = wxString::Format("%s\n\n%s", LangString(IDS_MSG_FILE_ALREADY_VIDEO),
+                                                   LangString(IDS_MSG_WANT_ASSOCIATE_TEST));
+        CInfosTest* test = m_Experiment.FindTestRecord(m_Experiment.m_CurrentTest.m_Id);
+        if (page == CChildView::PAGE_TEST && test)
         {
-            const wxString question = wxString::Format("%s\n\n%s", LangString(IDS_MSG_FILE_ALREADY_VIDEO),
-                                                       LangString(IDS_MSG_WANT_ASSOCIATE_TEST));
+            if (ui.MessageBox(question, LangString(IDS_CONFIRMATION), MB_YESNO | MB_ICONQUESTION) == IDYES)
+            {
+                CDlgSelectVideo dlg(GetMainFrame(), m_Experiment, test->m_IdProtocol, test->m_IdArena,
+                                    test->m_Id, known->m_Id, -1);
+                if (dlg.ShowModal() == IDOK && dlg.GetSelectedVideo())
+                    test->SetSource(m_Experiment, dlg.GetSelectedVideo()->m_Id, true);
+            }
+        }
+        else if (page == CChildView::PAGE_VIDEO)
+        {
             if (ui.MessageBox(question, LangString(IDS_CONFIRMATION), MB_YESNO | MB_ICONQUESTION) == IDYES)
             {
                 m_Experiment.SetCurrentVideo(known->m_Id, -1, false, -1);
@@ -77,7 +67,7 @@ void CMorvenaApp::AddVideoFile()
             ui.MessageBox(LangString(IDS_MSG_FILE_ALREADY_VIDEO), "Morvena", MB_OK | MB_ICONWARNING);
         return;
     }
-    if (!IsInFolder(path, folder) &&
+    if (!IsPathInFolder(path, folder) &&
         ui.MessageBox(LangString(IDS_MSG_VIDEO_OUTSIDE_EXPERIMENT_FOLDER), LangString(IDS_CONFIRMATION),
                       MB_YESNO | MB_ICONINFORMATION) != IDYES)
         return;
@@ -89,9 +79,11 @@ void CMorvenaApp::AddVideoFile()
                       MB_OK | MB_ICONWARNING);
         return;
     }
-    // Stored as measured until the video dialog exists to edit it first.
-    const CVideoFile* stored = m_Experiment.UpdateVideo(video, true, false, false);
-    if (stored != nullptr && page == CChildView::PAGE_VIDEO && stored->m_Id >= 0)
+    // The dialog stores the new record on OK.
+    CDlgVideo dlg(GetMainFrame(), m_Experiment, &video);
+    if (dlg.ShowModal() != IDOK || page != CChildView::PAGE_VIDEO)
+        return;
+    if (const CVideoFile* stored = m_Experiment.FindVideoByFile(path); stored && stored->m_Id >= 0)
     {
         m_Experiment.SetCurrentVideo(stored->m_Id, -1, false, -1);
         m_Experiment.OpenCurrentVideoSource();

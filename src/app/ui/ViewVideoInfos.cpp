@@ -8,6 +8,7 @@
 #include "experiment/VideoUses.h"
 #include "platform/UiServices.h"
 #include "video/VideoEngine.h"
+#include "video/ui/DlgVideo.h"
 
 #include <LangIds.h>
 
@@ -226,6 +227,10 @@ void CViewVideoInfos::OnLink(int code)
                 engine->m_bRecordRequested = false;
             }
             break;
+        case kLinkEditVideo:
+            if (EditCurrentVideo(*m_pExperiment, this))
+                BuildVideoInfosHtml();
+            break;
         case kLinkAssign:
         {
             int count = 0;
@@ -246,7 +251,7 @@ void CViewVideoInfos::OnLink(int code)
             break;
         }
         default:
-            // Recording, keeping, discarding and editing wait for the recorder and the video dialog.
+            // Recording, keeping and discarding wait for the recorder.
             break;
         }
     }

@@ -241,3 +241,12 @@ bool CDlgVideo::TransferDataFromWindow()
     // A failed write was told; the dialog stays with what was typed.
     return m_Experiment.UpdateVideo(m_video, true, true, false) != nullptr;
 }
+
+bool EditCurrentVideo(CExperiment& experiment, wxWindow* parent)
+{
+    if (experiment.IsReadOnly(true))
+        return false;
+    CVideoFile* stored = experiment.FindVideo(experiment.m_CurrentVideo.m_Id);
+    CDlgVideo dlg(parent, experiment, stored ? stored : &experiment.m_CurrentVideo);
+    return dlg.ShowModal() == IDOK;
+}

@@ -18,6 +18,10 @@ class wxStaticText;
 class wxTextCtrl;
 class wxThreadEvent;
 
+// The dialog on the experiment's current video: a stored one through its record of the map (OK
+// stores it), a recording not stored yet on the current record itself. True after OK.
+bool EditCurrentVideo(CExperiment& experiment, wxWindow* parent);
+
 class CDlgVideo : public CPositionDialog
 {
 public:
