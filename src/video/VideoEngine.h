@@ -143,6 +143,13 @@ public:
     void BuildFrameTimestamps(void* progress, CFrameTimeTable* table);
     // -1 = the current frame; 0 outside the file.
     int FrameToMs(int frame) const;
+    // The frame number and time in ms of every frame of the open file: the frame-time table, else
+    // a scan of the file (frames past the last time stamp are left out). The engine stays as it was.
+    std::vector<std::pair<int, int>> GetFrameTimeRows();
+    // One "%d%c%d\n" line a frame; false (told with text 505) when the file cannot be written.
+    bool ExportFrameTimesText(const wxString& path, wxChar separator);
+    // Frame and time as numbers in columns 0 and 1 of a sheet; false when it cannot be saved.
+    bool ExportFrameTimesXls(const wxString& path);
 
     // Null text keeps the bar's previous one. The rate is the bar's to ignore.
     void SetPositionText(const wxString* text, double fps);

@@ -6,6 +6,8 @@
 #include "experiment/Experiment.h"
 #include "experiment/ImportPositions.h"
 #include "platform/UiServices.h"
+#include "platform/WorkbookWriter.h"
+#include "platform/ui/Launch.h"
 #include "video/VideoEngine.h"
 #include "video/ui/MyPict.h"
 #include "video/ui/PictHost.h"
@@ -32,6 +34,31 @@ std::function<void(CMyPict&, wxMenu&, wxPoint)> g_popup;
 void Add(wxMenu* menu, int command, const wxString& text, wxItemKind kind = wxITEM_NORMAL)
 {
     menu->Append(platform::ToMenuId(command), text, wxString(), kind);
+}
+
+// The frame times of the application's engine, as a workbook or as text with tabs (.txt) or ";".
+void ExportInfosFrames(IPictHost& host)
+{
+    CVideoEngine* engine = host.GetEngine();
+    if (!engine)
+        return;
+    platform::FileDialogRequest request;
+    request.wildcard = LangString(IDS_FILTER_EXPORT_FILES);
+    while (request.wildcard.EndsWith("|"))
+        request.wildcard.RemoveLast();
+    wxString path;
+    if (!platform::Ui().FileSave(request, path) || path.empty())
+        return;
+    const wxString extension = path.AfterLast('.').Lower();
+    if (extension == "txt" || extension == "csv")
+    {
+        engine->ExportFrameTimesText(path, extension == "txt" ? '\t' : ';');
+        return;
+    }
+    const wxString written = platform::WorkbookPathForWriting(path);
+    if (engine->ExportFrameTimesXls(path) && !platform::OpenWithDefaultProgram(written))
+        platform::Ui().MessageBox(FormatLang(IDS_MSG_UNABLE_OPEN_CHECK_MICROSOFT, written),
+                                  LangString(IDS_ERROR), MB_OK | MB_ICONWARNING);
 }
 
 } // namespace
@@ -204,13 +231,14 @@ bool RunPictCommand(CMyPict& picture, int command)
             if (experiment && engine)
                 RunImportPositions(*experiment, *engine, host.GetMainWindow());
         }
+        else if (command == kPictExportFrames)
+            ExportInfosFrames(host);
         else if (command == kPictFrameCaption)
         {
             if (CVideoEngine* engine = picture.GetEngine())
                 engine->m_bShowFrameCaption = !engine->m_bShowFrameCaption;
         }
-        // The debug dialogs, the distances, the frame-time export and adding a video wait for
-        // their own pieces.
+        // The debug dialogs, the distances and adding a video wait for their own pieces.
         return true;
     }
     if (command == kPictSnapshot)
