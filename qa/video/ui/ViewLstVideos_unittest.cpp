@@ -6,6 +6,7 @@
 #include "experiment/SettingsRows.h"
 #include "platform/ui/MenuIds.h"
 #include "testlib/SyntheticVideo.h"
+#include "testlib/Workbooks.h"
 #include "video/ui/VideoListCtrl.h"
 
 #include "LangIds.h"
@@ -280,6 +281,55 @@ TEST_F(VideosPage, ALongNameIsCutAndArenaCellsWarn)
     m_page->SetSize(m_frame->GetClientSize());
     m_list->FillList(true, -1);
     SaveScreenshot(m_frame, "videos-page");
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(VideosPage, ExportsReadBackWithDurationsDatesAndNotesAsWritten)
+{
+    CVideoFile* v = StoreVideo("Mouse 7", "/data/a.avi");
+    v->m_Duration = 3725000;
+    v->m_Notes = "first; \"line\"\nsecond";
+    CVideoFile* undated = StoreVideo("Undated", "/data/b.avi");
+    undated->m_DateAcq = 0;
+    const wxString layout = "0|0|1|1;0;300|6;0;250|";
+    m_list->LoadColumnsConfig(&layout);
+    m_list->FillList(true, -1);
+
+    const auto book = m_file.Dir().File("videos.xls");
+    m_ui.QueueAnswer(IDNO);
+    ASSERT_TRUE(m_page->ExportVideoList(wxString::FromUTF8(book.string())));
+    const auto written = m_file.Dir().File("videos.xlsx");
+    const std::string cells = testlib::RunPythonOnFile(
+        written,
+        "import openpyxl\n"
+        "ws = openpyxl.load_workbook(path).active\n"
+        "rows = [r for r in ws.iter_rows(min_row=13)]\n"
+        "for r in rows:\n"
+        "    print('|'.join('' if c.value is None else str(c.value) for c in r), r[3].number_format)\n");
+    // Name, date, size, duration, notes.
+    EXPECT_NE(cells.find("Mouse 7|"), std::string::npos) << cells;
+    EXPECT_NE(cells.find("|1:02:05|"), std::string::npos) << cells;
+    EXPECT_NE(cells.find("[h]:mm:ss"), std::string::npos) << cells;
+    EXPECT_NE(cells.find("Undated||320 * 240|"), std::string::npos) << cells;
+    EXPECT_TRUE(std::filesystem::exists(written));
+
+    const auto text = m_file.Dir().File("videos.csv");
+    ASSERT_TRUE(m_page->ExportVideoText(wxString::FromUTF8(text.string()), ';'));
+    std::ifstream in(text);
+    std::string line, found;
+    int lines = 0;
+    while (std::getline(in, line))
+    {
+        ++lines;
+        if (line.find("Mouse 7") != std::string::npos)
+            found = line;
+    }
+    EXPECT_NE(found.find("\"first; \"\"line\"\"second\";"), std::string::npos) << found;
+    EXPECT_GT(lines, 3);
 }
 
 } // namespace

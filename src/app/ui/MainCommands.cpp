@@ -138,7 +138,7 @@ std::vector<tCommandRule> MakeRules()
         {CMD(ID_BT_RIBB_DELETE_VIDEO), nullptr, someVideos, nullptr},
         {CMD(ID_BT_RIBB_SHOW_VIDEO), nullptr, someVideos, nullptr},
         {CMD(ID_BT_RIBB_VIDEOS_COLUMNS), nullptr, nullptr, nullptr},
-        {CMD(ID_BT_RIBB_VIDEOS_EXPORT), kVideos, [](const S& s) { return s.videoListItems > 0; }, nullptr},
+        {CMD(ID_BT_RIBB_VIDEOS_EXPORT), nullptr, [](const S& s) { return s.videoListItems > 0; }, nullptr},
         {CMD(ID_BT_RIBB_VIDEO_EDIT), nullptr, [](const S& s) { return s.hasCurrentVideo && !s.Busy(); },
          nullptr},
         {CMD(ID_BT_RIBB_RECORD_VIDEO), kVideo, nullptr, nullptr},

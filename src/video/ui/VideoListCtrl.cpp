@@ -2,7 +2,12 @@
 
 #include "controls/BigHeaderCtrl.h"
 #include "controls/ComboTree.h"
+#include "core/AppCore.h"
+#include "core/AppSettings.h"
 #include "experiment/Experiment.h"
+#include "experiment/InfosTest.h"
+#include "platform/TextExport.h"
+#include "platform/WorkbookWriter.h"
 
 #include <wx/dcclient.h>
 #include <wx/headerctrl.h>
@@ -279,4 +284,127 @@ void CVideoListCtrl::UpdateCellTip(long row, int column)
         GetBody()->UnsetToolTip();
     else
         GetBody()->SetToolTip(m_strTip);
+}
+
+namespace
+{
+// The titles of the tests linked to an arena; a test without a title gets the made one.
+wxString ArenaTitles(const CExperiment& experiment, const CVideoFile& video, std::int64_t key,
+                     const wxString& gap)
+{
+    wxString titles;
+    for (const tSourceArenaTest& use : video.m_Uses)
+    {
+        if (use.m_IdProtocol != CVideoListModel::KeyProtocol(key) ||
+            use.m_IdArena != CVideoListModel::KeyArena(key))
+            continue;
+        const CInfosTest* test = experiment.FindTest(use.m_IdTest);
+        if (!test)
+            continue;
+        if (!titles.empty())
+            titles += gap;
+        titles += test->m_Title.empty() ? experiment.FormatTestTitle(*test) : test->m_Title;
+    }
+    return titles;
+}
+} // namespace
+
+void CVideoListCtrl::ExportToSheet(platform::WorkbookWriter& book, platform::WorksheetWriter& sheet,
+                                   int& row) const
+{
+    const int date = book.AddFormat(platform::WorkbookFormat().BuiltIn(14));
+    const int duration = book.AddFormat(platform::WorkbookFormat().Number("[h]:mm:ss"));
+    const int wrap = book.AddFormat(platform::WorkbookFormat().Wrap());
+    for (int column = 0; column < GetColumnCount(); ++column)
+        sheet.WriteText(row, column, GetColumnTitle(column).Left(256));
+    ++row;
+    for (const int id : m_Ids)
+    {
+        const CVideoFile* video = m_Experiment.FindVideo(id);
+        if (!video)
+            continue;
+        for (int column = 0; column < GetColumnCount(); ++column)
+        {
+            const std::int64_t key = GetColumnId(column);
+            wxString notes;
+            switch (key)
+            {
+            case CVideoListModel::COL_NAME:
+                sheet.WriteText(row, column, video->GetDisplayName());
+                break;
+            case CVideoListModel::COL_SOURCE:
+                sheet.WriteText(row, column, video->GetSourceText());
+                break;
+            case CVideoListModel::COL_SIZE:
+                sheet.WriteText(row, column, video->GetSizeText());
+                break;
+            case CVideoListModel::COL_DATE:
+                if (video->m_DateAcq != 0)
+                    sheet.WriteNumber(row, column, platform::WorkbookLocalDate(video->m_DateAcq), date);
+                break;
+            case CVideoListModel::COL_DURATION:
+                sheet.WriteNumber(row, column, video->GetDurationSeconds() / 86400.0, duration);
+                break;
+            case CVideoListModel::COL_NOTES:
+                notes = video->m_Notes;
+                notes.Replace("\r", wxString());
+                sheet.WriteText(row, column, notes);
+                break;
+            default:
+                if (CVideoListModel::IsArenaKey(key))
+                    sheet.WriteText(row, column, ArenaTitles(m_Experiment, *video, key, "\n"), wrap);
+                break;
+            }
+        }
+        ++row;
+    }
+}
+
+wxString CVideoListCtrl::ExportToText(wxUniChar separator) const
+{
+    wxString text;
+    for (int column = 0; column < GetColumnCount(); ++column)
+        text += platform::QuoteTextField(GetColumnTitle(column), separator) + separator;
+    text += "\n";
+    for (const int id : m_Ids)
+    {
+        const CVideoFile* video = m_Experiment.FindVideo(id);
+        if (!video)
+            continue;
+        for (int column = 0; column < GetColumnCount(); ++column)
+        {
+            const std::int64_t key = GetColumnId(column);
+            wxString cell;
+            switch (key)
+            {
+            case CVideoListModel::COL_NAME:
+                cell = video->GetDisplayName();
+                break;
+            case CVideoListModel::COL_SOURCE:
+                cell = video->GetSourceText();
+                break;
+            case CVideoListModel::COL_SIZE:
+                cell = video->GetSizeText();
+                break;
+            case CVideoListModel::COL_DATE:
+                cell = FormatDateTime(video->m_DateAcq, true);
+                break;
+            case CVideoListModel::COL_DURATION:
+                cell = AppCore().m_Settings.FormatDuration(video->GetDurationSeconds(), false);
+                break;
+            case CVideoListModel::COL_NOTES:
+                cell = video->m_Notes;
+                cell.Replace("\r", wxString());
+                cell.Replace("\n", wxString());
+                break;
+            default:
+                if (CVideoListModel::IsArenaKey(key))
+                    cell = ArenaTitles(m_Experiment, *video, key, ", ");
+                break;
+            }
+            text += platform::QuoteTextField(cell, separator) + separator;
+        }
+        text += "\n";
+    }
+    return text;
 }

@@ -14,6 +14,11 @@
 class CExperiment;
 class CVideoFile;
 class wxImageList;
+namespace platform
+{
+class WorkbookWriter;
+class WorksheetWriter;
+} // namespace platform
 
 class CVideoListCtrl : public CReportList
 {
@@ -44,6 +49,11 @@ public:
     // What the tooltip of a cell says (the last one computed).
     const wxString& GetTipText() const { return m_strTip; }
     void UpdateCellTip(long row, int column);
+    // The caption row, then one row per list row in the list's order, from row on (row is left past
+    // them): dates and durations as spreadsheet numbers, the tests of an arena one a line.
+    void ExportToSheet(platform::WorkbookWriter& book, platform::WorksheetWriter& sheet, int& row) const;
+    // The same as text lines, every cell followed by the separator, quoted where it must be.
+    wxString ExportToText(wxUniChar separator) const;
     // A header click on a display column.
     void OnHeaderClick(int column);
 

@@ -8,7 +8,10 @@
 #include "experiment/ExperimentDb.h"
 #include "experiment/SettingsRows.h"
 #include "experiment/VideoFolderScan.h"
+#include "platform/TextExport.h"
 #include "platform/UiServices.h"
+#include "platform/WorkbookWriter.h"
+#include "platform/ui/Launch.h"
 #include "platform/ui/MenuIds.h"
 #include "video/ui/DlgPickVideoFolder.h"
 #include "video/ui/DlgVideo.h"
@@ -103,7 +106,9 @@ CViewLstVideos::CViewLstVideos(wxWindow* parent, wxWindowID id, CExperiment& exp
                             ID_BT_RIBB_ADD_VIDEO_REP,
                             ID_MENU_EDIT,
                             ID_MENU_DELETE,
-                            ID_MENU_COLUMNS};
+                            ID_MENU_COLUMNS,
+                            ID_BT_RIBB_VIDEOS_EXPORT,
+                            ID_MENU_EXPORT};
     for (const int command : commands)
         Bind(
             wxEVT_MENU, [this, command](wxCommandEvent&) { OnCommand(command); },
@@ -135,6 +140,10 @@ void CViewLstVideos::OnCommand(int id)
     case ID_BT_RIBB_ADD_VIDEO_REP:
         ImportVideosFromFolder();
         break;
+    case ID_BT_RIBB_VIDEOS_EXPORT:
+    case ID_MENU_EXPORT:
+        ExportList();
+        break;
     default:
         break;
     }
@@ -150,8 +159,7 @@ wxMenu* CViewLstVideos::BuildContextMenu() const
     const std::size_t selected = m_pList->GetSelectedItems().size();
     menu->Enable(platform::ToMenuId(ID_MENU_EDIT), selected == 1);
     menu->Enable(platform::ToMenuId(ID_MENU_DELETE), selected > 0);
-    // The list's export waits for the workbook writer.
-    menu->Enable(platform::ToMenuId(ID_MENU_EXPORT), false);
+    menu->Enable(platform::ToMenuId(ID_MENU_EXPORT), m_pList->GetItemCount() > 0);
     menu->Enable(platform::ToMenuId(ID_MENU_COLUMNS), static_cast<bool>(m_RunColumnChooser));
     return menu;
 }
@@ -409,4 +417,99 @@ void CViewLstVideos::ImportFolder(const wxString& chosen, bool subFolders)
     }
     ui.MessageBox(report, LangString(IDS_INFORMATION), MB_OK | MB_ICONINFORMATION);
     m_pList->FillList(false, -1);
+}
+
+namespace
+{
+// A write that failed: the file may be held by another program; Retry tries again.
+bool AskRetry(const wxString& path)
+{
+    return platform::Ui().MessageBox(FormatLang(IDS_MSG_LOCKED_ANOTHER_PROGRAM_CLOSE, path),
+                                     LangString(IDS_ERROR), MB_RETRYCANCEL | MB_ICONWARNING) == IDRETRY;
+}
+} // namespace
+
+void CViewLstVideos::ExportList()
+{
+    platform::FileDialogRequest request;
+    request.wildcard = LangString(IDS_FILTER_EXPORT_FILES);
+    while (request.wildcard.EndsWith("|"))
+        request.wildcard.RemoveLast();
+    wxString path;
+    if (!platform::Ui().FileSave(request, path) || path.empty())
+        return;
+    const wxString extension = path.AfterLast('.').Lower();
+    if (extension == "txt" || extension == "csv")
+        ExportVideoText(path, extension == "txt" ? '\t' : ';');
+    else
+        ExportVideoList(path);
+}
+
+bool CViewLstVideos::ExportVideoText(const wxString& path, wxUniChar separator)
+{
+    wxString text;
+    m_Experiment.GetExportHeaderText(text);
+    text += m_pList->ExportToText(separator);
+    for (;;)
+    {
+        wxString error;
+        {
+            wxBusyCursor wait;
+            if (platform::WriteTextExport(path, text, error))
+                return true;
+        }
+        if (!wxFileExists(path))
+        {
+            platform::Ui().MessageBox(LangString(IDS_MSG_ERROR_OCCURED_UNABLE_WRITE), LangString(IDS_ERROR),
+                                      MB_OK | MB_ICONWARNING);
+            return false;
+        }
+        if (!AskRetry(path))
+            return false;
+    }
+}
+
+bool CViewLstVideos::ExportVideoList(const wxString& chosen)
+{
+    const wxString path = platform::WorkbookPathForWriting(chosen);
+    platform::WorkbookWriter book;
+    platform::WorksheetWriter& sheet = book.AddSheet(LangString(IDS_SHEET1));
+    int row = 0;
+    m_Experiment.WriteExportHeaderXls(&sheet, row);
+    ++row;
+    m_pList->ExportToSheet(book, sheet, row);
+    // The two long texts of the header do not widen their columns.
+    const int last = sheet.LastColumn();
+    sheet.AutoFitColumns(0, last, {{0, 0}, {3, 1}});
+    for (int column = 0; column <= last; ++column)
+    {
+        if (const std::optional<double> width = sheet.ColumnWidth(column))
+            sheet.SetColumnWidth(column, *width + 2.0);
+    }
+    for (;;)
+    {
+        wxString error;
+        bool saved = false;
+        {
+            wxBusyCursor wait;
+            saved = book.Save(path, error, LangString(IDS_SHEET1));
+        }
+        if (saved)
+            break;
+        if (!wxFileExists(path))
+        {
+            platform::Ui().MessageBox(LangString(IDS_MSG_ERROR_OCCURED_UNABLE_WRITE), LangString(IDS_ERROR),
+                                      MB_OK | MB_ICONWARNING);
+            return false;
+        }
+        if (!AskRetry(path))
+            return false;
+    }
+    platform::UiServices& ui = platform::Ui();
+    if (ui.ShowMsgBox(6, 0, FormatLang(IDS_WOULD_YOU_LIKE_TO_OPEN, path), LangString(IDS_CONFIRMATION),
+                      MB_YESNO | MB_ICONQUESTION) == IDYES &&
+        !platform::OpenWithDefaultProgram(path))
+        ui.MessageBox(FormatLang(IDS_MSG_UNABLE_OPEN_CHECK_MICROSOFT, path), LangString(IDS_ERROR),
+                      MB_OK | MB_ICONWARNING);
+    return true;
 }

@@ -43,6 +43,11 @@ public:
     void ChooseColumns();
     // What the column chooser answered: ",1,3,6," for the ticked ids.
     void ApplyColumnChoice(const wxString& ticked);
+    void ExportList();
+    // The list as a workbook at path (an .xls name is written as .xlsx); false when not saved.
+    bool ExportVideoList(const wxString& path);
+    // The list as text lines with the separator.
+    bool ExportVideoText(const wxString& path, wxUniChar separator);
     void ImportVideosFromFolder();
     // Imports without asking for the folder (the picker's answer).
     void ImportFolder(const wxString& folder, bool subFolders);
