@@ -36,23 +36,37 @@ void Add(wxMenu* menu, int command, const wxString& text, wxItemKind kind = wxIT
     menu->Append(platform::ToMenuId(command), text, wxString(), kind);
 }
 
+} // namespace
+
+bool AskExportFile(wxString& path, wxUniChar& separator)
+{
+    platform::FileDialogRequest request;
+    request.wildcard = LangString(IDS_FILTER_EXPORT_FILES);
+    while (request.wildcard.EndsWith("|"))
+        request.wildcard.RemoveLast();
+    if (!platform::Ui().FileSave(request, path) || path.empty())
+        return false;
+    const wxString extension = path.AfterLast('.').Lower();
+    separator = extension == "txt" ? wxUniChar('\t') : extension == "csv" ? wxUniChar(';') : wxUniChar(0);
+    return true;
+}
+
+namespace
+{
+
 // The frame times of the application's engine, as a workbook or as text with tabs (.txt) or ";".
 void ExportInfosFrames(IPictHost& host)
 {
     CVideoEngine* engine = host.GetEngine();
     if (!engine)
         return;
-    platform::FileDialogRequest request;
-    request.wildcard = LangString(IDS_FILTER_EXPORT_FILES);
-    while (request.wildcard.EndsWith("|"))
-        request.wildcard.RemoveLast();
     wxString path;
-    if (!platform::Ui().FileSave(request, path) || path.empty())
+    wxUniChar separator = 0;
+    if (!AskExportFile(path, separator))
         return;
-    const wxString extension = path.AfterLast('.').Lower();
-    if (extension == "txt" || extension == "csv")
+    if (separator != 0)
     {
-        engine->ExportFrameTimesText(path, extension == "txt" ? '\t' : ';');
+        engine->ExportFrameTimesText(path, separator);
         return;
     }
     const wxString written = platform::WorkbookPathForWriting(path);

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <wx/string.h>
 
 class wxMenu;
 class wxPoint;
@@ -70,4 +71,8 @@ void OpenPictMenu(CMyPict& picture, wxPoint at);
 // Tests show the menu through this instead of the toolkit's popup; empty puts the popup back.
 void SetPictMenuPopup(std::function<void(CMyPict&, wxMenu&, wxPoint)> popup);
 // A command of the menu; false when it is not one of these (the picture's own then runs).
+// The export file asked for with the four export types: a text type gives its separator (tab for
+// .txt, ";" for .csv), a workbook 0. False when cancelled.
+bool AskExportFile(wxString& path, wxUniChar& separator);
+
 bool RunPictCommand(CMyPict& picture, int command);

@@ -15,6 +15,7 @@
 #include "platform/ui/MenuIds.h"
 #include "video/ui/DlgPickVideoFolder.h"
 #include "video/ui/DlgVideo.h"
+#include "video/ui/PictMenu.h"
 #include "video/ui/VideoListCtrl.h"
 
 #include "LangIds.h"
@@ -431,16 +432,12 @@ bool AskRetry(const wxString& path)
 
 void CViewLstVideos::ExportList()
 {
-    platform::FileDialogRequest request;
-    request.wildcard = LangString(IDS_FILTER_EXPORT_FILES);
-    while (request.wildcard.EndsWith("|"))
-        request.wildcard.RemoveLast();
     wxString path;
-    if (!platform::Ui().FileSave(request, path) || path.empty())
+    wxUniChar separator = 0;
+    if (!AskExportFile(path, separator))
         return;
-    const wxString extension = path.AfterLast('.').Lower();
-    if (extension == "txt" || extension == "csv")
-        ExportVideoText(path, extension == "txt" ? '\t' : ';');
+    if (separator != 0)
+        ExportVideoText(path, separator);
     else
         ExportVideoList(path);
 }
