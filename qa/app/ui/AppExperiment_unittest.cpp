@@ -810,8 +810,12 @@ TEST_F(AppFixture, SaveReopensTheCurrentVideoItClosed)
     const auto path = file.Dir().File("mouse.avi");
     testlib::SyntheticVideo(testlib::SmallSpec(25, 20)).Write(path, testlib::VideoFormat::MjpgAvi);
     ui.QueueOpenPath(wxString::FromUTF8(path.string()));
+    // The new file is stored by the video dialog's OK.
+    DialogDriver ok([] { return FindShown<CDlgVideo>() != nullptr; },
+                    [] { FindShown<CDlgVideo>()->Accept(); });
     wxCommandEvent add(wxEVT_MENU, ID_BT_RIBB_ADD_VIDEO);
     frame->ProcessWindowEvent(add);
+    ASSERT_TRUE(ok.Ran());
     const CVideoFile* video = app->m_Experiment.FindVideoByFile(wxString::FromUTF8(path.string()));
     ASSERT_NE(nullptr, video);
     CVideoEngine* engine = app->m_Experiment.m_VideoView.m_pEngine;
