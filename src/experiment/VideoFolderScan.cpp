@@ -35,24 +35,6 @@ bool IsVideoFileExtension(const wxString& path)
                        [&](const char* known) { return extension == known; });
 }
 
-bool IsPathInFolder(const wxString& path, const wxString& folder)
-{
-    wxFileName dir = wxFileName::DirName(folder);
-    dir.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
-    wxFileName file(path);
-    file.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
-    const wxArrayString outer = dir.GetDirs();
-    const wxArrayString inner = file.GetDirs();
-    if (inner.size() < outer.size())
-        return false;
-    for (size_t i = 0; i < outer.size(); ++i)
-    {
-        if (outer[i] != inner[i])
-            return false;
-    }
-    return true;
-}
-
 wxString CanonicalPath(const wxString& path)
 {
     char resolved[PATH_MAX];

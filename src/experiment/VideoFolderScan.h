@@ -5,6 +5,7 @@
 // their real path, each new file measured; what was left out is kept with its reason. Runs on a
 // worker; it only reads the experiment's paths given to it, and the caller stores what it found.
 
+#include "db/StoredPath.h"
 #include "experiment/VideoFile.h"
 
 #include <wx/string.h>
@@ -16,9 +17,6 @@
 
 // The extensions of the video files the search takes (case ignored; none holding "~").
 bool IsVideoFileExtension(const wxString& path);
-
-// Inside the folder by whole path components: "/data/exp2/a.avi" is not in "/data/exp".
-bool IsPathInFolder(const wxString& path, const wxString& folder);
 
 // The path with links and "." and ".." resolved; the path itself when it cannot be.
 wxString CanonicalPath(const wxString& path);
