@@ -32,23 +32,6 @@ constexpr unsigned kHatchBackwardDiagonal = 3; // HS_BDIAGONAL
 // The entry modes in the list's order.
 constexpr int kEntryModes[3] = {0, 2, 1};
 
-void AddEntryItems(wxChoice* list)
-{
-    for (const int id : {IDS_POSITION_CENTER, IDS_POSITION_AREA_PERCENT, IDS_POSITION_HEAD})
-        list->Append(LangString(id));
-}
-
-CMyEdit* PercentEdit(wxWindow* parent, int id)
-{
-    auto* edit = new CMyEdit(parent, id, wxString(), wxDefaultPosition, parent->FromDIP(wxSize(50, -1)));
-    edit->m_bIntegersOnly = true;
-    edit->m_bRange = true;
-    edit->m_nMin = 0;
-    edit->m_nMax = 100;
-    edit->m_bShowZero = true;
-    return edit;
-}
-
 } // namespace
 
 wxStaticText* WrappedLabel(wxWindow* parent, int dialogId, int id, const wxString& english, int width)
@@ -71,6 +54,58 @@ bool IsZoneEvent(const CMyEvent& event, int zoneId)
 }
 
 } // namespace
+
+CMyEdit* MakePercentEdit(wxWindow* parent, int id)
+{
+    auto* edit = new CMyEdit(parent, id, wxString(), wxDefaultPosition, parent->FromDIP(wxSize(50, -1)));
+    edit->m_bIntegersOnly = true;
+    edit->m_bRange = true;
+    edit->m_nMin = 0;
+    edit->m_nMax = 100;
+    edit->m_bShowZero = true;
+    return edit;
+}
+
+void FillEntryModeList(wxChoice* list, int mode)
+{
+    list->Clear();
+    for (const int id : {IDS_POSITION_CENTER, IDS_POSITION_AREA_PERCENT, IDS_POSITION_HEAD})
+        list->Append(LangString(id));
+    int item = 0;
+    for (int i = 0; i < 3; ++i)
+        if (kEntryModes[i] == mode)
+            item = i;
+    list->SetSelection(item);
+}
+
+int GetEntryModeOfList(const wxChoice* list)
+{
+    const int item = list->GetSelection();
+    return item >= 0 && item < 3 ? kEntryModes[item] : 0;
+}
+
+bool CheckEntrySettings(CProtocol* protocol, int mode, int entry, int& exit, wxWindow* exitEdit)
+{
+    if (mode != 2)
+    {
+        exit = std::min(exit, entry);
+        if (mode == 1 && protocol != nullptr && !protocol->m_HeadDetection)
+        {
+            if (platform::Ui().MessageBox(LangString(IDS_MSG_HEAD_DETECTION_OFF),
+                                          LangString(IDS_CONFIRMATION), MB_OKCANCEL | MB_ICONWARNING) != IDOK)
+                return false;
+            protocol->m_HeadDetection = true;
+        }
+        return true;
+    }
+    if (exit <= entry)
+        return true;
+    platform::Ui().MessageBox(LangString(IDS_MSG_VALUE_ENTERED_EXIT_PERCENTAGE), LangString(IDS_ERROR),
+                              MB_OK | MB_ICONWARNING);
+    if (exitEdit != nullptr)
+        exitEdit->SetFocus();
+    return false;
+}
 
 int ZoneBrushToListStyle(unsigned brush)
 {
@@ -147,8 +182,8 @@ CDlgZone::CDlgZone(wxWindow* parent, CProtocol* protocol, CLstZones* layer, CDra
     // long labels stand wide until they are wrapped.
     wxWindow* entryParent = this;
     m_pEntry = new wxChoice(entryParent, IDC_ENTRY, wxDefaultPosition, FromDIP(wxSize(300, -1)));
-    m_pPercentEntry = PercentEdit(entryParent, IDC_PERCENT_ENTRY);
-    m_pPercentExit = PercentEdit(entryParent, IDC_PERCENT_EXIT);
+    m_pPercentEntry = MakePercentEdit(entryParent, IDC_PERCENT_ENTRY);
+    m_pPercentExit = MakePercentEdit(entryParent, IDC_PERCENT_EXIT);
     const int wrap = FromDIP(300);
     auto* entryLabel = WrappedLabel(
         entryParent, IDD, IDC_PERCENT_ENTRY_LABEL,
@@ -222,12 +257,7 @@ CDlgZone::CDlgZone(wxWindow* parent, CProtocol* protocol, CLstZones* layer, CDra
     const CAppSettings& settings = AppCore().m_Settings;
     m_pUnit->Append(settings.GetUnitText(CAppSettings::TXT_DIST_LABEL_CM));
     m_pUnit->Append(settings.GetUnitText(CAppSettings::TXT_DIST_LABEL_MM));
-    AddEntryItems(m_pEntry);
-    int entryItem = 0;
-    for (int i = 0; i < 3; ++i)
-        if (kEntryModes[i] == zone->m_DetectInZone)
-            entryItem = i;
-    m_pEntry->SetSelection(entryItem);
+    FillEntryModeList(m_pEntry, zone->m_DetectInZone);
     m_pPercentEntry->SetIntValue(zone->m_PercentEntry);
     m_pPercentExit->SetIntValue(zone->m_PercentExit);
     m_pHidden->SetValue(zone->m_bHidden);
@@ -295,8 +325,7 @@ bool CDlgZone::IsWide() const
 
 int CDlgZone::SelectedEntryMode() const
 {
-    const int item = m_pEntry->GetSelection();
-    return item >= 0 && item < 3 ? kEntryModes[item] : 0;
+    return GetEntryModeOfList(m_pEntry);
 }
 
 void CDlgZone::ShowPercentLines()
@@ -479,22 +508,10 @@ bool CDlgZone::TransferDataFromWindow()
     else
     {
         const int mode = SelectedEntryMode();
-        int entry = m_pPercentEntry->GetIntValue();
+        const int entry = m_pPercentEntry->GetIntValue();
         int exit = m_pPercentExit->GetIntValue();
-        if (mode != 2)
-        {
-            exit = std::min(exit, entry);
-            if (mode == 1 && m_pProtocol != nullptr && !m_pProtocol->m_HeadDetection)
-            {
-                if (platform::Ui().MessageBox(LangString(IDS_MSG_HEAD_DETECTION_OFF),
-                                              LangString(IDS_CONFIRMATION),
-                                              MB_OKCANCEL | MB_ICONWARNING) != IDOK)
-                    return false;
-                m_pProtocol->m_HeadDetection = true;
-            }
-        }
-        else if (exit > entry)
-            return RefuseValue(m_pPercentExit, LangString(IDS_MSG_VALUE_ENTERED_EXIT_PERCENTAGE));
+        if (!CheckEntrySettings(m_pProtocol, mode, entry, exit, m_pPercentExit))
+            return false;
         if (m_pHidden->GetValue() && HiddenZonesOverlap())
         {
             platform::Ui().MessageBox(LangString(IDS_MSG_HIDDEN_ZONE_OVERLAP), error, MB_OK | MB_ICONWARNING);

@@ -125,6 +125,26 @@ private:
     wxCheckBox* m_pFixed = nullptr;
 };
 
+// A percentage edit, whole numbers 0 to 100.
+CMyEdit* MakePercentEdit(wxWindow* parent, int id);
+// The entry-mode list of both zone dialogs: the items, and the mode of the selected one.
+void FillEntryModeList(wxChoice* list, int mode);
+int GetEntryModeOfList(const wxChoice* list);
+// The entry percentages as both zone dialogs take them: outside the percentage mode the exit is
+// lowered to the entry, the head mode asks to switch head detection on; in the percentage mode an
+// exit above the entry is refused. False when refused (the focus goes to exitEdit).
+bool CheckEntrySettings(CProtocol* protocol, int mode, int entry, int& exit, wxWindow* exitEdit);
+
+// A percentage edit, whole numbers 0 to 100.
+CMyEdit* MakePercentEdit(wxWindow* parent, int id);
+// The entry-mode list of both zone dialogs: the items, and the mode of the selected one.
+void FillEntryModeList(wxChoice* list, int mode);
+int GetEntryModeOfList(const wxChoice* list);
+// The entry percentages as both zone dialogs take them: outside the percentage mode the exit is
+// lowered to the entry, the head mode asks to switch head detection on; in the percentage mode an
+// exit above the entry is refused. False when refused (the focus goes to exitEdit).
+bool CheckEntrySettings(CProtocol* protocol, int mode, int entry, int& exit, wxWindow* exitEdit);
+
 // A long static text of a dialog, translated and wrapped at the width.
 wxStaticText* WrappedLabel(wxWindow* parent, int dialogId, int id, const wxString& english, int width);
 
