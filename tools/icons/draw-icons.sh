@@ -282,3 +282,28 @@ draw "$out_b/573.png" 20 -fill white -stroke '#707070' -draw 'rectangle 6,12 74,
     -fill '#8fd18f' -stroke none -draw 'polygon 10,64 32,36 48,54 58,44 70,64' \
     -fill '#d0a020' -stroke '#806010' -strokewidth 4 -draw 'rectangle 46,44 72,70' \
     -fill none -draw 'arc 50,30 68,54 180,360'
+
+# The zones page's buttons and the combined-zone list's, 20 x 20.
+draw "$out_b/338.png" 20 -fill white -stroke '#303030' -strokewidth 5 -draw 'polygon 22,8 22,66 36,52 48,74 58,68 46,48 64,46'
+draw "$out_b/321.png" 20 -fill '#cfdcef' -stroke '#2c4770' -draw 'rectangle 8,16 72,64'
+draw "$out_b/336.png" 20 -fill '#cfdcef' -stroke '#2c4770' -draw 'ellipse 40,40 32,24 0,360'
+draw "$out_b/340.png" 20 -fill '#cfdcef' -stroke '#2c4770' -draw 'polygon 10,24 44,8 72,36 56,72 18,62'
+draw "$out_b/350.png" 20 -fill white -stroke '#2e7d32' -draw 'rectangle 8,8 72,72' \
+    -stroke '#2e7d32' -strokewidth 4 -draw 'line 8,40 40,8' -draw 'line 8,72 72,8' -draw 'line 40,72 72,40'
+draw "$out_b/44701.png" 20 -fill none -stroke '#d23c3c' -strokewidth 12 -draw 'line 16,16 64,64' -draw 'line 64,16 16,64'
+draw "$out_b/410.png" 20 -fill '#e8e8e8' -stroke '#505050' -draw 'rectangle 6,6 48,48' \
+    -fill '#cfdcef' -stroke '#2c4770' -draw 'rectangle 30,30 74,74'
+draw "$out_b/44700.png" 20 -fill '#cfdcef' -stroke '#2c4770' -draw 'rectangle 6,14 56,64' \
+    -fill '#f3c43a' -stroke '#9b7a12' -strokewidth 4 -draw 'polygon 36,62 66,18 76,26 46,70 32,76'
+draw "$out_b/524.png" 20 -fill '#8fb3e0' -stroke '#2c4770' -draw 'circle 30,40 30,12' \
+    -fill '#9ed3a8' -stroke '#1d6d2e' -draw 'circle 52,40 52,12'
+draw "$out_b/650.png" 20 -fill '#cfdcef' -stroke '#2c4770' -draw 'rectangle 20,20 60,60' \
+    -fill none -stroke '#e07020' -strokewidth 6 -draw 'arc 6,6 74,74 200,330' \
+    -fill '#e07020' -stroke none -draw 'polygon 62,4 78,22 56,24'
+draw "$out_b/615.png" 20 -fill none -stroke '#2c4770' -strokewidth 9 -draw 'arc 16,20 72,72 180,360' \
+    -fill '#2c4770' -stroke none -draw 'polygon 2,44 30,44 16,64'
+draw "$out_b/616.png" 20 -fill none -stroke '#2c4770' -strokewidth 9 -draw 'arc 8,20 64,72 180,360' \
+    -fill '#2c4770' -stroke none -draw 'polygon 50,44 78,44 64,64'
+draw "$out_b/468.png" 20 -fill white -stroke '#505050' -draw 'rectangle 10,10 70,70' \
+    -fill none -stroke '#2e9e44' -strokewidth 10 -draw 'polyline 22,40 36,56 60,24'
+draw "$out_b/469.png" 20 -fill white -stroke '#505050' -draw 'rectangle 10,10 70,70'
