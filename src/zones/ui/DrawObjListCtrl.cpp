@@ -33,9 +33,9 @@ void CDrawObjListCtrl::InsertZoneColumns(const wxString& areaLabel)
     DeleteAllColumns();
     InsertColumn(kColName, LangString(IDS_NAME), wxLIST_FORMAT_LEFT, FromDIP(114));
     InsertColumn(kColSample, wxString(), wxLIST_FORMAT_CENTRE, FromDIP(kSampleWidth + 8));
-    InsertColumn(kColPosition, LangString(IDS_POSITION), wxLIST_FORMAT_CENTRE, FromDIP(70));
-    InsertColumn(kColDimension, LangString(IDS_DIMENSION), wxLIST_FORMAT_CENTRE, FromDIP(70));
-    InsertColumn(kColArea, FormatLang(IDS_AREA_UNIT_FMT, areaLabel), wxLIST_FORMAT_CENTRE, FromDIP(80));
+    InsertColumn(kColPosition, LangString(IDS_POSITION), wxLIST_FORMAT_CENTRE, FromDIP(80));
+    InsertColumn(kColDimension, LangString(IDS_DIMENSION), wxLIST_FORMAT_CENTRE, FromDIP(90));
+    InsertColumn(kColArea, FormatLang(IDS_AREA_UNIT_FMT, areaLabel), wxLIST_FORMAT_CENTRE, FromDIP(110));
 }
 
 long CDrawObjListCtrl::AppendZoneRow(const wxString& text, CDrawObj* zone)

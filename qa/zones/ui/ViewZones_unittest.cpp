@@ -1,0 +1,290 @@
+#include "zones/ui/ViewZones.h"
+
+#include "DialogDriver.h"
+#include "LayerTestUtil.h"
+#include "Shot.h"
+#include "controls/MyEdit.h"
+#include "core/AppCore.h"
+#include "protocol/Protocol.h"
+#include "testlib/UiRecorder.h"
+#include "video/ui/MyPict.h"
+#include "zones/DrawPoly.h"
+#include "zones/DrawShape.h"
+#include "zones/DrawTools.h"
+#include "zones/ui/DlgTransform.h"
+#include "zones/ui/DlgZone.h"
+#include "zones/ui/DrawObjListCtrl.h"
+
+#include "LangIds.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/choice.h>
+#include <wx/frame.h>
+#include <wx/sizer.h>
+
+#include <memory>
+
+namespace
+{
+
+// The page beside the editor's picture of a 640 x 480 image, over a protocol with a ruler of 100
+// pixels.
+struct ZonesPage : testing::Test
+{
+    void SetUp() override
+    {
+        SetCurrentDrawShape(kShapeSelect);
+        layer.m_Width = 640;
+        layer.m_Height = 480;
+        ruler = AddRect(layer, {10, 470, 110, 470}, 1);
+        ruler->SetTypeRect(kZoneRuler);
+        ruler->SetName(LangString(IDS_RULER_LINE));
+        frame = new wxFrame(nullptr, wxID_ANY, "zones", wxDefaultPosition, wxSize(1100, 560));
+        picture = new CMyPict(frame, wxID_ANY, wxDefaultPosition, wxSize(640, 480), false);
+        const cv::Mat image(480, 640, CV_8UC3, cv::Scalar(40, 80, 120));
+        picture->SetImage(&image, 0, true);
+        picture->m_pZones = &layer;
+        picture->SetMode(kPictZones, nullptr, false);
+        // The picture tells no parent here: the page is told directly.
+        picture->SetNotifyWindow(&sink);
+    }
+    void Open()
+    {
+        page = new CViewZones(frame, protocol, picture, nullptr, nullptr);
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        row->Add(page, 0, wxEXPAND);
+        row->Add(picture, 1, wxEXPAND);
+        frame->SetSizer(row);
+        frame->Layout();
+        frame->Show();
+    }
+    void TearDown() override
+    {
+        picture->CancelCurrentTool();
+        picture->m_pZones = nullptr;
+        frame->Destroy();
+        wxTheApp->ProcessPendingEvents();
+        SetCurrentDrawShape(kShapeSelect);
+    }
+    CDrawRect* Zone(const CRect& r, int id) { return AddRect(layer, r, id); }
+    void SelectRows(const std::vector<long>& rows)
+    {
+        CDrawObjListCtrl* list = page->GetList();
+        for (long row = 0; row < list->GetItemCount(); ++row)
+            list->SetItemState(row, 0, wxLIST_STATE_SELECTED);
+        for (long row : rows)
+            list->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    }
+    long RowOf(const CDrawObj* zone) const
+    {
+        for (long row = 0; row < page->GetList()->GetItemCount(); ++row)
+            if (page->GetList()->GetRowZone(row) == zone)
+                return row;
+        return -1;
+    }
+    std::vector<wxString> RowTexts() const
+    {
+        std::vector<wxString> texts;
+        for (long row = 0; row < page->GetList()->GetItemCount(); ++row)
+            texts.push_back(page->GetList()->GetItemText(row).Strip(wxString::leading));
+        return texts;
+    }
+
+    CProtocol protocol;
+    CLstZones& layer = protocol.m_Zones;
+    CDrawRect* ruler = nullptr;
+    wxFrame* frame = nullptr;
+    CMyPict* picture = nullptr;
+    CViewZones* page = nullptr;
+    wxEvtHandler sink;
+    testlib::UiRecorder ui;
+};
+
+TEST_F(ZonesPage, AProtocolWithOnlyARulerShowsAnUndefinedArenaAndItsFirstZoneBecomesTheArena)
+{
+    Open();
+    EXPECT_EQ(RowTexts(), (std::vector<wxString>{LangString(IDS_ARENA), LangString(IDS_RULER_LINE)}));
+    EXPECT_EQ(page->GetList()->GetCellText(0, CDrawObjListCtrl::kColPosition), LangString(IDS_UNDEFINED));
+    SelectRows({0});
+    page->EditSelectedZone(false);
+    ASSERT_EQ(ui.Boxes().size(), 1u);
+    EXPECT_EQ(ui.Boxes()[0].text, LangString(IDS_MSG_NO_ARENA_DEFINED));
+
+    // A rectangle drawn: its properties open at once, and OK keeps it as the hatched arena.
+    SetCurrentDrawShape(kShapeRectangle);
+    CDrawRect* drawn = layer.AddZone(std::make_unique<CDrawRect>(CRect{50, 50, 400, 300}));
+    picture->Select(drawn, false);
+    DialogDriver ok([] { return FindShown<CDlgZone>() != nullptr; },
+                    []
+                    {
+                        CDlgZone* dlg = FindShown<CDlgZone>();
+                        Shot(dlg, "zone-first-arena");
+                        EXPECT_TRUE(dlg->GetArenaBox()->GetValue());
+                        dlg->Accept();
+                    });
+    page->OnPictureChanged(kPictEditDone, 0);
+    EXPECT_TRUE(ok.Ran());
+    EXPECT_TRUE(drawn->IsArena());
+    EXPECT_EQ(drawn->m_LogBrush.BkgStyle, kBrushHatched);
+    EXPECT_EQ(page->GetList()->GetRowZone(0), drawn);
+    Shot(frame, "zones-page");
+}
+
+TEST_F(ZonesPage, TheRulerAndTheArenaOfSecondaryArenasAreNeverDeleted)
+{
+    CDrawRect* arena = AddRect(layer, {0, 0, 639, 469}, 2, true);
+    CDrawRect* zone = Zone({100, 100, 200, 200}, 3);
+    layer.m_SecondaryArenas.push_back({"B", {10, 10, 100, 100}});
+    Open();
+    SelectRows({RowOf(ruler), RowOf(zone)});
+    page->DeleteSelectedZones();
+    ASSERT_EQ(ui.Boxes().size(), 1u);
+    EXPECT_EQ(ui.Boxes()[0].text, LangString(IDS_MSG_RULER_DELETED));
+    SelectRows({RowOf(arena)});
+    page->DeleteSelectedZones();
+    ASSERT_EQ(ui.Boxes().size(), 2u);
+    EXPECT_EQ(ui.Boxes()[1].text, LangString(IDS_UNABLE_TO_DELETE_THE_ARENA));
+    EXPECT_EQ(layer.GetZoneCount(), 3);
+
+    // A zone goes after the question, and undo brings it back.
+    SelectRows({RowOf(zone)});
+    ui.QueueAnswer(IDOK);
+    page->DeleteSelectedZones();
+    EXPECT_EQ(layer.GetZoneCount(), 2);
+    EXPECT_EQ(layer.FindObjectById(3), nullptr);
+    page->Undo();
+    ASSERT_NE(layer.FindObjectById(3), nullptr);
+    EXPECT_EQ(layer.FindObjectById(3)->m_Position, (CRect{100, 100, 200, 200}));
+}
+
+TEST_F(ZonesPage, CopiesOfTheSameZoneMoveFifteenPixelsFurtherEachTime)
+{
+    CDrawRect* zone = Zone({100, 100, 200, 200}, 3);
+    Open();
+    std::vector<int> offsets;
+    for (int i = 0; i < 3; ++i)
+    {
+        SelectRows({RowOf(zone)});
+        page->CopySelectedZones();
+        offsets.push_back(layer.GetZone(layer.GetZoneCount() - 1)->m_Position.left - 100);
+    }
+    EXPECT_EQ(offsets, (std::vector<int>{15, 30, 45}));
+    EXPECT_EQ(layer.GetZone(layer.GetZoneCount() - 1)->GetDisplayName(),
+              FormatLang(IDS_NAME_COPY_FMT, wxString("Z3")));
+}
+
+TEST_F(ZonesPage, TheRulerLengthGivesTheResolution)
+{
+    Open();
+    struct Case
+    {
+        int length, unit;
+        wxString shown;
+    };
+    for (const Case& c : {Case{5, 0, FormatLang(IDS_RESOLUTION, wxString("0.50"))},
+                          Case{5, 1, FormatLang(IDS_RESOLUTION, wxString("0.0500"))},
+                          Case{0, 0, LangString(IDS_RESOLUTION_UNKNOWN)}})
+    {
+        page->SetRulerLength(c.length, c.unit);
+        EXPECT_EQ(page->GetResolutionText(), c.shown) << c.length << " " << c.unit;
+    }
+}
+
+TEST_F(ZonesPage, ChecksBeforeSaving)
+{
+    Open();
+    page->SetRulerLength(0, 1);
+    EXPECT_FALSE(page->CheckBeforeSave());
+    EXPECT_EQ(ui.Boxes().back().text, LangString(IDS_MSG_MUST_SPECIFY_SIZE_RULER));
+    page->SetRulerLength(31, 0);
+    EXPECT_TRUE(page->CheckBeforeSave());
+    // Two hidden zones whose margins meet.
+    for (int id : {4, 5})
+    {
+        CDrawRect* hidden = Zone({id * 100, 100, id * 100 + 95, 200}, id);
+        hidden->m_bHidden = true;
+        hidden->m_HiddenDistance = 50;
+        hidden->m_HiddenUnit = 1;
+    }
+    layer.SetRuler(31, 0);
+    EXPECT_FALSE(page->CheckBeforeSave());
+    EXPECT_EQ(ui.Boxes().back().text, LangString(IDS_MSG_HIDDEN_ZONES_OVERLAP));
+    ruler->m_Position = {10, 470, 10, 470};
+    EXPECT_FALSE(page->CheckBeforeSave());
+    EXPECT_EQ(ui.Boxes().back().text, LangString(IDS_MSG_RULER_NOT_DRAWN));
+}
+
+TEST_F(ZonesPage, AMovedArenaOfAnalysedTestsGoesBackOnCancel)
+{
+    CDrawRect* arena = AddRect(layer, {10, 10, 600, 400}, 2, true);
+    Open();
+    page->SetAnalysedTests(true);
+    arena->m_Position.OffsetRect(30, 0);
+    ui.QueueAnswer(IDCANCEL);
+    page->OnPictureChanged(kPictEditDone, 0);
+    EXPECT_EQ(arena->m_Position, (CRect{10, 10, 600, 400}));
+    ASSERT_EQ(ui.Boxes().size(), 1u);
+    EXPECT_EQ(ui.Boxes()[0].text, LangString(IDS_MSG_PROTOCOL_USED_ARENA_CHANGED));
+    arena->m_Position.OffsetRect(0, 20);
+    ui.QueueAnswer(IDOK);
+    page->OnPictureChanged(kPictEditDone, 0);
+    EXPECT_EQ(arena->m_Position, (CRect{10, 30, 600, 420}));
+}
+
+TEST_F(ZonesPage, ARectangleTurnedByThirtyBecomesAPolygonWithItsId)
+{
+    CDrawRect* zone = Zone({100, 100, 200, 160}, 3);
+    Open();
+    SelectRows({RowOf(zone)});
+    TransformSettings().m_nOperation = tTransformSettings::kTurn;
+    TransformSettings().m_nAngle = 30;
+    ui.QueueAnswer(IDYES);
+    DialogDriver ok([] { return FindShown<CDlgTransform>() != nullptr; },
+                    [] { FindShown<CDlgTransform>()->Accept(); });
+    page->TransformSelectedZone();
+    EXPECT_TRUE(ok.Ran());
+    CDrawObj* turned = layer.FindObjectById(3);
+    ASSERT_NE(turned, nullptr);
+    EXPECT_TRUE(turned->IsPolygon());
+    EXPECT_EQ(turned->GetDisplayName(), "Z3");
+    EXPECT_EQ(picture->GetSelection(), (std::vector<CDrawObj*>{turned}));
+    ASSERT_EQ(static_cast<CDrawPoly*>(turned)->GetVertexCount(), 4);
+    EXPECT_NE(static_cast<CDrawPoly*>(turned)->GetVertices()[0], (CPoint{100, 100}));
+}
+
+TEST_F(ZonesPage, UndoWhileAPolygonIsDrawnDropsItFirst)
+{
+    Zone({100, 100, 200, 200}, 3);
+    Open();
+    page->ChooseTool(kShapePolygon);
+    EXPECT_TRUE(page->IsToolPressed(CViewZones::IDC_POLYGON));
+    CDrawTool* tool = FindDrawTool();
+    ASSERT_NE(tool, nullptr);
+    tool->OnLButtonDown(*picture, 0, {300, 300});
+    tool->OnMouseMove(*picture, 0, {350, 300});
+    tool->OnLButtonDown(*picture, 0, {350, 300});
+    ASSERT_NE(ThePolyTool().GetPolygon(), nullptr);
+    page->Undo();
+    EXPECT_EQ(ThePolyTool().GetPolygon(), nullptr);
+    EXPECT_EQ(GetCurrentDrawShape(), kShapeSelect);
+    EXPECT_TRUE(page->IsToolPressed(CViewZones::IDC_SELECT));
+    for (const auto& held : layer.GetZones())
+        EXPECT_FALSE(held->IsPolygon());
+}
+
+TEST_F(ZonesPage, AnEmptyNameIsRefusedInTheList)
+{
+    CDrawRect* zone = Zone({100, 100, 200, 200}, 3);
+    Open();
+    wxListEvent event(wxEVT_LIST_END_LABEL_EDIT, CViewZones::IDC_LIST);
+    event.m_itemIndex = RowOf(zone);
+    event.m_item.SetText(wxString());
+    event.SetEventObject(page->GetList());
+    page->GetList()->ProcessWindowEvent(event);
+    EXPECT_EQ(zone->m_Name, "Z3");
+    ASSERT_EQ(ui.Boxes().size(), 1u);
+    EXPECT_EQ(ui.Boxes()[0].text, LangString(IDS_PLEASE_ENTER_A_NAME));
+}
+
+} // namespace
