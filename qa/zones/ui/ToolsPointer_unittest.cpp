@@ -5,6 +5,7 @@
 #include "zones/DrawPoly.h"
 #include "zones/DrawRect.h"
 #include "zones/DrawShape.h"
+#include "zones/DrawTools.h"
 
 #include "LangIds.h"
 
@@ -12,6 +13,13 @@
 
 namespace
 {
+
+class StandardTools : public testing::Environment
+{
+public:
+    void SetUp() override { RegisterStandardDrawTools(); }
+};
+testing::Environment* const kStandardTools = testing::AddGlobalTestEnvironment(new StandardTools);
 
 // The zone editor's picture of a 640 x 480 image, at 100 %: a client point is its image point.
 struct ToolsPointer : PictFixture

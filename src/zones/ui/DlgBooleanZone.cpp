@@ -139,15 +139,7 @@ CDlgBooleanZone::CDlgBooleanZone(wxWindow* parent, CLstZones& layer, CProtocol& 
     fieldBox->Add(m_pChoiceNote, 0, wxALL, FromDIP(10));
     m_pFieldBox = fieldBox;
 
-    auto* fillBox = new wxStaticBoxSizer(new wxStaticBox(this, IDC_FILL_BOX, " Background "), wxVERTICAL);
-    m_pFillColor = new CMyColorButton(this, IDC_FILL_COLOR);
-    m_pFillType = new CStyleBrushCombo(this, IDC_FILL_TYPE, wxDefaultPosition, FromDIP(wxSize(150, -1)));
-    auto* fillGrid = new wxFlexGridSizer(2, gap, gap);
-    fillGrid->Add(new wxStaticText(this, IDC_FILL_COLOR_LABEL, "Color :"), 0, wxALIGN_CENTER_VERTICAL);
-    fillGrid->Add(m_pFillColor, 0, wxALIGN_CENTER_VERTICAL);
-    fillGrid->Add(new wxStaticText(this, IDC_FILL_TYPE_LABEL, "Type :"), 0, wxALIGN_CENTER_VERTICAL);
-    fillGrid->Add(m_pFillType, 0, wxALIGN_CENTER_VERTICAL);
-    fillBox->Add(fillGrid, 0, wxALL, gap);
+    wxSizer* fillBox = MakeFillGroup(this, IDC_FILL_COLOR, *m_pZone, m_pFillColor, m_pFillType);
     m_pFillBox = fillBox;
 
     auto* middle = new wxBoxSizer(wxVERTICAL);
@@ -208,14 +200,6 @@ CDlgBooleanZone::CDlgBooleanZone(wxWindow* parent, CLstZones& layer, CProtocol& 
     FillEntryModeList(m_pEntry, m_pZone->m_DetectInZone);
     m_pPercentEntry->SetIntValue(m_pZone->m_PercentEntry);
     m_pPercentExit->SetIntValue(m_pZone->m_PercentExit);
-    m_pFillColor->EnableAutomaticButton(LangString(IDS_AUTOMATIC), GetRandomColor());
-    m_pFillColor->EnableOtherButton(LangString(IDS_OTHER));
-    m_pFillColor->SetColumnsNumber(10);
-    m_pFillColor->SetColor(m_pZone->m_LogBrush.BkgColor);
-    m_pFillType->m_crColor = m_pZone->m_LogBrush.BkgColor;
-    m_pFillType->InitStyles();
-    m_pFillType->SelectStyle(ZoneBrushToListStyle(m_pZone->m_LogBrush.BkgStyle),
-                             static_cast<int>(m_pZone->m_LogBrush.BkgHatch));
 
     ApplyOperation(false);
     FillList();
@@ -385,14 +369,7 @@ void CDlgBooleanZone::ShowPercentLines()
 
 void CDlgBooleanZone::OnFillChosen()
 {
-    const int item = m_pFillType->GetSelection();
-    if (item >= 0 && item < CStyleBrushCombo::kMaxItems)
-    {
-        m_pZone->SetFillStyle(ListStyleToZoneBrush(m_pFillType->m_nStyles[static_cast<size_t>(item)]));
-        m_pZone->SetHatchStyle(
-            static_cast<std::uintptr_t>(m_pFillType->m_nHatches[static_cast<size_t>(item)]));
-    }
-    m_pZone->SetFillColor(m_pFillColor->GetColor());
+    StoreFill(*m_pZone, m_pFillColor, m_pFillType);
     m_pFillType->m_crColor = m_pFillColor->GetColor();
     m_pFillType->Refresh();
     m_pPicture->Refresh(false);

@@ -55,6 +55,46 @@ bool IsZoneEvent(const CMyEvent& event, int zoneId)
 
 } // namespace
 
+void PrepareZoneColorButton(CMyColorButton* button)
+{
+    button->EnableAutomaticButton(LangString(IDS_AUTOMATIC), GetRandomColor());
+    button->EnableOtherButton(LangString(IDS_OTHER));
+    button->SetColumnsNumber(10);
+}
+
+wxSizer* MakeFillGroup(wxWindow* parent, int colourId, const CDrawObj& zone, CMyColorButton*& colour,
+                       CStyleBrushCombo*& type)
+{
+    const int gap = parent->FromDIP(6);
+    auto* box = new wxStaticBoxSizer(new wxStaticBox(parent, 1272, " Background "), wxVERTICAL);
+    colour = new CMyColorButton(parent, colourId);
+    type = new CStyleBrushCombo(parent, 1048, wxDefaultPosition, parent->FromDIP(wxSize(150, -1)));
+    auto* grid = new wxFlexGridSizer(2, gap, gap);
+    grid->Add(new wxStaticText(parent, 1273, "Color :"), 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(colour, 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(new wxStaticText(parent, 1262, "Type :"), 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(type, 0, wxALIGN_CENTER_VERTICAL);
+    box->Add(grid, 0, wxALL, gap);
+    PrepareZoneColorButton(colour);
+    colour->SetColor(zone.m_LogBrush.BkgColor);
+    type->m_crColor = zone.m_LogBrush.BkgColor;
+    type->InitStyles();
+    type->SelectStyle(ZoneBrushToListStyle(zone.m_LogBrush.BkgStyle),
+                      static_cast<int>(zone.m_LogBrush.BkgHatch));
+    return box;
+}
+
+void StoreFill(CDrawObj& zone, const CMyColorButton* colour, const CStyleBrushCombo* type)
+{
+    const int item = type->GetSelection();
+    if (item >= 0 && item < CStyleBrushCombo::kMaxItems)
+    {
+        zone.SetFillStyle(ListStyleToZoneBrush(type->m_nStyles[static_cast<size_t>(item)]));
+        zone.SetHatchStyle(static_cast<std::uintptr_t>(type->m_nHatches[static_cast<size_t>(item)]));
+    }
+    zone.SetFillColor(colour->GetColor());
+}
+
 CMyEdit* MakePercentEdit(wxWindow* parent, int id)
 {
     auto* edit = new CMyEdit(parent, id, wxString(), wxDefaultPosition, parent->FromDIP(wxSize(50, -1)));
@@ -156,17 +196,7 @@ CDlgZone::CDlgZone(wxWindow* parent, CProtocol* protocol, CLstZones* layer, CDra
     borderGrid->Add(m_pWidth, 0, wxALIGN_CENTER_VERTICAL);
     borderBox->Add(borderGrid, 0, wxALL, gap);
 
-    auto* fillBox = new wxStaticBoxSizer(new wxStaticBox(this, IDC_FILL_BOX, " Background "), wxVERTICAL);
-    wxWindow* fillParent = fillBox->GetStaticBox();
-    m_pFillColor = new CMyColorButton(fillParent, IDC_FILL_COLOR);
-    m_pFillType =
-        new CStyleBrushCombo(fillParent, IDC_FILL_TYPE, wxDefaultPosition, FromDIP(wxSize(150, -1)));
-    auto* fillGrid = new wxFlexGridSizer(2, gap, gap);
-    fillGrid->Add(new wxStaticText(fillParent, IDC_FILL_COLOR_LABEL, "Color :"), 0, wxALIGN_CENTER_VERTICAL);
-    fillGrid->Add(m_pFillColor, 0, wxALIGN_CENTER_VERTICAL);
-    fillGrid->Add(new wxStaticText(fillParent, IDC_FILL_TYPE_LABEL, "Type :"), 0, wxALIGN_CENTER_VERTICAL);
-    fillGrid->Add(m_pFillType, 0, wxALIGN_CENTER_VERTICAL);
-    fillBox->Add(fillGrid, 0, wxALL, gap);
+    wxSizer* fillBox = MakeFillGroup(this, IDC_FILL_COLOR, *zone, m_pFillColor, m_pFillType);
     m_pFillSizer = fillBox;
 
     auto* left = new wxBoxSizer(wxVERTICAL);
@@ -264,19 +294,9 @@ CDlgZone::CDlgZone(wxWindow* parent, CProtocol* protocol, CLstZones* layer, CDra
     m_pDistance->SetIntValue(zone->m_HiddenDistance);
     m_pUnit->SetSelection(zone->m_HiddenUnit ? 1 : 0);
 
-    for (CMyColorButton* button : {m_pLineColor, m_pFillColor})
-    {
-        button->EnableAutomaticButton(LangString(IDS_AUTOMATIC), GetRandomColor());
-        button->EnableOtherButton(LangString(IDS_OTHER));
-        button->SetColumnsNumber(10);
-    }
+    PrepareZoneColorButton(m_pLineColor);
     m_pLineColor->SetColor(zone->m_LogPen.LineColor);
     m_pWidth->SetValue(std::clamp(zone->m_LogPen.Width.x, 1, 5));
-    m_pFillColor->SetColor(zone->m_LogBrush.BkgColor);
-    m_pFillType->m_crColor = zone->m_LogBrush.BkgColor;
-    m_pFillType->InitStyles();
-    m_pFillType->SelectStyle(ZoneBrushToListStyle(zone->m_LogBrush.BkgStyle),
-                             static_cast<int>(zone->m_LogBrush.BkgHatch));
     m_pFixed->SetValue(!zone->IsMovable());
 
     m_pEntry->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { ShowPercentLines(); });
@@ -540,14 +560,7 @@ bool CDlgZone::TransferDataFromWindow()
     if (m_pZone->m_bPen)
         m_pZone->m_LogPen.Width.x = m_pWidth->GetValue();
     m_pZone->SetModified();
-    const int item = m_pFillType->GetSelection();
-    if (item >= 0 && item < CStyleBrushCombo::kMaxItems)
-    {
-        m_pZone->SetFillStyle(ListStyleToZoneBrush(m_pFillType->m_nStyles[static_cast<size_t>(item)]));
-        m_pZone->SetHatchStyle(
-            static_cast<std::uintptr_t>(m_pFillType->m_nHatches[static_cast<size_t>(item)]));
-    }
-    m_pZone->SetFillColor(m_pFillColor->GetColor());
+    StoreFill(*m_pZone, m_pFillColor, m_pFillType);
     m_pZone->m_bHidden = !m_pZone->IsArena() && !m_pZone->IsRuler() && m_pHidden->GetValue();
     m_pZone->m_HiddenDistance = m_pDistance->GetIntValue();
     m_pZone->m_HiddenUnit = m_pUnit->GetSelection() == 1 ? 1 : 0;

@@ -84,6 +84,8 @@ CViewZones::CViewZones(wxWindow* parent, CProtocol& protocol, CMyPict* picture, 
 {
     // The transform dialog's choices start again with each zones page.
     TransformSettings().Reset();
+    // The page's buttons choose among them (registered once).
+    RegisterStandardDrawTools();
     const int gap = FromDIP(4);
 
     auto* buttons = new wxWrapSizer(wxHORIZONTAL);
