@@ -307,3 +307,5 @@ draw "$out_b/616.png" 20 -fill none -stroke '#2c4770' -strokewidth 9 -draw 'arc 
 draw "$out_b/468.png" 20 -fill white -stroke '#505050' -draw 'rectangle 10,10 70,70' \
     -fill none -stroke '#2e9e44' -strokewidth 10 -draw 'polyline 22,40 36,56 60,24'
 draw "$out_b/469.png" 20 -fill white -stroke '#505050' -draw 'rectangle 10,10 70,70'
+draw "$out_b/44702.png" 20 -fill '#cfdcef' -stroke '#2c4770' -draw 'rectangle 6,10 56,56' \
+    -fill '#2e9e44' -stroke none -draw 'rectangle 52,36 60,76' -draw 'rectangle 36,52 76,60'
