@@ -51,8 +51,8 @@ inline void BuildLargeExperiment(CExperiment& experiment, const tLargeExperiment
         animal->m_Id = a;
         animal->m_Name = wxString::Format("Animal %03d", (a * 37) % size.animals);
         animal->m_IdDefaultProtocol = 1 + a % size.protocols;
+        animal->SetFieldChoice(size.strainField, 100 + 1 + a % 4);
         experiment.m_Animals.push_back(std::move(animal));
-        SetFieldContentChoice(experiment.m_AnimalFields[a], size.strainField, 100 + 1 + a % 4, kFieldChoice);
     }
     for (int t = 1; t <= size.tests; ++t)
     {

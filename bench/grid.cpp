@@ -88,13 +88,8 @@ int main(int argc, char** argv)
         field->m_Category = kFieldOfAnimals;
         experiment.m_Fields.push_back(std::move(field));
         for (int a = 1; a <= 200; ++a)
-        {
-            auto value = std::make_unique<tFieldContent>();
-            value->m_IdField = kFirstNumber + f;
-            value->m_Type = kFieldNumeric;
-            value->m_dValue = (a * 7 + f * 13) % 1000 / 10.0;
-            experiment.m_AnimalFields[a].push_back(std::move(value));
-        }
+            if (CAnimal* animal = experiment.FindAnimal(a))
+                animal->SetFieldNumber(kFirstNumber + f, (a * 7 + f * 13) % 1000 / 10.0);
         grid->AddFieldColumn(kFirstNumber + f);
     }
     grid->GetModel().SetGroupBy(wxString::Format("%d;1|-1;1", kStrain), -1);

@@ -1,4 +1,5 @@
 #include "animals/Animal.h"
+#include "animals/Field.h"
 
 #include "core/AppCore.h"
 #include "testlib/TempDir.h"
@@ -276,7 +277,7 @@ TEST_F(AnimalTest, NewAnimalAndCopy)
     SetAnimalSizeRange(source.m_Size, 30, 90);
     source.m_IdDefaultProtocol = 4;
     source.m_IdDefaultArena = 1;
-    animal.CopyFrom(source);
+    animal.CopyFrom(source, {});
     EXPECT_EQ(animal.m_Id, 12);
     EXPECT_EQ(animal.m_Name, "R1");
     EXPECT_EQ(animal.m_Notes, "left ear");
@@ -289,6 +290,68 @@ TEST_F(AnimalTest, NewAnimalAndCopy)
     EXPECT_EQ(&animal.GetEffectiveSize(experiment), &animal.m_Size);
     animal.m_bUseExpSize = true;
     EXPECT_EQ(&animal.GetEffectiveSize(experiment), &experiment);
+}
+
+// Fields 1 text, 2 number, 3 choice with choices 30 and 31.
+CFieldArray MakeFields()
+{
+    CFieldArray fields;
+    for (auto [id, type] :
+         {std::pair{1, kFieldText}, std::pair{2, kFieldNumeric}, std::pair{3, kFieldChoice}})
+    {
+        auto field = std::make_unique<CField>();
+        field->m_Id = id;
+        field->m_Type = type;
+        fields.push_back(std::move(field));
+    }
+    return fields;
+}
+
+TEST_F(AnimalTest, SettersReplaceAValueAndItsTypeOrAppendOne)
+{
+    CAnimal animal;
+    animal.SetFieldText(1, "calm");
+    animal.SetFieldNumber(2, 12.5);
+    animal.SetFieldChoice(3, 31);
+    // A value whose field changed type takes the new type and value in place.
+    animal.SetFieldNumber(1, 4);
+    animal.SetFieldChoice(3, -1);
+    ASSERT_EQ(animal.m_Fields.size(), 3u);
+    const tFieldContent* first = animal.FindFieldContent(1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, animal.m_Fields[0].get()) << "replaced where it was";
+    EXPECT_EQ(first->m_Type, kFieldNumeric);
+    EXPECT_EQ(first->m_dValue, 4.0);
+    EXPECT_EQ(animal.FindFieldContent(2)->m_dValue, 12.5);
+    EXPECT_EQ(animal.FindFieldContent(3)->m_IdChoice, -1);
+    EXPECT_EQ(animal.FindFieldContent(3)->m_Type, kFieldChoice);
+    EXPECT_EQ(animal.FindFieldContent(9), nullptr);
+}
+
+TEST_F(AnimalTest, CopyDropsValuesThatTheStoredTextWouldDrop)
+{
+    const CFieldArray fields = MakeFields();
+    CAnimal source;
+    source.SetFieldText(1, "calm");
+    source.SetFieldNumber(2, 12.5);
+    source.SetFieldChoice(3, 31);
+    source.SetFieldText(7, "field 7 is gone");
+    // Field 2 is a number: a text value of it is stale.
+    CAnimal stale;
+    stale.SetFieldText(2, "stale");
+
+    CAnimal copy;
+    copy.SetFieldText(1, "replaced by the copy");
+    copy.CopyFrom(source, fields);
+    ASSERT_EQ(copy.m_Fields.size(), 3u);
+    EXPECT_EQ(copy.FindFieldContent(1)->m_Text, "calm");
+    EXPECT_EQ(copy.FindFieldContent(2)->m_dValue, 12.5);
+    EXPECT_EQ(copy.FindFieldContent(3)->m_IdChoice, 31);
+    EXPECT_EQ(copy.FindFieldContent(7), nullptr);
+    EXPECT_NE(copy.FindFieldContent(1), source.FindFieldContent(1)) << "values are the copy's own";
+
+    copy.CopyFrom(stale, fields);
+    EXPECT_TRUE(copy.m_Fields.empty());
 }
 
 } // namespace

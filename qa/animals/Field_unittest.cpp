@@ -88,6 +88,14 @@ TEST_F(FieldTest, ValueTextsRoundTrip)
     EXPECT_EQ("", RoundTrip(""));
 }
 
+TEST_F(FieldTest, AChoiceSetOnAZoneChoiceFieldIsWrittenWithTheFieldsType)
+{
+    CFieldContentArray values;
+    SetFieldContentChoice(values, 8, 11, kFieldChoice);
+    SetFieldContentChoice(values, 7, 9, kFieldZoneChoice);
+    EXPECT_EQ("8;3;11|7;2;9|", FormatFieldContents(values, m_fields));
+}
+
 TEST_F(FieldTest, ReaderDropsWhatNoLongerFits)
 {
     const std::vector<tIdLink> fieldMap = {{30, 3}, {70, 7}};

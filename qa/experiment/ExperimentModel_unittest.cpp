@@ -248,7 +248,15 @@ TEST_F(ExperimentModelTest, AFailedWriteShowsItAndChangesNothing)
          {
              auto animal = std::make_unique<CAnimal>();
              animal->m_Name = "new";
-             EXPECT_EQ(-1, m_experiment.AddAnimal(std::move(animal), {}, true));
+             EXPECT_EQ(-1, m_experiment.AddAnimal(std::move(animal), true));
+         }},
+        {"update animal",
+         [&]
+         {
+             CAnimal edited;
+             edited.CopyFrom(*m_experiment.FindAnimal(2), m_experiment.m_Fields);
+             edited.m_Name = "renamed";
+             EXPECT_FALSE(m_experiment.UpdateAnimal(edited));
          }},
         {"delete animal", [&] { m_experiment.DeleteAnimal(*m_experiment.FindAnimal(2)); }},
         {"delete animals",
@@ -296,13 +304,8 @@ TEST_F(ExperimentModelTest, NewAnimalTakesItsIdAfterTheCommit)
     OpenFixture();
     auto animal = std::make_unique<CAnimal>();
     animal->m_Name = "o'brien";
-    CFieldContentArray fields;
-    auto colour = std::make_unique<tFieldContent>();
-    colour->m_IdField = 20;
-    colour->m_Type = kFieldChoice;
-    colour->m_IdChoice = 3;
-    fields.push_back(std::move(colour));
-    const int id = m_experiment.AddAnimal(std::move(animal), fields, true);
+    animal->SetFieldChoice(20, 3);
+    const int id = m_experiment.AddAnimal(std::move(animal), true);
     EXPECT_EQ(6, id);
     EXPECT_EQ(6, m_experiment.m_Animals.back()->m_Id);
     EXPECT_EQ((std::vector<wxString>{"o'brien|20;2;3|"}),
@@ -310,6 +313,26 @@ TEST_F(ExperimentModelTest, NewAnimalTakesItsIdAfterTheCommit)
     ASSERT_NE(nullptr, m_experiment.FindAnimalFieldContent(6, 20));
     EXPECT_EQ(3, m_experiment.FindAnimalFieldContent(6, 20)->m_IdChoice);
     EXPECT_EQ((std::vector<tPostedMessage>{{kMsgRefreshPanes, 2, 6, false}}), m_Messages);
+}
+
+TEST_F(ExperimentModelTest, AnUpdatedAnimalReachesTheListOnlyOnceStored)
+{
+    OpenFixture();
+    CAnimal edited;
+    edited.CopyFrom(*m_experiment.FindAnimal(2), m_experiment.m_Fields);
+    edited.m_Name = "re'named";
+    edited.SetFieldChoice(20, 3);
+    EXPECT_EQ("idle", m_experiment.FindAnimal(2)->m_Name) << "the copy is not the list's";
+    ASSERT_TRUE(m_experiment.UpdateAnimal(edited));
+    EXPECT_EQ((std::vector<wxString>{"re'named|20;2;3|"}),
+              Query("select Name, Fields from Animals where Id=2"));
+    EXPECT_EQ("re'named", m_experiment.FindAnimal(2)->m_Name);
+    EXPECT_EQ(3, m_experiment.FindAnimalFieldContent(2, 20)->m_IdChoice);
+    EXPECT_EQ((std::vector<tPostedMessage>{{kMsgRefreshPanes, 2, 2, false}}), m_Messages);
+    CAnimal unknown;
+    unknown.m_Id = 99;
+    EXPECT_FALSE(m_experiment.UpdateAnimal(unknown));
+    EXPECT_EQ(4u, Query("select Id from Animals").size());
 }
 
 TEST_F(ExperimentModelTest, UpdatedVideosReachTheMapAndTheCurrentVideo)

@@ -81,7 +81,7 @@ protected:
 
     void SetAnimalChoice(int idAnimal, int idField, int idChoice)
     {
-        SetFieldContentChoice(m_experiment.m_AnimalFields[idAnimal], idField, idChoice, kFieldChoice);
+        m_experiment.FindAnimal(idAnimal)->SetFieldChoice(idField, idChoice);
     }
 
     enum State

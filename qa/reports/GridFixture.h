@@ -78,9 +78,9 @@ protected:
         auto animal = std::make_unique<CAnimal>();
         animal->m_Id = id;
         animal->m_Name = name;
-        m_Exp.m_Animals.push_back(std::move(animal));
         if (sex >= 0)
-            SetFieldContentChoice(m_Exp.m_AnimalFields[id], kSex, sex, kFieldChoice);
+            animal->SetFieldChoice(kSex, sex);
+        m_Exp.m_Animals.push_back(std::move(animal));
     }
 
     CInfosTest& AddTest(int id, const char* title, int idProtocol, int idAnimal)

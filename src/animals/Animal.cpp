@@ -12,8 +12,10 @@ const wxString kExperimentSize = "Exp";
 
 CAnimal::CAnimal() : m_Name(LangString(IDS_NEW_ANIMAL)) {}
 
-void CAnimal::CopyFrom(const CAnimal& other)
+void CAnimal::CopyFrom(const CAnimal& other, const CFieldArray& fields)
 {
+    if (&other != this)
+        ParseFieldContents(m_Fields, FormatFieldContents(other.m_Fields, fields), fields, nullptr, nullptr);
     m_Id = other.m_Id;
     m_Name = other.m_Name;
     m_Notes = other.m_Notes;
@@ -21,6 +23,38 @@ void CAnimal::CopyFrom(const CAnimal& other)
     m_Size = other.m_Size;
     m_IdDefaultProtocol = other.m_IdDefaultProtocol;
     m_IdDefaultArena = other.m_IdDefaultArena;
+}
+
+namespace
+{
+tFieldContent& FieldValue(CFieldContentArray& values, int idField, int type)
+{
+    tFieldContent* value = FindFieldById(values, idField);
+    if (value == nullptr)
+    {
+        values.push_back(std::make_unique<tFieldContent>());
+        value = values.back().get();
+        value->m_IdField = idField;
+        value->m_IdChoice = 0;
+    }
+    value->m_Type = type;
+    return *value;
+}
+} // namespace
+
+void CAnimal::SetFieldText(int idField, const wxString& text)
+{
+    FieldValue(m_Fields, idField, kFieldText).m_Text = text;
+}
+
+void CAnimal::SetFieldChoice(int idField, int idChoice)
+{
+    FieldValue(m_Fields, idField, kFieldChoice).m_IdChoice = idChoice;
+}
+
+void CAnimal::SetFieldNumber(int idField, double value)
+{
+    FieldValue(m_Fields, idField, kFieldNumeric).m_dValue = value;
 }
 
 void CAnimal::ParseSize(const wxString& text, int legacyMin, int legacyMax)

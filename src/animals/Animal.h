@@ -3,6 +3,7 @@
 // One row of Animals. User-interface thread; workers get copies.
 
 #include "animals/AnimalSize.h"
+#include "animals/Field.h"
 
 #include <wx/string.h>
 
@@ -11,7 +12,19 @@ class CAnimal
 public:
     CAnimal();
 
-    void CopyFrom(const CAnimal& other);
+    CAnimal(const CAnimal&) = delete;
+    CAnimal& operator=(const CAnimal&) = delete;
+
+    // The user-field values go through their stored text with fields, so that values of fields
+    // that are gone or changed type are dropped, as a write and a reading back would.
+    void CopyFrom(const CAnimal& other, const CFieldArray& fields);
+
+    // The value of that field; null when the animal has none.
+    tFieldContent* FindFieldContent(int idField) const { return FindFieldById(m_Fields, idField); }
+    // Replace the value (and its type) or append one.
+    void SetFieldText(int idField, const wxString& text);
+    void SetFieldChoice(int idField, int idChoice);
+    void SetFieldNumber(int idField, double value);
 
     // The experiment's default when the animal follows it, else its own size.
     const tAnimalSize& GetEffectiveSize(const tAnimalSize& experimentDefault) const
@@ -32,6 +45,8 @@ public:
     // Written to the Status column; always 0.
     int m_Status = 0;
     wxString m_Notes;
+    // Values of the user fields of animals.
+    CFieldContentArray m_Fields;
     // -1: no default arena.
     int m_IdDefaultProtocol = -1;
     // -1 the protocol's main arena, k >= 0 its secondary arena k.

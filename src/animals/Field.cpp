@@ -228,7 +228,9 @@ wxString FormatFieldContents(const CFieldContentArray& list, const CFieldArray& 
         if (!value || value->m_IdField < 0)
             continue;
         const CField* field = FindFieldById(fields, value->m_IdField);
-        if (!field || field->m_Type != value->m_Type)
+        // A choice set by its setter carries the list type, also for a zone-list field.
+        const bool choices = field && IsChoiceType(field->m_Type) && IsChoiceType(value->m_Type);
+        if (!field || (field->m_Type != value->m_Type && !choices))
             continue;
         if (value->m_Type == kFieldText)
             text += wxString::Format("%d;%d;%s|", value->m_IdField, kFieldText, value->m_Text);
@@ -237,7 +239,7 @@ wxString FormatFieldContents(const CFieldContentArray& list, const CFieldArray& 
             text += wxString::Format("%d;%d;", value->m_IdField, kFieldNumeric) +
                     wxString::FromCDouble(value->m_dValue, 6) + "|";
         else if (IsChoiceType(value->m_Type))
-            text += wxString::Format("%d;%d;%d|", value->m_IdField, value->m_Type, value->m_IdChoice);
+            text += wxString::Format("%d;%d;%d|", value->m_IdField, field->m_Type, value->m_IdChoice);
     }
     return text;
 }

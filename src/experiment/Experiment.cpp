@@ -200,7 +200,6 @@ void CExperiment::Reset()
     m_nResultsOutOfDate = 1;
     m_Fields.clear();
     m_Animals.clear();
-    m_AnimalFields.clear();
     m_Protocols.clear();
     DeleteFavorites(m_Favorites);
     m_Tests.clear();
@@ -957,8 +956,8 @@ bool CExperiment::IsProtocolCameraConnected(int idProtocol) const
 
 const tFieldContent* CExperiment::FindAnimalFieldContent(int idAnimal, int idField) const
 {
-    auto it = m_AnimalFields.find(idAnimal);
-    return it == m_AnimalFields.end() ? nullptr : FindFieldById(it->second, idField);
+    const CAnimal* animal = FindAnimal(idAnimal);
+    return animal ? animal->FindFieldContent(idField) : nullptr;
 }
 
 const CInfosTest* CExperiment::FindTest(int idTest) const

@@ -278,9 +278,11 @@ public:
     int WriteExportHeaderXls(CExportSheet* sheet, int& row) const;
     // Its lines, appended.
     void GetExportHeaderText(wxString& text) const;
-    // The animal's id; -1 when it could not be written (it is then not added). fields: its
-    // user-field values.
-    int AddAnimal(std::unique_ptr<CAnimal> animal, const CFieldContentArray& fields, bool notify);
+    // The animal's id; -1 when it could not be written (it is then not added).
+    int AddAnimal(std::unique_ptr<CAnimal> animal, bool notify);
+    // Writes the edited copy of an animal of the list; only once it is stored does the list's
+    // animal take it. False when it could not be written (the user was told).
+    bool UpdateAnimal(const CAnimal& edited);
     void DeleteAnimal(const CAnimal& animal);
     void DeleteAnimals(const std::vector<int>& ids);
     void DeleteTest(int idTest);
@@ -366,9 +368,8 @@ public:
     std::atomic<bool> m_bNew{false};
     // The user fields, in category and display order.
     CFieldArray m_Fields;
-    // In id order; their user-field values are in m_AnimalFields.
+    // In id order.
     std::vector<std::unique_ptr<CAnimal>> m_Animals;
-    std::map<int, CFieldContentArray> m_AnimalFields;
     CTestRecord m_CurrentTest;
     // Method, minimal distance moved, its unit.
     std::array<int, 3> m_Smoothing{2, 3, 1};

@@ -205,9 +205,8 @@ void CExperiment::LoadExperiment(SQLite::Database& db)
             scratch.ParseSize(t->GetString("AnimalSize"), t->GetInt("MinSize"), t->GetInt("MaxSize"));
             scratch.ParseDefaultArena(t->GetString("DefaultArena"));
             auto animal = std::make_unique<CAnimal>();
-            animal->CopyFrom(scratch);
-            CFieldContentArray& values = m_AnimalFields[animal->m_Id];
-            ParseFieldContents(values, t->GetString("Fields"), m_Fields, nullptr, nullptr);
+            animal->CopyFrom(scratch, m_Fields);
+            ParseFieldContents(animal->m_Fields, t->GetString("Fields"), m_Fields, nullptr, nullptr);
             m_Animals.push_back(std::move(animal));
             Call(m_Shell.m_PumpMessages);
         }

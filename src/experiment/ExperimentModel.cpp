@@ -104,19 +104,38 @@ wxString CExperiment::GetName() const
     return m_strTitle.empty() ? GetFileTitle() : m_strTitle;
 }
 
-int CExperiment::AddAnimal(std::unique_ptr<CAnimal> animal, const CFieldContentArray& fields, bool notify)
+int CExperiment::AddAnimal(std::unique_ptr<CAnimal> animal, bool notify)
 {
     SQLite::Database db;
     if (!OpenExperimentDb(db, nullptr, false, false, false) ||
-        !SaveAnimal(db, *this, *animal, FormatFieldContents(fields, m_Fields), m_DefaultAnimalSize))
+        !SaveAnimal(db, *this, *animal, FormatFieldContents(animal->m_Fields, m_Fields), m_DefaultAnimalSize))
+    {
+        // Not added: the caller's record keeps no id that names another row.
+        animal->m_Id = -1;
         return -1;
+    }
     const int id = animal->m_Id;
-    CopyFieldContents(m_AnimalFields[id], fields);
     // New row ids are the largest, so the list stays in id order.
     m_Animals.push_back(std::move(animal));
     if (notify)
         PostRefresh(kRefreshAnimals, id);
     return id;
+}
+
+bool CExperiment::UpdateAnimal(const CAnimal& edited)
+{
+    CAnimal* animal = FindAnimal(edited.m_Id);
+    if (animal == nullptr)
+        return false;
+    CAnimal copy;
+    copy.CopyFrom(edited, m_Fields);
+    SQLite::Database db;
+    if (!OpenExperimentDb(db, nullptr, false, false, false) ||
+        !SaveAnimal(db, *this, copy, FormatFieldContents(copy.m_Fields, m_Fields), m_DefaultAnimalSize))
+        return false;
+    animal->CopyFrom(copy, m_Fields);
+    PostRefresh(kRefreshAnimals, animal->m_Id);
+    return true;
 }
 
 void CExperiment::DeleteAnimal(const CAnimal& animal)
@@ -139,7 +158,6 @@ void CExperiment::DeleteAnimal(const CAnimal& animal)
     db.Execute("delete from Animals where Id=?", {id});
     if (!CommitExperimentWrite(write))
         return;
-    m_AnimalFields.erase(id);
     auto it =
         std::find_if(m_Animals.begin(), m_Animals.end(), [&](const auto& a) { return a.get() == &animal; });
     if (it != m_Animals.end())
@@ -186,8 +204,6 @@ void CExperiment::DeleteAnimals(const std::vector<int>& ids)
         std::erase_if(
             m_Animals, [&](const auto& animal)
             { return std::find(deletable.begin(), deletable.end(), animal->m_Id) != deletable.end(); });
-        for (const int id : deletable)
-            m_AnimalFields.erase(id);
         PostRefresh(kRefreshAnimals, -1);
     }
     if (kept)

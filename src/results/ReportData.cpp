@@ -67,11 +67,9 @@ CResultsSnapshot::CResultsSnapshot(const CExperiment& experiment) : m_Smoothing(
     for (const auto& animal : experiment.m_Animals)
     {
         auto copy = std::make_unique<CAnimal>();
-        copy->CopyFrom(*animal);
+        copy->CopyFrom(*animal, experiment.m_Fields);
         m_Animals[animal->m_Id] = std::move(copy);
     }
-    for (const auto& [id, values] : experiment.m_AnimalFields)
-        CopyFieldContents(m_AnimalFields[id], values);
     for (const auto& field : experiment.m_Fields)
         m_Fields.push_back(std::make_unique<CField>(*field));
     for (const auto& [id, test] : experiment.m_Tests)
@@ -113,8 +111,8 @@ bool CResultsSnapshot::ProtocolHasBehaviors(int idProtocol) const
 
 const tFieldContent* CResultsSnapshot::FindAnimalFieldContent(int idAnimal, int idField) const
 {
-    auto it = m_AnimalFields.find(idAnimal);
-    return it == m_AnimalFields.end() ? nullptr : FindFieldById(it->second, idField);
+    auto it = m_Animals.find(idAnimal);
+    return it == m_Animals.end() ? nullptr : it->second->FindFieldContent(idField);
 }
 
 const CInfosTest* CResultsSnapshot::FindTest(int idTest) const

@@ -76,7 +76,6 @@ private:
     std::map<int, std::unique_ptr<CProtocol>> m_Protocols;
     std::map<int, std::unique_ptr<CVideoFile>> m_Videos;
     std::map<int, std::unique_ptr<CAnimal>> m_Animals;
-    std::map<int, CFieldContentArray> m_AnimalFields;
     CFieldArray m_Fields;
     std::map<int, CInfosTest> m_Tests;
     std::map<int, wxString> m_Titles;
