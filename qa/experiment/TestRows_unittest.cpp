@@ -484,6 +484,28 @@ TEST_F(TestRowsTest, ListFieldAndFilterRoundTrip)
     ASSERT_TRUE(LoadField(m_db, loaded));
     EXPECT_TRUE(loaded.IsEqual(&field));
 
+    // A choice whose row went is written back under its id; one whose id another field's choice
+    // holds takes a new id and leaves the other alone.
+    m_db.Execute("delete from Choices where Id=?", {field.m_Choices[0]->m_Id});
+    m_db.Execute("insert into Choices (Id, Name, IdField) values (900, 'other', 77)");
+    const int kept = field.m_Choices[0]->m_Id;
+    auto stray = std::make_unique<tChoices>();
+    stray->m_Id = 900;
+    stray->m_Name = "stray";
+    field.m_Choices.push_back(std::move(stray));
+    {
+        SQLite::Transaction write(m_db);
+        ASSERT_TRUE(write);
+        SaveField(m_db, m_experiment, field, false, nullptr);
+        ASSERT_TRUE(CommitExperimentWrite(write));
+    }
+    const wxString ofField =
+        wxString::Format("select count(*) from Choices where IdField=%d and Id=?", field.m_Id);
+    EXPECT_EQ(Count(ofField.utf8_str(), kept), 1);
+    EXPECT_EQ(Count("select count(*) from Choices where Id=? and IdField=77 and Name='other'", 900), 1);
+    EXPECT_NE(field.m_Choices[2]->m_Id, 900);
+    EXPECT_EQ(Count("select count(*) from Choices where IdField=?", field.m_Id), 3);
+
     // Every choice removed: no row may stay behind.
     field.m_Choices.clear();
     {

@@ -340,9 +340,22 @@ void SaveField(SQLite::Database& db, CInfosTestContext& experiment, CField& fiel
         int oldId = choice.m_Id;
         if (asNew)
             choice.m_Id = -1;
+        // A choice whose row is gone is written again under its id, which values refer to; an id
+        // that another field's choice holds is never written over.
+        int owner = -1;
         if (!asNew && choice.m_Id != -1)
+        {
+            SQLite::TablePtr row = db.Query("select IdField from Choices where Id=?", {choice.m_Id});
+            owner = row.MoveFirst() ? row->GetFirstInt() : -2;
+            if (owner != -2 && owner != field.m_Id)
+                choice.m_Id = -1;
+        }
+        if (!asNew && choice.m_Id != -1 && owner == field.m_Id)
             db.Execute("update Choices set Name=?, Ordre=?, IdZone=? where Id=?",
                        {choice.m_Name, order, choice.m_IdZone, choice.m_Id});
+        else if (!asNew && choice.m_Id != -1)
+            db.Execute("insert into Choices(Id,Name,IdField,Ordre,IdZone) values (?,?,?,?,?)",
+                       {choice.m_Id, choice.m_Name, field.m_Id, order, choice.m_IdZone});
         else
             db.Execute("insert into Choices(Name,IdField,Ordre,IdZone) values (?,?,?,?)",
                        {choice.m_Name, field.m_Id, order, choice.m_IdZone});
