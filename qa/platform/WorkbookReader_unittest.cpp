@@ -83,7 +83,10 @@ void ExpectTheBook(const Workbook& book)
     EXPECT_EQ(data.Cell(2, 3).type, Type::Boolean);
     EXPECT_EQ(data.Cell(2, 3).number, 1.0);
     EXPECT_EQ(data.Cell(2, 4).type, Type::Empty) << "a formula never calculated has no value";
+    EXPECT_TRUE(data.Cell(2, 4).formula) << "yet it is known as a formula";
+    EXPECT_FALSE(data.Cell(2, 0).formula);
     EXPECT_EQ(data.Cell(2, 5).text, "mm² é & <b>");
+    EXPECT_EQ(data.LastColumn(), 5);
     EXPECT_EQ(data.Cell(0, 0).type, Type::Empty);
     ASSERT_TRUE(book.sheets[1].Number(0, 1, value));
     EXPECT_EQ(value, 7);
@@ -137,6 +140,7 @@ wb.save(path)
     ASSERT_TRUE(data.Number(2, 2, value));
     EXPECT_EQ(value, -7);
     EXPECT_EQ(data.Cell(2, 5).text, "mm² é & <b>");
+    EXPECT_EQ(data.LastColumn(), 5);
     ASSERT_TRUE(book.sheets[1].Number(0, 1, value));
     EXPECT_EQ(value, 7);
 }

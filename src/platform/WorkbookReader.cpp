@@ -1,6 +1,8 @@
 #include "platform/WorkbookReader.h"
 
 #include <freexl.h>
+
+#include <algorithm>
 #include <orcus/orcus_xlsx.hpp>
 #include <orcus/spreadsheet/import_interface.hpp>
 #include <orcus/zip_archive.hpp>
@@ -32,6 +34,14 @@ int WorkbookSheet::LastRow() const
     return m_cells.empty() ? -1 : m_cells.rbegin()->first.first;
 }
 
+int WorkbookSheet::LastColumn() const
+{
+    int last = -1;
+    for (const auto& [position, cell] : m_cells)
+        last = std::max(last, position.second);
+    return last;
+}
+
 const WorkbookCell& WorkbookSheet::Cell(int row, int col) const
 {
     static const WorkbookCell empty;
@@ -50,7 +60,7 @@ bool WorkbookSheet::Number(int row, int col, double& value) const
 
 void WorkbookSheet::Set(int row, int col, WorkbookCell cell)
 {
-    if (cell.type == WorkbookCell::Type::Empty)
+    if (cell.type == WorkbookCell::Type::Empty && !cell.formula)
         m_cells.erase({row, col});
     else
         m_cells[{row, col}] = std::move(cell);
@@ -199,7 +209,11 @@ public:
     {
         // A formula never calculated has no value.
         if (cell.type == WorkbookCell::Type::Number && std::isnan(cell.number))
+        {
+            const bool formula = cell.formula;
             cell = {};
+            cell.formula = formula;
+        }
         if (row >= 0 && col >= 0)
             m_target.Set(row, col, std::move(cell));
     }
@@ -212,6 +226,7 @@ private:
 
 void FormulaResult::commit()
 {
+    m_cell.formula = true;
     m_sheet.Put(m_row, m_col, m_cell);
 }
 

@@ -21,6 +21,8 @@ struct WorkbookCell
     // Numbers and booleans (1, 0); dates and times as text.
     double number = 0.0;
     std::string text;
+    // The cell holds a formula (.xlsx): the value is its cached result.
+    bool formula = false;
 };
 
 // The cells of one sheet; rows and columns count from 0.
@@ -32,6 +34,8 @@ public:
     // The first and last row holding a cell; -1 for both on an empty sheet.
     int FirstRow() const;
     int LastRow() const;
+    // The last column holding a cell in any row; -1 on an empty sheet.
+    int LastColumn() const;
     // An empty cell where the sheet has none.
     const WorkbookCell& Cell(int row, int col) const;
     // True with the value when the cell holds a number.
