@@ -7,6 +7,7 @@
 #include "core/StringTokenizer.h"
 #include "experiment/Experiment.h"
 #include "experiment/TestNameTemplate.h"
+#include "platform/ExportSheet.h"
 #include "platform/TextExport.h"
 #include "protocol/Protocol.h"
 
@@ -439,4 +440,34 @@ wxString CAnimalListCtrl::ExportToText(wxUniChar separator) const
         text += "\n";
     }
     return text;
+}
+
+void CAnimalListCtrl::ExportToSheet(CExportSheet& sheet, int& row) const
+{
+    for (std::size_t column = 0; column < m_ColumnIds.size(); ++column)
+        sheet.WriteText(row, static_cast<int>(column), ColumnTitle(m_ColumnIds[column]));
+    ++row;
+    for (std::size_t line = 0; line < m_RowIds.size(); ++line)
+    {
+        const CAnimal* animal = GetAnimalAt(static_cast<long>(line));
+        if (animal == nullptr)
+            continue;
+        for (std::size_t column = 0; column < m_ColumnIds.size(); ++column)
+        {
+            const int id = m_ColumnIds[column];
+            const CField* field =
+                id >= COL_FIELD_BASE ? m_Experiment.FindField(id - COL_FIELD_BASE) : nullptr;
+            const tFieldContent* value = field ? animal->FindFieldContent(field->m_Id) : nullptr;
+            if (field != nullptr && field->m_Type == kFieldNumeric)
+            {
+                if (value != nullptr)
+                    sheet.WriteNumber(row, static_cast<int>(column), value->m_dValue);
+                continue;
+            }
+            const wxString text = ExportCell(*animal, id);
+            if (!text.empty())
+                sheet.WriteText(row, static_cast<int>(column), text);
+        }
+        ++row;
+    }
 }

@@ -71,6 +71,9 @@ public:
 
     // One line per row after a line of titles, each cell followed by the separator.
     wxString ExportToText(wxUniChar separator) const;
+    // The titles in the given row, then one row per animal; row is left after the last one.
+    // Numbers go as numbers.
+    void ExportToSheet(CExportSheet& sheet, int& row) const;
 
     std::array<tColumn, 5> m_Columns;
     std::map<int, tLaColField> m_FieldColumns;
