@@ -1,4 +1,6 @@
 #include "app/ui/ChildView.h"
+
+#include "animals/ui/ViewAnimals.h"
 #include "app/ui/ViewHome.h"
 
 #include "app/ui/AppState.h"
@@ -102,6 +104,8 @@ void CChildView::CreatePages()
             videos->m_ShowVideoPage = [frame] { frame->ShowPageCategory(PAGE_VIDEO); };
             window = videos;
         }
+        else if (page == PAGE_ANIMALS && m_State.m_pExperiment)
+            window = new CViewAnimals(this, id, *m_State.m_pExperiment);
         else
             window = new CViewDummy(this, id);
         window->SetSize(initial);
@@ -257,6 +261,10 @@ void CChildView::RefreshPage(int page, bool bReopenSource)
     case PAGE_VIDEOS:
         if (CViewLstVideos* videos = GetVideosPage())
             videos->GetList()->FillList(false, -1);
+        break;
+    case PAGE_ANIMALS:
+        if (auto* animals = dynamic_cast<CViewAnimals*>(m_pPages[page]))
+            animals->FillAnimals(true, -1);
         break;
     case PAGE_TEST:
         // With the experiment object: the current test's source is opened here for a pending

@@ -1,6 +1,8 @@
 #include "app/ui/MainCommands.h"
 
 #include "LangIds.h"
+#include "animals/ui/AnimalListCtrl.h"
+#include "animals/ui/ViewAnimals.h"
 #include "app/ui/ChildView.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/ResultsCommands.h"
@@ -107,11 +109,11 @@ std::vector<tCommandRule> MakeRules()
         {CMD(ID_BT_RIBB_FILE_IMPORT), kExperiment, available, nullptr},
         {CMD(ID_BT_RIBB_EXP_OPT), kExperimentPage, nullptr, nullptr},
         {CMD(ID_BT_RIBB_IMG_REF), kExperiment, nullptr, nullptr},
-        {CMD(ID_BT_RIBB_USERFIELDS), kFields, nullptr, nullptr},
-        {CMD(ID_BT_RIBB_MANAGE_FIELDS), kFields, nullptr, nullptr},
+        {CMD(ID_BT_RIBB_USERFIELDS), nullptr, availableIdle, nullptr},
+        {CMD(ID_BT_RIBB_MANAGE_FIELDS), nullptr, availableIdle, nullptr},
         {CMD(ID_BT_RIBB_EXP_ADD_PROTOCOLE), nullptr, availableIdle, nullptr},
-        {CMD(ID_BT_RIBB_EXP_ADD_ANIMAL), kExperimentPage, canAddAnimal, nullptr},
-        {CMD(ID_BT_RIBB_IMPORT_ANIMALS), kAnimals, canAddAnimal, nullptr},
+        {CMD(ID_BT_RIBB_EXP_ADD_ANIMAL), nullptr, canAddAnimal, nullptr},
+        {CMD(ID_BT_RIBB_IMPORT_ANIMALS), nullptr, canAddAnimal, nullptr},
         {CMD(ID_BT_RIBB_EXP_ADD_TEST), kExperimentPage, canAddTest, nullptr},
         {CMD(ID_BT_RIBB_EXP_ADD_MULTIPLE), kExperimentPage, canAddTest, nullptr},
         {CMD(ID_BT_RIBB_TESTS_ADD_MULTIPLE), kExperimentPage, canAddTest, nullptr},
@@ -152,14 +154,15 @@ std::vector<tCommandRule> MakeRules()
         {CMD(ID_BT_RIBB_VIDEO_NEXT), nullptr, videoStep, nullptr},
 
         // Animals.
-        {CMD(ID_BT_RIBB_ANIMALS_NEW_ANIMAL), kAnimals, canAddAnimal, nullptr},
-        {CMD(ID_BT_RIBB_ANIMALS_EDIT_ANIMAL), kAnimals, [](const S& s) { return s.selectedAnimals == 1; },
+        {CMD(ID_BT_RIBB_ANIMALS_NEW_ANIMAL), nullptr, canAddAnimal, nullptr},
+        {CMD(ID_BT_RIBB_ANIMALS_EDIT_ANIMAL), nullptr, [](const S& s) { return s.selectedAnimals == 1; },
          nullptr},
-        {CMD(ID_BT_RIBB_ANIMALS_DELETE_ANIMAL), kAnimals, [](const S& s) { return s.selectedAnimals >= 1; },
+        {CMD(ID_BT_RIBB_ANIMALS_DELETE_ANIMAL), nullptr, [](const S& s) { return s.selectedAnimals >= 1; },
          nullptr},
-        {CMD(ID_BT_RIBB_ADD_USERFIELD), kAnimals, nullptr, nullptr},
-        {CMD(ID_BT_RIBB_ANIMALS_COLS), kAnimals, nullptr, nullptr},
-        {CMD(ID_BT_RIBB_ANIMALS_EXPORT), kAnimals, nullptr, nullptr},
+        {CMD(ID_BT_RIBB_ADD_USERFIELD), nullptr, availableIdle, nullptr},
+        {CMD(ID_BT_RIBB_ANIMALS_COLS), nullptr, available, nullptr},
+        {CMD(ID_BT_RIBB_ANIMALS_EXPORT), nullptr, [](const S& s) { return s.available && s.animalCount > 0; },
+         nullptr},
 
         // Tests list.
         {CMD(ID_BT_RIBB_TESTS_ADD_TEST), kTests, canAddTest, nullptr},
@@ -378,6 +381,11 @@ std::unique_ptr<CMainCommands> BindMainCommands(CMainFrame& frame)
         if (app.m_pExperiment)
             for (const auto& p : app.m_pExperiment->m_Protocols)
                 s.cameraProtocol = s.cameraProtocol || p->m_Zones.m_bWebcam;
+        s.protocolCount = app.m_pExperiment ? static_cast<int>(app.m_pExperiment->m_Protocols.size()) : 0;
+        s.animalCount = app.m_pExperiment ? static_cast<int>(app.m_pExperiment->m_Animals.size()) : 0;
+        if (CChildView* view = f->GetChildView())
+            if (auto* animals = dynamic_cast<CViewAnimals*>(view->GetPageWindow(CChildView::PAGE_ANIMALS)))
+                s.selectedAnimals = animals->GetList()->GetSelectedCount();
         s.workspaceShown = f->IsPaneVisible(f->GetWorkspacePane());
         s.displayPaneShown = f->IsPaneVisible(f->GetDisplayPane());
         s.showPaneTestInfo = AppCore().m_Settings.ShowPaneTestInfo;

@@ -1,4 +1,6 @@
 #include "app/ui/MainFrame.h"
+
+#include "animals/ui/ViewAnimals.h"
 #include "app/ui/ResultsCommands.h"
 #include "app/ui/ViewHome.h"
 #include "results/ui/ViewResults.h"
@@ -797,6 +799,14 @@ void CMainFrame::OnAppMessage(wxThreadEvent& event)
     }
 }
 
+namespace
+{
+CViewAnimals* AnimalsPageOf(CChildView* view)
+{
+    return view ? dynamic_cast<CViewAnimals*>(view->GetPageWindow(CChildView::PAGE_ANIMALS)) : nullptr;
+}
+} // namespace
+
 long CMainFrame::RefreshPanes(std::intptr_t mask, std::intptr_t id)
 {
     CExperiment* experiment = Experiment();
@@ -830,8 +840,14 @@ long CMainFrame::RefreshPanes(std::intptr_t mask, std::intptr_t id)
                                       experiment->m_Fields, experiment->m_Protocols);
             }
             break;
+        case ePaneRefresh::Animals:
+            if (CViewAnimals* animals = AnimalsPageOf(m_pChildView))
+                animals->FillAnimals(false, -1);
+            break;
         case ePaneRefresh::Fields:
             fillTree();
+            if (CViewAnimals* animals = AnimalsPageOf(m_pChildView))
+                animals->FillAnimals(true, -1);
             if (experiment)
                 experiment->SetResultsOutOfDate();
             break;

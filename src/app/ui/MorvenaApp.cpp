@@ -235,6 +235,7 @@ bool CMorvenaApp::OnInit()
     InstallHomePage(*frame);
     BindVideoCommands(*frame);
     BindProtocolCommands(*frame);
+    BindAnimalCommands(*frame);
     m_Engine.m_pNotifyWnd = frame;
     m_Engine.LoadCaptionText();
     AttachSourceViews(*frame);
@@ -415,6 +416,7 @@ bool CMorvenaApp::OpenExperimentFile(const wxString& path, bool bNewFile)
     }
     AddRecentFile(path);
     UpdateTitle();
+    LoadAnimalsLayout();
     if (CMainFrame* frame = GetMainFrame())
         NotifyResultsExperimentOpened(*frame);
     if (CMainFrame* frame = GetMainFrame(); frame && frame->GetChildView())

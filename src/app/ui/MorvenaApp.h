@@ -80,6 +80,13 @@ public:
     void EditProtocol(int idProtocol);
     // A calculation on a worker under the progress window, titled "Calculation"; its result.
     bool RunCalculation(const std::function<bool(const tWorkerProgress&)>& work);
+    // The animals page, the workspace's animal commands and the user fields.
+    void BindAnimalCommands(CMainFrame& frame);
+    // The animal dialog on a new animal, or on one of the experiment's.
+    void NewAnimal();
+    void EditAnimal(CAnimal& animal);
+    // The animals page takes the open experiment's column layout.
+    void LoadAnimalsLayout();
     void OnFileNew();
     void OnFileOpen();
     void OnFileSave();

@@ -486,8 +486,10 @@ void CViewWorkspace::OnTreeLeftDown(wxMouseEvent& event)
 
 void CViewWorkspace::OnTreeDoubleClick(wxMouseEvent&)
 {
-    // Never toggles a node: a protocol opens in its editor.
-    if (m_pWorkspace->GetItemKind() == kItemProtocol && IsCommandEnabled(ID_EDIT_ITEM))
+    // Never toggles a node: a protocol opens in its editor, an animal in its dialog.
+    const int kind = m_pWorkspace->GetItemKind();
+    if ((kind == kItemProtocol || kind == kItemAnimal || kind == kItemTestAnimal) &&
+        IsCommandEnabled(ID_EDIT_ITEM))
         OnCommand(ID_EDIT_ITEM);
 }
 
@@ -504,12 +506,16 @@ bool CViewWorkspace::IsCommandEnabled(int command) const
     const int kind = m_pWorkspace->GetItemKind();
     switch (command)
     {
+    case ID_NEW_ANIMAL:
+        return m_NewAnimal && available && !experiment.m_Protocols.empty() && !ActivityFlags();
     case ID_COPY_ITEM:
         // A copy of a test starts the new-test dialog, which does not exist yet.
         return available && !ActivityFlags() && kind == kItemProtocol;
     case ID_NEW_PROTOCOL:
         return available && !ActivityFlags() && m_NewProtocol != nullptr;
     case ID_EDIT_ITEM:
+        if (kind == kItemAnimal || kind == kItemTestAnimal)
+            return available && !ActivityFlags() && m_EditAnimal != nullptr;
         return available && !ActivityFlags() && kind == kItemProtocol && m_EditProtocol != nullptr;
     case ID_DELETE_ITEM:
         return available && !ActivityFlags() &&
@@ -606,6 +612,9 @@ void CViewWorkspace::OnCommand(int command)
     const int id = m_pAdapter->GetItemData(selected).m_Id;
     switch (command)
     {
+    case ID_NEW_ANIMAL:
+        m_NewAnimal();
+        break;
     case ID_DELETE_ITEM:
         if (kind == kItemProtocol)
             experiment.DeleteProtocol(id);
@@ -623,6 +632,8 @@ void CViewWorkspace::OnCommand(int command)
     case ID_EDIT_ITEM:
         if (kind == kItemProtocol)
             m_EditProtocol(id);
+        else if (CAnimal* animal = m_pWorkspace->GetItemAnimal(selected))
+            m_EditAnimal(*animal);
         break;
     case ID_GROUP_BY:
         GroupBy();

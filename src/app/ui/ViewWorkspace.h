@@ -72,6 +72,9 @@ public:
     // The protocol commands of the application; the commands stay off without them.
     std::function<void()> m_NewProtocol;
     std::function<void(int idProtocol)> m_EditProtocol;
+    // The animal dialog, on a new animal or on the tree's.
+    std::function<void()> m_NewAnimal;
+    std::function<void(CAnimal& animal)> m_EditAnimal;
 
     // The context menu's commands, by their command ids.
     void OnCommand(int command);
