@@ -189,6 +189,12 @@ public:
     // A copy into the run's track; null empties it and forgets the run's first and last samples.
     void SetTrackData(const CTestTrack* track);
 
+    // Rebuilds a reference image from its recipe (ReferenceRecipe.h) on the open file: grey (as the
+    // detection converts frames) or BGR. arena gives the mask the fills paint into; without it
+    // fills paint nothing. False with out empty when any step fails, a rectangle leaves the frame
+    // included; out untouched when no file is open. The engine stays on the last frame sought.
+    bool ComputeReferenceImage(cv::Mat& out, const wxString& recipe, bool grey,
+                               const CDetectionSettings* arena);
     // frame: BGR; processed: made frame-sized. sample comes in with its frame number and time.
     void DetectInFrame(const cv::Mat& frame, cv::Mat& processed, tMyPoint& sample, CBlobArray& blobs,
                        bool detectHead);

@@ -1,0 +1,131 @@
+#include "experiment/ReferenceImage.h"
+
+#include "ModelFixture.h"
+#include "experiment/RecordRows.h"
+#include "testlib/SyntheticVideo.h"
+
+#include <opencv2/imgproc.hpp>
+
+namespace
+{
+
+// Test 4 on a lossless synthetic video, test 5 on a video whose file is gone; one library image.
+class PrepareReferenceTest : public ModelFixture
+{
+protected:
+    void SetUp() override
+    {
+        m_video = testlib::SyntheticVideo(testlib::SmallSpec(25, 30));
+        const wxString path = Folder() + "floor.avi";
+        m_video->Write(std::string(path.utf8_str()), testlib::VideoFormat::Ffv1Avi);
+        const wxString videos = wxString::Format(
+            "insert into Videos(Id, Name, File, DateAcq, NbFrames, Duration, Width, Height) values "
+            "(5, 'floor', '%s', 1000, 30, 1200, 320, 240), (6, 'gone', '%s', 1000, 30, 1200, 320, 240)",
+            path, Folder() + "gone.avi");
+        RunSql(m_file.Path(),
+               {
+                   "insert into Protocols(Id, Name, Width, Height) values (1, 'file', 320, 240)",
+                   "insert into Tests(Id, Title, IdProtocol, Source) values (4, 'four', 1, 5), "
+                   "(5, 'five', 1, 6)",
+                   "insert into TestsPoints(Id) values (4), (5)",
+                   videos.utf8_str(),
+               });
+        Open();
+        SQLite::Database db;
+        ASSERT_EQ(SQLITE_OK, db.Open(Working()));
+        m_library = cv::Mat(240, 320, CV_8UC1, cv::Scalar(90));
+        cv::circle(m_library, {160, 120}, 50, cv::Scalar(200), -1);
+        ASSERT_TRUE(SaveImgRef(db, m_nLibraryId, m_library, "floor", true));
+        m_experiment.SetCurrentTest(4);
+        ASSERT_EQ(4, m_experiment.m_CurrentTest.m_Id);
+    }
+    CParamsDetection Params(int mode, int idImage, const char* recipe, bool autoReference = false) const
+    {
+        CParamsDetection params;
+        params.m_nMode = mode;
+        params.m_nIdImgRef = idImage;
+        params.m_strRefFrames = recipe;
+        params.m_bAutoReference = autoReference;
+        // What an earlier analysis left: never reused.
+        params.m_imgRef = cv::Mat(8, 8, CV_8UC1, cv::Scalar(1));
+        params.m_imgRefRaw = params.m_imgRef.clone();
+        return params;
+    }
+
+    std::optional<testlib::SyntheticVideo> m_video;
+    cv::Mat m_library;
+    int m_nLibraryId = -1;
+};
+
+TEST_F(PrepareReferenceTest, EachModeTakesItsImageFromItsSource)
+{
+    struct Case
+    {
+        const char* name;
+        int mode;
+        int idImage; // -2: the library image
+        const char* recipe;
+        bool autoReference;
+        bool result;
+        int channels; // 0: no image
+    };
+    const std::vector<Case> cases = {
+        {"grey range needs nothing", 1, -1, "", false, true, 0},
+        {"simplified colour needs nothing", 2, -1, "", false, true, 0},
+        {"never chosen", 4, -1, "", false, false, 0},
+        {"missing library row", 4, 999, "", false, false, 0},
+        {"library image", 4, -2, "", false, true, 1},
+        {"library image, mode 0 without set-up", 0, -2, "", false, true, 1},
+        {"recipe, grey", 4, 0, "10;20,35,60,95,120;", false, true, 1},
+        {"recipe, colour", 5, 0, "10;20,35,60,95,120;", false, true, 3},
+        {"broken recipe", 4, 0, "10;20,35,60,95", false, false, 0},
+        {"automatic set-up", 0, 0, "10;", true, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CParamsDetection params =
+            Params(c.mode, c.idImage == -2 ? m_nLibraryId : c.idImage, c.recipe, c.autoReference);
+        EXPECT_EQ(c.result, PrepareReferenceImage(params, &m_experiment.m_CurrentTest, m_experiment));
+        EXPECT_EQ(c.channels, params.m_imgRef.empty() ? 0 : params.m_imgRef.channels());
+        if (c.channels)
+            EXPECT_EQ(cv::Size(320, 240), params.m_imgRef.size());
+        EXPECT_TRUE(params.m_nIdImgRef != 0 ? params.m_imgRefRaw.empty() : true);
+    }
+}
+
+TEST_F(PrepareReferenceTest, RecipeImageIsTheReplayThroughJpeg)
+{
+    CParamsDetection params = Params(4, 0, "10;20,35,60,95,120;");
+    ASSERT_TRUE(PrepareReferenceImage(params, &m_experiment.m_CurrentTest, m_experiment));
+    cv::Mat expected = m_video->Frame(10);
+    m_video->Frame(20)(cv::Rect(35, 60, 60, 60)).copyTo(expected(cv::Rect(35, 60, 60, 60)));
+    cv::cvtColor(expected, expected, cv::COLOR_RGB2GRAY);
+    EXPECT_EQ(0, cv::norm(expected, params.m_imgRefRaw, cv::NORM_INF));
+    // JPEG losses, nothing more.
+    EXPECT_LT(cv::norm(expected, params.m_imgRef, cv::NORM_L1) / expected.total(), 2.0);
+    EXPECT_GT(cv::norm(expected, params.m_imgRef, cv::NORM_INF), 0);
+}
+
+TEST_F(PrepareReferenceTest, LibraryImageIsReadAnew)
+{
+    CParamsDetection params = Params(4, m_nLibraryId, "");
+    ASSERT_TRUE(PrepareReferenceImage(params, &m_experiment.m_CurrentTest, m_experiment));
+    EXPECT_LT(cv::norm(m_library, params.m_imgRef, cv::NORM_L1) / m_library.total(), 2.0);
+}
+
+TEST_F(PrepareReferenceTest, MissingVideoOrTest)
+{
+    m_experiment.SetCurrentTest(5);
+    ASSERT_EQ(5, m_experiment.m_CurrentTest.m_Id);
+    CParamsDetection params = Params(4, 0, "10;");
+    EXPECT_FALSE(PrepareReferenceImage(params, &m_experiment.m_CurrentTest, m_experiment));
+    EXPECT_TRUE(params.m_imgRef.empty());
+    EXPECT_TRUE(params.m_imgRefRaw.empty());
+
+    CParamsDetection untouched = Params(2, 0, "");
+    EXPECT_FALSE(PrepareReferenceImage(untouched, nullptr, m_experiment));
+    EXPECT_FALSE(untouched.m_imgRef.empty());
+}
+
+} // namespace
