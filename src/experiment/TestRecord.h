@@ -109,6 +109,14 @@ public:
     tGapContext BuildGapContext() const;
     void UpdateGapStatistics();
 
+    // The summary of the analysis (or of the analysis backup) in the HTML subset: start, duration
+    // with the end's reason and frames, the share of frames tracked with the longest gap, and the
+    // head's when the protocol detects heads. compact adds the frame counts; withLink the delete
+    // link (code 5) unless the test is excluded; lineBreaks "<br>" between the parts (at least one).
+    // Updates the track's gap figures.
+    wxString BuildAnalysisHtml(const CInfosTestContext& experiment, bool fromBackup, bool compact,
+                               bool withLink, int lineBreaks);
+
     // From row on: title, animal, scale; row is left on the scale's row.
     void WriteExportHeaderXls(const CInfosTestContext& experiment, CExportSheet& sheet, int& row) const;
     // Appends the lines of a text export.

@@ -1,0 +1,112 @@
+#include "experiment/TestRecord.h"
+
+#include "LangIds.h"
+#include "core/AppCore.h"
+#include "core/Helpers.h"
+
+#include <algorithm>
+
+namespace
+{
+
+// The link that deletes the analysis and its bitmap.
+constexpr int kLinkDeleteAnalysis = 5;
+constexpr int kBitmapTracking = 312;
+
+// An exact ratio: the text rounds it once, so 12.31 % reads "12.3".
+double Percent(int part, int whole)
+{
+    return part > 0 && whole > 0 ? std::min(100.0, part * 100.0 / whole) : 0.0;
+}
+
+wxString GapText(int ms)
+{
+    if (ms <= 0)
+        return wxString();
+    if (ms < 1000)
+        return LangString(IDS_MAX_UNDETECTED_PERIOD_SHORT);
+    return FormatLang(IDS_MAX_UNDETECTED_PERIOD_FMT, (ms + 500) / 1000);
+}
+
+} // namespace
+
+wxString CTestRecord::BuildAnalysisHtml(const CInfosTestContext& experiment, bool fromBackup, bool compact,
+                                        bool withLink, int lineBreaks)
+{
+    const tInfosAnalyse& infos = fromBackup ? m_AnalysisBackup.m_InfosAnalyse : m_InfosAnalyse;
+    CTestTrack& track = fromBackup ? m_AnalysisBackup.m_Track : m_Track;
+    wxString separator;
+    for (int i = 0; i < std::max(1, lineBreaks); ++i)
+        separator += "<br>";
+
+    const int frames = CountAnalysedFrames(fromBackup);
+    tGapContext context = BuildGapContext();
+    context.m_nStartMs = TrackMs(infos.m_first[1]);
+    context.m_nEndMs = TrackMs(infos.m_last[1]);
+    track.UpdateGapStatistics(&context);
+    const int tracked = track.m_nGapLostFrames;
+    const int seconds = GetAnalysedSeconds(infos, track);
+    if (frames < 1)
+        return LangString(IDS_HTML_ANIMAL_NOT_DETECTED);
+    const int longestGap = track.m_nMaxGapMs;
+
+    wxString html;
+    if (infos.m_first[2] != 0 && infos.m_first[0] != 0)
+        html << FormatLang(IDS_HTML_START_FRAME, FormatMsTime(TrackMs(infos.m_first[1])),
+                           infos.m_first[0] + 1)
+             << "<br>";
+
+    wxString reason;
+    switch (infos.m_last[2])
+    {
+    case 3:
+        reason = LangString(IDS_END_ABORTED_BY_USER);
+        break;
+    case 2:
+        reason = LangString(IDS_END_MAX_DURATION);
+        break;
+    case 1:
+        reason = LangString(IDS_END_STOPPED_BY_PROTOCOL);
+        break;
+    default:
+        break;
+    }
+    html << FormatLang(IDS_ANALYSIS_DURATION_FMT, AppCore().m_Settings.FormatDuration(seconds, true), reason,
+                       frames);
+    if (withLink && !IsExcluded())
+        html << "  "
+             << wxString::Format("<a msg=\"%d\" tticon=1 tttitle=\"%s\" ttdescr=\"%s\"><bmp idres=%d></a>",
+                                 kLinkDeleteAnalysis, LangString(IDS_TRACKING_TOOLTIP),
+                                 LangString(IDS_DELETE_ANALYSIS_TIP), kBitmapTracking);
+    html << separator;
+
+    const wxString gap = GapText(longestGap);
+    const double p = Percent(tracked, frames);
+    const int trackedShown = tracked > 0 ? tracked : 0;
+    if (gap.empty() || p >= 100.0)
+        html << (compact ? FormatLang(IDS_HTML_TRACKING_FRAMES, p, trackedShown)
+                         : FormatLang(IDS_HTML_TRACKING, p));
+    else
+        html << (compact ? FormatLang(IDS_HTML_TRACKING_FRAMES_GAP, p, trackedShown, gap)
+                         : FormatLang(IDS_HTML_TRACKING_GAP, p, gap));
+
+    const CProtocol* protocol = experiment.FindProtocol(m_IdProtocol);
+    if (protocol && protocol->m_HeadDetection)
+    {
+        html << separator;
+        const int heads = track.CountDetectedPoints();
+        if (heads < 1)
+            html << LangString(IDS_HTML_HEAD_NOT_DETECTED);
+        else
+        {
+            const wxString headGap = GapText(track.GetLongestDetectionGap(&infos));
+            const double q = Percent(heads, frames);
+            if (headGap.empty() || q >= 100.0)
+                html << (compact ? FormatLang(IDS_HTML_HEAD_FRAMES, q, heads) : FormatLang(IDS_HTML_HEAD, q));
+            else
+                html << (compact ? FormatLang(IDS_HTML_HEAD_FRAMES_GAP, q, heads, headGap)
+                                 : FormatLang(IDS_HTML_HEAD_GAP, q, headGap));
+        }
+    }
+    return html;
+}
