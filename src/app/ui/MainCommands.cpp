@@ -10,6 +10,7 @@
 #include "protocol/Protocol.h"
 #include "video/ui/VideoListCtrl.h"
 #include "video/ui/ViewLstVideos.h"
+#include "video/VideoEngine.h"
 
 #include <wx/frame.h>
 
@@ -197,15 +198,16 @@ std::vector<tCommandRule> MakeRules()
         {CMD(ID_BT_RIBB_BEHAVIOR), kTest,
          [](const S& s) { return s.hasCurrentTest && !s.Busy() && s.protocolHasBehaviour; }, nullptr},
         // Enabled while its own analysis runs (the test is not dated yet): pressing it then stops.
-        {CMD(ID_BT_RIBB_ANALYSE), kTest,
+        {CMD(ID_BT_RIBB_ANALYSE), nullptr,
          [](const S& s)
          {
              return s.hasCurrentTest && !s.editing && s.testStatus == 1 && s.testSourceAvailable &&
                     s.engineSourceOpen;
          },
          nullptr},
-        {CMD(ID_BT_RIBB_STOP_ANALYSE), kTest, nullptr, nullptr},
-        {CMD(ID_BT_RIBB_DEL_ANALYSE), kTest, testIdle, nullptr},
+        {CMD(ID_BT_RIBB_STOP_ANALYSE), nullptr, [](const S& s) { return s.analysing; }, nullptr},
+        {CMD(ID_BT_RIBB_DEL_ANALYSE), nullptr, [](const S& s) { return testIdle(s) && s.testStatus == 2; },
+         nullptr},
         {CMD(ID_BT_RIBB_STOP_REC), kTest, [](const S& s) { return s.recording && !s.currentVideoRecorded; },
          nullptr},
         {CMD(ID_BT_RIBB_SAVE_REC), kTest, nullptr, nullptr},
@@ -389,6 +391,14 @@ std::unique_ptr<CMainCommands> BindMainCommands(CMainFrame& frame)
         s.workspaceShown = f->IsPaneVisible(f->GetWorkspacePane());
         s.displayPaneShown = f->IsPaneVisible(f->GetDisplayPane());
         s.showPaneTestInfo = AppCore().m_Settings.ShowPaneTestInfo;
+        if (const CExperiment* experiment = app.m_pExperiment; experiment && s.hasCurrentTest)
+        {
+            const CTestRecord& test = experiment->m_CurrentTest;
+            s.testStatus = test.GetStatus(*experiment, true);
+            s.testSourceAvailable = test.IsSourceAvailable(*experiment);
+            const CVideoEngine* engine = experiment->m_TestView.m_pEngine;
+            s.engineSourceOpen = engine && engine->IsOpened();
+        }
         s.showPaneDisplayTest = AppCore().m_Settings.ShowPaneDisplayTest;
         FillResultsCommandState(*f, s);
         return s;

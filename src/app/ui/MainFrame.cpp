@@ -6,6 +6,7 @@
 #include "results/ui/ViewResults.h"
 
 #include "app/ui/AnalysisEnd.h"
+#include "app/ui/AnalysisStart.h"
 #include "app/ui/ChildView.h"
 #include "app/ui/MainCommands.h"
 #include "app/ui/MainRibbon.h"
@@ -930,6 +931,8 @@ void CMainFrame::OnAnalysisEnded()
         ui.m_AskKeep = m_AskKeepAnalysis ? m_AskKeepAnalysis : AskYesNo;
         ui.m_AskRetry = m_AskRetryStore ? m_AskRetryStore : AskRetry;
         const tVideoRunSummary run = engine ? engine->GetRunSummary() : tVideoRunSummary();
+        if (engine)
+            TakeAnalysisRun(*engine, experiment->m_CurrentTest);
         StoreEndedAnalysis(*experiment, engine ? &run : nullptr, m_State.m_nEditState != 0, ui);
     }
     // The detection settings enable their controls here once they exist.

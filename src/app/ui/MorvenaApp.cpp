@@ -236,6 +236,7 @@ bool CMorvenaApp::OnInit()
     BindVideoCommands(*frame);
     BindProtocolCommands(*frame);
     BindAnimalCommands(*frame);
+    BindAnalysisCommands(*frame);
     m_Engine.m_pNotifyWnd = frame;
     m_Engine.LoadCaptionText();
     AttachSourceViews(*frame);

@@ -97,6 +97,12 @@ public:
     void RenameExperiment();
     // Asks for a video file and stores it as a video of the experiment.
     void AddVideoFile();
+    // Analyse, stop and delete the analysis of the current test.
+    void BindAnalysisCommands(CMainFrame& frame);
+    void StartTestAnalysis();
+    void StopTestAnalysis();
+    // Asks first; true when the analysis was erased.
+    bool DeleteTestAnalysis();
     // The home page's recent list and links reach the application from here.
     void InstallHomePage(CMainFrame& frame);
     // The engines and pictures of the current-test and video pages, as the experiment drives them.
