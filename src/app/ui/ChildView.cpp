@@ -269,7 +269,9 @@ void CChildView::RefreshPage(int page, bool bReopenSource)
     case PAGE_TEST:
         // With the experiment object: the current test's source is opened here for a pending
         // test whose protocol uses a camera, or with bReopenSource when the engine shows another
-        // file; then the current-test pane's panels are rebuilt.
+        // file.
+        if (m_pFrame)
+            m_pFrame->RefreshTestPanels();
         break;
     case PAGE_RESULTS:
         if (auto* results = dynamic_cast<CViewResults*>(m_pPages[page]))

@@ -12,6 +12,7 @@
 #include "app/ui/MainRibbon.h"
 #include "app/ui/MorvenaApp.h"
 #include "app/ui/PaneRefresh.h"
+#include "app/ui/PaneTest.h"
 #include "app/ui/PaneVideo.h"
 #include "app/ui/ShortcutKeys.h"
 #include "app/ui/ViewSelectAffichage.h"
@@ -334,6 +335,11 @@ bool CMainFrame::Create()
                                return;
                            }
                            event.Skip();
+                           if (event.GetPane() && event.GetPane()->window == m_pTestPane)
+                           {
+                               AppCore().m_Settings.ShowPaneTestInfo = false;
+                               WriteGeneralSetting("ShowPaneTestInfo", false);
+                           }
                            if (m_pWorkspace && event.GetPane() && event.GetPane()->window == m_pWorkspace)
                            {
                                m_pWorkspace->OnPressCloseButton(GetPage());
@@ -390,7 +396,7 @@ bool CMainFrame::CreatePanes()
         new CViewSelectAffichage(m_pDockHost, ID_PANE_DISPLAY, app ? &app->m_Experiment : nullptr, this);
     display->m_isBusy = [this] { return m_State.m_nAnalysisState != 0 || m_State.m_nRecordingState != 0; };
     m_pDisplayPane = display;
-    m_pTestPane = new CMyTasksPane(m_pDockHost);
+    m_pTestPane = new CPaneTest(m_pDockHost, app ? &app->m_Experiment : nullptr, MakeTestPaneHooks());
     auto* video = new CPaneVideo(m_pDockHost, app ? &app->m_Experiment : nullptr);
     video->GetInfos()->m_isRecording = [this] { return m_State.m_nRecordingState != 0; };
     video->GetInfos()->m_isPaneTask = [this] { return m_State.m_nEditState != 0; };
@@ -640,6 +646,8 @@ void CMainFrame::ApplyLanguage(bool bTextsOnly)
                                                          {m_pWorkspacePane, IDS_EXPERIMENT}};
     if (auto* display = dynamic_cast<CViewSelectAffichage*>(m_pDisplayPane))
         display->TranslateItems();
+    if (auto* test = dynamic_cast<CPaneTest*>(m_pTestPane))
+        test->ApplyLanguage();
     if (auto* video = dynamic_cast<CPaneVideo*>(m_pVideoPane))
         video->ApplyLanguage();
     if (CViewVideo* page = m_pChildView ? m_pChildView->GetVideoPage() : nullptr)
@@ -890,9 +898,10 @@ long CMainFrame::OnStatusCode(std::intptr_t code, std::intptr_t param)
     case kStatusTestChanged:
         if (m_pWorkspace)
             m_pWorkspace->FillTree(false);
-        // The test panels and the current-test page's layout refresh here once they exist.
+        // The current-test page's layout refreshes here once it exists.
         if (CExperiment* experiment = Experiment(); experiment && experiment->IsOpen())
             experiment->OpenCurrentTestSource(param != 0);
+        RefreshTestPanels();
         break;
     case kStatusAnalysisEnded:
         OnAnalysisEnded();
@@ -908,6 +917,8 @@ long CMainFrame::OnStatusCode(std::intptr_t code, std::intptr_t param)
     case kStatusPlayPause:
     case kStatusPointsEdited:
     case kStatusTestInfo:
+        RefreshTestPanels();
+        break;
     case kStatusDisplayOption:
     case kStatusRecordFailed:
     case kStatusVideoOpened:
@@ -954,7 +965,8 @@ void CMainFrame::OnAnalysisEnded()
     }
     if (m_pWorkspace)
         m_pWorkspace->FillTree(false);
-    // The current-test page's layout, the test panels and the points list follow here.
+    RefreshTestPanels();
+    // The current-test page's layout and the points list follow here.
 }
 
 CVideoEngine* CMainFrame::PageEngine(int page) const
@@ -1160,4 +1172,40 @@ void CMainFrame::OnSetFocus(wxFocusEvent& event)
     event.Skip();
     if (m_pChildView)
         m_pChildView->SetFocus();
+}
+
+tTestPaneHooks CMainFrame::MakeTestPaneHooks()
+{
+    tTestPaneHooks hooks;
+    hooks.m_isAnalysing = [this] { return m_State.m_nAnalysisState != 0; };
+    hooks.m_isRecording = [this] { return m_State.m_nRecordingState != 0; };
+    hooks.m_isBusy = [this] { return IsBusy(); };
+    hooks.m_engine = [this] { return PageEngine(CChildView::PAGE_TEST); };
+    hooks.m_startAnalysis = []
+    {
+        if (CMorvenaApp* app = GetMorvenaApp())
+            app->StartTestAnalysis();
+    };
+    hooks.m_stopAnalysis = []
+    {
+        if (CMorvenaApp* app = GetMorvenaApp())
+            app->StopTestAnalysis();
+    };
+    hooks.m_deleteAnalysis = []
+    {
+        if (CMorvenaApp* app = GetMorvenaApp())
+            app->DeleteTestAnalysis();
+    };
+    hooks.m_setStateButtons = [this](const std::vector<int>& commands)
+    {
+        if (m_pRibbon && GetPage() == CChildView::PAGE_TEST)
+            m_pRibbon->SetTestStateButtons(commands);
+    };
+    return hooks;
+}
+
+void CMainFrame::RefreshTestPanels()
+{
+    if (auto* test = dynamic_cast<CPaneTest*>(m_pTestPane))
+        test->Rebuild();
 }

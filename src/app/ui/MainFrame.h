@@ -2,6 +2,7 @@
 
 #include "app/ui/AppState.h"
 #include "app/ui/MyDockablePane.h"
+#include "app/ui/PaneTest.h"
 
 #include <wx/frame.h>
 
@@ -131,6 +132,8 @@ public:
     CVideoEngine* PageEngine(int page) const;
     // The picture of the current-test or video page; null on the other pages.
     CMyPict* PagePicture(int page) const;
+    // The current-test pane's two panels are built again.
+    void RefreshTestPanels();
     // Stands in for them in tests.
     std::function<CVideoEngine*(int page)> m_PageEngine;
     // The question at the end of an analysis run from the detection settings: true keeps it.
@@ -148,6 +151,7 @@ private:
     class CShortcutTarget;
 
     bool CreatePanes();
+    tTestPaneHooks MakeTestPaneHooks();
     void BindPaneCommands();
     void OnAnalysisEnded();
     CExperiment* Experiment() const { return m_State.m_pExperiment; }

@@ -1,0 +1,300 @@
+#include "app/ui/PaneTest.h"
+
+#include "LangIds.h"
+#include "controls/PPHtmlStatic.h"
+#include "core/AppCore.h"
+#include "core/AppMessages.h"
+#include "experiment/Experiment.h"
+#include "platform/AppMessage.h"
+#include "platform/UiServices.h"
+#include "video/VideoEngine.h"
+
+#include <wx/button.h>
+#include <wx/dcclient.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace
+{
+
+constexpr int kLinkMessage = WM_APP + 7;
+constexpr int kMargin = 10;
+
+CPPHtmlStatic* MakeHtml(wxWindow* parent, wxEvtHandler* target)
+{
+    const wxColour face = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
+    parent->SetBackgroundColour(face);
+    auto* html = new CPPHtmlStatic(parent, 1090, wxString(), wxPoint(kMargin, kMargin), wxSize(300, 60));
+    const auto colour = platform::Colour(face.GetRGB());
+    html->SetBkColors(colour, colour, colour);
+    html->SetLinkTarget(target, kLinkMessage);
+    html->CreateToolTip();
+    return html;
+}
+
+bool Call(const std::function<bool()>& f)
+{
+    return f && f();
+}
+
+} // namespace
+
+CViewTestInfos::CViewTestInfos(wxWindow* parent, CExperiment* experiment, const tTestPaneHooks& hooks)
+    : wxPanel(parent, wxID_ANY), m_pExperiment(experiment), m_hooks(hooks)
+{
+    m_html = MakeHtml(this, this);
+    Bind(platform::EVT_APP_MESSAGE, &CViewTestInfos::OnAppMessage, this);
+    Bind(wxEVT_SIZE, &CViewTestInfos::OnSize, this);
+}
+
+void CViewTestInfos::BuildTestInfosHtml()
+{
+    tTestInfosContext c;
+    c.m_pExperiment = m_pExperiment && m_pExperiment->IsOpen() ? m_pExperiment : nullptr;
+    c.m_bBusy = Call(m_hooks.m_isBusy);
+    const wxString html = ::BuildTestInfosHtml(c);
+    const int width = std::max(10, GetClientSize().x - 2 * kMargin);
+    const wxSize measured = m_html->MeasureText(html, width);
+    m_html->SetSize(kMargin, kMargin, width, measured.y + 5);
+    m_html->SetLabel(html);
+    m_nLastWidth = width;
+    m_nWantedHeight = std::max(50, measured.y + kMargin) + 10;
+    if (m_relayout)
+        m_relayout();
+    Refresh();
+}
+
+void CViewTestInfos::OnSize(wxSizeEvent& event)
+{
+    event.Skip();
+    const int width = std::max(10, GetClientSize().x - 2 * kMargin);
+    if (width != m_nLastWidth)
+        CallAfter([this] { BuildTestInfosHtml(); });
+}
+
+void CViewTestInfos::OnAppMessage(wxThreadEvent& event)
+{
+    const platform::AppMessage message = platform::GetAppMessage(event);
+    if (message.message == kLinkMessage)
+        OnLink(static_cast<int>(message.wParam));
+    else
+        event.Skip();
+}
+
+void CViewTestInfos::OnLink(int code)
+{
+    CExperiment* e = m_pExperiment;
+    if (!e || !e->IsOpen() || e->m_CurrentTest.m_Id < 0)
+        return;
+    switch (code)
+    {
+    case kTestLinkRemoveSource:
+        RemoveTestSource();
+        break;
+    case kTestLinkRetryCamera:
+        e->OpenCurrentTestSource(true);
+        break;
+    case kTestLinkResetArena:
+        if (!e->IsReadOnly(true))
+            e->ResetArenaAdjust(true);
+        break;
+    case kTestLinkPurgeZones:
+        if (!e->IsReadOnly(true))
+            e->PurgeArenaAdjust();
+        break;
+    default:
+        break;
+    }
+    BuildTestInfosHtml();
+}
+
+void CViewTestInfos::RemoveTestSource()
+{
+    CExperiment* e = m_pExperiment;
+    if (e->IsReadOnly(true) || e->m_CurrentTest.m_Id < 0)
+        return;
+    CTestRecord& test = e->m_CurrentTest;
+    const bool analysed = test.IsAnalysed();
+    const bool occurrences = test.HasRecordedBehaviors();
+    if (analysed || occurrences)
+    {
+        const int text = analysed && occurrences ? IDS_MSG_USE_ANALYSED_BEHAVIORS
+                         : analysed              ? IDS_MSG_USE_ANALYSED
+                                                 : IDS_MSG_USE_BEHAVIORS;
+        platform::Ui().MessageBox(LangString(text), "Morvena", MB_OK | MB_ICONWARNING);
+        return;
+    }
+    if (CVideoEngine* engine = m_hooks.m_engine ? m_hooks.m_engine() : nullptr)
+        engine->CloseSource(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    test.ChangeSource(*e, -1, true);
+    if (e->m_Shell.m_PostMessage)
+        e->m_Shell.m_PostMessage(kMsgStatus, kStatusTestChanged, 1);
+}
+
+CViewTestAnalyse::CViewTestAnalyse(wxWindow* parent, CExperiment* experiment, const tTestPaneHooks& hooks)
+    : wxPanel(parent, wxID_ANY), m_pExperiment(experiment), m_hooks(hooks)
+{
+    m_html = MakeHtml(this, this);
+    m_btnSave = new wxButton(this, 1181, LangString(IDS_SAVE), wxDefaultPosition, wxSize(115, 40));
+    m_btnCancel = new wxButton(this, 1012, LangString(IDS_CANCEL), wxDefaultPosition, wxSize(115, 40));
+    m_btnSave->Hide();
+    m_btnCancel->Hide();
+    Bind(platform::EVT_APP_MESSAGE, &CViewTestAnalyse::OnAppMessage, this);
+    Bind(wxEVT_SIZE, &CViewTestAnalyse::OnSize, this);
+}
+
+void CViewTestAnalyse::BuildTestPanelHtml()
+{
+    tTestPanelContext c;
+    c.m_pExperiment = m_pExperiment && m_pExperiment->IsOpen() ? m_pExperiment : nullptr;
+    c.m_bAnalysing = Call(m_hooks.m_isAnalysing);
+    c.m_bRecording = Call(m_hooks.m_isRecording);
+    if (const CVideoEngine* engine = m_hooks.m_engine ? m_hooks.m_engine() : nullptr)
+    {
+        c.m_bTrackingStarted = engine->m_bTracking;
+        c.m_bVideoFileOpen = engine->m_capFile.isOpened();
+        c.m_bCameraOpen = engine->IsCameraOpened();
+    }
+    m_built = ::BuildTestPanelHtml(c);
+
+    const int width = std::max(10, GetClientSize().x - 2 * kMargin);
+    const wxSize measured = m_html->MeasureText(m_built.m_html, width);
+    m_html->SetSize(kMargin, kMargin, width, measured.y + 5);
+    m_html->SetLabel(m_built.m_html);
+    m_nLastWidth = width;
+    const int y = kMargin + measured.y + 5;
+    m_btnSave->SetLabel(LangString(IDS_SAVE));
+    m_btnCancel->SetLabel(LangString(IDS_CANCEL));
+    if (m_built.m_bRecordingButtons)
+    {
+        const int w = m_btnSave->GetSize().x;
+        const int x = std::max(0, (GetClientSize().x - 2 * w - kMargin) / 2);
+        m_btnSave->Move(x, y);
+        m_btnCancel->Move(x + w + kMargin, y);
+    }
+    m_btnSave->Show(m_built.m_bRecordingButtons);
+    m_btnCancel->Show(m_built.m_bRecordingButtons);
+    if (m_hooks.m_setStateButtons)
+        m_hooks.m_setStateButtons(m_built.m_stateButtons);
+    Refresh();
+}
+
+void CViewTestAnalyse::OnSize(wxSizeEvent& event)
+{
+    event.Skip();
+    const int width = std::max(10, GetClientSize().x - 2 * kMargin);
+    if (width != m_nLastWidth)
+        CallAfter([this] { BuildTestPanelHtml(); });
+}
+
+void CViewTestAnalyse::OnAppMessage(wxThreadEvent& event)
+{
+    const platform::AppMessage message = platform::GetAppMessage(event);
+    if (message.message == kLinkMessage)
+        OnLink(static_cast<int>(message.wParam));
+    else
+        event.Skip();
+}
+
+void CViewTestAnalyse::OnLink(int code)
+{
+    CExperiment* e = m_pExperiment;
+    if (!e || !e->IsOpen())
+        return;
+    // Every link changes the test: a read-only experiment only says so.
+    if (e->IsReadOnly())
+    {
+        platform::Ui().MessageBox(LangString(IDS_MSG_READ_ONLY), "Morvena", MB_OK | MB_ICONWARNING);
+        return;
+    }
+    switch (code)
+    {
+    case kTestLinkStartAnalysis:
+        if (m_hooks.m_startAnalysis)
+            m_hooks.m_startAnalysis();
+        break;
+    case kTestLinkStopAnalysis:
+        if (m_hooks.m_stopAnalysis)
+            m_hooks.m_stopAnalysis();
+        break;
+    case kTestLinkDeleteAnalysis:
+        if (m_hooks.m_deleteAnalysis)
+            m_hooks.m_deleteAnalysis();
+        break;
+    default:
+        return;
+    }
+    BuildTestPanelHtml();
+}
+
+CPaneTest::CPaneTest(wxWindow* parent, CExperiment* experiment, tTestPaneHooks hooks)
+    : CMyTasksPane(parent), m_hooks(std::move(hooks))
+{
+    SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+    m_infos = new CViewTestInfos(this, experiment, m_hooks);
+    m_analyse = new CViewTestAnalyse(this, experiment, m_hooks);
+    m_bodies[GROUP_INFOS] = m_infos;
+    m_bodies[GROUP_ANALYSIS] = m_analyse;
+    for (int g = 0; g < 2; ++g)
+    {
+        m_captions[g] = new wxStaticText(this, wxID_ANY, wxString());
+        wxFont bold = m_captions[g]->GetFont();
+        bold.SetWeight(wxFONTWEIGHT_BOLD);
+        m_captions[g]->SetFont(bold);
+        m_captions[g]->SetCursor(wxCursor(wxCURSOR_HAND));
+        m_captions[g]->Bind(wxEVT_LEFT_UP, [this, g](wxMouseEvent&) { CollapseGroup(g, !m_collapsed[g]); });
+    }
+    m_infos->m_relayout = [this] { LayoutGroups(); };
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    for (int g = 0; g < 2; ++g)
+    {
+        sizer->Add(m_captions[g], 0, wxLEFT | wxTOP | wxRIGHT, 8);
+        sizer->Add(m_bodies[g], g == GROUP_ANALYSIS ? 1 : 0, wxEXPAND | wxTOP, 4);
+    }
+    SetSizer(sizer);
+    ApplyLanguage();
+}
+
+void CPaneTest::ApplyLanguage()
+{
+    // The other tasks name the group while they show, once they exist.
+    m_captions[GROUP_INFOS]->SetLabel((m_collapsed[GROUP_INFOS] ? "+ " : "- ") +
+                                      LangString(IDS_INFORMATIONS));
+    m_captions[GROUP_ANALYSIS]->SetLabel((m_collapsed[GROUP_ANALYSIS] ? "+ " : "- ") +
+                                         LangString(IDS_ANALYSIS));
+    Rebuild();
+}
+
+void CPaneTest::Rebuild()
+{
+    m_infos->BuildTestInfosHtml();
+    m_analyse->BuildTestPanelHtml();
+}
+
+void CPaneTest::CollapseGroup(int group, bool collapse)
+{
+    if (group < 0 || group > 1 || m_collapsed[group] == collapse)
+        return;
+    m_collapsed[group] = collapse;
+    m_bodies[group]->Show(!collapse);
+    ApplyLanguage();
+    LayoutGroups();
+}
+
+bool CPaneTest::IsGroupCollapsed(int group) const
+{
+    return group >= 0 && group <= 1 && m_collapsed[group];
+}
+
+void CPaneTest::LayoutGroups()
+{
+    if (wxSizerItem* item = GetSizer()->GetItem(m_infos))
+        item->SetMinSize(wxSize(-1, m_infos->GetWantedHeight()));
+    Layout();
+}
