@@ -1,0 +1,170 @@
+// The road of one analysis on the real video: a test made current, analysed on an engine, its end
+// stored, and the file opened again.
+#include "app/ui/AnalysisEnd.h"
+#include "app/ui/AnalysisStart.h"
+
+#include "core/AppCore.h"
+#include "diagram/DiagramTestTexts.h"
+#include "experiment/Experiment.h"
+#include "experiment/RecordRows.h"
+#include "experiment/VideoRows.h"
+#include "testlib/TempDir.h"
+#include "testlib/TempExperiment.h"
+#include "testlib/UiRecorder.h"
+#include "testlib/WxPrint.h"
+#include "video/VideoEngine.h"
+
+#include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
+#include <sqlite3.h>
+#include <wx/filefn.h>
+#include <wx/utils.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace
+{
+
+// The per-pixel median of 50 grey frames spread over the file: the empty arena, the mouse being
+// elsewhere in most of them.
+cv::Mat MedianBackground(const std::string& path)
+{
+    cv::VideoCapture capture(path);
+    const int count = static_cast<int>(capture.get(cv::CAP_PROP_FRAME_COUNT));
+    std::vector<cv::Mat> frames;
+    for (int i = 0; i < 50; ++i)
+    {
+        capture.set(cv::CAP_PROP_POS_FRAMES, static_cast<double>(i) * (count - 1) / 49);
+        cv::Mat frame;
+        if (!capture.read(frame))
+            continue;
+        cv::Mat grey;
+        cv::cvtColor(frame, grey, cv::COLOR_RGB2GRAY);
+        frames.push_back(grey);
+    }
+    if (frames.empty())
+        return {};
+    cv::Mat median(frames[0].size(), CV_8UC1);
+    std::vector<std::uint8_t> values(frames.size());
+    for (int y = 0; y < median.rows; ++y)
+        for (int x = 0; x < median.cols; ++x)
+        {
+            for (size_t i = 0; i < frames.size(); ++i)
+                values[i] = frames[i].at<std::uint8_t>(y, x);
+            std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+            median.at<std::uint8_t>(y, x) = values[values.size() / 2];
+        }
+    return median;
+}
+
+TEST(AnalysisRealVideo, FirstMinuteIsTrackedStoredAndReadBackAlike)
+{
+    const std::filesystem::path video = testlib::SharedDataFile("open-field-mouse.mp4");
+    if (!std::filesystem::exists(video))
+        GTEST_SKIP() << "open-field-mouse.mp4 is not here";
+    AppCore().m_Language.SetInterfaceLanguage(1033);
+    testlib::UiRecorder ui;
+    testlib::TempExperiment file("open field.mvdb");
+    const wxString path = wxString::FromUTF8(video.string());
+
+    CVideoFile measured;
+    ASSERT_TRUE(measured.InitFromFile(path, false));
+    // Mode 4 against a library image, threshold 50, no size filter; a one-minute protocol.
+    const wxString protocol = wxString::Format(
+        "insert into Protocols(Id, Name, Width, Height, Diagram, MaxDuration, MaxTypeDuration, RulerLength, "
+        "RulerUnit) values (1, 'Open field', 640, 480, '%s', 1, 1, 420, 1)",
+        kDefaultFlow);
+    const wxString videoRow = wxString::Format(
+        "insert into Videos(Id, Name, File, DateAcq, NbFrames, Duration, Width, Height) values "
+        "(1, 'mouse', '%s', %lld, %d, %d, 640, 480)",
+        path, static_cast<long long>(measured.m_DateAcq), measured.m_NbFrames, measured.m_Duration);
+    wxString error;
+    ASSERT_TRUE(testlib::ExecuteSql(
+        file.Path(),
+        {protocol.utf8_str(),
+         "insert into Zones(Id, IdProtocol, Name, bArena, TypeRect, Points) values "
+         // The ruler: 400 pixels for 420 mm, 1.05 mm a pixel.
+         "(1, 1, 'arena', 1, 2, '93;20;523;450'), (2, 1, 'ruler', 0, 4, '108;235;508;235')",
+         videoRow.utf8_str(),
+         "insert into Tests(Id, Title, IdProtocol, Source, ParamsDetection) values "
+         "(1, 'Mouse 1', 1, 1, '5|4|0|255|90|127|50|0|179|0|255|0|255|50|1||77|1|0|0|10|30|0')",
+         "insert into TestsPoints(Id) values (1)"},
+        &error))
+        << error;
+    {
+        SQLite::Database db;
+        ASSERT_EQ(SQLITE_OK, db.Open(file.Path()));
+        db.WriteBlob(
+            "update Videos set ListePoints=? where Id=1",
+            BuildFrameTimesBlob(measured, measured.m_FrameTimes.IsEmpty() ? nullptr : &measured.m_FrameTimes),
+            {});
+        int id = -1;
+        ASSERT_TRUE(SaveImgRef(db, id, MedianBackground(video.string()), "empty arena", true));
+        ASSERT_EQ(1, id);
+    }
+    // A copy of the experiment before its analysis, to open in the program by hand.
+    if (wxString folder; wxGetEnv("MORVENA_E2E_COPY", &folder) && !folder.empty())
+        wxCopyFile(file.Path(), folder + "/open-field.mvdb");
+
+    CVideoEngine engine;
+    CExperiment experiment;
+    ASSERT_TRUE(experiment.Open(file.Path(), false));
+    ASSERT_TRUE(experiment.FinishWorkingCopy());
+    experiment.m_TestView = {&engine, nullptr};
+    experiment.SetCurrentTest(1);
+    experiment.OpenCurrentTestSource(true);
+    ASSERT_TRUE(StartCurrentTestAnalysis(experiment, engine, {}))
+        << (ui.Boxes().empty() ? "" : ui.Boxes()[0].text);
+    const auto start = std::chrono::steady_clock::now();
+    while (!engine.m_bMainThreadDone && std::chrono::steady_clock::now() - start < std::chrono::minutes(5))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    engine.StopThreads();
+    const tVideoRunSummary run = engine.GetRunSummary();
+    TakeAnalysisRun(engine, experiment.m_CurrentTest);
+    ASSERT_EQ(eAnalysisEnd::Stored, StoreEndedAnalysis(experiment, &run, false, {}));
+
+    const CTestRecord& test = experiment.m_CurrentTest;
+    const int frames = test.CountAnalysedFrames(false);
+    // A minute at 30 frames a second, ended by the protocol's maximum.
+    EXPECT_NEAR(1800, frames, 2);
+    EXPECT_EQ(2, test.m_InfosAnalyse.m_last[2]);
+    EXPECT_GE(test.m_Track.GetPointCount() * 100, frames * 99);
+    EXPECT_NEAR(1.05, test.m_Track.GetScale(), 1e-9);
+    EXPECT_GT(test.m_Distance, 0);
+    const int points = test.m_Track.GetPointCount();
+    const double distance = test.m_Distance;
+    const double speed = test.m_MaxSpeed;
+    std::vector<std::pair<int, int>> samples;
+    for (int i = 0; i < points; ++i)
+        samples.emplace_back(test.m_Track.GetPointAt(i)->ImgX, test.m_Track.GetPointAt(i)->ImgY);
+    experiment.m_TestView = {};
+    ASSERT_TRUE(experiment.Save(false));
+    experiment.Close(true);
+
+    CExperiment reopened;
+    ASSERT_TRUE(reopened.Open(file.Path(), false));
+    ASSERT_TRUE(reopened.FinishWorkingCopy());
+    const CInfosTest& summary = *reopened.m_Tests.at(1);
+    EXPECT_TRUE(summary.IsAnalysed());
+    // The rows are read as text, which keeps 15 digits.
+    EXPECT_NEAR(distance, summary.m_Distance, distance * 1e-13);
+    EXPECT_NEAR(speed, summary.m_MaxSpeed, speed * 1e-13);
+    SQLite::Database db;
+    ASSERT_EQ(SQLITE_OK, db.Open(reopened.GetWorkingPath()));
+    CTestRecord stored;
+    stored.m_Id = 1;
+    ASSERT_TRUE(LoadTest(db, reopened, stored, true));
+    ASSERT_EQ(points, stored.m_Track.GetPointCount());
+    int same = 0;
+    for (int i = 0; i < points; ++i)
+        same +=
+            samples[i] == std::pair{stored.m_Track.GetPointAt(i)->ImgX, stored.m_Track.GetPointAt(i)->ImgY};
+    EXPECT_EQ(points, same);
+    reopened.m_bModified = false;
+    reopened.Close(true);
+}
+
+} // namespace
