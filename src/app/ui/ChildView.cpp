@@ -251,7 +251,6 @@ void CChildView::StopVideoOfPage(int page)
 
 void CChildView::RefreshPage(int page, bool bReopenSource)
 {
-    wxUnusedVar(bReopenSource);
     switch (page)
     {
     case PAGE_HOME:
@@ -267,9 +266,11 @@ void CChildView::RefreshPage(int page, bool bReopenSource)
             animals->FillAnimals(true, -1);
         break;
     case PAGE_TEST:
-        // With the experiment object: the current test's source is opened here for a pending
-        // test whose protocol uses a camera, or with bReopenSource when the engine shows another
-        // file.
+        // The current test's source: again when asked, or when the engine shows another file (a
+        // camera protocol's pending test opens its camera here).
+        if (CExperiment* experiment = m_State.m_pExperiment;
+            experiment && experiment->IsOpen() && experiment->m_CurrentTest.m_Id >= 0)
+            experiment->OpenCurrentTestSource(bReopenSource);
         if (m_pFrame)
             m_pFrame->RefreshTestPanels();
         break;
