@@ -25,18 +25,6 @@ namespace
 constexpr int kLinkMessage = WM_APP + 7;
 constexpr int kMargin = 10;
 
-CPPHtmlStatic* MakeHtml(wxWindow* parent, wxEvtHandler* target)
-{
-    const wxColour face = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
-    parent->SetBackgroundColour(face);
-    auto* html = new CPPHtmlStatic(parent, 1090, wxString(), wxPoint(kMargin, kMargin), wxSize(300, 60));
-    const auto colour = platform::Colour(face.GetRGB());
-    html->SetBkColors(colour, colour, colour);
-    html->SetLinkTarget(target, kLinkMessage);
-    html->CreateToolTip();
-    return html;
-}
-
 bool Call(const std::function<bool()>& f)
 {
     return f && f();
@@ -44,12 +32,50 @@ bool Call(const std::function<bool()>& f)
 
 } // namespace
 
-CViewTestInfos::CViewTestInfos(wxWindow* parent, CExperiment* experiment, const tTestPaneHooks& hooks)
+CTestPanelPage::CTestPanelPage(wxWindow* parent, CExperiment* experiment, const tTestPaneHooks& hooks)
     : wxPanel(parent, wxID_ANY), m_pExperiment(experiment), m_hooks(hooks)
 {
-    m_html = MakeHtml(this, this);
-    Bind(platform::EVT_APP_MESSAGE, &CViewTestInfos::OnAppMessage, this);
-    Bind(wxEVT_SIZE, &CViewTestInfos::OnSize, this);
+    const wxColour face = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
+    SetBackgroundColour(face);
+    m_html = new CPPHtmlStatic(this, 1090, wxString(), wxPoint(kMargin, kMargin), wxSize(300, 60));
+    const auto colour = platform::Colour(face.GetRGB());
+    m_html->SetBkColors(colour, colour, colour);
+    m_html->SetLinkTarget(this, kLinkMessage);
+    m_html->CreateToolTip();
+    Bind(platform::EVT_APP_MESSAGE, &CTestPanelPage::OnAppMessage, this);
+    Bind(wxEVT_SIZE, &CTestPanelPage::OnSize, this);
+}
+
+int CTestPanelPage::SetText(const wxString& html)
+{
+    const int width = std::max(10, GetClientSize().x - 2 * kMargin);
+    const wxSize measured = m_html->MeasureText(html, width);
+    m_html->SetSize(kMargin, kMargin, width, measured.y + 5);
+    m_html->SetLabel(html);
+    m_nLastWidth = width;
+    return measured.y;
+}
+
+void CTestPanelPage::OnSize(wxSizeEvent& event)
+{
+    event.Skip();
+    const int width = std::max(10, GetClientSize().x - 2 * kMargin);
+    if (width != m_nLastWidth)
+        CallAfter([this] { Build(); });
+}
+
+void CTestPanelPage::OnAppMessage(wxThreadEvent& event)
+{
+    const platform::AppMessage message = platform::GetAppMessage(event);
+    if (message.message == kLinkMessage)
+        OnLink(static_cast<int>(message.wParam));
+    else
+        event.Skip();
+}
+
+CViewTestInfos::CViewTestInfos(wxWindow* parent, CExperiment* experiment, const tTestPaneHooks& hooks)
+    : CTestPanelPage(parent, experiment, hooks)
+{
 }
 
 void CViewTestInfos::BuildTestInfosHtml()
@@ -57,33 +83,11 @@ void CViewTestInfos::BuildTestInfosHtml()
     tTestInfosContext c;
     c.m_pExperiment = m_pExperiment && m_pExperiment->IsOpen() ? m_pExperiment : nullptr;
     c.m_bBusy = Call(m_hooks.m_isBusy);
-    const wxString html = ::BuildTestInfosHtml(c);
-    const int width = std::max(10, GetClientSize().x - 2 * kMargin);
-    const wxSize measured = m_html->MeasureText(html, width);
-    m_html->SetSize(kMargin, kMargin, width, measured.y + 5);
-    m_html->SetLabel(html);
-    m_nLastWidth = width;
-    m_nWantedHeight = std::max(50, measured.y + kMargin) + 10;
+    const int height = SetText(::BuildTestInfosHtml(c));
+    m_nWantedHeight = std::max(50, height + kMargin) + 10;
     if (m_relayout)
         m_relayout();
     Refresh();
-}
-
-void CViewTestInfos::OnSize(wxSizeEvent& event)
-{
-    event.Skip();
-    const int width = std::max(10, GetClientSize().x - 2 * kMargin);
-    if (width != m_nLastWidth)
-        CallAfter([this] { BuildTestInfosHtml(); });
-}
-
-void CViewTestInfos::OnAppMessage(wxThreadEvent& event)
-{
-    const platform::AppMessage message = platform::GetAppMessage(event);
-    if (message.message == kLinkMessage)
-        OnLink(static_cast<int>(message.wParam));
-    else
-        event.Skip();
 }
 
 void CViewTestInfos::OnLink(int code)
@@ -138,15 +142,12 @@ void CViewTestInfos::RemoveTestSource()
 }
 
 CViewTestAnalyse::CViewTestAnalyse(wxWindow* parent, CExperiment* experiment, const tTestPaneHooks& hooks)
-    : wxPanel(parent, wxID_ANY), m_pExperiment(experiment), m_hooks(hooks)
+    : CTestPanelPage(parent, experiment, hooks)
 {
-    m_html = MakeHtml(this, this);
     m_btnSave = new wxButton(this, 1181, LangString(IDS_SAVE), wxDefaultPosition, wxSize(115, 40));
     m_btnCancel = new wxButton(this, 1012, LangString(IDS_CANCEL), wxDefaultPosition, wxSize(115, 40));
     m_btnSave->Hide();
     m_btnCancel->Hide();
-    Bind(platform::EVT_APP_MESSAGE, &CViewTestAnalyse::OnAppMessage, this);
-    Bind(wxEVT_SIZE, &CViewTestAnalyse::OnSize, this);
 }
 
 void CViewTestAnalyse::BuildTestPanelHtml()
@@ -163,12 +164,7 @@ void CViewTestAnalyse::BuildTestPanelHtml()
     }
     m_built = ::BuildTestPanelHtml(c);
 
-    const int width = std::max(10, GetClientSize().x - 2 * kMargin);
-    const wxSize measured = m_html->MeasureText(m_built.m_html, width);
-    m_html->SetSize(kMargin, kMargin, width, measured.y + 5);
-    m_html->SetLabel(m_built.m_html);
-    m_nLastWidth = width;
-    const int y = kMargin + measured.y + 5;
+    const int y = kMargin + SetText(m_built.m_html) + 5;
     m_btnSave->SetLabel(LangString(IDS_SAVE));
     m_btnCancel->SetLabel(LangString(IDS_CANCEL));
     if (m_built.m_bRecordingButtons)
@@ -183,23 +179,6 @@ void CViewTestAnalyse::BuildTestPanelHtml()
     if (m_hooks.m_setStateButtons)
         m_hooks.m_setStateButtons(m_built.m_stateButtons);
     Refresh();
-}
-
-void CViewTestAnalyse::OnSize(wxSizeEvent& event)
-{
-    event.Skip();
-    const int width = std::max(10, GetClientSize().x - 2 * kMargin);
-    if (width != m_nLastWidth)
-        CallAfter([this] { BuildTestPanelHtml(); });
-}
-
-void CViewTestAnalyse::OnAppMessage(wxThreadEvent& event)
-{
-    const platform::AppMessage message = platform::GetAppMessage(event);
-    if (message.message == kLinkMessage)
-        OnLink(static_cast<int>(message.wParam));
-    else
-        event.Skip();
 }
 
 void CViewTestAnalyse::OnLink(int code)

@@ -34,54 +34,67 @@ struct tTestPaneHooks
     std::function<void()> m_testChanged;
 };
 
-// The information panel: the text and its links.
-class CViewTestInfos : public wxPanel
+// What both panels share: the text with its links, sent here as numbers, and a new build whenever
+// the width changes.
+class CTestPanelPage : public wxPanel
 {
 public:
-    CViewTestInfos(wxWindow* parent, CExperiment* experiment, const tTestPaneHooks& hooks);
+    CTestPanelPage(wxWindow* parent, CExperiment* experiment, const tTestPaneHooks& hooks);
 
-    void BuildTestInfosHtml();
-    void OnLink(int code);
-    // The height the text needs: max(50, text) + 10.
-    int GetWantedHeight() const { return m_nWantedHeight; }
+    virtual void Build() = 0;
+    virtual void OnLink(int code) = 0;
     CPPHtmlStatic* GetHtml() const { return m_html; }
-    std::function<void()> m_relayout;
 
-private:
-    void OnAppMessage(wxThreadEvent& event);
-    void OnSize(wxSizeEvent& event);
-    void RemoveTestSource();
+protected:
+    // Sets the text at the panel's width; returns its measured height.
+    int SetText(const wxString& html);
 
     CExperiment* m_pExperiment;
     const tTestPaneHooks& m_hooks;
     CPPHtmlStatic* m_html = nullptr;
+
+private:
+    void OnAppMessage(wxThreadEvent& event);
+    void OnSize(wxSizeEvent& event);
+
     int m_nLastWidth = -1;
+};
+
+// The information panel: the text and its links.
+class CViewTestInfos : public CTestPanelPage
+{
+public:
+    CViewTestInfos(wxWindow* parent, CExperiment* experiment, const tTestPaneHooks& hooks);
+
+    void Build() override { BuildTestInfosHtml(); }
+    void BuildTestInfosHtml();
+    void OnLink(int code) override;
+    // The height the text needs: max(50, text) + 10.
+    int GetWantedHeight() const { return m_nWantedHeight; }
+    std::function<void()> m_relayout;
+
+private:
+    void RemoveTestSource();
+
     int m_nWantedHeight = 60;
 };
 
 // The analysis panel: the text that follows the test's state, the Save and Cancel buttons of a
 // finished recording.
-class CViewTestAnalyse : public wxPanel
+class CViewTestAnalyse : public CTestPanelPage
 {
 public:
     CViewTestAnalyse(wxWindow* parent, CExperiment* experiment, const tTestPaneHooks& hooks);
 
+    void Build() override { BuildTestPanelHtml(); }
     void BuildTestPanelHtml();
-    void OnLink(int code);
+    void OnLink(int code) override;
     const tTestPanelHtml& GetBuilt() const { return m_built; }
-    CPPHtmlStatic* GetHtml() const { return m_html; }
 
 private:
-    void OnAppMessage(wxThreadEvent& event);
-    void OnSize(wxSizeEvent& event);
-
-    CExperiment* m_pExperiment;
-    const tTestPaneHooks& m_hooks;
-    CPPHtmlStatic* m_html = nullptr;
     wxButton* m_btnSave = nullptr;
     wxButton* m_btnCancel = nullptr;
     tTestPanelHtml m_built;
-    int m_nLastWidth = -1;
 };
 
 class CPaneTest : public CMyTasksPane
