@@ -8,9 +8,9 @@
 #include "app/ui/ResultsCommands.h"
 #include "core/AppCore.h"
 #include "protocol/Protocol.h"
+#include "video/VideoEngine.h"
 #include "video/ui/VideoListCtrl.h"
 #include "video/ui/ViewLstVideos.h"
-#include "video/VideoEngine.h"
 
 #include <wx/frame.h>
 
