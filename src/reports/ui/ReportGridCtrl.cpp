@@ -230,6 +230,31 @@ void CReportGridCtrl::RefillRows()
     GetBody()->Refresh();
 }
 
+void CReportGridCtrl::StoreSelection()
+{
+    std::vector<int> selected;
+    for (const long item : GetSelectedItems())
+        selected.push_back(static_cast<int>(item));
+    const int rows = std::max(1, GetBody()->GetClientSize().y / std::max(1, GetRowHeight()));
+    m_Model.StoreSelection(GetBody()->GetViewStart().y, selected, rows);
+}
+
+void CReportGridCtrl::RestoreSelection()
+{
+    const CReportGridModel::tRestoredView view = m_Model.RestoreSelection();
+    RefillRows();
+    for (long item = 0; item < GetItemCount(); ++item)
+        SetItemState(item, 0, STATE_SELECTED | STATE_FOCUSED);
+    for (const int row : view.m_Selected)
+        if (row >= 0 && row < GetItemCount())
+            SetItemState(row, STATE_SELECTED, STATE_SELECTED);
+    if (view.m_nMark >= 0 && view.m_nMark < GetItemCount())
+        SetItemState(view.m_nMark, STATE_FOCUSED, STATE_FOCUSED);
+    if (view.m_nTop >= 0)
+        GetBody()->Scroll(-1, view.m_nTop);
+    GetBody()->Refresh();
+}
+
 void CReportGridCtrl::SortByColumn(int idColumn)
 {
     if (!m_Model.SortByColumn(idColumn))

@@ -25,6 +25,9 @@ public:
 
     CReportGridModel& GetModel() { return m_Model; }
     const CColumnArray& GetColumns() const { return m_Columns; }
+    // For the column choice, which replaces the columns; RebuildColumns shows them.
+    CColumnArray& GetColumnArray() { return m_Columns; }
+    bool HasColumnId(int id) const { return HasColumn(id); }
     // Where the chart of the results page is repainted when series change; may be null.
     void SetChart(CMyChart* chart) { m_pChart = chart; }
 
@@ -35,6 +38,11 @@ public:
     void AddFieldColumn(int idField);
     void RemoveFieldColumn(int idField);
     void RebuildColumns();
+    // The titles again, in the interface language.
+    void InsertHeaderColumns();
+    // The view into the model's memo before a rebuild, and back from it after.
+    void StoreSelection();
+    void RestoreSelection();
     // Index among the displayed columns; -1 when absent.
     int FindColumnById(int id) const;
 
@@ -63,7 +71,6 @@ private:
     bool HasColumn(int id) const override;
     wxString GetColumnText(int id, const CInfosTest& test) const override;
 
-    void InsertHeaderColumns();
     void DrawTreeLines(wxDC& dc, const CReportRow& row, const wxRect& rect);
     // The first column's text shortened only when it does not fit strictly.
     static wxString FitText(wxDC& dc, const wxString& text, int width, int margin);
