@@ -1,0 +1,131 @@
+#include "experiment/ui/DlgCheck.h"
+
+#include "controls/MyEdit.h"
+#include "controls/html/HtmlResources.h"
+#include "core/AppCore.h"
+#include "experiment/Experiment.h"
+#include "testlib/GuiPump.h"
+#include "testlib/TempDir.h"
+#include "testlib/TempExperiment.h"
+#include "testlib/UiRecorder.h"
+#include "testlib/WxPrint.h"
+
+#include "controls/Screenshot.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/textctrl.h>
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace
+{
+
+void RunSql(const wxString& path, std::initializer_list<const char*> statements)
+{
+    wxString error;
+    ASSERT_TRUE(testlib::ExecuteSql(path, statements, &error)) << error;
+}
+
+class CheckDialog : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        AppCore().m_Language.SetLocation(wxString::FromUTF8(testlib::BinDir().string()), "morvena");
+        AppCore().m_Language.SetInterfaceLanguage(1033);
+        CResourceFolder::SetDefaultFolder(wxString::FromUTF8((testlib::BinDir() / "res").string()));
+    }
+    void TearDown() override
+    {
+        m_experiment.m_bModified = false;
+        if (m_experiment.IsOpen())
+            m_experiment.Close(true);
+        AppCore().m_Language.SetInterfaceLanguage(1033);
+    }
+    void Open(std::initializer_list<const char*> statements)
+    {
+        RunSql(m_file.Path(), statements);
+        ASSERT_TRUE(m_experiment.Open(m_file.Path(), false));
+        ASSERT_TRUE(m_experiment.FinishWorkingCopy());
+    }
+
+    testlib::UiRecorder m_ui;
+    testlib::TempExperiment m_file{"check.mvdb"};
+    CExperiment m_experiment;
+};
+
+TEST_F(CheckDialog, AnEmptyExperimentEndsAtOnceWithNoError)
+{
+    Open({});
+    CDlgCheck dialog(nullptr, m_experiment);
+    dialog.Show();
+    dialog.RunCheck();
+    EXPECT_EQ(dialog.GetReportText(), LangString(910));
+    EXPECT_TRUE(dialog.FindWindow(CDlgCheck::IDC_CLIPBOARD)->IsShown());
+    EXPECT_FALSE(dialog.FindWindow(CDlgCheck::IDC_START)->IsShown());
+}
+
+TEST_F(CheckDialog, UncheckingTheFileRuleHidesAndSkipsTheFolderRule)
+{
+    Open({"insert into Protocols(Id, Name) values (3, 'Maze')",
+          "insert into Animals(Id, Name) values (1, 'Rex')",
+          "insert into Videos(Id, Name, File, DateAcq) values (5, 'v', '/elsewhere/v.avi', 1700000000)",
+          "insert into Tests(Id, Title, IdAnimal, IdProtocol, Source) values (10, 'Rex day 1', 1, 3, 5)"});
+    {
+        CDlgCheck dialog(nullptr, m_experiment);
+        dialog.Show();
+        dialog.GetRule(CDlgCheck::IDC_ARENA)->SetValue(false);
+        dialog.RunCheck();
+        EXPECT_TRUE(dialog.GetReportText().Contains(LangString(911))) << dialog.GetReportText();
+        EXPECT_TRUE(dialog.GetReportText().Contains(LangString(918)));
+        EXPECT_TRUE(dialog.GetReportText().StartsWith("Test 'Rex day 1' : Rex\r\n"));
+    }
+    CDlgCheck dialog(nullptr, m_experiment);
+    dialog.Show();
+    dialog.GetRule(CDlgCheck::IDC_VIDEO_EXISTS)->SetValue(false);
+    dialog.ShowRuleControls();
+    EXPECT_FALSE(dialog.GetRule(CDlgCheck::IDC_VIDEO_IN_FOLDER)->IsShown());
+    dialog.GetRule(CDlgCheck::IDC_ARENA)->SetValue(false);
+    dialog.RunCheck();
+    EXPECT_EQ(dialog.GetReportText(), LangString(910));
+}
+
+TEST_F(CheckDialog, CancellingEndsTheReportWithItsLine)
+{
+    Open({"insert into Tests(Id, Title) values (10, 'a'), (11, 'b'), (12, 'c')"});
+    CDlgCheck dialog(nullptr, m_experiment);
+    dialog.Show();
+    int checked = 0;
+    dialog.m_AfterTest = [&](int number)
+    {
+        checked = number;
+        dialog.CancelCheck();
+    };
+    dialog.RunCheck();
+    EXPECT_EQ(checked, 1);
+    EXPECT_TRUE(dialog.GetReportText().EndsWith(LangString(914) + "\r\n")) << dialog.GetReportText();
+    EXPECT_TRUE(dialog.GetButton(IDOK)->IsEnabled());
+}
+
+TEST_F(CheckDialog, ScreenshotsInBothLanguages)
+{
+    Open({"insert into Tests(Id, Title) values (10, 'a')"});
+    for (const int language : {1036, 1033})
+    {
+        AppCore().m_Language.SetInterfaceLanguage(language);
+        CDlgCheck dialog(nullptr, m_experiment);
+        dialog.Show();
+        testlib::PumpUntil([] { return false; }, 50ms);
+        SaveScreenshot(&dialog, language == 1036 ? "check-fr" : "check-en");
+        dialog.RunCheck();
+        testlib::PumpUntil([] { return false; }, 50ms);
+        SaveScreenshot(&dialog, language == 1036 ? "check-report-fr" : "check-report-en");
+    }
+}
+
+} // namespace
