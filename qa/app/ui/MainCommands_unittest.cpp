@@ -136,7 +136,7 @@ TEST(MainCommands, UpdateHandlersKeepCommandsWithoutTargetOff)
         {ID_BT_RIBB_FILE_OPEN, true, true, false},
         {ID_BT_RIBB_FILE_SAVE, false, true, true},
         {ID_BT_RIBB_EXP_RENAME, false, true, false},
-        {ID_BT_RIBB_FILE_CHECK, false, false, false},
+        {ID_BT_RIBB_FILE_CHECK, false, true, false},
         {ID_BT_RIBB_TEST_EDIT, false, false, false},
         {ID_BT_RIBB_EXP_OPT, false, false, false},
     };

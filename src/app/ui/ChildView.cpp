@@ -8,6 +8,8 @@
 #include "app/ui/PlaceholderPage.h"
 #include "core/AppCore.h"
 #include "core/AppMessages.h"
+#include "experiment/ui/ViewExperiment.h"
+#include "experiment/ui/ViewLstTests.h"
 #include "platform/AppMessage.h"
 #include "results/ui/ViewResults.h"
 #include "video/VideoEngine.h"
@@ -106,6 +108,10 @@ void CChildView::CreatePages()
         }
         else if (page == PAGE_ANIMALS && m_State.m_pExperiment)
             window = new CViewAnimals(this, id, *m_State.m_pExperiment);
+        else if (page == PAGE_TESTS && m_State.m_pExperiment)
+            window = new CViewLstTests(this, id, *m_State.m_pExperiment);
+        else if (page == PAGE_EXPERIMENT && m_State.m_pExperiment)
+            window = new CViewExperiment(this, id, *m_State.m_pExperiment);
         else
             window = new CViewDummy(this, id);
         window->SetSize(initial);
@@ -277,6 +283,14 @@ void CChildView::RefreshPage(int page, bool bReopenSource)
     case PAGE_RESULTS:
         if (auto* results = dynamic_cast<CViewResults*>(m_pPages[page]))
             results->SyncWithRibbon(false);
+        break;
+    case PAGE_TESTS:
+        if (auto* list = dynamic_cast<CViewLstTests*>(m_pPages[page]))
+            list->RefreshList(false, false);
+        break;
+    case PAGE_EXPERIMENT:
+        if (auto* summary = dynamic_cast<CViewExperiment*>(m_pPages[page]))
+            summary->BuildSummaryHtml();
         break;
     default:
         // Each page rebuilds its content here (the home page's text, the summary, the lists)

@@ -6,6 +6,7 @@
 #include "app/ui/ChildView.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/ResultsCommands.h"
+#include "app/ui/TestCommands.h"
 #include "core/AppCore.h"
 #include "protocol/Protocol.h"
 #include "video/VideoEngine.h"
@@ -25,13 +26,15 @@ constexpr const char* kExperimentPage = "the experiment page";
 constexpr const char* kVideos = "the videos list page";
 constexpr const char* kVideo = "the video page and the video engine";
 constexpr const char* kAnimals = "the animals page";
-constexpr const char* kTests = "the tests list page";
 constexpr const char* kTest = "the current-test page and pane";
 constexpr const char* kProtocolEditor = "the protocol editor";
 constexpr const char* kResultsExport = "the results export";
 constexpr const char* kHeatmapView = "the heat-map report view";
 constexpr const char* kBatch = "the batch analysis";
 constexpr const char* kFields = "the user-defined fields dialog";
+constexpr const char* kSchedule = "the schedule dialog";
+constexpr const char* kGridExport = "the grid's export";
+constexpr const char* kCreateTests = "the creation of tests in bulk";
 
 bool All(const std::array<bool, 4>& f)
 {
@@ -86,7 +89,7 @@ std::vector<tCommandRule> MakeRules()
         {CMD(ID_FILE_SAVE), nullptr, canSave, nullptr},
         {CMD(ID_BT_RIBB_FILE_CLOSE), nullptr, available, nullptr},
         {CMD(ID_BT_RIBB_FILE_CLEAN), nullptr, available, nullptr},
-        {CMD(ID_BT_RIBB_FILE_CHECK), kExperiment, available, nullptr},
+        {CMD(ID_BT_RIBB_FILE_CHECK), nullptr, availableIdle, nullptr},
         {CMD(ID_FILE_BACKUP), kExperiment, available, nullptr},
         {CMD(ID_FILE_CLOSE_EXPERIMENT), nullptr, availableIdle, nullptr},
         {CMD(ID_APP_EXIT), nullptr, notBusy, nullptr},
@@ -115,9 +118,9 @@ std::vector<tCommandRule> MakeRules()
         {CMD(ID_BT_RIBB_EXP_ADD_PROTOCOLE), nullptr, availableIdle, nullptr},
         {CMD(ID_BT_RIBB_EXP_ADD_ANIMAL), nullptr, canAddAnimal, nullptr},
         {CMD(ID_BT_RIBB_IMPORT_ANIMALS), nullptr, canAddAnimal, nullptr},
-        {CMD(ID_BT_RIBB_EXP_ADD_TEST), kExperimentPage, canAddTest, nullptr},
-        {CMD(ID_BT_RIBB_EXP_ADD_MULTIPLE), kExperimentPage, canAddTest, nullptr},
-        {CMD(ID_BT_RIBB_TESTS_ADD_MULTIPLE), kExperimentPage, canAddTest, nullptr},
+        {CMD(ID_BT_RIBB_EXP_ADD_TEST), nullptr, canAddTest, nullptr},
+        {CMD(ID_BT_RIBB_EXP_ADD_MULTIPLE), kCreateTests, canAddTest, nullptr},
+        {CMD(ID_BT_RIBB_TESTS_ADD_MULTIPLE), kCreateTests, canAddTest, nullptr},
 
         // Workspace panel.
         {CMD(ID_CHK_RIBB_SHOW_WORKSPACE), nullptr, nullptr, workspaceShown},
@@ -166,24 +169,25 @@ std::vector<tCommandRule> MakeRules()
          nullptr},
 
         // Tests list.
-        {CMD(ID_BT_RIBB_TESTS_ADD_TEST), kTests, canAddTest, nullptr},
-        {CMD(ID_BT_RIBB_TESTS_EDIT_TEST), kTests, oneTest, nullptr},
-        {CMD(ID_BT_RIBB_TESTS_SHOW_TEST), kTests, oneTest, nullptr},
-        {CMD(ID_BT_RIBB_TESTS_DELETE_TEST), kTests, [](const S& s) { return s.selectedTests >= 1; }, nullptr},
-        {CMD(ID_BT_RIBB_TESTS_PLANIF), kTests, [](const S& s) { return s.testsSchedulable; }, nullptr},
-        {CMD(ID_BT_RIBB_TESTS_EXCLUDE), kTests, [](const S& s) { return s.testsExcludable; }, nullptr},
-        {CMD(ID_CHK_RIBB_TESTS_ALL), kTests, nullptr, [](const S& s) { return All(s.testsFilters); }},
-        {CMD(ID_CHK_RIBB_TESTS_PENDING), kTests, nullptr, TestsFilter(0)},
-        {CMD(ID_CHK_RIBB_TESTS_ACQUIRED), kTests, nullptr, TestsFilter(1)},
-        {CMD(ID_CHK_RIBB_TESTS_ANALYSED), kTests, nullptr, TestsFilter(2)},
-        {CMD(ID_CHK_RIBB_TESTS_EXCLUDED), kTests, nullptr, TestsFilter(3)},
-        {CMD(ID_BT_RIBB_TESTS_EXPAND), kTests, testsGroupBy, nullptr},
-        {CMD(ID_BT_RIBB_TESTS_COLLAPSE_ALL), kTests, testsGroupBy, nullptr},
-        {CMD(ID_BT_RIBB_TESTS_COLLAPSE_TESTS), kTests, testsGroupBy, nullptr},
-        {CMD(ID_BT_RIBB_TESTS_GROUP_BY), kTests, nullptr, nullptr},
-        {CMD(ID_BT_RIBB_TESTS_COLUMNS), kTests, nullptr, nullptr},
-        {CMD(ID_BT_RIBB_TESTS_EXPORT), kTests, nullptr, nullptr},
-        {CMD(ID_BT_RIBB_TESTS_ADD_USERFIELD), kTests, nullptr, nullptr},
+        {CMD(ID_BT_RIBB_TESTS_ADD_TEST), nullptr, canAddTest, nullptr},
+        {CMD(ID_BT_RIBB_TESTS_EDIT_TEST), nullptr, oneTest, nullptr},
+        {CMD(ID_BT_RIBB_TESTS_SHOW_TEST), nullptr, oneTest, nullptr},
+        {CMD(ID_BT_RIBB_TESTS_DELETE_TEST), nullptr, [](const S& s) { return s.selectedTests >= 1; },
+         nullptr},
+        {CMD(ID_BT_RIBB_TESTS_PLANIF), kSchedule, [](const S& s) { return s.testsSchedulable; }, nullptr},
+        {CMD(ID_BT_RIBB_TESTS_EXCLUDE), nullptr, [](const S& s) { return s.testsExcludable; }, nullptr},
+        {CMD(ID_CHK_RIBB_TESTS_ALL), nullptr, nullptr, [](const S& s) { return All(s.testsFilters); }},
+        {CMD(ID_CHK_RIBB_TESTS_PENDING), nullptr, nullptr, TestsFilter(0)},
+        {CMD(ID_CHK_RIBB_TESTS_ACQUIRED), nullptr, nullptr, TestsFilter(1)},
+        {CMD(ID_CHK_RIBB_TESTS_ANALYSED), nullptr, nullptr, TestsFilter(2)},
+        {CMD(ID_CHK_RIBB_TESTS_EXCLUDED), nullptr, nullptr, TestsFilter(3)},
+        {CMD(ID_BT_RIBB_TESTS_EXPAND), nullptr, testsGroupBy, nullptr},
+        {CMD(ID_BT_RIBB_TESTS_COLLAPSE_ALL), nullptr, testsGroupBy, nullptr},
+        {CMD(ID_BT_RIBB_TESTS_COLLAPSE_TESTS), nullptr, testsGroupBy, nullptr},
+        {CMD(ID_BT_RIBB_TESTS_GROUP_BY), nullptr, nullptr, nullptr},
+        {CMD(ID_BT_RIBB_TESTS_COLUMNS), nullptr, nullptr, nullptr},
+        {CMD(ID_BT_RIBB_TESTS_EXPORT), kGridExport, nullptr, nullptr},
+        {CMD(ID_BT_RIBB_TESTS_ADD_USERFIELD), kFields, nullptr, nullptr},
 
         // Current test.
         {CMD(ID_BT_RIBB_TEST_EDIT), kTest, testIdle, nullptr},
@@ -401,6 +405,7 @@ std::unique_ptr<CMainCommands> BindMainCommands(CMainFrame& frame)
         }
         s.showPaneDisplayTest = AppCore().m_Settings.ShowPaneDisplayTest;
         FillResultsCommandState(*f, s);
+        FillTestsCommandState(*f, s);
         return s;
     };
     return std::make_unique<CMainCommands>(frame, state);

@@ -15,6 +15,7 @@
 #include "app/ui/PaneTest.h"
 #include "app/ui/PaneVideo.h"
 #include "app/ui/ShortcutKeys.h"
+#include "app/ui/TestCommands.h"
 #include "app/ui/ViewSelectAffichage.h"
 #include "app/ui/ViewVideoInfos.h"
 #include "app/ui/ViewWorkspace.h"
@@ -888,6 +889,7 @@ long CMainFrame::RefreshPanes(std::intptr_t mask, std::intptr_t id)
             break;
         }
     }
+    RefreshTestsPages(*this, mask);
     return 0;
 }
 

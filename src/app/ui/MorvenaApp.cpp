@@ -237,6 +237,7 @@ bool CMorvenaApp::OnInit()
     BindProtocolCommands(*frame);
     BindAnimalCommands(*frame);
     BindAnalysisCommands(*frame);
+    InstallTestPages(*frame);
     m_Engine.m_pNotifyWnd = frame;
     m_Engine.LoadCaptionText();
     AttachSourceViews(*frame);
@@ -418,6 +419,7 @@ bool CMorvenaApp::OpenExperimentFile(const wxString& path, bool bNewFile)
     AddRecentFile(path);
     UpdateTitle();
     LoadAnimalsLayout();
+    ExperimentOpened();
     if (CMainFrame* frame = GetMainFrame())
         NotifyResultsExperimentOpened(*frame);
     if (CMainFrame* frame = GetMainFrame(); frame && frame->GetChildView())

@@ -17,6 +17,7 @@
 #include <vector>
 
 class CMainFrame;
+class CTestRecord;
 struct tWorkerProgress;
 class wxCloseEvent;
 class wxCmdLineParser;
@@ -129,6 +130,19 @@ public:
     wxString GetVersionText(bool bWithName);
     void ReadDebugFile();
     void ResetSavedLayout(bool bAllKeys);
+
+    // The test commands and the tests and experiment pages (TestCommands.cpp).
+    void InstallTestPages(CMainFrame& frame);
+    // The test dialog on a new test, with the animal preset (-1 none) or the values of source;
+    // OK makes it the current test and shows it.
+    void NewTest(int idAnimal, const CTestRecord* source = nullptr);
+    void NewTestFromValues(const CTestRecord* source);
+    // The new test's id, or -1 when nothing was stored.
+    int RunNewTestDialog(int idAnimal, const CTestRecord* source);
+    // Makes the test current and shows the current-test page with its video.
+    void ShowTest(int idTest);
+    // The pages read what they keep of the opened experiment.
+    void ExperimentOpened();
 
     // Shows a page through its ribbon category (any other page counts as home).
     void ShowPageCategory(int page);

@@ -509,8 +509,10 @@ bool CViewWorkspace::IsCommandEnabled(int command) const
     case ID_NEW_ANIMAL:
         return m_NewAnimal && available && !experiment.m_Protocols.empty() && !ActivityFlags();
     case ID_COPY_ITEM:
-        // A copy of a test starts the new-test dialog, which does not exist yet.
-        return available && !ActivityFlags() && kind == kItemProtocol;
+        return available && !ActivityFlags() && (kind == kItemProtocol || (kind == kItemTest && m_CopyTest));
+    case ID_NEW_TEST:
+        return available && !ActivityFlags() && m_NewTest && !experiment.m_Animals.empty() &&
+               !experiment.m_Protocols.empty();
     case ID_NEW_PROTOCOL:
         return available && !ActivityFlags() && m_NewProtocol != nullptr;
     case ID_EDIT_ITEM:
@@ -624,7 +626,10 @@ void CViewWorkspace::OnCommand(int command)
             experiment.DeleteAnimal(*animal);
         break;
     case ID_COPY_ITEM:
-        CopyProtocol(id);
+        if (kind == kItemTest)
+            m_CopyTest(id);
+        else
+            CopyProtocol(id);
         break;
     case ID_NEW_PROTOCOL:
         m_NewProtocol();
@@ -635,6 +640,12 @@ void CViewWorkspace::OnCommand(int command)
         else if (CAnimal* animal = m_pWorkspace->GetItemAnimal(selected))
             m_EditAnimal(*animal);
         break;
+    case ID_NEW_TEST:
+    {
+        const CAnimal* animal = m_pWorkspace->GetItemAnimal(selected);
+        m_NewTest(animal ? animal->m_Id : -1);
+        break;
+    }
     case ID_GROUP_BY:
         GroupBy();
         break;

@@ -75,6 +75,9 @@ public:
     // The animal dialog, on a new animal or on the tree's.
     std::function<void()> m_NewAnimal;
     std::function<void(CAnimal& animal)> m_EditAnimal;
+    // The test dialog on a new test (animal preset, -1 none), and on a copy of a test's values.
+    std::function<void(int idAnimal)> m_NewTest;
+    std::function<void(int idTest)> m_CopyTest;
 
     // The context menu's commands, by their command ids.
     void OnCommand(int command);

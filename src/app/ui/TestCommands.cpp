@@ -1,0 +1,202 @@
+#include "app/ui/TestCommands.h"
+
+#include "app/ui/ChildView.h"
+#include "app/ui/MainCommands.h"
+#include "app/ui/MainFrame.h"
+#include "app/ui/MorvenaApp.h"
+#include "app/ui/PaneRefresh.h"
+#include "app/ui/ViewWorkspace.h"
+#include "core/AppMessages.h"
+#include "experiment/ExperimentDb.h"
+#include "experiment/RecordRows.h"
+#include "experiment/ui/DlgCheck.h"
+#include "experiment/ui/DlgTest.h"
+#include "experiment/ui/ViewExperiment.h"
+#include "experiment/ui/ViewLstTests.h"
+#include "platform/AppMessage.h"
+#include "platform/UiServices.h"
+#include "video/ui/DlgVideo.h"
+
+#include "LangIds.h"
+
+namespace
+{
+
+CViewLstTests* TestsPage(const CMainFrame& frame)
+{
+    const CChildView* view = frame.GetChildView();
+    return view ? dynamic_cast<CViewLstTests*>(view->GetPageWindow(CChildView::PAGE_TESTS)) : nullptr;
+}
+
+CViewExperiment* ExperimentPage(const CMainFrame& frame)
+{
+    const CChildView* view = frame.GetChildView();
+    return view ? dynamic_cast<CViewExperiment*>(view->GetPageWindow(CChildView::PAGE_EXPERIMENT)) : nullptr;
+}
+
+// The video dialogs the test dialog opens.
+CDlgTest::tVideoHooks MakeVideoHooks(CExperiment& experiment, wxWindow* parent)
+{
+    CDlgTest::tVideoHooks hooks;
+    hooks.m_StoreNewVideo =
+        [&experiment, parent](const CVideoFile& video, const wxString& notes, int& idVideo)
+    {
+        CVideoFile copy(video);
+        copy.m_Notes = notes;
+        CDlgVideo dialog(parent, experiment, &copy);
+        if (dialog.ShowModal() != IDOK)
+            return false;
+        // The stored record is the map's: found again by its file.
+        const CVideoFile* stored = experiment.FindVideoByFile(dialog.GetVideo().m_File);
+        idVideo = stored ? stored->m_Id : -1;
+        return stored != nullptr;
+    };
+    return hooks;
+}
+
+} // namespace
+
+void FillTestsCommandState(const CMainFrame& frame, tCommandState& state)
+{
+    if (const CExperiment* experiment = frame.GetAppState().m_pExperiment)
+    {
+        state.protocolCount = static_cast<int>(experiment->m_Protocols.size());
+        state.animalCount = static_cast<int>(experiment->m_Animals.size());
+    }
+    if (const CViewLstTests* page = TestsPage(frame))
+    {
+        state.selectedTests = page->GetSelectedTestCount();
+        state.testsSchedulable = page->m_Hooks.m_ChooseScheduleDate && page->HasSchedulableSelection();
+        state.testsExcludable = page->HasExcludableSelection();
+        state.testsGroupBy = page->HasGroupBy();
+        state.testsFilters = page->GetStatusFlags();
+    }
+}
+
+void RefreshTestsPages(CMainFrame& frame, std::intptr_t mask)
+{
+    const int page = frame.GetPage();
+    if (CViewLstTests* list = TestsPage(frame))
+    {
+        if (mask == 0 || (mask & kRefreshFields))
+            list->UpdateFieldColumns();
+        else if (page == CChildView::PAGE_TESTS &&
+                 (mask & (kRefreshTests | kRefreshAnimals | kRefreshProtocols)))
+            list->RefreshList(false, false);
+    }
+    if (CViewExperiment* experiment = ExperimentPage(frame);
+        experiment && page == CChildView::PAGE_EXPERIMENT)
+        experiment->BuildSummaryHtml();
+}
+
+void CMorvenaApp::ShowTest(int idTest)
+{
+    if (!m_Experiment.FindTest(idTest))
+        return;
+    m_Experiment.SetCurrentTest(idTest);
+    CMainFrame* frame = GetMainFrame();
+    if (frame && frame->GetPage() != CChildView::PAGE_TEST)
+        ShowPageCategory(CChildView::PAGE_TEST);
+    m_Experiment.OpenCurrentTestSource(true);
+}
+
+int CMorvenaApp::RunNewTestDialog(int idAnimal, const CTestRecord* source)
+{
+    if (m_Experiment.IsReadOnly())
+    {
+        platform::Ui().MessageBox(LangString(IDS_MSG_READ_ONLY), LangString(IDS_ERROR),
+                                  MB_OK | MB_ICONWARNING);
+        return -1;
+    }
+    CDlgTest dialog(GetMainFrame(), m_Experiment, MakeVideoHooks(m_Experiment, GetMainFrame()));
+    if (source)
+        dialog.StartFrom(*source);
+    else
+        dialog.PresetAnimal(idAnimal);
+    if (dialog.ShowModal() != IDOK)
+        return -1;
+    return dialog.GetTest().m_Id;
+}
+
+void CMorvenaApp::NewTest(int idAnimal, const CTestRecord* source)
+{
+    const int id = RunNewTestDialog(idAnimal, source);
+    if (id < 0)
+        return;
+    platform::PostAppMessage(GetMainFrame(), kMsgRefreshPanes, 0, 0);
+    ShowTest(id);
+}
+
+void CMorvenaApp::NewTestFromValues(const CTestRecord* source)
+{
+    NewTest(-1, source);
+}
+
+void CMorvenaApp::InstallTestPages(CMainFrame& frame)
+{
+    frame.Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent&)
+        {
+            if (!IsExperimentAvailable() || IsBusy())
+                return;
+            CDlgCheck dialog(GetMainFrame(), m_Experiment);
+            dialog.ShowModal();
+        },
+        ID_BT_RIBB_FILE_CHECK);
+    if (CViewLstTests* list = TestsPage(frame))
+    {
+        list->m_Hooks.m_ShowTest = [this](int id) { ShowTest(id); };
+        list->m_Hooks.m_RunTestDialog = [this](CTestRecord& test, bool isNew)
+        {
+            CDlgTest dialog(GetMainFrame(), m_Experiment, MakeVideoHooks(m_Experiment, GetMainFrame()));
+            if (isNew)
+                dialog.StartFrom(test);
+            else
+                dialog.LoadTestRecord(test.m_Id);
+            return dialog.ShowModal() == IDOK;
+        };
+        m_Experiment.m_Shell.m_SaveViewState[tExperimentShell::VIEW_TESTS_LIST] = [list]
+        { list->SaveListState(); };
+    }
+    if (CViewWorkspace* workspace = frame.GetWorkspace())
+    {
+        workspace->m_NewTest = [this](int idAnimal) { NewTest(idAnimal); };
+        workspace->m_CopyTest = [this](int idTest)
+        {
+            CTestRecord source;
+            source.m_Id = idTest;
+            SQLite::Database db;
+            if (!OpenExperimentDb(db, nullptr, true, false, false) ||
+                !LoadTest(db, m_Experiment, source, false))
+                return;
+            db.Close();
+            NewTestFromValues(&source);
+        };
+    }
+    if (CViewExperiment* page = ExperimentPage(frame))
+    {
+        CViewExperiment::tHooks hooks;
+        hooks.m_ShowTest = [this](int id) { ShowTest(id); };
+        hooks.m_ShowAnimalsList = [this] { ShowPageCategory(CChildView::PAGE_ANIMALS); };
+        hooks.m_ShowTestsList = [this] { ShowPageCategory(CChildView::PAGE_TESTS); };
+        hooks.m_NewTest = [this] { return RunNewTestDialog(-1, nullptr); };
+        page->SetHooks(hooks);
+        m_Experiment.m_Shell.m_SaveViewState[tExperimentShell::VIEW_EXPERIMENT_NOTES] = [page]
+        { page->SaveNotes(); };
+    }
+}
+
+void CMorvenaApp::ExperimentOpened()
+{
+    CMainFrame* frame = GetMainFrame();
+    if (!frame)
+        return;
+    if (CViewLstTests* list = TestsPage(*frame))
+        list->LoadListState();
+    if (CViewExperiment* page = ExperimentPage(*frame))
+    {
+        page->ShowNotes();
+        page->BuildSummaryHtml();
+    }
+}
