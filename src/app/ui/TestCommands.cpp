@@ -181,6 +181,7 @@ void CMorvenaApp::InstallTestPages(CMainFrame& frame)
         hooks.m_ShowAnimalsList = [this] { ShowPageCategory(CChildView::PAGE_ANIMALS); };
         hooks.m_ShowTestsList = [this] { ShowPageCategory(CChildView::PAGE_TESTS); };
         hooks.m_NewTest = [this] { return RunNewTestDialog(-1, nullptr); };
+        hooks.m_NewProtocol = [this] { NewProtocol(); };
         page->SetHooks(hooks);
         m_Experiment.m_Shell.m_SaveViewState[tExperimentShell::VIEW_EXPERIMENT_NOTES] = [page]
         { page->SaveNotes(); };
