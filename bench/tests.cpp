@@ -54,8 +54,8 @@ void Build(CExperiment& experiment)
         auto animal = std::make_unique<CAnimal>();
         animal->m_Id = a;
         animal->m_Name = wxString::Format("Animal %03d", (a * 37) % kAnimals);
+        animal->SetFieldChoice(kField, 100 + 1 + a % 4);
         experiment.m_Animals.push_back(std::move(animal));
-        SetFieldContentChoice(experiment.m_AnimalFields[a], kField, 100 + 1 + a % 4, kFieldChoice);
     }
     for (int t = 1; t <= kTests; ++t)
     {
