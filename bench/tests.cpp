@@ -4,6 +4,7 @@
 // columns rebuilt too. Needs a display (run under xvfb-run).
 //
 //   bench_tests [ROUNDS]
+#include "LargeExperiment.h"
 #include "controls/html/HtmlResources.h"
 #include "experiment/Experiment.h"
 #include "experiment/ui/ViewLstTests.h"
@@ -29,47 +30,10 @@ constexpr int kField = 50;
 
 void Build(CExperiment& experiment)
 {
-    for (int p = 1; p <= kProtocols; ++p)
-    {
-        auto protocol = std::make_unique<CProtocol>();
-        protocol->m_Id = p;
-        protocol->m_Name = wxString::Format("Protocol %d", p);
-        experiment.m_Protocols.push_back(std::move(protocol));
-    }
-    auto field = std::make_unique<CField>();
-    field->m_Id = kField;
-    field->m_Name = "Strain";
-    field->m_Type = kFieldChoice;
-    field->m_Category = kFieldOfAnimals;
-    for (int c = 1; c <= 4; ++c)
-    {
-        auto choice = std::make_unique<tChoices>();
-        choice->m_Id = 100 + c;
-        choice->m_Name = wxString::Format("Strain %d", c);
-        field->m_Choices.push_back(std::move(choice));
-    }
-    experiment.m_Fields.push_back(std::move(field));
-    for (int a = 1; a <= kAnimals; ++a)
-    {
-        auto animal = std::make_unique<CAnimal>();
-        animal->m_Id = a;
-        animal->m_Name = wxString::Format("Animal %03d", (a * 37) % kAnimals);
-        animal->SetFieldChoice(kField, 100 + 1 + a % 4);
-        experiment.m_Animals.push_back(std::move(animal));
-    }
-    for (int t = 1; t <= kTests; ++t)
-    {
-        auto test = std::make_unique<CInfosTest>();
-        test->m_Id = t;
-        test->m_Title = wxString::Format("Test %04d", (t * 7919) % kTests);
-        test->m_IdProtocol = 1 + t % kProtocols;
-        test->m_IdAnimal = 1 + t % kAnimals;
-        test->m_DateAnalyse = t % 3 == 0 ? 1700000000 + t : 0;
-        test->m_bExcluded = t % 17 == 0;
-        test->m_Duration = t % 3 == 0 ? 600 : 0;
-        test->m_Distance = t * 3.5;
-        experiment.m_Tests[t] = std::move(test);
-    }
+    bench::BuildLargeExperiment(experiment, {kTests, kAnimals, kProtocols, kField});
+    // Some excluded tests, so that every status filter has rows.
+    for (auto& [id, test] : experiment.m_Tests)
+        test->m_bExcluded = id % 17 == 0;
 }
 
 } // namespace
