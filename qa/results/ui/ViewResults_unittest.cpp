@@ -15,14 +15,19 @@
 #include "experiment/Experiment.h"
 #include "experiment/ZoneRows.h"
 #include "platform/AppMessage.h"
+#include "platform/ui/MenuIds.h"
 #include "protocol/ResultProperties.h"
+#include "reports/ExportFile.h"
+#include "reports/ui/FavoritesGallery.h"
 #include "reports/ui/MyChart.h"
 #include "reports/ui/ReportGridCtrl.h"
+#include "reports/ui/ViewReportHeatmap.h"
 #include "results/ReportData.h"
 #include "results/ResultTypes.h"
 #include "testlib/GuiPump.h"
 #include "testlib/TempExperiment.h"
 #include "testlib/UiRecorder.h"
+#include "testlib/Workbooks.h"
 #include "testlib/WxPrint.h"
 #include "zones/DrawRect.h"
 
@@ -35,13 +40,21 @@
 #include <wx/checklst.h>
 #include <wx/choice.h>
 #include <wx/frame.h>
+#include <wx/menu.h>
 #include <wx/radiobut.h>
+#include <wx/ribbon/bar.h>
+#include <wx/ribbon/gallery.h>
+#include <wx/ribbon/page.h>
+#include <wx/ribbon/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace
 {
@@ -177,6 +190,10 @@ protected:
             combos->Add(*combo);
         }
         sizer->Add(combos);
+        m_Bar =
+            new wxRibbonBar(m_Frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxRIBBON_BAR_DEFAULT_STYLE);
+        MakeGallery();
+        sizer->Add(m_Bar, 0, wxEXPAND);
         m_Page = new CViewResults(m_Frame, wxID_ANY, *m_Exp);
         sizer->Add(m_Page, 1, wxEXPAND);
         m_Frame->SetSizer(sizer);
@@ -186,6 +203,7 @@ protected:
             ribbon.m_pProtocol = m_Protocols;
             ribbon.m_pReport = m_Reports;
             ribbon.m_pFilter = m_Filters;
+            ribbon.m_pFavorites = m_Gallery;
             return ribbon;
         };
         m_Page->m_IsShown = [] { return true; };
@@ -228,6 +246,26 @@ protected:
         Pump();
         m_Page->OnExperimentOpened();
         m_Page->SyncWithRibbon(false);
+        Pump();
+    }
+
+    // The ribbon's favourites panel, made anew as a language change makes it.
+    void MakeGallery()
+    {
+        m_Bar->ClearPages();
+        auto* page = new wxRibbonPage(m_Bar, wxID_ANY, "Reports");
+        auto* panel = new wxRibbonPanel(page, wxID_ANY, "Favourites");
+        m_Gallery = new wxRibbonGallery(panel, wxID_ANY);
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        row->Add(m_Gallery, 1, wxEXPAND);
+        panel->SetSizer(row);
+        m_Bar->Realize();
+    }
+
+    void Command(int id)
+    {
+        wxCommandEvent command(wxEVT_MENU, id);
+        m_Page->ProcessWindowEvent(command);
         Pump();
     }
 
@@ -312,6 +350,8 @@ protected:
     CMyRibbonComboBox* m_Protocols = nullptr;
     CMyRibbonComboBox* m_Reports = nullptr;
     CMyRibbonComboBox* m_Filters = nullptr;
+    wxRibbonBar* m_Bar = nullptr;
+    wxRibbonGallery* m_Gallery = nullptr;
     std::vector<bool> m_RibbonPictures;
     int m_nRuns = 0;
     bool m_bCancel = false;
@@ -752,6 +792,135 @@ TEST_F(ResultsPage, NewCopiedAndEditedReports)
         if (result->m_Id == kSpeed)
             found = result->m_Type == kResultMaxDistance && result->m_Name == "Farthest";
     EXPECT_TRUE(found);
+}
+
+TEST_F(ResultsPage, TheShownReportIsExportedAsAWorkbookOrATextAndItsFileRemembered)
+{
+    SelectFilter(kOddTests);
+    m_Page->SetDisplayMode(CViewResults::MODE_GRID, false);
+    {
+        std::unique_ptr<wxMenu> menu(m_Page->CreateGridMenu());
+        EXPECT_TRUE(menu->IsEnabled(platform::ToMenuId(CViewResults::ID_EXPORT)));
+    }
+    const std::filesystem::path book = m_file.Dir().File("speed.xlsx");
+    m_Ui.QueueSavePath(wxString::FromUTF8(book.string()), kExportFilterWorkbook);
+    m_Ui.QueueAnswer(IDNO);
+    Command(ID_BT_RIBB_REPORTS_EXPORT_GRID);
+    ASSERT_TRUE(std::filesystem::exists(book));
+    // The report's lines, then each test's row: test 1 walks 100 mm in a second, test 3 300 mm.
+    const std::string read = testlib::RunPythonOnFile(book, R"(
+import openpyxl
+ws = openpyxl.load_workbook(path).active
+print('|'.join(str(ws.cell(row=r, column=2).value) for r in range(12, 15)))
+for row in ws.iter_rows(min_row=18, values_only=True):
+    cells = [c for c in row if c is not None]
+    if cells and str(cells[0]).startswith('test'):
+        print(cells[0], float(round(cells[1], 2)))
+)");
+    EXPECT_EQ("Open field|Speed|Odd\ntest 1 100.0\ntest 3 300.0\n", read);
+    m_Page->SaveResultDisplayState();
+    EXPECT_EQ("..\\speed.xlsx", Column("select File from Results where Id=1"))
+        << "kept beside the experiment";
+
+    // The text form; the workbook's name is the dialog's first name.
+    const std::filesystem::path text = m_file.Dir().File("speed.csv");
+    m_Ui.QueueSavePath(wxString::FromUTF8(text.string()), kExportFilterSemicolon);
+    m_Ui.QueueAnswer(IDNO);
+    m_Page->ExportResults();
+    ASSERT_FALSE(m_Ui.SaveRequests().empty());
+    EXPECT_EQ("speed.xlsx", m_Ui.SaveRequests().back().defaultFile);
+    const std::string written =
+        testlib::RunPythonOnFile(text, "print(open(path, encoding='utf-8-sig').read())");
+    EXPECT_NE(std::string::npos, written.find("Protocol : Open field\nReport : Speed\nFilter : Odd\n"))
+        << written;
+
+    // Nothing to export while the page waits for its refresh.
+    ASSERT_TRUE(m_Exp->SetRefreshResultAuto(false));
+    SelectFilter(-1);
+    ASSERT_TRUE(m_Page->IsMessageShown());
+    const std::size_t asked = m_Ui.SaveRequests().size();
+    Command(ID_BT_RIBB_REPORTS_EXPORT_GRID);
+    EXPECT_EQ(asked, m_Ui.SaveRequests().size());
+    std::unique_ptr<wxMenu> menu(m_Page->CreateGridMenu());
+    EXPECT_FALSE(menu->IsEnabled(platform::ToMenuId(CViewResults::ID_EXPORT)));
+}
+
+TEST_F(ResultsPage, APictureReportIsSavedAsAPageWithItsImagesOnlyInThePictureMode)
+{
+    const std::filesystem::path page = m_file.Dir().File("tracks.html");
+    m_Ui.QueueSavePath(wxString::FromUTF8(page.string()), 0);
+    Command(ID_BT_RIBB_REPORTS_SAVE_HEATMAP);
+    EXPECT_TRUE(m_Ui.SaveRequests().empty()) << "no picture report shown";
+
+    SelectReport(kPicture);
+    ASSERT_EQ(CViewResults::MODE_PICTURES, m_Page->GetDisplayMode());
+    Command(ID_BT_RIBB_REPORTS_SAVE_HEATMAP);
+    ASSERT_TRUE(std::filesystem::exists(page));
+    std::ifstream in(page);
+    const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // One picture for each analysed test; test 4 is not.
+    for (int i = 0; i < 4; ++i)
+    {
+        const std::string name = "tracks_files/morvena_img" + std::to_string(i) + ".png";
+        EXPECT_EQ(i < 3, std::filesystem::exists(m_file.Dir().File(name))) << name;
+        EXPECT_EQ(i < 3, html.find("<img src=\"" + name + "\"") != std::string::npos) << name;
+    }
+    m_Page->SaveResultDisplayState();
+    EXPECT_EQ("..\\tracks.html", Column("select File from Results where Id=2"));
+}
+
+TEST_F(ResultsPage, EditProtocolOpensThePageProtocolAndTheCombosFollowItsName)
+{
+    std::vector<int> edited;
+    m_Page->m_EditProtocol = [&](int id)
+    {
+        edited.push_back(id);
+        m_Exp->FindProtocol(id)->m_Name = "Renamed";
+    };
+    Command(ID_BT_RIBB_REPORTS_EDIT_PROTOCOL);
+    SelectProtocol(2);
+    Command(ID_BT_RIBB_REPORTS_EDIT_PROTOCOL);
+    EXPECT_EQ((std::vector<int>{1, 2}), edited);
+    ASSERT_EQ(2u, m_Protocols->GetCount());
+    EXPECT_EQ("Renamed", m_Protocols->GetString(0));
+    EXPECT_EQ("Renamed", m_Protocols->GetStringSelection());
+}
+
+TEST_F(ResultsPage, TheGalleryRowsFollowTheFavouritesAndApplyThem)
+{
+    ASSERT_NE(nullptr, m_Page->GetGallery());
+    EXPECT_EQ(2u, m_Gallery->GetCount());
+    EXPECT_EQ("Protocol : Open field, Report : Speed, Filter : Odd",
+              m_Page->GetGallery()->GetFavoriteTexts(0).m_Description);
+    EXPECT_EQ("", m_Page->GetGallery()->GetFavoriteTexts(1).m_Description) << "its report is gone";
+
+    m_Gallery->SetSelection(m_Gallery->GetItem(0));
+    Command(ID_GAL_RIBB_FAVORITES);
+    EXPECT_EQ(kOddTests, m_Page->GetFilterId());
+    EXPECT_EQ(CViewResults::MODE_GRID, m_Page->GetDisplayMode());
+
+    m_FavoriteStep = [](CDlgFavoris& dialog)
+    {
+        dialog.GetActionPage()->GetNameEdit()->ChangeValue("Odd ones");
+        return PressFavoriteButton(dialog);
+    };
+    Command(ID_BT_RIBB_REPORTS_NEW_FAVORITE);
+    ASSERT_EQ(3u, m_Gallery->GetCount());
+    EXPECT_EQ(2, m_Page->GetGallery()->GetSelection()) << "the new one";
+
+    // A favourite added behind the gallery's back: the rows are counted again as the pointer comes.
+    m_Exp->m_Favorites.pop_back();
+    wxMouseEvent enter(wxEVT_ENTER_WINDOW);
+    m_Gallery->ProcessWindowEvent(enter);
+    EXPECT_EQ(2u, m_Gallery->GetCount());
+
+    // A language change makes the ribbon's gallery anew: the rows are made over the new one.
+    AppCore().m_Language.SetInterfaceLanguage(1036);
+    MakeGallery();
+    m_Page->ApplyLanguage();
+    EXPECT_EQ(2u, m_Gallery->GetCount());
+    EXPECT_EQ("Protocole : Open field, Rapport : Speed, Filtre : Odd",
+              m_Page->GetGallery()->GetFavoriteTexts(0).m_Description);
 }
 
 TEST_F(ResultsPage, ScreenshotsInBothLanguages)

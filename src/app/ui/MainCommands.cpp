@@ -27,9 +27,6 @@ constexpr const char* kVideos = "the videos list page";
 constexpr const char* kVideo = "the video page and the video engine";
 constexpr const char* kAnimals = "the animals page";
 constexpr const char* kTest = "the current-test page and pane";
-constexpr const char* kProtocolEditor = "the protocol editor";
-constexpr const char* kResultsExport = "the results export";
-constexpr const char* kHeatmapView = "the heat-map report view";
 constexpr const char* kBatch = "the batch analysis";
 constexpr const char* kFields = "the user-defined fields dialog";
 constexpr const char* kSchedule = "the schedule dialog";
@@ -234,7 +231,8 @@ std::vector<tCommandRule> MakeRules()
 
         // Results.
         {CMD(ID_CB_RIBB_REPORTS_PROTOCOL), nullptr, [](const S& s) { return s.protocolCount > 0; }, nullptr},
-        {CMD(ID_BT_RIBB_REPORTS_EDIT_PROTOCOL), kProtocolEditor, nullptr, nullptr},
+        {CMD(ID_BT_RIBB_REPORTS_EDIT_PROTOCOL), nullptr,
+         [](const S& s) { return s.resultsProtocolId >= 0 && s.available && !s.Busy(); }, nullptr},
         {CMD(ID_CB_RIBB_REPORTS_REPORT), nullptr, [](const S& s) { return s.reportComboUsable; }, nullptr},
         {CMD(ID_BT_RIBB_REPORTS_NEW_REPORT), nullptr, resultsProtocol, nullptr},
         {CMD(ID_BT_RIBB_REPORTS_COPY_REPORT), nullptr, resultsReport, nullptr},
@@ -251,7 +249,7 @@ std::vector<tCommandRule> MakeRules()
          [](const S& s)
          { return !(s.reportResultType == 13 || (s.reportResultType >= 26 && s.reportResultType <= 28)); },
          chartModes},
-        {CMD(ID_BT_RIBB_REPORTS_EXPORT_GRID), kResultsExport, [](const S& s) { return s.canExportResults; },
+        {CMD(ID_BT_RIBB_REPORTS_EXPORT_GRID), nullptr, [](const S& s) { return s.canExportResults; },
          nullptr},
         {CMD(ID_BT_RIBB_REPORTS_EXPAND), nullptr, groupModes, nullptr},
         {CMD(ID_BT_RIBB_REPORTS_COLLAPSE_ALL), nullptr, groupModes, nullptr},
@@ -261,7 +259,7 @@ std::vector<tCommandRule> MakeRules()
         {CMD(ID_CHK_RIBB_REPORTS_CHART_CURVES), nullptr, chartModes, ChartType(0)},
         {CMD(ID_CHK_RIBB_REPORTS_CHART_BARS), nullptr, chartModes, ChartType(1)},
         {CMD(ID_CHK_RIBB_REPORTS_CHART_STACKED), nullptr, chartModes, ChartType(2)},
-        {CMD(ID_BT_RIBB_REPORTS_SAVE_HEATMAP), kHeatmapView, [](const S& s) { return s.resultsMode == 3; },
+        {CMD(ID_BT_RIBB_REPORTS_SAVE_HEATMAP), nullptr, [](const S& s) { return s.resultsMode == 3; },
          nullptr},
         {CMD(ID_GAL_RIBB_FAVORITES), nullptr, favourites, nullptr},
         {CMD(ID_BT_RIBB_REPORTS_NEW_FAVORITE), nullptr, nullptr, nullptr},

@@ -67,6 +67,11 @@ void InstallResultsPage(CMainFrame& frame)
         f->Layout();
     };
     page->m_IsShown = [f] { return f->GetPage() == CChildView::PAGE_RESULTS; };
+    page->m_EditProtocol = [](int idProtocol)
+    {
+        if (CMorvenaApp* app = GetMorvenaApp())
+            app->EditProtocol(idProtocol);
+    };
     page->m_ShowTestPage = [f]
     {
         if (f->GetPage() != CChildView::PAGE_TEST)

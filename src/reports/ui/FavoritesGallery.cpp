@@ -113,6 +113,20 @@ void CMyRibbonGallery::CheckCount()
         Rebuild(favorites, -1);
 }
 
+void CMyRibbonGallery::Redraw()
+{
+    if (m_pGallery == nullptr || m_nItems < 0)
+        return;
+    const int selection = GetSelection();
+    m_pGallery->Clear();
+    for (int i = 0; i < m_nItems; ++i)
+        m_pGallery->Append(DrawItem(i), i);
+    if (selection >= 0 && selection < m_nItems)
+        m_pGallery->SetSelection(m_pGallery->GetItem(unsigned(selection)));
+    m_pGallery->Realize();
+    m_pGallery->Refresh();
+}
+
 int CMyRibbonGallery::GetSelection() const
 {
     if (m_pGallery == nullptr || m_pGallery->GetSelection() == nullptr)

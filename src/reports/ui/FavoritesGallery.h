@@ -34,6 +34,9 @@ public:
     void Rebuild(int count, int selection);
     // Before the drop-down opens: the rows follow the favourites' count.
     void CheckCount();
+    // The rows drawn again with the favourites' texts, keeping their count, size and selection.
+    void Redraw();
+    wxRibbonGallery* GetWindow() const { return m_pGallery; }
     // The rows' count, -1 before the first build.
     int GetCount() const { return m_nItems; }
     // The favourite of the row selected, -1 none.

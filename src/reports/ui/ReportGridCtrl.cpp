@@ -187,6 +187,14 @@ void CReportGridCtrl::InsertHeaderColumns()
     m_Model.m_strRootText = LangString(IDS_ANIMALS_TESTS);
 }
 
+tGridExport CReportGridCtrl::GetExportState() const
+{
+    tGridExport state;
+    for (std::size_t i = 0; i < m_Model.m_DisplayedColumns.size(); ++i)
+        state.m_Titles.push_back(GetColumnTitle(static_cast<int>(i)));
+    return state;
+}
+
 int CReportGridCtrl::FindColumnById(int id) const
 {
     const auto& ids = m_Model.m_DisplayedColumns;

@@ -8,6 +8,7 @@
 
 #include "controls/ColVisible.h"
 #include "controls/ReportList.h"
+#include "reports/GridExport.h"
 #include "reports/ReportGridModel.h"
 
 #include <wx/imaglist.h>
@@ -28,6 +29,8 @@ public:
     // For the column choice, which replaces the columns; RebuildColumns shows them.
     CColumnArray& GetColumnArray() { return m_Columns; }
     bool HasColumnId(int id) const { return HasColumn(id); }
+    // What an export of the grid takes from the window: the titles of its columns as shown.
+    tGridExport GetExportState() const;
     // Where the chart of the results page is repainted when series change; may be null.
     void SetChart(CMyChart* chart) { m_pChart = chart; }
 

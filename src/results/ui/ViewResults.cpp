@@ -18,11 +18,15 @@
 #include "platform/AppMessage.h"
 #include "platform/UiServices.h"
 #include "platform/ui/MenuIds.h"
+#include "protocol/Filter.h"
 #include "protocol/Protocol.h"
 #include "reports/RowColors.h"
 #include "reports/ui/DlgGroupBy.h"
+#include "reports/ui/ExportCommands.h"
+#include "reports/ui/FavoritesGallery.h"
 #include "reports/ui/MyChart.h"
 #include "reports/ui/ReportGridCtrl.h"
+#include "reports/ui/ViewReportHeatmap.h"
 #include "results/ReportData.h"
 #include "results/ResultTypes.h"
 #include "results/ui/DlgFavoris.h"
@@ -144,8 +148,7 @@ void CViewResults::CreateChildren()
     SetSizer(column);
 
     m_pChart = new CMyChart(m_pBody, IDC_CHART);
-    m_pPictures = new wxWindow(m_pBody, IDC_PICTURES);
-    m_pPictures->SetBackgroundColour(*wxWHITE);
+    m_pPictures = new CViewReportHeatmap(m_pBody, m_Experiment);
     m_pGrid = new CReportGridCtrl(m_pBody, IDC_GRID, m_Experiment);
     m_pGrid->GetModel().m_bResultsMode = true;
     m_pGrid->GetModel().m_pResults = &m_Results;
@@ -156,6 +159,10 @@ void CViewResults::CreateChildren()
     m_pChart->GetView().m_pModel = &m_Results;
     m_pChart->SetGrid(&m_pGrid->GetModel());
     m_Results.m_pChart = &m_pChart->GetView();
+    m_pPictures->SetModel(&m_Results, &m_pGrid->GetModel());
+    m_pPictures->m_OnGroupSort = [this] { OnGroupBy(); };
+    m_pPictures->m_OnShowTest = [this](int idTest) { ShowTest(idTest); };
+    m_pPictures->m_pExportPath = &m_strExportFile;
     m_pSplitter = new CSplitterControl(m_pBody, wxRect(0, 0, kSplitterWidth, 100));
     m_pSplitter->m_clrBackground = *wxWHITE;
     m_pMessage = new CPPHtmlStatic(m_pBody, IDC_MESSAGE, wxString(), wxDefaultPosition, wxDefaultSize,
@@ -223,6 +230,9 @@ void CViewResults::BindCommands()
            if (m_nMode == MODE_GRID_CHART || m_nMode == MODE_CHART)
                m_pChart->RunCommand(CMyChart::ID_SAVE);
        });
+    on(ID_BT_RIBB_REPORTS_EDIT_PROTOCOL, [this] { OnEditProtocol(); });
+    on(ID_BT_RIBB_REPORTS_EXPORT_GRID, [this] { ExportResults(); });
+    on(ID_BT_RIBB_REPORTS_SAVE_HEATMAP, [this] { SaveHeatmapReport(); });
     on(ID_GAL_RIBB_FAVORITES, [this] { OnFavoriteSelected(GetGallerySelection()); });
     on(ID_BT_RIBB_REPORTS_NEW_FAVORITE, [this] { OnNewFavorite(); });
     on(ID_BT_RIBB_REPORTS_EDIT_FAVORITE, [this] { OnDeleteFavorite(GetGallerySelection()); });
@@ -262,7 +272,8 @@ void CViewResults::RecalcLayout()
     const bool unavailable = IsUnavailable();
     if (m_bMessage || unavailable)
     {
-        for (wxWindow* child : {(wxWindow*)m_pGrid, (wxWindow*)m_pChart, m_pPictures, (wxWindow*)m_pSplitter})
+        for (wxWindow* child :
+             {(wxWindow*)m_pGrid, (wxWindow*)m_pChart, (wxWindow*)m_pPictures, (wxWindow*)m_pSplitter})
             child->Hide();
         m_pMessage->SetLabel(unavailable ? m_strUnavailableMessage : m_strRefreshMessage);
         m_pMessage->SetSize(0, 0, area.x, area.y);
@@ -296,7 +307,8 @@ void CViewResults::RecalcLayout()
         m_pPictures->Refresh();
         break;
     }
-    for (wxWindow* child : {(wxWindow*)m_pGrid, (wxWindow*)m_pChart, m_pPictures, (wxWindow*)m_pSplitter})
+    for (wxWindow* child :
+         {(wxWindow*)m_pGrid, (wxWindow*)m_pChart, (wxWindow*)m_pPictures, (wxWindow*)m_pSplitter})
         child->Show(false);
     m_pSplitter->Show(m_nMode == MODE_GRID_CHART);
     m_pChart->Show(m_nMode == MODE_GRID_CHART || m_nMode == MODE_CHART);
@@ -432,7 +444,11 @@ void CViewResults::ApplyLanguage()
     if (m_bMessage || IsUnavailable())
         RecalcLayout();
     PushCombos();
-    RebuildGallery(false);
+    if (CMyRibbonGallery* gallery = GetGallery())
+    {
+        gallery->ApplyLanguage();
+        gallery->Redraw();
+    }
 }
 
 // Combos and gallery
@@ -456,31 +472,52 @@ void CViewResults::PushCombos()
     PushCombo(ribbon.m_pFilter, m_FilterItems);
 }
 
-void CViewResults::RebuildGallery(bool selectLast)
-{
-    const tRibbon ribbon = m_GetRibbon ? m_GetRibbon() : tRibbon();
-    wxRibbonGallery* gallery = ribbon.m_pFavorites;
-    if (!gallery)
-        return;
-    gallery->Clear();
-    const wxBitmap picture = ResourceBitmap(kBmpRefresh);
-    for (const auto& favorite : m_Experiment.m_Favorites)
-        gallery->Append(picture, favorite->m_Id);
-    if (selectLast && gallery->GetCount() > 0)
-        gallery->SetSelection(gallery->GetItem(gallery->GetCount() - 1));
-    gallery->Realize();
-}
-
-int CViewResults::GetGallerySelection() const
+CMyRibbonGallery* CViewResults::GetGallery()
 {
     const tRibbon ribbon = m_GetRibbon ? m_GetRibbon() : tRibbon();
     if (!ribbon.m_pFavorites)
-        return -1;
-    wxRibbonGalleryItem* item = ribbon.m_pFavorites->GetSelection();
-    for (unsigned i = 0; item && i < ribbon.m_pFavorites->GetCount(); ++i)
-        if (ribbon.m_pFavorites->GetItem(i) == item)
-            return static_cast<int>(i);
-    return -1;
+    {
+        m_pGallery.reset();
+        return nullptr;
+    }
+    // A language change makes the ribbon's gallery anew (perhaps at the same address): its rows
+    // are made again over it.
+    if (!m_pGallery || m_pGallery->GetWindow() != ribbon.m_pFavorites ||
+        static_cast<int>(ribbon.m_pFavorites->GetCount()) != std::max(m_pGallery->GetCount(), 0))
+    {
+        m_pGallery = std::make_unique<CMyRibbonGallery>(ribbon.m_pFavorites, m_Experiment);
+        m_pGallery->ApplyLanguage();
+        ribbon.m_pFavorites->Bind(wxEVT_ENTER_WINDOW,
+                                  [this](wxMouseEvent& event)
+                                  {
+                                      event.Skip();
+                                      if (CMyRibbonGallery* gallery = GetGallery())
+                                          gallery->CheckCount();
+                                  });
+        m_pGallery->Rebuild(static_cast<int>(m_Experiment.m_Favorites.size()), -1);
+    }
+    return m_pGallery.get();
+}
+
+void CViewResults::RebuildGallery(bool selectLast)
+{
+    CMyRibbonGallery* gallery = GetGallery();
+    if (!gallery)
+        return;
+    const int count = static_cast<int>(m_Experiment.m_Favorites.size());
+    gallery->Rebuild(count, selectLast ? count - 1 : -1);
+}
+
+void CViewResults::RedrawGallery()
+{
+    if (CMyRibbonGallery* gallery = GetGallery())
+        gallery->Redraw();
+}
+
+int CViewResults::GetGallerySelection()
+{
+    CMyRibbonGallery* gallery = GetGallery();
+    return gallery ? gallery->GetSelection() : -1;
 }
 
 void CViewResults::FillProtocolCombo()
@@ -899,7 +936,10 @@ void CViewResults::RefreshResults(bool keepSelection, bool recompute, bool force
     if (m_bComputing)
         return;
     if (IsImageType())
+    {
         recompute = true;
+        m_pPictures->ResetScroll();
+    }
     UpdateHeader();
     if (!force && !m_Experiment.m_bRefreshResultAuto)
     {
@@ -1138,7 +1178,14 @@ void CViewResults::ShowSelectedTest()
     const CReportRow* row = m_pGrid->GetModel().GetRowItem(static_cast<int>(selected.front()));
     if (!row || !row->IsTest() || !m_pGrid->GetModel().GetRowTest(row))
         return;
-    m_Experiment.SetCurrentTest(row->m_Value.m_nId);
+    ShowTest(row->m_Value.m_nId);
+}
+
+void CViewResults::ShowTest(int idTest)
+{
+    if (!m_Experiment.FindTestRecord(idTest))
+        return;
+    m_Experiment.SetCurrentTest(idTest);
     if (m_ShowTestPage)
         m_ShowTestPage();
     m_Experiment.OpenCurrentTestSource(true);
@@ -1148,6 +1195,50 @@ bool CViewResults::CanExport() const
 {
     return (m_nMode == MODE_GRID || m_nMode == MODE_GRID_CHART) && !m_bMessage &&
            m_pGrid->GetItemCount() >= 2 && m_pGrid->GetColumnCount() >= 1;
+}
+
+void CViewResults::ExportResults()
+{
+    if (!CanExport())
+        return;
+    tResultsExportRequest request;
+    request.m_pExperiment = &m_Experiment;
+    request.m_pGrid = &m_pGrid->GetModel();
+    request.m_State = m_pGrid->GetExportState();
+    const CProtocol* protocol = m_Experiment.FindProtocol(m_nProtocol);
+    const CResultProperties& definition = m_Results.m_Definition;
+    tResultsReportLines& lines = request.m_Lines;
+    lines.m_Report = definition.m_Name;
+    lines.m_Filter = LangString(IDS_NONE);
+    if (protocol)
+    {
+        lines.m_Protocol = protocol->m_Name;
+        for (const auto& filter : protocol->m_Filters)
+            if (filter && filter->m_Id == m_Results.m_FilterId)
+                lines.m_Filter = filter->m_Name;
+    }
+    lines.m_ColumnTitle = GetResultColumnTitle(definition);
+    lines.m_Unit = GetResultUnitText(definition, false);
+    request.m_strExportPath = m_strExportFile;
+    RunResultsExport(this, request);
+    m_strExportFile = request.m_strExportPath;
+    m_bUpdateFile = request.m_bUpdateFile;
+}
+
+void CViewResults::SaveHeatmapReport()
+{
+    if (m_nMode == MODE_PICTURES && !m_bMessage && IsImageType())
+        m_pPictures->SaveReport();
+}
+
+void CViewResults::OnEditProtocol()
+{
+    if (m_nProtocol < 0 || !m_EditProtocol)
+        return;
+    m_EditProtocol(m_nProtocol);
+    // A renamed protocol, report or filter shows in the combos; a recalculation marks the
+    // results out of date.
+    SyncWithRibbon(false);
 }
 
 wxMenu* CViewResults::CreateGridMenu() const
@@ -1168,8 +1259,7 @@ wxMenu* CViewResults::CreateGridMenu() const
     if (!model.HasGroupBy())
         for (int id : {ID_EXPAND_ALL, ID_COLLAPSE_ALL, ID_COLLAPSE_TESTS})
             menu->Destroy(ToMenuId(id));
-    // Exports of the grid wait for their writer.
-    menu->Enable(ToMenuId(ID_EXPORT), false);
+    menu->Enable(ToMenuId(ID_EXPORT), CanExport());
     const std::vector<long> selected = m_pGrid->GetSelectedItems();
     const CReportRow* row = selected.empty() ? nullptr : model.GetRowItem(static_cast<int>(selected.front()));
     if (!row || model.IsRootItem(row) || row->m_nCheck != 1)
@@ -1199,6 +1289,9 @@ void CViewResults::OnGridContextMenu(const wxPoint& point)
         break;
     case ID_EDIT_TEST:
         ShowSelectedTest();
+        break;
+    case ID_EXPORT:
+        ExportResults();
         break;
     case ID_SET_COLOR:
     {
@@ -1587,8 +1680,13 @@ void CViewResults::OnNewFavorite()
     SQLite::Database db;
     if (!OpenDb(db, m_Experiment, false) || !SaveFavorite(db, favorite))
         return;
+    const std::size_t before = m_Experiment.m_Favorites.size();
     SetFavorite(m_Experiment.m_Favorites, favorite);
-    RebuildGallery(true);
+    // A favourite replaced under its name keeps the rows' count: only their texts change.
+    if (m_Experiment.m_Favorites.size() == before)
+        RedrawGallery();
+    else
+        RebuildGallery(true);
 }
 
 void CViewResults::OnDeleteFavorite(int index)

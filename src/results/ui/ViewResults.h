@@ -14,17 +14,20 @@
 #include <wx/panel.h>
 
 #include <functional>
+#include <memory>
 
 class CDlgFavoris;
 class CDlgFilters;
 class CDlgReport;
 class CExperiment;
 class CMyChart;
+class CMyRibbonGallery;
 class CMyRibbonComboBox;
 class CPPHtmlStatic;
 class CReportGridCtrl;
 class CReportRow;
 class CSplitterControl;
+class CViewReportHeatmap;
 class wxBitmapButton;
 class wxRibbonGallery;
 class wxThreadEvent;
@@ -115,6 +118,10 @@ public:
     void ChooseRowColor(int displayRow);
     void ShowSelectedTest();
     bool CanExport() const;
+    // The report as a workbook or a text file; nothing unless CanExport.
+    void ExportResults();
+    // The picture report as an HTML page or an RTF document, in the picture mode only.
+    void SaveHeatmapReport();
     void DiscardCachedResults();
     void OnRefreshButton(bool menuItem);
     void OnMessageLink(int code);
@@ -135,6 +142,9 @@ public:
     std::function<int(CDlgReport& dialog)> m_RunReportDialog;
     // How the filters dialog is run; tests drive it instead.
     std::function<int(CDlgFilters& dialog)> m_RunFiltersDialog;
+    // The protocol editor on the page's protocol; installed by the application.
+    std::function<void(int idProtocol)> m_EditProtocol;
+    void OnEditProtocol();
     // How the favourite dialog is run; tests drive it instead.
     std::function<int(CDlgFavoris& dialog)> m_RunFavoriteDialog;
 
@@ -167,7 +177,9 @@ public:
     tResultsModel& GetResults() { return m_Results; }
     CReportGridCtrl* GetGrid() const { return m_pGrid; }
     CMyChart* GetChart() const { return m_pChart; }
-    wxWindow* GetPictures() const { return m_pPictures; }
+    CViewReportHeatmap* GetPictures() const { return m_pPictures; }
+    // The favourites' rows over the ribbon's gallery; null without a ribbon.
+    CMyRibbonGallery* GetGallery();
     CSplitterControl* GetSplitter() const { return m_pSplitter; }
     CPPHtmlStatic* GetHeader() const { return m_pHeader; }
     CPPHtmlStatic* GetMessagePanel() const { return m_pMessage; }
@@ -189,9 +201,13 @@ private:
     // The three combos into the ribbon's.
     void PushCombos();
     void PushCombo(CMyRibbonComboBox* combo, const tComboList& list);
+    // The rows for the experiment's favourites: the last one selected, or none.
     void RebuildGallery(bool selectLast);
+    // A favourite replaced: the same count, new texts.
+    void RedrawGallery();
+    void ShowTest(int idTest);
     // The gallery's selected favourite as an index of the experiment's list; -1 none.
-    int GetGallerySelection() const;
+    int GetGallerySelection();
     void MarkModified();
     void StoreGridSelection();
     void RestoreGridSelection();
@@ -236,6 +252,7 @@ private:
     CSplitterControl* m_pSplitter = nullptr;
     CReportGridCtrl* m_pGrid = nullptr;
     CMyChart* m_pChart = nullptr;
-    wxWindow* m_pPictures = nullptr;
+    CViewReportHeatmap* m_pPictures = nullptr;
+    std::unique_ptr<CMyRibbonGallery> m_pGallery;
     CPPHtmlStatic* m_pMessage = nullptr;
 };
