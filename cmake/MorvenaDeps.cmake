@@ -30,6 +30,8 @@ find_package(X11 REQUIRED)
 find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
+# The analysis reads frames through FFmpeg's libraries, past VideoCapture's one-thread conversion.
+pkg_check_modules(LIBAV REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(MUPARSERX REQUIRED IMPORTED_TARGET muparserx)
 add_library(morvena_muparserx INTERFACE)

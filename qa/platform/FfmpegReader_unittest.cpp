@@ -1,0 +1,106 @@
+#include "platform/FfmpegReader.h"
+#include "testlib/SyntheticVideo.h"
+#include "testlib/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <opencv2/videoio.hpp>
+
+#include <cctype>
+#include <string>
+
+namespace
+{
+
+constexpr int kFrames = 80;
+
+bool SameBytes(const cv::Mat& a, const cv::Mat& b)
+{
+    return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
+}
+
+class FfmpegReaderTest : public testing::TestWithParam<testlib::VideoFormatInfo>
+{
+protected:
+    void SetUp() override
+    {
+        const testlib::VideoFormatInfo& info = GetParam();
+        if (!testlib::CanWrite(info.format))
+            GTEST_SKIP() << info.name << " cannot be written here";
+        m_path = m_dir.File(std::string("frames") + info.extension).string();
+        testlib::SyntheticVideo(testlib::SmallSpec(25, kFrames)).Write(m_path, info.format);
+    }
+
+    testlib::TempDir m_dir;
+    std::string m_path;
+};
+
+// The analysis takes these frames in place of VideoCapture's: a single different byte would change
+// a track.
+TEST_P(FfmpegReaderTest, FramesAreVideoCapturesByteForByte)
+{
+    for (int threads : {1, 4})
+    {
+        cv::VideoCapture capture(m_path, cv::CAP_FFMPEG);
+        ASSERT_TRUE(capture.isOpened());
+        platform::CFfmpegReader reader;
+        ASSERT_TRUE(reader.Open(m_path, threads)) << reader.GetLastError();
+        cv::Mat expected;
+        cv::Mat frame;
+        int count = 0;
+        while (capture.read(expected))
+        {
+            ASSERT_TRUE(reader.Read(frame)) << "frame " << count << ": " << reader.GetLastError();
+            ASSERT_TRUE(SameBytes(expected, frame)) << "frame " << count << ", " << threads << " threads";
+            ++count;
+        }
+        EXPECT_EQ(kFrames, count);
+        EXPECT_FALSE(reader.Read(frame)) << "a frame VideoCapture does not give";
+    }
+}
+
+TEST_P(FfmpegReaderTest, SeekToIndexLandsOnThatFrameOrSaysNo)
+{
+    platform::CFfmpegReader reader;
+    ASSERT_TRUE(reader.Open(m_path, 2)) << reader.GetLastError();
+    cv::Mat frame;
+    int landed = 0;
+    for (int target : {50, 0, 1, 23, kFrames - 1, 24, 49})
+    {
+        if (!reader.SeekToIndex(target))
+            continue;
+        ++landed;
+        ASSERT_TRUE(reader.Read(frame)) << "frame " << target;
+        EXPECT_EQ(target, testlib::ReadFrameNumberMark(frame)) << "sought " << target;
+        if (target + 1 < kFrames)
+        {
+            ASSERT_TRUE(reader.Read(frame));
+            EXPECT_EQ(target + 1, testlib::ReadFrameNumberMark(frame)) << "after " << target;
+        }
+    }
+    EXPECT_FALSE(reader.SeekToIndex(kFrames + 5));
+    RecordProperty("landed", landed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, FfmpegReaderTest, testing::ValuesIn(testlib::AllVideoFormats()),
+                         [](const testing::TestParamInfo<testlib::VideoFormatInfo>& param)
+                         {
+                             std::string name;
+                             for (const char* c = param.param.name; *c != '\0'; ++c)
+                                 if (std::isalnum(static_cast<unsigned char>(*c)))
+                                     name += *c;
+                             return name;
+                         });
+
+TEST(FfmpegReader, ADamagedOrMissingFileIsRefusedWithItsReason)
+{
+    testlib::TempDir dir;
+    platform::CFfmpegReader reader;
+    EXPECT_FALSE(reader.Open(dir.File("none.mp4").string(), 2));
+    EXPECT_FALSE(reader.GetLastError().empty());
+    EXPECT_FALSE(reader.Open(dir.Write("junk.mp4", std::string(4096, 'x')).string(), 2));
+    EXPECT_FALSE(reader.IsOpened());
+    cv::Mat frame;
+    EXPECT_FALSE(reader.Read(frame));
+}
+
+} // namespace

@@ -1,0 +1,70 @@
+#pragma once
+
+// Reads the frames of a video file through FFmpeg's own libraries, each converted into a BGR image
+// by several threads with the arithmetic OpenCV's reader uses, so that a frame is the same bytes as
+// cv::VideoCapture's. A plain VideoCapture converts on the one thread that calls read and then
+// copies the frame once more; this reader converts in slices straight into the caller's buffer.
+//
+// One thread at a time.
+
+#include <opencv2/core.hpp>
+
+#include <string>
+
+struct AVFormatContext;
+struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
+struct SwsContext;
+
+namespace platform
+{
+
+class CFfmpegReader
+{
+public:
+    CFfmpegReader() = default;
+    ~CFfmpegReader() { Close(); }
+    CFfmpegReader(const CFfmpegReader&) = delete;
+    CFfmpegReader& operator=(const CFfmpegReader&) = delete;
+
+    // threads: those of the colour conversion; the decoder takes what FFmpeg chooses.
+    bool Open(const std::string& path, int threads);
+    // Stands so that the next Read gives the frame of that index, counted from the stream's start
+    // by its time stamp at the stream's frame rate. False when the stream has no such frame.
+    bool SeekToIndex(int index);
+    // The next frame into bgr, whose buffer is reused when it is the frame's size, continuous and
+    // not shared. False at the end of the stream or on an error (GetLastError).
+    bool Read(cv::Mat& bgr);
+    void Close();
+    bool IsOpened() const { return m_pFormat != nullptr; }
+    const std::string& GetLastError() const { return m_strError; }
+
+private:
+    bool Receive();
+    bool Fail(const char* what, int code);
+    int IndexOf(const AVFrame* frame) const;
+    bool Prepare(int width, int height, int format);
+
+    AVFormatContext* m_pFormat = nullptr;
+    AVCodecContext* m_pCodec = nullptr;
+    AVPacket* m_pPacket = nullptr;
+    AVFrame* m_pFrame = nullptr;
+    AVFrame* m_pOut = nullptr;
+    SwsContext* m_pScale = nullptr;
+    int m_nStream = -1;
+    int m_nThreads = 1;
+    int m_nScaleWidth = 0;
+    int m_nScaleHeight = 0;
+    int m_nScaleFormat = -1;
+    double m_dFps = 0.0;
+    double m_dTimeBase = 0.0;
+    long long m_nStart = 0;
+    // The stamp-derived index of the first frame, which is frame 0.
+    int m_nFirstIndex = 0;
+    bool m_bDrained = false;
+    bool m_bHaveFrame = false;
+    std::string m_strError;
+};
+
+} // namespace platform
