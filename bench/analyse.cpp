@@ -2,6 +2,7 @@
 // file, each as a ratio to that pass, with the CPU time of each thread, and writes the tracks as CSV.
 //
 //   bench_analyse VIDEO PARAMS LEFT,TOP,RIGHT,BOTTOM OUT [--ellipse] [--scale MM] [--rounds N]
+//                 [--plain-reader]
 //     PARAMS: the stored detection-parameter text; the arena is that rectangle of frame pixels (the
 //     ellipse inside it with --ellipse); MM: the ruler's millimetres per pixel, which lets the
 //     search follow the animal in a small window (none without it). Difference modes get a reference
@@ -10,7 +11,8 @@
 //     analysis, and the analysis with head detection; the figures are the medians over the rounds.
 //     OUT.csv and OUT.head.csv receive the tracks of the two analyses (frame, time in ms, centre,
 //     head, box, outline). --detection-only prints the detection's own rates alone (for profilers:
-//     DetectionOnlyFps holds the detection of 500 frames).
+//     DetectionOnlyFps holds the detection of 500 frames). --plain-reader keeps the engine on
+//     VideoCapture alone.
 //   bench_analyse --synthetic OUT.mp4 [WIDTH HEIGHT FRAMES]
 //     writes an H.264 synthetic video (a dark animal circling in a light arena) and its true track.
 #include "animals/AnimalSize.h"
@@ -257,6 +259,7 @@ struct tSetup
     bool ellipse = false;
     double scale = 0;
     cv::Mat reference;
+    bool plainReader = false;
 };
 
 // The set-up's arena zone in a layer of a frame of that size.
@@ -279,6 +282,7 @@ tPassResult EnginePass(const tSetup& setup, bool detect, bool head, std::string*
 {
     tPassResult r;
     CVideoEngine engine;
+    engine.m_bFastFrameReader = !setup.plainReader;
     const wxString file = wxString::FromUTF8(setup.path);
     if (engine.OpenVideoFile(&file) != kOpenDone)
         return r;
@@ -382,12 +386,12 @@ int main(int argc, char** argv)
     if (argc < 5 || std::sscanf(argv[3], "%d,%d,%d,%d", &setup.arena.left, &setup.arena.top,
                                 &setup.arena.right, &setup.arena.bottom) != 4)
     {
-        std::fprintf(
-            stderr,
-            "usage: %s VIDEO PARAMS LEFT,TOP,RIGHT,BOTTOM OUT [--ellipse] [--scale MM] [--rounds N]\n"
-            "       [--detection-only]\n"
-            "       %s --synthetic OUT.mp4 [WIDTH HEIGHT FRAMES]\n",
-            argv[0], argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s VIDEO PARAMS LEFT,TOP,RIGHT,BOTTOM OUT [--ellipse] [--scale MM] [--rounds N] "
+                     "[--plain-reader]\n"
+                     "       [--detection-only]\n"
+                     "       %s --synthetic OUT.mp4 [WIDTH HEIGHT FRAMES]\n",
+                     argv[0], argv[0]);
         return 2;
     }
     int rounds = 1;
@@ -396,6 +400,7 @@ int main(int argc, char** argv)
     {
         setup.ellipse = setup.ellipse || std::strcmp(argv[i], "--ellipse") == 0;
         detectionOnly = detectionOnly || std::strcmp(argv[i], "--detection-only") == 0;
+        setup.plainReader = setup.plainReader || std::strcmp(argv[i], "--plain-reader") == 0;
         if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc)
             setup.scale = std::atof(argv[++i]);
         else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)

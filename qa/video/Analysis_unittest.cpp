@@ -340,6 +340,37 @@ TEST(AnalysisTest, ThreadedAndSynchronousRunsGiveTheSameTrack)
     }
 }
 
+TEST(AnalysisTest, FfmpegsReaderGivesVideoCapturesTracks)
+{
+    // B-frames in AVI shift every time stamp; VP9 and FFV1 decode through other paths.
+    const VideoFormat formats[] = {VideoFormat::H264Mp4, VideoFormat::H264Avi, VideoFormat::MjpgAvi,
+                                   VideoFormat::Ffv1Mkv, VideoFormat::Vp9Webm};
+    for (const VideoFormat format : formats)
+    {
+        const auto& info = testlib::FormatInfo(format);
+        if (!testlib::CanWrite(format))
+            continue;
+        testlib::TempDir dir;
+        const auto path = dir.File(std::string("readers") + info.extension);
+        const testlib::SyntheticVideo video(Spec(320, 240, 25, 120));
+        video.Write(path, format);
+        CVideoEngine engine;
+        const wxString file = W(path);
+        ASSERT_EQ(kOpenDone, engine.OpenVideoFile(&file)) << info.name;
+        SetGreyDetection(engine, video.Spec());
+        tRunResult runs[2];
+        for (const bool fast : {false, true})
+        {
+            engine.m_bFastFrameReader = fast;
+            TestFlow flow(true, 0, -1, 0);
+            runs[fast ? 1 : 0] = RunSync(engine, flow);
+            EXPECT_EQ(engine.m_bFastReaderUsed, fast) << info.name;
+        }
+        ExpectSameRuns(runs[0], runs[1], info.name);
+        EXPECT_EQ(runs[1].track.size(), 120u) << info.name;
+    }
+}
+
 TEST(AnalysisTest, RepeatedTimeStampsSkipOnlyWithFrameTimes)
 {
     testlib::TempDir dir;

@@ -74,30 +74,68 @@ TEST(FrameReadAhead, HandsOutTheFramesInOrderAndKnowsHowFarItRead)
         {"stopped after 3 of many", 2, 1000, 3, 0},
         {"stopped after 3, slow decoder catches up", 0, 1000, 3, 20},
     };
-    for (const Case& c : cases)
+    // Each case through VideoCapture alone, then with FFmpeg's reader taking over.
+    for (const bool fast : {false, true})
+        for (const Case& c : cases)
+        {
+            const std::string name = std::string(c.name) + (fast ? ", FFmpeg's reader" : "");
+            cv::VideoCapture reader(Clip().path.string(), cv::CAP_FFMPEG);
+            reader.set(cv::CAP_PROP_POS_FRAMES, c.start);
+            CFrameReadAhead ahead;
+            if (fast)
+                ahead.Start(reader, c.maxFrames, Clip().path.string(), c.start);
+            else
+                ahead.Start(reader, c.maxFrames);
+            cv::Mat frame;
+            int taken = 0;
+            while (taken < c.take && ahead.Next(frame))
+            {
+                ASSERT_LT(c.start + taken, kFrames) << name;
+                EXPECT_TRUE(Same(frame, Clip().frames[static_cast<size_t>(c.start + taken)]))
+                    << name << ": frame " << c.start + taken;
+                ++taken;
+                std::this_thread::sleep_for(std::chrono::milliseconds(c.workMs));
+            }
+            const int expected = std::min({c.take, std::max(c.maxFrames, 0), kFrames - c.start});
+            EXPECT_EQ(taken, expected) << name;
+            const int ahead_ = ahead.Stop();
+            if (!fast)
+                EXPECT_GE(ahead_, 0) << name;
+            EXPECT_LE(ahead_, CFrameReadAhead::kAhead + 1) << name;
+            if (fast && c.take > 100 && c.maxFrames > 100)
+                EXPECT_TRUE(ahead.UsedFastReader()) << name;
+            // The reader stands after the frames it read, handed out or not: before the last frame
+            // handed out once FFmpeg's reader took over.
+            EXPECT_EQ(static_cast<int>(reader.get(cv::CAP_PROP_POS_FRAMES)), c.start + taken + ahead_)
+                << name;
+            EXPECT_FALSE(ahead.Next(frame)) << name << ": nothing after Stop";
+        }
+}
+
+TEST(FrameReadAhead, StaysWithVideoCaptureWhenTheOtherReaderDisagrees)
+{
+    // Another file of the same size at the path: its frames never match, so every frame is the
+    // capture's own.
+    const auto other = Clip().dir.File("other.mkv");
+    testlib::SyntheticVideo(testlib::SmallSpec(25, kFrames)).Write(other, testlib::VideoFormat::Ffv1Mkv);
+    for (const int start : {0, 5})
     {
         cv::VideoCapture reader(Clip().path.string(), cv::CAP_FFMPEG);
-        reader.set(cv::CAP_PROP_POS_FRAMES, c.start);
+        reader.set(cv::CAP_PROP_POS_FRAMES, start);
         CFrameReadAhead ahead;
-        ahead.Start(reader, c.maxFrames);
+        ahead.Start(reader, kFrames, other.string(), start);
         cv::Mat frame;
         int taken = 0;
-        while (taken < c.take && ahead.Next(frame))
+        while (ahead.Next(frame))
         {
-            ASSERT_LT(c.start + taken, kFrames) << c.name;
-            EXPECT_TRUE(Same(frame, Clip().frames[static_cast<size_t>(c.start + taken)]))
-                << c.name << ": frame " << c.start + taken;
+            ASSERT_LT(start + taken, kFrames);
+            EXPECT_TRUE(Same(frame, Clip().frames[static_cast<size_t>(start + taken)]))
+                << "frame " << start + taken;
             ++taken;
-            std::this_thread::sleep_for(std::chrono::milliseconds(c.workMs));
         }
-        const int expected = std::min({c.take, std::max(c.maxFrames, 0), kFrames - c.start});
-        EXPECT_EQ(taken, expected) << c.name;
-        const int ahead_ = ahead.Stop();
-        EXPECT_GE(ahead_, 0) << c.name;
-        EXPECT_LE(ahead_, CFrameReadAhead::kAhead + 1) << c.name;
-        // The reader stands after the frames read, handed out or not.
-        EXPECT_EQ(static_cast<int>(reader.get(cv::CAP_PROP_POS_FRAMES)), c.start + taken + ahead_) << c.name;
-        EXPECT_FALSE(ahead.Next(frame)) << c.name << ": nothing after Stop";
+        EXPECT_EQ(taken, kFrames - start);
+        EXPECT_EQ(ahead.Stop(), 0);
+        EXPECT_FALSE(ahead.UsedFastReader());
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <pthread.h>
 
+#include <cstring>
+
 namespace
 {
 
@@ -11,6 +13,21 @@ constexpr int kWakeConsumerAt = CFrameReadAhead::kAhead - 1;
 // A decoder that found the queue full sleeps until no more than this many frames wait.
 constexpr int kWakeProducerAt = 1;
 
+// FFmpeg's reader takes over once this many frames changed from the one before while both readers
+// gave the same bytes: frames that change pin the two readers to the same position. A file whose
+// first frames never change that often stays with VideoCapture.
+constexpr int kChangesToTrust = 2;
+constexpr int kMostChecked = 30;
+// Threads of the colour conversion; the decoder has its own.
+constexpr int kConversionThreads = 4;
+
+bool SameBytes(const cv::Mat& a, const cv::Mat& b)
+{
+    if (a.size() != b.size() || a.type() != b.type() || !a.isContinuous() || !b.isContinuous())
+        return false;
+    return std::memcmp(a.data, b.data, a.total() * a.elemSize()) == 0;
+}
+
 // Only a buffer nobody else sees may be written into again.
 bool IsOwnBuffer(const cv::Mat& m)
 {
@@ -19,10 +36,15 @@ bool IsOwnBuffer(const cv::Mat& m)
 
 } // namespace
 
-void CFrameReadAhead::Start(cv::VideoCapture& reader, int maxFrames)
+void CFrameReadAhead::Start(cv::VideoCapture& reader, int maxFrames, const std::string& path, int next)
 {
     Stop();
     m_pReader = &reader;
+    m_strPath = path;
+    m_nNext = next;
+    m_source = Source::Capture;
+    m_nCaptureRead = m_nChecked = m_nChanges = 0;
+    m_bFastUsed = false;
     m_nHead = m_nCount = m_nRead = m_nTaken = 0;
     m_nMaxFrames = maxFrames;
     m_bEnd = maxFrames <= 0;
@@ -36,6 +58,10 @@ void CFrameReadAhead::Start(cv::VideoCapture& reader, int maxFrames)
 void CFrameReadAhead::Run()
 {
     pthread_setname_np(pthread_self(), "read-ahead");
+    if (!m_strPath.empty() && m_fast.Open(m_strPath, kConversionThreads) && m_fast.SeekToIndex(m_nNext))
+        m_source = Source::Checking;
+    else
+        m_fast.Close();
     cv::Mat buffer;
     for (;;)
     {
@@ -55,7 +81,7 @@ void CFrameReadAhead::Run()
         bool ok = false;
         try
         {
-            ok = m_pReader->read(buffer) && !buffer.empty();
+            ok = ReadFrame(buffer);
         }
         catch (const cv::Exception& e)
         {
@@ -75,6 +101,48 @@ void CFrameReadAhead::Run()
         if (m_bEnd)
             return;
     }
+}
+
+bool CFrameReadAhead::ReadFrame(cv::Mat& buffer)
+{
+    if (m_source == Source::Fast)
+    {
+        if (m_fast.Read(buffer))
+            return true;
+        if (!m_fast.GetLastError().empty())
+            m_strError = wxString::FromUTF8(m_fast.GetLastError());
+        return false;
+    }
+    if (!m_pReader->read(buffer) || buffer.empty())
+        return false;
+    ++m_nCaptureRead;
+    if (m_source == Source::Checking && !CheckFastFrame(buffer))
+    {
+        m_fast.Close();
+        m_source = Source::Capture;
+    }
+    return true;
+}
+
+bool CFrameReadAhead::CheckFastFrame(const cv::Mat& frame)
+{
+    if (!m_fast.Read(m_check) || !SameBytes(frame, m_check))
+        return false;
+    if (m_nChecked > 0 && !SameBytes(frame, m_previous))
+        ++m_nChanges;
+    ++m_nChecked;
+    if (m_nChanges >= kChangesToTrust)
+    {
+        m_source = Source::Fast;
+        m_bFastUsed = true;
+        m_check.release();
+        m_previous.release();
+        return true;
+    }
+    if (m_nChecked >= kMostChecked)
+        return false;
+    cv::swap(m_check, m_previous);
+    return true;
 }
 
 bool CFrameReadAhead::Next(cv::Mat& frame)
@@ -112,8 +180,11 @@ int CFrameReadAhead::Stop()
     if (m_thread.joinable())
         m_thread.join();
     m_pReader = nullptr;
+    m_fast.Close();
+    m_check.release();
+    m_previous.release();
     for (cv::Mat& m : m_queue)
         m.release();
     m_nCount = 0;
-    return m_nRead - m_nTaken;
+    return m_nCaptureRead - m_nTaken;
 }

@@ -6,8 +6,14 @@
 // side sleeps only when it has nothing to do for a while, and is woken only when it sleeps: a frame
 // changes hands without a system call.
 //
+// Given the file's path, the decoding thread reads through FFmpeg's libraries instead, which is
+// cheaper than VideoCapture, once the first frames of both readers proved the same bytes; otherwise
+// it stays with VideoCapture.
+//
 // The reader belongs to the decoding thread from Start to Stop: nobody else may touch it then.
 // Next and Stop are called by one consumer thread.
+
+#include "platform/FfmpegReader.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/videoio.hpp>
@@ -29,19 +35,24 @@ public:
     CFrameReadAhead(const CFrameReadAhead&) = delete;
     CFrameReadAhead& operator=(const CFrameReadAhead&) = delete;
 
-    // Reads from where the reader stands, at most maxFrames frames.
-    void Start(cv::VideoCapture& reader, int maxFrames);
+    // Reads from where the reader stands, at most maxFrames frames. With a path, next is the index
+    // of the frame the reader gives next, counted from the file's first frame.
+    void Start(cv::VideoCapture& reader, int maxFrames, const std::string& path = {}, int next = 0);
     // The next frame, swapped into frame (its old buffer goes back to the decoder). False at the end
     // of the file, after maxFrames, on a decoding error, or once stopped; frame is then untouched.
     bool Next(cv::Mat& frame);
-    // Joins the decoder. Returns how many frames it read that Next never handed out, so the caller
-    // knows the reader stands that many frames further than the last frame it took.
+    // Joins the decoder. Returns how many frames the reader stands beyond the last frame Next handed
+    // out: more when it ran ahead, fewer (below zero) when FFmpeg's reader took over from it.
     int Stop();
+    // Whether FFmpeg's reader gave the frames since the first few; read after Stop.
+    bool UsedFastReader() const { return m_bFastUsed; }
     // Text of an image error that ended the decoding; read after Stop.
     const wxString& GetLastError() const { return m_strError; }
 
 private:
     void Run();
+    bool ReadFrame(cv::Mat& buffer);
+    bool CheckFastFrame(const cv::Mat& frame);
 
     cv::VideoCapture* m_pReader = nullptr;
     std::thread m_thread;
@@ -64,4 +75,22 @@ private:
     bool m_bEnd = false;
     bool m_bStop = false;
     wxString m_strError;
+    // The decoding thread's own: FFmpeg's reader while it is checked against VideoCapture, then
+    // alone once proved.
+    enum class Source
+    {
+        Capture,
+        Checking,
+        Fast
+    };
+    Source m_source = Source::Capture;
+    platform::CFfmpegReader m_fast;
+    std::string m_strPath;
+    int m_nNext = 0;
+    int m_nCaptureRead = 0;
+    int m_nChecked = 0;
+    int m_nChanges = 0;
+    cv::Mat m_check;
+    cv::Mat m_previous;
+    bool m_bFastUsed = false;
 };

@@ -268,6 +268,7 @@ void CVideoEngine::AnalyseFrame(tAnalysisRun& run, const wxString& text)
 void CVideoEngine::EndReadAhead(CFrameReadAhead& reader, tAnalysisRun& run)
 {
     const int ahead = reader.Stop();
+    m_bFastReaderUsed = reader.UsedFastReader();
     if (!reader.GetLastError().empty())
         m_strLastError = reader.GetLastError();
     if (run.m_bFrameTaken)
@@ -277,11 +278,11 @@ void CVideoEngine::EndReadAhead(CFrameReadAhead& reader, tAnalysisRun& run)
         m_snapshot.m_source.copyTo(m_frame);
         run.m_bFrameTaken = false;
     }
-    if (ahead <= 0 || !m_capFile.isOpened() || m_nCurFrame < 0)
+    if (ahead == 0 || !m_capFile.isOpened() || m_nCurFrame < 0)
         return;
-    // The decoder ran ahead: seek the current frame again from afar so that the reader stands
-    // right after it, as the short seeks expect. Nothing is detected meanwhile: either a thread
-    // runs (m_bRunning) or the change pass is held off.
+    // The decoder ran ahead, or FFmpeg's reader left it behind: seek the current frame again from
+    // afar so that the reader stands right after it, as the short seeks expect. Nothing is detected
+    // meanwhile: either a thread runs (m_bRunning) or the change pass is held off.
     const bool process = m_bProcessOnChange;
     if (!m_bRunning)
         m_bProcessOnChange = false;
@@ -291,10 +292,22 @@ void CVideoEngine::EndReadAhead(CFrameReadAhead& reader, tAnalysisRun& run)
     m_bProcessOnChange = process;
 }
 
+void CVideoEngine::StartReadAhead(CFrameReadAhead& reader)
+{
+    const int count = m_nLastFrame - m_nFirstFrame - m_nCurFrame;
+    if (!m_bFastFrameReader || m_strFile.empty())
+    {
+        reader.Start(m_capFile, count);
+        return;
+    }
+    const int next = static_cast<int>(m_capFile.get(cv::CAP_PROP_POS_FRAMES));
+    reader.Start(m_capFile, count, std::string(m_strFile.utf8_str()), next);
+}
+
 void CVideoEngine::RunAnalysisLoop(tAnalysisRun& run)
 {
     CFrameReadAhead reader;
-    reader.Start(m_capFile, m_nLastFrame - m_nFirstFrame - m_nCurFrame);
+    StartReadAhead(reader);
     wxString text;
     double fps = -1.0;
     while (!m_bStopMain)

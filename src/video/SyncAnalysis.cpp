@@ -40,7 +40,7 @@ void CVideoEngine::AnalyseVideoSync(const tAnalysisTest& test, IFlowRunner& flow
     BeginAnalysisRun(run);
 
     CFrameReadAhead reader;
-    reader.Start(m_capFile, m_nLastFrame - m_nFirstFrame - m_nCurFrame);
+    StartReadAhead(reader);
     const wxString noText;
     try
     {

@@ -268,6 +268,11 @@ public:
     CFrameQueue m_queue;
     CFrameSnapshot m_snapshot;
     bool m_bProcessOnChange = true;
+    // Analyses read through FFmpeg's libraries when their first frames match VideoCapture's; off,
+    // VideoCapture alone (the two give the same tracks).
+    bool m_bFastFrameReader = true;
+    // Whether the last analysis read most of its frames through FFmpeg's libraries.
+    bool m_bFastReaderUsed = false;
     int m_nOpenError = 0;
     std::atomic<bool> m_bFrameShown{true};
     int m_nAnalysisMs = 0;
@@ -333,6 +338,7 @@ private:
     void BeginAnalysisRun(tAnalysisRun& run);
     // Stops the read-ahead and puts the reader back after m_nCurFrame when it had read further;
     // m_frame is the last frame read again.
+    void StartReadAhead(CFrameReadAhead& reader);
     void EndReadAhead(CFrameReadAhead& reader, tAnalysisRun& run);
     void RunAnalysisLoop(tAnalysisRun& run);
     void RunPlaybackLoop(tAnalysisRun& run);
