@@ -31,7 +31,6 @@ constexpr const char* kBatch = "the batch analysis";
 constexpr const char* kFields = "the user-defined fields dialog";
 constexpr const char* kSchedule = "the schedule dialog";
 constexpr const char* kGridExport = "the grid's export";
-constexpr const char* kCreateTests = "the creation of tests in bulk";
 
 bool All(const std::array<bool, 4>& f)
 {
@@ -116,8 +115,8 @@ std::vector<tCommandRule> MakeRules()
         {CMD(ID_BT_RIBB_EXP_ADD_ANIMAL), nullptr, canAddAnimal, nullptr},
         {CMD(ID_BT_RIBB_IMPORT_ANIMALS), nullptr, canAddAnimal, nullptr},
         {CMD(ID_BT_RIBB_EXP_ADD_TEST), nullptr, canAddTest, nullptr},
-        {CMD(ID_BT_RIBB_EXP_ADD_MULTIPLE), kCreateTests, canAddTest, nullptr},
-        {CMD(ID_BT_RIBB_TESTS_ADD_MULTIPLE), kCreateTests, canAddTest, nullptr},
+        {CMD(ID_BT_RIBB_EXP_ADD_MULTIPLE), nullptr, canAddTest, nullptr},
+        {CMD(ID_BT_RIBB_TESTS_ADD_MULTIPLE), nullptr, canAddTest, nullptr},
 
         // Workspace panel.
         {CMD(ID_CHK_RIBB_SHOW_WORKSPACE), nullptr, nullptr, workspaceShown},

@@ -10,6 +10,7 @@
 #include "experiment/ExperimentDb.h"
 #include "experiment/RecordRows.h"
 #include "experiment/ui/DlgCheck.h"
+#include "experiment/ui/DlgCreateTests.h"
 #include "experiment/ui/DlgTest.h"
 #include "experiment/ui/ViewExperiment.h"
 #include "experiment/ui/ViewLstTests.h"
@@ -144,6 +145,16 @@ void CMorvenaApp::InstallTestPages(CMainFrame& frame)
             dialog.ShowModal();
         },
         ID_BT_RIBB_FILE_CHECK);
+    const auto createTests = [this]
+    {
+        if (!IsExperimentAvailable() || IsBusy() || m_Experiment.m_Animals.empty() ||
+            m_Experiment.m_Protocols.empty())
+            return;
+        CDlgCreateTests dialog(GetMainFrame(), m_Experiment);
+        dialog.ShowModal();
+    };
+    frame.Bind(
+        wxEVT_MENU, [createTests](wxCommandEvent&) { createTests(); }, ID_BT_RIBB_TESTS_ADD_MULTIPLE);
     if (CViewLstTests* list = TestsPage(frame))
     {
         list->m_Hooks.m_ShowTest = [this](int id) { ShowTest(id); };
@@ -182,6 +193,7 @@ void CMorvenaApp::InstallTestPages(CMainFrame& frame)
         hooks.m_ShowTestsList = [this] { ShowPageCategory(CChildView::PAGE_TESTS); };
         hooks.m_NewTest = [this] { return RunNewTestDialog(-1, nullptr); };
         hooks.m_NewProtocol = [this] { NewProtocol(); };
+        hooks.m_CreateMultipleTests = createTests;
         page->SetHooks(hooks);
         m_Experiment.m_Shell.m_SaveViewState[tExperimentShell::VIEW_EXPERIMENT_NOTES] = [page]
         { page->SaveNotes(); };
