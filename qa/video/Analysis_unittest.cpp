@@ -3,6 +3,7 @@
 #include "core/AppMessages.h"
 #include "detect/ParamsDetection.h"
 #include "platform/AppMessage.h"
+#include "testlib/RealVideo.h"
 #include "testlib/SyntheticVideo.h"
 #include "testlib/TempDir.h"
 #include "zones/DrawRect.h"
@@ -14,6 +15,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -681,6 +683,62 @@ TEST(AnalysisTest, FindsTheMouseOfTheOpenField)
     EXPECT_GE(static_cast<double>(r.track.size()), 0.99 * frames) << r.track.size() << " of " << frames;
     for (const tMyPoint& p : r.track)
         EXPECT_LE(std::hypot(p.ImgX - 308, p.ImgY - 235), 215) << p.NumFrame;
+}
+
+// Mode 0 with the reference the automatic set-up makes from the video itself, over the whole file.
+TEST(AnalysisTest, AutomaticSetUpFindsTheFloorAndTheMouseOfTheOpenField)
+{
+    const std::filesystem::path path = OpenFieldVideo();
+    if (path.empty())
+        GTEST_SKIP() << "open-field-mouse.mp4 is not here";
+    CVideoEngine engine;
+    engine.m_bProcessOnChange = false;
+    const wxString file = W(path);
+    ASSERT_EQ(kOpenDone, engine.OpenVideoFile(&file));
+    CLstZones layer;
+    CircleArena(layer, 640, 480, {308, 235}, 215);
+    // 400 pixels for 420 mm.
+    auto ruler = std::make_unique<CDrawRect>(CRect{108, 235, 508, 235});
+    ruler->SetTypeRect(kZoneRuler);
+    ruler->SetId(2);
+    ruler->SetRuler(true);
+    layer.AddZone(std::move(ruler));
+    layer.SetRuler(420, 1);
+    CParamsDetection params;
+    params.m_nMode = 0;
+    params.m_nSizeFilter = 2;
+    params.m_nSizeMin = 2;
+    params.m_nSizeMax = 40;
+    CDetectionSettings settings;
+    settings.SetArena(&layer, nullptr);
+    settings.SetFromParams(&params, tAnimalArea());
+    ASSERT_NEAR(1.05, settings.m_dScale, 1e-12);
+
+    const auto start = std::chrono::steady_clock::now();
+    cv::Mat reference;
+    ASSERT_TRUE(engine.AutoDetectSetup(reference, &settings, &layer));
+    const auto setUp = std::chrono::steady_clock::now() - start;
+    std::printf("automatic set-up: %.2f s\n", std::chrono::duration<double>(setUp).count());
+    const CRect& a = settings.m_rcArena;
+    const cv::Rect arena(a.left, a.top, a.Width(), a.Height());
+    ASSERT_EQ(arena.size(), reference.size());
+    const cv::Mat empty = testlib::MedianGreyBackground(path.string(), 50);
+    cv::Mat difference;
+    cv::absdiff(reference, empty(arena), difference);
+    EXPECT_LT(cv::mean(difference, settings.m_mskArena)[0], 3.0);
+
+    {
+        CRecursiveLockGuard guard(engine.m_lock, INFINITE);
+        engine.m_detect = settings;
+        engine.m_detect.m_nMode = 0;
+        engine.m_detect.m_bAutoReference = true;
+        engine.m_detect.m_imgRef = reference;
+    }
+    CDefaultFlowRunner flow;
+    const tRunResult r = RunSync(engine, flow, false);
+    const int frames = r.curFrame + 1;
+    EXPECT_GE(frames, 9990);
+    EXPECT_GE(static_cast<double>(r.track.size()), 0.99 * frames) << r.track.size() << " of " << frames;
 }
 
 } // namespace

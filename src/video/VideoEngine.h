@@ -195,6 +195,21 @@ public:
     // included; out untouched when no file is open. The engine stays on the last frame sought.
     bool ComputeReferenceImage(cv::Mat& out, const wxString& recipe, bool grey,
                                const CDetectionSettings* arena);
+    // The reference image of mode 0's automatic set-up: the floor of the arena rectangle found from
+    // frames where the animal moves, patched where it stood; the second method when the first finds
+    // nothing. out covers m_rcArena (0 off the frame), or the whole frame without an arena. The
+    // frame shown and m_bProcessOnChange are as before on every path. False, out empty, when neither
+    // method finds a floor, with a video of one frame, without a file or zones.
+    bool AutoDetectSetup(cv::Mat& out, const CDetectionSettings* settings, const CLstZones* zones);
+    bool AutoDetectSetupFallback(cv::Mat& out, const CDetectionSettings* settings, const CLstZones* zones);
+    // The base frames the first method samples, in order, for a video of frameCount frames.
+    static std::vector<int> AutoSetupBaseFrames(int frameCount);
+    // The mean of the rectangle cut to the 8-bit grey image; 0 when nothing of it is inside.
+    static float MeanGreyInRect(const cv::Mat& image, const cv::Rect& rect);
+    // Over the pixels where mask is 255 when it has the image's size, else over every pixel. With
+    // no pixel counted: mean 0, min 255, max 0.
+    static void GreyStatsUnderMask(const cv::Mat& image, const cv::Mat& mask, float* mean, float* min,
+                                   float* max);
     // frame: BGR; processed: made frame-sized. sample comes in with its frame number and time.
     void DetectInFrame(const cv::Mat& frame, cv::Mat& processed, tMyPoint& sample, CBlobArray& blobs,
                        bool detectHead);
