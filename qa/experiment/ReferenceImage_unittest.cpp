@@ -1,6 +1,7 @@
 #include "experiment/ReferenceImage.h"
 
 #include "ModelFixture.h"
+#include "detect/DetectionSettings.h"
 #include "experiment/RecordRows.h"
 #include "testlib/SyntheticVideo.h"
 
@@ -9,7 +10,8 @@
 namespace
 {
 
-// Test 4 on a lossless synthetic video, test 5 on a video whose file is gone; one library image.
+// Test 4 on a lossless synthetic video, test 5 on a video whose file is gone, test 6 on a longer
+// video in a protocol with an arena and a ruler (0.5 mm a pixel); one library image.
 class PrepareReferenceTest : public ModelFixture
 {
 protected:
@@ -18,16 +20,24 @@ protected:
         m_video = testlib::SyntheticVideo(testlib::SmallSpec(25, 30));
         const wxString path = Folder() + "floor.avi";
         m_video->Write(std::string(path.utf8_str()), testlib::VideoFormat::Ffv1Avi);
+        m_long = testlib::SyntheticVideo(testlib::SmallSpec(25, 150));
+        const wxString longPath = Folder() + "long.avi";
+        m_long->Write(std::string(longPath.utf8_str()), testlib::VideoFormat::Ffv1Avi);
         const wxString videos = wxString::Format(
             "insert into Videos(Id, Name, File, DateAcq, NbFrames, Duration, Width, Height) values "
-            "(5, 'floor', '%s', 1000, 30, 1200, 320, 240), (6, 'gone', '%s', 1000, 30, 1200, 320, 240)",
-            path, Folder() + "gone.avi");
+            "(5, 'floor', '%s', 1000, 30, 1200, 320, 240), (6, 'gone', '%s', 1000, 30, 1200, 320, 240), "
+            "(7, 'long', '%s', 1000, 150, 6000, 320, 240)",
+            path, Folder() + "gone.avi", longPath);
         RunSql(m_file.Path(),
                {
                    "insert into Protocols(Id, Name, Width, Height) values (1, 'file', 320, 240)",
+                   "insert into Protocols(Id, Name, Width, Height, RulerLength, RulerUnit) values "
+                   "(2, 'arena', 320, 240, 100, 1)",
+                   "insert into Zones(Id, IdProtocol, Name, bArena, TypeRect, Points) values "
+                   "(1, 2, 'arena', 1, 2, '80;60;240;220'), (2, 2, 'ruler', 0, 4, '60;230;260;230')",
                    "insert into Tests(Id, Title, IdProtocol, Source) values (4, 'four', 1, 5), "
-                   "(5, 'five', 1, 6)",
-                   "insert into TestsPoints(Id) values (4), (5)",
+                   "(5, 'five', 1, 6), (6, 'six', 2, 7)",
+                   "insert into TestsPoints(Id) values (4), (5), (6)",
                    videos.utf8_str(),
                });
         Open();
@@ -53,6 +63,7 @@ protected:
     }
 
     std::optional<testlib::SyntheticVideo> m_video;
+    std::optional<testlib::SyntheticVideo> m_long;
     cv::Mat m_library;
     int m_nLibraryId = -1;
 };
@@ -79,7 +90,8 @@ TEST_F(PrepareReferenceTest, EachModeTakesItsImageFromItsSource)
         {"recipe, grey", 4, 0, "10;20,35,60,95,120;", false, true, 1},
         {"recipe, colour", 5, 0, "10;20,35,60,95,120;", false, true, 3},
         {"broken recipe", 4, 0, "10;20,35,60,95", false, false, 0},
-        {"automatic set-up", 0, 0, "10;", true, false, 0},
+        // No ruler: the set-up cannot judge the animal's size.
+        {"automatic set-up without a ruler", 0, 0, "10;", true, false, 0},
     };
     for (const Case& c : cases)
     {
@@ -126,6 +138,30 @@ TEST_F(PrepareReferenceTest, MissingVideoOrTest)
     CParamsDetection untouched = Params(2, 0, "");
     EXPECT_FALSE(PrepareReferenceImage(untouched, nullptr, m_experiment));
     EXPECT_FALSE(untouched.m_imgRef.empty());
+}
+
+TEST_F(PrepareReferenceTest, AutomaticSetUpMakesTheArenaFloorFromTheTestsVideo)
+{
+    m_experiment.SetCurrentTest(6);
+    ASSERT_EQ(6, m_experiment.m_CurrentTest.m_Id);
+    CParamsDetection params = Params(0, 0, "", true);
+    params.m_nSizeFilter = 2;
+    params.m_nSizeMin = 1;
+    params.m_nSizeMax = 5;
+    ASSERT_TRUE(PrepareReferenceImage(params, &m_experiment.m_CurrentTest, m_experiment));
+    ASSERT_EQ(CV_8UC1, params.m_imgRef.type());
+    CDetectionSettings arena;
+    arena.SetArena(&m_experiment.m_CurrentTest.m_Protocol.m_Zones,
+                   &m_experiment.m_CurrentTest.m_EffectiveAdjust);
+    const CRect& a = arena.m_rcArena;
+    ASSERT_EQ(cv::Size(a.Width(), a.Height()), params.m_imgRef.size());
+    testlib::SyntheticVideoSpec empty = m_long->Spec();
+    empty.path = [](int) { return testlib::PathPoint{{0, 0}, false}; };
+    cv::Mat floor;
+    cv::cvtColor(testlib::SyntheticVideo(empty).Frame(0), floor, cv::COLOR_RGB2GRAY);
+    cv::Mat difference;
+    cv::absdiff(floor(cv::Rect(a.left, a.top, a.Width(), a.Height())), params.m_imgRef, difference);
+    EXPECT_LT(cv::mean(difference, arena.m_mskArena)[0], 3.0);
 }
 
 } // namespace

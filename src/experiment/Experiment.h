@@ -221,6 +221,7 @@ public:
     CAnimal* FindAnimal(int idAnimal) const override;
     CProtocol* FindProtocol(int idProtocol) const override;
     const CLstZones* FindProtocolZones(int idProtocol) const override;
+    tAnimalSize GetDefaultAnimalSize() const override { return m_DefaultAnimalSize; }
     bool ProtocolHasBehaviors(int idProtocol) const override;
     bool IsProtocolCameraConnected(int idProtocol) const override;
     const CFieldArray& GetFields() const override { return m_Fields; }

@@ -5,6 +5,7 @@
 // analysis. The experiment keeps one per test; the full record of the current test derives from
 // it. User-interface thread; workers get copies.
 
+#include "animals/AnimalSize.h"
 #include "animals/Field.h"
 #include "core/Helpers.h"
 #include "detect/InfosAnalyse.h"
@@ -33,6 +34,8 @@ public:
     // The zone layer of a protocol; null without that protocol.
     virtual const CLstZones* FindProtocolZones(int idProtocol) const = 0;
     virtual bool ProtocolHasBehaviors(int idProtocol) const = 0;
+    // The size class of animals that follow the experiment's, and of tests without an animal.
+    virtual tAnimalSize GetDefaultAnimalSize() const { return {}; }
     virtual bool IsProtocolCameraConnected(int idProtocol) const = 0;
     virtual const CFieldArray& GetFields() const = 0;
     // The value an animal holds for a field; null when it holds none.

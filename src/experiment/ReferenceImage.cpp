@@ -15,12 +15,14 @@
 namespace
 {
 
-bool BuildFromRecipe(CParamsDetection& params, const CTestRecord& test, const CInfosTestContext& experiment)
+// The test's video in an engine of this call's own, with its stored frame times; seeks alone, no
+// detection pass on the frames visited.
+bool OpenTestVideo(CVideoEngine& engine, CFrameTimeTable& times, const CTestRecord& test,
+                   const CInfosTestContext& experiment)
 {
     const wxString path = test.GetVideoFilePath(experiment, false, false);
     if (path.empty() || !wxFileExists(path))
         return false;
-    CFrameTimeTable times;
     tVideoOpenInfo info;
     if (const CVideoFile* video = test.GetVideo(experiment))
     {
@@ -30,10 +32,36 @@ bool BuildFromRecipe(CParamsDetection& params, const CTestRecord& test, const CI
             LoadVideoFrameTimes(db, video->m_Id, times);
         info.m_pTimes = &times;
     }
-    CVideoEngine engine;
-    // Seeks alone: no detection pass on the frames the recipe visits.
     engine.m_bProcessOnChange = false;
-    if (engine.OpenVideoFile(&path, &info) != kOpenDone)
+    return engine.OpenVideoFile(&path, &info) == kOpenDone;
+}
+
+// The settings the test is detected with, on its own protocol copy's arena.
+CDetectionSettings TestSettings(const CParamsDetection& params, const CTestRecord& test,
+                                const CInfosTestContext& experiment)
+{
+    CDetectionSettings settings;
+    settings.SetFromParams(
+        &params, ResolveTestDetection(&test, experiment, experiment.GetDefaultAnimalSize()).m_animal);
+    settings.SetArena(&test.m_Protocol.m_Zones, &test.m_EffectiveAdjust);
+    return settings;
+}
+
+bool BuildAutomatic(CParamsDetection& params, const CTestRecord& test, const CInfosTestContext& experiment)
+{
+    CVideoEngine engine;
+    CFrameTimeTable times;
+    if (!OpenTestVideo(engine, times, test, experiment))
+        return false;
+    const CDetectionSettings settings = TestSettings(params, test, experiment);
+    return engine.AutoDetectSetup(params.m_imgRef, &settings, &test.m_Protocol.m_Zones);
+}
+
+bool BuildFromRecipe(CParamsDetection& params, const CTestRecord& test, const CInfosTestContext& experiment)
+{
+    CVideoEngine engine;
+    CFrameTimeTable times;
+    if (!OpenTestVideo(engine, times, test, experiment))
         return false;
     CDetectionSettings arena;
     arena.SetArena(&test.m_Protocol.m_Zones, &test.m_EffectiveAdjust);
@@ -65,7 +93,12 @@ bool PrepareReferenceImage(CParamsDetection& params, const CTestRecord* test,
         return true;
     case 0:
         if (params.m_bAutoReference)
-            return false;
+        {
+            const bool made = BuildAutomatic(params, *test, experiment);
+            if (!made)
+                params.m_imgRef.release();
+            return made;
+        }
         break;
     case 4:
     case 5:

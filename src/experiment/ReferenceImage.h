@@ -8,8 +8,9 @@ class CInfosTestContext;
 class CParamsDetection;
 class CTestRecord;
 
-// True when params hold what their mode needs (modes 1 to 3 need nothing). False, with the images
-// empty, when the row is missing, the video is missing or unreadable, or the recipe fails; a null
-// test changes nothing. The automatic set-up of mode 0 is not available: false.
+// True when params hold what their mode needs (modes 1 to 3 need nothing; mode 0's automatic set-up
+// makes its image from the test's video). False, with the images empty, when the row is missing,
+// the video is missing or unreadable, the recipe fails or the set-up finds no floor; a null test
+// changes nothing.
 bool PrepareReferenceImage(CParamsDetection& params, const CTestRecord* test,
                            const CInfosTestContext& experiment);

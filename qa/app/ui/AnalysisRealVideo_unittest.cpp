@@ -8,6 +8,7 @@
 #include "experiment/Experiment.h"
 #include "experiment/RecordRows.h"
 #include "experiment/VideoRows.h"
+#include "testlib/RealVideo.h"
 #include "testlib/TempDir.h"
 #include "testlib/TempExperiment.h"
 #include "testlib/UiRecorder.h"
@@ -28,39 +29,19 @@
 namespace
 {
 
-// The per-pixel median of 50 grey frames spread over the file: the empty arena, the mouse being
-// elsewhere in most of them.
-cv::Mat MedianBackground(const std::string& path)
-{
-    cv::VideoCapture capture(path);
-    const int count = static_cast<int>(capture.get(cv::CAP_PROP_FRAME_COUNT));
-    std::vector<cv::Mat> frames;
-    for (int i = 0; i < 50; ++i)
-    {
-        capture.set(cv::CAP_PROP_POS_FRAMES, static_cast<double>(i) * (count - 1) / 49);
-        cv::Mat frame;
-        if (!capture.read(frame))
-            continue;
-        cv::Mat grey;
-        cv::cvtColor(frame, grey, cv::COLOR_RGB2GRAY);
-        frames.push_back(grey);
-    }
-    if (frames.empty())
-        return {};
-    cv::Mat median(frames[0].size(), CV_8UC1);
-    std::vector<std::uint8_t> values(frames.size());
-    for (int y = 0; y < median.rows; ++y)
-        for (int x = 0; x < median.cols; ++x)
-        {
-            for (size_t i = 0; i < frames.size(); ++i)
-                values[i] = frames[i].at<std::uint8_t>(y, x);
-            std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-            median.at<std::uint8_t>(y, x) = values[values.size() / 2];
-        }
-    return median;
-}
+// Mode 4 against a library image, threshold 50, no size filter; or mode 0 with the reference its
+// automatic set-up makes, 2 to 40 cm², asking nothing.
+const char* const kLibraryDetection = "5|4|0|255|90|127|50|0|179|0|255|0|255|50|1||77|1|0|0|10|30|0";
+const char* const kAutomaticDetection = "5|0|0|255|90|127|50|0|179|0|255|0|255|50|0||77|1|0|2|2|40|1";
 
-TEST(AnalysisRealVideo, FirstMinuteIsTrackedStoredAndReadBackAlike)
+class AnalysisRealVideo : public testing::TestWithParam<const char*>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(Detections, AnalysisRealVideo,
+                         testing::Values(kLibraryDetection, kAutomaticDetection));
+
+TEST_P(AnalysisRealVideo, FirstMinuteIsTrackedStoredAndReadBackAlike)
 {
     const std::filesystem::path video = testlib::SharedDataFile("open-field-mouse.mp4");
     if (!std::filesystem::exists(video))
@@ -72,7 +53,7 @@ TEST(AnalysisRealVideo, FirstMinuteIsTrackedStoredAndReadBackAlike)
 
     CVideoFile measured;
     ASSERT_TRUE(measured.InitFromFile(path, false));
-    // Mode 4 against a library image, threshold 50, no size filter; a one-minute protocol.
+    // A one-minute protocol.
     const wxString protocol = wxString::Format(
         "insert into Protocols(Id, Name, Width, Height, Diagram, MaxDuration, MaxTypeDuration, RulerLength, "
         "RulerUnit) values (1, 'Open field', 640, 480, '%s', 1, 1, 420, 1)",
@@ -81,6 +62,9 @@ TEST(AnalysisRealVideo, FirstMinuteIsTrackedStoredAndReadBackAlike)
         "insert into Videos(Id, Name, File, DateAcq, NbFrames, Duration, Width, Height) values "
         "(1, 'mouse', '%s', %lld, %d, %d, 640, 480)",
         path, static_cast<long long>(measured.m_DateAcq), measured.m_NbFrames, measured.m_Duration);
+    const wxString testRow = wxString::Format(
+        "insert into Tests(Id, Title, IdProtocol, Source, ParamsDetection) values (1, 'Mouse 1', 1, 1, '%s')",
+        GetParam());
     wxString error;
     ASSERT_TRUE(testlib::ExecuteSql(
         file.Path(),
@@ -88,10 +72,7 @@ TEST(AnalysisRealVideo, FirstMinuteIsTrackedStoredAndReadBackAlike)
          "insert into Zones(Id, IdProtocol, Name, bArena, TypeRect, Points) values "
          // The ruler: 400 pixels for 420 mm, 1.05 mm a pixel.
          "(1, 1, 'arena', 1, 2, '93;20;523;450'), (2, 1, 'ruler', 0, 4, '108;235;508;235')",
-         videoRow.utf8_str(),
-         "insert into Tests(Id, Title, IdProtocol, Source, ParamsDetection) values "
-         "(1, 'Mouse 1', 1, 1, '5|4|0|255|90|127|50|0|179|0|255|0|255|50|1||77|1|0|0|10|30|0')",
-         "insert into TestsPoints(Id) values (1)"},
+         videoRow.utf8_str(), testRow.utf8_str(), "insert into TestsPoints(Id) values (1)"},
         &error))
         << error;
     {
@@ -102,7 +83,8 @@ TEST(AnalysisRealVideo, FirstMinuteIsTrackedStoredAndReadBackAlike)
             BuildFrameTimesBlob(measured, measured.m_FrameTimes.IsEmpty() ? nullptr : &measured.m_FrameTimes),
             {});
         int id = -1;
-        ASSERT_TRUE(SaveImgRef(db, id, MedianBackground(video.string()), "empty arena", true));
+        ASSERT_TRUE(
+            SaveImgRef(db, id, testlib::MedianGreyBackground(video.string(), 50), "empty arena", true));
         ASSERT_EQ(1, id);
     }
     // A copy of the experiment before its analysis, to open in the program by hand.
@@ -118,6 +100,7 @@ TEST(AnalysisRealVideo, FirstMinuteIsTrackedStoredAndReadBackAlike)
     experiment.OpenCurrentTestSource(true);
     ASSERT_TRUE(StartCurrentTestAnalysis(experiment, engine, {}))
         << (ui.Boxes().empty() ? "" : ui.Boxes()[0].text);
+    EXPECT_TRUE(ui.Boxes().empty());
     const auto start = std::chrono::steady_clock::now();
     while (!engine.m_bMainThreadDone && std::chrono::steady_clock::now() - start < std::chrono::minutes(5))
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

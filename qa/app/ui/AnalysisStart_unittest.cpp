@@ -198,6 +198,8 @@ TEST_F(AnalysisStartTest, AutomaticReferenceThatFailsAsksWhetherToOpenTheSetting
         MakeCurrent(4);
         m_experiment.m_CurrentTest.m_ParamsDetection.m_nMode = 0;
         m_experiment.m_CurrentTest.m_ParamsDetection.m_bAutoReference = true;
+        // Without a ruler no blob can be measured against these limits: no floor is found.
+        m_experiment.m_CurrentTest.m_ParamsDetection.m_nSizeFilter = 2;
         m_ui.QueueAnswer(answer);
         EXPECT_FALSE(Start());
         ASSERT_EQ(1u, m_ui.Boxes().size());
