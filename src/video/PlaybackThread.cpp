@@ -184,6 +184,11 @@ bool CVideoEngine::NumberAnalysisFrame(tAnalysisRun& run, bool haveFrame)
     // A new frame is in m_frame: the snapshot no longer holds the latest one.
     if (haveFrame)
         run.m_bFrameTaken = false;
+    return StepToNextFrame(haveFrame, run.m_nPreviousMs, run.m_nMs);
+}
+
+bool CVideoEngine::StepToNextFrame(bool haveFrame, std::uint32_t previousMs, std::uint32_t& ms)
+{
     // Frames are counted from the rewind: the reader's own times are not exact.
     const int last = m_nLastFrame - m_nFirstFrame;
     if (!haveFrame || m_frame.empty())
@@ -197,8 +202,8 @@ bool CVideoEngine::NumberAnalysisFrame(tAnalysisRun& run, bool haveFrame)
         m_nCurFrame = last;
         return false;
     }
-    run.m_nMs = static_cast<std::uint32_t>(FrameToMs(m_nCurFrame));
-    if (m_nTimeBase != kTimeBaseFrameTimes && run.m_nPreviousMs != 0 && run.m_nMs <= run.m_nPreviousMs)
+    ms = static_cast<std::uint32_t>(FrameToMs(m_nCurFrame));
+    if (m_nTimeBase != kTimeBaseFrameTimes && previousMs != 0 && ms <= previousMs)
         return false;
     if (!m_times.IsEmpty() && m_nCurFrame >= m_times.GetCount())
         return false;

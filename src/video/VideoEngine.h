@@ -20,6 +20,7 @@
 #include "video/RecursiveLock.h"
 #include "video/SourceSettings.h"
 #include "video/SyncAnalysis.h"
+#include "video/VideoExport.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/videoio.hpp>
@@ -150,6 +151,17 @@ public:
     bool ExportFrameTimesText(const wxString& path, wxChar separator);
     // Frame and time as numbers in columns 0 and 1 of a sheet; false when it cannot be saved.
     bool ExportFrameTimesXls(const wxString& path);
+
+    // Writes the range of the open file, each frame drawn on by composer and cut to the crop, to
+    // path through a temporary file beside it that takes the path's name only when every frame
+    // was written; no file is left otherwise. settings is normalised in place. fps 0 or less:
+    // from the frame-time table, else the reader's rate. progress may be null.
+    tExportResult ExportTrackedVideo(const wxString& path, int fourcc, tExportVideoSettings& settings,
+                                     double fps, IExportComposer& composer, IExportProgress* progress);
+    // Counts the frame just read into m_frame as the next one and gives its time: false when the
+    // run ends there (no frame, past the last, a time not after previousMs outside time base 2,
+    // past the table).
+    bool StepToNextFrame(bool haveFrame, std::uint32_t previousMs, std::uint32_t& ms);
 
     // Null text keeps the bar's previous one. The rate is the bar's to ignore.
     void SetPositionText(const wxString* text, double fps);

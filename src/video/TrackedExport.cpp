@@ -1,0 +1,199 @@
+#include "video/VideoEngine.h"
+
+#include "core/AppCore.h"
+#include "platform/OwnFile.h"
+
+#include "LangIds.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+
+int ExportFourccFor(int fourcc)
+{
+    static const int mpeg4[] = {kExportFourccMpeg4, cv::VideoWriter::fourcc('W', 'V', 'C', '1'),
+                                cv::VideoWriter::fourcc('F', 'M', 'P', '4'),
+                                cv::VideoWriter::fourcc('M', 'P', '4', 'V')};
+    for (const int code : mpeg4)
+        if (fourcc == code)
+            return kExportFourccMpeg4;
+    return kExportFourccH264;
+}
+
+void NormaliseExportRange(tExportVideoSettings& settings, int count)
+{
+    const auto last = static_cast<std::uint32_t>(count > 0 ? count - 1 : 0);
+    if (static_cast<std::uint32_t>(settings.nEndFrame) >= static_cast<std::uint32_t>(count))
+        settings.nEndFrame = static_cast<std::int32_t>(last);
+    if (static_cast<std::uint32_t>(settings.nStartFrame) >= static_cast<std::uint32_t>(settings.nEndFrame))
+    {
+        settings.nStartFrame = 0;
+        settings.nEndFrame = static_cast<std::int32_t>(last);
+    }
+}
+
+namespace
+{
+
+// One side of the crop made even: the far edge grows when the frame has room, else the near edge.
+void MakeEven(std::int32_t& low, std::int32_t& high, int size)
+{
+    if ((high - low) % 2 == 0)
+        return;
+    if (high < size)
+        ++high;
+    else if (low > 0)
+        --low;
+    else
+        --high;
+}
+
+// A name beside the target that nobody else uses, made ours before the writer opens it.
+wxString CreateTemporaryBeside(const wxString& path)
+{
+    static std::atomic<int> serial{0};
+    const std::filesystem::path target(std::string(path.utf8_str()));
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        const std::string name = "." + target.stem().string() + ".part-" + std::to_string(::getpid()) + "-" +
+                                 std::to_string(serial++) + ".mp4";
+        const wxString candidate = wxString::FromUTF8((target.parent_path() / name).string());
+        const int fd = platform::CreateOwnFile(candidate);
+        if (fd >= 0)
+        {
+            ::close(fd);
+            return candidate;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    return wxString();
+}
+
+} // namespace
+
+void NormaliseExportCrop(tExportVideoSettings& settings, int width, int height)
+{
+    tExportVideoSettings& s = settings;
+    if (s.IsCropEmpty())
+        s.left = 0, s.top = 0, s.right = width, s.bottom = height;
+    else
+    {
+        s.left = std::max(s.left, 0);
+        s.top = std::max(s.top, 0);
+        s.right = std::min(s.right, width);
+        s.bottom = std::min(s.bottom, height);
+        // Outside the frame altogether: the whole frame.
+        if (s.IsCropEmpty())
+            s.left = 0, s.top = 0, s.right = width, s.bottom = height;
+    }
+    MakeEven(s.left, s.right, width);
+    MakeEven(s.top, s.bottom, height);
+}
+
+tExportResult CVideoEngine::ExportTrackedVideo(const wxString& path, int fourcc,
+                                               tExportVideoSettings& settings, double fps,
+                                               IExportComposer& composer, IExportProgress* progress)
+{
+    tExportResult result;
+    if (!m_capFile.isOpened())
+    {
+        result.reason = LangString(IDS_EXPORT_VIDEO_NOT_OPEN);
+        return result;
+    }
+    const int count = GetFrameCount();
+    NormaliseExportRange(settings, count);
+    const auto start = static_cast<std::uint32_t>(settings.nStartFrame);
+    const auto end = static_cast<std::uint32_t>(settings.nEndFrame);
+    const std::uint32_t span = end - start;
+    if (span < 1)
+    {
+        result.outcome = ExportOutcome::NothingToWrite;
+        return result;
+    }
+    StopThreads();
+    // The next frame read is the start frame.
+    const bool processOnChange = m_bProcessOnChange;
+    m_bProcessOnChange = false;
+    GotoFrame(static_cast<int>(start) - 1);
+    m_bProcessOnChange = processOnChange;
+    if (fps <= 0)
+    {
+        // count frames span count - 1 intervals up to the last one's time.
+        const int t = FrameToMs(count - 1);
+        fps = t != 0 ? (count - 1) * 1000.0 / t : m_capFile.get(cv::CAP_PROP_FPS);
+    }
+    NormaliseExportCrop(settings, m_nWidth, m_nHeight);
+    const cv::Rect crop(settings.left, settings.top, settings.right - settings.left,
+                        settings.bottom - settings.top);
+    const bool whole = crop.width >= m_nWidth && crop.height >= m_nHeight;
+
+    const wxString temporary = CreateTemporaryBeside(path);
+    cv::VideoWriter writer;
+    if (!temporary.empty())
+        writer.open(std::string(temporary.utf8_str()), cv::CAP_FFMPEG, ExportFourccFor(fourcc), fps,
+                    crop.size(), true);
+    const auto fail = [&](const wxString& reason)
+    {
+        writer.release();
+        if (!temporary.empty())
+            platform::RemoveOwnFile(temporary);
+        result.outcome = ExportOutcome::Failed;
+        result.reason = reason;
+        return result;
+    };
+    if (!writer.isOpened())
+        return fail(FormatLang(IDS_EXPORT_WRITER_FAILED_FMT, path));
+
+    std::uint32_t counter = start;
+    std::uint32_t previousMs = 0;
+    std::uint32_t ms = 0;
+    while (true)
+    {
+        if (progress != nullptr && progress->IsCancelled())
+        {
+            fail(wxString());
+            result.outcome = ExportOutcome::Cancelled;
+            return result;
+        }
+        if (m_nCurFrame >= 0 && static_cast<std::uint32_t>(m_nCurFrame) >= end)
+            break;
+        const int next = m_nCurFrame + 1;
+        bool have = false;
+        try
+        {
+            have = m_capFile.read(m_frame) && !m_frame.empty();
+        }
+        catch (const cv::Exception&)
+        {
+            have = false;
+        }
+        // The range was checked against the file's frames: a frame that does not come is lost.
+        if (!have)
+            return fail(FormatLang(IDS_EXPORT_READ_FAILED_FMT, next));
+        if (!StepToNextFrame(have, previousMs, ms))
+            break;
+        if (previousMs != 0 && ms == previousMs)
+            continue;
+        composer.Compose(m_frame, m_nCurFrame, static_cast<int>(counter));
+        if (whole)
+            writer.write(m_frame);
+        else
+            writer.write(m_frame(crop));
+        ++result.framesWritten;
+        if (progress != nullptr)
+            progress->SetProgress(static_cast<int>((counter - start) * 100 / span));
+        ++counter;
+        previousMs = ms;
+    }
+    writer.release();
+    // A second name, then the temporary one goes: a file that appeared under the path meanwhile is
+    // never replaced.
+    if (::link(temporary.utf8_str(), path.utf8_str()) != 0)
+        return fail(FormatLang(IDS_EXPORT_MOVE_FAILED_FMT, path));
+    ::unlink(temporary.utf8_str());
+    result.outcome = ExportOutcome::Written;
+    return result;
+}
