@@ -5,6 +5,7 @@
 #include "db/SQLite.h"
 #include "experiment/Experiment.h"
 #include "experiment/TestRecord.h"
+#include "platform/WorkbookReader.h"
 #include "platform/ui/MenuIds.h"
 #include "reports/ui/ReportGridCtrl.h"
 #include "testlib/GuiPump.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <wx/button.h>
+#include <wx/file.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 
@@ -339,6 +341,63 @@ TEST_F(TestsListPage, TheListMenuOffersWhatTheSelectionAllows)
     ASSERT_NE(statuses, nullptr);
     EXPECT_TRUE(statuses->IsChecked(platform::ToMenuId(CViewLstTests::ID_MENU_ALL_TESTS)));
     EXPECT_FALSE(statuses->IsChecked(platform::ToMenuId(CViewLstTests::ID_MENU_EXCLUDED)));
+}
+
+TEST_F(TestsListPage, TheListExportsToAWorkbookThatReadsBackAndAnOldNameBecomesXlsx)
+{
+    Load();
+    const wxString folder = wxString::FromUTF8(m_file.Dir().Path().string());
+    m_ui.QueueSavePath(folder + "/list.XLS", 1);
+    m_ui.QueueAnswer(IDNO);
+    m_page->RunCommand(CViewLstTests::ID_MENU_EXPORT);
+    EXPECT_FALSE(wxFileExists(folder + "/list.XLS"));
+    // The extension keeps its case and gains the "x".
+    const wxString written = folder + "/list.XLSx";
+    ASSERT_EQ(m_ui.Boxes().size(), 1u);
+    EXPECT_EQ(m_ui.Boxes()[0].text, FormatLang(459, written));
+
+    platform::Workbook book;
+    std::string reason;
+    ASSERT_TRUE(platform::ReadWorkbook(written.utf8_string(), book, &reason)) << reason;
+    ASSERT_EQ(book.sheets.size(), 1u);
+    const platform::WorkbookSheet& sheet = book.sheets[0];
+    EXPECT_EQ(sheet.name, LangString(866).utf8_string());
+    // Every test once, each on its own row below the header block.
+    std::map<std::string, int> rows;
+    for (const auto& [place, cell] : sheet.Cells())
+        if (cell.text.find(" day ") != std::string::npos)
+            rows[cell.text] = place.first;
+    EXPECT_EQ(rows.size(), 4u);
+    for (const auto& [title, row] : rows)
+        EXPECT_GE(row, 11) << title;
+    EXPECT_NE(rows["Rex day 1"], rows["Rex day 2"]);
+}
+
+TEST_F(TestsListPage, TheListExportsToTextWithTheChosenSeparatorOrSaysItCouldNot)
+{
+    Load();
+    const wxString folder = wxString::FromUTF8(m_file.Dir().Path().string());
+    m_ui.QueueSavePath(folder + "/list.csv", 3);
+    m_page->ExportTests();
+    EXPECT_TRUE(m_ui.Boxes().empty());
+    wxFile file(folder + "/list.csv");
+    wxString text;
+    ASSERT_TRUE(file.ReadAll(&text, wxConvUTF8));
+    // The header's lines, then the grid's, each cell followed by its separator.
+    EXPECT_TRUE(text.Contains(m_experiment.GetExperimentPath())) << text;
+    for (const char* title : {"Rex day 1;", "Rex day 2;", "Tom day 1;", "Tom day 2;"})
+        EXPECT_TRUE(text.Contains(title)) << title;
+    EXPECT_FALSE(text.Contains("\t"));
+
+    m_ui.QueueSavePath(folder + "/missing/list.txt", 2);
+    m_page->ExportTests();
+    ASSERT_EQ(m_ui.Boxes().size(), 1u);
+    EXPECT_EQ(m_ui.Boxes()[0].text, LangString(505));
+    m_ui.Clear();
+    m_ui.QueueSavePath(folder + "/missing/list.xlsx", 0);
+    m_page->ExportTests();
+    ASSERT_EQ(m_ui.Boxes().size(), 1u);
+    EXPECT_EQ(m_ui.Boxes()[0].text, LangString(505));
 }
 
 TEST_F(TestsListPage, ScreenshotsInBothLanguages)

@@ -13,9 +13,14 @@
 #include "experiment/SettingsRows.h"
 #include "experiment/TestRecord.h"
 #include "platform/AppMessage.h"
+#include "platform/TextExport.h"
 #include "platform/UiServices.h"
+#include "platform/WorkbookWriter.h"
 #include "platform/ui/MenuIds.h"
+#include "reports/ExportFile.h"
+#include "reports/GridExport.h"
 #include "reports/ui/DlgGroupBy.h"
+#include "reports/ui/ExportCommands.h"
 #include "reports/ui/ReportGridCtrl.h"
 
 #include "LangIds.h"
@@ -23,6 +28,8 @@
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/utils.h>
+
+#include <optional>
 
 namespace
 {
@@ -706,7 +713,74 @@ void CViewLstTests::CollapseTests()
 
 void CViewLstTests::ExportTests()
 {
-    // The workbook and text exports come with the grid's export.
+    platform::FileDialogRequest request;
+    PrepareSaveDialog(request, IDS_FILTER_EXPORT_FILES, wxString(), m_Experiment.GetFolder());
+    request.filterIndex = kExportFilterWorkbook;
+    request.overwritePrompt = true;
+    wxString path;
+    int filter = kExportFilterWorkbook;
+    if (!platform::Ui().FileSaveWithFilter(request, path, filter) || path.empty())
+        return;
+    const bool workbook = IsWorkbookFilter(filter) || ExportFilterOfPath(path) == kExportFilterOldWorkbook;
+    // No older workbook is written: its name becomes ".xlsx", as the filter says.
+    if (workbook)
+        path = platform::WorkbookPathForWriting(path);
+    if (!WaitUntilReplaceable(path))
+        return;
+    if (workbook)
+        ExportToWorkbook(path);
+    else
+        ExportToText(path, SeparatorOfFilter(filter));
+}
+
+tGridExport CViewLstTests::GetExportState() const
+{
+    tGridExport state;
+    for (int column = 0; column < m_pGrid->GetColumnCount(); ++column)
+        state.m_Titles.push_back(m_pGrid->GetColumnTitle(column));
+    return state;
+}
+
+bool CViewLstTests::ExportToWorkbook(const wxString& path)
+{
+    platform::WorkbookWriter book;
+    platform::WorksheetWriter& sheet = book.AddSheet(LangString(IDS_SHEET1));
+    int row = 0;
+    m_Experiment.WriteExportHeaderXls(&sheet, row);
+    ++row;
+    ExportGridToWorkbook(m_pGrid->GetModel(), GetExportState(), book, sheet, row);
+    // A1 and B4 hold long texts (the program and the file) that would widen their columns.
+    const int last = sheet.LastColumn();
+    sheet.AutoFitColumns(0, last, {{0, 0}, {3, 1}});
+    for (int column = 0; column <= last; ++column)
+        if (const std::optional<double> width = sheet.ColumnWidth(column))
+            sheet.SetColumnWidth(column, *width + 2.0);
+    bool saved = false;
+    {
+        wxBusyCursor wait;
+        saved = SaveExportWorkbook(book, path);
+    }
+    if (!saved)
+        return false;
+    CExportHost host(this);
+    OfferToOpen(path, host);
+    return true;
+}
+
+bool CViewLstTests::ExportToText(const wxString& path, wxUniChar separator)
+{
+    wxString text;
+    m_Experiment.GetExportHeaderText(text);
+    text << ExportGridToText(m_pGrid->GetModel(), GetExportState(), separator);
+    wxString error;
+    bool written = false;
+    {
+        wxBusyCursor wait;
+        written = platform::WriteTextExport(path, text, error);
+    }
+    if (!written)
+        TellExportNotWritten();
+    return written;
 }
 
 // Menus
@@ -750,7 +824,7 @@ std::unique_ptr<wxMenu> CViewLstTests::BuildListMenu() const
     if (HasSchedulableSelection() && m_Hooks.m_ChooseScheduleDate)
         add(menu.get(), ID_MENU_SCHEDULE);
     menu->AppendSeparator();
-    add(menu.get(), ID_MENU_EXPORT)->Enable(false);
+    add(menu.get(), ID_MENU_EXPORT);
     return menu;
 }
 

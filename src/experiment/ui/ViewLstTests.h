@@ -6,6 +6,7 @@
 // experiment. User-interface thread only; the experiment outlives the page.
 
 #include <wx/panel.h>
+#include <wx/string.h>
 
 #include <array>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+struct tGridExport;
 class CExperiment;
 class CPPHtmlStatic;
 class CReportGridCtrl;
@@ -129,7 +131,8 @@ private:
     void SetStatusFlags(const std::array<bool, 4>& flags);
     std::vector<int> SelectedTestIdsWhere(const std::function<bool(int status)>& keep) const;
     bool ExportToWorkbook(const wxString& path);
-    bool ExportToText(const wxString& path, const wxString& separator);
+    bool ExportToText(const wxString& path, wxUniChar separator);
+    tGridExport GetExportState() const;
     void OnAppMessage(wxThreadEvent& event);
     void OnContextMenu(wxContextMenuEvent& event);
 
