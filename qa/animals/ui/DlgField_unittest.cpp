@@ -177,6 +177,37 @@ TEST_F(FieldDialogs, TheFieldsListShowsEveryFieldAndRefusesToDeleteAZoneList)
     m_experiment.m_bReadOnly = false;
 }
 
+TEST_F(FieldDialogs, TheFieldsListShowsTheFieldMadeOrRenamedInItsDialog)
+{
+    CDlgFields dlg(nullptr, m_experiment);
+    dlg.Show();
+    wxListCtrl* list = dlg.GetList();
+    const std::size_t before = Rows(list).size();
+    DialogDriver make([] { return FindShown<CDlgField>() != nullptr; },
+                      []
+                      {
+                          CDlgField* field = FindShown<CDlgField>();
+                          Child<wxTextCtrl>(field, CDlgField::IDC_NAME)->SetValue("Litter");
+                          Click(field->FindWindow(IDOK));
+                      });
+    dlg.OnNew();
+    ASSERT_TRUE(make.Ran());
+    ASSERT_EQ(Rows(list).size(), before + 1);
+    EXPECT_EQ(Rows(list).back(), "Litter");
+
+    Select(list, 0);
+    DialogDriver rename([] { return FindShown<CDlgField>() != nullptr; },
+                        []
+                        {
+                            CDlgField* field = FindShown<CDlgField>();
+                            Child<wxTextCtrl>(field, CDlgField::IDC_NAME)->SetValue("Mass");
+                            Click(field->FindWindow(IDOK));
+                        });
+    dlg.OnEdit();
+    ASSERT_TRUE(rename.Ran());
+    EXPECT_EQ(Rows(list).front(), "Mass");
+}
+
 TEST_F(FieldDialogs, ScreenshotsInBothLanguages)
 {
     for (const int language : {1033, 1036})

@@ -131,7 +131,7 @@ void CDlgFields::OnNew()
     if (m_Experiment.IsReadOnly(true))
         return;
     CDlgField dlg(this, m_Experiment, nullptr, kFieldOfAnimals, true);
-    if (dlg.ShowModal() != wxID_OK)
+    if (dlg.ShowModal() != IDOK)
         return;
     if (const CField* field = m_Experiment.FindField(dlg.GetCopy().m_Id))
         ShowRow(m_pList->InsertItem(m_pList->GetItemCount(), field->m_Name), *field);
@@ -144,7 +144,7 @@ void CDlgFields::OnEdit()
     if (field == nullptr)
         return;
     CDlgField dlg(this, m_Experiment, field, field->m_Category, true);
-    if (dlg.ShowModal() == wxID_OK)
+    if (dlg.ShowModal() == IDOK)
         ShowRow(row, *field);
 }
 

@@ -227,7 +227,7 @@ void CViewAnimals::AddUserField()
     if (m_Experiment.IsReadOnly(true))
         return;
     CDlgField dlg(this, m_Experiment, nullptr, kFieldOfAnimals, false);
-    if (dlg.ShowModal() == wxID_OK && m_RefreshPanes)
+    if (dlg.ShowModal() == IDOK && m_RefreshPanes)
         m_RefreshPanes(kRefreshFields, -1);
 }
 
@@ -245,7 +245,7 @@ void CViewAnimals::EditField(int column)
     if (field == nullptr)
         return;
     CDlgField dlg(this, m_Experiment, field, field->m_Category, false);
-    if (dlg.ShowModal() == wxID_OK && m_RefreshPanes)
+    if (dlg.ShowModal() == IDOK && m_RefreshPanes)
         m_RefreshPanes(kRefreshFields, -1);
 }
 
@@ -307,7 +307,7 @@ void CViewAnimals::ChooseColumns()
     for (int id = CAnimalListCtrl::COL_PROTOCOL; id <= CAnimalListCtrl::COL_FIELDS; ++id)
         flags.push_back(m_pList->m_Columns[static_cast<std::size_t>(id)].m_bVisible);
     CDlgColumnsLite dlg(this, CDlgColumnsLite::kAnimalsList, flags);
-    if (dlg.ShowModal() != wxID_OK)
+    if (dlg.ShowModal() != IDOK)
         return;
     bool refill = false;
     for (int id = CAnimalListCtrl::COL_PROTOCOL; id <= CAnimalListCtrl::COL_FIELDS; ++id)
