@@ -28,9 +28,7 @@ constexpr const char* kVideo = "the video page and the video engine";
 constexpr const char* kAnimals = "the animals page";
 constexpr const char* kTest = "the current-test page and pane";
 constexpr const char* kBatch = "the batch analysis";
-constexpr const char* kFields = "the user-defined fields dialog";
 constexpr const char* kSchedule = "the schedule dialog";
-constexpr const char* kGridExport = "the grid's export";
 
 bool All(const std::array<bool, 4>& f)
 {
@@ -182,8 +180,8 @@ std::vector<tCommandRule> MakeRules()
         {CMD(ID_BT_RIBB_TESTS_COLLAPSE_TESTS), nullptr, testsGroupBy, nullptr},
         {CMD(ID_BT_RIBB_TESTS_GROUP_BY), nullptr, nullptr, nullptr},
         {CMD(ID_BT_RIBB_TESTS_COLUMNS), nullptr, nullptr, nullptr},
-        {CMD(ID_BT_RIBB_TESTS_EXPORT), kGridExport, nullptr, nullptr},
-        {CMD(ID_BT_RIBB_TESTS_ADD_USERFIELD), kFields, nullptr, nullptr},
+        {CMD(ID_BT_RIBB_TESTS_EXPORT), nullptr, nullptr, nullptr},
+        {CMD(ID_BT_RIBB_TESTS_ADD_USERFIELD), nullptr, available, nullptr},
 
         // Current test.
         {CMD(ID_BT_RIBB_TEST_EDIT), kTest, testIdle, nullptr},

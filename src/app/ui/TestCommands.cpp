@@ -1,5 +1,7 @@
 #include "app/ui/TestCommands.h"
 
+#include "animals/ui/DlgAnimal.h"
+#include "animals/ui/DlgField.h"
 #include "app/ui/ChildView.h"
 #include "app/ui/MainCommands.h"
 #include "app/ui/MainFrame.h"
@@ -167,6 +169,22 @@ void CMorvenaApp::InstallTestPages(CMainFrame& frame)
                 dialog.LoadTestRecord(test.m_Id);
             return dialog.ShowModal() == IDOK;
         };
+        list->m_Hooks.m_NewTestField = [this](int& idField)
+        {
+            CDlgField dialog(GetMainFrame(), m_Experiment, nullptr, kFieldOfTests, false);
+            if (dialog.ShowModal() != IDOK)
+                return false;
+            idField = dialog.GetCopy().m_Id;
+            return idField >= 0;
+        };
+        list->m_Hooks.m_EditField = [this](int idField)
+        {
+            CField* field = m_Experiment.FindField(idField);
+            if (!field)
+                return false;
+            CDlgField dialog(GetMainFrame(), m_Experiment, field, field->m_Category, false);
+            return dialog.ShowModal() == IDOK;
+        };
         m_Experiment.m_Shell.m_SaveViewState[tExperimentShell::VIEW_TESTS_LIST] = [list]
         { list->SaveListState(); };
     }
@@ -194,6 +212,21 @@ void CMorvenaApp::InstallTestPages(CMainFrame& frame)
         hooks.m_NewTest = [this] { return RunNewTestDialog(-1, nullptr); };
         hooks.m_NewProtocol = [this] { NewProtocol(); };
         hooks.m_CreateMultipleTests = createTests;
+        hooks.m_NewAnimal = [this]
+        {
+            CDlgAnimal dialog(GetMainFrame(), m_Experiment);
+            return dialog.ShowModal() == IDOK;
+        };
+        // The fields manager and the import run as their ribbon commands do.
+        CMainFrame* main = &frame;
+        const auto command = [main](int id)
+        {
+            wxCommandEvent event(wxEVT_MENU, id);
+            event.SetEventObject(main);
+            main->ProcessWindowEvent(event);
+        };
+        hooks.m_ManageFields = [command] { command(ID_BT_RIBB_MANAGE_FIELDS); };
+        hooks.m_ImportAnimals = [command] { command(ID_BT_RIBB_IMPORT_ANIMALS); };
         page->SetHooks(hooks);
         m_Experiment.m_Shell.m_SaveViewState[tExperimentShell::VIEW_EXPERIMENT_NOTES] = [page]
         { page->SaveNotes(); };
