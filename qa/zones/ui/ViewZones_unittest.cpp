@@ -191,6 +191,24 @@ TEST_F(ZonesPage, TheRulerLengthGivesTheResolution)
     }
 }
 
+TEST_F(ZonesPage, AreasFollowTheRulerWhenTheListIsFilledAgain)
+{
+    // 20 x 10 pixels at 0.5 mm a pixel: 50 mm².
+    CDrawRect* zone = Zone({0, 0, 19, 9}, 2);
+    Open();
+    page->SetRulerLength(5, 0);
+    // As when the arenas page is shown again: the ruler's row comes last, after the areas.
+    page->FillZoneList();
+    EXPECT_EQ(AppCore().m_Settings.FormatArea(50, false),
+              page->GetList()->GetCellText(RowOf(zone), CDrawObjListCtrl::kColArea));
+    wxListItem item;
+    item.SetId(RowOf(zone));
+    item.SetColumn(CDrawObjListCtrl::kColArea);
+    item.SetMask(wxLIST_MASK_TEXT);
+    ASSERT_TRUE(page->GetList()->GetItem(item));
+    EXPECT_EQ(AppCore().m_Settings.FormatArea(50, false), item.GetText()) << "what the list shows";
+}
+
 TEST_F(ZonesPage, ChecksBeforeSaving)
 {
     Open();

@@ -242,7 +242,11 @@ void CViewZones::FillZoneList()
         if (zone.get() != arena && zone.get() != ruler)
             m_pList->AppendZoneRow(zone->GetDisplayName(), zone.get());
     if (ruler != nullptr)
+    {
         m_pList->AppendZoneRow(ruler->GetDisplayName(), ruler);
+        // The areas need the ruler's row, which comes last.
+        m_pList->UpdateAllRows();
+    }
     SyncRowSelection();
     UpdateButtons();
     m_pList->Thaw();
