@@ -14,6 +14,8 @@
 #include "testlib/UiRecorder.h"
 #include "video/ui/MyPict.h"
 #include "zones/DrawRect.h"
+#include "zones/ui/ViewArena.h"
+#include "zones/ui/ViewZones.h"
 
 #include "LangIds.h"
 
@@ -73,6 +75,17 @@ protected:
     {
         dialog.GetParamsPage()->GetNameEdit()->ChangeValue(name);
     }
+    static CViewZones& ZonesPage(CDlgProtocol& dialog)
+    {
+        return *dynamic_cast<CViewArena&>(*dialog.GetArenaPage()->GetWindow()).GetZonesPage();
+    }
+    // The ruler's length typed as a user does, in millimetres.
+    static void TypeRulerLength(CDlgProtocol& dialog, int millimetres)
+    {
+        CViewZones& zones = ZonesPage(dialog);
+        zones.GetRulerUnitList()->SetSelection(1);
+        zones.GetRulerEdit()->SetValue(wxString::Format("%d", millimetres));
+    }
     std::vector<wxString> BoxTexts() const
     {
         std::vector<wxString> texts;
@@ -91,6 +104,7 @@ protected:
         EXPECT_TRUE(dialog->GetSourcePage()->ChooseFile(m_video640));
         Click(*dialog, IDOK);
         EXPECT_EQ(CDlgProtocol::kPageArenas, dialog->GetCurrentPage());
+        TypeRulerLength(*dialog, 500);
         m_ui.Clear();
         return dialog;
     }
@@ -104,6 +118,7 @@ protected:
         protocol.m_Zones.SetSource(false, m_video640, m_experiment.GetFolder());
         // As the editor leaves every protocol it saved: with its ruler.
         protocol.m_Zones.SetImageSize(640, 480, true, false);
+        protocol.m_Zones.SetRuler(100, 1);
         auto arena = std::make_unique<CDrawRect>(CRect{100, 80, 540, 400});
         arena->SetArena(true);
         protocol.m_Zones.AddZone(std::move(arena));
@@ -171,6 +186,13 @@ TEST_F(ProtocolEditor, NewProtocolIsWalkedThroughNameSourceAndArenasThenSaved)
     EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4, 5, 6}), dialog.GetListedPages());
     EXPECT_EQ("OK", dialog.FindWindow(IDOK)->GetLabel());
     SaveScreenshot(&dialog, "protocol-arenas");
+
+    // The ruler's length is asked for before anything is saved.
+    m_ui.Clear();
+    Click(dialog, IDOK);
+    EXPECT_EQ((std::vector<wxString>{LangString(IDS_MSG_MUST_SPECIFY_SIZE_RULER)}), BoxTexts());
+    EXPECT_TRUE(dialog.IsShown());
+    TypeRulerLength(dialog, 500);
 
     // No arena drawn: asked, and saved on OK.
     m_ui.Clear();

@@ -275,6 +275,11 @@ std::vector<int> CDlgProtocol::GetListedPages() const
     return pages;
 }
 
+wxString CDlgProtocol::GetEditorProtocolName() const
+{
+    return m_pParams ? m_pParams->GetName() : m_Protocol.m_Name;
+}
+
 void CDlgProtocol::SelectListEntry(int page)
 {
     for (int i = 0; i < m_pList->GetItemCount(); ++i)

@@ -12,6 +12,7 @@
 #include "protocol/Protocol.h"
 #include "protocol/ui/ProtocolPages.h"
 #include "video/VideoEngine.h"
+#include "zones/ui/ViewZones.h"
 
 #include <opencv2/core/mat.hpp>
 
@@ -30,7 +31,7 @@ class wxListCtrl;
 class wxListEvent;
 class wxThreadEvent;
 
-class CDlgProtocol : public CPositionDialog
+class CDlgProtocol : public CPositionDialog, public IZonesEditor
 {
 public:
     enum
@@ -82,6 +83,11 @@ public:
     int GetCurrentPage() const { return m_nCurPage; }
     // The page numbers the list holds, in order.
     std::vector<int> GetListedPages() const;
+
+    // What the zones page asks of its editor.
+    CFieldArray& GetEditorFields() override { return m_Fields; }
+    wxString GetEditorProtocolName() const override;
+    const CExperiment* GetEditorExperiment() const override { return &m_Experiment; }
 
     // Shows the page; above the listed ones the first page, a negative one nothing.
     void ShowPage(int page);

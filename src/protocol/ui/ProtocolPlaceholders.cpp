@@ -54,44 +54,9 @@ private:
     CMyEdit* m_pName = nullptr;
 };
 
-// The arenas page until its editor is built: the zones as read, shown, and written back as they are.
-class CViewArenaPlaceholder final : public CViewProtPlaceholder, public IArenaPage
-{
-public:
-    explicit CViewArenaPlaceholder(const tProtocolPageContext& context)
-        : CViewProtPlaceholder(context.m_pParent, LangString(IDS_ARENAS)), m_Protocol(*context.m_pProtocol)
-    {
-    }
-
-    wxWindow* GetWindow() override { return this; }
-    void SelectMainArena() override {}
-    void ShowArenas() override {}
-    int GetChosenRow() const override { return 0; }
-    void ResetSecondaryAdjustment() override {}
-    void UpdateMainArenaRow() override {}
-    bool CheckBeforeSave() override { return true; }
-    void GetRuler(int& length, int& unit) const override
-    {
-        length = m_Protocol.m_Zones.m_RulerLength;
-        unit = m_Protocol.m_Zones.m_RulerUnit;
-    }
-    void SetAnalysedTests(bool) override {}
-    bool IsZonesPageShown() const override { return false; }
-    void OnPictureChanged(int, int) override {}
-    bool OnKey(wxKeyEvent&) override { return false; }
-
-private:
-    CProtocol& m_Protocol;
-};
-
 } // namespace
 
 IParamsPage* CreateParamsPage(const tProtocolPageContext& context)
 {
     return new CViewProtName(context);
-}
-
-IArenaPage* CreateArenaPage(const tProtocolPageContext& context)
-{
-    return new CViewArenaPlaceholder(context);
 }

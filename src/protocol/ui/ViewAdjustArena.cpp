@@ -15,6 +15,7 @@
 #include "video/ui/PictHost.h"
 #include "zones/AdjustArena.h"
 #include "zones/LstZones.h"
+#include "zones/ui/ViewArena.h"
 
 #include "LangIds.h"
 
@@ -119,15 +120,19 @@ void CViewAdjustArena::BuildControls()
     GetEdit(IDC_ANGLE)->m_nMin = -45;
     GetEdit(IDC_ANGLE)->m_nMax = 45;
 
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, IDOK, "OK"), 0, wxRIGHT, gap);
-    buttons->Add(new wxButton(this, IDCANCEL, "Cancel"));
-    top->Add(buttons, 0, wxALIGN_RIGHT | wxALL, gap);
+    // In the protocol editor the editor's own OK and Cancel close it: the page has none, which
+    // the dialog would find first.
+    if (m_bTestMode)
+    {
+        auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+        buttons->Add(new wxButton(this, IDOK, "OK"), 0, wxRIGHT, gap);
+        buttons->Add(new wxButton(this, IDCANCEL, "Cancel"));
+        top->Add(buttons, 0, wxALIGN_RIGHT | wxALL, gap);
+    }
     SetSizer(top);
 
     if (!m_bTestMode)
-        for (int id : {int(IDC_ROTATION_LABEL), int(IDC_ANGLE), int(IDC_SPIN_ANGLE), int(IDC_ANGLE_ZERO),
-                       IDOK, IDCANCEL})
+        for (int id : {IDC_ROTATION_LABEL, IDC_ANGLE, IDC_SPIN_ANGLE, IDC_ANGLE_ZERO})
             FindWindow(id)->Hide();
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { OnSamePosition(); }, IDC_SAME_POSITION);
@@ -222,7 +227,7 @@ void CViewAdjustArena::UpdateControls(bool notify, bool remember)
 void CViewAdjustArena::NotifyParent()
 {
     if (GetParent())
-        platform::PostAppMessage(GetParent(), kMsgArenaMoved, 0, 0);
+        platform::PostAppMessage(GetParent(), kMsgArenaPlaced, 0, 0);
 }
 
 void CViewAdjustArena::ReadAdjusted(int& left, int& top, int& width, int& height, int& angle) const

@@ -3,7 +3,7 @@
 // Where an arena lies, typed or nudged: position, size and, for a test, its turn. In test mode
 // (the current-test pane) it edits the current test's arena adjustment and OK stores it; in
 // protocol mode (the arenas page) it places a secondary arena against the main one and tells
-// its parent of every change (kMsgArenaMoved). Every change is applied at once to the layer the
+// its parent of every change (kMsgArenaPlaced). Every change is applied at once to the layer the
 // picture shows and to the engine. User-interface thread only.
 
 #include "zones/Geometry.h"
@@ -23,9 +23,6 @@ class wxSpinButton;
 class wxSpinEvent;
 class wxStaticBox;
 class wxTextCtrl;
-
-// To the parent: the arena or secondary arena was moved or resized.
-inline constexpr int kMsgArenaMoved = 0x8000 + 16;
 
 class CViewAdjustArena : public wxPanel
 {
