@@ -13,6 +13,7 @@
 #include "testlib/TempExperiment.h"
 #include "testlib/UiRecorder.h"
 #include "video/ui/MyPict.h"
+#include "zones/DrawBoolean.h"
 #include "zones/DrawRect.h"
 #include "zones/ui/ViewArena.h"
 #include "zones/ui/ViewZones.h"
@@ -469,6 +470,165 @@ TEST_F(ProtocolEditor, StoredImageIsChosenOfTheProtocolsShapeAndDeletedOnlyOnYes
     dialog.OnCaptionLink(CDlgProtocol::kLinkDelete);
     EXPECT_TRUE(protocol.m_Image.IsEmpty());
     EXPECT_FALSE(dialog.IsShowingStoredImage());
+}
+
+// A walked new protocol with an arena and two zones, and choice zones made over them.
+class LinkedFields : public ProtocolEditor
+{
+protected:
+    void SetUp() override
+    {
+        ProtocolEditor::SetUp();
+        m_dialog = WalkNewProtocol("Maze");
+        CLstZones& layer = m_dialog->GetProtocol().m_Zones;
+        for (int id : {2, 3, 4})
+        {
+            auto zone = std::make_unique<CDrawRect>(CRect{10 * id, 10, 10 * id + 8, 30});
+            zone->SetId(id);
+            zone->SetName(wxString::Format("Z%d", id));
+            zone->SetArena(id == 2);
+            layer.AddZone(std::move(zone));
+        }
+    }
+    CDrawBoolean* AddChoice(int id, const wxString& name, const std::vector<int>& members)
+    {
+        auto zone = std::make_unique<CDrawBoolean>(CRect{});
+        zone->SetId(id);
+        zone->SetName(name);
+        CDrawBoolean* held = m_dialog->GetProtocol().m_Zones.AddZone(std::move(zone));
+        EXPECT_TRUE(held->SetMembers(members, CDrawBoolean::kChoice));
+        return held;
+    }
+    static std::vector<int> ChoiceZones(const CField& field)
+    {
+        std::vector<int> zones;
+        for (const auto& choice : field.m_Choices)
+            zones.push_back(choice->m_IdZone);
+        return zones;
+    }
+    CField* FieldOfZone(int idZone)
+    {
+        for (const auto& field : m_dialog->GetFields())
+            if (field->m_IdZone == idZone)
+                return field.get();
+        return nullptr;
+    }
+
+    std::unique_ptr<CDlgProtocol> m_dialog;
+};
+
+TEST_F(LinkedFields, AChoiceZoneKeepsAFieldOfItsZonesThatTheUserKeepsOrDeletesWithIt)
+{
+    // A field deleted from the file leaves its id taken.
+    {
+        SQLite::Database db;
+        ASSERT_TRUE(OpenExperimentDb(db, nullptr, false, false, false));
+        SQLite::Transaction write(db);
+        ASSERT_EQ(0, db.Execute("insert into Fields(Id, Name) values (12, 'gone')"));
+        ASSERT_EQ(0, db.Execute("delete from Fields where Id=12"));
+        ASSERT_TRUE(CommitExperimentWrite(write));
+    }
+    auto plain = std::make_unique<CField>();
+    plain->m_Id = 7;
+    m_dialog->GetFields().push_back(std::move(plain));
+
+    CDrawBoolean* choice = AddChoice(9, "Side", {3, 4});
+    m_dialog->SyncChoiceFieldOfZone(*choice);
+    EXPECT_EQ((std::vector<wxString>{LangString(IDS_MSG_LINKED_FIELD_CREATED)}), BoxTexts());
+    CField* field = FieldOfZone(9);
+    ASSERT_NE(nullptr, field);
+    EXPECT_EQ(13, field->m_Id);
+    EXPECT_EQ(kFieldZoneChoice, field->m_Type);
+    EXPECT_EQ(kFieldOfTests, field->m_Category);
+    EXPECT_EQ("Side", field->m_Name);
+    EXPECT_EQ(-2, field->m_IdProtocol) << "the protocol has no id yet";
+    EXPECT_EQ((std::vector<int>{3, 4}), ChoiceZones(*field));
+    for (const auto& c : field->m_Choices)
+        EXPECT_TRUE(c->m_Id == -1 && c->m_Name.empty() && c->m_IdProtocol == -2);
+
+    struct Case
+    {
+        const char* what;
+        std::vector<int> members;
+        std::vector<int> choices;
+        bool told;
+    };
+    const Case cases[] = {
+        {"one member dropped, one added", {3, 2}, {3, 2}, true},
+        {"nothing changed", {3, 2}, {3, 2}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_ui.Clear();
+        ASSERT_TRUE(choice->SetMembers(c.members, CDrawBoolean::kChoice));
+        m_dialog->SyncChoiceFieldOfZone(*choice);
+        EXPECT_EQ(c.choices, ChoiceZones(*FieldOfZone(9)));
+        EXPECT_EQ(c.told ? std::vector<wxString>{LangString(IDS_MSG_LINKED_FIELD_UPDATED)}
+                         : std::vector<wxString>{},
+                  BoxTexts());
+    }
+
+    // A second choice zone has a field of its own.
+    m_ui.Clear();
+    m_dialog->SyncChoiceFieldOfZone(*AddChoice(10, "Ends", {2, 4}));
+    ASSERT_NE(nullptr, FieldOfZone(10));
+    EXPECT_EQ(14, FieldOfZone(10)->m_Id);
+    EXPECT_EQ((std::vector<wxString>{LangString(IDS_MSG_LINKED_FIELD_CREATED)}), BoxTexts());
+
+    // Deleting both: Yes deletes the first field, No keeps the second as a list named by its zones.
+    m_ui.Clear();
+    m_ui.QueueAnswer(IDYES);
+    m_ui.QueueAnswer(IDNO);
+    m_dialog->CheckZoneFieldLinksOnDelete({9, 10}, {"Side", "Ends"});
+    EXPECT_EQ((std::vector<wxString>{FormatLang(IDS_MSG_DELETE_LINKED_FIELD, wxString("Side")),
+                                     FormatLang(IDS_MSG_DELETE_LINKED_FIELD, wxString("Ends"))}),
+              BoxTexts());
+    EXPECT_EQ(nullptr, FindFieldById(m_dialog->GetFields(), 13));
+    CField* kept = FindFieldById(m_dialog->GetFields(), 14);
+    ASSERT_NE(nullptr, kept);
+    EXPECT_EQ(kFieldChoice, kept->m_Type);
+    EXPECT_EQ(-1, kept->m_IdZone);
+    ASSERT_EQ(2u, kept->m_Choices.size());
+    EXPECT_EQ("Z2", kept->m_Choices[0]->m_Name);
+    EXPECT_EQ("Z4", kept->m_Choices[1]->m_Name);
+    EXPECT_EQ(-1, kept->m_Choices[1]->m_IdZone);
+    // It follows no zone any more.
+    m_ui.Clear();
+    m_dialog->CheckZoneFieldLinksOnDelete({10}, {"Ends"});
+    EXPECT_TRUE(m_ui.Boxes().empty());
+
+    // Saved with the protocol, which gives it its id.
+    Click(*m_dialog, IDOK);
+    ASSERT_FALSE(m_dialog->IsShown()) << (m_ui.Boxes().empty() ? wxString() : m_ui.Boxes().back().text);
+    const int id = m_experiment.m_Protocols.at(0)->m_Id;
+    EXPECT_EQ(wxString::Format("%d|-1|2", id),
+              StoredText("select IdProtocol || '|' || IdZone || '|' || Type as V from Fields where Id=14"));
+    EXPECT_EQ("Z2,Z4", StoredText("select group_concat(Name, ',') as V from (select Name from Choices "
+                                  "where IdField=14 order by Ordre)"));
+    EXPECT_EQ("0", StoredText("select count(*) as V from Fields where Id=13"));
+}
+
+TEST_F(LinkedFields, FieldsOfOtherProtocolsAreNotTouched)
+{
+    // Every protocol's field (-1) and another protocol's share the zone id, not the protocol.
+    for (const int protocol : {-1, 5})
+    {
+        auto other = std::make_unique<CField>();
+        other->m_Id = 20 + protocol;
+        other->m_Type = kFieldZoneChoice;
+        other->m_Category = kFieldOfTests;
+        other->m_IdProtocol = protocol;
+        other->m_IdZone = 9;
+        m_dialog->GetFields().push_back(std::move(other));
+    }
+    const size_t before = m_dialog->GetFields().size();
+    m_dialog->CheckZoneFieldLinksOnDelete({9}, {"Side"});
+    EXPECT_TRUE(m_ui.Boxes().empty());
+    m_dialog->SyncChoiceFieldOfZone(*AddChoice(9, "Side", {3, 4}));
+    EXPECT_EQ(before + 1, m_dialog->GetFields().size()) << "a field of this protocol's own";
+    EXPECT_EQ(kFieldZoneChoice, FindFieldById(m_dialog->GetFields(), 19)->m_Type);
+    EXPECT_TRUE(FindFieldById(m_dialog->GetFields(), 25)->m_Choices.empty());
 }
 
 } // namespace

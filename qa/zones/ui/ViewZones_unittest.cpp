@@ -8,6 +8,7 @@
 #include "protocol/Protocol.h"
 #include "testlib/UiRecorder.h"
 #include "video/ui/MyPict.h"
+#include "zones/DrawBoolean.h"
 #include "zones/DrawPoly.h"
 #include "zones/DrawShape.h"
 #include "zones/DrawTools.h"
@@ -27,6 +28,33 @@
 
 namespace
 {
+
+// The protocol editor as the page sees it: what it is asked, and a camera it may show.
+struct FakeEditor : IZonesEditor
+{
+    CFieldArray& GetEditorFields() override { return fields; }
+    wxString GetEditorProtocolName() const override { return "Maze"; }
+    const CExperiment* GetEditorExperiment() const override { return nullptr; }
+    void SyncChoiceFieldOfZone(const CDrawObj& zone) override { synced.push_back(zone.GetId()); }
+    void CheckZoneFieldLinksOnDelete(const std::vector<int>& ids, const std::vector<wxString>& names) override
+    {
+        checked.push_back({ids, names});
+        for (int id : ids)
+            stillThere = stillThere && layer->FindObjectById(id) != nullptr;
+    }
+    bool CanKeepStillImage() const override { return camera; }
+    void GetStillImage(cv::Mat& image) override { image = frame.clone(); }
+    void KeepStillImage(const cv::Mat& image) override { kept = image.clone(); }
+
+    CLstZones* layer = nullptr;
+    CFieldArray fields;
+    std::vector<int> synced;
+    std::vector<std::pair<std::vector<int>, std::vector<wxString>>> checked;
+    bool stillThere = true;
+    bool camera = false;
+    cv::Mat frame;
+    cv::Mat kept;
+};
 
 // The page beside the editor's picture of a 640 x 480 image, over a protocol with a ruler of 100
 // pixels.
@@ -49,9 +77,9 @@ struct ZonesPage : testing::Test
         // The picture tells no parent here: the page is told directly.
         picture->SetNotifyWindow(&sink);
     }
-    void Open()
+    void Open(IZonesEditor* editor = nullptr)
     {
-        page = new CViewZones(frame, protocol, picture, nullptr, nullptr);
+        page = new CViewZones(frame, protocol, picture, nullptr, editor);
         auto* row = new wxBoxSizer(wxHORIZONTAL);
         row->Add(page, 0, wxEXPAND);
         row->Add(picture, 1, wxEXPAND);
@@ -207,6 +235,91 @@ TEST_F(ZonesPage, AreasFollowTheRulerWhenTheListIsFilledAgain)
     item.SetMask(wxLIST_MASK_TEXT);
     ASSERT_TRUE(page->GetList()->GetItem(item));
     EXPECT_EQ(AppCore().m_Settings.FormatArea(50, false), item.GetText()) << "what the list shows";
+}
+
+TEST_F(ZonesPage, ChoiceZonesAreSettledWithTheEditorBeforeTheyGo)
+{
+    Zone({10, 10, 100, 100}, 2)->SetArena(true);
+    Zone({20, 20, 40, 40}, 3);
+    Zone({50, 20, 70, 40}, 4);
+    auto choice = std::make_unique<CDrawBoolean>(CRect{});
+    choice->SetId(9);
+    choice->SetName("Side");
+    CDrawBoolean* held = layer.AddZone(std::move(choice));
+    ASSERT_TRUE(held->SetMembers({3, 4}, CDrawBoolean::kChoice));
+    FakeEditor editor;
+    editor.layer = &layer;
+    Open(&editor);
+    SelectRows({RowOf(held), RowOf(layer.FindObjectById(3))});
+    ui.QueueAnswer(IDOK);
+    page->DeleteSelectedZones();
+    ASSERT_EQ(1u, editor.checked.size());
+    EXPECT_EQ((std::vector<int>{9}), editor.checked[0].first) << "only the choice zone";
+    EXPECT_EQ((std::vector<wxString>{"Side"}), editor.checked[0].second);
+    EXPECT_TRUE(editor.stillThere) << "asked before the zones go";
+    EXPECT_EQ(nullptr, layer.FindObjectById(9));
+    EXPECT_EQ(nullptr, layer.FindObjectById(3));
+
+    // Refused at the question: nothing is asked of the editor.
+    editor.checked.clear();
+    SelectRows({RowOf(layer.FindObjectById(4))});
+    ui.QueueAnswer(IDCANCEL);
+    page->DeleteSelectedZones();
+    EXPECT_TRUE(editor.checked.empty());
+    EXPECT_NE(nullptr, layer.FindObjectById(4));
+}
+
+TEST_F(ZonesPage, TheCamerasFrameIsOfferedWithANewArenaOnly)
+{
+    FakeEditor editor;
+    editor.layer = &layer;
+    editor.frame = cv::Mat(480, 640, CV_8UC3, cv::Scalar(0, 0, 255));
+    Open(&editor);
+    struct Case
+    {
+        const char* what;
+        bool camera;
+        int answer;
+        bool asked;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"no camera: nothing is asked", false, IDYES, false, false},
+        {"a camera, No", true, IDNO, true, false},
+        {"a camera, Yes", true, IDYES, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ui.Clear();
+        editor.camera = c.camera;
+        editor.kept.release();
+        SetCurrentDrawShape(kShapeRectangle);
+        CDrawRect* drawn = Zone({50, 50, 400, 300}, 5);
+        picture->Select(drawn, false);
+        DialogDriver ok([] { return FindShown<CDlgZone>() != nullptr; },
+                        [] { FindShown<CDlgZone>()->Accept(); });
+        ui.QueueAnswer(c.answer);
+        page->OnPictureChanged(kPictEditDone, 0);
+        EXPECT_TRUE(ok.Ran());
+        EXPECT_TRUE(drawn->IsArena());
+        EXPECT_EQ(c.asked ? std::vector<wxString>{LangString(IDS_MSG_KEEP_CAMERA_IMAGE)}
+                          : std::vector<wxString>{},
+                  [this]
+                  {
+                      std::vector<wxString> texts;
+                      for (const auto& box : ui.Boxes())
+                          texts.push_back(box.text);
+                      return texts;
+                  }());
+        ASSERT_EQ(c.kept, !editor.kept.empty());
+        if (c.kept)
+            EXPECT_EQ(0, cv::norm(editor.kept, editor.frame, cv::NORM_INF));
+        EXPECT_TRUE(page->GetStill().empty()) << "kept no longer than the question";
+        picture->ClearSelection();
+        layer.TakeZone(drawn);
+        page->FillZoneList();
+    }
 }
 
 TEST_F(ZonesPage, ChecksBeforeSaving)

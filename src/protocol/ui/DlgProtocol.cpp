@@ -16,6 +16,7 @@
 #include "protocol/ui/ViewSrc.h"
 #include "video/ui/MyPict.h"
 #include "video/ui/ViewCmdBar.h"
+#include "zones/DrawBoolean.h"
 #include "zones/DrawShape.h"
 
 #include "LangIds.h"
@@ -802,4 +803,129 @@ void CDlgProtocol::OnCaptionLink(int code)
         DeleteStoredImage();
     else if (code == kLinkChoose)
         OnChooseStoredImage();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The user fields linked to exclusive-choice zones
+
+int CDlgProtocol::GetNextFieldId() const
+{
+    int next = 0;
+    SQLite::Database db;
+    if (OpenExperimentDb(db, nullptr, true, false, false))
+        if (SQLite::TablePtr row = db.Query("select seq from sqlite_sequence where name='Fields'");
+            row.MoveFirst())
+            next = row->GetFirstInt();
+    for (const CFieldArray* list :
+         std::initializer_list<const CFieldArray*>{&m_Fields, &m_Experiment.m_Fields})
+        for (const auto& field : *list)
+            next = std::max(next, field->m_Id);
+    return next + 1;
+}
+
+void CDlgProtocol::SyncChoiceFieldOfZone(const CDrawObj& zone)
+{
+    const auto* choice = dynamic_cast<const CDrawBoolean*>(&zone);
+    if (choice == nullptr || !choice->IsChoiceZone())
+        return;
+    const int idProtocol = m_Protocol.m_Id >= 0 ? m_Protocol.m_Id : -2;
+    const std::vector<int>& members = choice->GetMembers();
+    const auto newChoice = [idProtocol](int idZone)
+    {
+        auto added = std::make_unique<tChoices>();
+        added->m_IdProtocol = idProtocol;
+        added->m_IdZone = idZone;
+        return added;
+    };
+    // Only this protocol's field: zone ids are numbered per protocol.
+    if (CField* field = FindFieldByZone(m_Fields, idProtocol, zone.GetId()))
+    {
+        auto& choices = field->m_Choices;
+        const size_t before = choices.size();
+        std::erase_if(choices, [&](const auto& c)
+                      { return std::find(members.begin(), members.end(), c->m_IdZone) == members.end(); });
+        bool changed = choices.size() != before;
+        for (int member : members)
+            if (std::none_of(choices.begin(), choices.end(),
+                             [member](const auto& c) { return c->m_IdZone == member; }))
+            {
+                choices.push_back(newChoice(member));
+                changed = true;
+            }
+        if (changed)
+            platform::Ui().ShowMsgBox(21, 0, LangString(IDS_MSG_LINKED_FIELD_UPDATED),
+                                      LangString(IDS_INFORMATION), MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    auto field = std::make_unique<CField>();
+    field->m_Id = GetNextFieldId();
+    field->m_Type = kFieldZoneChoice;
+    field->m_Name = zone.GetDisplayName();
+    field->m_Category = kFieldOfTests;
+    field->m_IdProtocol = idProtocol;
+    field->m_IdZone = zone.GetId();
+    for (int member : members)
+        field->m_Choices.push_back(newChoice(member));
+    m_Fields.push_back(std::move(field));
+    platform::Ui().ShowMsgBox(21, 0, LangString(IDS_MSG_LINKED_FIELD_CREATED), LangString(IDS_INFORMATION),
+                              MB_OK | MB_ICONINFORMATION);
+}
+
+void CDlgProtocol::CheckZoneFieldLinksOnDelete(const std::vector<int>& ids,
+                                               const std::vector<wxString>& names)
+{
+    // A protocol not saved yet owns only the fields made for it here (-2); -1 is every protocol's.
+    const auto ours = [this](const CField& field)
+    {
+        const int protocol = field.m_Category == kFieldOfAnimals ? -1 : field.m_IdProtocol;
+        return (m_Protocol.m_Id >= 0 && protocol == m_Protocol.m_Id) ||
+               (field.m_Category == kFieldOfTests && field.m_IdProtocol == -2);
+    };
+    for (size_t i = 0; i < ids.size(); ++i)
+    {
+        std::vector<int> linked;
+        for (const auto& field : m_Fields)
+            if (field->m_Type == kFieldZoneChoice && field->m_IdZone == ids[i] && ours(*field))
+                linked.push_back(field->m_Id);
+        for (int id : linked)
+        {
+            CField* field = FindFieldById(m_Fields, id);
+            const wxString name = i < names.size() ? names[i] : wxString();
+            if (platform::Ui().MessageBox(FormatLang(IDS_MSG_DELETE_LINKED_FIELD, name),
+                                          LangString(IDS_CONFIRMATION), MB_YESNO | MB_ICONQUESTION) == IDYES)
+            {
+                DeleteFieldById(m_Fields, id);
+                continue;
+            }
+            // Kept as a plain list: the choices keep the names their zones gave them.
+            field->m_Type = kFieldChoice;
+            field->m_IdZone = -1;
+            for (const auto& choice : field->m_Choices)
+            {
+                if (choice->m_Name.empty())
+                    choice->m_Name = m_Protocol.m_Zones.GetZoneName(choice->m_IdZone);
+                choice->m_IdProtocol = -1;
+                choice->m_IdZone = -1;
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The camera's still image
+
+bool CDlgProtocol::CanKeepStillImage() const
+{
+    return m_Engine.IsCameraOpened() && m_Protocol.m_Image.IsEmpty();
+}
+
+void CDlgProtocol::KeepStillImage(const cv::Mat& image)
+{
+    if (image.empty())
+        return;
+    m_Protocol.m_Image.SetImage(image);
+    m_bStoredImage = true;
+    UpdateImageButtons();
+    RecalcLayout();
+    m_pSource->UpdateVideoSource();
 }

@@ -88,6 +88,14 @@ public:
     CFieldArray& GetEditorFields() override { return m_Fields; }
     wxString GetEditorProtocolName() const override;
     const CExperiment* GetEditorExperiment() const override { return &m_Experiment; }
+    void SyncChoiceFieldOfZone(const CDrawObj& zone) override;
+    void CheckZoneFieldLinksOnDelete(const std::vector<int>& ids,
+                                     const std::vector<wxString>& names) override;
+    bool CanKeepStillImage() const override;
+    void GetStillImage(cv::Mat& image) override { GetSourceImage(image); }
+    void KeepStillImage(const cv::Mat& image) override;
+    // The id a field made here takes: above the file's sequence and every id of the working list.
+    int GetNextFieldId() const;
 
     // Shows the page; above the listed ones the first page, a negative one nothing.
     void ShowPage(int page);

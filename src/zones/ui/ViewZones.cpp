@@ -152,7 +152,13 @@ CViewZones::CViewZones(wxWindow* parent, CProtocol& protocol, CMyPict* picture, 
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { CopySelectedZones(); }, IDC_COPY);
     Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { EditSelectedZone(false); }, IDC_PROPERTIES);
+        wxEVT_BUTTON,
+        [this](wxCommandEvent&)
+        {
+            TakeStillImage();
+            EditSelectedZone(false);
+        },
+        IDC_PROPERTIES);
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { CreateCombinedZone(); }, IDC_COMBINED);
     Bind(
@@ -163,7 +169,12 @@ CViewZones::CViewZones(wxWindow* parent, CProtocol& protocol, CMyPict* picture, 
         wxEVT_BUTTON, [this](wxCommandEvent&) { Redo(); }, IDC_REDO);
     m_pList->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent&) { OnRowSelectionChanged(); });
     m_pList->Bind(wxEVT_LIST_ITEM_DESELECTED, [this](wxListEvent&) { OnRowSelectionChanged(); });
-    m_pList->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) { EditSelectedZone(false); });
+    m_pList->Bind(wxEVT_LIST_ITEM_ACTIVATED,
+                  [this](wxListEvent&)
+                  {
+                      TakeStillImage();
+                      EditSelectedZone(false);
+                  });
     m_pList->Bind(wxEVT_LIST_BEGIN_LABEL_EDIT,
                   [this](wxListEvent& event)
                   {
@@ -454,6 +465,14 @@ void CViewZones::DeleteSelectedZones()
     const std::vector<CDrawObj*> zones = SelectedRowZones(arenaRow, rulerRow);
     if (zones.empty() || m_pPicture == nullptr)
         return;
+    std::vector<int> choiceIds;
+    std::vector<wxString> choiceNames;
+    for (const CDrawObj* zone : zones)
+        if (zone != nullptr && zone->IsChoiceZone())
+        {
+            choiceIds.push_back(zone->GetId());
+            choiceNames.push_back(zone->GetDisplayName());
+        }
     StopEngineThreads();
     if (rulerRow)
     {
@@ -482,6 +501,9 @@ void CViewZones::DeleteSelectedZones()
         RestartEngineThread();
         return;
     }
+    // Their user fields are settled first; the zones go whatever the answers.
+    if (!choiceIds.empty() && m_pEditor != nullptr)
+        m_pEditor->CheckZoneFieldLinksOnDelete(choiceIds, choiceNames);
     // The picture's selection is the rows': the picture deletes it (the tool lets go first).
     m_pPicture->SelectListItems(*m_pList);
     m_pPicture->DeleteSelection();
@@ -542,6 +564,8 @@ void CViewZones::EditSelectedZone(bool isNew)
             PushHistory();
             FillZoneList();
             m_pPicture->Refresh(false);
+            if (zone->IsChoiceZone())
+                m_pEditor->SyncChoiceFieldOfZone(*zone);
         }
         RestartEngineThread();
         return;
@@ -559,6 +583,12 @@ void CViewZones::EditSelectedZone(bool isNew)
     if (dlg.ShowModal() == IDOK)
     {
         PushHistory();
+        // The camera's image of the set-up the arena was drawn on is offered to the protocol.
+        if (m_pEditor != nullptr && !m_Still.empty() && zone->IsArena() && m_pEditor->CanKeepStillImage() &&
+            platform::Ui().MessageBox(LangString(IDS_MSG_KEEP_CAMERA_IMAGE), LangString(IDS_CONFIRMATION),
+                                      MB_YESNO | MB_ICONQUESTION) == IDYES)
+            m_pEditor->KeepStillImage(m_Still);
+        m_Still.release();
         FillZoneList();
         if (isNew && zone->IsPolygon())
             ChooseTool(kShapePolygon);
@@ -596,6 +626,8 @@ void CViewZones::CreateCombinedZone()
         FillZoneList();
         if (m_pPicture != nullptr)
             m_pPicture->Refresh(false);
+        if (dlg.GetZone() != nullptr && dlg.GetZone()->IsChoiceZone())
+            m_pEditor->SyncChoiceFieldOfZone(*dlg.GetZone());
     }
     RestartEngineThread();
 }
@@ -662,6 +694,13 @@ void CViewZones::TransformSelectedZone()
     FillZoneList();
     if (m_pPicture != nullptr)
         m_pPicture->Refresh(false);
+}
+
+void CViewZones::TakeStillImage()
+{
+    m_Still.release();
+    if (m_pEditor != nullptr && m_pEditor->CanKeepStillImage())
+        m_pEditor->GetStillImage(m_Still);
 }
 
 void CViewZones::RestoreHistory(int index)
@@ -750,6 +789,7 @@ void CViewZones::OnPictureChanged(int wParam, int lParam)
     {
     case kPictEditDone:
     {
+        TakeStillImage();
         if (CDrawObj* arena = m_Zones.FindArenaObject(); arena != nullptr && m_bAnalysedTests &&
                                                          arena->m_Position != m_ArenaRect &&
                                                          !m_ArenaRect.IsRectEmpty())

@@ -8,6 +8,7 @@
 #include "animals/Field.h"
 #include "zones/Geometry.h"
 
+#include <opencv2/core/mat.hpp>
 #include <wx/panel.h>
 
 #include <array>
@@ -39,6 +40,18 @@ public:
     // The protocol's name as typed in the editor.
     virtual wxString GetEditorProtocolName() const = 0;
     virtual const CExperiment* GetEditorExperiment() const = 0;
+    // An exclusive-choice zone was made or edited: its linked user field follows its members.
+    virtual void SyncChoiceFieldOfZone(const CDrawObj& zone) = 0;
+    // Before the zones (ids and names by index) go: each user field linked to one is deleted or
+    // kept as a plain list, as the user answers.
+    virtual void CheckZoneFieldLinksOnDelete(const std::vector<int>& ids,
+                                             const std::vector<wxString>& names) = 0;
+    // The editor shows a live camera and keeps no image of the set-up yet.
+    virtual bool CanKeepStillImage() const = 0;
+    // The frame the editor shows.
+    virtual void GetStillImage(cv::Mat& image) = 0;
+    // The image becomes the protocol's stored image, and is shown.
+    virtual void KeepStillImage(const cv::Mat& image) = 0;
 };
 
 class CViewZones : public wxPanel
@@ -84,6 +97,9 @@ public:
     // The picture's notice (its wParam and lParam).
     void OnPictureChanged(int wParam, int lParam);
     void SetAnalysedTests(bool analysed) { m_bAnalysedTests = analysed; }
+    // The camera's frame kept while a zone is edited, so that the arena's image can be offered.
+    void TakeStillImage();
+    const cv::Mat& GetStill() const { return m_Still; }
     // The undo history records while the page is shown.
     void EnableHistory(bool enable);
 
@@ -137,6 +153,7 @@ private:
     int m_nCopyCount = 1;
     int m_nRowCount = 0;
     bool m_bEngineWasRunning = false;
+    cv::Mat m_Still;
 
     std::array<wxBitmapToggleButton*, 4> m_pTools{};
     std::vector<wxBitmapButton*> m_pButtons;
