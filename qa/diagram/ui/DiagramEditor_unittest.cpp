@@ -301,3 +301,107 @@ TEST_F(EditorFixture, DefaultFlowScreenshot)
     SaveScreenshot(editor, "default-flow-zoom");
 }
 } // namespace
+
+namespace
+{
+struct KeyEditor : EditorFixture
+{
+    CDiagramEditor* editor = nullptr;
+    CDiagramEntityContainer* objs = nullptr;
+
+    void SetUp() override
+    {
+        EditorFixture::SetUp();
+        editor = MakeBaseEditor({400, 300}, {400, 300});
+        objs = editor->GetDiagramEntityContainer();
+        AddBox(*objs, 10, 10, 50, 30);
+        AddBox(*objs, 100, 100, 140, 130);
+    }
+    void Key(int code, bool shift = false, bool ctrl = false)
+    {
+        wxKeyEvent event(wxEVT_KEY_DOWN);
+        event.m_keyCode = code;
+        event.m_shiftDown = shift;
+        event.m_controlDown = ctrl;
+        editor->OnKeyDown(event);
+    }
+};
+
+TEST_F(KeyEditor, KeysEditTheSelectionOneUndoStepEach)
+{
+    objs->GetAt(0)->Select(true);
+    Key(WXK_INSERT);
+    ASSERT_EQ(objs->GetSize(), 3);
+    EXPECT_FALSE(objs->GetAt(0)->IsSelected());
+    EXPECT_TRUE(objs->GetAt(2)->IsSelected());
+    EXPECT_EQ(objs->GetAt(2)->GetRect(), (platform::PixelRect{20, 20, 60, 40}));
+    // The duplicate goes to the bottom, the original over it.
+    Key(WXK_PAGEDOWN, false, true);
+    EXPECT_EQ(objs->GetAt(0)->GetRect(), (platform::PixelRect{20, 20, 60, 40}));
+    Key(WXK_PAGEUP);
+    EXPECT_EQ(objs->GetAt(1)->GetRect(), (platform::PixelRect{20, 20, 60, 40}));
+    Key(WXK_DELETE);
+    EXPECT_EQ(objs->GetSize(), 2);
+    Key('Z', false, true);
+    EXPECT_EQ(objs->GetSize(), 3);
+    Key('Y', false, true);
+    EXPECT_EQ(objs->GetSize(), 2);
+    Key('Z', false, true);
+    Key('Z', false, true);
+    EXPECT_EQ(objs->GetSize(), 2);
+    Key('A', false, true);
+    EXPECT_EQ(editor->GetSelectCount(), 2);
+}
+
+TEST_F(KeyEditor, EscapeCancelsAnInsertionAndNoKeyActsWithoutTheInterface)
+{
+    editor->StartDrawingObject(std::make_unique<CDiagramEntity>());
+    ASSERT_EQ(editor->GetInteractMode(), MODE_DRAWING);
+    Key(WXK_ESCAPE);
+    EXPECT_EQ(editor->GetInteractMode(), MODE_NONE);
+    EXPECT_FALSE(editor->IsDrawing());
+
+    Key(WXK_NUMPAD_ADD);
+    EXPECT_DOUBLE_EQ(editor->GetZoom(), 1.01);
+    objs->GetAt(1)->Select(true);
+    editor->SetKeyboardInterface(KEY_ALL & ~KEY_DELETE);
+    Key(WXK_DELETE);
+    EXPECT_EQ(objs->GetSize(), 2);
+    editor->SetKeyboardInterface(0);
+    Key(WXK_RIGHT);
+    Key(WXK_NUMPAD_SUBTRACT);
+    EXPECT_EQ(objs->GetAt(1)->GetRect(), (platform::PixelRect{100, 100, 140, 130}));
+    EXPECT_DOUBLE_EQ(editor->GetZoom(), 1.01);
+}
+
+TEST_F(KeyEditor, ArrowsMoveBySnapStepInsideTheRestraint)
+{
+    objs->GetAt(1)->Select(true);
+    editor->SetSnapToGrid(true);
+    Key(WXK_RIGHT);
+    EXPECT_EQ(objs->GetAt(1)->GetRect(), (platform::PixelRect{112, 104, 152, 134}));
+    editor->SetSnapToGrid(false);
+    editor->SetRestraints(1);
+    for (int i = 0; i < 300; ++i)
+        Key(WXK_DOWN);
+    EXPECT_EQ(objs->GetAt(1)->GetRect().bottom, 300);
+}
+
+TEST_F(KeyEditor, ObjectCommandsGoToTheBottomMostSelectedObject)
+{
+    objs->GetAt(0)->Select(true);
+    objs->GetAt(1)->Select(true);
+    objs->SetModified(false);
+    editor->OnObjectCommand(CMD_COPY);
+    EXPECT_FALSE(objs->IsModified());
+    EXPECT_EQ(objs->ObjectsInPaste(), 1);
+    editor->OnObjectCommand(CMD_DUPLICATE);
+    ASSERT_EQ(objs->GetSize(), 3);
+    EXPECT_EQ(objs->GetAt(2)->GetRect(), (platform::PixelRect{20, 20, 60, 40}));
+    EXPECT_TRUE(objs->IsModified());
+    int attached = 0;
+    editor->SetPropertyDialogAttacher([&](CDiagramEntity&) { ++attached; });
+    editor->OnObjectCommand(CMD_PROPERTIES);
+    EXPECT_EQ(attached, editor->GetSelectCount());
+}
+} // namespace

@@ -150,6 +150,52 @@ TEST_F(EditorPointer, ShiftArrowAtZoomTwoWidensByOneUnit)
     EXPECT_EQ(box->GetRect(), (platform::PixelRect{20, 21, 61, 51}));
 }
 
+TEST_F(EditorPointer, MiddleButtonPansTowardThePointerUntilAKey)
+{
+    Use(MakeBaseEditor({400, 300}, {2000, 2000}));
+    MoveTo(200, 150);
+    sim.MouseClick(wxMOUSE_BTN_MIDDLE);
+    Settle();
+    ASSERT_TRUE(editor->IsPanning());
+    MoveTo(296, 150);
+    wxMilliSleep(150);
+    Settle();
+    const int panned = editor->GetHScroll();
+    // Six pixels a tick, every 10 ms.
+    EXPECT_GE(panned, 6);
+    EXPECT_EQ(editor->GetVScroll(), 0);
+    sim.Char(WXK_SHIFT);
+    Settle();
+    EXPECT_FALSE(editor->IsPanning());
+    const int stopped = editor->GetHScroll();
+    wxMilliSleep(100);
+    Settle();
+    EXPECT_EQ(editor->GetHScroll(), stopped);
+    // A paper that fits the window does not pan.
+    editor->GetDiagramEntityContainer()->SetVirtualSize({100, 100});
+    editor->SetZoom(1.0);
+    sim.MouseClick(wxMOUSE_BTN_MIDDLE);
+    Settle();
+    EXPECT_FALSE(editor->IsPanning());
+}
+
+TEST_F(EditorPointer, ThePaperResizesByItsHandleButNotBelowItsObjects)
+{
+    Use(MakeBaseEditor({600, 450}, {400, 300}));
+    editor->AllowPaperResize(true);
+    editor->SetRestraints(1);
+    CDiagramEntityContainer* objs = editor->GetDiagramEntityContainer();
+    AddBox(*objs, 100, 100, 250, 200);
+    Drag({398, 298}, {500, 360});
+    EXPECT_EQ(editor->GetVirtualSize(), (tDiagramSize{500, 360}));
+    EXPECT_TRUE(objs->IsModified());
+    Click(10, 10);
+    Drag({497, 358}, {120, 120});
+    EXPECT_EQ(editor->GetVirtualSize(), (tDiagramSize{250, 200}));
+    objs->Undo();
+    EXPECT_EQ(editor->GetVirtualSize(), (tDiagramSize{500, 360}));
+}
+
 // Two nodes on the grid for links: A at (40, 40)-(168, 104), B at (296, 200)-(424, 264).
 struct LinkPointer : EditorPointer
 {

@@ -25,7 +25,6 @@ void CDiagramPropertyDlg::Show(wxWindow* parent, int templateId)
         return;
     CPositionDialog::Show(true);
     Raise();
-    SetValues();
     if (wxWindow* focus = GetInitialFocus())
         focus->SetFocus();
     else

@@ -5,7 +5,9 @@
 
 // The base of the modeless dialogs that edit one diagram object. The window is made on first
 // show from the template id (its id in the language database) with the editor as parent and
-// redraw window; it is hidden, never destroyed, until its owner deletes it. UI thread only.
+// redraw window; OK and Cancel hide it. Once made, the window is a child of the editor and is
+// destroyed with it: an owner deletes the dialog before the editor goes, or keeps it by
+// wxWeakRef and leaves it to the editor. UI thread only.
 class CDiagramPropertyDlg : public CPositionDialog, public CDiagramPropertyView
 {
 public:
@@ -25,6 +27,8 @@ public:
 
     void SetEntity(CDiagramEntity* entity) override { m_pEntity = entity; }
     void SetValues() override = 0;
+    // Makes the window when it has none, shows it and gives it the focus; the object then asks
+    // for SetValues.
     void Show(wxWindow* parent, int templateId) override;
     using CPositionDialog::Show;
     void Hide() override;
