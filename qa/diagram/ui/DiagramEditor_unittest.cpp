@@ -361,6 +361,15 @@ TEST_F(KeyEditor, EscapeCancelsAnInsertionAndNoKeyActsWithoutTheInterface)
     EXPECT_EQ(editor->GetInteractMode(), MODE_NONE);
     EXPECT_FALSE(editor->IsDrawing());
 
+    // A right press cancels an armed insertion too, keeping its template.
+    editor->StartDrawingObject(std::make_unique<CDiagramEntity>());
+    wxMouseEvent press(wxEVT_RIGHT_DOWN);
+    press.m_x = 300;
+    press.m_y = 250;
+    editor->OnRButtonDown(press);
+    EXPECT_EQ(editor->GetInteractMode(), MODE_NONE);
+    EXPECT_NE(editor->GetDrawingObject(), nullptr);
+
     Key(WXK_NUMPAD_ADD);
     EXPECT_DOUBLE_EQ(editor->GetZoom(), 1.01);
     objs->GetAt(1)->Select(true);

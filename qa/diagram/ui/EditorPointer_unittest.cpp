@@ -241,6 +241,7 @@ TEST_F(LinkPointer, ALinkThroughABendEndsOnAFittingSideWithAnArrow)
     ASSERT_TRUE(Uml()->IsDrawingLink());
     ASSERT_EQ(Segments().size(), 2u);
     MoveTo(240, 232);
+    EXPECT_EQ(Uml()->GetCursorInUse(), 136);
     Click(240, 232);
     EXPECT_TRUE(Uml()->IsDrawingLink());
     MoveTo(296, 232);

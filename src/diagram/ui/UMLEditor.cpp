@@ -652,7 +652,13 @@ void CUMLEditor::ChooseCursor(wxPoint client)
         SetCursor(m_cursorPackage);
         break;
     default:
-        SetCursor(m_interactMode == MODE_DRAWING ? wxCursor(wxCURSOR_CROSS) : wxNullCursor);
+        // Arming a link shows the arrow until a side is under the pointer.
+        if (m_interactMode == MODE_DRAWING)
+            SetCursor(wxCursor(dynamic_cast<CUMLLineSegment*>(GetDrawingObject()) != nullptr
+                                   ? wxCURSOR_ARROW
+                                   : wxCURSOR_CROSS));
+        else
+            SetCursor(wxNullCursor);
         break;
     }
 }
