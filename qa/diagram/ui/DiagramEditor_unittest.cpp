@@ -73,6 +73,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, EditorGeometry,
                                          tGeometryCase{{500, 400}, {600, 600}, 2.0, false, false, 1000, 800},
                                          tGeometryCase{{500, 400}, {600, 600}, 1.0, false, false, 0, 0}));
 
+TEST_F(EditorFixture, ScrollBarEventsMoveWithinTheRange)
+{
+    auto* editor = MakeBaseEditor({400, 300}, {1000, 300});
+    const int page = editor->GetScrollPageOf(wxHORIZONTAL);
+    const int last = 1000 - page;
+    const auto scroll = [&](wxEventType type, int position = 0)
+    {
+        wxScrollWinEvent event(type, position, wxHORIZONTAL);
+        editor->OnHScroll(event);
+        return editor->GetHScroll();
+    };
+    EXPECT_EQ(scroll(wxEVT_SCROLLWIN_LINEUP), 0);
+    EXPECT_EQ(scroll(wxEVT_SCROLLWIN_LINEDOWN), 1);
+    EXPECT_EQ(scroll(wxEVT_SCROLLWIN_PAGEDOWN), 1 + page);
+    EXPECT_EQ(scroll(wxEVT_SCROLLWIN_THUMBTRACK, 250), 250);
+    EXPECT_EQ(scroll(wxEVT_SCROLLWIN_BOTTOM), last);
+    EXPECT_EQ(scroll(wxEVT_SCROLLWIN_PAGEDOWN), last);
+    EXPECT_EQ(scroll(wxEVT_SCROLLWIN_TOP), 0);
+    // Paper points follow the scroll position.
+    scroll(wxEVT_SCROLLWIN_THUMBTRACK, 100);
+    EXPECT_EQ(editor->ScreenToVirtual({10, 20}), (platform::PixelPoint{110, 20}));
+    editor->SetHScroll(-5);
+    EXPECT_EQ(editor->GetHScroll(), 0);
+}
+
 TEST_F(EditorFixture, ZoomKeepsBetweenAPositiveMinimumAndTheMaximum)
 {
     auto* editor = MakeBaseEditor({400, 300}, {400, 300});

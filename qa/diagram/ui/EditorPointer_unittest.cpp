@@ -196,6 +196,23 @@ TEST_F(EditorPointer, ThePaperResizesByItsHandleButNotBelowItsObjects)
     EXPECT_EQ(editor->GetVirtualSize(), (tDiagramSize{500, 360}));
 }
 
+TEST_F(EditorPointer, ADoubleClickOpensTheSelectedObjectsProperties)
+{
+    Use(MakeUmlEditor({600, 400}, {600, 400}));
+    CUMLEntityContainer* objs = static_cast<CUMLEditor*>(editor)->GetUMLContainer();
+    auto node = std::make_unique<CUMLEntityEvent>();
+    node->SetRect(96, 96, 296, 200);
+    CDiagramEntity* event = objs->Add(std::move(node));
+    std::vector<CDiagramEntity*> asked;
+    editor->SetPropertyDialogAttacher([&](CDiagramEntity& object) { asked.push_back(&object); });
+    MoveTo(200, 150);
+    sim.MouseDblClick();
+    Settle();
+    EXPECT_TRUE(event->IsSelected());
+    EXPECT_EQ(asked, std::vector<CDiagramEntity*>{event});
+    EXPECT_EQ(event->GetRect(), (platform::PixelRect{96, 96, 296, 200}));
+}
+
 // Two nodes on the grid for links: A at (40, 40)-(168, 104), B at (296, 200)-(424, 264).
 struct LinkPointer : EditorPointer
 {
