@@ -1,5 +1,7 @@
 #include "diagram/ui/DiagramPropertyDlg.h"
 
+#include <wx/weakref.h>
+
 bool CDiagramPropertyDlg::Create(int templateId, wxWindow* parent)
 {
     m_nTemplateId = templateId;
@@ -42,7 +44,13 @@ bool CDiagramPropertyDlg::TransferDataFromWindow()
     if (!ApplyValues())
         return false;
     Redraw();
-    if (wxWindow* editor = m_pRedrawWnd)
-        CallAfter([editor] { editor->SetFocus(); });
+    // Once the dialog has hidden itself; the editor may be gone by then.
+    if (m_pRedrawWnd != nullptr)
+        CallAfter(
+            [editor = wxWeakRef<wxWindow>(m_pRedrawWnd)]
+            {
+                if (editor)
+                    editor->SetFocus();
+            });
     return true;
 }
