@@ -439,3 +439,38 @@ TEST_F(KeyEditor, ObjectCommandsGoToTheBottomMostSelectedObject)
     EXPECT_EQ(attached, editor->GetSelectCount());
 }
 } // namespace
+
+namespace
+{
+TEST_F(EditorFixture, LinesScreenshot)
+{
+    auto* editor = MakeUmlEditor({820, 460}, {1600, 900});
+    CUMLEntityContainer* objs = editor->GetUMLContainer();
+    ASSERT_EQ(objs->LoadDiagramText(kDefaultFlow), 0);
+    auto* line = dynamic_cast<CUMLLineSegment*>(objs->FindObjectByName("198"));
+    ASSERT_NE(line, nullptr);
+    line->SetTitle("then");
+    line->m_startLabel = "1";
+    line->m_endLabel = "n";
+    line->m_secondaryEndLabel = "each";
+    line->AddLineStyle(STYLE_FILLED_ARROWHEAD);
+    auto* first = dynamic_cast<CUMLLineSegment*>(objs->FindObjectByName("196"));
+    first->m_startLabel = "out";
+    // A free line over the first link, and one under the second, for the hops.
+    auto crossing = std::make_unique<CUMLLineSegment>();
+    crossing->SetRect(160, 64, 160, 200);
+    crossing->AddLineStyle(STYLE_DASHED);
+    objs->Add(std::move(crossing));
+    auto under = std::make_unique<CUMLLineSegment>();
+    under->SetRect(200, 300, 420, 300);
+    under->SetLineStyle(STYLE_FILLED_DIAMOND);
+    objs->Add(std::move(under));
+    auto cross2 = std::make_unique<CUMLLineSegment>();
+    cross2->SetRect(380, 280, 380, 420);
+    cross2->SetLineStyle(STYLE_CIRCLECROSS);
+    objs->Add(std::move(cross2));
+    editor->Refresh();
+    Pump(200);
+    SaveScreenshot(editor, "lines");
+}
+} // namespace
