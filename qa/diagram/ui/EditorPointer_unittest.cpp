@@ -300,6 +300,21 @@ TEST_F(LinkPointer, ARightClickRemovesTheUnfinishedLine)
     EXPECT_EQ(objs->GetSize(), 2);
 }
 
+TEST_F(LinkPointer, UndoWhileDrawingALineEndsTheLineSafely)
+{
+    StartLinkWithBend();
+    MoveTo(240, 150);
+    ASSERT_EQ(editor->GetInteractMode(), MODE_RESIZING);
+    sim.Char('z', wxMOD_CONTROL);
+    Settle();
+    EXPECT_FALSE(Uml()->IsDrawingLink());
+    EXPECT_EQ(editor->GetInteractMode(), MODE_NONE);
+    MoveTo(260, 180);
+    Click(600, 450);
+    EXPECT_TRUE(Segments().empty());
+    EXPECT_EQ(objs->GetSize(), 2);
+}
+
 TEST_F(LinkPointer, ALinkStartedOutsideEveryObjectIsNotDrawn)
 {
     editor->StartDrawingObject(std::make_unique<CUMLLineSegment>());

@@ -213,6 +213,15 @@ void CDiagramEditor::Clear()
     RedrawWindow();
 }
 
+void CDiagramEditor::ForgetGesture()
+{
+    m_resizeObj = nullptr;
+    m_multiSelObj = nullptr;
+    m_subMode = DEHT_NONE;
+    if (m_interactMode == MODE_MOVING || m_interactMode == MODE_RESIZING || m_interactMode == MODE_BGRESIZING)
+        m_interactMode = MODE_NONE;
+}
+
 void CDiagramEditor::NotifyParent()
 {
     if (wxWindow* parent = GetParent())
@@ -795,6 +804,7 @@ void CDiagramEditor::DeleteAllSelected()
         if (CDiagramEntity* object = m_objs->GetAt(i); object != nullptr && object->IsSelected())
             object->ShowPropertyDialog(this, false);
     m_objs->RemoveAllSelected();
+    ForgetGesture();
     RedrawWindow();
     NotifyParent();
 }
@@ -918,6 +928,7 @@ void CDiagramEditor::Undo()
     if (m_objs == nullptr)
         return;
     m_objs->Undo();
+    ForgetGesture();
     RedrawWindow();
 }
 
@@ -926,6 +937,7 @@ void CDiagramEditor::Redo()
     if (m_objs == nullptr)
         return;
     m_objs->Redo();
+    ForgetGesture();
     RedrawWindow();
 }
 
@@ -1778,6 +1790,9 @@ void CDiagramEditor::OnObjectCommand(int id)
                 m_attachDialog(*object);
     const bool modifies = id != CMD_COPY && id != CMD_PROPERTIES && id != CMD_SELECT_GROUP;
     m_objs->SendCommandToObjects(id, true, nullptr, this, modifies);
+    // Cut removes the object it was sent to.
+    if (id == CMD_CUT)
+        ForgetGesture();
     RedrawWindow();
 }
 

@@ -211,6 +211,8 @@ public:
     CDiagramEntity* GetSelectedObject() const;
 
 protected:
+    // Objects were replaced or removed: a gesture in progress must not touch them any more.
+    virtual void ForgetGesture();
     // Drawn by every message handler after it changes what is shown.
     void RedrawWindow();
     void NotifyParent();

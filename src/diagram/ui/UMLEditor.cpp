@@ -282,6 +282,13 @@ void CUMLEditor::RaiseMinimumFor(CUMLEntity& node, int side, int offset)
     node.SetMinimumSize(minimum);
 }
 
+void CUMLEditor::ForgetGesture()
+{
+    CDiagramEditor::ForgetGesture();
+    // The line being drawn may be gone; what is left of it goes at the next release.
+    m_drawingLink = false;
+}
+
 void CUMLEditor::CancelLink()
 {
     if (!m_drawingLink)
@@ -452,7 +459,10 @@ void CUMLEditor::OnLButtonUp(wxMouseEvent& event)
     else if (m_drawingLink && segment == nullptr)
         m_drawingLink = false;
     if (m_interactMode == MODE_NONE || m_interactMode == MODE_RUBBERBANDING)
+    {
         objs->RemoveDanglingSegments();
+        m_resizeObj = nullptr;
+    }
     ChooseCursor(event.GetPosition());
     RedrawWindow();
 }

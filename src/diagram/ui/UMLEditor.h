@@ -38,6 +38,9 @@ public:
     // attach here, 138 leave the package); none when the base cursor applies.
     int GetCursorInUse() const { return m_cursorInUseId; }
 
+protected:
+    void ForgetGesture() override;
+
 private:
     CUMLEntity* LinkableObjectAt(platform::PixelPoint point, const CDiagramEntity* except, bool horizontal,
                                  bool anySide, int& side) const;
