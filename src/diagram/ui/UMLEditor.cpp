@@ -19,11 +19,6 @@ constexpr int kCursorLink = 137;
 constexpr int kCursorPackage = 138;
 constexpr int kCmdOpenPackage = 199;
 
-bool IsNodeSide(int side)
-{
-    return side == LINK_LEFT || side == LINK_RIGHT || side == LINK_TOP || side == LINK_BOTTOM;
-}
-
 bool FitsAxis(int side, bool horizontal)
 {
     return horizontal ? side == LINK_LEFT || side == LINK_RIGHT : side == LINK_TOP || side == LINK_BOTTOM;
@@ -469,33 +464,19 @@ void CUMLEditor::OnLButtonUp(wxMouseEvent& event)
 
 void CUMLEditor::OnRButtonDown(wxMouseEvent& event)
 {
-    CUMLEntityContainer* objs = GetUMLContainer();
-    if (objs == nullptr)
-    {
-        CDiagramEditor::OnRButtonDown(event);
-        return;
-    }
     StopPanning();
-    const PixelPoint virt = ScreenToVirtual(event.GetPosition());
-    m_rightPress = virt;
-    if (GetSelectCount() == 1)
+    // The last segment of an unfinished line goes with its whole line.
+    if (CUMLEntityContainer* objs = GetUMLContainer(); objs != nullptr && GetSelectCount() == 1)
         if (auto* segment = dynamic_cast<CUMLLineSegment*>(GetSelectedObject());
             segment != nullptr &&
             (segment->GetEndLink(LINK_START).empty() || segment->GetEndLink(LINK_END).empty()))
-            objs->Remove(segment);
-    for (int i = 0; i < objs->GetSize(); ++i)
-    {
-        CDiagramEntity* object = objs->GetAt(i);
-        if (InCurrentPackage(object) && !object->IsSelected() && object->HitTest(virt) == DEHT_BODY)
         {
-            UnselectAll();
-            SelectObject(object, true);
+            objs->Remove(segment);
+            // The link flag stays until the release, which then opens no menu.
+            CDiagramEditor::ForgetGesture();
         }
-    }
-    RedrawWindow();
-    m_interactMode = MODE_NONE;
-    m_drawing = false;
-    NotifyParent();
+    // Objects of other packages stand behind the placeholder, which nothing hits.
+    CDiagramEditor::OnRButtonDown(event);
 }
 
 void CUMLEditor::OnRButtonUp(wxMouseEvent& event)
