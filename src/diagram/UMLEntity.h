@@ -14,6 +14,12 @@ enum
     LINK_END = 32
 };
 
+// A side of a node, as opposed to an end of a segment.
+constexpr bool IsNodeSide(int side)
+{
+    return side == LINK_LEFT || side == LINK_RIGHT || side == LINK_TOP || side == LINK_BOTTOM;
+}
+
 // The next name of the process-wide counter ("%i"), which then advances.
 wxString GenerateObjectName();
 // Moves the counter past a decimal name read from a text, so that new names never meet it.

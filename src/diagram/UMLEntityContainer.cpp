@@ -375,7 +375,7 @@ void CUMLEntityContainer::AdjustLinked(CUMLEntity* object, CUMLEntity* exempt, i
             continue;
         const platform::PixelPoint e = self->GetLinkPoint(end);
         const int side = self->GetEndSide(end);
-        if (side == LINK_TOP || side == LINK_BOTTOM || side == LINK_LEFT || side == LINK_RIGHT)
+        if (IsNodeSide(side))
         {
             const platform::PixelPoint q = GetAttachPoint(target, self);
             const bool across = side == LINK_TOP || side == LINK_BOTTOM;

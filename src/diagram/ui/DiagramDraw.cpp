@@ -146,11 +146,6 @@ void DrawArrowhead(Canvas& canvas, platform::PointD tip, platform::PointD back, 
                         {base.x - n.x * halfWidth, base.y - n.y * halfWidth}});
 }
 
-bool IsNodeSide(int side)
-{
-    return side == LINK_LEFT || side == LINK_RIGHT || side == LINK_TOP || side == LINK_BOTTOM;
-}
-
 void DrawSegmentTexts(Canvas& canvas, const CUMLLineSegment& segment, const PixelRect& rect, int hm,
                       int lineHeight)
 {
