@@ -26,14 +26,22 @@ CViewAnimals* AnimalsPage(CMainFrame* frame)
 
 void CMorvenaApp::NewAnimal()
 {
-    CDlgAnimal dlg(GetMainFrame(), m_Experiment);
-    dlg.ShowModal();
+    SuspendVideo();
+    {
+        CDlgAnimal dlg(GetMainFrame(), m_Experiment);
+        dlg.ShowModal();
+    }
+    ResumeVideo();
 }
 
 void CMorvenaApp::EditAnimal(CAnimal& animal)
 {
-    CDlgAnimal dlg(GetMainFrame(), m_Experiment, &animal);
-    dlg.ShowModal();
+    SuspendVideo();
+    {
+        CDlgAnimal dlg(GetMainFrame(), m_Experiment, &animal);
+        dlg.ShowModal();
+    }
+    ResumeVideo();
 }
 
 void CMorvenaApp::BindAnimalCommands(CMainFrame& frame)

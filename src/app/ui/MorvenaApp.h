@@ -79,6 +79,12 @@ public:
     void NewProtocol();
     // Nothing for an id that is not one of the experiment's protocols.
     void EditProtocol(int idProtocol);
+    // Before a modal dialog: the video of the page shown (the current test's or the video page's)
+    // stops, and whether it played is remembered.
+    void SuspendVideo();
+    // After it: that video plays again if it played, else shows its frame; a source the dialog
+    // closed opens again.
+    void ResumeVideo();
     // A calculation on a worker under the progress window, titled "Calculation"; its result.
     bool RunCalculation(const std::function<bool(const tWorkerProgress&)>& work);
     // The animals page, the workspace's animal commands and the user fields.

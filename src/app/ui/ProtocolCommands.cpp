@@ -11,35 +11,6 @@
 
 #include <cmath>
 
-namespace
-{
-
-// The main video rests while an editor with an engine of its own is open: playback stops before
-// and starts again after.
-class CVideoRest
-{
-public:
-    explicit CVideoRest(CVideoEngine& engine)
-        : m_Engine(engine), m_bWasPlaying(engine.m_bRunning && !engine.m_bAnalysing)
-    {
-        if (m_bWasPlaying)
-            m_Engine.StopThreads();
-    }
-    ~CVideoRest()
-    {
-        if (m_bWasPlaying && m_Engine.IsOpened())
-            m_Engine.StartPlayback();
-    }
-    CVideoRest(const CVideoRest&) = delete;
-    CVideoRest& operator=(const CVideoRest&) = delete;
-
-private:
-    CVideoEngine& m_Engine;
-    bool m_bWasPlaying;
-};
-
-} // namespace
-
 void CMorvenaApp::BindProtocolCommands(CMainFrame& frame)
 {
     frame.Bind(
@@ -86,10 +57,13 @@ void CMorvenaApp::NewProtocol()
     if (!IsExperimentAvailable() || IsBusy())
         return;
     ReleaseCamera(m_Experiment, frame ? frame->GetPage() : -1);
-    const CVideoRest rest(m_Engine);
-    CDlgProtocol dialog(frame, m_Experiment, -1);
-    dialog.m_onHelp = HelpOf(frame);
-    dialog.ShowModal();
+    SuspendVideo();
+    {
+        CDlgProtocol dialog(frame, m_Experiment, -1);
+        dialog.m_onHelp = HelpOf(frame);
+        dialog.ShowModal();
+    }
+    ResumeVideo();
 }
 
 void CMorvenaApp::EditProtocol(int idProtocol)
@@ -102,12 +76,13 @@ void CMorvenaApp::EditProtocol(int idProtocol)
     const std::uint32_t delay = protocol->GetInactivityDelayMs();
     const double scale = protocol->m_Zones.GetRulerScale();
     bool saved = false;
+    SuspendVideo();
     {
-        const CVideoRest rest(m_Engine);
         CDlgProtocol dialog(frame, m_Experiment, idProtocol);
         dialog.m_onHelp = HelpOf(frame);
         saved = dialog.ShowModal() == IDOK;
     }
+    ResumeVideo();
     protocol = m_Experiment.FindProtocol(idProtocol);
     if (saved && protocol && ProtocolNeedsRecalculation(delay, scale, *protocol))
         RecalculateProtocol(m_Experiment, idProtocol,
