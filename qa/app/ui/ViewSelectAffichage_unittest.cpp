@@ -2,6 +2,9 @@
 
 #include "../../controls/Screenshot.h"
 #include "controls/ColorTreeCtrl.h"
+#include "controls/DialogDriver.h"
+#include "controls/MyColorButton.h"
+#include "controls/StyleCombos.h"
 #include "core/AppCore.h"
 #include "core/AppMessages.h"
 #include "experiment/Experiment.h"
@@ -10,12 +13,16 @@
 #include "testlib/TempExperiment.h"
 #include "testlib/UiRecorder.h"
 #include "zones/DrawRect.h"
+#include "zones/ui/DlgDisplay.h"
 
 #include <gtest/gtest.h>
 
 #include <LangIds.h>
 
+#include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/frame.h>
+#include <wx/slider.h>
 #include <wx/utils.h>
 
 #include <vector>
@@ -313,6 +320,85 @@ TEST_F(DisplayTree, ClosingClearsTheSetting)
     m_pane->OnPressCloseButton();
     EXPECT_FALSE(AppCore().m_Settings.ShowPaneDisplayTest);
     EXPECT_EQ(platform::SettingsStore::Get().ReadInt("Config/Generalities", "ShowPaneDisplayTest", 1), 0);
+}
+
+TEST_F(DisplayTree, AStyleEditedInTheDisplayDialogIsStoredAndRedrawn)
+{
+    using D = tDisplayOptions;
+    MakeCurrentTest(true, 0);
+    m_pane->FillTree();
+    tDisplayOptions& options = m_experiment.m_DisplayOptions;
+    options.m_Styles[D::kCenterTrace] = {0, 1, 0x0000FF};
+    options.m_Styles[D::kHead] = {0, 2, 0x00FF00};
+    options.m_nDetectionColor = 0x123456;
+    options.m_nZoneFillColor = 0x640000;
+    options.m_nZoneFillTransparency = 179;
+    int rests = 0;
+    m_pane->m_suspendVideo = [&rests] { ++rests; };
+    m_pane->m_resumeVideo = [&rests] { --rests; };
+    struct Case
+    {
+        const char* what;
+        int kind;
+        int form;
+        std::function<void(CDlgDisplay&)> edit;
+        std::function<bool()> stored;
+    };
+    const Case cases[] = {
+        {"a trace: 3 wide", Pane::kCenterTrace, CDlgDisplay::kKindLine,
+         [](CDlgDisplay& d) { d.GetStyleList()->SetSelection(CDlgDisplay::StyleItem(0, 3)); },
+         [&] {
+             return options.m_Styles[D::kCenterTrace] == tStyle{0, 3, 0x0000FF};
+         }},
+        {"the head: size 5", Pane::kHead, CDlgDisplay::kKindSize,
+         [](CDlgDisplay& d) { d.GetSizeList()->SetSelection(4); },
+         [&]
+         { return options.m_Styles[D::kHead].nWidth == 5 && options.m_Styles[D::kHead].nColor == 0x00FF00; }},
+        {"detection: another colour", Pane::kDetection, CDlgDisplay::kKindColor,
+         [](CDlgDisplay& d) { d.GetColorButton()->SetColor(0x00AA00); },
+         [&] { return options.m_nDetectionColor == 0x00AA00; }},
+        {"occupancy: each zone's colour, more opaque", Pane::kZoneOccupancy, CDlgDisplay::kKindZoneColor,
+         [](CDlgDisplay& d)
+         {
+             SetTicked(d.GetZoneColorBox(), true);
+             d.GetSlider()->SetValue(100);
+         },
+         [&] { return options.m_nZoneFillColor == -1 && options.m_nZoneFillTransparency == 100; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const int before = m_status.Pumped();
+        int form = -1;
+        wxString caption;
+        DialogDriver ok([] { return FindShown<CDlgDisplay>() != nullptr; },
+                        [&]
+                        {
+                            CDlgDisplay* dialog = FindShown<CDlgDisplay>();
+                            form = dialog->m_nKind;
+                            caption = dialog->GetTitle();
+                            EXPECT_EQ(1, rests) << "the video rests while the dialog is open";
+                            c.edit(*dialog);
+                            dialog->Accept();
+                        });
+        EXPECT_TRUE(m_pane->EditItemStyle(c.kind));
+        EXPECT_TRUE(ok.Ran());
+        EXPECT_EQ(c.form, form);
+        EXPECT_TRUE(caption.StartsWith(m_pane->GetTree()->GetItemText(m_pane->GetItem(c.kind)).Trim()));
+        EXPECT_TRUE(c.stored());
+        EXPECT_EQ(0, rests);
+        EXPECT_GT(m_status.Pumped(), before) << "the picture is told to redraw";
+    }
+
+    // Cancel keeps the style; an item without a style opens nothing.
+    const tDisplayOptions kept = options;
+    DialogDriver cancel([] { return FindShown<CDlgDisplay>() != nullptr; },
+                        [] { FindShown<CDlgDisplay>()->EndModal(wxID_CANCEL); });
+    EXPECT_FALSE(m_pane->EditItemStyle(Pane::kBlobs));
+    EXPECT_TRUE(cancel.Ran());
+    EXPECT_TRUE(kept.m_Styles == options.m_Styles);
+    EXPECT_FALSE(m_pane->EditItemStyle(Pane::kVideo));
+    EXPECT_EQ(0, rests);
 }
 
 } // namespace

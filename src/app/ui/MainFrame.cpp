@@ -396,6 +396,11 @@ bool CMainFrame::CreatePanes()
     auto* display =
         new CViewSelectAffichage(m_pDockHost, ID_PANE_DISPLAY, app ? &app->m_Experiment : nullptr, this);
     display->m_isBusy = [this] { return m_State.m_nAnalysisState != 0 || m_State.m_nRecordingState != 0; };
+    if (app)
+    {
+        display->m_suspendVideo = [app] { app->SuspendVideo(); };
+        display->m_resumeVideo = [app] { app->ResumeVideo(); };
+    }
     m_pDisplayPane = display;
     m_pTestPane = new CPaneTest(m_pDockHost, app ? &app->m_Experiment : nullptr, MakeTestPaneHooks());
     auto* video = new CPaneVideo(m_pDockHost, app ? &app->m_Experiment : nullptr);

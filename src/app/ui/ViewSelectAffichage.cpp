@@ -6,8 +6,11 @@
 #include "experiment/Experiment.h"
 #include "platform/Settings.h"
 #include "zones/DrawRect.h"
+#include "zones/ui/DlgDisplay.h"
 
 #include <LangIds.h>
+
+#include <algorithm>
 
 #include <wx/dcmemory.h>
 #include <wx/imaglist.h>
@@ -448,8 +451,81 @@ void CViewSelectAffichage::OnActivated(wxTreeEvent& event)
             return;
         }
     }
-    // The style and behaviour display dialogs are not available yet: the double click is taken,
-    // so it neither opens nor closes the item.
+    // Taken either way, so that it neither opens nor closes the item. The behaviours' display
+    // dialog is not available yet.
+    if (!IsNamedItem(item))
+        EditItemStyle(m_tree->GetItemNumber(item));
+}
+
+bool CViewSelectAffichage::EditItemStyle(int kind)
+{
+    if (!m_pExperiment || kind < 0 || kind >= kKindCount)
+        return false;
+    using D = tDisplayOptions;
+    // The items with a style: the dialog's form, and the pen (line and point forms) or the colour.
+    struct tStyleEntry
+    {
+        int kind;
+        int form;
+        int pen;
+        int D::*colour;
+    };
+    static constexpr tStyleEntry kEntries[] = {
+        {kCenter, CDlgDisplay::kKindSize, D::kCenter, nullptr},
+        {kHead, CDlgDisplay::kKindSize, D::kHead, nullptr},
+        {kCenterTrace, CDlgDisplay::kKindLine, D::kCenterTrace, nullptr},
+        {kCenterTempTrace, CDlgDisplay::kKindLine, D::kCenterTmpTrace, nullptr},
+        {kHeadTrace, CDlgDisplay::kKindLine, D::kHeadTrace, nullptr},
+        {kHeadTempTrace, CDlgDisplay::kKindLine, D::kHeadTmpTrace, nullptr},
+        {kBlobs, CDlgDisplay::kKindLine, D::kBlobs, nullptr},
+        {kSpeedCurve, CDlgDisplay::kKindLine, D::kSpeedCurve, nullptr},
+        {kRawSpeedCurve, CDlgDisplay::kKindLine, D::kRawSpeedCurve, nullptr},
+        {kAnimal, CDlgDisplay::kKindColor, -1, &D::m_nAnimalColor},
+        {kActivity, CDlgDisplay::kKindColor, -1, &D::m_nActivityColor},
+        {kDetection, CDlgDisplay::kKindColor, -1, &D::m_nDetectionColor},
+        {kZoneOccupancy, CDlgDisplay::kKindZoneColor, -1, &D::m_nZoneFillColor},
+    };
+    const auto entry = std::find_if(std::begin(kEntries), std::end(kEntries),
+                                    [kind](const auto& e) { return e.kind == kind; });
+    if (entry == std::end(kEntries))
+        return false;
+    tDisplayOptions& options = m_pExperiment->m_DisplayOptions;
+    tStyle* pen = entry->pen >= 0 ? &options.m_Styles[static_cast<size_t>(entry->pen)] : nullptr;
+    int* colour = entry->colour ? &(options.*entry->colour) : nullptr;
+    const int form = entry->form;
+    if (m_suspendVideo)
+        m_suspendVideo();
+    CDlgDisplay dialog;
+    dialog.m_nKind = form;
+    dialog.m_strCaption = KindText(kind);
+    if (pen)
+    {
+        dialog.m_nLineStyle = pen->nStyle;
+        dialog.m_nWidth = pen->nWidth;
+        dialog.m_crColor = static_cast<COLORREF>(pen->nColor);
+    }
+    else
+        dialog.m_crColor = *colour == -1 ? CDlgDisplay::kZoneColor : static_cast<COLORREF>(*colour);
+    dialog.m_nTransparency = options.m_nZoneFillTransparency;
+    bool stored = false;
+    if (dialog.Create(this) && dialog.ShowModal() == IDOK)
+    {
+        if (pen)
+            *pen = {dialog.m_nLineStyle, dialog.m_nWidth, static_cast<int>(dialog.m_crColor)};
+        else if (form == CDlgDisplay::kKindZoneColor)
+        {
+            *colour = dialog.m_crColor == CDlgDisplay::kZoneColor ? -1 : static_cast<int>(dialog.m_crColor);
+            options.m_nZoneFillTransparency = dialog.m_nTransparency;
+        }
+        else
+            *colour = static_cast<int>(dialog.m_crColor);
+        stored = true;
+        m_tree->Refresh();
+        Changed();
+    }
+    if (m_resumeVideo)
+        m_resumeVideo();
+    return stored;
 }
 
 void CViewSelectAffichage::OnExpansion(wxTreeEvent& event)

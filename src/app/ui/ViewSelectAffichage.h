@@ -59,6 +59,13 @@ public:
 
     // True while analysing or recording: double clicks are ignored then.
     std::function<bool()> m_isBusy;
+    // The video of the main window rests while a style is edited.
+    std::function<void()> m_suspendVideo;
+    std::function<void()> m_resumeVideo;
+
+    // The style dialog on the item of that kind; true when its values were stored. Kinds without
+    // a style do nothing.
+    bool EditItemStyle(int kind);
 
     CColorTreeCtrl* GetTree() const { return m_tree; }
     // Unset while the item does not exist.
