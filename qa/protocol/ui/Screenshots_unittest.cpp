@@ -11,9 +11,12 @@
 #include "testlib/SyntheticVideo.h"
 #include "testlib/TempExperiment.h"
 #include "testlib/UiRecorder.h"
+#include "zones/DrawRect.h"
+#include "zones/ui/ViewArena.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
+#include <wx/listctrl.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 
@@ -51,9 +54,22 @@ TEST(ProtocolEditorShots, PagesAndDialogs)
         dialog.GetSourcePage()->ChooseFile(wxString::FromUTF8(video.string()));
         Settle();
         SaveScreenshot(&dialog, "protocol-page1-file");
+        auto arena = std::make_unique<CDrawRect>(CRect{120, 60, 520, 420});
+        arena->m_nShape = kZoneEllipse;
+        arena->SetArena(true);
+        arena->SetName("Open field");
+        dialog.GetProtocol().m_Zones.AddZone(std::move(arena));
         dialog.GoToPage(CDlgProtocol::kPageArenas);
         Settle();
         SaveScreenshot(&dialog, "protocol-page2-arenas");
+        // A secondary arena placed beside the main one.
+        auto& arenas = dynamic_cast<CViewArena&>(*dialog.GetArenaPage()->GetWindow());
+        arenas.AddSecondaryArena();
+        if (arenas.GetList()->GetEditControl())
+            arenas.GetList()->EndEditLabel(false);
+        Settle();
+        SaveScreenshot(&dialog, "protocol-page2-secondary-arena");
+        arenas.SelectMainArena();
         dialog.GoToPage(CDlgProtocol::kPageReports);
         Settle();
         SaveScreenshot(&dialog, "protocol-page6-placeholder");

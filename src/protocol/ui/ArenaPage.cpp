@@ -45,7 +45,7 @@ private:
         adjust.m_pWindow = page;
         adjust.m_Attach = [page, engine, picture, zones](CAdjustArena* arena, int index)
         { page->FillArenas(engine, picture, arena, index, zones); };
-        adjust.m_Reload = [page] { page->UpdateControls(false, true); };
+        adjust.m_Reload = [page] { page->UpdateControls(false, false); };
         return adjust;
     }
 };
