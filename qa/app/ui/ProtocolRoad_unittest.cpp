@@ -34,6 +34,7 @@
 #include "zones/ui/ViewZones.h"
 
 #include "LangIds.h"
+#include "SecondApp.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -135,7 +136,7 @@ const tDrawn kDrawn[] = {
 class ProtocolRoad : public testing::Test
 {
 protected:
-    ProtocolRoad() : m_running(wxApp::GetInstance())
+    ProtocolRoad()
     {
         AppCore().m_Language.SetLocation(wxString::FromUTF8(testlib::BinDir().string()), "morvena");
         long language = 1033;
@@ -144,22 +145,15 @@ protected:
         AppCore().m_Language.SetInterfaceLanguage(static_cast<int>(language));
         AppCore().m_Settings.LoadUnitTexts(AppCore().m_LangDb);
         CResourceFolder::SetDefaultFolder(wxString::FromUTF8((testlib::BinDir() / "res").string()));
-        m_app = std::make_unique<CMorvenaApp>();
-        wxApp::SetInstance(m_running);
-        m_frame = new CMainFrame(*m_app);
-        m_bCreated = m_frame->Create();
+        m_second = std::make_unique<CSecondApp>();
+        m_app = &m_second->App();
+        m_frame = &m_second->Frame();
+        m_bCreated = m_second->IsCreated();
         m_frame->SetSize(0, 0, 1280, 1000);
-        m_frame->Show();
-        m_app->SetTopWindow(m_frame);
     }
     ~ProtocolRoad() override
     {
-        m_app->m_Experiment.m_bModified = false;
-        m_app->m_Experiment.Close(true);
-        m_frame->Destroy();
-        testlib::PumpUntil([] { return !wxTheApp->Pending(); }, std::chrono::milliseconds(200));
-        m_app.reset();
-        wxApp::SetInstance(m_running);
+        m_second.reset();
         AppCore().m_Language.SetInterfaceLanguage(1033);
     }
 
@@ -226,10 +220,10 @@ protected:
         EXPECT_TRUE(done) << "stuck at: " << script.Stuck();
     }
 
-    wxAppConsole* m_running;
     testlib::UiRecorder m_ui;
     testlib::TempExperiment m_file{"open field.mvdb"};
-    std::unique_ptr<CMorvenaApp> m_app;
+    std::unique_ptr<CSecondApp> m_second;
+    CMorvenaApp* m_app = nullptr;
     CMainFrame* m_frame = nullptr;
     bool m_bCreated = false;
     CDlgProtocol* m_editor = nullptr;

@@ -10,6 +10,8 @@
 #include "testlib/UiRecorder.h"
 #include "video/VideoEngine.h"
 
+#include "SecondApp.h"
+
 #include <gtest/gtest.h>
 #include <wx/app.h>
 
@@ -18,17 +20,14 @@ namespace
 
 TEST(VideoSuspend, TheShownPagesVideoStopsAndPlaysAgainOnlyWhenItPlayed)
 {
-    wxAppConsole* running = wxApp::GetInstance();
     testlib::UiRecorder ui;
     testlib::TempExperiment file{"rest.mvdb"};
     const auto video = file.Dir().Path() / "cage.avi";
     testlib::SyntheticVideo(testlib::CompactSpec(320, 240, 60)).Write(video, testlib::VideoFormat::MjpgAvi);
-    auto app = std::make_unique<CMorvenaApp>();
-    wxApp::SetInstance(running);
-    auto* frame = new CMainFrame(*app);
-    ASSERT_TRUE(frame->Create());
-    frame->Show();
-    app->SetTopWindow(frame);
+    CSecondApp second;
+    ASSERT_TRUE(second.IsCreated());
+    CMorvenaApp* app = &second.App();
+    CMainFrame* frame = &second.Frame();
     app->AttachSourceViews(*frame);
     ASSERT_TRUE(app->OpenExperimentFile(file.Path(), false));
     CVideoEngine& engine = app->m_Engine;
@@ -67,12 +66,6 @@ TEST(VideoSuspend, TheShownPagesVideoStopsAndPlaysAgainOnlyWhenItPlayed)
     }
     engine.StopThreads();
     engine.CloseSource(false);
-    app->m_Experiment.m_bModified = false;
-    app->m_Experiment.Close(true);
-    frame->Destroy();
-    testlib::PumpUntil([] { return !wxTheApp->Pending(); }, std::chrono::milliseconds(200));
-    app.reset();
-    wxApp::SetInstance(running);
 }
 
 } // namespace
