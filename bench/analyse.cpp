@@ -162,8 +162,17 @@ private:
         std::error_code error;
         for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", error))
         {
-            std::ifstream stat(entry.path() / "stat");
-            std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+            std::string text;
+            try
+            {
+                std::ifstream stat(entry.path() / "stat");
+                text.assign(std::istreambuf_iterator<char>(stat), std::istreambuf_iterator<char>());
+            }
+            catch (const std::ios_base::failure&)
+            {
+                // The thread ended between the listing and the read: its last reading stands.
+                continue;
+            }
             const size_t open = text.find('('), close = text.rfind(')');
             if (open == std::string::npos || close == std::string::npos)
                 continue;
