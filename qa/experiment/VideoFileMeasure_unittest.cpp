@@ -128,14 +128,7 @@ TEST_P(VideoMeasureFormats, EveryWriterFormatAndItsStoredCopy)
 
 INSTANTIATE_TEST_SUITE_P(Formats, VideoMeasureFormats, testing::ValuesIn(testlib::AllVideoFormats()),
                          [](const testing::TestParamInfo<testlib::VideoFormatInfo>& p)
-                         {
-                             std::string name = p.param.fourcc;
-                             name += std::string(p.param.extension).substr(1);
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return name;
-                         });
+                         { return testlib::TestNameOf(p.param); });
 
 TEST(VideoMeasure, VariableRateFileGetsATimeForEveryFrame)
 {

@@ -83,13 +83,7 @@ TEST_P(FfmpegReaderTest, SeekToIndexLandsOnThatFrameOrSaysNo)
 
 INSTANTIATE_TEST_SUITE_P(Formats, FfmpegReaderTest, testing::ValuesIn(testlib::AllVideoFormats()),
                          [](const testing::TestParamInfo<testlib::VideoFormatInfo>& param)
-                         {
-                             std::string name;
-                             for (const char* c = param.param.name; *c != '\0'; ++c)
-                                 if (std::isalnum(static_cast<unsigned char>(*c)))
-                                     name += *c;
-                             return name;
-                         });
+                         { return testlib::TestNameOf(param.param); });
 
 TEST(FfmpegReader, ADamagedOrMissingFileIsRefusedWithItsReason)
 {

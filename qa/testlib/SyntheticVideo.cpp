@@ -4,6 +4,7 @@
 #include <opencv2/videoio.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -193,6 +194,15 @@ SyntheticVideoSpec SyntheticVideoSpec::LightOnDark()
     spec.arena.wallColour = {110, 110, 110};
     spec.animal.colour = {225, 225, 225};
     return spec;
+}
+
+std::string TestNameOf(const VideoFormatInfo& info)
+{
+    std::string name;
+    for (const char* c = info.name; *c != '\0'; ++c)
+        if (std::isalnum(static_cast<unsigned char>(*c)))
+            name += *c;
+    return name;
 }
 
 const std::vector<VideoFormatInfo>& AllVideoFormats()

@@ -128,6 +128,8 @@ struct VideoFormatInfo
 };
 
 const std::vector<VideoFormatInfo>& AllVideoFormats();
+// The format's name as a test's name: its letters and digits ("H264inMP4").
+std::string TestNameOf(const VideoFormatInfo& info);
 const VideoFormatInfo& FormatInfo(VideoFormat format);
 // Whether the FFmpeg writer opens this format here (a 2-frame trial, remembered per process).
 bool CanWrite(VideoFormat format);

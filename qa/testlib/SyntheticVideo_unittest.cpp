@@ -342,11 +342,7 @@ class WrittenVideo : public testing::TestWithParam<testlib::VideoFormatInfo>
 
 std::string FormatName(const testing::TestParamInfo<testlib::VideoFormatInfo>& info)
 {
-    std::string name = std::string(info.param.fourcc) + "_" + (info.param.extension + 1);
-    for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch)))
-            ch = '_';
-    return name;
+    return testlib::TestNameOf(info.param);
 }
 
 TEST_P(WrittenVideo, ReopensWithEveryFrameMarkedSeekableAndInPlace)

@@ -232,23 +232,33 @@ void ExpectSameRuns(const tRunResult& a, const tRunResult& b, const std::string&
     }
 }
 
+// The video written in that format into dir and opened by the engine with grey detection; false when
+// this FFmpeg does not write the format.
+bool OpenWritten(CVideoEngine& engine, const testlib::TempDir& dir, VideoFormat format,
+                 const testlib::SyntheticVideo& video)
+{
+    const auto& info = testlib::FormatInfo(format);
+    if (!testlib::CanWrite(format))
+        return false;
+    const auto path = dir.File(std::string("clip") + info.extension);
+    video.Write(path, format);
+    const wxString file = W(path);
+    EXPECT_EQ(kOpenDone, engine.OpenVideoFile(&file)) << info.name;
+    SetGreyDetection(engine, video.Spec());
+    return true;
+}
+
 TEST(AnalysisTest, FollowsTheTruthThroughTheEngineInEveryFormat)
 {
     const VideoFormat formats[] = {VideoFormat::MjpgAvi, VideoFormat::H264Mp4, VideoFormat::Ffv1Mkv};
     for (const VideoFormat format : formats)
     {
         const auto& info = testlib::FormatInfo(format);
-        if (!testlib::CanWrite(format))
-            continue;
         testlib::TempDir dir;
-        const auto path = dir.File(std::string("truth") + info.extension);
         const testlib::SyntheticVideo video(Spec(640, 480, 25, 300));
-        video.Write(path, format);
-
         CVideoEngine engine;
-        const wxString file = W(path);
-        ASSERT_EQ(kOpenDone, engine.OpenVideoFile(&file)) << info.name;
-        SetGreyDetection(engine, video.Spec());
+        if (!OpenWritten(engine, dir, format, video))
+            continue;
         TestFlow flow(true, 0, -1, 0);
         const tRunResult r = RunSync(engine, flow);
 
@@ -350,16 +360,11 @@ TEST(AnalysisTest, FfmpegsReaderGivesVideoCapturesTracks)
     for (const VideoFormat format : formats)
     {
         const auto& info = testlib::FormatInfo(format);
-        if (!testlib::CanWrite(format))
-            continue;
         testlib::TempDir dir;
-        const auto path = dir.File(std::string("readers") + info.extension);
         const testlib::SyntheticVideo video(Spec(320, 240, 25, 120));
-        video.Write(path, format);
         CVideoEngine engine;
-        const wxString file = W(path);
-        ASSERT_EQ(kOpenDone, engine.OpenVideoFile(&file)) << info.name;
-        SetGreyDetection(engine, video.Spec());
+        if (!OpenWritten(engine, dir, format, video))
+            continue;
         tRunResult runs[2];
         for (const bool fast : {false, true})
         {

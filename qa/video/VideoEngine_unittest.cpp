@@ -128,13 +128,7 @@ TEST_P(EngineSeekTest, EverySeekLandsOnItsFrame)
 
 INSTANTIATE_TEST_SUITE_P(Formats, EngineSeekTest, testing::ValuesIn(testlib::AllVideoFormats()),
                          [](const testing::TestParamInfo<testlib::VideoFormatInfo>& param)
-                         {
-                             std::string name;
-                             for (const char* c = param.param.name; *c != '\0'; ++c)
-                                 if (std::isalnum(static_cast<unsigned char>(*c)))
-                                     name += *c;
-                             return name;
-                         });
+                         { return testlib::TestNameOf(param.param); });
 
 TEST(EngineOpen, TimeBaseAndRateOfEachKindOfFile)
 {
