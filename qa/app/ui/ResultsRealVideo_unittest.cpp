@@ -1,0 +1,228 @@
+// A user's road from the real video to a workbook: a test analysed, its report shown on the results
+// page, exported through the ribbon and read back by another program.
+#include "app/ui/AnalysisEnd.h"
+#include "app/ui/AnalysisStart.h"
+#include "app/ui/ChildView.h"
+#include "app/ui/MainFrame.h"
+#include "app/ui/MorvenaApp.h"
+#include "app/ui/ResultsCommands.h"
+
+#include "core/AppCore.h"
+#include "diagram/DiagramTestTexts.h"
+#include "experiment/Experiment.h"
+#include "experiment/RecordRows.h"
+#include "experiment/VideoRows.h"
+#include "protocol/ResultProperties.h"
+#include "reports/ExportFile.h"
+#include "reports/ui/ReportGridCtrl.h"
+#include "results/ResultTypes.h"
+#include "results/ui/ViewResults.h"
+#include "testlib/GuiPump.h"
+#include "testlib/RealVideo.h"
+#include "testlib/TempDir.h"
+#include "testlib/TempExperiment.h"
+#include "testlib/UiRecorder.h"
+#include "testlib/Workbooks.h"
+#include "testlib/WxPrint.h"
+#include "video/VideoEngine.h"
+
+#include "LangIds.h"
+#include "Screenshot.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <wx/app.h>
+#include <wx/filefn.h>
+#include <wx/utils.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+namespace
+{
+
+// The mouse video as test 1 of a protocol analysing it for duration (unit 1 minutes, 2 seconds) in
+// mode 4 against a library image, threshold 50, no size filter.
+void BuildMouseExperiment(const testlib::TempExperiment& file, const std::filesystem::path& video,
+                          int duration, int durationUnit)
+{
+    const wxString path = wxString::FromUTF8(video.string());
+    CVideoFile measured;
+    ASSERT_TRUE(measured.InitFromFile(path, false));
+    const wxString protocol = wxString::Format(
+        "insert into Protocols(Id, Name, Width, Height, Diagram, MaxDuration, MaxTypeDuration, RulerLength, "
+        "RulerUnit) values (1, 'Open field', 640, 480, '%s', %d, %d, 420, 1)",
+        kDefaultFlow, duration, durationUnit);
+    const wxString videoRow = wxString::Format(
+        "insert into Videos(Id, Name, File, DateAcq, NbFrames, Duration, Width, Height) values "
+        "(1, 'mouse', '%s', %lld, %d, %d, 640, 480)",
+        path, static_cast<long long>(measured.m_DateAcq), measured.m_NbFrames, measured.m_Duration);
+    wxString error;
+    ASSERT_TRUE(testlib::ExecuteSql(
+        file.Path(),
+        {protocol.utf8_str(),
+         "insert into Zones(Id, IdProtocol, Name, bArena, TypeRect, Points) values "
+         // The ruler: 400 pixels for 420 mm, 1.05 mm a pixel.
+         "(1, 1, 'arena', 1, 2, '93;20;523;450'), (2, 1, 'ruler', 0, 4, '108;235;508;235')",
+         videoRow.utf8_str(), "insert into Animals(Id, Name) values (1, 'Mouse')",
+         "insert into Tests(Id, Title, IdAnimal, IdProtocol, Source, ParamsDetection) values "
+         "(1, 'Mouse 1', 1, 1, 1, '5|4|0|255|90|127|50|0|179|0|255|0|255|50|1||77|1|0|0|10|30|0')",
+         "insert into TestsPoints(Id) values (1)"},
+        &error))
+        << error;
+    {
+        SQLite::Database db;
+        ASSERT_EQ(SQLITE_OK, db.Open(file.Path()));
+        db.WriteBlob(
+            "update Videos set ListePoints=? where Id=1",
+            BuildFrameTimesBlob(measured, measured.m_FrameTimes.IsEmpty() ? nullptr : &measured.m_FrameTimes),
+            {});
+        int id = -1;
+        ASSERT_TRUE(
+            SaveImgRef(db, id, testlib::MedianGreyBackground(video.string(), 50), "empty arena", true));
+        ASSERT_EQ(1, id);
+    }
+}
+
+// Test 1 made current, analysed on an engine of its own and its end stored.
+void AnalyseTestOne(CExperiment& experiment)
+{
+    testlib::UiRecorder ui;
+    CVideoEngine engine;
+    experiment.m_TestView = {&engine, nullptr};
+    experiment.SetCurrentTest(1);
+    experiment.OpenCurrentTestSource(true);
+    ASSERT_TRUE(StartCurrentTestAnalysis(experiment, engine, {}))
+        << (ui.Boxes().empty() ? "" : ui.Boxes()[0].text);
+    const auto start = std::chrono::steady_clock::now();
+    while (!engine.m_bMainThreadDone && std::chrono::steady_clock::now() - start < std::chrono::minutes(5))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    engine.StopThreads();
+    const tVideoRunSummary run = engine.GetRunSummary();
+    TakeAnalysisRun(engine, experiment.m_CurrentTest);
+    ASSERT_EQ(eAnalysisEnd::Stored, StoreEndedAnalysis(experiment, &run, false, {}));
+
+    experiment.m_TestView = {};
+}
+
+// The program's main window over a second application object, beside the test program's own,
+// which stays the running one.
+struct ProgramWindow
+{
+    ProgramWindow() : running(wxApp::GetInstance())
+    {
+        app = std::make_unique<CMorvenaApp>();
+        wxApp::SetInstance(running);
+        frame = new CMainFrame(*app);
+        created = frame->Create();
+        frame->Show();
+        app->SetTopWindow(frame);
+    }
+    ~ProgramWindow()
+    {
+        app->m_Experiment.m_bModified = false;
+        app->m_Experiment.Close(true);
+        frame->Destroy();
+        testlib::PumpUntil([] { return !wxTheApp->Pending(); }, std::chrono::milliseconds(200));
+        app.reset();
+        wxApp::SetInstance(running);
+    }
+    wxAppConsole* running;
+    std::unique_ptr<CMorvenaApp> app;
+    CMainFrame* frame = nullptr;
+    bool created = false;
+};
+
+// A user's road to a workbook: the analysed test's report on the results page, exported through
+// the ribbon's command and read back by another program.
+TEST(ResultsRealVideo, AnalysedTestIsExportedFromTheResultsPageAsAWorkbook)
+{
+    const std::filesystem::path video = testlib::SharedDataFile("open-field-mouse.mp4");
+    if (!std::filesystem::exists(video))
+        GTEST_SKIP() << "open-field-mouse.mp4 is not here";
+    AppCore().m_Language.SetInterfaceLanguage(1033);
+    testlib::TempExperiment file("open field.mvdb");
+    BuildMouseExperiment(file, video, 20, 2);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    {
+        // The distance walked in the arena, in millimetres with two decimals.
+        CResultProperties report;
+        report.m_Type = kResultDistanceInZone;
+        report.m_PeriodMode = 0;
+        report.m_DistanceUnit = 0;
+        report.m_Precision = 2;
+        SQLite::Database db;
+        ASSERT_EQ(SQLITE_OK, db.Open(file.Path()));
+        ASSERT_EQ(
+            SQLITE_OK,
+            db.Execute("insert into Results (Id, Name, Config, IdProtocol) values (1, 'Distance', ?, 1)",
+                       {report.ToText()}));
+        ASSERT_EQ(SQLITE_OK, db.Execute("update Protocols set DefaultResult=1 where Id=1"));
+    }
+    double distance = 0;
+    {
+        CExperiment experiment;
+        ASSERT_TRUE(experiment.Open(file.Path(), false));
+        ASSERT_TRUE(experiment.FinishWorkingCopy());
+        AnalyseTestOne(experiment);
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
+        distance = experiment.m_CurrentTest.m_Distance;
+        ASSERT_GT(distance, 0);
+        ASSERT_TRUE(experiment.Save(false));
+        experiment.Close(true);
+    }
+
+    testlib::UiRecorder ui;
+    ProgramWindow program;
+    CMainFrame* frame = program.frame;
+    ASSERT_TRUE(program.created);
+    frame->SetSize(wxSize(1280, 900));
+    ASSERT_TRUE(program.app->OpenExperimentFile(file.Path(), false));
+    ASSERT_TRUE(program.app->m_Experiment.FinishWorkingCopy());
+    frame->ShowPageCategory(CChildView::PAGE_RESULTS);
+    CViewResults* page = GetResultsPage(*frame);
+    ASSERT_NE(nullptr, page);
+    testlib::PumpUntil([page] { return page->GetGrid()->GetItemCount() >= 2; }, std::chrono::seconds(60));
+    ASSERT_GE(page->GetGrid()->GetItemCount(), 2);
+    SaveScreenshot(frame, "results-real-video-en");
+
+    wxUpdateUIEvent update(ID_BT_RIBB_REPORTS_EXPORT_GRID);
+    frame->ProcessWindowEvent(update);
+    EXPECT_TRUE(update.GetSetEnabled() && update.GetEnabled());
+    const std::filesystem::path book = file.Dir().File("distance.xlsx");
+    ui.QueueSavePath(wxString::FromUTF8(book.string()), kExportFilterWorkbook);
+    ui.QueueAnswer(IDNO);
+    wxCommandEvent command(wxEVT_MENU, ID_BT_RIBB_REPORTS_EXPORT_GRID);
+    frame->ProcessWindowEvent(command);
+    ASSERT_TRUE(std::filesystem::exists(book));
+    const std::string read = testlib::RunPythonOnFile(book, R"(
+import openpyxl
+ws = openpyxl.load_workbook(path).active
+print('|'.join(str(ws.cell(row=r, column=2).value) for r in range(12, 15)))
+for row in ws.iter_rows(min_row=18, values_only=True):
+    cells = [c for c in row if c is not None]
+    if cells and cells[0] == 'Mouse 1':
+        print(cells[1])
+)");
+    std::istringstream lines(read);
+    std::string reportLines;
+    double written = -1;
+    std::getline(lines, reportLines);
+    lines >> written;
+    EXPECT_EQ("Open field|Distance|None", reportLines) << read;
+    // What the page shows, and no more than the whole walk the analysis measured.
+    CReportGridCtrl* grid = page->GetGrid();
+    wxString shown;
+    for (long i = 0; i < grid->GetItemCount(); ++i)
+        if (grid->GetItemText(i, 0) == "Mouse 1")
+            shown = grid->GetItemText(i, 1);
+    EXPECT_EQ(shown, wxString::Format("%.2f", written)) << read;
+    EXPECT_GT(written, distance * 0.8) << read;
+    EXPECT_LE(written, distance * 1.001) << read;
+    program.app->m_Experiment.m_bModified = false;
+}
+
+} // namespace
