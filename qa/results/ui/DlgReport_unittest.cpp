@@ -2,10 +2,13 @@
 
 #include "LangIds.h"
 #include "controls/MyEdit.h"
+#include "controls/html/HtmlResources.h"
 #include "core/AppCore.h"
 #include "protocol/Protocol.h"
 #include "results/ResultTypes.h"
 #include "results/ui/UnitCombos.h"
+#include "results/ui/ViewPeriods.h"
+#include "results/ui/ViewReportTimeEvent.h"
 #include "results/ui/ViewReportType.h"
 #include "results/ui/ViewSelectZones.h"
 #include "testlib/GuiPump.h"
@@ -23,6 +26,7 @@
 #include <wx/choice.h>
 #include <wx/frame.h>
 #include <wx/listbox.h>
+#include <wx/radiobut.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
@@ -51,6 +55,7 @@ protected:
         AppCore().m_Language.SetLocation(wxString::FromUTF8(testlib::BinDir().string()), "morvena");
         AppCore().m_Language.SetInterfaceLanguage(1033);
         AppCore().m_Settings.LoadUnitTexts(AppCore().m_LangDb);
+        CResourceFolder::SetDefaultFolder(wxString::FromUTF8((testlib::BinDir() / "res").string()));
         m_Protocol.m_Id = 1;
         m_Protocol.m_Name = "Open field";
         for (auto [id, name] : {std::pair{4, "Odd"}, std::pair{9, "Males"}})
@@ -254,7 +259,7 @@ TEST_F(ReportDialog, ZoneRowsAndTheSelectionTheyStore)
 {
     Open(kResultTimeInZone, "Time");
     CViewSelectZones* page = m_Dialog->GetZonesPage();
-    ASSERT_EQ(2u, m_Dialog->GetPageList()->GetCount());
+    ASSERT_EQ(3u, m_Dialog->GetPageList()->GetCount());
     // The arena has no outside row; a new definition starts with the insides.
     ASSERT_EQ(3u, page->GetList()->GetCount());
     EXPECT_EQ("Arena ( in )", page->GetList()->GetString(0));
@@ -287,9 +292,9 @@ TEST_F(ReportDialog, ZoneRowsAndTheSelectionTheyStore)
     EXPECT_FALSE(page->GetList()->IsEnabled());
     EXPECT_EQ(",1,", m_Dialog->GetResult().m_Selection);
     m_Dialog->GetTypePage()->SelectType(kResultBehaviorCount);
-    EXPECT_EQ(1u, m_Dialog->GetPageList()->GetCount());
-    m_Dialog->GetTypePage()->SelectType(kResultEntries);
     EXPECT_EQ(2u, m_Dialog->GetPageList()->GetCount());
+    m_Dialog->GetTypePage()->SelectType(kResultEntries);
+    EXPECT_EQ(3u, m_Dialog->GetPageList()->GetCount());
     SaveScreenshot(m_Dialog.get(), "report-zones-en");
 }
 
@@ -315,6 +320,314 @@ TEST_F(ReportDialog, UnitCombosAndHelpTopics)
     EXPECT_EQ(1030, CDlgReport::GetHelpTopic(1, 5));
 }
 
+// Enter in the open cell edit, as the user gives it.
+void PressEnter(CPeriodList* list)
+{
+    ASSERT_NE(nullptr, list->GetOpenEdit());
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, CPeriodList::IDC_CELL_EDIT);
+    enter.SetEventObject(list->GetOpenEdit());
+    list->GetOpenEdit()->ProcessWindowEvent(enter);
+    Pump();
+}
+
+void TypeInCell(CPeriodList* list, const wxString& text)
+{
+    ASSERT_NE(nullptr, list->GetOpenEdit());
+    list->GetOpenEdit()->ChangeValue(text);
+}
+
+TEST_F(ReportDialog, TimeSegmentsAreListedAndEditedInPlace)
+{
+    CResultProperties definition;
+    definition.m_Type = kResultDistanceInZone;
+    definition.m_Name = "Distance";
+    definition.m_PeriodMode = 3;
+    tPeriod first;
+    first.m_StartSeconds = 60;
+    first.m_EndSeconds = 120;
+    AddPeriod(definition.m_Periods, first);
+    Open(definition);
+    ASSERT_EQ((std::vector<int>{CDlgReport::PAGE_TYPE, CDlgReport::PAGE_ZONES, CDlgReport::PAGE_PERIODS}),
+              m_Dialog->GetListedPages());
+    EXPECT_EQ("Period", m_Dialog->GetPageList()->GetString(2));
+    m_Dialog->GetPageList()->SetSelection(2);
+    wxCommandEvent click(wxEVT_LISTBOX, m_Dialog->GetPageList()->GetId());
+    m_Dialog->GetPageList()->ProcessWindowEvent(click);
+    ASSERT_EQ(CDlgReport::PAGE_PERIODS, m_Dialog->GetPage());
+    CViewTimeSegment* page = m_Dialog->GetPeriodsPage()->GetTimeSegmentPage();
+    ASSERT_TRUE(page->IsShown());
+    CPeriodList* list = page->GetList();
+    ASSERT_EQ(1, list->GetItemCount());
+    EXPECT_EQ("00:01:00", list->GetItemText(0, 2));
+    EXPECT_EQ("00:02:00", list->GetItemText(0, 3));
+
+    // A new segment follows the last one for a minute; Enter goes from its start to its end.
+    page->OnAdd();
+    ASSERT_EQ(2, list->GetItemCount());
+    EXPECT_EQ("00:02:00", list->GetItemText(1, 2));
+    EXPECT_EQ("00:03:00", list->GetItemText(1, 3));
+    ASSERT_NE(nullptr, list->GetOpenEdit());
+    EXPECT_EQ(CPeriodList::IDC_CELL_EDIT, list->GetOpenEdit()->GetId());
+    EXPECT_EQ(2, list->GetEditColumn());
+    TypeInCell(list, "00:01:00");
+    PressEnter(list);
+    EXPECT_EQ(3, list->GetEditColumn());
+    TypeInCell(list, "00:01:00");
+    PressEnter(list);
+    EXPECT_EQ(nullptr, list->GetOpenEdit());
+    EXPECT_FALSE(Ok());
+    EXPECT_EQ("One of the periods entered is erroneous.", m_Ui.Boxes().back().text);
+
+    // A name that would break the stored text keeps its edit open.
+    list->OpenCellEdit(0, 1);
+    TypeInCell(list, "a|b");
+    EXPECT_FALSE(list->CommitCellEdit());
+    EXPECT_EQ("A name may not hold the characters \"|\" and \";\".", m_Ui.Boxes().back().text);
+    ASSERT_NE(nullptr, list->GetOpenEdit());
+    TypeInCell(list, "first");
+    // A scroll of the list commits.
+    wxScrollWinEvent scroll(wxEVT_SCROLLWIN_LINEDOWN, 0, wxVERTICAL);
+    list->GetRowWindow()->ProcessWindowEvent(scroll);
+    EXPECT_EQ(nullptr, list->GetOpenEdit());
+    EXPECT_EQ("first", list->GetItemText(0, 1));
+
+    list->OpenCellEdit(1, 3);
+    TypeInCell(list, "01:00:00");
+    // A press below the last row commits and adds a row after it.
+    wxMouseEvent press(wxEVT_LEFT_DOWN);
+    press.SetPosition(wxPoint(40, list->GetRowWindow()->GetClientSize().y - 4));
+    list->GetRowWindow()->ProcessWindowEvent(press);
+    Pump();
+    ASSERT_EQ(3, list->GetItemCount());
+    EXPECT_EQ("01:00:00", list->GetItemText(2, 2));
+    list->CommitCellEdit();
+    list->SetItemState(2, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    page->OnDelete();
+    ASSERT_EQ(2, list->GetItemCount());
+    ASSERT_TRUE(Ok());
+    const CResultProperties& stored = m_Dialog->GetResult();
+    EXPECT_EQ(3, stored.m_PeriodMode);
+    ASSERT_EQ(2u, stored.m_Periods.m_Items.size());
+    EXPECT_EQ("first", stored.m_Periods.m_Items[0].m_Name);
+    EXPECT_EQ(60, stored.m_Periods.m_Items[1].m_StartSeconds);
+    EXPECT_EQ(3600, stored.m_Periods.m_Items[1].m_EndSeconds);
+    EXPECT_EQ(3600, stored.m_Periods.m_MaxPeriodBound) << "bounds shown as hours";
+
+    // Equal segments: a length of at least 1, and none of 0 accepted.
+    page->CheckMode(2);
+    page->OnModeChanged();
+    EXPECT_TRUE(page->GetLengthEdit()->IsShown());
+    EXPECT_FALSE(list->IsShown());
+    EXPECT_EQ(1, page->GetLengthEdit()->GetIntValue());
+    page->GetLengthEdit()->ChangeValue("0");
+    EXPECT_FALSE(Ok());
+    EXPECT_EQ("The duration of each period can not be zero.", m_Ui.Boxes().back().text);
+    page->GetLengthEdit()->ChangeValue("5");
+    page->Unit().Select(2);
+    ASSERT_TRUE(Ok());
+    EXPECT_EQ(2, m_Dialog->GetResult().m_PeriodMode);
+    EXPECT_EQ(5, m_Dialog->GetResult().m_SegmentLength);
+    EXPECT_EQ(2, m_Dialog->GetResult().m_SegmentUnit);
+    EXPECT_TRUE(m_Dialog->GetResult().m_Periods.m_Items.empty());
+}
+
+TEST_F(ReportDialog, ATypeChangeMovesThePeriodModeToOneTheTypeOffers)
+{
+    const struct
+    {
+        int from;
+        int mode;
+        int to;
+        int expected;
+    } cases[] = {
+        {kResultBehaviorDuration, 6, kResultDistanceInZone, 2},
+        {kResultBehaviorDuration, 5, kResultEntries, 1},
+        {kResultDistanceInZone, 3, kResultHeatmap, 0},
+        {kResultDistanceInZone, 2, kResultTrackImage, 0},
+        {kResultDistanceInZone, 1, kResultHeatmap, 1},
+        {kResultEntries, 3, kResultBehaviorCount, 3},
+    };
+    for (const auto& c : cases)
+    {
+        CResultProperties definition;
+        definition.m_Type = c.from;
+        definition.m_Name = "R";
+        definition.m_PeriodMode = c.mode;
+        definition.m_SegmentLength = 2;
+        definition.m_Selection = ",3,";
+        CViewReportType& type = Open(definition);
+        CViewTimeSegment* page = m_Dialog->GetPeriodsPage()->GetTimeSegmentPage();
+        EXPECT_EQ(c.mode, page->GetCheckedMode()) << c.from;
+        ASSERT_TRUE(type.SelectType(c.to)) << c.to;
+        EXPECT_EQ(c.expected, page->GetCheckedMode()) << c.from << " to " << c.to;
+        const bool behaviors = c.to >= kResultLongestBehavior && c.to <= kResultBehaviorCount;
+        EXPECT_EQ(behaviors, page->GetModeRadio(6)->IsShown()) << c.to;
+        EXPECT_EQ(!IsImageResult(c.to), page->GetModeRadio(2)->IsShown()) << c.to;
+        // Behaviours and pictures list their periods second.
+        EXPECT_EQ(c.to >= kResultLongestBehavior ? 2u : 3u, m_Dialog->GetPageList()->GetCount()) << c.to;
+        type.CheckBehaviors({3});
+        ASSERT_TRUE(Ok()) << c.to;
+        EXPECT_EQ(c.expected, m_Dialog->GetResult().m_PeriodMode) << c.to;
+    }
+}
+
+TEST_F(ReportDialog, TheEventsThatStartAndEndAPartOfTheAnalysis)
+{
+    CResultProperties definition;
+    definition.m_Type = kResultDistanceInZone;
+    definition.m_Name = "Part";
+    definition.m_PeriodMode = 1;
+    definition.m_EndEvent.m_Type = 6;
+    definition.m_EndEvent.m_IdZone = 2;
+    definition.m_EndEvent.m_Count = 3;
+    definition.m_EndEvent.m_NoEntryAtStart = false;
+    Open(definition);
+    m_Dialog->ShowPage(CDlgReport::PAGE_PERIODS, false);
+    CViewTimeSegment* page = m_Dialog->GetPeriodsPage()->GetTimeSegmentPage();
+    CViewReportTimeEvent* start = page->GetStartPage();
+    CViewReportTimeEvent* end = page->GetEndPage();
+    ASSERT_TRUE(start->IsShown());
+    // A reset event starts at once; the end's list begins with the end of the analysis.
+    EXPECT_EQ(1, start->Trigger().GetData());
+    EXPECT_EQ("Immediatly", start->Trigger().m_pChoice->GetStringSelection());
+    EXPECT_EQ((std::vector<int>{0, 2, 3, 4, 5, 6, 7, 8}), Data(end->Trigger()));
+    EXPECT_EQ("At the end of the analysis", end->Trigger().m_pChoice->GetString(0));
+    EXPECT_EQ(6, end->Trigger().GetData());
+    EXPECT_EQ(2, end->Zone().GetData());
+    EXPECT_EQ((std::vector<int>{1, 2}), Data(end->Zone())) << "the arena first, then the zones";
+    EXPECT_TRUE(end->GetCountEdit()->IsShown());
+    EXPECT_FALSE(end->GetDurationEdit()->IsShown());
+    EXPECT_TRUE(end->GetFirstEntryCheck()->IsShown());
+    EXPECT_TRUE(end->GetFirstEntryCheck()->GetValue());
+    EXPECT_EQ(3, end->GetCountEdit()->GetIntValue());
+    // The count holds to 1..99999.
+    for (const auto& [typed, held] : {std::pair{"0", 1}, std::pair{"100000", 99999}, std::pair{"42", 42}})
+    {
+        end->GetCountEdit()->SelectAll();
+        end->GetCountEdit()->InsertFiltered(typed);
+        EXPECT_EQ(held, end->GetCountEdit()->GetIntValue()) << typed;
+    }
+    // The exits: the other box, which a reset event leaves unchecked.
+    end->Trigger().Select(8);
+    end->OnTriggerChanged();
+    EXPECT_FALSE(end->GetFirstEntryCheck()->IsShown());
+    EXPECT_TRUE(end->GetFirstExitCheck()->IsShown());
+    EXPECT_FALSE(end->GetFirstExitCheck()->GetValue());
+    // The start after a duration, whose edit follows its unit.
+    start->Trigger().Select(2);
+    start->OnTriggerChanged();
+    EXPECT_TRUE(start->GetDurationEdit()->IsShown());
+    EXPECT_FALSE(start->Zone().m_pChoice->IsShown());
+    start->Unit().Select(0);
+    start->OnUnitChanged();
+    EXPECT_EQ(1000, start->GetDurationEdit()->m_nMax) << "1000 hours";
+    start->GetDurationEdit()->ChangeValue("2");
+    ASSERT_TRUE(Ok());
+    const CResultProperties& stored = m_Dialog->GetResult();
+    EXPECT_EQ(1, stored.m_PeriodMode);
+    EXPECT_EQ(2, stored.m_StartEvent.m_Type);
+    EXPECT_EQ(2, stored.m_StartEvent.m_Duration);
+    EXPECT_EQ(0, stored.m_StartEvent.m_DurationUnit);
+    EXPECT_EQ(8, stored.m_EndEvent.m_Type);
+    EXPECT_EQ(42, stored.m_EndEvent.m_Count);
+    EXPECT_EQ(2, stored.m_EndEvent.m_IdZone);
+    EXPECT_TRUE(stored.m_EndEvent.m_NoExitAtStart);
+
+    // A zone that is gone is stored as the arena; behaviour results end with their own list.
+    definition.m_Type = kResultBehaviorDuration;
+    definition.m_Selection = ",3,";
+    definition.m_PeriodMode = 5;
+    definition.m_EndEvent.m_IdZone = 77;
+    Open(definition);
+    end = m_Dialog->GetPeriodsPage()->GetTimeSegmentPage()->GetEndPage();
+    EXPECT_EQ((std::vector<int>{0, 2}), Data(end->Trigger()));
+    EXPECT_EQ(0, end->Trigger().GetData()) << "kind 6 is not offered: the first entry";
+    EXPECT_EQ("At the end of the behaviour scoring", end->Trigger().m_pChoice->GetString(0));
+    EXPECT_EQ(-1, end->Zone().GetData());
+    CMyEvent saved;
+    end->SaveToEvent(saved);
+    EXPECT_EQ(1, saved.m_IdZone);
+}
+
+TEST_F(ReportDialog, SpeedRangesAreShownInTheSpeedUnitAndStoredInMillimetres)
+{
+    const int kept = AppCore().m_Settings.m_Units.nSpeedUnit;
+    AppCore().m_Settings.m_Units.nSpeedUnit = 1;
+    CResultProperties definition;
+    definition.m_Type = kResultSpeedByRange;
+    definition.m_Name = "Ranges";
+    definition.m_UniformRanges = false;
+    definition.m_SegmentLength = 3;
+    definition.m_SegmentUnit = 2;
+    definition.m_Ranges = {{"slow", 0.0, 25.0}};
+    Open(definition);
+    EXPECT_EQ("Ranges", m_Dialog->GetPageList()->GetString(2));
+    m_Dialog->ShowPage(CDlgReport::PAGE_PERIODS, false);
+    CViewRanges* page = m_Dialog->GetPeriodsPage()->GetRangesPage();
+    ASSERT_TRUE(page->IsShown());
+    EXPECT_FALSE(m_Dialog->GetPeriodsPage()->GetTimeSegmentPage()->IsShown());
+    CPeriodList* list = page->GetList();
+    EXPECT_EQ("2.50", list->GetItemText(0, 3));
+    // After 25 mm/s comes 25 to 35 mm/s, a centimetre a second.
+    page->OnAdd();
+    EXPECT_EQ("2.50", list->GetItemText(1, 2));
+    EXPECT_EQ("3.50", list->GetItemText(1, 3));
+    EXPECT_EQ("2.5", list->GetOpenEdit()->GetValue());
+    PressEnter(list);
+    TypeInCell(list, "4");
+    PressEnter(list);
+    EXPECT_EQ("4.00", list->GetItemText(1, 3));
+    ASSERT_TRUE(Ok());
+    const CResultProperties& listed = m_Dialog->GetResult();
+    ASSERT_EQ(2u, listed.m_Ranges.size());
+    EXPECT_DOUBLE_EQ(40.0, listed.m_Ranges[1].m_High);
+    EXPECT_FALSE(listed.m_UniformRanges);
+    EXPECT_EQ(2, listed.m_PeriodMode);
+    EXPECT_EQ(3, listed.m_SegmentLength);
+    EXPECT_EQ(2, listed.m_SegmentUnit);
+
+    // Equal ranges: the checks in their order, then the values in mm/s.
+    page->GetEqualRadio()->SetValue(true);
+    page->OnModeChanged();
+    EXPECT_FALSE(list->IsShown());
+    EXPECT_EQ(1, page->GetWidthEdit()->GetIntValue()) << "a width under 1 becomes 1";
+    const struct
+    {
+        const char *averaging, *width, *min, *max;
+        bool automatic;
+        const char* message;
+    } checks[] = {
+        {"0", "1", "0", "5", false, "The averaging period can not be zero."},
+        {"1", "0.5", "0", "5", false, "The range period can not be zero"},
+        {"1", "2", "10", "10", false, "Max should be greater than min"},
+        {"1", "2", "10", "10", true, nullptr},
+    };
+    for (const auto& c : checks)
+    {
+        page->GetAveragingEdit()->ChangeValue(c.averaging);
+        page->GetWidthEdit()->ChangeValue(c.width);
+        page->GetMinEdit()->ChangeValue(c.min);
+        page->GetMaxEdit()->ChangeValue(c.max);
+        page->GetAutoCheck()->SetValue(c.automatic);
+        if (c.automatic)
+            page->OnModeChanged();
+        const std::size_t before = m_Ui.Boxes().size();
+        EXPECT_EQ(c.message == nullptr, Ok()) << c.width;
+        if (c.message)
+            EXPECT_EQ(c.message, m_Ui.Boxes().back().text);
+        else
+            EXPECT_EQ(before, m_Ui.Boxes().size());
+    }
+    EXPECT_FALSE(page->GetMaxEdit()->IsShown()) << "Auto hides the maximum";
+    const CResultProperties& equal = m_Dialog->GetResult();
+    EXPECT_TRUE(equal.m_UniformRanges);
+    EXPECT_DOUBLE_EQ(20.0, equal.m_RangeStep);
+    EXPECT_DOUBLE_EQ(100.0, equal.m_RangeMin);
+    EXPECT_DOUBLE_EQ(0.0, equal.m_RangeMax) << "Auto: no upper bound";
+    EXPECT_TRUE(equal.m_Ranges.empty());
+    AppCore().m_Settings.m_Units.nSpeedUnit = kept;
+}
+
 TEST_F(ReportDialog, ScreenshotsInBothLanguages)
 {
     for (int language : {1033, 1036})
@@ -336,6 +649,46 @@ TEST_F(ReportDialog, ScreenshotsInBothLanguages)
         heat.m_HeatmapMode = 2;
         Open(heat);
         SaveScreenshot(m_Dialog.get(), "report-heatmap-" + suffix);
+        CResultProperties listed;
+        listed.m_Type = kResultDistanceInZone;
+        listed.m_Name = "Periods";
+        listed.m_PeriodMode = 3;
+        for (int start : {0, 120, 300})
+        {
+            tPeriod period;
+            period.m_Name = start == 0 ? "Habituation" : wxString();
+            period.m_StartSeconds = start;
+            period.m_EndSeconds = start + 120;
+            AddPeriod(listed.m_Periods, period);
+        }
+        Open(listed);
+        m_Dialog->ShowPage(CDlgReport::PAGE_PERIODS, false);
+        m_Dialog->GetPeriodsPage()->GetTimeSegmentPage()->GetList()->OpenCellEdit(1, 1);
+        Pump();
+        SaveScreenshot(m_Dialog.get(), "report-periods-" + suffix);
+        listed.m_PeriodMode = 1;
+        listed.m_EndEvent.m_Type = 6;
+        listed.m_EndEvent.m_IdZone = 2;
+        Open(listed);
+        m_Dialog->ShowPage(CDlgReport::PAGE_PERIODS, false);
+        Pump();
+        SaveScreenshot(m_Dialog.get(), "report-events-" + suffix);
+        CResultProperties ranges;
+        ranges.m_Type = kResultSpeedByRange;
+        ranges.m_Name = "Ranges";
+        ranges.m_UniformRanges = false;
+        ranges.m_Ranges = {{"slow", 0.0, 20.0}, {"fast", 20.0, 80.0}};
+        Open(ranges);
+        m_Dialog->ShowPage(CDlgReport::PAGE_PERIODS, false);
+        Pump();
+        SaveScreenshot(m_Dialog.get(), "report-ranges-" + suffix);
+        ranges.m_UniformRanges = true;
+        ranges.m_RangeStep = 50;
+        ranges.m_RangeMax = 0;
+        Open(ranges);
+        m_Dialog->ShowPage(CDlgReport::PAGE_PERIODS, false);
+        Pump();
+        SaveScreenshot(m_Dialog.get(), "report-equal-ranges-" + suffix);
     }
 }
 

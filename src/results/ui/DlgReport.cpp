@@ -6,6 +6,7 @@
 #include "protocol/Protocol.h"
 #include "results/ResultTypes.h"
 #include "results/ui/PagedLayout.h"
+#include "results/ui/ViewPeriods.h"
 #include "results/ui/ViewReportType.h"
 #include "results/ui/ViewSelectZones.h"
 
@@ -29,10 +30,10 @@ CDlgReport::CDlgReport(wxWindow* parent, const CResultProperties& definition, co
     if (IsBehaviorResult(m_Result.m_Type))
         behaviors = m_Result.m_Selection;
     m_pPages = new wxListBox(this, IDC_PAGES, wxDefaultPosition, FromDIP(wxSize(110, -1)));
-    m_pPages->Append(LangString(IDS_TYPE));
     m_pName = new wxTextCtrl(this, IDC_NAME, wxString(), wxDefaultPosition, FromDIP(wxSize(360, -1)));
     m_pType = new CViewReportType(this, m_Result, protocol, behaviors);
     m_pZones = new CViewSelectZones(this, m_Result, const_cast<CLstZones*>(zones));
+    m_pPeriods = new CViewResultsGammePeriode(this, m_Result, protocol);
 
     auto* nameRow = new wxBoxSizer(wxHORIZONTAL);
     nameRow->Add(new wxStaticText(this, IDC_NAME_LABEL, "Name :"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
@@ -42,6 +43,7 @@ CDlgReport::CDlgReport(wxWindow* parent, const CResultProperties& definition, co
     right->Add(nameRow, 0, wxEXPAND | wxBOTTOM, FromDIP(8));
     right->Add(m_pType, 1, wxEXPAND);
     right->Add(m_pZones, 1, wxEXPAND);
+    right->Add(m_pPeriods, 1, wxEXPAND);
     wxSizer* top = LayoutPagedDialog(*this, m_pPages, right);
 
     Bind(
@@ -86,14 +88,39 @@ void CDlgReport::OnTypeChanged()
         m_pName->ChangeValue(m_pType->GetSelectedTypeName());
         m_bNaming = true;
     }
-    // Behaviours and pictures are not computed per zone.
-    const bool zones = m_Result.m_Type < kResultLongestBehavior;
-    if (zones && m_pPages->GetCount() == 1)
-        m_pPages->Append(LangString(IDS_ARENA_ITEM));
-    else if (!zones && m_pPages->GetCount() == 2)
-        m_pPages->Delete(1);
+    FillPageList();
     if (m_pZones)
         m_pZones->UpdateFromResult(false);
+    if (m_pPeriods)
+        m_pPeriods->UpdateFromResult();
+}
+
+void CDlgReport::FillPageList()
+{
+    // Behaviours and pictures are not computed per zone.
+    std::vector<int> pages{PAGE_TYPE};
+    if (m_Result.m_Type < kResultLongestBehavior)
+        pages.push_back(PAGE_ZONES);
+    pages.push_back(PAGE_PERIODS);
+    const wxString periods = LangString(m_Result.m_Type == kResultSpeedByRange ? IDS_RANGES : IDS_PERIOD);
+    std::vector<wxString> texts;
+    for (int page : pages)
+        texts.push_back(page == PAGE_TYPE    ? LangString(IDS_TYPE)
+                        : page == PAGE_ZONES ? LangString(IDS_ARENA_ITEM)
+                                             : periods);
+    if (pages != m_ListedPages)
+    {
+        m_pPages->Clear();
+        for (const wxString& text : texts)
+            m_pPages->Append(text);
+        m_ListedPages = pages;
+    }
+    else
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            m_pPages->SetString(static_cast<unsigned>(i), texts[i]);
+    for (std::size_t i = 0; i < m_ListedPages.size(); ++i)
+        if (m_ListedPages[i] == m_nPage)
+            m_pPages->SetSelection(static_cast<int>(i));
 }
 
 bool CDlgReport::ValidatePage()
@@ -109,6 +136,8 @@ bool CDlgReport::ValidatePage()
     }
     else if (m_nPage == PAGE_ZONES)
         return m_pZones->Validate(false);
+    else if (m_nPage == PAGE_PERIODS)
+        return m_pPeriods->Validate();
     if (message.empty())
         return true;
     platform::Ui().MessageBox(message, LangString(IDS_ERROR), MB_OK | MB_ICONWARNING);
@@ -119,24 +148,37 @@ void CDlgReport::ShowPage(int page, bool forced)
 {
     if (page == m_nPage && !forced)
         return;
-    m_nPage = page == PAGE_ZONES && m_Result.m_Type < kResultLongestBehavior ? PAGE_ZONES : PAGE_TYPE;
+    // Behaviours and pictures have no zone page: their second page is the periods'.
+    if (page == PAGE_ZONES && m_Result.m_Type >= kResultLongestBehavior)
+        page = PAGE_PERIODS;
+    m_nPage = page == PAGE_ZONES || page == PAGE_PERIODS ? page : PAGE_TYPE;
     m_pType->Show(m_nPage == PAGE_TYPE);
     m_pZones->Show(m_nPage == PAGE_ZONES);
-    (m_nPage == PAGE_TYPE ? static_cast<wxWindow*>(m_pType) : m_pZones)->SetFocus();
-    m_pPages->SetSelection(m_nPage);
+    m_pPeriods->Show(m_nPage == PAGE_PERIODS);
+    wxWindow* shown = m_nPage == PAGE_TYPE    ? static_cast<wxWindow*>(m_pType)
+                      : m_nPage == PAGE_ZONES ? static_cast<wxWindow*>(m_pZones)
+                                              : static_cast<wxWindow*>(m_pPeriods);
+    shown->SetFocus();
+    for (std::size_t i = 0; i < m_ListedPages.size(); ++i)
+        if (m_ListedPages[i] == m_nPage)
+            m_pPages->SetSelection(static_cast<int>(i));
     s_nLastPage = m_nPage;
     Layout();
+    GrowDialogToFit(this);
 }
 
 void CDlgReport::OnPageListClick()
 {
     const int selection = m_pPages->GetSelection();
-    if (selection != m_nPage && !ValidatePage())
+    const int page = selection >= 0 && selection < static_cast<int>(m_ListedPages.size())
+                         ? m_ListedPages[static_cast<std::size_t>(selection)]
+                         : m_nPage;
+    if (page != m_nPage && !ValidatePage())
     {
-        m_pPages->SetSelection(m_nPage);
+        ShowPage(m_nPage, true);
         return;
     }
-    ShowPage(selection < 0 ? m_nPage : selection, false);
+    ShowPage(page, false);
 }
 
 bool CDlgReport::TransferDataFromWindow()
@@ -153,6 +195,7 @@ bool CDlgReport::TransferDataFromWindow()
     }
     m_Result.m_Name = name;
     m_pType->SaveToResult();
+    m_pPeriods->SaveToResult();
     if (IsImageResult(m_Result.m_Type))
     {
         m_Result.m_Measure = 0;

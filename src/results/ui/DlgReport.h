@@ -8,10 +8,12 @@
 #include "protocol/ResultProperties.h"
 
 #include <functional>
+#include <vector>
 
 class CLstZones;
 class CProtocol;
 class CViewReportType;
+class CViewResultsGammePeriode;
 class CViewSelectZones;
 class wxListBox;
 class wxTextCtrl;
@@ -30,7 +32,8 @@ public:
     enum Page
     {
         PAGE_TYPE = 0,
-        PAGE_ZONES = 1
+        PAGE_ZONES = 1,
+        PAGE_PERIODS = 2
     };
 
     CDlgReport(wxWindow* parent, const CResultProperties& definition, const CLstZones* zones,
@@ -49,6 +52,9 @@ public:
 
     CViewReportType* GetTypePage() const { return m_pType; }
     CViewSelectZones* GetZonesPage() const { return m_pZones; }
+    CViewResultsGammePeriode* GetPeriodsPage() const { return m_pPeriods; }
+    // The page of each item of the page list.
+    const std::vector<int>& GetListedPages() const { return m_ListedPages; }
     wxTextCtrl* GetNameEdit() const { return m_pName; }
     wxListBox* GetPageList() const { return m_pPages; }
 
@@ -62,6 +68,7 @@ public:
 private:
     void OnPageListClick();
     void OnNameChanged();
+    void FillPageList();
 
     CResultProperties m_Result;
     bool m_bAutoName = false;
@@ -72,6 +79,8 @@ private:
     wxTextCtrl* m_pName = nullptr;
     CViewReportType* m_pType = nullptr;
     CViewSelectZones* m_pZones = nullptr;
+    CViewResultsGammePeriode* m_pPeriods = nullptr;
+    std::vector<int> m_ListedPages;
 
     // The page shown last and whose definition it showed, across dialogs.
     static int s_nLastPage;

@@ -8,3 +8,6 @@ class wxSizer;
 class wxWindow;
 
 wxSizer* LayoutPagedDialog(CPositionDialog& dialog, wxWindow* pageList, wxSizer* pages);
+
+// After a page shows more: the dialog holding the window grows to what it now needs, never shrinks.
+void GrowDialogToFit(wxWindow* window);
