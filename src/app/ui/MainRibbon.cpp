@@ -6,6 +6,7 @@
 #include "controls/MyRibbonBar.h"
 #include "controls/Translate.h"
 #include "core/Localisation.h"
+#include "reports/ui/RibbonPanelCombo.h"
 
 #include <wx/combobox.h>
 #include <wx/dcmemory.h>
@@ -255,11 +256,16 @@ void CMainRibbon::CreatePages()
     m_pBar->Realize();
 }
 
+wxBitmap CMainRibbon::PanelPicture(int nameTextId)
+{
+    const wxBitmap picture = LoadRibbonPicture(RibbonPictureOfPanel(nameTextId), false);
+    return picture.IsOk() ? picture : BlankPicture(false);
+}
+
 wxRibbonPanel* CMainRibbon::AddPanel(wxRibbonPage* page, int nameTextId, int)
 {
     const wxString name = nameTextId >= 0 ? Text(nameTextId) : wxString();
-    const wxBitmap picture = LoadRibbonPicture(RibbonPictureOfPanel(nameTextId), false);
-    return new wxRibbonPanel(page, wxID_ANY, name, picture.IsOk() ? picture : BlankPicture(false));
+    return new wxRibbonPanel(page, wxID_ANY, name, PanelPicture(nameTextId));
 }
 
 wxRibbonButtonBar* CMainRibbon::AddButtonBar(wxRibbonPanel* panel, const std::vector<tElement>& elements,
@@ -547,14 +553,14 @@ void CMainRibbon::BuildTest(wxRibbonPage* page)
 
 void CMainRibbon::BuildResults(wxRibbonPage* page)
 {
+    // The combo above its buttons, two by two: the panels stay narrow enough not to fold.
     auto comboPanel = [&](int name, int comboId, int width, CMyRibbonComboBox*& combo, const E& buttons)
     {
-        wxRibbonPanel* panel = AddPanel(page, name, IMG_SMALL);
-        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        auto* panel = new CMyRibbonPanelCombo(page, Text(name), PanelPicture(name));
         combo = AddCombo(panel, comboId, width, false);
-        row->Add(combo, 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
-        row->Add(AddButtonBar(panel, buttons, IMG_REPORT_LARGE), 0, wxEXPAND);
-        panel->SetSizer(row);
+        panel->AddElement(combo);
+        for (const tElement& button : buttons)
+            panel->AddElement(AddButtonBar(panel, {button}, IMG_REPORT_LARGE));
     };
     comboPanel(IDS_PROTOCOL, ID_CB_RIBB_REPORTS_PROTOCOL, 140, m_pProtocolCombo,
                {{ID_BT_RIBB_REPORTS_EDIT_PROTOCOL, IDS_EDIT, -1, 1, true}});

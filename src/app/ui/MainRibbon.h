@@ -141,6 +141,7 @@ private:
     void BuildResults(wxRibbonPage* page);
     void BuildWorkspacePanel(wxRibbonPage* page, int category, bool bFull);
     wxRibbonPanel* AddPanel(wxRibbonPage* page, int nameTextId, int imageList);
+    wxBitmap PanelPicture(int nameTextId);
     wxRibbonButtonBar* AddButtonBar(wxRibbonPanel* panel, const std::vector<tElement>& elements,
                                     int imageList);
     void AddButtons(wxRibbonButtonBar* bar, const std::vector<tElement>& elements, int imageList);
