@@ -158,11 +158,9 @@ TEST_F(EditorPointer, MiddleButtonPansTowardThePointerUntilAKey)
     Settle();
     ASSERT_TRUE(editor->IsPanning());
     MoveTo(296, 150);
-    wxMilliSleep(150);
-    Settle();
-    const int panned = editor->GetHScroll();
-    // Six pixels a tick, every 10 ms.
-    EXPECT_GE(panned, 6);
+    // Six pixels a tick, every 10 ms, however late the ticks come on a busy machine.
+    EXPECT_TRUE(testlib::PumpUntil([&] { return editor->GetHScroll() >= 12; }, std::chrono::seconds(5)));
+    EXPECT_EQ(editor->GetHScroll() % 6, 0);
     EXPECT_EQ(editor->GetVScroll(), 0);
     sim.Char(WXK_SHIFT);
     Settle();
