@@ -313,6 +313,26 @@ TEST_F(LinkPointer, UndoWhileDrawingALineEndsTheLineSafely)
     EXPECT_EQ(objs->GetSize(), 2);
 }
 
+TEST_F(LinkPointer, ANodeIsDrawnOutOnTheGridAtLeastAtItsMinimumSize)
+{
+    auto node = std::make_unique<CUMLEntityEvent>();
+    node->SetRect(0, 0, 0, 0);
+    editor->StartDrawingObject(std::move(node));
+    posted.clear();
+    Drag({461, 299}, {500, 330});
+    ASSERT_EQ(objs->GetSize(), 3);
+    EXPECT_EQ(objs->GetAt(2)->GetRect(), (platform::PixelRect{464, 296, 592, 360}));
+    EXPECT_EQ(editor->GetInteractMode(), MODE_NONE);
+    EXPECT_FALSE(editor->IsDrawing());
+    Pump();
+    EXPECT_FALSE(posted.empty());
+    // Drawn out beyond the minimum, its corner lands on the grid.
+    editor->StartDrawingObject(std::make_unique<CUMLEntityEvent>());
+    Drag({40, 300}, {250, 443});
+    ASSERT_EQ(objs->GetSize(), 4);
+    EXPECT_EQ(objs->GetAt(3)->GetRect(), (platform::PixelRect{40, 304, 248, 440}));
+}
+
 TEST_F(LinkPointer, ALinkStartedOutsideEveryObjectIsNotDrawn)
 {
     editor->StartDrawingObject(std::make_unique<CUMLLineSegment>());
