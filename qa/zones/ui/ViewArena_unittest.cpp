@@ -9,6 +9,7 @@
 #include "video/ui/MyPict.h"
 #include "zones/DrawRect.h"
 #include "zones/DrawShape.h"
+#include "zones/ui/DrawObjListCtrl.h"
 #include "zones/ui/ViewZones.h"
 
 #include "Shot.h"
@@ -183,6 +184,33 @@ TEST(SecondaryArenaUse, AnArenaIsInUseByItsTestsAndAnimalsOrByThoseAfterIt)
                          Case{4, 2, true, false}, Case{5, 0, false, true}, Case{6, 0, true, false}})
         EXPECT_EQ(IsSecondaryArenaInUse(experiment, c.protocol, c.index, c.orAbove), c.used)
             << c.protocol << " " << c.index << " " << c.orAbove;
+}
+
+TEST_F(ArenasPage, KeysTypedIntoAnArenasNameLeaveTheZonesAlone)
+{
+    Open();
+    wxTheApp->ProcessPendingEvents();
+    picture->Select(zone, false);
+    page->GetList()->EditLabel(0);
+    ASSERT_NE(page->GetList()->GetEditControl(), nullptr);
+    for (const int key : {int(WXK_DELETE), int(WXK_LEFT)})
+    {
+        wxKeyEvent press(wxEVT_CHAR_HOOK);
+        press.m_keyCode = key;
+        EXPECT_FALSE(page->OnKey(press)) << key;
+    }
+    EXPECT_TRUE(ui.Boxes().empty()) << "no question of deleting zones";
+    EXPECT_EQ(zone, layer.FindObjectById(2));
+    EXPECT_EQ(zone->m_Position, (CRect{20, 10, 40, 30}));
+    page->GetList()->EndEditLabel(true);
+    wxTheApp->ProcessPendingEvents();
+
+    // Out of the name, Delete is the zones page's again.
+    wxKeyEvent press(wxEVT_CHAR_HOOK);
+    press.m_keyCode = WXK_DELETE;
+    page->GetZonesPage()->GetList()->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    EXPECT_TRUE(page->OnKey(press));
+    EXPECT_EQ(1u, ui.Boxes().size());
 }
 
 } // namespace

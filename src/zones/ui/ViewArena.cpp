@@ -460,6 +460,9 @@ void CViewArena::OnPictureChanged(int wParam, int lParam)
 
 bool CViewArena::OnKey(wxKeyEvent& event)
 {
+    // Keys typed into an arena's name are the name's, not commands on the zones.
+    if (m_pList->GetEditControl() != nullptr)
+        return false;
     if (m_pZonesPage->IsShown())
         return m_pZonesPage->HandleKey(event);
     return false;
