@@ -9,6 +9,7 @@
 #include "core/AppMessages.h"
 #include "experiment/Experiment.h"
 #include "platform/Settings.h"
+#include "platform/ui/MenuIds.h"
 #include "testlib/GuiPump.h"
 #include "testlib/TempExperiment.h"
 #include "testlib/UiRecorder.h"
@@ -22,6 +23,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/frame.h>
+#include <wx/menu.h>
 #include <wx/slider.h>
 #include <wx/utils.h>
 
@@ -399,6 +401,45 @@ TEST_F(DisplayTree, AStyleEditedInTheDisplayDialogIsStoredAndRedrawn)
     EXPECT_TRUE(kept.m_Styles == options.m_Styles);
     EXPECT_FALSE(m_pane->EditItemStyle(Pane::kVideo));
     EXPECT_EQ(0, rests);
+}
+
+TEST_F(DisplayTree, TheContextMenuListsTheItemsWithAStyleUnderTheirGroup)
+{
+    MakeCurrentTest(true, 1);
+    m_pane->FillTree();
+    const std::unique_ptr<wxMenu> menu = m_pane->MakeStyleMenu();
+    ASSERT_EQ(2u, menu->GetMenuItemCount());
+    const auto kinds = [](const wxMenu* sub)
+    {
+        std::vector<int> found;
+        for (const wxMenuItem* item : sub->GetMenuItems())
+            found.push_back(platform::FromMenuId(item->GetId()) - 33192);
+        return found;
+    };
+    // In the tree's order; the video, the arena, the zones and the behaviours have no style.
+    EXPECT_EQ((std::vector<int>{Pane::kCenter, Pane::kHead, Pane::kCenterTempTrace, Pane::kCenterTrace,
+                                Pane::kHeadTempTrace, Pane::kHeadTrace, Pane::kZoneOccupancy, Pane::kBlobs,
+                                Pane::kAnimal}),
+              kinds(menu->FindItemByPosition(0)->GetSubMenu()));
+    EXPECT_EQ((std::vector<int>{Pane::kSpeedCurve, Pane::kRawSpeedCurve, Pane::kActivity, Pane::kDetection}),
+              kinds(menu->FindItemByPosition(1)->GetSubMenu()));
+    EXPECT_EQ(LangString(IDS_TRACKING), menu->FindItemByPosition(0)->GetItemLabelText());
+    const wxMenuItem* blobs = menu->FindItem(platform::ToMenuId(33192 + Pane::kBlobs));
+    ASSERT_NE(nullptr, blobs);
+    EXPECT_EQ(wxString(m_pane->GetTree()->GetItemText(m_pane->GetItem(Pane::kBlobs))).Trim(),
+              blobs->GetItemLabelText());
+
+    // Its command opens the item's style.
+    DialogDriver ok([] { return FindShown<CDlgDisplay>() != nullptr; },
+                    []
+                    {
+                        CDlgDisplay* dialog = FindShown<CDlgDisplay>();
+                        dialog->GetColorButton()->SetColor(0x0000AA);
+                        dialog->Accept();
+                    });
+    EXPECT_TRUE(m_pane->OnStyleCommand(33192 + Pane::kDetection));
+    EXPECT_EQ(0x0000AA, m_experiment.m_DisplayOptions.m_nDetectionColor);
+    EXPECT_FALSE(m_pane->OnStyleCommand(33192 + Pane::kVideo));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "core/AppMessages.h"
 #include "experiment/Experiment.h"
 #include "platform/Settings.h"
+#include "platform/ui/MenuIds.h"
 #include "zones/DrawRect.h"
 #include "zones/ui/DlgDisplay.h"
 
@@ -14,6 +15,7 @@
 
 #include <wx/dcmemory.h>
 #include <wx/imaglist.h>
+#include <wx/menu.h>
 #include <wx/renderer.h>
 #include <wx/sizer.h>
 
@@ -101,6 +103,42 @@ wxBitmap CheckBoxImage(wxWindow* window, bool checked)
     return bitmap;
 }
 
+// The items with a style: the dialog's form, and the pen (line and point forms) or the colour.
+struct tStyleEntry
+{
+    int kind;
+    int form;
+    int pen;
+    int tDisplayOptions::*colour;
+};
+
+const tStyleEntry* FindStyleEntry(int kind)
+{
+    using D = tDisplayOptions;
+    using K = CViewSelectAffichage;
+    static constexpr tStyleEntry kEntries[] = {
+        {K::kCenter, CDlgDisplay::kKindSize, D::kCenter, nullptr},
+        {K::kHead, CDlgDisplay::kKindSize, D::kHead, nullptr},
+        {K::kCenterTrace, CDlgDisplay::kKindLine, D::kCenterTrace, nullptr},
+        {K::kCenterTempTrace, CDlgDisplay::kKindLine, D::kCenterTmpTrace, nullptr},
+        {K::kHeadTrace, CDlgDisplay::kKindLine, D::kHeadTrace, nullptr},
+        {K::kHeadTempTrace, CDlgDisplay::kKindLine, D::kHeadTmpTrace, nullptr},
+        {K::kBlobs, CDlgDisplay::kKindLine, D::kBlobs, nullptr},
+        {K::kSpeedCurve, CDlgDisplay::kKindLine, D::kSpeedCurve, nullptr},
+        {K::kRawSpeedCurve, CDlgDisplay::kKindLine, D::kRawSpeedCurve, nullptr},
+        {K::kAnimal, CDlgDisplay::kKindColor, -1, &D::m_nAnimalColor},
+        {K::kActivity, CDlgDisplay::kKindColor, -1, &D::m_nActivityColor},
+        {K::kDetection, CDlgDisplay::kKindColor, -1, &D::m_nDetectionColor},
+        {K::kZoneOccupancy, CDlgDisplay::kKindZoneColor, -1, &D::m_nZoneFillColor},
+    };
+    const auto entry = std::find_if(std::begin(kEntries), std::end(kEntries),
+                                    [kind](const auto& e) { return e.kind == kind; });
+    return entry == std::end(kEntries) ? nullptr : entry;
+}
+
+// The first command of the context menu's style entries: one a kind.
+constexpr int kIdStyleFirst = 33192;
+
 } // namespace
 
 CViewSelectAffichage::CViewSelectAffichage(wxWindow* parent, wxWindowID id, CExperiment* experiment,
@@ -138,6 +176,7 @@ void CViewSelectAffichage::CreateTree()
 
     m_tree->Bind(wxEVT_LEFT_DOWN, &CViewSelectAffichage::OnLeftDown, this);
     m_tree->Bind(wxEVT_TREE_ITEM_ACTIVATED, &CViewSelectAffichage::OnActivated, this);
+    m_tree->Bind(wxEVT_CONTEXT_MENU, &CViewSelectAffichage::OnContextMenu, this);
     m_tree->Bind(wxEVT_TREE_ITEM_EXPANDED, &CViewSelectAffichage::OnExpansion, this);
     m_tree->Bind(wxEVT_TREE_ITEM_COLLAPSED, &CViewSelectAffichage::OnExpansion, this);
 }
@@ -461,33 +500,8 @@ bool CViewSelectAffichage::EditItemStyle(int kind)
 {
     if (!m_pExperiment || kind < 0 || kind >= kKindCount)
         return false;
-    using D = tDisplayOptions;
-    // The items with a style: the dialog's form, and the pen (line and point forms) or the colour.
-    struct tStyleEntry
-    {
-        int kind;
-        int form;
-        int pen;
-        int D::*colour;
-    };
-    static constexpr tStyleEntry kEntries[] = {
-        {kCenter, CDlgDisplay::kKindSize, D::kCenter, nullptr},
-        {kHead, CDlgDisplay::kKindSize, D::kHead, nullptr},
-        {kCenterTrace, CDlgDisplay::kKindLine, D::kCenterTrace, nullptr},
-        {kCenterTempTrace, CDlgDisplay::kKindLine, D::kCenterTmpTrace, nullptr},
-        {kHeadTrace, CDlgDisplay::kKindLine, D::kHeadTrace, nullptr},
-        {kHeadTempTrace, CDlgDisplay::kKindLine, D::kHeadTmpTrace, nullptr},
-        {kBlobs, CDlgDisplay::kKindLine, D::kBlobs, nullptr},
-        {kSpeedCurve, CDlgDisplay::kKindLine, D::kSpeedCurve, nullptr},
-        {kRawSpeedCurve, CDlgDisplay::kKindLine, D::kRawSpeedCurve, nullptr},
-        {kAnimal, CDlgDisplay::kKindColor, -1, &D::m_nAnimalColor},
-        {kActivity, CDlgDisplay::kKindColor, -1, &D::m_nActivityColor},
-        {kDetection, CDlgDisplay::kKindColor, -1, &D::m_nDetectionColor},
-        {kZoneOccupancy, CDlgDisplay::kKindZoneColor, -1, &D::m_nZoneFillColor},
-    };
-    const auto entry = std::find_if(std::begin(kEntries), std::end(kEntries),
-                                    [kind](const auto& e) { return e.kind == kind; });
-    if (entry == std::end(kEntries))
+    const tStyleEntry* entry = FindStyleEntry(kind);
+    if (entry == nullptr)
         return false;
     tDisplayOptions& options = m_pExperiment->m_DisplayOptions;
     tStyle* pen = entry->pen >= 0 ? &options.m_Styles[static_cast<size_t>(entry->pen)] : nullptr;
@@ -526,6 +540,44 @@ bool CViewSelectAffichage::EditItemStyle(int kind)
     if (m_resumeVideo)
         m_resumeVideo();
     return stored;
+}
+
+std::unique_ptr<wxMenu> CViewSelectAffichage::MakeStyleMenu() const
+{
+    auto menu = std::make_unique<wxMenu>();
+    for (const auto& [root, text] : {std::pair{kTracking, IDS_TRACKING}, std::pair{kCurves, IDS_CURVES}})
+    {
+        auto* sub = new wxMenu;
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId child = m_tree->GetFirstChild(GetItem(root), cookie); child.IsOk();
+             child = m_tree->GetNextChild(GetItem(root), cookie))
+        {
+            const int kind = m_tree->GetItemNumber(child);
+            if (!IsNamedItem(child) && FindStyleEntry(kind) != nullptr)
+                sub->Append(platform::ToMenuId(kIdStyleFirst + kind),
+                            wxString(m_tree->GetItemText(child)).Trim());
+        }
+        menu->AppendSubMenu(sub, LangString(text));
+    }
+    return menu;
+}
+
+bool CViewSelectAffichage::OnStyleCommand(int id)
+{
+    return id >= kIdStyleFirst && id < kIdStyleFirst + kKindCount && EditItemStyle(id - kIdStyleFirst);
+}
+
+void CViewSelectAffichage::OnContextMenu(wxContextMenuEvent& event)
+{
+    if ((m_isBusy && m_isBusy()) || !m_pExperiment)
+        return;
+    const std::unique_ptr<wxMenu> menu = MakeStyleMenu();
+    m_tree->SetFocus();
+    const wxPoint at =
+        event.GetPosition() == wxDefaultPosition ? wxDefaultPosition : ScreenToClient(event.GetPosition());
+    const int chosen = GetPopupMenuSelectionFromUser(*menu, at);
+    if (chosen != wxID_NONE)
+        OnStyleCommand(platform::FromMenuId(chosen));
 }
 
 void CViewSelectAffichage::OnExpansion(wxTreeEvent& event)

@@ -11,9 +11,12 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 class CColorTreeCtrl;
 class CExperiment;
+class wxContextMenuEvent;
+class wxMenu;
 class wxTreeEvent;
 
 class CViewSelectAffichage : public CMyDockablePane
@@ -66,6 +69,10 @@ public:
     // The style dialog on the item of that kind; true when its values were stored. Kinds without
     // a style do nothing.
     bool EditItemStyle(int kind);
+    // The context menu: a submenu for Tracking and one for Curves, an entry for each item with
+    // a style; its commands.
+    std::unique_ptr<wxMenu> MakeStyleMenu() const;
+    bool OnStyleCommand(int id);
 
     CColorTreeCtrl* GetTree() const { return m_tree; }
     // Unset while the item does not exist.
@@ -83,6 +90,7 @@ private:
     void Changed();
     void OnLeftDown(wxMouseEvent& event);
     void OnActivated(wxTreeEvent& event);
+    void OnContextMenu(wxContextMenuEvent& event);
     void OnExpansion(wxTreeEvent& event);
     void OnSize(wxSizeEvent& event);
 
