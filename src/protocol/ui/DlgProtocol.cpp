@@ -153,9 +153,12 @@ void CDlgProtocol::BuildWindow()
     m_Pages[kPageParams] = m_pParams->GetWindow();
     m_Pages[kPageSource] = m_pSource;
     m_Pages[kPageArenas] = m_pArenas->GetWindow();
+    m_Others[kPageParams] = m_pParams;
     for (int page = kPageFlow; page < kPageCount; ++page)
-        m_Pages[size_t(page)] =
-            new CViewProtPlaceholder(this, LangString(kPageEntries[size_t(page)].m_TextId));
+    {
+        m_Others[size_t(page)] = CreateProtocolPage(page, context);
+        m_Pages[size_t(page)] = m_Others[size_t(page)]->GetWindow();
+    }
     for (wxWindow* page : m_Pages)
         page->Hide();
 
@@ -222,7 +225,10 @@ void CDlgProtocol::BuildWindow()
         if (OpenExperimentDb(db, nullptr, true, false, false))
             m_bAnalysedTests = CountAnalysedTestsOfProtocol(db, m_Protocol.m_Id);
         if (m_bAnalysedTests)
+        {
             m_pArenas->SetAnalysedTests(true);
+            m_pParams->SetProtocolInUse(true);
+        }
         SetTitle(wxString::Format("%s '%s'", LangString(IDS_PROTOCOL_LABEL), m_Protocol.m_Name));
         for (int page = kPageArenas; page < kPageCount; ++page)
             AddListEntry(page);
@@ -336,6 +342,7 @@ void CDlgProtocol::ShowPage(int page)
     switch (page)
     {
     case kPageParams:
+        m_pParams->OnShowPage();
         HidePagesBut(m_Pages[kPageParams]);
         ClearPicture();
         m_pParams->FocusName();
@@ -366,6 +373,7 @@ void CDlgProtocol::ShowPage(int page)
             m_pSource->UpdateVideoSource();
         break;
     default:
+        m_Others[size_t(page)]->OnShowPage();
         HidePagesBut(m_Pages[size_t(page)]);
         m_Pages[size_t(page)]->SetFocus();
         break;
@@ -442,6 +450,8 @@ void CDlgProtocol::StorePages()
 {
     m_pParams->StoreValues();
     m_pSource->SaveSettings();
+    for (int page = kPageFlow; page < kPageCount; ++page)
+        m_Others[size_t(page)]->StoreValues();
 }
 
 bool CDlgProtocol::TransferDataFromWindow()

@@ -79,6 +79,11 @@ public:
     CViewSrc* GetSourcePage() const { return m_pSource; }
     IArenaPage* GetArenaPage() const { return m_pArenas; }
     IParamsPage* GetParamsPage() const { return m_pParams; }
+    // Null for the source and arenas pages.
+    IProtocolPage* GetPage(int page) const
+    {
+        return page >= 0 && page < kPageCount ? m_Others[size_t(page)] : nullptr;
+    }
     wxListCtrl* GetPageList() const { return m_pList; }
     int GetCurrentPage() const { return m_nCurPage; }
     // The page numbers the list holds, in order.
@@ -165,6 +170,8 @@ private:
     CViewSrc* m_pSource = nullptr;
     IArenaPage* m_pArenas = nullptr;
     std::array<wxWindow*, kPageCount> m_Pages{};
+    // The pages other than source and arenas; null for those two.
+    std::array<IProtocolPage*, kPageCount> m_Others{};
     wxBitmapButton* m_pToggleImage = nullptr;
     wxBitmapButton* m_pChooseImage = nullptr;
     CPPHtmlStatic* m_pCaption = nullptr;

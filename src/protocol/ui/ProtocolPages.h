@@ -58,18 +58,33 @@ public:
 // The arenas page the editor shows.
 IArenaPage* CreateArenaPage(const tProtocolPageContext& context);
 
-// The first page: the protocol's name (and what else the page holds).
-class IParamsPage
+// A page of the editor that needs no more of it than being shown and read back.
+class IProtocolPage
 {
 public:
-    virtual ~IParamsPage() = default;
+    virtual ~IProtocolPage() = default;
     virtual wxWindow* GetWindow() = 0;
-    // The page's values into the working protocol.
-    virtual void StoreValues() = 0;
+    // The page is about to show.
+    virtual void OnShowPage() {}
+    // The page's values into the working protocol, as saving and cancelling take them.
+    virtual void StoreValues() {}
+};
+
+// The page of that number of the editor from the flow page on (placeholders where none is built).
+IProtocolPage* CreateProtocolPage(int page, const tProtocolPageContext& context);
+
+// The first page: the protocol's name, head detection, inactivity, naming rule and notes.
+class IParamsPage : public IProtocolPage
+{
+public:
     // The typed name, trimmed.
     virtual wxString GetName() const = 0;
     virtual void FocusName() = 0;
     virtual wxTextCtrl* GetNameEdit() const = 0;
+    // The naming rule shown follows the protocol's template and the editor's fields.
+    virtual void UpdateNamingRule() {}
+    // Some test of the protocol is analysed: switching head detection on warns.
+    virtual void SetProtocolInUse(bool) {}
 };
 
 IParamsPage* CreateParamsPage(const tProtocolPageContext& context);

@@ -1,0 +1,60 @@
+// Screenshots of the editor's pages and their dialogs, in the language MORVENA_SHOT_LANGUAGE
+// names, for looking at.
+#include "PagesFixture.h"
+#include "controls/Screenshot.h"
+#include "core/AppCore.h"
+#include "protocol/ui/DlgNameTestAuto.h"
+#include "testlib/GuiPump.h"
+
+namespace
+{
+
+void Settle()
+{
+    testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+}
+
+class PagesShots : public EditorPages
+{
+protected:
+    void SetUp() override
+    {
+        wxString language;
+        AppCore().m_Language.SetInterfaceLanguage(
+            wxGetEnv("MORVENA_SHOT_LANGUAGE", &language) && language == "1036" ? 1036 : 1033);
+        EditorPages::SetUp();
+    }
+    void TearDown() override
+    {
+        EditorPages::TearDown();
+        AppCore().m_Language.SetInterfaceLanguage(1033);
+    }
+};
+
+TEST_F(PagesShots, PagesAndDialogs)
+{
+    const int id = StoreProtocol("Open field",
+                                 [](CProtocol& protocol)
+                                 {
+                                     protocol.m_InactivityDelay = 2;
+                                     protocol.m_Notes = "Mice, 10 minutes.";
+                                 });
+    AddField(12, "Group", kFieldChoice, kFieldOfTests, id);
+    AddField(30, "Strain", kFieldChoice, kFieldOfAnimals, -1);
+    auto dialog = OpenEditor(id);
+    dialog->SetSize(1100, 700);
+    for (int page : {int(CDlgProtocol::kPageParams)})
+    {
+        dialog->GoToPage(page);
+        Settle();
+        SaveScreenshot(dialog.get(), wxString::Format("pages-page%d", page));
+    }
+    {
+        CDlgNameTestAuto naming(dialog.get(), m_experiment, dialog->GetProtocol(), &dialog->GetFields());
+        naming.Show();
+        Settle();
+        SaveScreenshot(&naming, "pages-naming-rule");
+    }
+}
+
+} // namespace

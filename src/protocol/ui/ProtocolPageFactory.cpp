@@ -1,0 +1,33 @@
+#include "core/AppCore.h"
+#include "protocol/ui/DlgProtocol.h"
+#include "protocol/ui/ProtocolPages.h"
+
+#include "LangIds.h"
+
+namespace
+{
+
+// A page whose editor is not built: the protocol's data stays as it was read.
+class CPagePlaceholder final : public CViewProtPlaceholder, public IProtocolPage
+{
+public:
+    CPagePlaceholder(wxWindow* parent, int textId) : CViewProtPlaceholder(parent, LangString(textId)) {}
+    wxWindow* GetWindow() override { return this; }
+};
+
+} // namespace
+
+IProtocolPage* CreateProtocolPage(int page, const tProtocolPageContext& context)
+{
+    switch (page)
+    {
+    case CDlgProtocol::kPageFlow:
+        return new CPagePlaceholder(context.m_pParent, IDS_TRACKING_TOOLTIP);
+    case CDlgProtocol::kPageFields:
+        return new CPagePlaceholder(context.m_pParent, IDS_PROTOCOL_USER_FIELDS);
+    case CDlgProtocol::kPageBehaviors:
+        return new CPagePlaceholder(context.m_pParent, IDS_BEHAVIOURS);
+    default:
+        return new CPagePlaceholder(context.m_pParent, IDS_REPORTS);
+    }
+}
