@@ -43,7 +43,7 @@ TEST_F(PagesShots, PagesAndDialogs)
     AddField(30, "Strain", kFieldChoice, kFieldOfAnimals, -1);
     auto dialog = OpenEditor(id);
     dialog->SetSize(1100, 700);
-    for (int page : {int(CDlgProtocol::kPageParams)})
+    for (int page : {int(CDlgProtocol::kPageParams), int(CDlgProtocol::kPageFields)})
     {
         dialog->GoToPage(page);
         Settle();

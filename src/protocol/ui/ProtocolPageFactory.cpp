@@ -1,6 +1,7 @@
 #include "core/AppCore.h"
 #include "protocol/ui/DlgProtocol.h"
 #include "protocol/ui/ProtocolPages.h"
+#include "protocol/ui/ViewProtFields.h"
 
 #include "LangIds.h"
 
@@ -24,7 +25,7 @@ IProtocolPage* CreateProtocolPage(int page, const tProtocolPageContext& context)
     case CDlgProtocol::kPageFlow:
         return new CPagePlaceholder(context.m_pParent, IDS_TRACKING_TOOLTIP);
     case CDlgProtocol::kPageFields:
-        return new CPagePlaceholder(context.m_pParent, IDS_PROTOCOL_USER_FIELDS);
+        return new CViewProtFields(context);
     case CDlgProtocol::kPageBehaviors:
         return new CPagePlaceholder(context.m_pParent, IDS_BEHAVIOURS);
     default:
