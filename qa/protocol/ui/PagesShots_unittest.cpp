@@ -3,6 +3,7 @@
 #include "PagesFixture.h"
 #include "controls/Screenshot.h"
 #include "core/AppCore.h"
+#include "protocol/ui/DlgBehavior.h"
 #include "protocol/ui/DlgNameTestAuto.h"
 #include "testlib/GuiPump.h"
 
@@ -38,12 +39,18 @@ TEST_F(PagesShots, PagesAndDialogs)
                                  {
                                      protocol.m_InactivityDelay = 2;
                                      protocol.m_Notes = "Mice, 10 minutes.";
+                                     auto behavior = std::make_unique<CBehavior>();
+                                     behavior->m_Id = 1;
+                                     behavior->m_Name = "Grooming";
+                                     behavior->m_Key = 'G';
+                                     protocol.m_Behaviors.m_Items.push_back(std::move(behavior));
                                  });
     AddField(12, "Group", kFieldChoice, kFieldOfTests, id);
     AddField(30, "Strain", kFieldChoice, kFieldOfAnimals, -1);
     auto dialog = OpenEditor(id);
     dialog->SetSize(1100, 700);
-    for (int page : {int(CDlgProtocol::kPageParams), int(CDlgProtocol::kPageFields)})
+    for (int page :
+         {int(CDlgProtocol::kPageParams), int(CDlgProtocol::kPageFields), int(CDlgProtocol::kPageBehaviors)})
     {
         dialog->GoToPage(page);
         Settle();
@@ -54,6 +61,20 @@ TEST_F(PagesShots, PagesAndDialogs)
         naming.Show();
         Settle();
         SaveScreenshot(&naming, "pages-naming-rule");
+    }
+    {
+        CDlgBehavior behavior(dialog.get(), *GetBehaviorAt(dialog->GetProtocol().m_Behaviors, 0), nullptr,
+                              dialog->GetProtocol().m_Behaviors);
+        behavior.Show();
+        Settle();
+        SaveScreenshot(&behavior, "pages-behaviour");
+        CBehavior shown;
+        shown.m_Name = "Grooming";
+        shown.m_PositionMode = 3;
+        CDlgDisplayBehaviorPos positions(dialog.get(), shown);
+        positions.Show();
+        Settle();
+        SaveScreenshot(&positions, "pages-behaviour-positions");
     }
 }
 

@@ -1,6 +1,7 @@
 #include "core/AppCore.h"
 #include "protocol/ui/DlgProtocol.h"
 #include "protocol/ui/ProtocolPages.h"
+#include "protocol/ui/ViewProtBehaviors.h"
 #include "protocol/ui/ViewProtFields.h"
 
 #include "LangIds.h"
@@ -27,7 +28,7 @@ IProtocolPage* CreateProtocolPage(int page, const tProtocolPageContext& context)
     case CDlgProtocol::kPageFields:
         return new CViewProtFields(context);
     case CDlgProtocol::kPageBehaviors:
-        return new CPagePlaceholder(context.m_pParent, IDS_BEHAVIOURS);
+        return new CViewProtBehaviors(context);
     default:
         return new CPagePlaceholder(context.m_pParent, IDS_REPORTS);
     }
