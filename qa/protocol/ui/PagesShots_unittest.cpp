@@ -5,6 +5,7 @@
 #include "core/AppCore.h"
 #include "protocol/ui/DlgBehavior.h"
 #include "protocol/ui/DlgNameTestAuto.h"
+#include "results/ResultTypes.h"
 #include "testlib/GuiPump.h"
 
 namespace
@@ -44,13 +45,22 @@ TEST_F(PagesShots, PagesAndDialogs)
                                      behavior->m_Name = "Grooming";
                                      behavior->m_Key = 'G';
                                      protocol.m_Behaviors.m_Items.push_back(std::move(behavior));
+                                     auto result = std::make_unique<CResultProperties>();
+                                     result->m_Id = 1;
+                                     result->m_Name = "Time in the centre";
+                                     result->m_Type = kResultTimeInZoneMeasure;
+                                     protocol.m_Results.push_back(std::move(result));
+                                     CFilter filter;
+                                     filter.m_Id = 1;
+                                     filter.m_Name = "Males";
+                                     AddFilterCopy(protocol.m_Filters, filter);
                                  });
     AddField(12, "Group", kFieldChoice, kFieldOfTests, id);
     AddField(30, "Strain", kFieldChoice, kFieldOfAnimals, -1);
     auto dialog = OpenEditor(id);
     dialog->SetSize(1100, 700);
-    for (int page :
-         {int(CDlgProtocol::kPageParams), int(CDlgProtocol::kPageFields), int(CDlgProtocol::kPageBehaviors)})
+    for (int page : {int(CDlgProtocol::kPageParams), int(CDlgProtocol::kPageFields),
+                     int(CDlgProtocol::kPageBehaviors), int(CDlgProtocol::kPageReports)})
     {
         dialog->GoToPage(page);
         Settle();

@@ -161,6 +161,7 @@ void CDlgProtocol::BuildWindow()
     }
     for (wxWindow* page : m_Pages)
         page->Hide();
+    CreateStagePages(context);
 
     auto* pictureTop = new wxBoxSizer(wxHORIZONTAL);
     pictureTop->Add(m_pBar, 1, wxEXPAND);

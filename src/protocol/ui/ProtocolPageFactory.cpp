@@ -3,6 +3,8 @@
 #include "protocol/ui/ProtocolPages.h"
 #include "protocol/ui/ViewProtBehaviors.h"
 #include "protocol/ui/ViewProtFields.h"
+#include "protocol/ui/ViewProtStages.h"
+#include "protocol/ui/ViewProtocolResults.h"
 
 #include "LangIds.h"
 
@@ -30,6 +32,12 @@ IProtocolPage* CreateProtocolPage(int page, const tProtocolPageContext& context)
     case CDlgProtocol::kPageBehaviors:
         return new CViewProtBehaviors(context);
     default:
-        return new CPagePlaceholder(context.m_pParent, IDS_REPORTS);
+        return new CViewProtocolResults(context);
     }
+}
+
+void CreateStagePages(const tProtocolPageContext& context)
+{
+    (new CViewProtStages(context.m_pParent, *context.m_pProtocol))->Hide();
+    (new CViewProtStage(context.m_pParent, *context.m_pProtocol))->Hide();
 }

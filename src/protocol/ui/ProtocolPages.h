@@ -73,6 +73,9 @@ public:
 // The page of that number of the editor from the flow page on (placeholders where none is built).
 IProtocolPage* CreateProtocolPage(int page, const tProtocolPageContext& context);
 
+// The stage pages, made hidden: the editor never shows them.
+void CreateStagePages(const tProtocolPageContext& context);
+
 // The first page: the protocol's name, head detection, inactivity, naming rule and notes.
 class IParamsPage : public IProtocolPage
 {
