@@ -36,6 +36,15 @@ public:
     // Whether the record with exactly these ids holds the point.
     bool HitTestArena(int protocolId, int arena, CPoint point);
     bool HitTest(CPoint point, int& protocolId, int& arena);
+    // The arena HitTestArena found last; -1 none.
+    int GetHitArena() const { return m_nHitArena; }
+    // Nothing is under a drag any more.
+    void ResetHit()
+    {
+        m_nHitArena = -1;
+        m_nHit = -1;
+        m_bHasLastPoint = false;
+    }
 
     const std::vector<tInfosArena>& GetArenas() const { return m_Arenas; }
 

@@ -1,5 +1,8 @@
 #include "video/ui/DlgVideo.h"
 
+#include "video/ui/DlgVideoUseDragDrop.h"
+#include "video/ui/ViewVideoUseTest.h"
+
 #include "controls/FilenameEdit.h"
 #include "controls/PPHtmlStatic.h"
 #include "controls/ReadOnlyCB.h"
@@ -40,6 +43,14 @@ CDlgVideo::CDlgVideo(wxWindow* parent, CExperiment& experiment, CVideoFile* vide
       m_pVideo(video), m_video(*video), m_strExtraHtml(extraHtml)
 {
     m_bRecorded = (m_video.m_Status & (CVideoFile::kRecorded | CVideoFile::kPendingRecording)) != 0;
+    m_RunAssignment = [this](CVideoFile& copy)
+    {
+        CDlgVideoUseDragDrop assign(this, m_Experiment, copy);
+        if (assign.ShowModal() != IDOK)
+            return false;
+        copy = assign.GetPanel()->GetVideo();
+        return true;
+    };
     const int m = FromDIP(8);
 
     auto* nameRow = new wxBoxSizer(wxHORIZONTAL);

@@ -15,6 +15,7 @@ class CDrawObj;
 class CExperiment;
 class CMyPict;
 class CTestRecord;
+class CVideoFile;
 class CVideoEngine;
 class wxWindow;
 
@@ -84,6 +85,32 @@ public:
     }
     // The parent of the picture is told that the selection changed (the arenas page's row).
     virtual void OnPictSelectionChanged(CMyPict& picture) { (void)picture; }
+    // Mode 13, the video being edited, whose uses the picture shows; null: the current video.
+    virtual const CVideoFile* GetEditedVideo() const { return nullptr; }
+    // Mode 13: a test dragged over this image point may drop there.
+    virtual bool OnPictTestDragOver(CMyPict& picture, cv::Point point)
+    {
+        (void)picture;
+        (void)point;
+        return false;
+    }
+    virtual void OnPictTestDragLeave(CMyPict& picture) { (void)picture; }
+    // Mode 13: the drag's three ids dropped at this image point; true when the drop was taken.
+    virtual bool OnPictTestDrop(CMyPict& picture, cv::Point point, int idTest, int idProtocol, int idArena)
+    {
+        (void)picture;
+        (void)point;
+        (void)idTest;
+        (void)idProtocol;
+        (void)idArena;
+        return false;
+    }
+    // Mode 13: a label's close icon asks its test to leave the video.
+    virtual void OnPictRemoveTest(CMyPict& picture, int idTest)
+    {
+        (void)picture;
+        (void)idTest;
+    }
 };
 
 // The arenas and label boxes of the tests that use a video (modes 12 and 13).

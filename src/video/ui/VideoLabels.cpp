@@ -73,14 +73,69 @@ wxString CVideoLabels::Ellipsize(const wxString& text, int width,
     return "...";
 }
 
+namespace
+{
+
+// The video the picture shows the uses of: mode 13 edits its companion's copy.
+const CVideoFile* ShownVideo(const CMyPict& picture, const CExperiment& e)
+{
+    if (picture.GetMode() == kPictVideoUsesEdit && picture.GetTarget() != nullptr)
+        if (const CVideoFile* edited = picture.GetTarget()->GetEditedVideo())
+            return edited;
+    return &e.m_CurrentVideo;
+}
+
+// The outline of one arena and its name in a box at its top left, moved below the names placed.
+void DrawArenaName(platform::Canvas& canvas, const CLstZones& zones, const CDrawObj& arena, int index,
+                   int margin, std::vector<CRect>& placed)
+{
+    const CRect area = zones.GetArenaRect(index);
+    canvas.SetNullBrush();
+    canvas.SetPen(arena.m_LogPen.LineColor, 1);
+    canvas.DrawRectangle(area.left, area.top, area.right, area.bottom);
+    const wxString name = zones.GetArenaName(index);
+    if (name.empty())
+        return;
+    const platform::SizeD size = canvas.GetTextExtent(name);
+    CRect label{area.left + 5 - margin, area.top + 5 - 1,
+                area.left + 5 + static_cast<int>(std::ceil(size.width)) + margin,
+                area.top + 5 + static_cast<int>(std::ceil(size.height)) + 1};
+    if (label.Width() > area.Width())
+        return;
+    for (const CRect& other : placed)
+        if (Intersects(label, other))
+        {
+            const int shift = other.bottom - label.top;
+            label.top += shift;
+            label.bottom += shift;
+        }
+    placed.push_back(label);
+    PaintBox(canvas, label);
+    CentredText(canvas, label, name);
+}
+
+void DrawCloseIcon(platform::Canvas& canvas, const CRect& box)
+{
+    const int inset = std::max(2, box.Height() / 4);
+    canvas.SetPen(platform::MakeColour(170, 30, 30), std::max(1, box.Height() / 8));
+    canvas.DrawLine(box.left + inset, box.top + inset, box.right - inset, box.bottom - inset);
+    canvas.DrawLine(box.left + inset, box.bottom - inset, box.right - inset, box.top + inset);
+}
+
+} // namespace
+
 void CVideoLabels::DrawLabels(CMyPict& picture, platform::Canvas& canvas, const CRect& rect)
 {
     picture.m_videoUses.RemoveAll();
     const CExperiment* e = Experiment();
-    if (!e || (!e->m_DisplayOptions.m_bShowLabels && !PictHost().IsPaneTask()) || picture.m_image.empty() ||
-        rect.Width() <= 0)
+    const bool editing = picture.GetMode() == kPictVideoUsesEdit;
+    if (!e || (!editing && !e->m_DisplayOptions.m_bShowLabels && !PictHost().IsPaneTask()) ||
+        picture.m_image.empty() || rect.Width() <= 0)
         return;
-    const CVideoFile& video = e->m_CurrentVideo;
+    const CVideoFile& video = *ShownVideo(picture, *e);
+    const int useProtocol = picture.m_nUseProtocol;
+    const int useArena = picture.m_nUseArena;
+    const auto arenaChosen = [useArena](int index) { return useArena == -2 || useArena == index; };
 
     const wxFont ui = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
     const int height = FontHeight(ui.GetPixelSize().y > 0 ? ui.GetPixelSize().y : 13, picture.GetZoom());
@@ -90,52 +145,55 @@ void CVideoLabels::DrawLabels(CMyPict& picture, platform::Canvas& canvas, const 
     { return static_cast<int>(std::ceil(canvas.GetTextExtent(t).width)); };
     canvas.SetTextColour(kLabelText);
 
-    // The arenas in use, each with its name in a box at its top left.
     std::vector<CRect> placed;
-    for (const auto& protocol : e->m_Protocols)
+    const CProtocol* chosen = editing && useProtocol >= 0 ? e->FindProtocol(useProtocol) : nullptr;
+    if (chosen)
     {
-        const CLstZones& zones = protocol->m_Zones;
-        const CDrawObj* arena = zones.FindArenaObject();
-        const bool sized = protocol->m_AllowDifferentSizes ||
-                           (zones.GetWidth() == video.m_Width && zones.GetHeight() == video.m_Height);
-        if (!arena || !sized || picture.m_nUseProtocol != -1)
-            continue;
-        for (int index = -1; index < static_cast<int>(zones.m_SecondaryArenas.size()); ++index)
+        // Mode 13: the chosen protocol's arenas, used or not, where tests may be dropped.
+        if (const CDrawObj* arena = chosen->m_Zones.FindArenaObject())
+            for (int index = -1; index < static_cast<int>(chosen->m_Zones.m_SecondaryArenas.size()); ++index)
+                if (arenaChosen(index))
+                    DrawArenaName(canvas, chosen->m_Zones, *arena, index, margin, placed);
+    }
+    else if (useProtocol == -1)
+    {
+        // The arenas in use, each with its name in a box at its top left.
+        for (const auto& protocol : e->m_Protocols)
         {
-            if (!video.IsArenaUsed(protocol->m_Id, index))
+            const CLstZones& zones = protocol->m_Zones;
+            const CDrawObj* arena = zones.FindArenaObject();
+            const bool sized = protocol->m_AllowDifferentSizes ||
+                               (zones.GetWidth() == video.m_Width && zones.GetHeight() == video.m_Height);
+            if (!arena || !sized)
                 continue;
-            const CRect area = zones.GetArenaRect(index);
-            canvas.SetNullBrush();
-            canvas.SetPen(arena->m_LogPen.LineColor, 1);
-            canvas.DrawRectangle(area.left, area.top, area.right, area.bottom);
-            const wxString name = zones.GetArenaName(index);
-            if (name.empty())
-                continue;
-            const platform::SizeD size = canvas.GetTextExtent(name);
-            CRect label{area.left + 5 - margin, area.top + 5 - 1,
-                        area.left + 5 + static_cast<int>(std::ceil(size.width)) + margin,
-                        area.top + 5 + static_cast<int>(std::ceil(size.height)) + 1};
-            if (label.Width() > area.Width())
-                continue;
-            for (const CRect& other : placed)
-                if (Intersects(label, other))
-                {
-                    const int shift = other.bottom - label.top;
-                    label.top += shift;
-                    label.bottom += shift;
-                }
-            placed.push_back(label);
-            PaintBox(canvas, label);
-            CentredText(canvas, label, name);
+            for (int index = -1; index < static_cast<int>(zones.m_SecondaryArenas.size()); ++index)
+                if (video.IsArenaUsed(protocol->m_Id, index))
+                    DrawArenaName(canvas, zones, *arena, index, margin, placed);
         }
     }
 
-    // One box per test, centred on its arena, moved off the boxes placed before it.
+    // The arena under a dragged test.
+    const int hit = picture.m_arenas.GetHitArena();
+    if (editing && hit >= 0 && hit < static_cast<int>(picture.m_arenas.GetArenas().size()))
+    {
+        const tInfosArena& target = picture.m_arenas.GetArenas()[std::size_t(hit)];
+        std::unique_ptr<CDrawObj> tint = target.m_pArena->Clone();
+        tint->SetFillColor(tint->m_LogPen.LineColor, true);
+        tint->SetFillStyle(kBrushSolid, true);
+        canvas.SetAlpha(128);
+        tint->Draw(canvas, nullptr);
+        canvas.SetAlpha(255);
+    }
+
+    // One box per test, centred on its arena, moved off the boxes placed before it; in mode 13 a
+    // close icon at its right.
     for (const tSourceArenaTest& use : video.m_Uses)
     {
         const CInfosTest* test = e->FindTest(use.m_IdTest);
         const CProtocol* protocol = test ? e->FindProtocol(test->m_IdProtocol) : nullptr;
         if (!test || !protocol)
+            continue;
+        if (chosen && (test->m_IdProtocol != chosen->m_Id || !arenaChosen(use.m_IdArena)))
             continue;
         const CRect area = protocol->m_Zones.GetArenaRect(use.m_IdArena);
         if (area.IsRectEmpty())
@@ -143,7 +201,8 @@ void CVideoLabels::DrawLabels(CMyPict& picture, platform::Canvas& canvas, const 
         wxString title = test->GetTitle(*e, false);
         int w = measure(title);
         const int h = static_cast<int>(std::ceil(canvas.GetTextExtent(title).height));
-        const int avail = area.Width() - margin;
+        const int icon = editing ? h + 1 : 0;
+        const int avail = area.Width() - margin - icon;
         if (w + margin > avail)
         {
             title = Ellipsize(title, avail - margin, measure);
@@ -156,7 +215,7 @@ void CVideoLabels::DrawLabels(CMyPict& picture, platform::Canvas& canvas, const 
         record.m_Area = area;
         record.m_nLabelWidth = w;
         record.m_nLabelHeight = h;
-        const int left = (area.left + area.right) / 2 - w / 2;
+        const int left = (area.left + area.right) / 2 - w / 2 - icon / 2;
         const int top = (area.top + area.bottom) / 2 - h / 2;
         record.m_LabelRect = CRect{left, top, left + w + margin, top + h + 1};
         record.m_Label = title;
@@ -164,8 +223,52 @@ void CVideoLabels::DrawLabels(CMyPict& picture, platform::Canvas& canvas, const 
     }
     for (const tVideoUsing& record : picture.m_videoUses.GetUses())
     {
-        PaintBox(canvas, record.m_LabelRect);
+        CRect box = record.m_LabelRect;
+        if (editing)
+            box.right += box.Height();
+        PaintBox(canvas, box);
         CentredText(canvas, record.m_LabelRect, record.m_Label);
+        if (editing)
+            DrawCloseIcon(canvas, {record.m_LabelRect.right, record.m_LabelRect.top,
+                                   record.m_LabelRect.right + record.m_LabelRect.Height(),
+                                   record.m_LabelRect.bottom});
+    }
+
+    // Mode 13: a hint in each free arena of the chosen protocol.
+    if (!chosen)
+        return;
+    canvas.SetFont(ui.GetFaceName(), height, false);
+    const wxArrayString lines = wxSplit(LangString(IDS_FREE_ARENA_HINT), '\n', '\0');
+    int hintWidth = 0;
+    for (const wxString& line : lines)
+        hintWidth = std::max(hintWidth, measure(line));
+    const int lineHeight = static_cast<int>(std::ceil(canvas.GetTextExtent("WftpAQ").height));
+    const CLstZones& zones = chosen->m_Zones;
+    const bool hasArena = zones.FindArenaObject() != nullptr;
+    for (int index = -1; index < (hasArena ? static_cast<int>(zones.m_SecondaryArenas.size()) : 0); ++index)
+    {
+        if (!arenaChosen(index) || video.IsArenaUsed(chosen->m_Id, index))
+            continue;
+        const CRect area =
+            hasArena ? zones.GetArenaRect(index) : CRect{0, 0, zones.GetWidth(), zones.GetHeight()};
+        const int centreX = (area.left + area.right) / 2;
+        const int centreY = (area.top + area.bottom) / 2;
+        const int rows = static_cast<int>(lines.size());
+        const int top = centreY - (rows > 1 ? static_cast<int>(lineHeight * 2.6)
+                                            : static_cast<int>(lineHeight * 1.6) + 2);
+        CRect box{centreX - hintWidth / 2 - margin, top - 1, centreX + hintWidth / 2 + margin,
+                  top + rows * lineHeight + 1};
+        if (box.Width() > area.Width() ||
+            std::any_of(placed.rbegin(), placed.rend(),
+                        [&box](const CRect& other) { return Intersects(box, other); }))
+            continue;
+        placed.push_back(box);
+        PaintBox(canvas, box);
+        for (int row = 0; row < rows; ++row)
+            CentredText(
+                canvas,
+                {box.left, box.top + 1 + row * lineHeight, box.right, box.top + 1 + (row + 1) * lineHeight},
+                lines[std::size_t(row)]);
     }
 }
 
@@ -175,8 +278,11 @@ void CVideoLabels::OnLabelsHover(CMyPict& picture, cv::Point point)
     int protocolId = -1;
     int arena = -2;
     const CProtocol* protocol = nullptr;
-    if (e && picture.GetMode() == kPictVideoUses &&
+    const bool editing = picture.GetMode() == kPictVideoUsesEdit;
+    if (e && !editing && picture.GetMode() == kPictVideoUses &&
         picture.m_videoUses.HitTest({point.x, point.y}, protocolId, arena))
+        protocol = protocolId >= 0 ? e->FindProtocol(protocolId) : nullptr;
+    else if (e && editing && picture.m_arenas.HitTest({point.x, point.y}, protocolId, arena))
         protocol = protocolId >= 0 ? e->FindProtocol(protocolId) : nullptr;
     if (!protocol)
     {
@@ -185,7 +291,7 @@ void CVideoLabels::OnLabelsHover(CMyPict& picture, cv::Point point)
         m_strTip.clear();
         return;
     }
-    wxString titles = e->m_CurrentVideo.GetTestTitles(protocolId, arena, MakeVideoTestLookup(*e));
+    wxString titles = ShownVideo(picture, *e)->GetTestTitles(protocolId, arena, MakeVideoTestLookup(*e));
     if (titles.empty())
         titles = " ";
     const wxString tip =
@@ -198,8 +304,19 @@ void CVideoLabels::OnLabelsHover(CMyPict& picture, cv::Point point)
 
 bool CVideoLabels::OnLabelsClick(CMyPict& picture, cv::Point point)
 {
-    // The close icons of mode 13 belong to the test-selection panel, which is not available yet.
-    (void)picture;
-    (void)point;
+    IPictCompanion* companion = picture.GetTarget();
+    if (picture.GetMode() != kPictVideoUsesEdit || companion == nullptr)
+        return false;
+    for (const tVideoUsing& record : picture.m_videoUses.GetUses())
+    {
+        const CRect& label = record.m_LabelRect;
+        if (point.x >= label.right && point.x < label.right + label.Height() && point.y >= label.top &&
+            point.y < label.bottom)
+        {
+            companion->OnPictRemoveTest(picture, record.m_nValue3);
+            picture.Refresh(true);
+            return true;
+        }
+    }
     return false;
 }
