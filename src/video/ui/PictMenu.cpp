@@ -9,6 +9,8 @@
 #include "platform/WorkbookWriter.h"
 #include "platform/ui/Launch.h"
 #include "video/VideoEngine.h"
+#include "video/ui/DlgDbgAddVideo.h"
+#include "video/ui/DlgDebug.h"
 #include "video/ui/MyPict.h"
 #include "video/ui/PictHost.h"
 #include "zones/DrawObj.h"
@@ -252,7 +254,22 @@ bool RunPictCommand(CMyPict& picture, int command)
             if (CVideoEngine* engine = picture.GetEngine())
                 engine->m_bShowFrameCaption = !engine->m_bShowFrameCaption;
         }
-        // The debug dialogs, the distances and adding a video wait for their own pieces.
+        else if (command == kPictDebugDialog)
+        {
+            // Modeless, and gone with the picture whose engine it works on.
+            CMyPict* owner = &picture;
+            auto* dialog = new CDlgDebug(owner, [owner] { return owner->GetEngine(); });
+            dialog->Show();
+        }
+        else if (command == kPictAddVideo)
+        {
+            if (CExperiment* experiment = host.GetExperiment(); experiment && experiment->IsOpen())
+            {
+                CDlgDbgAddVideo dialog(&picture, *experiment);
+                dialog.ShowModal();
+            }
+        }
+        // The distances to the zones wait for their own piece.
         return true;
     }
     if (command == kPictSnapshot)
