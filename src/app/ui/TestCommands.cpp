@@ -19,6 +19,7 @@
 #include "platform/AppMessage.h"
 #include "platform/UiServices.h"
 #include "video/ui/DlgVideo.h"
+#include "video/ui/ViewVideoUseTest.h"
 
 #include "LangIds.h"
 
@@ -235,6 +236,8 @@ void CMorvenaApp::InstallTestPages(CMainFrame& frame)
 
 void CMorvenaApp::ExperimentOpened()
 {
+    // The video-use choices of another experiment would name its protocols.
+    CViewVideoUseTest::ResetLastChoices();
     CMainFrame* frame = GetMainFrame();
     if (!frame)
         return;
