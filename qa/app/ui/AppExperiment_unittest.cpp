@@ -1,4 +1,6 @@
 // The application object opening and closing a real experiment in its main frame.
+#include "animals/ui/DlgAnimal.h"
+#include "animals/ui/DlgFields.h"
 #include "app/RecentFiles.h"
 #include "app/ui/ChildView.h"
 #include "app/ui/DlgRenameExperiment.h"
@@ -21,6 +23,8 @@
 #include "experiment/ExperimentUpgrade.h"
 #include "experiment/SettingsRows.h"
 #include "experiment/VideoRows.h"
+#include "experiment/ui/DlgCreateTests.h"
+#include "experiment/ui/ViewExperiment.h"
 #include "platform/Settings.h"
 #include "video/ui/DlgVideo.h"
 
@@ -828,4 +832,74 @@ TEST_F(AppFixture, SaveReopensTheCurrentVideoItClosed)
     app->OnFileSave();
     EXPECT_FALSE(app->m_Experiment.m_bModified);
     EXPECT_TRUE(engine->IsOpened());
+}
+
+namespace
+{
+
+// The experiment page of an experiment with one protocol and two animals, with the pages'
+// commands joined as the application joins them.
+CViewExperiment* OpenWithAnimals(AppFixture& f)
+{
+    wxString error;
+    EXPECT_TRUE(testlib::ExecuteSql(f.file.Path(),
+                                    {"insert into Protocols(Id, Name) values (3, 'Maze')",
+                                     "insert into Animals(Id, Name) values (1, 'Rex'), (2, 'Ada')"},
+                                    &error))
+        << error;
+    EXPECT_TRUE(f.app->OpenExperimentFile(f.file.Path(), false));
+    EXPECT_TRUE(f.app->m_Experiment.FinishWorkingCopy());
+    f.app->BindAnimalCommands(*f.frame);
+    f.app->InstallTestPages(*f.frame);
+    auto* page =
+        dynamic_cast<CViewExperiment*>(f.frame->GetChildView()->GetPageWindow(CChildView::PAGE_EXPERIMENT));
+    if (page)
+        page->BuildSummaryHtml();
+    return page;
+}
+
+} // namespace
+
+TEST_F(AppFixture, TheSummaryButtonsOpenTheirWindows)
+{
+    ASSERT_TRUE(created);
+    CViewExperiment* page = OpenWithAnimals(*this);
+    ASSERT_NE(page, nullptr);
+    for (const int id : {CViewExperiment::IDC_ADD_ANIMAL, CViewExperiment::IDC_IMPORT_ANIMALS,
+                         CViewExperiment::IDC_ADD_TESTS, CViewExperiment::IDC_FIELDS})
+        EXPECT_TRUE(page->GetButton(id)->IsEnabled()) << id;
+    // The options sheet is not there yet.
+    EXPECT_FALSE(page->GetButton(CViewExperiment::IDC_SETTINGS)->IsEnabled());
+
+    DialogDriver create([] { return FindShown<CDlgCreateTests>() != nullptr; },
+                        [] { Click(FindShown<CDlgCreateTests>()->FindWindow(IDOK)); });
+    Click(page->GetButton(CViewExperiment::IDC_ADD_TESTS));
+    ASSERT_TRUE(create.Ran());
+    EXPECT_EQ(app->m_Experiment.m_Tests.size(), 2u);
+    ASSERT_FALSE(ui.Boxes().empty());
+    EXPECT_EQ(ui.Boxes().back().text, LangString(1121) + "\n\n" + FormatLang(1120, 2));
+
+    DialogDriver fields([] { return FindShown<CDlgFields>() != nullptr; },
+                        [] { FindShown<CDlgFields>()->CloseDialog(IDCANCEL); });
+    Click(page->GetButton(CViewExperiment::IDC_FIELDS));
+    EXPECT_TRUE(fields.Ran());
+
+    DialogDriver animal([] { return FindShown<CDlgAnimal>() != nullptr; },
+                        [] { FindShown<CDlgAnimal>()->CloseDialog(IDCANCEL); });
+    Click(page->GetButton(CViewExperiment::IDC_ADD_ANIMAL));
+    EXPECT_TRUE(animal.Ran());
+}
+
+TEST_F(AppFixture, TheTestsRibbonMakesTestsInBulkOnceThereAreAnimalsAndProtocols)
+{
+    ASSERT_TRUE(created);
+    ASSERT_NE(OpenWithAnimals(*this), nullptr);
+    EXPECT_TRUE(CommandEnabled(frame, ID_BT_RIBB_TESTS_ADD_MULTIPLE));
+    EXPECT_TRUE(CommandEnabled(frame, ID_BT_RIBB_EXP_ADD_MULTIPLE));
+    DialogDriver cancel([] { return FindShown<CDlgCreateTests>() != nullptr; },
+                        [] { FindShown<CDlgCreateTests>()->CloseDialog(IDCANCEL); });
+    wxCommandEvent command(wxEVT_MENU, ID_BT_RIBB_TESTS_ADD_MULTIPLE);
+    frame->ProcessWindowEvent(command);
+    EXPECT_TRUE(cancel.Ran());
+    EXPECT_TRUE(app->m_Experiment.m_Tests.empty());
 }

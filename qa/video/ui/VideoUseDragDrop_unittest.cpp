@@ -1,5 +1,6 @@
 #include "video/ui/DlgVideoUseDragDrop.h"
 
+#include "PictTestUtil.h"
 #include "VideoDialogsFixture.h"
 #include "animals/Animal.h"
 #include "controls/MyPropertyGridProperty.h"
@@ -236,18 +237,6 @@ TEST(TestUseData, OnlyTheProgramsOwnFormatWithThreeWholeNumbersIsATest)
     }
 }
 
-class LabelsHost : public IPictHost
-{
-public:
-    CExperiment* GetExperiment() override { return experiment; }
-    bool IsAnalysing() const override { return false; }
-    bool IsRecording() const override { return false; }
-    bool IsPaneTask() const override { return false; }
-    wxWindow* GetMainWindow() const override { return nullptr; }
-    CVideoEngine* GetEngine() override { return nullptr; }
-    CExperiment* experiment = nullptr;
-};
-
 // Protocol 5 drawn as a maze: a main arena and two arms with their places; test 7 in the main
 // arena and test 20 in arm 1 of the copy, none in the experiment's current video.
 class VideoUseLabels : public VideoUseDialog
@@ -256,7 +245,7 @@ protected:
     void SetUp() override
     {
         VideoUseDialog::SetUp();
-        m_host.experiment = &m_experiment;
+        m_host.m_pExperiment = &m_experiment;
         SetPictHost(&m_host);
         CLstZones& zones = m_experiment.FindProtocol(5)->m_Zones;
         auto arena = std::make_unique<CDrawRect>(CRect{10, 10, 150, 110});
@@ -283,7 +272,7 @@ protected:
         picture.Update();
         testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(100));
     }
-    LabelsHost m_host;
+    CRecordingHost m_host;
 };
 
 TEST_F(VideoUseLabels, ThePictureShowsTheCopysTestsOfTheChosenArenasAndTheirCloseIconsRemoveThem)

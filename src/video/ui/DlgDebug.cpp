@@ -215,21 +215,27 @@ void CDlgDebug::StepFrames()
     ReadPosition();
 }
 
+bool CDlgDebug::StepTarget(int change)
+{
+    CMyEdit* target = GetEdit(IDC_TARGET);
+    const int value = target->GetIntValue();
+    // Below 0 the target does not go, and nothing seeks.
+    if (change < 0 && value <= 0)
+        return false;
+    if (change != 0)
+        target->SetIntValue(value + change);
+    return true;
+}
+
 void CDlgDebug::SeekMs(int change)
 {
     CVideoEngine* engine = Engine();
-    if (!engine)
+    if (!engine || !StepTarget(change))
         return;
-    CMyEdit* target = GetEdit(IDC_TARGET);
-    const int value = target->GetIntValue();
-    if (change < 0 && value <= 0)
-        return;
-    if (change != 0)
-        target->SetIntValue(value + change);
     wxBusyCursor wait;
     double ms = 0;
     int frame = 0;
-    engine->SeekToMs(target->GetIntValue(), ms, frame);
+    engine->SeekToMs(GetEdit(IDC_TARGET)->GetIntValue(), ms, frame);
     ShowPosition(ms, frame);
 }
 
@@ -243,16 +249,10 @@ int CDlgDebug::SeekEngineFrame(CVideoEngine& engine, int frame)
 void CDlgDebug::SeekFrame(int change)
 {
     CVideoEngine* engine = Engine();
-    if (!engine)
+    if (!engine || !StepTarget(change))
         return;
-    CMyEdit* target = GetEdit(IDC_TARGET);
-    const int value = target->GetIntValue();
-    if (change < 0 && value <= 0)
-        return;
-    if (change != 0)
-        target->SetIntValue(value + change);
     wxBusyCursor wait;
-    SeekEngineFrame(*engine, target->GetIntValue());
+    SeekEngineFrame(*engine, GetEdit(IDC_TARGET)->GetIntValue());
     ShowPosition(engine->m_capFile.get(cv::CAP_PROP_POS_MSEC),
                  int(engine->m_capFile.get(cv::CAP_PROP_POS_FRAMES)));
 }

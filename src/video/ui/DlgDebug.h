@@ -82,6 +82,8 @@ private:
     // The engine with its threads stopped; null without one.
     CVideoEngine* Engine();
     void ShowPosition(double ms, int frame);
+    // The target moved by change (-1, 0, +1); false when it may not go below 0.
+    bool StepTarget(int change);
     int SeekEngineFrame(CVideoEngine& engine, int frame);
 
     std::function<CVideoEngine*()> m_Engine;
