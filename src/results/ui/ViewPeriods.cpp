@@ -214,7 +214,7 @@ bool CPeriodList::CommitCellEdit()
     return true;
 }
 
-void CPeriodList::Refill(const std::function<void(long row)>& fillRow, long rows)
+void CPeriodList::ShowRows(long rows)
 {
     const long top = GetTopItem();
     const long selected = GetSelectedRow();
@@ -223,7 +223,8 @@ void CPeriodList::Refill(const std::function<void(long row)>& fillRow, long rows
     for (long row = 0; row < rows; ++row)
     {
         InsertItem(row, wxString::Format("%ld", row));
-        fillRow(row);
+        for (int column = 1; column < GetColumnCount(); ++column)
+            SetItem(row, column, m_CellText(static_cast<std::size_t>(row), column));
     }
     if (rows > 0)
     {
@@ -233,6 +234,15 @@ void CPeriodList::Refill(const std::function<void(long row)>& fillRow, long rows
     if (selected >= 0 && selected < rows)
         SetItemState(selected, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     Thaw();
+}
+
+void CPeriodList::ShowAddedRow(long row)
+{
+    InsertItem(row, wxString::Format("%ld", row));
+    for (int column = 1; column < GetColumnCount(); ++column)
+        SetItem(row, column, m_CellText(static_cast<std::size_t>(row), column));
+    SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    OpenCellEdit(static_cast<int>(row), 2);
 }
 
 // Time segments
@@ -326,6 +336,7 @@ CViewTimeSegment::CViewTimeSegment(wxWindow* parent, CResultProperties& definiti
         return CellText(static_cast<std::size_t>(row), column);
     };
     m_pList->m_AddRow = [this] { OnAdd(); };
+    m_pList->m_CellText = [this](std::size_t row, int column) { return CellText(row, column); };
     m_pAdd->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnAdd(); });
     m_pDelete->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnDelete(); });
 
@@ -359,14 +370,8 @@ wxString CViewTimeSegment::CellText(std::size_t row, int column) const
 
 void CViewTimeSegment::FillList()
 {
-    m_pList->Refill(
-        [this](long row)
-        {
-            for (int column = 1; column <= 3; ++column)
-                m_pList->SetItem(row, column, CellText(static_cast<std::size_t>(row), column));
-        },
-        static_cast<long>(m_Definition.m_Periods.m_Items.size()));
-    m_pDelete->Enable(m_pList->GetSelectedRow() >= 0 || !m_Definition.m_Periods.m_Items.empty());
+    m_pList->ShowRows(static_cast<long>(m_Definition.m_Periods.m_Items.size()));
+    m_pDelete->Enable(!m_Definition.m_Periods.m_Items.empty());
 }
 
 int CViewTimeSegment::GetCheckedMode() const
@@ -445,12 +450,8 @@ void CViewTimeSegment::OnAdd()
     period.m_EndSeconds = period.m_StartSeconds + 60;
     AddPeriod(m_Definition.m_Periods, period);
     const long row = static_cast<long>(m_Definition.m_Periods.m_Items.size()) - 1;
-    m_pList->InsertItem(row, wxString::Format("%ld", row));
-    for (int column = 1; column <= 3; ++column)
-        m_pList->SetItem(row, column, CellText(static_cast<std::size_t>(row), column));
-    m_pList->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     m_pDelete->Enable(true);
-    m_pList->OpenCellEdit(static_cast<int>(row), 2);
+    m_pList->ShowAddedRow(row);
 }
 
 void CViewTimeSegment::OnDelete()
@@ -629,6 +630,7 @@ CViewRanges::CViewRanges(wxWindow* parent, CResultProperties& definition)
         return CellText(static_cast<std::size_t>(row), column);
     };
     m_pList->m_AddRow = [this] { OnAdd(); };
+    m_pList->m_CellText = [this](std::size_t row, int column) { return CellText(row, column); };
     m_pAdd->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnAdd(); });
     m_pDelete->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnDelete(); });
     m_pEqual->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnModeChanged(); });
@@ -676,13 +678,7 @@ wxString CViewRanges::CellText(std::size_t row, int column) const
 
 void CViewRanges::FillList()
 {
-    m_pList->Refill(
-        [this](long row)
-        {
-            for (int column = 1; column <= 3; ++column)
-                m_pList->SetItem(row, column, CellText(static_cast<std::size_t>(row), column));
-        },
-        static_cast<long>(m_Definition.m_Ranges.size()));
+    m_pList->ShowRows(static_cast<long>(m_Definition.m_Ranges.size()));
     m_pDelete->Enable(!m_Definition.m_Ranges.empty());
 }
 
@@ -718,12 +714,8 @@ void CViewRanges::OnAdd()
     range.m_High = range.m_Low + steps[SpeedUnit()];
     m_Definition.m_Ranges.push_back(range);
     const long row = static_cast<long>(m_Definition.m_Ranges.size()) - 1;
-    m_pList->InsertItem(row, wxString::Format("%ld", row));
-    for (int column = 1; column <= 3; ++column)
-        m_pList->SetItem(row, column, CellText(static_cast<std::size_t>(row), column));
-    m_pList->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     m_pDelete->Enable(true);
-    m_pList->OpenCellEdit(static_cast<int>(row), 2);
+    m_pList->ShowAddedRow(row);
 }
 
 void CViewRanges::OnDelete()

@@ -48,8 +48,12 @@ public:
     wxTextCtrl* GetOpenEdit() const { return m_pEdit; }
     int GetEditRow() const { return m_nRow; }
     int GetEditColumn() const { return m_nColumn; }
+    // The text of a cell from column 1 on.
+    std::function<wxString(std::size_t row, int column)> m_CellText;
     // The list's rows anew, keeping the top row and the selection.
-    void Refill(const std::function<void(long row)>& fillRow, long rows);
+    void ShowRows(long rows);
+    // A row just added at the end: shown, selected, and its start being edited.
+    void ShowAddedRow(long row);
     long GetSelectedRow() const;
 
 private:
