@@ -950,6 +950,10 @@ TEST_F(ResultsPage, ScreenshotsInBothLanguages)
         SelectReport(kSpeed);
         SelectFilter(-1);
         ASSERT_TRUE(m_Exp->SetRefreshResultAuto(true));
+        SelectReport(kPicture);
+        Pump(100);
+        SaveScreenshot(m_Frame, "results-pictures-" + suffix);
+        SelectReport(kSpeed);
         m_ReportStep = [&](CDlgReport& dialog)
         {
             SaveScreenshot(&dialog, "report-dialog-" + suffix);
