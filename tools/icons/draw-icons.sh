@@ -285,6 +285,12 @@ draw "$out_b/573.png" 20 -fill white -stroke '#707070' -draw 'rectangle 6,12 74,
 
 # The zones page's buttons and the combined-zone list's, 20 x 20.
 draw "$out_b/338.png" 20 -fill white -stroke '#303030' -strokewidth 5 -draw 'polygon 22,8 22,66 36,52 48,74 58,68 46,48 64,46'
+# The flow page's tools: a clock (an event) and a flash (an action), each with a plus.
+plus=(-fill '#2e9e44' -stroke none -draw 'rectangle 57,42 65,78' -draw 'rectangle 43,56 79,64')
+draw "$out_b/456.png" 20 -fill white -stroke '#2c55a0' -draw 'circle 32,34 32,8' -draw 'line 32,34 32,16' \
+    -draw 'line 32,34 46,40' "${plus[@]}"
+draw "$out_b/459.png" 20 -fill '#f0a020' -stroke '#9b6a12' -strokewidth 4 \
+    -draw 'polygon 38,4 12,44 30,44 20,76 54,30 36,30 48,4' "${plus[@]}"
 draw "$out_b/321.png" 20 -fill '#cfdcef' -stroke '#2c4770' -draw 'rectangle 8,16 72,64'
 draw "$out_b/336.png" 20 -fill '#cfdcef' -stroke '#2c4770' -draw 'ellipse 40,40 32,24 0,360'
 draw "$out_b/340.png" 20 -fill '#cfdcef' -stroke '#2c4770' -draw 'polygon 10,24 44,8 72,36 56,72 18,62'

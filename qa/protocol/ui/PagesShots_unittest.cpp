@@ -3,8 +3,13 @@
 #include "PagesFixture.h"
 #include "controls/Screenshot.h"
 #include "core/AppCore.h"
+#include "diagram/UMLEntityAction.h"
+#include "diagram/UMLEntityContainer.h"
+#include "diagram/UMLEntityEvent.h"
 #include "protocol/ui/DlgBehavior.h"
+#include "protocol/ui/DlgEvent.h"
 #include "protocol/ui/DlgNameTestAuto.h"
+#include "protocol/ui/ViewEvent.h"
 #include "results/ResultTypes.h"
 #include "testlib/GuiPump.h"
 
@@ -59,12 +64,43 @@ TEST_F(PagesShots, PagesAndDialogs)
     AddField(30, "Strain", kFieldChoice, kFieldOfAnimals, -1);
     auto dialog = OpenEditor(id);
     dialog->SetSize(1100, 700);
-    for (int page : {int(CDlgProtocol::kPageParams), int(CDlgProtocol::kPageFields),
-                     int(CDlgProtocol::kPageBehaviors), int(CDlgProtocol::kPageReports)})
+    for (int page :
+         {int(CDlgProtocol::kPageParams), int(CDlgProtocol::kPageFlow), int(CDlgProtocol::kPageFields),
+          int(CDlgProtocol::kPageBehaviors), int(CDlgProtocol::kPageReports)})
     {
-        dialog->GoToPage(page);
+        dialog->ShowPage(page);
         Settle();
         SaveScreenshot(dialog.get(), wxString::Format("pages-page%d", page));
+    }
+    {
+        auto* flow = dynamic_cast<CViewEvent*>(dialog->GetPage(CDlgProtocol::kPageFlow));
+        dialog->ShowPage(CDlgProtocol::kPageFlow);
+        flow->LoadPreset(CViewEvent::ID_PRESET_CONDITION_AND_DELAY);
+        Settle();
+        SaveScreenshot(dialog.get(), "pages-flow-preset-33146");
+        CUMLEntityContainer* container = flow->GetContainer();
+        for (int i = 0; i < container->GetSize(); ++i)
+            if (auto* event = dynamic_cast<CUMLEntityEvent*>(container->GetAt(i)))
+            {
+                CDlgEvent eventDialog;
+                eventDialog.SetEntity(event);
+                eventDialog.Show(dialog.get(), CDlgEvent::IDD);
+                eventDialog.SetValues();
+                Settle();
+                SaveScreenshot(&eventDialog, "pages-event-dialog");
+                break;
+            }
+        for (int i = 0; i < container->GetSize(); ++i)
+            if (auto* action = dynamic_cast<CUMLEntityAction*>(container->GetAt(i)))
+            {
+                CDlgAction actionDialog;
+                actionDialog.SetEntity(action);
+                actionDialog.Show(dialog.get(), CDlgAction::IDD);
+                actionDialog.SetValues();
+                Settle();
+                SaveScreenshot(&actionDialog, "pages-action-dialog");
+                break;
+            }
     }
     {
         CDlgNameTestAuto naming(dialog.get(), m_experiment, dialog->GetProtocol(), &dialog->GetFields());

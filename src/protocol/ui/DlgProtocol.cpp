@@ -146,6 +146,9 @@ void CDlgProtocol::BuildWindow()
     m_Engine.m_pPict = m_pPict;
     m_Engine.m_pView = this;
 
+    // The flow page draws the protocol's flow as it is made.
+    if (m_bNew)
+        m_Protocol.m_Diagram = DefaultFlowText();
     const tProtocolPageContext context{this, this, &m_Protocol, m_pBar, m_pPict, &m_Engine};
     m_pParams = CreateParamsPage(context);
     m_pSource = new CViewSrc(this, *this);
@@ -242,7 +245,6 @@ void CDlgProtocol::BuildWindow()
     {
         m_nOpeningPage = kPageParams;
         ok->SetLabel(LangString(IDS_NEXT));
-        m_Protocol.m_Diagram = DefaultFlowText();
     }
     RecalcLayout();
     ShowPage(m_nOpeningPage);

@@ -1,6 +1,7 @@
 #include "core/AppCore.h"
 #include "protocol/ui/DlgProtocol.h"
 #include "protocol/ui/ProtocolPages.h"
+#include "protocol/ui/ViewEvent.h"
 #include "protocol/ui/ViewProtBehaviors.h"
 #include "protocol/ui/ViewProtFields.h"
 #include "protocol/ui/ViewProtStages.h"
@@ -26,7 +27,7 @@ IProtocolPage* CreateProtocolPage(int page, const tProtocolPageContext& context)
     switch (page)
     {
     case CDlgProtocol::kPageFlow:
-        return new CPagePlaceholder(context.m_pParent, IDS_TRACKING_TOOLTIP);
+        return new CViewEvent(context);
     case CDlgProtocol::kPageFields:
         return new CViewProtFields(context);
     case CDlgProtocol::kPageBehaviors:
