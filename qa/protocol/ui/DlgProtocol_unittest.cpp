@@ -208,6 +208,12 @@ TEST_F(ProtocolEditor, NewProtocolIsWalkedThroughNameSourceAndArenasThenSaved)
     EXPECT_EQ((std::vector<std::pair<int, int>>{{1, saved.m_Id}}), m_refreshes);
     // The file holds the default flow byte for byte and the source relative to the experiment.
     EXPECT_EQ(CDlgProtocol::DefaultFlowText(), StoredText("select Diagram as V from Protocols"));
+    // The experiment's copy runs that flow at once: an event of type 1 (immediately) and its start
+    // of tracking, as a reopened file would give them.
+    ASSERT_EQ(1u, saved.m_Events.size());
+    EXPECT_EQ(1, saved.m_Events[0]->m_Type);
+    ASSERT_EQ(1u, saved.m_Actions.size());
+    EXPECT_EQ(0, saved.m_Actions[0]->m_Kind);
     EXPECT_EQ("..\\v640.avi", StoredText("select Source as V from Protocols"));
     EXPECT_EQ("640", StoredText("select Width as V from Protocols"));
 }

@@ -526,6 +526,9 @@ bool CDlgProtocol::SaveProtocol()
     const bool fieldsChanged = !FieldListsEqual(m_Fields, m_Experiment.m_Fields);
     m_Experiment.SetResultsOutOfDate();
 
+    // The analysis runs the events and actions read out of the flow text, as a reopened experiment
+    // reads them: the experiment's copy must not wait for a reopening to track.
+    m_Protocol.BuildEventsActionsFromFlow(m_Protocol.m_Diagram);
     const tProtocolIds before = GetProtocolIds(m_Protocol);
     SQLite::Transaction write(db);
     if (write)
