@@ -91,6 +91,9 @@ protected:
     }
     void TearDown() override
     {
+        // Hooks a test set may reach its own locals.
+        m_experiment.m_Shell.m_ShowLoading = nullptr;
+        m_experiment.m_Shell.m_RefreshPanes = nullptr;
         m_experiment.m_bModified = false;
         m_experiment.Close(true);
     }
@@ -194,6 +197,34 @@ TEST_F(PlantedFileTest, WorkingCopyIsNeverReachedThroughWhatIsFoundUnderItsName)
     EXPECT_TRUE(m_experiment.FinishWorkingCopy());
     EXPECT_EQ("mine", m_experiment.m_strTitle);
     EXPECT_TRUE(m_ui.Boxes().empty());
+}
+
+TEST_F(PlantedFileTest, PanesAreRefreshedAfterTheLoadingWhateverTheQuestionOfALeftCopy)
+{
+    // The panes ask the experiment what to show when their refresh runs, and the question runs
+    // whatever refresh is waiting: one asked for before the loading began would show it loading for
+    // good. A refresh must be asked for once the panes were told of the loading.
+    std::vector<std::string> calls;
+    m_experiment.m_Shell.m_ShowLoading = [&] { calls.push_back("loading"); };
+    m_experiment.m_Shell.m_RefreshPanes = [&]
+    { calls.push_back(m_experiment.IsLoading() ? "refresh while loading" : "refresh"); };
+    for (int answer : {IDYES, IDNO})
+    {
+        SCOPED_TRACE(answer == IDYES ? "copy recovered" : "copy discarded");
+        std::filesystem::copy_file(m_file.Path().utf8_string(), WorkingCopyOf(m_file.Path()).utf8_string(),
+                                   std::filesystem::copy_options::overwrite_existing);
+        m_ui.Clear();
+        m_ui.QueueAnswer(answer);
+        calls.clear();
+        ASSERT_TRUE(m_experiment.Open(m_file.Path(), false));
+        EXPECT_EQ(1u, m_ui.Boxes().size());
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ("refresh", calls.back());
+        EXPECT_EQ("mine", m_experiment.m_strTitle);
+        m_experiment.FinishWorkingCopy();
+        m_experiment.m_bModified = false;
+        m_experiment.Close(true);
+    }
 }
 
 TEST_F(PlantedFileTest, CopyRefusesToRenameOverWhatIsNotARegularFile)

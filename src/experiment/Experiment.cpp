@@ -827,6 +827,10 @@ bool CExperiment::Open(const wxString& path, bool bNew)
     }
     m_bLoading = false;
     Call(m_Shell.m_UpdateCategories);
+    // The refresh Close asked for may already have run inside a question of the opening, and then
+    // showed the panes of an experiment still loading.
+    if (result)
+        Call(m_Shell.m_RefreshPanes);
     return result;
 }
 
