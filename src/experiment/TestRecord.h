@@ -37,6 +37,19 @@ struct tAnalysisBackup
     std::int64_t m_DateAnalyse = 0;
 };
 
+// The frames an analysis covers, those tracked (frames hidden in a hiding place included) and its
+// longest gap.
+struct tTrackingShare
+{
+    int m_nFrames = 0;
+    int m_nTracked = 0;
+    int m_nLongestGapMs = 0;
+    double Percent() const;
+};
+
+// An exact ratio: a text rounds it once, so 12.31 % reads "12.3". 0 without frames or part.
+double TrackingPercent(int part, int whole);
+
 class CTestRecord : public CInfosTest
 {
 public:
@@ -108,6 +121,9 @@ public:
     // protocol copy are unchanged.
     tGapContext BuildGapContext() const;
     void UpdateGapStatistics();
+
+    // Updates the track's gap figures.
+    tTrackingShare MeasureTracking(bool fromBackup);
 
     // The summary of the analysis (or of the analysis backup) in the HTML subset: start, duration
     // with the end's reason and frames, the share of frames tracked with the longest gap, and the

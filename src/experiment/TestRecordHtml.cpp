@@ -13,12 +13,6 @@ namespace
 constexpr int kLinkDeleteAnalysis = 5;
 constexpr int kBitmapTracking = 312;
 
-// An exact ratio: the text rounds it once, so 12.31 % reads "12.3".
-double Percent(int part, int whole)
-{
-    return part > 0 && whole > 0 ? std::min(100.0, part * 100.0 / whole) : 0.0;
-}
-
 wxString GapText(int ms)
 {
     if (ms <= 0)
@@ -30,6 +24,31 @@ wxString GapText(int ms)
 
 } // namespace
 
+tTrackingShare CTestRecord::MeasureTracking(bool fromBackup)
+{
+    const tInfosAnalyse& infos = fromBackup ? m_AnalysisBackup.m_InfosAnalyse : m_InfosAnalyse;
+    CTestTrack& track = fromBackup ? m_AnalysisBackup.m_Track : m_Track;
+    tGapContext context = BuildGapContext();
+    context.m_nStartMs = TrackMs(infos.m_first[1]);
+    context.m_nEndMs = TrackMs(infos.m_last[1]);
+    track.UpdateGapStatistics(&context);
+    tTrackingShare share;
+    share.m_nFrames = CountAnalysedFrames(fromBackup);
+    share.m_nTracked = track.m_nGapLostFrames;
+    share.m_nLongestGapMs = track.m_nMaxGapMs;
+    return share;
+}
+
+double tTrackingShare::Percent() const
+{
+    return TrackingPercent(m_nTracked, m_nFrames);
+}
+
+double TrackingPercent(int part, int whole)
+{
+    return part > 0 && whole > 0 ? std::min(100.0, part * 100.0 / whole) : 0.0;
+}
+
 wxString CTestRecord::BuildAnalysisHtml(const CInfosTestContext& experiment, bool fromBackup, bool compact,
                                         bool withLink, int lineBreaks)
 {
@@ -39,16 +58,13 @@ wxString CTestRecord::BuildAnalysisHtml(const CInfosTestContext& experiment, boo
     for (int i = 0; i < std::max(1, lineBreaks); ++i)
         separator += "<br>";
 
-    const int frames = CountAnalysedFrames(fromBackup);
-    tGapContext context = BuildGapContext();
-    context.m_nStartMs = TrackMs(infos.m_first[1]);
-    context.m_nEndMs = TrackMs(infos.m_last[1]);
-    track.UpdateGapStatistics(&context);
-    const int tracked = track.m_nGapLostFrames;
+    const tTrackingShare share = MeasureTracking(fromBackup);
+    const int frames = share.m_nFrames;
+    const int tracked = share.m_nTracked;
     const int seconds = GetAnalysedSeconds(infos, track);
     if (frames < 1)
         return LangString(IDS_HTML_ANIMAL_NOT_DETECTED);
-    const int longestGap = track.m_nMaxGapMs;
+    const int longestGap = share.m_nLongestGapMs;
 
     wxString html;
     if (infos.m_first[2] != 0 && infos.m_first[0] != 0)
@@ -81,7 +97,7 @@ wxString CTestRecord::BuildAnalysisHtml(const CInfosTestContext& experiment, boo
     html << separator;
 
     const wxString gap = GapText(longestGap);
-    const double p = Percent(tracked, frames);
+    const double p = share.Percent();
     const int trackedShown = tracked > 0 ? tracked : 0;
     if (gap.empty() || p >= 100.0)
         html << (compact ? FormatLang(IDS_HTML_TRACKING_FRAMES, p, trackedShown)
@@ -100,7 +116,7 @@ wxString CTestRecord::BuildAnalysisHtml(const CInfosTestContext& experiment, boo
         else
         {
             const wxString headGap = GapText(track.GetLongestDetectionGap(&infos));
-            const double q = Percent(heads, frames);
+            const double q = TrackingPercent(heads, frames);
             if (headGap.empty() || q >= 100.0)
                 html << (compact ? FormatLang(IDS_HTML_HEAD_FRAMES, q, heads) : FormatLang(IDS_HTML_HEAD, q));
             else

@@ -64,11 +64,3 @@ bool ConfirmDeleteAnalysis(CExperiment& experiment, const std::function<int(cons
     experiment.ResetCurrentTestAnalysis(true);
     return !experiment.m_CurrentTest.IsAnalysed();
 }
-
-void TakeAnalysisRun(CVideoEngine& engine, CTestRecord& test)
-{
-    CRecursiveLockGuard guard(engine.m_snapshot.m_lock, INFINITE);
-    test.m_Track.Copy(engine.m_snapshot.m_track);
-    test.m_InfosAnalyse.m_first = engine.m_snapshot.m_first;
-    test.m_InfosAnalyse.m_last = engine.m_snapshot.m_last;
-}

@@ -3,6 +3,8 @@
 // The start and the stop of the current test's analysis on the engine that shows it, apart from
 // the frame so that it runs without windows. User-interface thread.
 
+#include "experiment/EngineRun.h"
+
 #include <wx/string.h>
 
 #include <functional>
@@ -25,7 +27,3 @@ void StopCurrentTestAnalysis(CVideoEngine& engine);
 // The question of text 288; ask returns the answer. Only Yes erases the analysis, in the file
 // first. True when it was erased.
 bool ConfirmDeleteAnalysis(CExperiment& experiment, const std::function<int(const wxString& text)>& ask);
-
-// The run's track and its first and last tracked samples become the test's, before the end of the
-// run is stored.
-void TakeAnalysisRun(CVideoEngine& engine, CTestRecord& test);
