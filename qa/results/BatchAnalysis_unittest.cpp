@@ -1,0 +1,302 @@
+// The batch queue on synthetic videos: several engines give the tracks and the report of one, the
+// passes and what is stored follow the rates, a cancel or a busy file loses nothing finished.
+#include "results/BatchAnalysis.h"
+
+#include "core/AppCore.h"
+#include "detect/ParamsDetection.h"
+#include "diagram/DiagramTestTexts.h"
+#include "experiment/Experiment.h"
+#include "experiment/RecordRows.h"
+#include "experiment/VideoFile.h"
+#include "experiment/VideoRows.h"
+#include "results/ReportData.h"
+#include "testlib/SyntheticVideo.h"
+#include "testlib/TempExperiment.h"
+#include "testlib/UiRecorder.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace
+{
+
+// A dark animal half-way round a circle, then still, at 25 fps. Without it, the animal
+// is lighter than any grey range of the tests.
+void WriteVideo(const std::filesystem::path& path, bool withAnimal, int frames)
+{
+    testlib::SyntheticVideoSpec spec;
+    spec.width = 320;
+    spec.height = 240;
+    spec.fps = 25;
+    spec.frameCount = frames;
+    spec.arena.centre = {160, 125};
+    spec.arena.radius = 100;
+    const testlib::Path circle = testlib::CirclePath(spec.arena.centre, 60, 100);
+    spec.path = [circle](int frame) { return circle(std::min(frame, 45)); };
+    if (!withAnimal)
+        spec.animal.colour = {250, 250, 250};
+    testlib::SyntheticVideo(spec).Write(path, testlib::VideoFormat::MjpgAvi);
+}
+
+wxString GreyRange(int maximum)
+{
+    CParamsDetection params;
+    params.m_nMode = 1;
+    params.m_nGrayMin = 0;
+    params.m_nGrayMax = maximum;
+    params.m_nSizeFilter = 0;
+    wxString text = FormatParamsDetection(params);
+    text.Replace("'", "''");
+    return text;
+}
+
+struct tFixtureTest
+{
+    int m_Id;
+    int m_IdVideo;
+    // Grey levels up to this count as animal.
+    int m_nGreyMax = 100;
+};
+
+class BatchFixture : public testing::Test
+{
+protected:
+    void SetUp() override { AppCore().m_Language.SetInterfaceLanguage(1033); }
+    void TearDown() override
+    {
+        if (m_pExperiment)
+        {
+            m_pExperiment->m_bModified = false;
+            m_pExperiment->Close(true);
+        }
+    }
+
+    // One protocol with a round arena; one video a file (the first with no animal when asked).
+    void Build(const std::vector<tFixtureTest>& tests, int videos, bool emptyFirstVideo = false,
+               int longVideo = -1)
+    {
+        std::vector<std::string> sql = {
+            wxString::Format(
+                "insert into Protocols(Id, Name, Width, Height, Diagram, RulerLength, RulerUnit) "
+                "values (1, 'Circle', 320, 240, '%s', 100, 1)",
+                kDefaultFlow)
+                .utf8_string(),
+            "insert into Zones(Id, IdProtocol, Name, bArena, TypeRect, Points) values "
+            "(1, 1, 'arena', 1, 2, '60;25;260;225'), (2, 1, 'ruler', 0, 4, '60;125;260;125')"};
+        for (int v = 1; v <= videos; ++v)
+        {
+            const auto file = m_file.Dir().File(wxString::Format("video%d.avi", v).ToStdString());
+            WriteVideo(file, !(emptyFirstVideo && v == 1), v == longVideo ? 3000 : 60);
+            CVideoFile measured;
+            EXPECT_TRUE(measured.InitFromFile(wxString::FromUTF8(file.string()), false));
+            sql.push_back(
+                wxString::Format("insert into Videos(Id, Name, File, DateAcq, NbFrames, Duration, Width, "
+                                 "Height) values (%d, 'v%d', '%s', %lld, %d, %d, 320, 240)",
+                                 v, v, wxString::FromUTF8(file.string()),
+                                 static_cast<long long>(measured.m_DateAcq), measured.m_NbFrames,
+                                 measured.m_Duration)
+                    .utf8_string());
+            m_Measured.push_back(std::move(measured));
+        }
+        for (const tFixtureTest& t : tests)
+        {
+            sql.push_back(
+                wxString::Format("insert into Tests(Id, Title, IdProtocol, Source, ParamsDetection) "
+                                 "values (%d, 'T%d', 1, %d, '%s')",
+                                 t.m_Id, t.m_Id, t.m_IdVideo, GreyRange(t.m_nGreyMax))
+                    .utf8_string());
+            sql.push_back(wxString::Format("insert into TestsPoints(Id) values (%d)", t.m_Id).utf8_string());
+        }
+        for (const std::string& statement : sql)
+        {
+            wxString error;
+            ASSERT_TRUE(testlib::ExecuteSql(m_file.Path(), {statement.c_str()}, &error)) << error;
+        }
+        {
+            SQLite::Database db;
+            ASSERT_EQ(SQLITE_OK, db.Open(m_file.Path()));
+            for (const CVideoFile& video : m_Measured)
+                db.WriteBlob(
+                    wxString::Format("update Videos set ListePoints=? where Id=%d",
+                                     static_cast<int>(&video - m_Measured.data()) + 1),
+                    BuildFrameTimesBlob(video, video.m_FrameTimes.IsEmpty() ? nullptr : &video.m_FrameTimes),
+                    {});
+        }
+        m_pExperiment = std::make_unique<CExperiment>();
+        ASSERT_TRUE(m_pExperiment->Open(m_file.Path(), false));
+        ASSERT_TRUE(m_pExperiment->FinishWorkingCopy());
+    }
+
+    void Run(tBatchJob& job, const std::function<bool()>& cancelled = {})
+    {
+        CResultsSnapshot snapshot(*m_pExperiment);
+        tBatchHost host;
+        host.m_IsCancelled = cancelled;
+        host.m_Stored = [this](const CInfosTest& summary)
+        {
+            std::lock_guard lock(m_mutex);
+            m_Stored.push_back(summary.m_Id);
+        };
+        RunBatchQueue(snapshot, m_pExperiment->GetWorkingPath(), m_pExperiment->m_DefaultAnimalSize, job,
+                      host);
+    }
+
+    // The track stored in the file: (frame, x, y) of every sample.
+    std::vector<std::array<int, 3>> StoredTrack(int id)
+    {
+        SQLite::Database db;
+        EXPECT_EQ(SQLITE_OK, db.Open(m_pExperiment->GetWorkingPath()));
+        CTestRecord test;
+        test.m_Id = id;
+        EXPECT_TRUE(LoadTest(db, *m_pExperiment, test, true));
+        std::vector<std::array<int, 3>> samples;
+        for (int i = 0; i < test.m_Track.GetPointCount(); ++i)
+        {
+            const tMyPoint* p = test.m_Track.GetPointAt(i);
+            samples.push_back({p->NumFrame, p->ImgX, p->ImgY});
+        }
+        return samples;
+    }
+
+    std::int64_t StoredDate(int id)
+    {
+        SQLite::Database db;
+        EXPECT_EQ(SQLITE_OK, db.Open(m_pExperiment->GetWorkingPath()));
+        SQLite::TablePtr row = db.Query("select DateAnalyse from Tests where Id=?", {id});
+        return row.MoveFirst() ? row->GetInt64("DateAnalyse") : -1;
+    }
+
+    testlib::UiRecorder m_ui;
+    testlib::TempExperiment m_file{"batch.mvdb"};
+    std::unique_ptr<CExperiment> m_pExperiment;
+    std::mutex m_mutex;
+    std::vector<int> m_Stored;
+    std::vector<CVideoFile> m_Measured;
+};
+
+TEST_F(BatchFixture, FourEnginesGiveTheTracksAndTheReportOfOne)
+{
+    Build({{1, 1}, {2, 2}, {3, 1}, {4, 2}}, 2);
+    tBatchJob one;
+    one.m_Ids = {1, 2, 3, 4};
+    one.m_nEngines = 1;
+    Run(one);
+    ASSERT_EQ(4u, m_Stored.size());
+    std::vector<std::vector<std::array<int, 3>>> tracks;
+    for (int id : one.m_Ids)
+    {
+        tracks.push_back(StoredTrack(id));
+        EXPECT_GE(tracks.back().size(), 58u) << "test " << id;
+    }
+
+    m_Stored.clear();
+    tBatchJob four;
+    four.m_Ids = {1, 2, 3, 4};
+    four.m_nEngines = 4;
+    Run(four);
+    EXPECT_EQ(4, four.m_nEnginesUsed);
+    ASSERT_EQ(4u, m_Stored.size());
+    for (size_t i = 0; i < four.m_Ids.size(); ++i)
+        EXPECT_EQ(tracks[i], StoredTrack(four.m_Ids[i])) << "test " << four.m_Ids[i];
+    EXPECT_EQ(one.m_strReport, four.m_strReport);
+    // In the list's order, whatever order the engines finished in.
+    const wxString& report = four.m_strReport;
+    EXPECT_LT(report.Find("T1 (1 of 4)"), report.Find("T2 (2 of 4)"));
+    EXPECT_LT(report.Find("T3 (3 of 4)"), report.Find("T4 (4 of 4)"));
+    EXPECT_EQ(wxNOT_FOUND, report.Find("kept")) << "no target: one pass each";
+}
+
+TEST_F(BatchFixture, PassesAndWhatIsStoredFollowTheRates)
+{
+    // 1: tracked; 2: an empty video, nothing detected; 3: a video file that is gone.
+    Build({{1, 2}, {2, 1}, {3, 3}}, 3, true);
+    std::filesystem::remove(m_file.Dir().File("video3.avi"));
+    tBatchJob job;
+    job.m_Ids = {1, 2, 3};
+    job.m_nEngines = 2;
+    // Above any rate: each test tries the automatic mode, whose reference cannot be made.
+    job.m_nTargetRate = 101;
+    Run(job);
+    EXPECT_EQ(std::vector<int>{1}, m_Stored);
+    EXPECT_GT(StoredDate(1), 0);
+    EXPECT_EQ(0, StoredDate(2)) << "a pass detecting nothing is not saved";
+    EXPECT_EQ(0, StoredDate(3));
+    const wxString& report = job.m_strReport;
+    EXPECT_NE(wxNOT_FOUND, report.Find("Pass 2: the reference image could not be made."));
+    EXPECT_NE(wxNOT_FOUND, report.Find("Pass 1 kept."));
+    EXPECT_NE(wxNOT_FOUND, report.Find("Detection rate: 0.0 %")) << report;
+    EXPECT_NE(wxNOT_FOUND, report.Find("The video of this test is missing or cannot be read.")) << report;
+    // The first test's kept pass keeps its own parameters.
+    SQLite::Database db;
+    ASSERT_EQ(SQLITE_OK, db.Open(m_pExperiment->GetWorkingPath()));
+    SQLite::TablePtr row = db.Query("select ParamsDetection from Tests where Id=1", {});
+    ASSERT_TRUE(row.MoveFirst());
+    CParamsDetection stored;
+    ParseParamsDetection(stored, row->GetString("ParamsDetection"));
+    EXPECT_EQ(1, stored.m_nMode);
+}
+
+TEST_F(BatchFixture, CancelKeepsWhatFinishedAndSavesNothingElse)
+{
+    // The second and third tests run long enough to be cut.
+    Build({{1, 1}, {2, 2}, {3, 2}}, 2, false, 2);
+    tBatchJob job;
+    job.m_Ids = {1, 2, 3};
+    job.m_nEngines = 1;
+    Run(job,
+        [this]
+        {
+            std::lock_guard lock(m_mutex);
+            return !m_Stored.empty();
+        });
+    EXPECT_EQ(std::vector<int>{1}, m_Stored);
+    EXPECT_GT(StoredDate(1), 0);
+    EXPECT_EQ(0, StoredDate(2));
+    EXPECT_EQ(0, StoredDate(3));
+    EXPECT_TRUE(job.m_strReport.EndsWith("Batch analysis cancelled.\r\n")) << job.m_strReport;
+}
+
+TEST_F(BatchFixture, AFileHeldByAnotherConnectionIsWaitedFor)
+{
+    Build({{1, 1}, {2, 1}}, 1);
+    SQLite::Database other;
+    ASSERT_EQ(SQLITE_OK, other.Open(m_pExperiment->GetWorkingPath()));
+    ASSERT_EQ(SQLITE_OK, other.Execute("begin exclusive transaction", {}));
+    std::thread release(
+        [&other]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            other.Execute("commit transaction", {});
+        });
+    tBatchJob job;
+    job.m_Ids = {1, 2};
+    job.m_nEngines = 2;
+    Run(job);
+    release.join();
+    EXPECT_EQ(2u, m_Stored.size());
+    EXPECT_GT(StoredDate(1), 0);
+    EXPECT_GT(StoredDate(2), 0);
+}
+
+TEST(BatchEngines, CountFollowsTheCoresAndOneAnalysisShare)
+{
+    struct
+    {
+        int cores;
+        double share;
+        int tests;
+        int engines;
+    } cases[] = {
+        {16, 1.0, 20, 16}, {16, 2.0, 20, 8}, {16, 3.0, 20, 5}, {16, 0.9, 20, 16},
+        {16, 2.0, 3, 3},   {4, 6.0, 20, 1},  {8, 0.0, 20, 8},  {0, 1.0, 5, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.engines, ChooseEngineCount(c.cores, c.share, c.tests))
+            << c.cores << " cores, " << c.share << " a run, " << c.tests << " tests";
+}
+
+} // namespace

@@ -1,0 +1,508 @@
+#include "results/BatchAnalysis.h"
+
+#include "LangIds.h"
+#include "core/AppCore.h"
+#include "core/Helpers.h"
+#include "db/Transaction.h"
+#include "experiment/EngineRun.h"
+#include "experiment/Experiment.h"
+#include "experiment/ExperimentDb.h"
+#include "experiment/RecordRows.h"
+#include "experiment/ReferenceImage.h"
+#include "experiment/TestRecord.h"
+#include "experiment/TestRows.h"
+#include "experiment/VideoRows.h"
+#include "protocol/ProtocolFlowRunner.h"
+#include "results/ReportData.h"
+#include "video/VideoEngine.h"
+
+#include <wx/filename.h>
+
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+
+// Another connection may hold the file for a while (a save, the user-interface thread's reads):
+// 50 ms steps, 20 s in all.
+constexpr int kBusyRetries = 400;
+constexpr auto kBusyStep = std::chrono::milliseconds(50);
+// How long the first engine runs alone while its CPU use is measured.
+constexpr auto kMeasureWindow = std::chrono::milliseconds(2500);
+
+bool IsBusyCode(int code)
+{
+    return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED;
+}
+
+double ProcessCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+           usage.ru_stime.tv_usec / 1e6;
+}
+
+// One test's lines of the report, appended as a pass goes: a status line without its end is
+// replaced by what follows it.
+class CReportBlock
+{
+public:
+    void Append(wxString text, int lineBreaks, bool replaceLast)
+    {
+        StripHtmlTags(text);
+        std::lock_guard lock(m_mutex);
+        if (replaceLast)
+        {
+            const size_t end = m_text.rfind('\n');
+            if (end != wxString::npos)
+                m_text.erase(end + 1);
+            else
+                m_text.clear();
+        }
+        m_text << text;
+        for (int i = 0; i < lineBreaks; ++i)
+            m_text << "\r\n";
+    }
+    wxString Text() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_text;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    wxString m_text;
+};
+
+class CCancelProgress : public IAnalysisProgress
+{
+public:
+    explicit CCancelProgress(const std::function<bool()>& cancelled) : m_cancelled(cancelled) {}
+    bool HasWindow() const override { return false; }
+    bool IsCancelled() const override { return m_cancelled && m_cancelled(); }
+    void SetText(const wxString&) override {}
+
+private:
+    const std::function<bool()>& m_cancelled;
+};
+
+// The saved state of a test while another pass is tried.
+struct tPassBackup
+{
+    CParamsDetection m_Params;
+    CTestTrack m_Track;
+    tInfosAnalyse m_Infos;
+    std::int64_t m_DateAnalyse = 0;
+    int m_Duration = 0;
+    double m_Distance = 0, m_AverageSpeed = 0, m_MaxSpeed = 0, m_MaxRawSpeed = 0, m_AverageAccel = 0,
+           m_MaxAccel = 0;
+    int m_Inactive = 0;
+
+    void Take(const CTestRecord& test)
+    {
+        m_Params.Copy(test.m_ParamsDetection);
+        m_Track.Copy(test.m_Track);
+        m_Infos = test.m_InfosAnalyse;
+        m_DateAnalyse = test.m_DateAnalyse;
+        m_Duration = test.m_Duration;
+        m_Distance = test.m_Distance;
+        m_AverageSpeed = test.m_AverageSpeed;
+        m_MaxSpeed = test.m_MaxSpeed;
+        m_MaxRawSpeed = test.m_MaxRawSpeed;
+        m_AverageAccel = test.m_AverageAccel;
+        m_MaxAccel = test.m_MaxAccel;
+        m_Inactive = test.m_Inactive;
+    }
+    void Restore(CTestRecord& test) const
+    {
+        test.m_ParamsDetection.Copy(m_Params);
+        test.m_Track.Copy(m_Track);
+        test.m_InfosAnalyse = m_Infos;
+        test.m_DateAnalyse = m_DateAnalyse;
+        test.m_Duration = m_Duration;
+        test.m_Distance = m_Distance;
+        test.m_AverageSpeed = m_AverageSpeed;
+        test.m_MaxSpeed = m_MaxSpeed;
+        test.m_MaxRawSpeed = m_MaxRawSpeed;
+        test.m_AverageAccel = m_AverageAccel;
+        test.m_MaxAccel = m_MaxAccel;
+        test.m_Inactive = m_Inactive;
+    }
+};
+
+// The analysis of one test on one worker thread.
+class CBatchTestRun
+{
+public:
+    CBatchTestRun(const CResultsSnapshot& snapshot, const tAnimalSize& size, const tBatchJob& job,
+                  const std::function<bool()>& cancelled, CReportBlock& report)
+        : m_snapshot(snapshot), m_size(size), m_job(job), m_cancelled(cancelled), m_report(report)
+    {
+    }
+
+    tBatchOutcome Run(SQLite::Database& db, int index);
+
+private:
+    bool Cancelled() const { return m_cancelled && m_cancelled(); }
+    bool AnalysePass(CVideoEngine& engine, CTestRecord& test, int pass, double& rate);
+    // The analysed test of the same video whose parameters may do better; null when none.
+    const CInfosTest* FindOtherTest(const CTestRecord& test) const;
+    // Runs one more pass; keeps it unless its rate is lower than the best.
+    void TryPass(CVideoEngine& engine, CTestRecord& test, int pass, tBatchOutcome& outcome, int& kept);
+
+    const CResultsSnapshot& m_snapshot;
+    const tAnimalSize& m_size;
+    const tBatchJob& m_job;
+    const std::function<bool()>& m_cancelled;
+    CReportBlock& m_report;
+};
+
+bool LoadWithRetry(SQLite::Database& db, const CInfosTestContext& context, CTestRecord& test, bool points,
+                   const std::function<bool()>& cancelled)
+{
+    const int id = test.m_Id;
+    for (int attempt = 0;; ++attempt)
+    {
+        test.Reset();
+        test.m_Id = id;
+        db.m_nLastError = SQLITE_OK;
+        if (LoadTest(db, context, test, points) && !IsBusyCode(db.m_nLastError))
+            return true;
+        if (!IsBusyCode(db.m_nLastError) || attempt >= kBusyRetries || (cancelled && cancelled()))
+            return false;
+        std::this_thread::sleep_for(kBusyStep);
+    }
+}
+
+tBatchOutcome CBatchTestRun::Run(SQLite::Database& db, int index)
+{
+    tBatchOutcome outcome;
+    const int id = m_job.m_Ids[index];
+    auto test = std::make_unique<CTestRecord>();
+    test->m_Id = id;
+    if (!LoadWithRetry(db, m_snapshot, *test, true, m_cancelled))
+        return outcome;
+    const int count = static_cast<int>(m_job.m_Ids.size());
+    m_report.Append(FormatLang(IDS_BATCH_TEST_HEADING, test->GetTitle(m_snapshot, true), index + 1, count), 1,
+                    true);
+
+    const CVideoFile* video = m_snapshot.FindVideo(test->m_Source);
+    const wxString path = test->GetVideoFilePath(m_snapshot, false, false);
+    CVideoEngine engine;
+    CFrameTimeTable times;
+    tVideoOpenInfo info;
+    info.m_nId = video ? video->m_Id : -1;
+    info.m_pTimes = &times;
+    if (!video || path.empty() || !wxFileName::FileExists(path) ||
+        !LoadVideoFrameTimes(db, video->m_Id, times) || engine.OpenVideoFile(&path, &info) != kOpenDone)
+    {
+        m_report.Append(LangString(IDS_BATCH_VIDEO_MISSING), 2, false);
+        outcome.m_pRecord = std::move(test);
+        return outcome;
+    }
+
+    engine.m_bShowStoredTrack = test->GetStatus(m_snapshot, false) == kTestAnalysed;
+    test->RefreshProtocol(m_snapshot);
+    test->m_EffectiveAdjust.SetZoneLayer(m_snapshot.FindProtocolZones(test->m_IdProtocol));
+    test->m_EffectiveAdjust.ApplyToZones(test->m_Protocol.m_Zones, true);
+    engine.SetArena(&test->m_Protocol.m_Zones, &test->m_EffectiveAdjust);
+
+    int kept = 1;
+    int pass = 0;
+    AnalysePass(engine, *test, pass, outcome.m_dBestRate);
+    const auto wantsMore = [&]
+    { return m_job.m_nTargetRate > 0 && m_job.m_nTargetRate > outcome.m_dBestRate && !Cancelled(); };
+    if (wantsMore() && test->m_ParamsDetection.m_nMode != 0)
+    {
+        tPassBackup backup;
+        backup.Take(*test);
+        pass = 1;
+        test->m_ParamsDetection.m_nMode = 0;
+        double rate = 0;
+        AnalysePass(engine, *test, pass, rate);
+        if (rate < outcome.m_dBestRate)
+            backup.Restore(*test);
+        else
+        {
+            outcome.m_dBestRate = rate;
+            kept = 2;
+            outcome.m_bParamsChanged = true;
+        }
+    }
+    if (wantsMore())
+        if (const CInfosTest* other = FindOtherTest(*test))
+        {
+            CTestRecord candidate;
+            candidate.m_Id = other->m_Id;
+            if (LoadWithRetry(db, m_snapshot, candidate, false, m_cancelled) &&
+                candidate.m_ParamsDetection.IsDifferent(test->m_ParamsDetection))
+            {
+                tPassBackup backup;
+                backup.Take(*test);
+                ++pass;
+                test->m_ParamsDetection.Copy(candidate.m_ParamsDetection);
+                double rate = 0;
+                AnalysePass(engine, *test, pass, rate);
+                if (rate < outcome.m_dBestRate)
+                    backup.Restore(*test);
+                else
+                {
+                    outcome.m_dBestRate = rate;
+                    kept = pass + 1;
+                    outcome.m_bParamsChanged = true;
+                }
+            }
+        }
+    if (pass >= 1)
+        m_report.Append("\r\n" + FormatLang(IDS_BATCH_KEPT_PASS, kept), 1, false);
+    m_report.Append(wxString(), 1, false);
+    engine.CloseSource(true);
+    outcome.m_bCancelled = Cancelled();
+    outcome.m_pRecord = std::move(test);
+    return outcome;
+}
+
+const CInfosTest* CBatchTestRun::FindOtherTest(const CTestRecord& test) const
+{
+    const CVideoFile* video = m_snapshot.FindVideo(test.m_Source);
+    if (!video)
+        return nullptr;
+    for (auto use = video->m_Uses.rbegin(); use != video->m_Uses.rend(); ++use)
+    {
+        if (use->m_IdTest == test.m_Id)
+            continue;
+        const CInfosTest* other = m_snapshot.FindTest(use->m_IdTest);
+        const bool inBatch =
+            std::find(m_job.m_Ids.begin(), m_job.m_Ids.end(), use->m_IdTest) != m_job.m_Ids.end();
+        // Only the last other use is tried, usable or not.
+        return other && other->m_DateAnalyse != 0 && !other->IsExcluded() && !inBatch ? other : nullptr;
+    }
+    return nullptr;
+}
+
+bool CBatchTestRun::AnalysePass(CVideoEngine& engine, CTestRecord& test, int pass, double& rate)
+{
+    rate = 0;
+    CParamsDetection& params = test.m_ParamsDetection;
+    test.m_InfosAnalyse.m_nStamp = params.m_nStamp;
+    engine.SetTestDetection(ResolveTestDetection(&test, m_snapshot, m_size));
+    test.m_Track.RemoveAll();
+    engine.m_snapshot.Reset();
+    engine.SetTrackData(nullptr);
+    engine.ResetTrackingState();
+    const auto start = Clock::now();
+    if (!PrepareReferenceImage(params, &test, m_snapshot))
+    {
+        m_report.Append(FormatLang(IDS_BATCH_REFERENCE_FAILED, pass + 1), 1, true);
+        return false;
+    }
+    engine.SetReferenceImage(params.m_imgRef);
+    m_report.Append(LangString(IDS_BATCH_PASS_RUNNING), 0, false);
+    const CProtocol* protocol = m_snapshot.FindProtocol(test.m_IdProtocol);
+    CProtocolFlowRunner flow(test.m_Protocol, &test.m_EffectiveAdjust, &test);
+    CCancelProgress progress(m_cancelled);
+    engine.AnalyseVideoSync({test.GetTitle(m_snapshot, true), protocol && protocol->m_HeadDetection}, flow,
+                            progress);
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    if (Cancelled())
+        return false;
+
+    TakeAnalysisRun(engine, test);
+    const tVideoRunSummary run = engine.GetRunSummary();
+    test.UpdateAnalysisSummary(m_snapshot, &run, true);
+    const tTrackingShare share = test.MeasureTracking(false);
+    rate = share.Percent();
+
+    wxString gap;
+    if (share.m_nLongestGapMs > 0)
+        gap = share.m_nLongestGapMs < 1000
+                  ? LangString(IDS_MAX_UNDETECTED_PERIOD_SHORT)
+                  : FormatLang(IDS_MAX_UNDETECTED_PERIOD_FMT, (share.m_nLongestGapMs + 500) / 1000);
+    const wxString rateText = gap.empty() || rate >= 100 ? FormatLang(IDS_BATCH_RATE, rate)
+                                                         : FormatLang(IDS_BATCH_RATE_GAP, rate, gap);
+    const int seconds = static_cast<int>((elapsed + 500) / 1000);
+    const wxString passText = pass > 0 || m_job.m_nTargetRate > rate
+                                  ? FormatLang(IDS_BATCH_PASS_DONE_NTH, pass + 1, seconds)
+                                  : FormatLang(IDS_BATCH_PASS_DONE, seconds);
+    m_report.Append(passText + " ", 0, true);
+    m_report.Append(rateText, 1, false);
+    return true;
+}
+
+// Commits one analysed test; false when nothing was written.
+bool WriteOutcome(SQLite::Database& db, CResultsSnapshot& snapshot, tBatchOutcome& outcome)
+{
+    CTestRecord& test = *outcome.m_pRecord;
+    std::optional<SQLite::Transaction> write;
+    for (int attempt = 0;; ++attempt)
+    {
+        write.emplace(db);
+        if (*write || !IsBusyCode(db.m_nLastError) || attempt >= kBusyRetries)
+            break;
+        write.reset();
+        std::this_thread::sleep_for(kBusyStep);
+    }
+    if (!*write)
+        return false;
+    bool ok = true;
+    if (outcome.m_bParamsChanged)
+    {
+        test.m_ParamsDetection.m_nStamp = test.m_InfosAnalyse.m_nStamp;
+        ok = db.Execute("update Tests set ParamsDetection=? where Id=?",
+                        {FormatParamsDetection(test.m_ParamsDetection), test.m_Id}) == SQLITE_OK;
+    }
+    if (ok)
+        SaveTestPoints(db, snapshot, test);
+    return CommitExperimentWrite(*write);
+}
+
+} // namespace
+
+std::vector<int> FindBatchCandidates(const CExperiment& experiment)
+{
+    std::vector<int> ids;
+    for (const auto& [id, test] : experiment.m_Tests)
+        if (test->GetStatus(experiment, true) == kTestAcquired)
+            ids.push_back(id);
+    return ids;
+}
+
+double BatchRate(int tracked, int frames)
+{
+    return TrackingPercent(tracked, frames);
+}
+
+int ChooseEngineCount(int cores, double cpuShare, int tests)
+{
+    cores = std::max(1, cores);
+    int engines = cpuShare > 0 ? static_cast<int>(cores / cpuShare) : cores;
+    engines = std::clamp(engines, 1, cores);
+    return std::max(1, std::min(engines, tests));
+}
+
+void RunBatchQueue(const CResultsSnapshot& snapshot, const wxString& dbPath, const tAnimalSize& defaultSize,
+                   tBatchJob& job, const tBatchHost& host)
+{
+    job.m_strReport.clear();
+    job.m_nEnginesUsed = 0;
+    job.m_dCpuShare = 0;
+    const int count = static_cast<int>(job.m_Ids.size());
+    const std::function<bool()>& cancelled = host.m_IsCancelled;
+    const auto isCancelled = [&] { return cancelled && cancelled(); };
+    SQLite::Database writer;
+    if (count == 0 || !OpenExperimentDb(writer, &dbPath, false, false, false) || isCancelled())
+        return;
+    // The writer's summaries change the snapshot's figures only (it answers no one else).
+    CResultsSnapshot& writable = const_cast<CResultsSnapshot&>(snapshot);
+
+    std::vector<CReportBlock> blocks(count);
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<tBatchOutcome> finished;
+    std::atomic<int> next{0};
+    int running = 0;
+    int done = 0;
+
+    const auto publish = [&]
+    {
+        if (!host.m_SetLog || isCancelled())
+            return;
+        wxString report;
+        for (const CReportBlock& block : blocks)
+            report << block.Text();
+        host.m_SetLog(report);
+    };
+    const auto worker = [&]
+    {
+        SQLite::Database db;
+        const bool open = OpenExperimentDb(db, &dbPath, false, false, false);
+        for (int index = next++; index < count && !isCancelled(); index = next++)
+        {
+            tBatchOutcome outcome;
+            if (open)
+            {
+                CBatchTestRun run(snapshot, defaultSize, job, cancelled, blocks[index]);
+                outcome = run.Run(db, index);
+            }
+            std::lock_guard lock(mutex);
+            finished.push_back(std::move(outcome));
+            wake.notify_all();
+        }
+        std::lock_guard lock(mutex);
+        --running;
+        wake.notify_all();
+    };
+
+    std::vector<std::thread> threads;
+    const auto startWorkers = [&](int total)
+    {
+        while (static_cast<int>(threads.size()) < total)
+        {
+            {
+                std::lock_guard lock(mutex);
+                ++running;
+            }
+            threads.emplace_back(worker);
+        }
+    };
+    int engines = job.m_nEngines > 0 ? std::min(job.m_nEngines, count) : 0;
+    const auto measureStart = Clock::now();
+    const double cpuStart = ProcessCpuSeconds();
+    startWorkers(engines > 0 ? engines : 1);
+
+    std::unique_lock lock(mutex);
+    for (;;)
+    {
+        wake.wait_for(lock, std::chrono::milliseconds(200));
+        if (engines == 0 &&
+            (Clock::now() - measureStart >= kMeasureWindow || !finished.empty() || running == 0))
+        {
+            const double wall = std::chrono::duration<double>(Clock::now() - measureStart).count();
+            job.m_dCpuShare = wall > 0 ? (ProcessCpuSeconds() - cpuStart) / wall : 0;
+            engines = ChooseEngineCount(static_cast<int>(std::thread::hardware_concurrency()),
+                                        job.m_dCpuShare, count);
+            lock.unlock();
+            startWorkers(engines);
+            lock.lock();
+        }
+        while (!finished.empty())
+        {
+            tBatchOutcome outcome = std::move(finished.front());
+            finished.pop_front();
+            lock.unlock();
+            ++done;
+            if (outcome.m_pRecord && !outcome.m_bCancelled && outcome.m_dBestRate > 0 &&
+                WriteOutcome(writer, writable, outcome) && host.m_Stored)
+                host.m_Stored(*outcome.m_pRecord);
+            if (host.m_SetProgress && !isCancelled())
+                host.m_SetProgress(done * 100 / count);
+            lock.lock();
+        }
+        lock.unlock();
+        publish();
+        lock.lock();
+        if (running == 0 && finished.empty())
+            break;
+    }
+    lock.unlock();
+    for (std::thread& thread : threads)
+        thread.join();
+    job.m_nEnginesUsed = static_cast<int>(threads.size());
+    for (const CReportBlock& block : blocks)
+        job.m_strReport << block.Text();
+    if (isCancelled())
+        job.m_strReport << "\r\n" << LangString(IDS_BATCH_CANCELLED) << "\r\n";
+}
