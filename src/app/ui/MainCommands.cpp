@@ -27,8 +27,6 @@ constexpr const char* kVideos = "the videos list page";
 constexpr const char* kVideo = "the video page and the video engine";
 constexpr const char* kAnimals = "the animals page";
 constexpr const char* kTest = "the current-test page and pane";
-constexpr const char* kBatch = "the batch analysis";
-constexpr const char* kSchedule = "the schedule dialog";
 
 bool All(const std::array<bool, 4>& f)
 {
@@ -91,7 +89,7 @@ std::vector<tCommandRule> MakeRules()
         {CMD(ID_FILE_OPEN), nullptr, notBusy, nullptr},
         {CMD(ID_BT_RIBB_FILE_NEW), nullptr, notBusy, nullptr},
         {CMD(ID_BT_RIBB_FILE_OPEN), nullptr, notBusy, nullptr},
-        {CMD(ID_BT_RIBB_TESTS_BATCH), kBatch, nullptr, nullptr},
+        {CMD(ID_BT_RIBB_TESTS_BATCH), nullptr, availableIdle, nullptr},
 
         // View toggles of the frame.
         {CMD(ID_VIEW_WORKSPACE), nullptr, nullptr, workspaceShown},
@@ -168,7 +166,7 @@ std::vector<tCommandRule> MakeRules()
         {CMD(ID_BT_RIBB_TESTS_SHOW_TEST), nullptr, oneTest, nullptr},
         {CMD(ID_BT_RIBB_TESTS_DELETE_TEST), nullptr, [](const S& s) { return s.selectedTests >= 1; },
          nullptr},
-        {CMD(ID_BT_RIBB_TESTS_PLANIF), kSchedule, [](const S& s) { return s.testsSchedulable; }, nullptr},
+        {CMD(ID_BT_RIBB_TESTS_PLANIF), nullptr, [](const S& s) { return s.testsSchedulable; }, nullptr},
         {CMD(ID_BT_RIBB_TESTS_EXCLUDE), nullptr, [](const S& s) { return s.testsExcludable; }, nullptr},
         {CMD(ID_CHK_RIBB_TESTS_ALL), nullptr, nullptr, [](const S& s) { return All(s.testsFilters); }},
         {CMD(ID_CHK_RIBB_TESTS_PENDING), nullptr, nullptr, TestsFilter(0)},

@@ -6,6 +6,7 @@
 
 #include "app/RecentFiles.h"
 #include "app/SavedLayout.h"
+#include "app/ui/BatchCommands.h"
 #include "app/ui/ChildView.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/UpgradeProgress.h"
@@ -238,6 +239,7 @@ bool CMorvenaApp::OnInit()
     BindAnimalCommands(*frame);
     BindAnalysisCommands(*frame);
     InstallTestPages(*frame);
+    InstallBatchCommands(*frame, m_Experiment);
     m_Engine.m_pNotifyWnd = frame;
     m_Engine.LoadCaptionText();
     AttachSourceViews(*frame);

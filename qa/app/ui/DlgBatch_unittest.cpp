@@ -1,0 +1,210 @@
+// The batch dialogs and the batch command's road without the real queue's windows: the test
+// choice, the rate, the refusals before anything runs, the report and the schedule date.
+#include "app/ui/BatchCommands.h"
+#include "app/ui/DlgBatch.h"
+
+#include "controls/MyEdit.h"
+#include "core/AppCore.h"
+#include "diagram/DiagramTestTexts.h"
+#include "experiment/Experiment.h"
+#include "reports/ui/ReportGridCtrl.h"
+#include "results/BatchAnalysis.h"
+#include "testlib/GuiPump.h"
+#include "testlib/TempExperiment.h"
+#include "testlib/UiRecorder.h"
+
+#include "LangIds.h"
+#include "Screenshot.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/checkbox.h>
+#include <wx/clipbrd.h>
+#include <wx/datectrl.h>
+#include <wx/textctrl.h>
+#include <wx/timectrl.h>
+#include <wx/utils.h>
+
+namespace
+{
+
+wxString ShotSuffix()
+{
+    return AppCore().m_Language.GetInterfaceLanguage() == 1036 ? "fr" : "en";
+}
+
+// Tests 1 and 3 acquired, 2 pending (its video has no date), 4 excluded, 5 analysed.
+class BatchDialogs : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        wxString language = "1033";
+        wxGetEnv("MORVENA_SHOT_LANGUAGE", &language);
+        long id = 1033;
+        language.ToLong(&id);
+        AppCore().m_Language.SetInterfaceLanguage(static_cast<int>(id));
+        const wxString protocol = wxString::Format("insert into Protocols(Id, Name, Width, Height, Diagram) "
+                                                   "values (1, 'Open field', 640, 480, '%s')",
+                                                   kDefaultFlow);
+        wxString error;
+        ASSERT_TRUE(testlib::ExecuteSql(
+            m_file.Path(),
+            {protocol.utf8_str(),
+             "insert into Videos(Id, Name, File, DateAcq) values (1, 'a', '/nowhere/a.mp4', 1700000000), "
+             "(2, 'b', '/nowhere/b.mp4', 0)",
+             "insert into Animals(Id, Name) values (1, 'Mouse')",
+             "insert into Tests(Id, Title, IdAnimal, IdProtocol, Source, Status, DateAnalyse) values "
+             "(1, 'Mouse 1', 1, 1, 1, 0, 0), (2, 'Mouse 2', 1, 1, 2, 0, 0), (3, 'Mouse 3', 1, 1, 1, 0, 0), "
+             "(4, 'Mouse 4', 1, 1, 1, 1, 0), (5, 'Mouse 5', 1, 1, 1, 0, 1700000100)"},
+            &error))
+            << error;
+        ASSERT_TRUE(m_experiment.Open(m_file.Path(), false));
+        ASSERT_TRUE(m_experiment.FinishWorkingCopy());
+    }
+    void TearDown() override
+    {
+        m_experiment.m_bModified = false;
+        m_experiment.Close(true);
+    }
+
+    testlib::UiRecorder m_ui;
+    testlib::TempExperiment m_file{"batch dialogs.mvdb"};
+    CExperiment m_experiment;
+};
+
+TEST_F(BatchDialogs, CandidatesAreTheAcquiredTestsOnly)
+{
+    ASSERT_EQ(4u, m_experiment.m_Tests.size() - 1);
+    EXPECT_EQ((std::vector<int>{1, 3}), FindBatchCandidates(m_experiment));
+}
+
+TEST_F(BatchDialogs, TheChoiceKeepsTheCheckedTestsInOrderAndTheRateWhenAimedFor)
+{
+    struct
+    {
+        const char* name;
+        // Ids left checked in the grid; the aim box.
+        const char* checked;
+        bool aim;
+        int rate;
+        int answer;
+        std::vector<int> ids;
+        int target;
+    } cases[] = {
+        // In the order they came in.
+        {"all, default rate", ",1,3,", true, -1, IDOK, {3, 1}, CDlgBatch::kDefaultRate},
+        {"one, rate 80", ",3,", true, 80, IDOK, {3}, 80},
+        {"no aim: no rate, whatever the edit shows", ",1,3,", false, 70, IDOK, {3, 1}, 0},
+        // A test outside the candidates never enters the list.
+        {"none checked ends as Cancel", ",5,", true, -1, IDCANCEL, {}, CDlgBatch::kDefaultRate},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<int> ids = {3, 1};
+        CDlgBatch dialog(nullptr, m_experiment, ids);
+        CReportGridModel& model = dialog.GetGrid()->GetModel();
+        wxString shown;
+        for (const auto& root : model.m_Roots)
+            shown << model.GetCheckedTestIds(root.get());
+        EXPECT_TRUE(shown.Contains(",1,") && shown.Contains(",3,") && !shown.Contains(",5,")) << shown;
+        wxTheApp->CallAfter(
+            [&]
+            {
+                bool anyChecked = false, anyUnchecked = false;
+                for (const auto& root : model.m_Roots)
+                    model.CheckTestsInList(root.get(), c.checked, anyChecked, anyUnchecked);
+                dialog.GetAimBox()->SetValue(c.aim);
+                dialog.ShowRate(c.aim);
+                if (c.rate >= 0)
+                    dialog.GetRateEdit()->ChangeValue(wxString::Format("%d", c.rate));
+                if (std::string(c.name) == "one, rate 80")
+                    SaveScreenshot(&dialog, "batch-choice-" + ShotSuffix());
+                dialog.Accept();
+            });
+        EXPECT_EQ(c.answer, dialog.ShowModal()) << c.name;
+        EXPECT_EQ(c.ids, ids) << c.name;
+        if (c.answer == IDOK)
+            EXPECT_EQ(c.target, dialog.m_nTargetRate) << c.name;
+        EXPECT_EQ(c.aim, dialog.GetRateEdit()->IsShown()) << c.name;
+    }
+}
+
+TEST_F(BatchDialogs, NothingRunsWithoutCandidatesOnCancelOrReadOnly)
+{
+    int chosen = 0, ran = 0, reports = 0;
+    tBatchUi ui;
+    std::vector<wxString> told;
+    ui.m_Inform = [&](const wxString& text) { told.push_back(text); };
+    bool accept = false;
+    ui.m_ChooseTests = [&](tBatchJob&)
+    {
+        ++chosen;
+        return accept;
+    };
+    ui.m_RunQueue = [&](const std::function<void(tBatchHost&)>&) { ++ran; };
+    ui.m_ShowReport = [&](const wxString&) { ++reports; };
+
+    tBatchJob job;
+    EXPECT_FALSE(RunBatchAnalysis(m_experiment, job, ui)) << "the dialog cancelled";
+    EXPECT_EQ(1, chosen);
+    accept = true;
+    m_experiment.m_bReadOnly = true;
+    EXPECT_FALSE(RunBatchAnalysis(m_experiment, job, ui)) << "read-only";
+    EXPECT_EQ(0, ran);
+    EXPECT_EQ(0, reports);
+    ASSERT_FALSE(m_ui.Boxes().empty());
+    EXPECT_EQ(LangString(IDS_MSG_READ_ONLY), m_ui.Boxes().back().text);
+    m_experiment.m_bReadOnly = false;
+
+    for (int id : {1, 3})
+        m_experiment.m_Tests.at(id)->m_bExcluded = true;
+    chosen = 0;
+    EXPECT_FALSE(RunBatchAnalysis(m_experiment, job, ui));
+    EXPECT_EQ(0, chosen) << "no dialog without a candidate";
+    ASSERT_EQ(1u, told.size());
+    EXPECT_EQ(LangString(IDS_MSG_NO_TEST_TO_ANALYSE), told[0]);
+}
+
+TEST_F(BatchDialogs, TheReportIsCopiedWholeAndTheScheduleDateTaken)
+{
+    const wxString report =
+        "Test Mouse 1 (1 of 2)\r\nAnalysed in 3 s. Detection rate: 99.2 %\r\n\r\n"
+        "Test Mouse 3 (2 of 2)\r\nThe video of this test is missing or cannot be read.\r\n";
+    {
+        CDlgTaskQueueReport dialog(nullptr, report);
+        dialog.Show();
+        testlib::PumpUntil([&] { return dialog.IsShownOnScreen(); });
+        dialog.GetReport()->SetSelection(5, 10);
+        SaveScreenshot(&dialog, "batch-report-" + ShotSuffix());
+        dialog.CopyToClipboard();
+        long from = 0, to = 0;
+        dialog.GetReport()->GetSelection(&from, &to);
+        EXPECT_EQ(5, from);
+        EXPECT_EQ(10, to);
+        wxTextDataObject data;
+        if (wxTheClipboard->Open())
+        {
+            wxTheClipboard->GetData(data);
+            wxTheClipboard->Close();
+        }
+        wxString copied = data.GetText();
+        copied.Replace("\r\n", "\n");
+        wxString expected = report;
+        expected.Replace("\r\n", "\n");
+        EXPECT_EQ(expected, copied);
+        dialog.Destroy();
+    }
+    CDlgSchedule dialog(nullptr);
+    dialog.Show();
+    testlib::PumpUntil([&] { return dialog.IsShownOnScreen(); });
+    SaveScreenshot(&dialog, "schedule-" + ShotSuffix());
+    const wxDateTime when(14, wxDateTime::Mar, 2027, 9, 30, 0);
+    dialog.GetDatePicker()->SetValue(when);
+    dialog.GetTimePicker()->SetValue(when);
+    ASSERT_TRUE(dialog.TransferDataFromWindow());
+    EXPECT_EQ(when.GetTicks(), dialog.m_Date);
+    dialog.Destroy();
+}
+
+} // namespace
