@@ -18,7 +18,7 @@ namespace
 // The test's video in an engine of this call's own, with its stored frame times; seeks alone, no
 // detection pass on the frames visited.
 bool OpenTestVideo(CVideoEngine& engine, CFrameTimeTable& times, const CTestRecord& test,
-                   const CInfosTestContext& experiment)
+                   const CInfosTestContext& experiment, SQLite::Database* given)
 {
     const wxString path = test.GetVideoFilePath(experiment, false, false);
     if (path.empty() || !wxFileExists(path))
@@ -27,9 +27,12 @@ bool OpenTestVideo(CVideoEngine& engine, CFrameTimeTable& times, const CTestReco
     if (const CVideoFile* video = test.GetVideo(experiment))
     {
         info.m_nId = video->m_Id;
-        SQLite::Database db;
-        if (OpenExperimentDb(db, nullptr, true, false, false))
-            LoadVideoFrameTimes(db, video->m_Id, times);
+        SQLite::Database own;
+        SQLite::Database* db = given;
+        if (!db && OpenExperimentDb(own, nullptr, true, false, false))
+            db = &own;
+        if (db)
+            LoadVideoFrameTimes(*db, video->m_Id, times);
         info.m_pTimes = &times;
     }
     engine.m_bProcessOnChange = false;
@@ -47,21 +50,23 @@ CDetectionSettings TestSettings(const CParamsDetection& params, const CTestRecor
     return settings;
 }
 
-bool BuildAutomatic(CParamsDetection& params, const CTestRecord& test, const CInfosTestContext& experiment)
+bool BuildAutomatic(CParamsDetection& params, const CTestRecord& test, const CInfosTestContext& experiment,
+                    SQLite::Database* db)
 {
     CVideoEngine engine;
     CFrameTimeTable times;
-    if (!OpenTestVideo(engine, times, test, experiment))
+    if (!OpenTestVideo(engine, times, test, experiment, db))
         return false;
     const CDetectionSettings settings = TestSettings(params, test, experiment);
     return engine.AutoDetectSetup(params.m_imgRef, &settings, &test.m_Protocol.m_Zones);
 }
 
-bool BuildFromRecipe(CParamsDetection& params, const CTestRecord& test, const CInfosTestContext& experiment)
+bool BuildFromRecipe(CParamsDetection& params, const CTestRecord& test, const CInfosTestContext& experiment,
+                     SQLite::Database* db)
 {
     CVideoEngine engine;
     CFrameTimeTable times;
-    if (!OpenTestVideo(engine, times, test, experiment))
+    if (!OpenTestVideo(engine, times, test, experiment, db))
         return false;
     CDetectionSettings arena;
     arena.SetArena(&test.m_Protocol.m_Zones, &test.m_EffectiveAdjust);
@@ -79,7 +84,7 @@ bool BuildFromRecipe(CParamsDetection& params, const CTestRecord& test, const CI
 } // namespace
 
 bool PrepareReferenceImage(CParamsDetection& params, const CTestRecord* test,
-                           const CInfosTestContext& experiment)
+                           const CInfosTestContext& experiment, SQLite::Database* given)
 {
     if (test == nullptr)
         return false;
@@ -94,7 +99,7 @@ bool PrepareReferenceImage(CParamsDetection& params, const CTestRecord* test,
     case 0:
         if (params.m_bAutoReference)
         {
-            const bool made = BuildAutomatic(params, *test, experiment);
+            const bool made = BuildAutomatic(params, *test, experiment, given);
             if (!made)
                 params.m_imgRef.release();
             return made;
@@ -109,12 +114,12 @@ bool PrepareReferenceImage(CParamsDetection& params, const CTestRecord* test,
     bool ok = false;
     if (params.m_nIdImgRef != 0)
     {
-        SQLite::Database db;
-        ok = params.m_nIdImgRef > 0 && OpenExperimentDb(db, nullptr, true, false, false) &&
-             ReadImgRefImage(db, params.m_nIdImgRef, params.m_imgRef);
+        SQLite::Database own;
+        ok = params.m_nIdImgRef > 0 && (given || OpenExperimentDb(own, nullptr, true, false, false)) &&
+             ReadImgRefImage(given ? *given : own, params.m_nIdImgRef, params.m_imgRef);
     }
     else
-        ok = BuildFromRecipe(params, *test, experiment);
+        ok = BuildFromRecipe(params, *test, experiment, given);
     if (!ok)
     {
         params.m_imgRef.release();

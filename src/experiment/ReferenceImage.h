@@ -7,10 +7,15 @@
 class CInfosTestContext;
 class CParamsDetection;
 class CTestRecord;
+namespace SQLite
+{
+class Database;
+}
 
 // True when params hold what their mode needs (modes 1 to 3 need nothing; mode 0's automatic set-up
 // makes its image from the test's video). False, with the images empty, when the row is missing,
 // the video is missing or unreadable, the recipe fails or the set-up finds no floor; a null test
 // changes nothing.
+// db, when given, is read instead of a connection of its own; its last error then tells a busy file.
 bool PrepareReferenceImage(CParamsDetection& params, const CTestRecord* test,
-                           const CInfosTestContext& experiment);
+                           const CInfosTestContext& experiment, SQLite::Database* db = nullptr);

@@ -148,12 +148,12 @@ class CBatchTestRun
 {
 public:
     CBatchTestRun(const CResultsSnapshot& snapshot, const tAnimalSize& size, const tBatchJob& job,
-                  const std::function<bool()>& cancelled, CReportBlock& report)
-        : m_snapshot(snapshot), m_size(size), m_job(job), m_cancelled(cancelled), m_report(report)
+                  const std::function<bool()>& cancelled, CReportBlock& report, SQLite::Database& db)
+        : m_snapshot(snapshot), m_size(size), m_job(job), m_cancelled(cancelled), m_report(report), m_db(db)
     {
     }
 
-    tBatchOutcome Run(SQLite::Database& db, int index);
+    tBatchOutcome Run(int index);
 
 private:
     bool Cancelled() const { return m_cancelled && m_cancelled(); }
@@ -168,6 +168,8 @@ private:
     const tBatchJob& m_job;
     const std::function<bool()>& m_cancelled;
     CReportBlock& m_report;
+    // The worker's own connection.
+    SQLite::Database& m_db;
 };
 
 bool LoadWithRetry(SQLite::Database& db, const CInfosTestContext& context, CTestRecord& test, bool points,
@@ -187,8 +189,9 @@ bool LoadWithRetry(SQLite::Database& db, const CInfosTestContext& context, CTest
     }
 }
 
-tBatchOutcome CBatchTestRun::Run(SQLite::Database& db, int index)
+tBatchOutcome CBatchTestRun::Run(int index)
 {
+    SQLite::Database& db = m_db;
     tBatchOutcome outcome;
     const int id = m_job.m_Ids[index];
     auto test = std::make_unique<CTestRecord>();
@@ -304,7 +307,16 @@ bool CBatchTestRun::AnalysePass(CVideoEngine& engine, CTestRecord& test, int pas
     engine.SetTrackData(nullptr);
     engine.ResetTrackingState();
     const auto start = Clock::now();
-    if (!PrepareReferenceImage(params, &test, m_snapshot))
+    bool prepared = false;
+    for (int attempt = 0;; ++attempt)
+    {
+        m_db.m_nLastError = SQLITE_OK;
+        prepared = PrepareReferenceImage(params, &test, m_snapshot, &m_db);
+        if (prepared || !IsBusyCode(m_db.m_nLastError) || attempt >= kBusyRetries || Cancelled())
+            break;
+        std::this_thread::sleep_for(kBusyStep);
+    }
+    if (!prepared)
     {
         m_report.Append(FormatLang(IDS_BATCH_REFERENCE_FAILED, pass + 1), 1, true);
         return false;
@@ -434,8 +446,8 @@ void RunBatchQueue(const CResultsSnapshot& snapshot, const wxString& dbPath, con
             tBatchOutcome outcome;
             if (open)
             {
-                CBatchTestRun run(snapshot, defaultSize, job, cancelled, blocks[index]);
-                outcome = run.Run(db, index);
+                CBatchTestRun run(snapshot, defaultSize, job, cancelled, blocks[index], db);
+                outcome = run.Run(index);
             }
             std::lock_guard lock(mutex);
             finished.push_back(std::move(outcome));
