@@ -73,6 +73,17 @@ void CTestTrack::RemoveAll()
     ForgetRun();
 }
 
+void CTestTrack::RemovePointAt(int index)
+{
+    if (index < 0 || index >= m_points.size())
+        return;
+    m_points.erase(index);
+    m_strGapKey = kNoGapKey;
+    m_nPointCursor = 0;
+    m_nIndexCursor = 0;
+    ForgetRun();
+}
+
 void CTestTrack::ForgetRun()
 {
     m_nRunStart = -1;

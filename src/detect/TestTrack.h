@@ -118,6 +118,13 @@ public:
         m_blocks.clear();
         m_nCount = 0;
     }
+    // The later samples move down one place.
+    void erase(int index)
+    {
+        for (int i = index; i + 1 < m_nCount; ++i)
+            (*this)[i] = std::move((*this)[i + 1]);
+        (*this)[--m_nCount] = tMyPoint();
+    }
 
 private:
     static constexpr std::size_t kShift = 10;
@@ -137,6 +144,8 @@ public:
 
     // Samples, video time and frame count, key and immobility cache go; scale and settings stay.
     void RemoveAll();
+    // The derived values of the later samples are left for RecalcPath.
+    void RemovePointAt(int index);
     // Appends a copy. With derive, filters it and smooths the sample ten places back, which then
     // has all its neighbours; RecalcPath(count - 11) completes the rest once the track is whole.
     void AddPoint(const tMyPoint& sample, bool derive);
