@@ -1,0 +1,96 @@
+#include "reports/PointsExport.h"
+
+#include "GridFixture.h"
+
+#include "core/AppCore.h"
+#include "experiment/TestRecord.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+// Four samples, the last one without a position, in columns frame, x pixels and cumulative
+// distance.
+class PointsExportFixture : public GridFixture
+{
+protected:
+    void SetUp() override
+    {
+        GridFixture::SetUp();
+        CTestRecord& test = m_Exp.m_CurrentTest;
+        test.m_Id = 1;
+        test.m_Title = "t1";
+        test.m_IdProtocol = 3;
+        test.m_Track.SetScale(1.0);
+        for (int i = 0; i < 4; ++i)
+        {
+            tMyPoint p;
+            p.NumFrame = i;
+            p.MilliSec = i * 40;
+            if (i < 3)
+            {
+                p.ImgX = 10 + 3 * i;
+                p.ImgY = 20 + 4 * i;
+            }
+            test.m_Track.AddPoint(p, true);
+        }
+        test.m_Track.RecalcPath(0);
+        for (int id : {kPointColFrame, kPointColX, kPointColTotal})
+        {
+            tPointColumn column;
+            column.m_nId = id;
+            m_List.m_Columns.push_back(column);
+        }
+        m_List.m_Titles = {"Frame", "X; px", "Distance"};
+        m_Exp.m_Units.nDistTotUnit = 0;
+        m_Exp.m_Units.nDistTotPrecision = 1;
+        AppCore().m_Settings.m_pExperimentUnits = &m_Exp.m_Units;
+    }
+    void TearDown() override
+    {
+        AppCore().m_Settings.m_pExperimentUnits = nullptr;
+        m_Exp.m_CurrentTest.m_Id = -1;
+    }
+
+    tPointsExport m_List;
+};
+
+TEST_F(PointsExportFixture, TextRowsAreTheListsRowsEachCellFollowedByTheSeparator)
+{
+    const wxString text = PointsExportText(m_Exp, m_List, ';');
+    const int header = text.Find("Frame;\"X; px\";Distance;\n");
+    ASSERT_NE(wxNOT_FOUND, header) << text;
+    // The first sample's cumulative distance is empty, as in the list; the trailing sample without
+    // position is no row.
+    EXPECT_EQ("Frame;\"X; px\";Distance;\n1;10;;\n2;13;5.0;\n3;16;10.0;\n", text.Mid(header));
+}
+
+TEST_F(PointsExportFixture, WorkbookCellsAreNumbersUnderTheTitles)
+{
+    platform::WorkbookWriter book;
+    WritePointsWorkbook(m_Exp, m_List, book);
+    ASSERT_EQ(1u, book.SheetCount());
+    platform::WorksheetWriter& sheet = book.Sheet(0);
+    int titles = -1;
+    for (int r = 0; r <= sheet.LastRow() && titles < 0; ++r)
+        if (const platform::WriterCell* cell = sheet.Find(r, 0); cell && cell->text == "Frame")
+            titles = r;
+    ASSERT_GE(titles, 0);
+    EXPECT_EQ(titles + 3, sheet.LastRow()) << "three rows under the titles";
+    struct
+    {
+        int row;
+        int column;
+        double value;
+    } cells[] = {{1, 0, 1}, {1, 1, 10}, {1, 2, 0}, {2, 1, 13}, {2, 2, 5}, {3, 0, 3}, {3, 2, 10}};
+    for (const auto& c : cells)
+    {
+        const platform::WriterCell* cell = sheet.Find(titles + c.row, c.column);
+        ASSERT_NE(nullptr, cell) << c.row << ", " << c.column;
+        EXPECT_EQ(platform::WriterCell::Type::Number, cell->type);
+        EXPECT_DOUBLE_EQ(c.value, cell->number) << c.row << ", " << c.column;
+    }
+}
+
+} // namespace
