@@ -60,7 +60,8 @@ bool Build(const wxString& path, const std::filesystem::path& video, int tests, 
         BuildFrameTimesBlob(measured, measured.m_FrameTimes.IsEmpty() ? nullptr : &measured.m_FrameTimes),
         {});
     int reference = -1;
-    ok = ok && SaveImgRef(db, reference, testlib::MedianBackground(video.string()), "empty arena", true);
+    ok = ok &&
+         SaveImgRef(db, reference, testlib::MedianGreyBackground(video.string(), 50), "empty arena", true);
     for (int id = 1; ok && id <= tests; ++id)
     {
         ok = db.Execute(

@@ -41,6 +41,18 @@ public:
     // Also drops the pending occurrence.
     void ClearOccurrences();
     bool HasPending() const { return m_Pending.has_value(); }
+    // The held occurrence ends at ms (one that starts at ms is dropped).
+    void EndPending(std::uint32_t ms, bool& added)
+    {
+        if (m_Pending)
+            ClosePending(ms, added);
+    }
+    // Nothing outside the list.
+    void RemoveOccurrence(int index)
+    {
+        if (index >= 0 && index < GetOccurrenceCount())
+            m_Occurrences.erase(m_Occurrences.begin() + index);
+    }
 
     int m_IdProtocol;
     int m_IdBehavior;

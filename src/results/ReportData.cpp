@@ -53,7 +53,8 @@ void StoreRow(SQLite::Database& db, int idReport, int idTest, const std::vector<
 
 } // namespace
 
-CResultsSnapshot::CResultsSnapshot(const CExperiment& experiment) : m_Smoothing(experiment.m_Smoothing)
+CResultsSnapshot::CResultsSnapshot(const CExperiment& experiment)
+    : m_Smoothing(experiment.m_Smoothing), m_DefaultAnimalSize(experiment.m_DefaultAnimalSize)
 {
     for (const auto& protocol : experiment.m_Protocols)
         m_Protocols[protocol->m_Id] = std::make_unique<CProtocol>(*protocol);

@@ -59,6 +59,7 @@ public:
     // The title the experiment gave the test when the snapshot was taken.
     wxString FormatTestTitle(const CInfosTest& test) const override;
     const CVideoFile* GetRecordingVideo(const CInfosTest&) const override { return nullptr; }
+    tAnimalSize GetDefaultAnimalSize() const override { return m_DefaultAnimalSize; }
     // A worker changes nothing of the experiment: its caller does, after the commit.
     void SetResultsOutOfDate() override {}
     void OnTestSourceChanged(const CInfosTest&) override {}
@@ -71,6 +72,7 @@ public:
     // The experiment's heat-map stamp and blur.
     int m_HeatmapStamp = 0;
     int m_HeatmapBlur = 0;
+    tAnimalSize m_DefaultAnimalSize;
 
 private:
     std::map<int, std::unique_ptr<CProtocol>> m_Protocols;

@@ -191,8 +191,10 @@ std::vector<tCommandRule> MakeRules()
          nullptr},
         {CMD(ID_BT_RIBB_DETECT), kTest,
          [](const S& s) { return s.hasCurrentTest && !s.Busy() && s.testStatus != 3; }, nullptr},
-        {CMD(ID_BT_RIBB_BEHAVIOR), kTest,
-         [](const S& s) { return s.hasCurrentTest && !s.Busy() && s.protocolHasBehaviour; }, nullptr},
+        // Pressed again while scoring, it leaves the mode.
+        {CMD(ID_BT_RIBB_BEHAVIOR), nullptr,
+         [](const S& s) { return s.hasCurrentTest && (!s.Busy() || s.editing) && s.protocolHasBehaviour; },
+         nullptr},
         // Enabled while its own analysis runs (the test is not dated yet): pressing it then stops.
         {CMD(ID_BT_RIBB_ANALYSE), nullptr,
          [](const S& s)

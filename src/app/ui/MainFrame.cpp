@@ -17,6 +17,7 @@
 #include "app/ui/ShortcutKeys.h"
 #include "app/ui/TestCommands.h"
 #include "app/ui/ViewSelectAffichage.h"
+#include "app/ui/ViewTestBehavior.h"
 #include "app/ui/ViewVideoInfos.h"
 #include "app/ui/ViewWorkspace.h"
 #include "controls/DlgMyMsgBox.h"
@@ -263,9 +264,12 @@ public:
             m_engine->m_bFaster = multiply;
         }
     }
-    // Behaviour scoring is a mode of the current-test page's picture, set by the current-test
-    // pane; neither has it yet.
-    bool IsScoringBehaviors() const override { return false; }
+    // Behaviour scoring is a mode of the current-test page's picture, set by the current-test pane.
+    bool IsScoringBehaviors() const override
+    {
+        const CMyPict* picture = m_frame.GetChildView() ? m_frame.GetChildView()->GetTestPicture() : nullptr;
+        return picture && picture->GetMode() == kPictBehaviorScoring;
+    }
     bool ProcessBehaviorKey(int key, bool keyUp) override { return m_frame.ProcessBehaviorKey(key, keyUp); }
 
 private:
@@ -1014,8 +1018,14 @@ bool CMainFrame::ProcessBehaviorKey(int key, bool keyUp)
     CShortcutTarget target(*this);
     const bool taken = ScoreBehaviorKey(*experiment, key, keyUp, target.IsScoringBehaviors(),
                                         static_cast<std::uint32_t>(std::max(ms, 0)), changed, idBehavior);
-    // With a change, the speed chart and the behaviour panel of the current-test pane follow here
-    // once they exist.
+    if (changed)
+        if (auto* pane = dynamic_cast<CPaneTest*>(m_pTestPane))
+        {
+            pane->GetBehavior()->BuildSummaryHtml();
+            pane->GetBehavior()->SelectBehavior(idBehavior);
+            if (CMyPict* picture = m_pChildView ? m_pChildView->GetTestPicture() : nullptr)
+                picture->Refresh();
+        }
     return taken;
 }
 
@@ -1027,6 +1037,7 @@ void CMainFrame::BindPaneCommands()
             wxEVT_MENU, [this, handler](wxCommandEvent&) { (this->*handler)(); }, id);
     };
     on(ID_VIEW_TEST_INFO, &CMainFrame::OnToggleTestInfoPane);
+    on(ID_BT_RIBB_BEHAVIOR, &CMainFrame::ToggleBehaviorScoring);
     on(ID_CHK_RIBB_TEST_SHOW_INFOS_PANEL, &CMainFrame::OnToggleTestInfoPane);
     on(ID_VIEW_DISPLAY, &CMainFrame::OnToggleDisplayPane);
     on(ID_CHK_RIBB_TEST_SHOW_DISPLAY, &CMainFrame::OnToggleDisplayPane);
@@ -1208,7 +1219,50 @@ tTestPaneHooks CMainFrame::MakeTestPaneHooks()
         if (m_pRibbon && GetPage() == CChildView::PAGE_TEST)
             m_pRibbon->SetTestStateButtons(commands);
     };
+    hooks.m_setEditState = [this](int state)
+    {
+        // The ribbon follows a change only.
+        if (m_State.m_nEditState == state)
+            return;
+        m_State.m_nEditState = state;
+        UpdateRibbonCategories();
+    };
+    hooks.m_setPictureMode = [this](int mode)
+    {
+        if (CMyPict* picture = m_pChildView ? m_pChildView->GetTestPicture() : nullptr)
+        {
+            picture->SetMode(mode, nullptr, true);
+            picture->Refresh();
+        }
+    };
+    hooks.m_repaintPicture = [this]
+    {
+        if (CMyPict* picture = m_pChildView ? m_pChildView->GetTestPicture() : nullptr)
+            picture->Refresh();
+    };
+    hooks.m_currentMs = [this](std::uint32_t& ms)
+    {
+        const int page = GetPage();
+        CVideoEngine* engine =
+            page == CChildView::PAGE_TEST || page == CChildView::PAGE_VIDEO ? PageEngine(page) : nullptr;
+        if (!engine)
+            return false;
+        ms = static_cast<std::uint32_t>(std::max(0, engine->FrameToMs(-1)));
+        return true;
+    };
+    hooks.m_scoreBehaviours = [this] { ToggleBehaviorScoring(); };
     return hooks;
+}
+
+void CMainFrame::ToggleBehaviorScoring()
+{
+    auto* pane = dynamic_cast<CPaneTest*>(m_pTestPane);
+    if (!pane)
+        return;
+    if (pane->IsScoring())
+        pane->GetBehavior()->SaveIfModified(true);
+    else if (!IsBusy())
+        pane->ShowBehaviorScoring(true);
 }
 
 void CMainFrame::RefreshTestPanels()

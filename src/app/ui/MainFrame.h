@@ -121,6 +121,8 @@ public:
     // the picture and behaviour scoring. True when consumed.
     bool ProcessShortcutKey(int key, bool keyUp, bool shift);
     bool ProcessBehaviorKey(int key, bool keyUp);
+    // Behaviour scoring on, or off with the question when anything changed.
+    void ToggleBehaviorScoring();
     // The pane commands; each written setting goes to Config/Generalities at once.
     void OnToggleTestInfoPane();
     void OnToggleDisplayPane();

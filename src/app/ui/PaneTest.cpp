@@ -1,6 +1,8 @@
 #include "app/ui/PaneTest.h"
 
 #include "LangIds.h"
+#include "app/ui/PointsList.h"
+#include "app/ui/ViewTestBehavior.h"
 #include "controls/PPHtmlStatic.h"
 #include "core/AppCore.h"
 #include "core/AppMessages.h"
@@ -148,6 +150,23 @@ CViewTestAnalyse::CViewTestAnalyse(wxWindow* parent, CExperiment* experiment, co
     m_btnCancel = new wxButton(this, 1012, LangString(IDS_CANCEL), wxDefaultPosition, wxSize(115, 40));
     m_btnSave->Hide();
     m_btnCancel->Hide();
+    tPointsListHooks points;
+    points.m_isBusy = [this] { return Call(m_hooks.m_isAnalysing) || Call(m_hooks.m_isRecording); };
+    points.m_showFrame = [this](int frame)
+    {
+        if (CVideoEngine* engine = m_hooks.m_engine ? m_hooks.m_engine() : nullptr)
+            engine->GotoFrame(frame);
+    };
+    points.m_pointsEdited = [this]
+    {
+        if (CVideoEngine* engine = m_hooks.m_engine ? m_hooks.m_engine() : nullptr)
+            engine->SetTrackData(&m_pExperiment->m_CurrentTest.m_Track);
+        BuildTestPanelHtml();
+        if (m_pExperiment->m_Shell.m_PostMessage)
+            m_pExperiment->m_Shell.m_PostMessage(kMsgStatus, kStatusPointsEdited, 0);
+    };
+    m_points = new CPointsList(this, experiment, std::move(points));
+    m_points->Hide();
 }
 
 void CViewTestAnalyse::BuildTestPanelHtml()
@@ -162,9 +181,21 @@ void CViewTestAnalyse::BuildTestPanelHtml()
         c.m_bVideoFileOpen = engine->m_capFile.isOpened();
         c.m_bCameraOpen = engine->IsCameraOpened();
     }
+    if (c.m_pExperiment && c.m_pExperiment->m_CurrentTest.m_Id >= 0)
+    {
+        m_points->RefreshPointColumns();
+        m_points->RefreshPointList(false);
+    }
+    else
+        m_points->RefreshPointList(false);
     m_built = ::BuildTestPanelHtml(c);
 
     const int y = kMargin + SetText(m_built.m_html) + 5;
+    const bool list = m_built.m_bLowerPart && c.m_nDisplayMode == 0;
+    if (list)
+        m_points->SetSize(kMargin, y, std::max(10, GetClientSize().x - 2 * kMargin),
+                          std::max(10, GetClientSize().y - y - kMargin));
+    m_points->Show(list);
     m_btnSave->SetLabel(LangString(IDS_SAVE));
     m_btnCancel->SetLabel(LangString(IDS_CANCEL));
     if (m_built.m_bRecordingButtons)
@@ -206,6 +237,10 @@ void CViewTestAnalyse::OnLink(int code)
         if (m_hooks.m_deleteAnalysis)
             m_hooks.m_deleteAnalysis();
         break;
+    case kTestLinkScoreBehaviours:
+        if (m_hooks.m_scoreBehaviours)
+            m_hooks.m_scoreBehaviours();
+        return;
     default:
         return;
     }
@@ -213,7 +248,7 @@ void CViewTestAnalyse::OnLink(int code)
 }
 
 CPaneTest::CPaneTest(wxWindow* parent, CExperiment* experiment, tTestPaneHooks hooks)
-    : CMyTasksPane(parent), m_hooks(std::move(hooks))
+    : CMyTasksPane(parent), m_hooks(std::move(hooks)), m_pExperiment(experiment)
 {
     SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
     m_infos = new CViewTestInfos(this, experiment, m_hooks);
@@ -230,12 +265,19 @@ CPaneTest::CPaneTest(wxWindow* parent, CExperiment* experiment, tTestPaneHooks h
         m_captions[g]->Bind(wxEVT_LEFT_UP, [this, g](wxMouseEvent&) { CollapseGroup(g, !m_collapsed[g]); });
     }
     m_infos->m_relayout = [this] { LayoutGroups(); };
+    tBehaviorPageHooks behavior;
+    behavior.m_currentMs = m_hooks.m_currentMs;
+    behavior.m_repaint = m_hooks.m_repaintPicture;
+    behavior.m_leave = [this] { ShowBehaviorScoring(false); };
+    m_behavior = new CViewTestBehavior(this, experiment, std::move(behavior));
+    m_behavior->Hide();
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     for (int g = 0; g < 2; ++g)
     {
         sizer->Add(m_captions[g], 0, wxLEFT | wxTOP | wxRIGHT, 8);
         sizer->Add(m_bodies[g], g == GROUP_ANALYSIS ? 1 : 0, wxEXPAND | wxTOP, 4);
     }
+    sizer->Add(m_behavior, 1, wxEXPAND | wxTOP, 4);
     SetSizer(sizer);
     ApplyLanguage();
 }
@@ -246,7 +288,8 @@ void CPaneTest::ApplyLanguage()
     m_captions[GROUP_INFOS]->SetLabel((m_collapsed[GROUP_INFOS] ? "+ " : "- ") +
                                       LangString(IDS_INFORMATIONS));
     m_captions[GROUP_ANALYSIS]->SetLabel((m_collapsed[GROUP_ANALYSIS] ? "+ " : "- ") +
-                                         LangString(IDS_ANALYSIS));
+                                         LangString(m_bScoring ? IDS_BEHAVIOURS : IDS_ANALYSIS));
+    m_behavior->TranslateTexts();
     Rebuild();
 }
 
@@ -276,4 +319,24 @@ void CPaneTest::LayoutGroups()
     if (wxSizerItem* item = GetSizer()->GetItem(m_infos))
         item->SetMinSize(wxSize(-1, m_infos->GetWantedHeight()));
     Layout();
+}
+
+void CPaneTest::ShowBehaviorScoring(bool on)
+{
+    if (on && (!m_pExperiment || m_pExperiment->m_CurrentTest.m_Id < 0))
+        return;
+    if (m_hooks.m_setEditState)
+        m_hooks.m_setEditState(on ? 1 : 0);
+    if (m_hooks.m_setPictureMode)
+        m_hooks.m_setPictureMode(on ? 9 : 0);
+    if (on)
+        m_behavior->EnterScoring();
+    m_bScoring = on;
+    m_bodies[GROUP_ANALYSIS] = on ? static_cast<wxWindow*>(m_behavior) : m_analyse;
+    m_analyse->Show(!on && !m_collapsed[GROUP_ANALYSIS]);
+    m_behavior->Show(on && !m_collapsed[GROUP_ANALYSIS]);
+    ApplyLanguage();
+    LayoutGroups();
+    if (on)
+        m_behavior->BuildSummaryHtml();
 }

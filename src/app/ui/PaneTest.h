@@ -8,10 +8,13 @@
 #include "app/ui/MyDockablePane.h"
 #include "app/ui/TestPanels.h"
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
 class CExperiment;
+class CPointsList;
+class CViewTestBehavior;
 class CPPHtmlStatic;
 class CVideoEngine;
 class wxButton;
@@ -32,6 +35,14 @@ struct tTestPaneHooks
     std::function<void(const std::vector<int>& commands)> m_setStateButtons;
     // The main window's refresh of the current-test panels (status code 1).
     std::function<void()> m_testChanged;
+    // The application's current-test mode flag (hides the ribbon's other categories).
+    std::function<void(int state)> m_setEditState;
+    // The editing mode of the current-test page's picture.
+    std::function<void(int mode)> m_setPictureMode;
+    std::function<void()> m_repaintPicture;
+    // The time of the frame the current-test page shows, ms; false without one.
+    std::function<bool(std::uint32_t& ms)> m_currentMs;
+    std::function<void()> m_scoreBehaviours;
 };
 
 // What both panels share: the text with its links, sent here as numbers, and a new build whenever
@@ -90,8 +101,10 @@ public:
     void BuildTestPanelHtml();
     void OnLink(int code) override;
     const tTestPanelHtml& GetBuilt() const { return m_built; }
+    CPointsList* GetPoints() const { return m_points; }
 
 private:
+    CPointsList* m_points = nullptr;
     wxButton* m_btnSave = nullptr;
     wxButton* m_btnCancel = nullptr;
     tTestPanelHtml m_built;
@@ -112,6 +125,10 @@ public:
     bool IsGroupCollapsed(int group) const;
     // The information group fits its text; the analysis group takes the rest.
     void LayoutGroups();
+    // The analysis group shows the recorded behaviours and the picture takes the behaviour keys.
+    void ShowBehaviorScoring(bool on);
+    bool IsScoring() const { return m_bScoring; }
+    CViewTestBehavior* GetBehavior() const { return m_behavior; }
 
     enum
     {
@@ -128,4 +145,7 @@ private:
     bool m_collapsed[2] = {};
     CViewTestInfos* m_infos = nullptr;
     CViewTestAnalyse* m_analyse = nullptr;
+    CViewTestBehavior* m_behavior = nullptr;
+    CExperiment* m_pExperiment = nullptr;
+    bool m_bScoring = false;
 };

@@ -67,6 +67,7 @@ enum : int
     kPictArenaOther = 6,
     kPictMovableZones = 7,
     kPictMovableDisplay = 8,
+    kPictBehaviorScoring = 9,
     kPictTestAnalysis = 10,
     kPictVideoUses = 12,
     kPictVideoUsesEdit = 13

@@ -1,0 +1,204 @@
+// The analysed test's points list in the pane and the behaviour scoring mode: rows, exclusion
+// stored, the mode's flag and picture mode, and the end of scoring kept or thrown away.
+#include "app/ui/PaneTest.h"
+#include "app/ui/PointsList.h"
+#include "app/ui/ViewTestBehavior.h"
+
+#include "../../controls/Screenshot.h"
+#include "LangIds.h"
+#include "controls/ReadOnlyCB.h"
+#include "core/AppCore.h"
+#include "experiment/Experiment.h"
+#include "experiment/VideoFile.h"
+#include "experiment/VideoRows.h"
+#include "protocol/Behavior.h"
+#include "protocol/Protocol.h"
+#include "testlib/GuiPump.h"
+#include "testlib/TempExperiment.h"
+#include "testlib/UiRecorder.h"
+#include "testlib/WxPrint.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
+#include <wx/utils.h>
+
+namespace
+{
+
+class PaneModes : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        wxString language;
+        AppCore().m_Language.SetInterfaceLanguage(
+            wxGetEnv("MORVENA_SHOT_LANGUAGE", &language) && language == "1036" ? 1036 : 1033);
+        AppCore().m_Settings.LoadUnitTexts(AppCore().m_LangDb);
+        wxString error;
+        ASSERT_TRUE(testlib::ExecuteSql(
+            m_file.Path(),
+            {"insert into Protocols(Id, Name, Width, Height, RulerLength, RulerUnit) "
+             "values (1, 'Open field', 640, 480, 100, 1)",
+             "insert into Zones(Id, IdProtocol, Name, bArena, TypeRect, Points) values "
+             "(1, 1, 'arena', 1, 2, '20;40;620;460'), (2, 1, 'ruler', 0, 4, '100;100;300;100')",
+             "insert into Videos(Id, Name, File, DateAcq, NbFrames, Width, Height) values "
+             "(1, 'v', '/nowhere/v.mp4', 1700000000, 50, 640, 480)",
+             "insert into Tests(Id, Title, IdProtocol, Source, DateAnalyse) values (1, 'Mouse 1', 1, 1, "
+             "1700000100)",
+             "insert into TestsPoints(Id) values (1)"},
+            &error))
+            << error;
+        {
+            CVideoFile video;
+            video.m_NbFrames = 50;
+            CFrameTimeTable times;
+            for (int i = 0; i < 50; ++i)
+                times.Add(i * 40);
+            SQLite::Database db;
+            ASSERT_EQ(SQLITE_OK, db.Open(m_file.Path()));
+            db.WriteBlob("update Videos set ListePoints=? where Id=1", BuildFrameTimesBlob(video, &times),
+                         {});
+        }
+        ASSERT_TRUE(m_experiment.Open(m_file.Path(), false));
+        ASSERT_TRUE(m_experiment.FinishWorkingCopy());
+        CProtocol& protocol = *m_experiment.m_Protocols.front();
+        for (int id : {1, 2})
+        {
+            auto behavior = std::make_unique<CBehavior>();
+            behavior->m_Id = id;
+            behavior->m_IdProtocol = 1;
+            behavior->m_Name = id == 1 ? "Grooming" : "Rearing";
+            behavior->m_Key = id == 1 ? 'G' : 'R';
+            behavior->m_Type = id == 1 ? 0 : 1;
+            behavior->m_Color = id == 1 ? 0x0000C0 : 0xC06000;
+            protocol.m_Behaviors.m_Items.push_back(std::move(behavior));
+        }
+        m_experiment.SetCurrentTest(1);
+        CTestRecord& test = m_experiment.m_CurrentTest;
+        test.m_InfosAnalyse.m_first = {0, 0, 1};
+        test.m_InfosAnalyse.m_last = {49, 1960, 2};
+        test.m_Track.RemoveAll();
+        test.m_Track.SetScale(0.5);
+        for (int i = 0; i < 50; ++i)
+        {
+            tMyPoint p;
+            p.NumFrame = i;
+            p.MilliSec = i * 40;
+            p.ImgX = 200 + 3 * i;
+            p.ImgY = 240 + (i % 7);
+            test.m_Track.AddPoint(p, true);
+        }
+        test.UpdateAnalysisSummary(m_experiment, nullptr, false);
+
+        m_hooks.m_setEditState = [this](int state) { m_states.push_back(state); };
+        m_hooks.m_setPictureMode = [this](int mode) { m_modes.push_back(mode); };
+        m_hooks.m_currentMs = [this](std::uint32_t& ms)
+        {
+            ms = m_nowMs;
+            return true;
+        };
+        m_frame = new wxFrame(nullptr, wxID_ANY, "test", wxDefaultPosition, wxSize(380, 700));
+        m_pane = new CPaneTest(m_frame, &m_experiment, m_hooks);
+        m_frame->Show();
+        testlib::PumpUntil([this] { return m_frame->IsShownOnScreen(); });
+        m_pane->Rebuild();
+        m_pane->LayoutGroups();
+    }
+    void TearDown() override
+    {
+        m_frame->Destroy();
+        m_experiment.m_bModified = false;
+        m_experiment.Close(true);
+        AppCore().m_Language.SetInterfaceLanguage(1033);
+    }
+    wxString Suffix() const { return AppCore().m_Language.GetInterfaceLanguage() == 1036 ? "fr" : "en"; }
+    wxString StoredBehaviors()
+    {
+        SQLite::Database db;
+        db.Open(m_experiment.GetWorkingPath());
+        SQLite::TablePtr row = db.Query("select length(Behaviors) as n from TestsPoints where Id=1", {});
+        return row.MoveFirst() ? row->GetString("n") : wxString("none");
+    }
+
+    testlib::UiRecorder m_ui;
+    testlib::TempExperiment m_file{"modes.mvdb"};
+    CExperiment m_experiment;
+    tTestPaneHooks m_hooks;
+    wxFrame* m_frame = nullptr;
+    CPaneTest* m_pane = nullptr;
+    std::vector<int> m_states;
+    std::vector<int> m_modes;
+    std::uint32_t m_nowMs = 0;
+};
+
+TEST_F(PaneModes, TheAnalysedTestsPointsAreListedAndExcludedRowsStored)
+{
+    CPointsList* list = m_pane->GetAnalyse()->GetPoints();
+    ASSERT_TRUE(list->IsShown());
+    EXPECT_EQ(50, list->GetItemCount());
+    EXPECT_GT(list->GetSize().y, 100) << "the list takes the group's height";
+    SaveScreenshot(m_frame, "pane-points-" + Suffix());
+    // Rows 0 and 1: the track starts at frame 2, the file too.
+    list->SelectPointRow(-1, false);
+    list->SetItemState(0, CPointsList::STATE_SELECTED, CPointsList::STATE_SELECTED);
+    list->SetItemState(1, CPointsList::STATE_SELECTED, CPointsList::STATE_SELECTED);
+    list->ExcludeSelectedPoints(false);
+    EXPECT_EQ(48, list->GetItemCount());
+    EXPECT_EQ(2, m_experiment.m_CurrentTest.m_Track.GetPointAt(0)->NumFrame);
+    SQLite::Database db;
+    ASSERT_EQ(SQLITE_OK, db.Open(m_experiment.GetWorkingPath()));
+    SQLite::TablePtr row = db.Query("select length(PointsAnalyse) as n from TestsPoints where Id=1", {});
+    ASSERT_TRUE(row.MoveFirst());
+    EXPECT_GT(row->GetInt("n"), 0);
+    std::unique_ptr<wxMenu> menu(list->BuildContextMenu());
+    EXPECT_EQ(4u, menu->GetMenuItemCount()) << "no head detection: no head item";
+}
+
+TEST_F(PaneModes, ScoringSwitchesTheModeAndEndsKeptOrThrownAway)
+{
+    m_pane->ShowBehaviorScoring(true);
+    EXPECT_EQ(std::vector<int>{1}, m_states);
+    EXPECT_EQ(std::vector<int>{9}, m_modes);
+    CViewTestBehavior* page = m_pane->GetBehavior();
+    ASSERT_TRUE(page->IsShown());
+    EXPECT_FALSE(m_pane->GetAnalyse()->IsShown());
+    EXPECT_EQ(2u, page->GetCombo()->GetCount());
+
+    // G held from 1 s, not released: saved at 2.5 s it ends there.
+    CTestRecord& test = m_experiment.m_CurrentTest;
+    bool added = false;
+    ASSERT_FALSE(test.m_RecBehaviors.m_Lists.empty());
+    for (auto& list : test.m_RecBehaviors.m_Lists)
+        list->OnKey('G', false, 1000, added);
+    page->BuildSummaryHtml();
+    page->SelectBehavior(-1);
+    SaveScreenshot(m_frame, "pane-scoring-" + Suffix());
+
+    // No: the scoring is thrown away and the mode ends.
+    page->m_Ask = [](const wxString&) { return IDNO; };
+    EXPECT_TRUE(page->SaveIfModified(true));
+    EXPECT_EQ((std::vector<int>{1, 0}), m_states);
+    EXPECT_EQ((std::vector<int>{9, 0}), m_modes);
+    EXPECT_FALSE(HasRecBehaviors(test.m_RecBehaviors));
+    EXPECT_EQ("", StoredBehaviors());
+
+    // Cancel keeps the mode; Yes closes the held key at the video time and stores it.
+    m_pane->ShowBehaviorScoring(true);
+    for (auto& list : test.m_RecBehaviors.m_Lists)
+        list->OnKey('G', false, 1000, added);
+    page->m_Ask = [](const wxString&) { return IDCANCEL; };
+    EXPECT_FALSE(page->SaveIfModified(true));
+    EXPECT_TRUE(m_pane->IsScoring());
+    m_nowMs = 2500;
+    page->m_Ask = [](const wxString&) { return IDYES; };
+    EXPECT_TRUE(page->SaveIfModified(true));
+    EXPECT_FALSE(m_pane->IsScoring());
+    const CListRecBehavior* grooming = FindRecBehavior(test.m_RecBehaviors, 1);
+    ASSERT_NE(nullptr, grooming);
+    EXPECT_EQ((std::vector<tRecBehavior>{{1000, 2500}}), grooming->GetOccurrences());
+    EXPECT_NE("", StoredBehaviors());
+}
+
+} // namespace
