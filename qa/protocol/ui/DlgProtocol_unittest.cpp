@@ -543,7 +543,8 @@ TEST_F(LinkedFields, AChoiceZoneKeepsAFieldOfItsZonesThatTheUserKeepsOrDeletesWi
     EXPECT_EQ((std::vector<wxString>{LangString(IDS_MSG_LINKED_FIELD_CREATED)}), BoxTexts());
     CField* field = FieldOfZone(9);
     ASSERT_NE(nullptr, field);
-    EXPECT_EQ(13, field->m_Id);
+    // As the fields page numbers its new fields: above the sequence's next id.
+    EXPECT_EQ(14, field->m_Id);
     EXPECT_EQ(kFieldZoneChoice, field->m_Type);
     EXPECT_EQ(kFieldOfTests, field->m_Category);
     EXPECT_EQ("Side", field->m_Name);
@@ -579,7 +580,7 @@ TEST_F(LinkedFields, AChoiceZoneKeepsAFieldOfItsZonesThatTheUserKeepsOrDeletesWi
     m_ui.Clear();
     m_dialog->SyncChoiceFieldOfZone(*AddChoice(10, "Ends", {2, 4}));
     ASSERT_NE(nullptr, FieldOfZone(10));
-    EXPECT_EQ(14, FieldOfZone(10)->m_Id);
+    EXPECT_EQ(15, FieldOfZone(10)->m_Id);
     EXPECT_EQ((std::vector<wxString>{LangString(IDS_MSG_LINKED_FIELD_CREATED)}), BoxTexts());
 
     // Deleting both: Yes deletes the first field, No keeps the second as a list named by its zones.
@@ -590,8 +591,8 @@ TEST_F(LinkedFields, AChoiceZoneKeepsAFieldOfItsZonesThatTheUserKeepsOrDeletesWi
     EXPECT_EQ((std::vector<wxString>{FormatLang(IDS_MSG_DELETE_LINKED_FIELD, wxString("Side")),
                                      FormatLang(IDS_MSG_DELETE_LINKED_FIELD, wxString("Ends"))}),
               BoxTexts());
-    EXPECT_EQ(nullptr, FindFieldById(m_dialog->GetFields(), 13));
-    CField* kept = FindFieldById(m_dialog->GetFields(), 14);
+    EXPECT_EQ(nullptr, FindFieldById(m_dialog->GetFields(), 14));
+    CField* kept = FindFieldById(m_dialog->GetFields(), 15);
     ASSERT_NE(nullptr, kept);
     EXPECT_EQ(kFieldChoice, kept->m_Type);
     EXPECT_EQ(-1, kept->m_IdZone);
@@ -609,10 +610,10 @@ TEST_F(LinkedFields, AChoiceZoneKeepsAFieldOfItsZonesThatTheUserKeepsOrDeletesWi
     ASSERT_FALSE(m_dialog->IsShown()) << (m_ui.Boxes().empty() ? wxString() : m_ui.Boxes().back().text);
     const int id = m_experiment.m_Protocols.at(0)->m_Id;
     EXPECT_EQ(wxString::Format("%d|-1|2", id),
-              StoredText("select IdProtocol || '|' || IdZone || '|' || Type as V from Fields where Id=14"));
+              StoredText("select IdProtocol || '|' || IdZone || '|' || Type as V from Fields where Id=15"));
     EXPECT_EQ("Z2,Z4", StoredText("select group_concat(Name, ',') as V from (select Name from Choices "
-                                  "where IdField=14 order by Ordre)"));
-    EXPECT_EQ("0", StoredText("select count(*) as V from Fields where Id=13"));
+                                  "where IdField=15 order by Ordre)"));
+    EXPECT_EQ("0", StoredText("select count(*) as V from Fields where Id=14"));
 }
 
 TEST_F(LinkedFields, FieldsOfOtherProtocolsAreNotTouched)

@@ -13,6 +13,7 @@
 #include "protocol/ui/DlgProtScreeshot.h"
 #include "protocol/ui/ProtocolUi.h"
 #include "protocol/ui/StoredImage.h"
+#include "protocol/ui/ViewProtFields.h"
 #include "protocol/ui/ViewSrc.h"
 #include "video/ui/MyPict.h"
 #include "video/ui/ViewCmdBar.h"
@@ -826,16 +827,12 @@ void CDlgProtocol::OnCaptionLink(int code)
 
 int CDlgProtocol::GetNextFieldId() const
 {
+    // The fields page numbers every field made in the editor.
+    if (const auto* fields = dynamic_cast<const CViewProtFields*>(m_Pages[kPageFields]))
+        return fields->GetNextFieldId();
     int next = 0;
-    SQLite::Database db;
-    if (OpenExperimentDb(db, nullptr, true, false, false))
-        if (SQLite::TablePtr row = db.Query("select seq from sqlite_sequence where name='Fields'");
-            row.MoveFirst())
-            next = row->GetFirstInt();
-    for (const CFieldArray* list :
-         std::initializer_list<const CFieldArray*>{&m_Fields, &m_Experiment.m_Fields})
-        for (const auto& field : *list)
-            next = std::max(next, field->m_Id);
+    for (const auto& field : m_Fields)
+        next = std::max(next, field->m_Id);
     return next + 1;
 }
 
@@ -871,6 +868,7 @@ void CDlgProtocol::SyncChoiceFieldOfZone(const CDrawObj& zone)
         if (changed)
             platform::Ui().ShowMsgBox(21, 0, LangString(IDS_MSG_LINKED_FIELD_UPDATED),
                                       LangString(IDS_INFORMATION), MB_OK | MB_ICONINFORMATION);
+        m_pParams->UpdateNamingRule();
         return;
     }
     auto field = std::make_unique<CField>();
@@ -885,6 +883,7 @@ void CDlgProtocol::SyncChoiceFieldOfZone(const CDrawObj& zone)
     m_Fields.push_back(std::move(field));
     platform::Ui().ShowMsgBox(21, 0, LangString(IDS_MSG_LINKED_FIELD_CREATED), LangString(IDS_INFORMATION),
                               MB_OK | MB_ICONINFORMATION);
+    m_pParams->UpdateNamingRule();
 }
 
 void CDlgProtocol::CheckZoneFieldLinksOnDelete(const std::vector<int>& ids,
