@@ -18,6 +18,7 @@
 #include "LangIds.h"
 
 #include <wx/checkbox.h>
+#include <wx/frame.h>
 
 #include <cstring>
 
@@ -213,6 +214,39 @@ TEST_F(VideoUseDialog, TheListFieldFiltersNarrowTheCandidates)
     panel->GetFilter()->SetValue(false);
     panel->FillTestsGrid();
     EXPECT_EQ(panel->GetCandidateIds(), (std::vector<int>{20, 21}));
+}
+
+TEST_F(VideoUseDialog, InAPaneAChangedCopyAsksBeforeItIsLeft)
+{
+    wxFrame frame(nullptr, wxID_ANY, "pane");
+    auto* panel = new CViewVideoUseTest(&frame, m_experiment, true);
+    int ended = 0;
+    panel->m_EndEditing = [&ended] { ++ended; };
+    panel->SetVideo(&Video());
+    // Unchanged: it ends at once.
+    EXPECT_TRUE(panel->SaveIfModified(true));
+    EXPECT_TRUE(m_ui.Boxes().empty());
+    EXPECT_EQ(ended, 1);
+
+    panel->OnHtmlLink(500);
+    ASSERT_TRUE(panel->GetVideo().m_Uses.empty());
+    const struct
+    {
+        int answer;
+        bool ends;
+        std::vector<int> stored;
+    } cases[] = {{IDCANCEL, false, {7}}, {IDNO, true, {7}}, {IDYES, true, {}}};
+    for (const auto& c : cases)
+    {
+        m_ui.Clear();
+        m_ui.QueueAnswer(c.answer);
+        ended = 0;
+        EXPECT_EQ(panel->SaveIfModified(true), c.ends) << c.answer;
+        ASSERT_EQ(m_ui.Boxes().size(), 1u);
+        EXPECT_EQ(m_ui.Boxes()[0].text, LangString(IDS_MSG_SAVE_VIDEO_USES));
+        EXPECT_EQ(ended, c.ends ? 1 : 0);
+        EXPECT_EQ(UsedTests(Video()), c.stored) << c.answer;
+    }
 }
 
 TEST(TestUseData, OnlyTheProgramsOwnFormatWithThreeWholeNumbersIsATest)

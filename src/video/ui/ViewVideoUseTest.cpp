@@ -30,6 +30,8 @@ namespace
 
 // The information's links.
 constexpr int kMsgInfoLink = WM_APP + 7;
+// The remembered answer of the question to store the changed uses.
+constexpr int kMsgBoxSaveUses = 25;
 
 // What the page remembers between videos, for the life of the program.
 struct tLastChoices
@@ -115,7 +117,15 @@ CViewVideoUseTest::CViewVideoUseTest(wxWindow* parent, CExperiment& experiment, 
         buttons->Add(new wxButton(this, IDCANCEL, LangString(IDS_CANCEL)));
         sizer->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, gap);
         Bind(
-            wxEVT_BUTTON, [this](wxCommandEvent&) { SaveVideoUses(); }, IDOK);
+            wxEVT_BUTTON,
+            [this](wxCommandEvent&)
+            {
+                if (SaveVideoUses() && m_EndEditing)
+                    m_EndEditing();
+            },
+            IDOK);
+        Bind(
+            wxEVT_BUTTON, [this](wxCommandEvent&) { SaveIfModified(true); }, IDCANCEL);
     }
     SetSizer(sizer);
 
@@ -210,6 +220,7 @@ void CViewVideoUseTest::SetVideo(const CVideoFile* video)
     m_pProtocols->Clear();
     const CVideoFile& source = video ? *video : m_Experiment.GetCurrentVideo();
     m_Video = source;
+    m_Original = source;
     tLastChoices& last = Last();
     if (last.m_nProtocol != -1)
     {
@@ -495,6 +506,26 @@ bool CViewVideoUseTest::SaveVideoUses()
     if (m_Experiment.IsReadOnly(true))
         return false;
     return m_Experiment.UpdateVideo(m_Video, true, true, false) != nullptr;
+}
+
+bool CViewVideoUseTest::SaveIfModified(bool remember)
+{
+    if (!(m_Video == m_Original))
+    {
+        platform::UiServices& ui = platform::Ui();
+        const unsigned style = MB_YESNOCANCEL | MB_ICONQUESTION;
+        const int answer = remember ? ui.ShowMsgBox(kMsgBoxSaveUses, 2, LangString(IDS_MSG_SAVE_VIDEO_USES),
+                                                    LangString(IDS_CONFIRMATION), style)
+                                    : ui.MessageBox(LangString(IDS_MSG_SAVE_VIDEO_USES),
+                                                    LangString(IDS_CONFIRMATION), style);
+        if (answer == IDCANCEL)
+            return false;
+        if (answer == IDYES && !SaveVideoUses())
+            return false;
+    }
+    if (m_EndEditing)
+        m_EndEditing();
+    return true;
 }
 
 // The picture's drag and drop

@@ -65,6 +65,11 @@ public:
     void OnHtmlLink(int code);
     // OK: the copy is stored. False when it could not be (the user was told).
     bool SaveVideoUses();
+    // Cancel, and a host about to leave: a changed copy asks whether to store it (Yes stores, No
+    // drops it, Cancel stays); remember lets the answer be remembered. True when the editing may
+    // end, which m_EndEditing is then told.
+    bool SaveIfModified(bool remember);
+    std::function<void()> m_EndEditing;
     void StoreLastChoices();
     static void ResetLastChoices();
 
@@ -105,6 +110,8 @@ private:
 
     CExperiment& m_Experiment;
     CVideoFile m_Video;
+    // As it was given, to tell whether the copy changed.
+    CVideoFile m_Original;
     CMyPict* m_pPict = nullptr;
     CReadOnlyCB* m_pProtocols = nullptr;
     wxStaticText* m_pArenaLabel = nullptr;
