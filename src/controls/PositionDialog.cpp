@@ -116,6 +116,11 @@ void CPositionDialog::SavePosition()
 
 void CPositionDialog::CloseDialog(int code)
 {
+    // Callers read IDOK and IDCANCEL, whichever form the dialog closed with.
+    if (code == wxID_OK)
+        code = IDOK;
+    else if (code == wxID_CANCEL)
+        code = IDCANCEL;
     SetReturnCode(code);
     if (IsModal())
         EndModal(code);

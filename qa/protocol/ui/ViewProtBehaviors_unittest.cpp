@@ -52,7 +52,7 @@ protected:
             dialog.GetNameEdit()->ChangeValue(name);
             dialog.GetKeyCombo()->SetStringSelection(key);
             dynamic_cast<wxRadioButton*>(dialog.FindWindow(CDlgBehavior::IDC_SIMPLE))->SetValue(true);
-            return dialog.TransferDataFromWindow() ? int(wxID_OK) : int(wxID_CANCEL);
+            return dialog.TransferDataFromWindow() ? int(IDOK) : int(IDCANCEL);
         };
     }
 };
@@ -129,7 +129,7 @@ TEST_F(BehaviorsPage, EditingKeepsItsOwnKeyAndCancelChangesNothing)
     {
         EXPECT_EQ("R", behavior.GetKeyCombo()->GetStringSelection());
         behavior.GetNameEdit()->ChangeValue("changed");
-        return int(wxID_CANCEL);
+        return int(IDCANCEL);
     };
     page.OnEdit();
     const CProtocol& protocol = dialog->GetProtocol();

@@ -66,7 +66,7 @@ protected:
             dialog.OnSelChangeType();
             for (int i = 0; i < newChoices; ++i)
                 dialog.AddChoice();
-            return dialog.TransferDataFromWindow() ? int(wxID_OK) : int(wxID_CANCEL);
+            return dialog.TransferDataFromWindow() ? int(IDOK) : int(IDCANCEL);
         };
     }
     void Save(CDlgProtocol& dialog)

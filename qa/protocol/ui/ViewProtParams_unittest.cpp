@@ -195,7 +195,7 @@ TEST_F(EditorPages, NamingRuleShowsTheDefaultTemplateAndTakesTheDialogsOne)
         naming.OnDefaultClicked();
         naming.GetTemplateEdit()->SetValue(animal + " - " + protocol);
         EXPECT_TRUE(naming.TransferDataFromWindow());
-        return int(wxID_OK);
+        return int(IDOK);
     };
     page.OnEditNamingRule();
     EXPECT_EQ("[vt:4] - [vt:5]", dialog->GetProtocol().m_NameTestAuto);
@@ -209,7 +209,7 @@ TEST_F(EditorPages, NamingRuleShowsTheDefaultTemplateAndTakesTheDialogsOne)
         naming.GetDefaultCheck()->SetValue(true);
         naming.OnDefaultClicked();
         EXPECT_TRUE(naming.TransferDataFromWindow());
-        return int(wxID_OK);
+        return int(IDOK);
     };
     page.OnEditNamingRule();
     EXPECT_TRUE(dialog->GetProtocol().m_NameTestAuto.empty());
@@ -221,7 +221,7 @@ TEST_F(EditorPages, NamingRuleShowsTheDefaultTemplateAndTakesTheDialogsOne)
         naming.GetDefaultCheck()->SetValue(false);
         naming.OnDefaultClicked();
         naming.GetTemplateEdit()->SetValue("x");
-        return int(wxID_CANCEL);
+        return int(IDCANCEL);
     };
     page.OnEditNamingRule();
     EXPECT_TRUE(dialog->GetProtocol().m_NameTestAuto.empty());

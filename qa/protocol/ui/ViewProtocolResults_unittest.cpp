@@ -71,7 +71,7 @@ TEST_F(ResultsPage, NewAndCopiedDefinitionsTakeIdsAboveTheWholeExperiment)
     page.m_runReportDialog = [](CDlgReport& report)
     {
         EXPECT_EQ(-1, report.GetResult().m_Id);
-        return int(wxID_OK);
+        return int(IDOK);
     };
     page.OnAddReport();
     EXPECT_EQ((std::vector<int>{3, 7, 13}), Ids(page.GetReports()));
@@ -84,7 +84,7 @@ TEST_F(ResultsPage, NewAndCopiedDefinitionsTakeIdsAboveTheWholeExperiment)
         EXPECT_EQ(-1, report.GetResult().m_Id);
         EXPECT_TRUE(report.GetResult().m_Name.empty());
         report.GetNameEdit()->ChangeValue("Distance again");
-        return report.TransferDataFromWindow() ? int(wxID_OK) : int(wxID_CANCEL);
+        return report.TransferDataFromWindow() ? int(IDOK) : int(IDCANCEL);
     };
     page.OnCopyReport();
     EXPECT_EQ((std::vector<int>{3, 7, 13, 14}), Ids(page.GetReports()));
@@ -119,7 +119,7 @@ TEST_F(ResultsPage, ACopiedFilterKeepsItsFormulaAndLogicUnderANewIdAndNoName)
     {
         EXPECT_TRUE(filters.GetNameEdit()->GetValue().empty());
         filters.GetNameEdit()->ChangeValue("Long runs 2");
-        return filters.TransferDataFromWindow() ? int(wxID_OK) : int(wxID_CANCEL);
+        return filters.TransferDataFromWindow() ? int(IDOK) : int(IDCANCEL);
     };
     page.OnCopyFilter();
     const CFilterArray& kept = dialog->GetProtocol().m_Filters;

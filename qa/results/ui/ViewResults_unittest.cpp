@@ -95,6 +95,17 @@ void Pump(int ms = 50)
 // detection) has tests 1 to 3 analysed, walking 100, 200 and 300 mm in one second, and test 4
 // not analysed; "Maze" (2) has test 5. Reports of several types, a filter of the odd tests, a
 // filter whose list is an injection, and two favourites (the second's report is gone).
+// A click of the dialog's button of that id.
+void PressButton(wxDialog& dialog, int id)
+{
+    wxWindow* button = dialog.FindWindow(id);
+    if (button == nullptr)
+        return;
+    wxCommandEvent click(wxEVT_BUTTON, id);
+    click.SetEventObject(button);
+    button->ProcessWindowEvent(click);
+}
+
 class ResultsPage : public testing::Test
 {
 protected:
@@ -219,27 +230,32 @@ protected:
         {
             dialog.Show();
             Pump();
-            return m_FavoriteStep ? m_FavoriteStep(dialog) : static_cast<int>(wxID_CANCEL);
+            return m_FavoriteStep ? m_FavoriteStep(dialog) : static_cast<int>(IDCANCEL);
         };
         m_Page->m_RunFiltersDialog = [this](CDlgFilters& dialog)
         {
             dialog.Show();
             Pump();
             if (!m_FilterStep)
-                return static_cast<int>(wxID_CANCEL);
+                return static_cast<int>(IDCANCEL);
             m_FilterStep(dialog);
-            return dialog.TransferDataFromWindow() ? static_cast<int>(wxID_OK)
-                                                   : static_cast<int>(wxID_CANCEL);
+            return dialog.TransferDataFromWindow() ? static_cast<int>(IDOK) : static_cast<int>(IDCANCEL);
         };
+        // The report dialog runs modally and closes through its own OK or Cancel button: the page
+        // must read the code the dialog itself gives.
         m_Page->m_RunReportDialog = [this](CDlgReport& dialog)
         {
-            dialog.Show();
-            Pump();
-            if (!m_ReportStep)
-                return static_cast<int>(wxID_CANCEL);
-            m_ReportStep(dialog);
-            return dialog.TransferDataFromWindow() ? static_cast<int>(wxID_OK)
-                                                   : static_cast<int>(wxID_CANCEL);
+            dialog.CallAfter(
+                [this, &dialog]
+                {
+                    if (m_ReportStep)
+                        m_ReportStep(dialog);
+                    PressButton(dialog, m_ReportStep ? IDOK : IDCANCEL);
+                    // A refused OK leaves the dialog open, as the user would see it.
+                    if (dialog.IsModal())
+                        PressButton(dialog, IDCANCEL);
+                });
+            return dialog.ShowModal();
         };
         m_Frame->Show();
         m_Frame->Layout();
@@ -371,7 +387,7 @@ int PressFavoriteButton(CDlgFavoris& dialog)
         action->OnAdd();
     else
         action->OnModify();
-    return dialog.IsShown() ? wxID_CANCEL : wxID_OK;
+    return dialog.IsShown() ? IDCANCEL : IDOK;
 }
 
 TEST_F(ResultsPage, ShowsEveryAnalysedTestAndTheRibbonCombosFollow)
@@ -622,7 +638,7 @@ TEST_F(ResultsPage, NewFavouriteKeepsThePageStateUnderTheNameGiven)
         EXPECT_EQ("Odd", dialog.GetInfosPage()->GetFilterText()->GetLabel());
         // An empty name keeps the dialog open, the name to be typed.
         action->GetNameEdit()->ChangeValue("  ");
-        EXPECT_EQ(wxID_CANCEL, PressFavoriteButton(dialog));
+        EXPECT_EQ(IDCANCEL, PressFavoriteButton(dialog));
         EXPECT_EQ("Please, enter a name.", m_Ui.Boxes().back().text);
         action->GetNameEdit()->ChangeValue("Odd ones");
         dialog.GetInfosPage()->GetUpdateButton()->SetValue(true);
@@ -978,7 +994,7 @@ TEST_F(ResultsPage, ScreenshotsInBothLanguages)
             m_FavoriteStep = [&](CDlgFavoris& dialog)
             {
                 SaveScreenshot(&dialog, wxString::Format("favourite-%s-%s", mode ? "delete" : "add", suffix));
-                return static_cast<int>(wxID_CANCEL);
+                return static_cast<int>(IDCANCEL);
             };
             if (mode)
                 m_Page->OnDeleteFavorite(0);

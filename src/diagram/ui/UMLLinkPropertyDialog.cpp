@@ -169,6 +169,6 @@ void CUMLLinkPropertyDialog::OnFont()
     data.EnableEffects(true);
     data.SetInitialFont(wxFont(wxFontInfo(12).FaceName(m_strFont.empty() ? wxString("Arial") : m_strFont)));
     wxFontDialog dialog(this, data);
-    if (dialog.ShowModal() == wxID_OK)
+    if (dialog.ShowModal() == IDOK)
         m_strFont = dialog.GetFontData().GetChosenFont().GetFaceName();
 }

@@ -72,7 +72,7 @@ void CViewProtBehaviors::UpdateButtons()
 void CViewProtBehaviors::OnNew()
 {
     CDlgBehavior dialog(this, CBehavior(), nullptr, m_Protocol.m_Behaviors);
-    if (m_runDialog(dialog) != wxID_OK)
+    if (m_runDialog(dialog) != IDOK)
         return;
     auto behavior = std::make_unique<CBehavior>(dialog.GetBehavior());
     behavior->m_Id = m_Protocol.m_Behaviors.m_NextBehaviorId++;
@@ -90,7 +90,7 @@ void CViewProtBehaviors::OnEdit()
         return;
     auto* behavior = reinterpret_cast<CBehavior*>(m_pList->GetItemData(row));
     CDlgBehavior dialog(this, *behavior, behavior, m_Protocol.m_Behaviors);
-    if (m_runDialog(dialog) == wxID_OK)
+    if (m_runDialog(dialog) == IDOK)
         UpdateRow(row, *behavior);
 }
 

@@ -171,7 +171,7 @@ void CViewProtFields::OnAdd()
         return;
     CDlgField dialog(this, m_pEditor->GetExperiment(), nullptr, kFieldOfTests, true, &m_Protocol,
                      m_pEditor->GetParamsPage()->GetName());
-    if (m_runFieldDialog(dialog) != wxID_OK)
+    if (m_runFieldDialog(dialog) != IDOK)
         return;
     auto field = std::make_unique<CField>(dialog.GetCopy());
     field->m_Id = GetNextFieldId();
@@ -192,7 +192,7 @@ void CViewProtFields::OnEdit()
         return;
     CDlgField dialog(this, m_pEditor->GetExperiment(), field, field->m_Category, false, &m_Protocol,
                      m_pEditor->GetParamsPage()->GetName());
-    if (m_runFieldDialog(dialog) != wxID_OK)
+    if (m_runFieldDialog(dialog) != IDOK)
         return;
     NumberNewChoices(*field);
     UpdateRow(SelectedRow(m_pList), *field);

@@ -195,7 +195,7 @@ void CViewProtParams::OnEditNamingRule()
     if (!m_pEditor)
         return;
     CDlgNameTestAuto dialog(this, m_pEditor->GetExperiment(), m_Protocol, &m_pEditor->GetFields());
-    if (m_runNamingDialog(dialog) != wxID_OK)
+    if (m_runNamingDialog(dialog) != IDOK)
         return;
     m_Protocol.m_NameTestAuto = dialog.GetTemplate();
     UpdateNamingRule();

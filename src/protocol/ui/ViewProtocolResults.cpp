@@ -176,7 +176,7 @@ int CViewProtocolResults::NextFilterId() const
 bool CViewProtocolResults::RunReport(CResultProperties& definition)
 {
     CDlgReport dialog(this, definition, &m_Protocol.m_Zones, &m_Protocol);
-    if (m_runReportDialog(dialog) != wxID_OK)
+    if (m_runReportDialog(dialog) != IDOK)
         return false;
     definition = dialog.GetResult();
     return true;
@@ -187,7 +187,7 @@ bool CViewProtocolResults::RunFilter(CFilter& filter)
     if (!m_pEditor)
         return false;
     CDlgFilters dialog(this, m_pEditor->GetExperiment(), filter, &m_Protocol, Fields());
-    if (m_runFilterDialog(dialog) != wxID_OK)
+    if (m_runFilterDialog(dialog) != IDOK)
         return false;
     filter.CopyFrom(dialog.GetFilter());
     return true;

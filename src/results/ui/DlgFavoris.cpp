@@ -321,6 +321,6 @@ bool CDlgFavoris::ValidateAndClose()
     m_Favorite.m_Name = name;
     m_Favorite.m_File = m_pInfos->GetFile();
     m_Favorite.m_bUpdateFile = m_pInfos->IsUpdateChosen();
-    CloseDialog(wxID_OK);
+    CloseDialog(IDOK);
     return true;
 }

@@ -1091,7 +1091,7 @@ void CViewResults::OnGroupBy()
     if (m_nMode == MODE_CHART)
         return;
     CDlgGroupBy dialog(this, m_Experiment, kGroupByResults, m_nProtocol, m_strGroupBy, m_nGroupOrder);
-    if (dialog.ShowModal() != wxID_OK)
+    if (dialog.ShowModal() != IDOK)
         return;
     if (dialog.GetGroupBy() == m_strGroupBy && dialog.GetOrder() == m_nGroupOrder)
         return;
@@ -1143,7 +1143,7 @@ void CViewResults::ChooseRowColor(int displayRow)
     const bool testRow = row->IsTest() && model.GetRowTest(row) != nullptr;
     const COLORREF current = GetRowColor(m_Results, index, testRow);
     CMyColorDialog dialog(current, this);
-    if (dialog.ShowModal() != wxID_OK)
+    if (dialog.ShowModal() != IDOK)
         return;
     const COLORREF colour = dialog.GetColor();
     MarkModified();
@@ -1367,7 +1367,7 @@ void CViewResults::OnNewReport(bool copy)
         definition.m_Name.clear();
     }
     CDlgReport dialog(this, definition, &protocol->m_Zones, protocol);
-    if (m_RunReportDialog(dialog) != wxID_OK)
+    if (m_RunReportDialog(dialog) != IDOK)
         return;
     definition = dialog.GetResult();
     SQLite::Database db;
@@ -1393,7 +1393,7 @@ void CViewResults::OnEditReport()
         return;
     const CResultProperties unchanged = m_Results.m_Definition;
     CDlgReport dialog(this, unchanged, &protocol->m_Zones, protocol);
-    if (m_RunReportDialog(dialog) != wxID_OK || !dialog.GetResult().Differs(unchanged))
+    if (m_RunReportDialog(dialog) != IDOK || !dialog.GetResult().Differs(unchanged))
     {
         if (m_Experiment.m_nResultsOutOfDate)
             RefreshResults(false, true, false);
@@ -1501,7 +1501,7 @@ void CViewResults::OnNewFilter(bool copy)
     else
         filter.m_IdProtocol = m_nProtocol;
     CDlgFilters dialog(this, m_Experiment, filter, protocol, nullptr);
-    if (m_RunFiltersDialog(dialog) != wxID_OK)
+    if (m_RunFiltersDialog(dialog) != IDOK)
         return;
     filter.CopyFrom(dialog.GetFilter());
     filter.m_IdProtocol = m_nProtocol;
@@ -1532,7 +1532,7 @@ void CViewResults::OnEditFilter()
     const CFilter unchanged(filter);
     CDlgFilters dialog(this, m_Experiment, filter, m_Experiment.FindProtocol(m_nProtocol), nullptr);
     dialog.m_bSkipReadOnlyCheck = false;
-    if (m_RunFiltersDialog(dialog) != wxID_OK)
+    if (m_RunFiltersDialog(dialog) != IDOK)
         return;
     filter.CopyFrom(dialog.GetFilter());
     if (!filter.IsDifferent(unchanged) || !SaveFilter(db, filter))
@@ -1672,7 +1672,7 @@ void CViewResults::OnNewFavorite()
     favorite.m_File = m_strExportFile;
     favorite.m_bUpdateFile = m_bUpdateFile;
     CDlgFavoris dialog(this, favorite, 0, m_Experiment);
-    if (m_RunFavoriteDialog(dialog) != wxID_OK)
+    if (m_RunFavoriteDialog(dialog) != IDOK)
         return;
     // Kept in its stored form: relative to the experiment when inside its folder.
     if (!favorite.m_File.empty())
@@ -1697,7 +1697,7 @@ void CViewResults::OnDeleteFavorite(int index)
     if (index >= 0 && index < static_cast<int>(m_Experiment.m_Favorites.size()))
         favorite = *m_Experiment.m_Favorites[static_cast<std::size_t>(index)];
     CDlgFavoris dialog(this, favorite, 1, m_Experiment);
-    if (m_RunFavoriteDialog(dialog) != wxID_OK)
+    if (m_RunFavoriteDialog(dialog) != IDOK)
         return;
     SQLite::Database db;
     if (!OpenDb(db, m_Experiment, false))
