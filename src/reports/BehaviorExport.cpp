@@ -124,30 +124,9 @@ wxString BehaviorExportText(const CExperiment& experiment, const CTestRecord* te
 bool ExportBehaviors(const CExperiment& experiment, const CTestRecord* test, const std::vector<int>& ids,
                      IExportHost& host)
 {
-    wxString path;
-    int filter = kExportFilterWorkbook;
-    if (!ChooseExportFile(wxString(), experiment.GetFolder(), path, filter))
-        return false;
-    const bool workbook = IsWorkbookFilter(filter);
-    if (workbook)
-        path = platform::WorkbookPathForWriting(path);
-    if (!WaitUntilReplaceable(path))
-        return false;
-    wxString error;
-    if (!workbook)
-    {
-        if (platform::WriteTextExport(
-                path, BehaviorExportText(experiment, test, ids, SeparatorOfFilter(filter)), error))
-            return true;
-        TellExportNotWritten();
-        return false;
-    }
-    platform::WorkbookWriter book;
-    if (!WriteBehaviorWorkbook(experiment, test, ids, book))
-        return false;
-    // A failed save is told, not silent: the user would otherwise look for a file that is not there.
-    if (!SaveExportWorkbook(book, path))
-        return false;
-    OfferToOpen(path, host);
-    return true;
+    return RunListExport(
+        experiment.GetFolder(),
+        [&](wxUniChar separator) { return BehaviorExportText(experiment, test, ids, separator); },
+        [&](platform::WorkbookWriter& book) { return WriteBehaviorWorkbook(experiment, test, ids, book); },
+        host);
 }

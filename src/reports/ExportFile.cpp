@@ -1,6 +1,7 @@
 #include "reports/ExportFile.h"
 
 #include "core/AppCore.h"
+#include "platform/TextExport.h"
 #include "platform/UiServices.h"
 #include "platform/WorkbookWriter.h"
 
@@ -80,4 +81,34 @@ void OfferToOpen(const wxString& path, IExportHost& host)
     if (!host.OpenDocument(path))
         platform::Ui().MessageBox(FormatLang(IDS_MSG_UNABLE_OPEN_CHECK_MICROSOFT, path),
                                   LangString(IDS_ERROR), MB_OK | MB_ICONWARNING);
+}
+
+bool RunListExport(const wxString& folder, const std::function<wxString(wxUniChar separator)>& text,
+                   const std::function<bool(platform::WorkbookWriter& book)>& writeBook, IExportHost& host)
+{
+    wxString path;
+    int filter = kExportFilterWorkbook;
+    if (!ChooseExportFile(wxString(), folder, path, filter))
+        return false;
+    const bool workbook = IsWorkbookFilter(filter);
+    if (workbook)
+        path = platform::WorkbookPathForWriting(path);
+    if (!WaitUntilReplaceable(path))
+        return false;
+    if (!workbook)
+    {
+        wxString error;
+        if (platform::WriteTextExport(path, text(SeparatorOfFilter(filter)), error))
+            return true;
+        TellExportNotWritten();
+        return false;
+    }
+    platform::WorkbookWriter book;
+    if (!writeBook(book))
+        return false;
+    // A failed save is told, not silent: the user would otherwise look for a file that is not there.
+    if (!SaveExportWorkbook(book, path))
+        return false;
+    OfferToOpen(path, host);
+    return true;
 }

@@ -62,6 +62,12 @@ bool ChooseExportFile(const wxString& initial, const wxString& folder, wxString&
 // The file is not deleted: the new one replaces it whole once written.
 bool WaitUntilReplaceable(const wxString& path);
 
+// A list's export from its command: the file choice in folder, the wait while the file cannot be
+// replaced, then text (given the separator) or the workbook written, and the offer to open the
+// workbook. writeBook may refuse (false: nothing written). True when a file was written.
+bool RunListExport(const wxString& folder, const std::function<wxString(wxUniChar separator)>& text,
+                   const std::function<bool(platform::WorkbookWriter& book)>& writeBook, IExportHost& host);
+
 // Text 459 (the answer may be remembered, message 6); Yes opens the file, and text 460 says so when
 // no program would.
 void OfferToOpen(const wxString& path, IExportHost& host);

@@ -61,28 +61,13 @@ wxString PointsExportText(const CExperiment& experiment, const tPointsExport& li
 
 bool ExportTestPoints(const CExperiment& experiment, const tPointsExport& list, IExportHost& host)
 {
-    wxString path;
-    int filter = kExportFilterWorkbook;
-    if (!ChooseExportFile(wxString(), experiment.GetFolder(), path, filter))
-        return false;
-    const bool workbook = IsWorkbookFilter(filter);
-    if (workbook)
-        path = platform::WorkbookPathForWriting(path);
-    if (!WaitUntilReplaceable(path))
-        return false;
-    if (!workbook)
-    {
-        wxString error;
-        if (platform::WriteTextExport(path, PointsExportText(experiment, list, SeparatorOfFilter(filter)),
-                                      error))
+    return RunListExport(
+        experiment.GetFolder(),
+        [&](wxUniChar separator) { return PointsExportText(experiment, list, separator); },
+        [&](platform::WorkbookWriter& book)
+        {
+            WritePointsWorkbook(experiment, list, book);
             return true;
-        TellExportNotWritten();
-        return false;
-    }
-    platform::WorkbookWriter book;
-    WritePointsWorkbook(experiment, list, book);
-    if (!SaveExportWorkbook(book, path))
-        return false;
-    OfferToOpen(path, host);
-    return true;
+        },
+        host);
 }
