@@ -5,11 +5,15 @@
 
 #include "controls/MyEdit.h"
 #include "core/AppCore.h"
+#include "detect/ParamsDetection.h"
 #include "diagram/DiagramTestTexts.h"
 #include "experiment/Experiment.h"
+#include "experiment/VideoFile.h"
+#include "experiment/VideoRows.h"
 #include "reports/ui/ReportGridCtrl.h"
 #include "results/BatchAnalysis.h"
 #include "testlib/GuiPump.h"
+#include "testlib/SyntheticVideo.h"
 #include "testlib/TempExperiment.h"
 #include "testlib/UiRecorder.h"
 
@@ -17,12 +21,15 @@
 #include "Screenshot.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/clipbrd.h>
 #include <wx/datectrl.h>
+#include <wx/frame.h>
 #include <wx/textctrl.h>
 #include <wx/timectrl.h>
+#include <wx/timer.h>
 #include <wx/utils.h>
 
 namespace
@@ -205,6 +212,100 @@ TEST_F(BatchDialogs, TheReportIsCopiedWholeAndTheScheduleDateTaken)
     ASSERT_TRUE(dialog.TransferDataFromWindow());
     EXPECT_EQ(when.GetTicks(), dialog.m_Date);
     dialog.Destroy();
+}
+
+} // namespace
+
+namespace
+{
+
+// The real progress window over two short synthetic videos: the log follows, the summaries are
+// taken on this thread after each commit, and the report shows at the end.
+TEST(BatchProgress, TheQueueRunsUnderItsWindowAndTheSummariesFollow)
+{
+    wxString language = "1033";
+    wxGetEnv("MORVENA_SHOT_LANGUAGE", &language);
+    AppCore().m_Language.SetInterfaceLanguage(language == "1036" ? 1036 : 1033);
+    testlib::UiRecorder ui;
+    testlib::TempExperiment file("batch progress.mvdb");
+    testlib::SyntheticVideoSpec spec;
+    spec.width = 320;
+    spec.height = 240;
+    spec.fps = 25;
+    spec.frameCount = 1500;
+    spec.arena.centre = {160, 125};
+    spec.arena.radius = 100;
+    spec.path = testlib::CirclePath(spec.arena.centre, 60, 100);
+    const auto video = file.Dir().File("mouse.avi");
+    testlib::SyntheticVideo(spec).Write(video, testlib::VideoFormat::MjpgAvi);
+    CVideoFile measured;
+    ASSERT_TRUE(measured.InitFromFile(wxString::FromUTF8(video.string()), false));
+    CParamsDetection params;
+    params.m_nMode = 1;
+    params.m_nGrayMin = 0;
+    params.m_nGrayMax = 100;
+    params.m_nSizeFilter = 0;
+    {
+        SQLite::Database db;
+        ASSERT_EQ(SQLITE_OK, db.Open(file.Path()));
+        db.Execute(
+            "insert into Protocols(Id, Name, Width, Height, Diagram) values (1, 'Circle', 320, 240, ?)",
+            {wxString(kDefaultFlow)});
+        db.Execute("insert into Zones(Id, IdProtocol, Name, bArena, TypeRect, Points) values "
+                   "(1, 1, 'arena', 1, 2, '60;25;260;225')");
+        db.Execute("insert into Animals(Id, Name) values (1, 'Mouse')");
+        db.Execute("insert into Videos(Id, Name, File, DateAcq, NbFrames, Duration, Width, Height) values "
+                   "(1, 'mouse', ?, ?, ?, ?, 320, 240)",
+                   {wxString::FromUTF8(video.string()), measured.m_DateAcq, measured.m_NbFrames,
+                    measured.m_Duration});
+        db.WriteBlob(
+            "update Videos set ListePoints=? where Id=1",
+            BuildFrameTimesBlob(measured, measured.m_FrameTimes.IsEmpty() ? nullptr : &measured.m_FrameTimes),
+            {});
+        for (int id : {1, 2})
+        {
+            db.Execute("insert into Tests(Id, Title, IdAnimal, IdProtocol, Source, ParamsDetection) values "
+                       "(?, ?, 1, 1, 1, ?)",
+                       {id, wxString::Format("Mouse %d", id), FormatParamsDetection(params)});
+            db.Execute("insert into TestsPoints(Id) values (?)", {id});
+        }
+    }
+    CExperiment experiment;
+    ASSERT_TRUE(experiment.Open(file.Path(), false));
+    ASSERT_TRUE(experiment.FinishWorkingCopy());
+
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Morvena", wxDefaultPosition, wxSize(800, 600));
+    frame->Show();
+    tBatchUi batch = MakeBatchUi(frame, experiment);
+    batch.m_ChooseTests = [](tBatchJob& job)
+    {
+        job.m_nEngines = 1;
+        return true;
+    };
+    wxString report;
+    bool analysedWhenShown = false;
+    batch.m_ShowReport = [&](const wxString& text)
+    {
+        report = text;
+        analysedWhenShown = experiment.m_Tests.at(1)->IsAnalysed() && experiment.m_Tests.at(2)->IsAnalysed();
+        CDlgTaskQueueReport dialog(frame, text);
+        dialog.Show();
+        testlib::PumpUntil([&] { return dialog.IsShownOnScreen(); });
+        SaveScreenScreenshot("batch-finished-" + ShotSuffix());
+        dialog.Destroy();
+    };
+    // A look at the window while the first test runs.
+    wxTimer shot;
+    shot.Bind(wxEVT_TIMER, [](wxTimerEvent&) { SaveScreenScreenshot("batch-running-" + ShotSuffix()); });
+    shot.StartOnce(300);
+    tBatchJob job;
+    EXPECT_TRUE(RunBatchAnalysis(experiment, job, batch));
+    EXPECT_TRUE(analysedWhenShown) << report;
+    EXPECT_NE(wxNOT_FOUND, report.Find("Mouse 2")) << report;
+    EXPECT_EQ(-1, experiment.m_CurrentTest.m_Id) << "no test is current during a batch";
+    frame->Destroy();
+    experiment.m_bModified = false;
+    experiment.Close(true);
 }
 
 } // namespace
