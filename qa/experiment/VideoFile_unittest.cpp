@@ -238,6 +238,9 @@ TEST(VideoFileTest, HtmlEscapesEveryName)
                   "idres=329></a><br>",
               html);
     EXPECT_EQ("<br>", video.BuildInfosHtml(CVideoFile::kHtmlTests, 3, -2, lookup));
+    // The size's label brings its own colon.
+    EXPECT_TRUE(
+        video.BuildInfosHtml(CVideoFile::kHtmlFrames, -1, -2, lookup).Contains("Image size : 640 * 480<br>"));
     EXPECT_EQ("Rat <1>\nRat 3", video.GetTestTitles(-1, -2, lookup));
     EXPECT_EQ("", MakeVideo(4, 0).BuildInfosHtml(CVideoFile::kHtmlOrigin, -1, -2, lookup));
 }

@@ -604,7 +604,8 @@ wxString CVideoFile::BuildInfosHtml(int options, int idProtocol, int idArena,
             html += kBreak;
             html += kBreak;
         }
-        html += wxString::Format("%s : %s", LangString(kTextImageSize), GetSizeText());
+        // The label ends with its own colon.
+        html += LangString(kTextImageSize) + GetSizeText();
         html += kBreak;
     }
     if (options & kHtmlTestsHeading)
