@@ -1,5 +1,6 @@
 #include "app/ui/PaneTest.h"
 #include "app/ui/TestPanels.h"
+#include "detect/ui/ViewDetection.h"
 
 #include "../../controls/Screenshot.h"
 #include "LangIds.h"
@@ -243,6 +244,38 @@ TEST_F(TestPanelsTest, PaneShowsBothGroupsAndRefusesLinksWhenReadOnly)
     pane->Rebuild();
     testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(100));
     SaveScreenshot(frame, "test-pane-pending");
+    frame->Destroy();
+    testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(30));
+}
+
+TEST_F(TestPanelsTest, DetectionSettingsTakeThePlaceOfTheAnalysisPanelUntilLeft)
+{
+    CResourceFolder::SetDefaultFolder(wxString::FromUTF8((testlib::BinDir() / "res").string()));
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "test", wxDefaultPosition, wxSize(420, 760));
+    std::vector<int> editing;
+    tTestPaneHooks hooks;
+    hooks.m_detection.m_pExperiment = &m_experiment;
+    hooks.m_setEditState = [&](int state) { editing.push_back(state); };
+    auto* pane = new CPaneTest(frame, &m_experiment, hooks);
+    frame->Show();
+    pane->SetSize(frame->GetClientSize());
+    // No current test: nothing to set.
+    pane->ShowDetectionSettings(true);
+    EXPECT_FALSE(pane->IsDetectionShown());
+    m_experiment.SetCurrentTest(4);
+    pane->ShowDetectionSettings(true);
+    ASSERT_TRUE(pane->IsDetectionShown());
+    EXPECT_FALSE(pane->GetAnalyse()->IsShown());
+    EXPECT_TRUE(m_experiment.m_CurrentTest.GetBackup(true).m_bPresent);
+    testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(100));
+    SaveScreenshot(frame, "test-pane-detection");
+    // Unchanged: Cancel leaves without a question.
+    m_ui.Clear();
+    EXPECT_TRUE(pane->GetDetectionView()->CheckUnsavedChanges(true));
+    EXPECT_TRUE(m_ui.Boxes().empty());
+    EXPECT_FALSE(pane->IsDetectionShown());
+    EXPECT_TRUE(pane->GetAnalyse()->IsShown());
+    EXPECT_EQ((std::vector<int>{1, 0}), editing);
     frame->Destroy();
     testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(30));
 }

@@ -104,7 +104,7 @@ std::vector<tCommandRule> MakeRules()
          [](const S& s) { return s.available && !s.readOnly && !s.Busy(); }, nullptr},
         {CMD(ID_BT_RIBB_FILE_IMPORT), kExperiment, available, nullptr},
         {CMD(ID_BT_RIBB_EXP_OPT), kExperimentPage, nullptr, nullptr},
-        {CMD(ID_BT_RIBB_IMG_REF), kExperiment, nullptr, nullptr},
+        {CMD(ID_BT_RIBB_IMG_REF), nullptr, available, nullptr},
         {CMD(ID_BT_RIBB_USERFIELDS), nullptr, availableIdle, nullptr},
         {CMD(ID_BT_RIBB_MANAGE_FIELDS), nullptr, availableIdle, nullptr},
         {CMD(ID_BT_RIBB_EXP_ADD_PROTOCOLE), nullptr, availableIdle, nullptr},
@@ -189,7 +189,7 @@ std::vector<tCommandRule> MakeRules()
                     s.protocolHasArena;
          },
          nullptr},
-        {CMD(ID_BT_RIBB_DETECT), kTest,
+        {CMD(ID_BT_RIBB_DETECT), nullptr,
          [](const S& s) { return s.hasCurrentTest && !s.Busy() && s.testStatus != 3; }, nullptr},
         // Pressed again while scoring, it leaves the mode.
         {CMD(ID_BT_RIBB_BEHAVIOR), nullptr,

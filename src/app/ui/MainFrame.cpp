@@ -23,6 +23,7 @@
 #include "controls/DlgMyMsgBox.h"
 #include "core/AppCore.h"
 #include "core/AppMessages.h"
+#include "detect/ui/ViewDetection.h"
 #include "platform/AppMessage.h"
 #include "platform/Settings.h"
 #include "platform/UiServices.h"
@@ -957,7 +958,8 @@ void CMainFrame::OnAnalysisEnded()
             TakeAnalysisRun(*engine, experiment->m_CurrentTest);
         StoreEndedAnalysis(*experiment, engine ? &run : nullptr, m_State.m_nEditState != 0, ui);
     }
-    // The detection settings enable their controls here once they exist.
+    if (auto* pane = dynamic_cast<CPaneTest*>(m_pTestPane); pane && pane->IsDetectionShown())
+        pane->GetDetectionView()->EnableControls();
     if (m_State.m_nAnalysisState)
     {
         m_State.m_nAnalysisState = 0;
@@ -1127,8 +1129,8 @@ long CMainFrame::OnUpdateCheckResult(std::intptr_t result)
 
 long CMainFrame::OnNoReferenceImage()
 {
-    // Opens the detection settings or the reference-image wizard once the current-test pane has
-    // them.
+    if (auto* pane = dynamic_cast<CPaneTest*>(m_pTestPane))
+        pane->ShowDetectionSettings(true);
     return 0;
 }
 
@@ -1163,9 +1165,11 @@ void CMainFrame::OnClose(wxCloseEvent& event)
 
 bool CMainFrame::SavePendingEdits()
 {
-    // The pane being edited asks whether to save here (detection settings, arena and zone
-    // adjustment, behaviour scoring, video properties) once those panels exist. Closing goes on
-    // only when the edit state has ended.
+    // The pane being edited asks whether to save here (arena and zone adjustment, behaviour
+    // scoring, video properties join the detection settings once they exist). Closing goes on only
+    // when the edit state has ended.
+    if (auto* pane = dynamic_cast<CPaneTest*>(m_pTestPane); pane && pane->IsDetectionShown())
+        pane->GetDetectionView()->CheckUnsavedChanges(true);
     return m_State.m_nEditState == 0;
 }
 
@@ -1251,6 +1255,22 @@ tTestPaneHooks CMainFrame::MakeTestPaneHooks()
         return true;
     };
     hooks.m_scoreBehaviours = [this] { ToggleBehaviorScoring(); };
+    CMorvenaApp* app = GetMorvenaApp();
+    hooks.m_detection.m_pExperiment = app ? &app->m_Experiment : nullptr;
+    hooks.m_detection.m_engine = hooks.m_engine;
+    hooks.m_detection.m_picture = [this] { return PagePicture(CChildView::PAGE_TEST); };
+    hooks.m_detection.m_analysisStarted = [this]
+    {
+        m_State.m_nAnalysisState = 1;
+        UpdateRibbonCategories();
+    };
+    hooks.m_detection.m_editAnimal = [](CAnimal& animal)
+    {
+        if (CMorvenaApp* a = GetMorvenaApp())
+            a->EditAnimal(animal);
+    };
+    hooks.m_detection.m_help = [this](int topic) { ShowHelpTopic(topic); };
+    hooks.m_detection.m_mainWindow = [this] { return static_cast<wxWindow*>(this); };
     return hooks;
 }
 

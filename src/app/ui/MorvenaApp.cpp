@@ -237,6 +237,7 @@ bool CMorvenaApp::OnInit()
     BindVideoCommands(*frame);
     BindProtocolCommands(*frame);
     BindAnimalCommands(*frame);
+    BindDetectionCommands(*frame);
     BindAnalysisCommands(*frame);
     InstallTestPages(*frame);
     InstallBatchCommands(*frame, m_Experiment);

@@ -89,6 +89,8 @@ public:
     bool RunCalculation(const std::function<bool(const tWorkerProgress&)>& work);
     // The animals page, the workspace's animal commands and the user fields.
     void BindAnimalCommands(CMainFrame& frame);
+    // The current test's detection settings and the reference image library.
+    void BindDetectionCommands(CMainFrame& frame);
     // The animal dialog on a new animal, or on one of the experiment's.
     void NewAnimal();
     void EditAnimal(CAnimal& animal);

@@ -6,6 +6,7 @@
 #include "controls/PPHtmlStatic.h"
 #include "core/AppCore.h"
 #include "core/AppMessages.h"
+#include "detect/ui/ViewDetection.h"
 #include "experiment/Experiment.h"
 #include "platform/AppMessage.h"
 #include "platform/UiServices.h"
@@ -312,6 +313,40 @@ void CPaneTest::CollapseGroup(int group, bool collapse)
 bool CPaneTest::IsGroupCollapsed(int group) const
 {
     return group >= 0 && group <= 1 && m_collapsed[group];
+}
+
+void CPaneTest::ShowDetectionSettings(bool show)
+{
+    CExperiment* experiment = m_hooks.m_detection.m_pExperiment;
+    if (show == IsDetectionShown() || (show && (experiment == nullptr || experiment->m_CurrentTest.m_Id < 0)))
+        return;
+    if (show && m_detect == nullptr)
+    {
+        m_hooks.m_detection.m_leave = [this] { ShowDetectionSettings(false); };
+        m_detect = new CViewDetection(this, m_hooks.m_detection);
+        m_detect->Hide();
+        GetSizer()->Insert(GetSizer()->GetItemCount(), m_detect, 1, wxEXPAND | wxTOP, 4);
+    }
+    if (show)
+    {
+        CTestRecord& test = experiment->m_CurrentTest;
+        test.BackupAnalysis(true);
+        if (CVideoEngine* engine = m_hooks.m_engine ? m_hooks.m_engine() : nullptr)
+            engine->m_bDetectionPreview = true;
+        m_detect->SetParams(&test.m_ParamsDetection);
+    }
+    if (m_hooks.m_setEditState)
+        m_hooks.m_setEditState(show ? 1 : 0);
+    m_bodies[GROUP_ANALYSIS]->Show(!show && !m_collapsed[GROUP_ANALYSIS]);
+    m_detect->Show(show);
+    if (!show)
+        Rebuild();
+    Layout();
+}
+
+bool CPaneTest::IsDetectionShown() const
+{
+    return m_detect != nullptr && m_detect->IsShown();
 }
 
 void CPaneTest::LayoutGroups()

@@ -7,6 +7,7 @@
 
 #include "app/ui/MyDockablePane.h"
 #include "app/ui/TestPanels.h"
+#include "detect/ui/DetectionHost.h"
 
 #include <cstdint>
 #include <functional>
@@ -17,6 +18,7 @@ class CPointsList;
 class CViewTestBehavior;
 class CPPHtmlStatic;
 class CVideoEngine;
+class CViewDetection;
 class wxButton;
 class wxStaticText;
 class wxThreadEvent;
@@ -43,6 +45,8 @@ struct tTestPaneHooks
     // The time of the frame the current-test page shows, ms; false without one.
     std::function<bool(std::uint32_t& ms)> m_currentMs;
     std::function<void()> m_scoreBehaviours;
+    // What the detection settings reach; the pane sets its m_leave.
+    tDetectionHost m_detection;
 };
 
 // What both panels share: the text with its links, sent here as numbers, and a new build whenever
@@ -129,6 +133,12 @@ public:
     void ShowBehaviorScoring(bool on);
     bool IsScoring() const { return m_bScoring; }
     CViewTestBehavior* GetBehavior() const { return m_behavior; }
+    // The detection settings of the current test in place of the analysis panel, on a backup of
+    // its analysis; false leaves them (the view calls it once kept or dropped).
+    void ShowDetectionSettings(bool show);
+    bool IsDetectionShown() const;
+    // Made at the first showing.
+    CViewDetection* GetDetectionView() const { return m_detect; }
 
     enum
     {
@@ -148,4 +158,5 @@ private:
     CViewTestBehavior* m_behavior = nullptr;
     CExperiment* m_pExperiment = nullptr;
     bool m_bScoring = false;
+    CViewDetection* m_detect = nullptr;
 };

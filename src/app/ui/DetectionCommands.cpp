@@ -1,0 +1,35 @@
+// The detection commands: the detection settings of the current test in its pane, and the
+// library of reference images.
+
+#include "app/ui/MainFrame.h"
+#include "app/ui/MorvenaApp.h"
+#include "app/ui/PaneTest.h"
+#include "detect/ui/DetectionDialogs.h"
+
+#include "LangIds.h"
+
+void CMorvenaApp::BindDetectionCommands(CMainFrame& frame)
+{
+    CMainFrame* main = &frame;
+    frame.Bind(
+        wxEVT_MENU,
+        [this, main](wxCommandEvent&)
+        {
+            if (!IsExperimentAvailable() || IsBusy())
+                return;
+            if (auto* pane = dynamic_cast<CPaneTest*>(main->GetTestPane()))
+                pane->ShowDetectionSettings(true);
+        },
+        ID_BT_RIBB_DETECT);
+    frame.Bind(
+        wxEVT_MENU,
+        [this, main](wxCommandEvent&)
+        {
+            if (!IsExperimentAvailable())
+                return;
+            CDlgImgRef library(main, &m_Experiment, false, false, -1);
+            library.m_cleanUp = [this] { OnFileClean(); };
+            library.ShowModal();
+        },
+        ID_BT_RIBB_IMG_REF);
+}
