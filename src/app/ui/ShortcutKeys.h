@@ -6,6 +6,8 @@
 // rules here know nothing of windows: the frame hands them its page's player. User-interface
 // thread.
 
+#include "video/PlaybackSpeed.h"
+
 #include <cstdint>
 
 class CExperiment;
@@ -23,11 +25,6 @@ enum : int
     VK_ADD = 107,
     VK_SUBTRACT = 109
 };
-
-// The playback speed: value times faster with multiply, value times slower without. One step
-// along ÷10, ÷5, ÷4, ÷3, ÷2, ×1, ×2, ×5, ×10, ×20; a value below 1 stays.
-void SpeedSlower(int& value, bool& multiply);
-void SpeedFaster(int& value, bool& multiply);
 
 // What the keys act on: the page's player, its picture and its command bar.
 class IShortcutTarget
