@@ -44,6 +44,14 @@ std::optional<std::vector<int>> Numbers(const wxString& item, wxUniChar separato
 
 } // namespace
 
+bool IsReferenceRecipeText(const wxString& text)
+{
+    for (const wxUniChar c : text)
+        if (!(c >= '0' && c <= '9') && c != '-' && c != ';' && c != ',' && c != '!' && c != 'c')
+            return false;
+    return true;
+}
+
 std::optional<tReferenceRecipe> ParseReferenceRecipe(const wxString& text)
 {
     const std::vector<wxString> items = Split(text, ';', true);

@@ -33,6 +33,10 @@ struct tReferenceRecipe
     std::vector<tRecipeStep> m_steps;
 };
 
+// Only digits, '-', ';', ',', '!' and 'c': anything else would not survive the parameters' text,
+// whose fields a '|' separates.
+bool IsReferenceRecipeText(const wxString& text);
+
 // Empty items are skipped; numbers read as the C library reads an int (0 without digits). None
 // when there is no item or a patch or fill lacks a number.
 std::optional<tReferenceRecipe> ParseReferenceRecipe(const wxString& text);
