@@ -12,6 +12,7 @@
 
 #include "LangIds.h"
 
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/listctrl.h>
 #include <wx/stattext.h>
@@ -290,6 +291,55 @@ TEST_F(DetectionFixture, ScreenshotsOfEveryMode)
     CDlgSaveImg confirm(m_frame);
     confirm.Show();
     SaveScreenshot(&confirm, "save-image-confirmation");
+}
+
+TEST_F(DetectionFixture, OkAfterATrialAnalysisSavesTheTrackWithItsStamp)
+{
+    CTestRecord& test = m_experiment.m_CurrentTest;
+    m_view->OnAnalyse();
+    EXPECT_FALSE(m_view->GetAnalyseButton()->IsShown());
+    EXPECT_FALSE(m_view->GetModeCombo()->IsEnabled());
+    const std::int64_t stamp = test.m_ParamsDetection.m_nStamp;
+    EXPECT_NE(1234, stamp);
+    EXPECT_EQ(stamp, test.m_InfosAnalyse.m_nStamp);
+    ASSERT_TRUE(
+        testlib::PumpUntil([&] { return m_engine.m_bMainThreadDone.load(); }, std::chrono::seconds(60)));
+    m_engine.StopThreads();
+    // What the main window does with a run made from the settings, kept.
+    {
+        CRecursiveLockGuard guard(m_engine.m_snapshot.m_lock, INFINITE);
+        test.m_Track.Copy(m_engine.m_snapshot.m_track);
+    }
+    ASSERT_GT(test.m_Track.GetPointCount(), 0);
+    test.m_DateAnalyse = 1800000000;
+    m_view->EnableControls();
+    EXPECT_TRUE(m_view->GetAnalyseButton()->IsShown());
+    // No question: the run is kept with the settings it was made with.
+    ASSERT_TRUE(m_view->SaveSettings());
+    EXPECT_TRUE(m_ui.Boxes().empty());
+    EXPECT_TRUE(StoredParams(4).Contains(wxString::Format("|%lld|", static_cast<long long>(stamp))));
+    SQLite::Database db;
+    ASSERT_EQ(SQLITE_OK, db.Open(m_experiment.GetWorkingPath()));
+    const SQLite::TablePtr rows =
+        db.Query("select PointsAnalyse is not null as Stored from TestsPoints where Id=4");
+    ASSERT_TRUE(rows.MoveFirst());
+    EXPECT_EQ(1, rows->GetInt("Stored"));
+}
+
+TEST_F(DetectionFixture, ARecipeThatWouldBreakTheStoredTextIsRefused)
+{
+    CParamsDetection params = m_experiment.m_CurrentTest.m_ParamsDetection;
+    params.m_nMode = 4;
+    params.m_nIdImgRef = 0;
+    params.m_strRefFrames = "120;|5";
+    m_view->SetParams(&params);
+    m_ui.Clear();
+    const wxString before = StoredParams(4);
+    EXPECT_FALSE(m_view->SaveSettings());
+    ASSERT_EQ(1u, m_ui.Boxes().size());
+    EXPECT_EQ(LangString(IDS_MSG_RECIPE_REFUSED), m_ui.Boxes()[0].text);
+    EXPECT_EQ(before, StoredParams(4));
+    EXPECT_EQ(0, m_left);
 }
 
 } // namespace

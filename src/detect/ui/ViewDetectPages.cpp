@@ -8,6 +8,7 @@
 #include "detect/DetectionRanges.h"
 #include "detect/ParamsDetection.h"
 #include "detect/ui/DetectionDialogs.h"
+#include "detect/ui/DlgWizardImgRef.h"
 #include "experiment/Experiment.h"
 #include "experiment/ExperimentDb.h"
 #include "experiment/RecordRows.h"
@@ -365,9 +366,7 @@ CViewDetectAuto::CViewDetectAuto(wxWindow* parent, CParamsDetection* params, std
     top->Add(group, 0, wxEXPAND | wxALL, FromDIP(6));
     SetSizer(top);
     m_pCombo->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { OnSelChangeReference(); });
-    // The wizard that writes recipes is not part of the program yet: the recipe entry is offered only
-    // when the parameters already hold one.
-    m_pWizard->Hide();
+    m_pWizard->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { RunImgRefWizard(); });
     Bind(wxEVT_SHOW, &CViewDetectAuto::OnShow, this);
     ApplyLanguage();
 }
@@ -388,12 +387,12 @@ void CViewDetectAuto::UpdateControls()
     if (m_pParams == nullptr)
         return;
     const bool haveRecipe = !m_pParams->m_strRefFrames.Strip(wxString::both).empty();
-    if (haveRecipe)
-    {
-        m_pCombo->Append(LangString(IDS_NEW_IMAGE));
-        m_items.push_back(kItemRecipe);
-    }
-    m_pCombo->SetSelection(!m_pParams->m_bAutoReference && haveRecipe ? 1 : 0);
+    m_pCombo->Append(LangString(haveRecipe ? IDS_NEW_IMAGE : IDS_WIZ_MAKE_WITH_WIZARD));
+    m_items.push_back(kItemRecipe);
+    const bool recipe = !m_pParams->m_bAutoReference && haveRecipe;
+    m_pCombo->SetSelection(recipe ? 1 : 0);
+    m_pWizard->Show(recipe);
+    Layout();
     m_pCombo->Refresh();
 }
 
@@ -412,7 +411,27 @@ void CViewDetectAuto::OnSelChangeReference()
         m_pParams->m_bAutoReference = false;
         Apply();
     }
+    else
+        RunImgRefWizard();
     UpdateControls();
+}
+
+void CViewDetectAuto::RunImgRefWizard()
+{
+    if (m_pParams == nullptr)
+        return;
+    CDlgWizardImgRef wizard(m_host.m_mainWindow ? m_host.m_mainWindow() : this, m_host.m_pExperiment,
+                            m_pParams->m_strRefFrames);
+    wizard.m_help = m_host.m_help;
+    if (wizard.ShowModal() != IDOK)
+        return;
+    m_pParams->m_nIdImgRef = 0;
+    m_pParams->m_imgRefRaw.release();
+    m_pParams->m_strRefFrames = wizard.m_strRefFrames;
+    m_pParams->m_bAutoReference = false;
+    UpdateControls();
+    Apply();
+    m_apply();
 }
 
 void CViewDetectAuto::Apply()
@@ -458,24 +477,24 @@ void CViewDetectAuto::BuildAndApplyReferenceImage()
         m_apply();
         return;
     }
-    wxWindow* owner = m_host.m_mainWindow ? m_host.m_mainWindow() : nullptr;
-    (void)owner;
     if (m_pParams->m_strRefFrames.empty())
     {
-        // Until the wizard exists there is nothing to offer: say so.
-        platform::Ui().MessageBox(LangString(IDS_MSG_MORVENA_COULD_CREATE_REFERENCE), LangString(IDS_ERROR),
-                                  MB_OK | MB_ICONWARNING);
-        m_apply();
+        if (platform::Ui().MessageBox(LangString(IDS_MSG_NO_REFERENCE_RUN_WIZARD), LangString(IDS_ERROR),
+                                      MB_YESNO | MB_ICONQUESTION) == IDYES)
+            RunImgRefWizard();
         return;
     }
-    if (platform::Ui().MessageBox(LangString(IDS_MSG_AUTO_REFERENCE_FAILED_USE_RECIPE),
-                                  LangString(IDS_CONFIRMATION), MB_YESNO | MB_ICONWARNING) == IDYES)
+    // Yes uses the recipe, No makes a new one with the wizard.
+    const int answer =
+        platform::Ui().MessageBox(LangString(IDS_MSG_AUTO_REFERENCE_FAILED_USE_RECIPE),
+                                  LangString(IDS_CONFIRMATION), MB_YESNOCANCEL | MB_ICONWARNING);
+    if (answer == IDYES)
     {
         m_pCombo->SetSelection(1);
         OnSelChangeReference();
-        return;
     }
-    m_apply();
+    else if (answer == IDNO)
+        RunImgRefWizard();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -545,13 +564,12 @@ CViewDetectImgDiff::CViewDetectImgDiff(wxWindow* parent, CParamsDetection* param
     m_pGrabAll->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnGrabAll(); });
     m_pGrabSelection->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnGrabSelection(); });
     m_pSave->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnSaveImage(); });
+    m_pWizard->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnWizard(); });
     m_pView->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { UpdateViewWindow(); });
     m_pAuto->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnAutoThreshold(); });
     m_pSlider->Bind(wxEVT_SLIDER, [this](wxCommandEvent&) { OnThreshold(m_pSlider->GetValue()); });
     m_pSpin->Bind(wxEVT_SPIN_UP, [this](wxSpinEvent&) { OnThreshold(m_pParams->m_nThreshold + 1); });
     m_pSpin->Bind(wxEVT_SPIN_DOWN, [this](wxSpinEvent&) { OnThreshold(m_pParams->m_nThreshold - 1); });
-    // The recipe wizard is not part of the program yet.
-    m_pWizard->Hide();
     Bind(wxEVT_SHOW, &CViewDetectImgDiff::OnShow, this);
     ApplyLanguage();
 }
@@ -582,6 +600,7 @@ void CViewDetectImgDiff::ShowModeControls()
     const bool advanced = m_pParams->m_nMode == 5;
     m_pChannelLabel->Show(advanced);
     m_pChannel->Show(advanced);
+    m_pWizard->Show(!advanced);
     Layout();
 }
 
@@ -880,6 +899,34 @@ void CViewDetectImgDiff::OnSaveImage()
     m_pParams->m_nIdImgRef = id;
     m_bNewImage = false;
     FillReferenceCombo(id);
+}
+
+void CViewDetectImgDiff::OnWizard()
+{
+    const bool viewed = m_pView->GetValue();
+    if (viewed)
+    {
+        m_pView->SetValue(false);
+        UpdateViewWindow();
+    }
+    CDlgWizardImgRef wizard(m_host.m_mainWindow ? m_host.m_mainWindow() : this, m_host.m_pExperiment,
+                            m_pParams->m_strRefFrames);
+    wizard.m_help = m_host.m_help;
+    if (wizard.ShowModal() == IDOK)
+    {
+        m_pParams->m_nIdImgRef = 0;
+        m_pParams->m_imgRefRaw.release();
+        m_pParams->m_strRefFrames = wizard.m_strRefFrames;
+        FillReferenceCombo(kEntryNew);
+        PrepareReferenceWhenShown();
+        m_apply();
+        m_pView->Enable(!m_pParams->m_imgRef.empty());
+    }
+    if (viewed)
+    {
+        m_pView->SetValue(true);
+        UpdateViewWindow();
+    }
 }
 
 void CViewDetectImgDiff::OnThreshold(int value)

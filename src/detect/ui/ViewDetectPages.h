@@ -153,6 +153,8 @@ public:
     // Builds the reference now when the page shows, else as soon as it shows.
     void Apply();
     void OnSelChangeReference();
+    // The wizard on the parameters' recipe; OK takes the recipe it wrote.
+    void RunImgRefWizard();
     CReadOnlyCB* GetCombo() const { return m_pCombo; }
     bool IsBuildPending() const { return m_bPending; }
 
@@ -213,6 +215,7 @@ public:
     void OnGrabSelection();
     void OnSelectImage();
     void OnSaveImage();
+    void OnWizard();
     void OnThreshold(int value);
     void OnAutoThreshold();
     void OnChannelChanged();

@@ -6,6 +6,7 @@
 #include "core/AppCore.h"
 #include "detect/DetectionRanges.h"
 #include "detect/PickParams.h"
+#include "detect/ReferenceRecipe.h"
 #include "detect/ui/DetectionDialogs.h"
 #include "detect/ui/ViewDetectPages.h"
 #include "experiment/Experiment.h"
@@ -522,8 +523,9 @@ void CViewDetection::OnAnalyse()
         engine->SetReferenceImage(m_params.m_imgRef);
     else if (m_params.m_nMode == 0 && m_params.m_bAutoReference)
     {
-        platform::Ui().MessageBox(LangString(IDS_MSG_MORVENA_COULD_CREATE_REFERENCE), LangString(IDS_ERROR),
-                                  MB_OK | MB_ICONWARNING);
+        if (platform::Ui().MessageBox(LangString(IDS_MSG_NO_REFERENCE_RUN_WIZARD), LangString(IDS_ERROR),
+                                      MB_YESNO | MB_ICONQUESTION) == IDYES)
+            m_pAuto->RunImgRefWizard();
         return;
     }
     if (!m_params.CheckBeforeAnalysis() || !test.IsSourceAvailable(*experiment))
@@ -571,6 +573,12 @@ bool CViewDetection::SaveSettings()
         return true;
     }
     CTestRecord& test = experiment->m_CurrentTest;
+    if (!IsReferenceRecipeText(m_params.m_strRefFrames))
+    {
+        platform::Ui().MessageBox(LangString(IDS_MSG_RECIPE_REFUSED), LangString(IDS_ERROR),
+                                  MB_OK | MB_ICONWARNING);
+        return false;
+    }
     bool savePoints = false;
     if (test.m_DateAnalyse != test.GetBackup(true).m_DateAnalyse)
         savePoints = true;

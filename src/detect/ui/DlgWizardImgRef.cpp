@@ -1,0 +1,594 @@
+#include "detect/ui/DlgWizardImgRef.h"
+
+#include "controls/PPHtmlStatic.h"
+#include "controls/SplitterControl.h"
+#include "core/AppCore.h"
+#include "core/AppMessages.h"
+#include "detect/DetectionSettings.h"
+#include "detect/ReferenceRecipe.h"
+#include "experiment/Experiment.h"
+#include "experiment/VideoFile.h"
+#include "platform/AppMessage.h"
+#include "platform/UiServices.h"
+#include "video/PlaybackSpeed.h"
+#include "video/ui/MyPict.h"
+#include "video/ui/ViewCmdBar.h"
+
+#include "LangIds.h"
+
+#include <opencv2/imgproc.hpp>
+#include <wx/button.h>
+#include <wx/filename.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+
+namespace
+{
+
+constexpr int kStepLinkMessage = WM_APP + 24;
+constexpr int kBulletBitmap = 663;
+constexpr int kWizardBitmap = 661;
+constexpr int kBarWidth = 6;
+
+// The command bar's buttons the keys look at.
+constexpr int kBarPause = 1019;
+constexpr int kBarFirst = 1021;
+constexpr int kBarLast = 1022;
+
+} // namespace
+
+CDlgWizardImgRef::CDlgWizardImgRef(wxWindow* parent, CExperiment* experiment, const wxString& recipe)
+    : CPositionDialog(parent, IDD, "Reference image", "WizardImgRef"),
+      m_strRefFrames(recipe.Strip(wxString::both)), m_strRefFramesAtEntry(m_strRefFrames),
+      m_pExperiment(experiment)
+{
+    const int m = FromDIP(8);
+    m_pBody = new wxPanel(this);
+    m_pVideoLabel = new wxStaticText(m_pBody, IDC_VIDEO_LABEL, "Video of the current test :");
+    m_pRefLabel = new wxStaticText(m_pBody, IDC_REF_LABEL, "Reference image :");
+    m_pRef = new CMyPict(m_pBody, CDlgWizardImgRef::kIdPicture, wxDefaultPosition, wxDefaultSize, true);
+    m_pVideo = new CMyPict(m_pBody, CDlgWizardImgRef::kIdPicture, wxDefaultPosition, wxDefaultSize, true);
+    m_pVideo->SetLinkedPict(m_pRef);
+    m_pVideo->m_bDrawArenaOutline = true;
+    m_pCmdBar = new CViewCmdBar(m_pBody);
+    m_pCmdBar->SetEngine(&m_engine);
+    m_pCmdBar->SetFocusWindow(m_pVideo);
+    m_pSplitter = new CSplitterControl(m_pBody, wxRect(0, 0, kBarWidth, 100));
+    m_engine.LoadCaptionText();
+    m_engine.m_pPict = m_pVideo;
+    m_engine.m_pView = this;
+
+    auto* bitmap = new CPPHtmlStatic(this, IDC_BITMAP, wxString::Format("<bmp idres=%d>", kWizardBitmap));
+    bitmap->SetBkColors(0xFFFFFF, 0xFFFFFF, 0xFFFFFF);
+    bitmap->SetMargins(10, 10);
+    bitmap->SetMinSize(bitmap->MeasureText(bitmap->GetLabel(), 1000) + wxSize(20, 20));
+    m_pStep = new CPPHtmlStatic(this, IDC_STEP, wxString(), wxDefaultPosition, FromDIP(wxSize(420, 170)));
+    m_pStep->SetBkColors(0xFFFFFF, 0xFFFFFF, 0xFFFFFF);
+    m_pStep->SetMargins(10, 10);
+    m_pStep->SetLinkTarget(this, kStepLinkMessage);
+    m_pOk = new wxButton(this, IDOK, "Close the wizard\nand use the image");
+    m_pRestart = new wxButton(this, IDC_RESTART, "Start again\nfrom the beginning");
+    auto* help = new wxButton(this, IDC_HELP, "Help");
+    m_pCancel = new wxButton(this, IDCANCEL, "Close");
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    for (wxButton* button : {m_pOk, m_pRestart, help, m_pCancel})
+        column->Add(button, 0, wxEXPAND | wxTOP, m / 2);
+    auto* bottom = new wxBoxSizer(wxHORIZONTAL);
+    bottom->Add(bitmap, 0, wxEXPAND);
+    bottom->Add(m_pStep, 1, wxEXPAND | wxRIGHT, m);
+    bottom->Add(column, 0, wxALIGN_BOTTOM);
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    m_pBody->SetMinSize(FromDIP(wxSize(900, 420)));
+    top->Add(m_pBody, 1, wxEXPAND | wxALL, m);
+    top->Add(bottom, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, m);
+
+    m_pBody->Bind(wxEVT_SIZE,
+                  [this](wxSizeEvent& event)
+                  {
+                      event.Skip();
+                      LayoutBody();
+                  });
+    m_pBody->Bind(platform::EVT_APP_MESSAGE,
+                  [this](wxThreadEvent& event)
+                  {
+                      const platform::AppMessage message = platform::GetAppMessage(event);
+                      if (message.message != CSplitterControl::kMessage)
+                      {
+                          event.Skip();
+                          return;
+                      }
+                      const int width = m_pBody->GetClientSize().x;
+                      if (width > 0)
+                      {
+                          const wxRect bar = m_pSplitter->GetRect();
+                          SetSplitRatio((bar.GetLeft() + bar.GetRight()) / (2.0 * width));
+                      }
+                  });
+    Bind(platform::EVT_APP_MESSAGE,
+         [this](wxThreadEvent& event)
+         {
+             const platform::AppMessage message = platform::GetAppMessage(event);
+             if (message.message == kMsgNewFrame)
+                 OnNewFrame();
+             else if (message.message == kStepLinkMessage)
+                 OnStepLink(static_cast<int>(message.wParam));
+             else
+                 event.Skip();
+         });
+    m_pRestart->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Restart(); });
+    help->Bind(wxEVT_BUTTON,
+               [this](wxCommandEvent&)
+               {
+                   if (m_help)
+                       m_help(kHelpTopic);
+               });
+    m_pOk->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOk(); });
+    Bind(wxEVT_CHAR_HOOK, &CDlgWizardImgRef::OnKey, this);
+    SetInitialFocus(m_pVideo);
+    FinishLayout(top);
+
+    // The current test's video, and the recipe it was given replayed on it.
+    const CTestRecord* test = m_pExperiment != nullptr && m_pExperiment->m_CurrentTest.m_Id >= 0
+                                  ? &m_pExperiment->m_CurrentTest
+                                  : nullptr;
+    if (test != nullptr && test->GetVideo(*m_pExperiment) != nullptr)
+    {
+        const wxString path = test->GetVideoFilePath(*m_pExperiment, false, false);
+        m_engine.CloseSource(true);
+        if (!path.empty() && wxFileExists(path) && m_engine.OpenVideoFile(&path, nullptr, true) == kOpenDone)
+        {
+            if (!m_strRefFrames.empty() && IsReferenceRecipeText(m_strRefFrames))
+            {
+                CDetectionSettings arena;
+                arena.SetArena(&test->m_Protocol.m_Zones, &test->m_EffectiveAdjust);
+                if (m_engine.ComputeReferenceImage(m_imgColour, m_strRefFrames, false, &arena))
+                    cv::cvtColor(m_imgColour, m_imgGrey, cv::COLOR_RGB2GRAY);
+                else
+                    m_imgColour.release();
+            }
+            m_engine.GotoFrame(0);
+        }
+    }
+    if (!m_imgGrey.empty())
+        m_pRef->SetImage(&m_imgGrey, 0, true);
+    ShowStep();
+}
+
+CDlgWizardImgRef::~CDlgWizardImgRef()
+{
+    m_engine.StopThreads();
+    m_engine.m_pPict = nullptr;
+    m_engine.m_pView = nullptr;
+    m_pCmdBar->SetEngine(nullptr);
+}
+
+void CDlgWizardImgRef::SetSplitRatio(double ratio)
+{
+    m_dSplitRatio = std::clamp(ratio, 0.25, 0.75);
+    LayoutBody();
+}
+
+void CDlgWizardImgRef::LayoutBody()
+{
+    const wxSize client = m_pBody->GetClientSize();
+    const int w = client.x, h = client.y;
+    if (w <= 0 || h <= 0)
+        return;
+    const int m = FromDIP(4);
+    m_dSplitRatio = std::clamp(m_dSplitRatio, 0.25, 0.75);
+    const int x = static_cast<int>(m_dSplitRatio * w);
+    m_pSplitter->m_nMin = static_cast<int>(w * 0.25);
+    m_pSplitter->m_nMax = static_cast<int>(w * 0.75 - kBarWidth);
+    m_pSplitter->SetSize(x, 0, kBarWidth, h);
+    const int label = m_pVideoLabel->GetBestSize().y;
+    m_pVideoLabel->SetSize(0, 0, x - m, label);
+    m_pRefLabel->SetSize(x + kBarWidth + m, 0, w - x - kBarWidth - m, label);
+    const int bar = m_pCmdBar->GetBestSize().y;
+    const int pictTop = label + m;
+    const int pictHeight = std::max(10, h - pictTop - bar - m);
+    m_pVideo->SetSize(0, pictTop, x - m, pictHeight);
+    m_pCmdBar->SetSize(0, pictTop + pictHeight + m, x - m, bar);
+    m_pRef->SetSize(x + kBarWidth + m, pictTop, w - x - kBarWidth - m, pictHeight);
+}
+
+void CDlgWizardImgRef::OnNewFrame()
+{
+    {
+        CRecursiveLockGuard hold(m_engine.m_snapshot.m_lock, INFINITE);
+        CFrameSnapshot& snapshot = m_engine.m_snapshot;
+        m_pCmdBar->SetPositionText(&snapshot.m_strText, snapshot.m_dFps, snapshot.m_nFpsLevel, true);
+        m_pVideo->ShowBufferedFrame(snapshot);
+    }
+    m_pVideo->Refresh(false);
+    m_engine.m_bFrameShown = true;
+}
+
+void CDlgWizardImgRef::ShowStep()
+{
+    struct tStepRow
+    {
+        int mode; // -1: unchanged
+        bool target;
+        bool fresh;
+        int text;
+        bool bullet;
+    };
+    static const tStepRow rows[15] = {
+        {kPictDisplay, false, false, IDS_WIZ_INTRO, false},
+        {kPictDisplay, false, false, IDS_WIZ_CHOOSE_WAY, false},
+        {kPictDisplay, false, false, IDS_WIZ_TAKE_BASE, false},
+        {kPictDrawRect, true, true, IDS_WIZ_DRAW_AROUND, false},
+        {-1, false, false, IDS_WIZ_TAKE_PATCH, false},
+        {kPictDisplay, false, false, IDS_WIZ_PATCH_TAKEN, true},
+        {kPictDisplay, false, false, IDS_WIZ_PATCH_TAKEN, true},
+        {kPictDisplay, false, false, IDS_WIZ_TAKE_EMPTY, false},
+        {kPictPickPoint, true, false, IDS_WIZ_PICK_COLOUR, false},
+        {kPictPickPoint, true, false, IDS_WIZ_FILLED, false},
+        // A mode with no mouse action of its own.
+        {11, true, false, IDS_WIZ_FILLS, false},
+        {-1, false, false, IDS_WIZ_FILLS_EXPLAINED, true},
+        {kPictDisplay, false, false, IDS_WIZ_FILL_KEPT, true},
+        {kPictDrawRect, true, true, IDS_WIZ_DRAW_NEXT_FILL, false},
+        {kPictPickPoint, true, false, IDS_WIZ_PICK_NEXT_COLOUR, false},
+    };
+    const tStepRow& row = rows[std::clamp(m_nStep, 0, 14)];
+    if (row.mode >= 0)
+        m_pVideo->SetMode(row.mode, row.target ? this : nullptr, row.fresh);
+    const wxSize button = m_pCancel->GetSize();
+    const int h = button.y, w = button.x, w15 = static_cast<int>(w * 1.5);
+    wxString text;
+    const wxString format =
+        LangString(m_nStep == 0 && !m_imgGrey.empty() ? IDS_WIZ_INTRO_REPLAYED : row.text);
+    switch (m_nStep)
+    {
+    case 0:
+    case 2:
+    case 7:
+        text = wxString::Format(format, 2, h, w15);
+        break;
+    case 1:
+    case 10:
+        text = wxString::Format(format, 1, h, w, 0, h, w);
+        break;
+    case 3:
+    case 13:
+        text = wxString::Format(format, 3, h, w15, 2, h, w15);
+        break;
+    case 4:
+        text = wxString::Format(format, 6, 3, h, w15, 2, h, w15);
+        break;
+    case 8:
+    case 14:
+        text = wxString::Format(format, 3, h, w15);
+        break;
+    case 9:
+        text = wxString::Format(format, 7, h, w15, 2, h, w15);
+        break;
+    case 11:
+        text = wxString::Format(format, 8);
+        break;
+    case 12:
+        text = wxString::Format(format, 5);
+        break;
+    default:
+        text = format;
+        break;
+    }
+    if (row.bullet)
+        text.Replace("<li>", wxString::Format("<bmp idres=%d>", kBulletBitmap));
+    if (m_nStep == 0)
+        m_nShownStep = 0;
+    else
+        text = wxString::Format(LangString(IDS_WIZ_STEP_FRAME), m_nShownStep, text);
+    m_pStep->SetLabel(text);
+    m_pRestart->Enable(m_nStep >= 2);
+    m_pOk->Enable(!m_imgGrey.empty());
+}
+
+void CDlgWizardImgRef::ShowGrey()
+{
+    if (m_imgColour.empty())
+        m_imgGrey.release();
+    else
+        cv::cvtColor(m_imgColour, m_imgGrey, cv::COLOR_RGB2GRAY);
+    m_pRef->SetImage(m_imgGrey.empty() ? nullptr : &m_imgGrey, 0, true);
+    m_pRef->Refresh(false);
+}
+
+void CDlgWizardImgRef::TakeFrame()
+{
+    cv::Mat frame;
+    m_pVideo->SetReferenceImage(frame, false, 0);
+    // Without a frame shown there is nothing to take: the step stays.
+    if (frame.empty())
+        return;
+    m_imgColour = frame;
+    ShowGrey();
+    m_strRefFrames = wxString::Format("%d;", m_engine.m_nCurFrame);
+}
+
+bool CDlgWizardImgRef::DrawnRect(CRect& rect) const
+{
+    const int mode = m_pVideo->GetMode();
+    if (mode != kPictPickPoint && mode != kPictDrawRect)
+        return false;
+    return m_pVideo->GetDrawnRect(&rect);
+}
+
+void CDlgWizardImgRef::Warn()
+{
+    platform::Ui().MessageBox(LangString(IDS_MSG_MUST_SELECT_ZONE_FIRST), LangString(IDS_ERROR),
+                              MB_OK | MB_ICONWARNING);
+}
+
+void CDlgWizardImgRef::AppendFill(const CRect& rect)
+{
+    // Before any pick there is no floor colour to write: nothing is appended.
+    if (!m_bPicked || rect.IsRectEmpty())
+        return;
+    m_strRefFrames += wxString::Format("c!%d!%d!%d!%d!%d!%d!%d;", m_rgbPicked[0], m_rgbPicked[1],
+                                       m_rgbPicked[2], rect.left, rect.top, rect.right, rect.bottom);
+}
+
+void CDlgWizardImgRef::Restart()
+{
+    m_nStep = 1;
+    m_nShownStep = 1;
+    m_imgColour.release();
+    m_imgGrey.release();
+    m_strRefFrames.clear();
+    m_pRef->SetImage(nullptr, -1, false);
+    m_pRef->Refresh(false);
+    ShowStep();
+}
+
+void CDlgWizardImgRef::OnStepLink(int code)
+{
+    const int shownBefore = m_nShownStep;
+    ++m_nShownStep;
+    CRect rect;
+    switch (m_nStep * 100 + code)
+    {
+    case 2:
+        m_imgColour.release();
+        m_imgGrey.release();
+        m_pRef->SetImage(nullptr, -1, false);
+        m_nStep = 1;
+        m_nShownStep = 1;
+        break;
+    case 100:
+        m_nStep = 2;
+        break;
+    case 101:
+        m_nStep = 7;
+        break;
+    case 202:
+        TakeFrame();
+        if (!m_imgColour.empty())
+            m_nStep = 3;
+        break;
+    case 302:
+    case 1302:
+        if (DrawnRect(rect))
+            m_nStep = m_nStep == 3 ? 4 : 14;
+        else
+        {
+            Warn();
+            m_nShownStep = shownBefore;
+        }
+        break;
+    case 303:
+        Restart();
+        return;
+    case 402:
+        if (!DrawnRect(rect))
+        {
+            Warn();
+            m_nShownStep = shownBefore;
+            break;
+        }
+        {
+            // Kept on the frame, so that the recipe replays where the drag went past its edge.
+            const CRect patch =
+                CRect::Intersection(rect.Normalized(), CRect{0, 0, m_imgColour.cols, m_imgColour.rows});
+            if (patch.IsRectEmpty())
+            {
+                Warn();
+                m_nShownStep = shownBefore;
+                break;
+            }
+            m_pVideo->SetReferenceImage(m_imgColour, false, 5);
+            ShowGrey();
+            m_strRefFrames += wxString::Format("%d,%d,%d,%d,%d;", m_engine.m_nCurFrame, patch.left, patch.top,
+                                               patch.right, patch.bottom);
+            m_pVideo->ClearDrawnRect();
+            m_nStep = 5;
+        }
+        break;
+    case 403:
+        m_nStep = 3;
+        m_nShownStep = shownBefore - 1;
+        break;
+    case 406:
+        m_nStep = 10;
+        break;
+    case 505:
+        m_nStep = 3;
+        break;
+    case 702:
+        TakeFrame();
+        if (!m_imgColour.empty())
+            m_nStep = 6;
+        break;
+    case 803:
+        m_nStep = 10;
+        break;
+    case 907:
+        m_nStep = 11;
+        break;
+    case 902:
+        if (DrawnRect(rect))
+            AppendFill(rect.Normalized());
+        m_nStep = 12;
+        break;
+    case 1000:
+        m_nStep = 8;
+        break;
+    case 1001:
+        m_nStep = 11;
+        break;
+    case 1108:
+        if (m_help)
+            m_help(kFillHelpTopic);
+        break;
+    case 1205:
+        m_nStep = 13;
+        break;
+    case 1303:
+        m_nStep = 12;
+        m_nShownStep = shownBefore - 1;
+        break;
+    case 1403:
+        m_nStep = 13;
+        break;
+    default:
+        break;
+    }
+    ShowStep();
+}
+
+void CDlgWizardImgRef::OnPictureClick(cv::Point point)
+{
+    cv::Mat frame;
+    m_pVideo->SetReferenceImage(frame, false, 0);
+    if (frame.empty() || frame.channels() != 3)
+        return;
+    long sum[3] = {0, 0, 0};
+    int count = 0;
+    for (int y = point.y - 2; y <= point.y + 2; ++y)
+        for (int x = point.x - 2; x <= point.x + 2; ++x)
+        {
+            if (x < 0 || y < 0 || x >= frame.cols || y >= frame.rows)
+                continue;
+            const cv::Vec3b& bgr = frame.at<cv::Vec3b>(y, x);
+            sum[0] += bgr[2];
+            sum[1] += bgr[1];
+            sum[2] += bgr[0];
+            ++count;
+        }
+    if (m_nStep != 8 && m_nStep != 9 && m_nStep != 14)
+        return;
+    for (int c = 0; c < 3; ++c)
+        m_rgbPicked[c] = count > 0 ? static_cast<int>(sum[c] / count) : 0;
+    m_bPicked = true;
+    CRect rect;
+    if (!DrawnRect(rect) || m_imgColour.empty())
+        return;
+    if (m_pExperiment != nullptr && m_pExperiment->m_CurrentTest.m_Id >= 0)
+    {
+        const CTestRecord& test = m_pExperiment->m_CurrentTest;
+        CDetectionSettings arena;
+        arena.SetArena(&test.m_Protocol.m_Zones, &test.m_EffectiveAdjust);
+        FillContoursInRect(arena, m_imgColour, rect.Normalized(),
+                           cv::Scalar(m_rgbPicked[2], m_rgbPicked[1], m_rgbPicked[0]));
+    }
+    ShowGrey();
+    m_nStep = 9;
+    ShowStep();
+}
+
+void CDlgWizardImgRef::OnOk()
+{
+    CRect rect;
+    if ((m_nStep == 8 || m_nStep == 9 || m_nStep == 14) && DrawnRect(rect))
+        AppendFill(rect.Normalized());
+    CloseDialog(m_strRefFrames.empty() ? IDCANCEL : IDOK);
+}
+
+void CDlgWizardImgRef::OnEscape()
+{
+    if (m_strRefFrames != m_strRefFramesAtEntry && !m_strRefFrames.empty())
+    {
+        const int answer =
+            platform::Ui().MessageBox(LangString(IDS_MSG_WIZARD_KEEP_RECIPE), LangString(IDS_CONFIRMATION),
+                                      MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDYES)
+            CloseDialog(IDOK);
+        else if (answer == IDNO)
+            CloseDialog(IDCANCEL);
+        return;
+    }
+    CloseDialog(IDCANCEL);
+}
+
+bool CDlgWizardImgRef::HandleKey(int keyCode, bool shift)
+{
+    const wxWindow* first = m_pCmdBar->FindWindow(kBarFirst);
+    const wxWindow* last = m_pCmdBar->FindWindow(kBarLast);
+    const wxWindow* pause = m_pCmdBar->FindWindow(kBarPause);
+    const bool firstShown = first != nullptr && first->IsShown();
+    switch (keyCode)
+    {
+    case WXK_LEFT:
+    case WXK_UP:
+    case WXK_RIGHT:
+    case WXK_DOWN:
+    {
+        const int vk = keyCode == WXK_LEFT ? 37 : keyCode == WXK_UP ? 38 : keyCode == WXK_RIGHT ? 39 : 40;
+        return m_pVideo->MoveSelectionByKey(vk, shift);
+    }
+    case WXK_NUMPAD_ADD:
+    case WXK_NUMPAD_SUBTRACT:
+        m_pVideo->Zoom(keyCode == WXK_NUMPAD_ADD);
+        return true;
+    case WXK_SPACE:
+        if (!firstShown)
+            return false;
+        if (pause != nullptr && pause->IsShown())
+        {
+            m_engine.SetPositionText(nullptr, 0.0);
+            m_engine.StopThreads();
+        }
+        else if (last != nullptr && last->IsEnabled())
+            m_engine.StartPlayback();
+        return true;
+    case 'N':
+        if (!firstShown || last == nullptr || !last->IsEnabled())
+            return false;
+        {
+            wxBusyCursor wait;
+            m_engine.NextFrame();
+        }
+        return true;
+    case 'B':
+        if (!firstShown || !first->IsEnabled())
+            return false;
+        {
+            wxBusyCursor wait;
+            m_engine.PreviousFrame();
+        }
+        return true;
+    case 'C':
+        m_engine.m_nSpeed = 1;
+        m_engine.m_bFaster = true;
+        return true;
+    case 'V':
+        SpeedFaster(m_engine.m_nSpeed, m_engine.m_bFaster);
+        return true;
+    case 'X':
+        SpeedSlower(m_engine.m_nSpeed, m_engine.m_bFaster);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CDlgWizardImgRef::OnKey(wxKeyEvent& event)
+{
+    if (!HandleKey(event.GetKeyCode(), event.ShiftDown()))
+        event.Skip();
+}
