@@ -1,5 +1,6 @@
 #include "video/ui/PictMenu.h"
 
+#include "controls/SaveImageFile.h"
 #include "controls/Translate.h"
 #include "core/AppCore.h"
 #include "core/AppMessages.h"
@@ -277,22 +278,8 @@ bool RunPictCommand(CMyPict& picture, int command)
         const cv::Mat image = picture.RenderSceneImage();
         if (image.empty())
             return true;
-        platform::FileDialogRequest request;
-        request.wildcard = "PNG (*.png)|*.png|JPEG (*.jpg)|*.jpg|BMP (*.bmp)|*.bmp";
-        wxString path;
-        if (!platform::Ui().FileSave(request, path) || path.empty())
-            return true;
-        bool written = false;
-        try
-        {
-            written = cv::imwrite(std::string(path.utf8_str()), image);
-        }
-        catch (const cv::Exception&)
-        {
-        }
-        if (!written)
-            platform::Ui().MessageBox(FormatLang(IDS_UNABLE_TO_OPEN_FILE, path), LangString(IDS_ERROR),
-                                      MB_OK | MB_ICONWARNING);
+        // The file dialog, the JPEG quality and what goes wrong, as every picture the program saves.
+        SaveImageFile(image, &picture);
         return true;
     }
     // The video export and the analysis picture's schemes and time format wait for their views.
