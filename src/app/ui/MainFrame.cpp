@@ -589,6 +589,15 @@ void CMainFrame::OnRibbonCategoryChanged(int category)
     const int page = CMainRibbon::PageOfCategory(category);
     if (page < 0)
         return;
+    // Another page leaves the detection settings, or stays on the test when the user keeps them open.
+    if (auto* pane = dynamic_cast<CPaneTest*>(m_pTestPane);
+        page != CChildView::PAGE_TEST && pane && pane->IsDetectionShown() &&
+        !pane->GetDetectionView()->CheckUnsavedChanges(false))
+    {
+        if (m_pRibbon)
+            m_pRibbon->ActivateCategory(CMainRibbon::CategoryOfPage(CChildView::PAGE_TEST));
+        return;
+    }
     m_pChildView->ShowPage(page, page == CChildView::PAGE_TEST);
 }
 
