@@ -39,7 +39,9 @@ class AnalysisRealVideo : public testing::TestWithParam<const char*>
 };
 
 INSTANTIATE_TEST_SUITE_P(Detections, AnalysisRealVideo,
-                         testing::Values(kLibraryDetection, kAutomaticDetection));
+                         testing::Values(kLibraryDetection, kAutomaticDetection),
+                         [](const testing::TestParamInfo<const char*>& info)
+                         { return std::string(info.param == kLibraryDetection ? "Library" : "Automatic"); });
 
 TEST_P(AnalysisRealVideo, FirstMinuteIsTrackedStoredAndReadBackAlike)
 {
