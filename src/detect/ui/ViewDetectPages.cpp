@@ -91,6 +91,33 @@ CViewDetectPage::CViewDetectPage(wxWindow* parent, int dialogId, CParamsDetectio
                                  std::function<void()> apply)
     : wxPanel(parent, dialogId), m_pParams(params), m_apply(std::move(apply)), m_nDialogId(dialogId)
 {
+    Bind(wxEVT_SHOW, &CViewDetectPage::OnShow, this);
+}
+
+void CViewDetectPage::BuildWhenShown()
+{
+    if (IsShownOnScreen())
+    {
+        m_bPending = false;
+        BuildReference();
+    }
+    else
+        m_bPending = true;
+}
+
+void CViewDetectPage::OnShow(wxShowEvent& event)
+{
+    event.Skip();
+    if (event.IsShown() && m_bPending)
+        CallAfter(
+            [this]
+            {
+                if (m_bPending && IsShownOnScreen())
+                {
+                    m_bPending = false;
+                    BuildReference();
+                }
+            });
 }
 
 void CViewDetectPage::ApplyLanguage()
@@ -367,7 +394,6 @@ CViewDetectAuto::CViewDetectAuto(wxWindow* parent, CParamsDetection* params, std
     SetSizer(top);
     m_pCombo->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { OnSelChangeReference(); });
     m_pWizard->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { RunImgRefWizard(); });
-    Bind(wxEVT_SHOW, &CViewDetectAuto::OnShow, this);
     ApplyLanguage();
 }
 
@@ -439,28 +465,11 @@ void CViewDetectAuto::Apply()
     if (m_pParams == nullptr ||
         (m_pParams->m_nMode != 0 && m_pParams->m_nMode != 4 && m_pParams->m_nMode != 5))
         return;
-    // However late the page shows, the change is made then: nothing is lost to a slow display.
-    if (IsShownOnScreen())
-        BuildAndApplyReferenceImage();
-    else
-        m_bPending = true;
+    BuildWhenShown();
 }
 
-void CViewDetectAuto::OnShow(wxShowEvent& event)
+void CViewDetectAuto::BuildReference()
 {
-    event.Skip();
-    if (event.IsShown() && m_bPending)
-        CallAfter(
-            [this]
-            {
-                if (m_bPending && IsShownOnScreen())
-                    BuildAndApplyReferenceImage();
-            });
-}
-
-void CViewDetectAuto::BuildAndApplyReferenceImage()
-{
-    m_bPending = false;
     if (m_pParams == nullptr ||
         (m_pParams->m_nMode != 0 && m_pParams->m_nMode != 4 && m_pParams->m_nMode != 5))
         return;
@@ -570,7 +579,6 @@ CViewDetectImgDiff::CViewDetectImgDiff(wxWindow* parent, CParamsDetection* param
     m_pSlider->Bind(wxEVT_SLIDER, [this](wxCommandEvent&) { OnThreshold(m_pSlider->GetValue()); });
     m_pSpin->Bind(wxEVT_SPIN_UP, [this](wxSpinEvent&) { OnThreshold(m_pParams->m_nThreshold + 1); });
     m_pSpin->Bind(wxEVT_SPIN_DOWN, [this](wxSpinEvent&) { OnThreshold(m_pParams->m_nThreshold - 1); });
-    Bind(wxEVT_SHOW, &CViewDetectImgDiff::OnShow, this);
     ApplyLanguage();
 }
 
@@ -965,27 +973,11 @@ void CViewDetectImgDiff::PrepareReferenceWhenShown()
     const int mode = m_pParams->m_nMode;
     if (mode != 0 && mode != 4 && mode != 5)
         return;
-    if (IsShownOnScreen())
-        BuildReference();
-    else
-        m_bPending = true;
-}
-
-void CViewDetectImgDiff::OnShow(wxShowEvent& event)
-{
-    event.Skip();
-    if (event.IsShown() && m_bPending)
-        CallAfter(
-            [this]
-            {
-                if (m_bPending && IsShownOnScreen())
-                    BuildReference();
-            });
+    BuildWhenShown();
 }
 
 void CViewDetectImgDiff::BuildReference()
 {
-    m_bPending = false;
     CExperiment* experiment = m_host.m_pExperiment;
     const CTestRecord* test = experiment != nullptr ? &experiment->m_CurrentTest : nullptr;
     if (test != nullptr && test->m_Id >= 0 && test->IsAcquired(*experiment))

@@ -18,6 +18,7 @@ class wxButton;
 class wxCheckBox;
 class wxSlider;
 class wxSpinButton;
+class wxShowEvent;
 class wxSpinEvent;
 class wxStaticText;
 class wxTextCtrl;
@@ -34,6 +35,7 @@ public:
     // Every child but the information pictures.
     virtual void EnableChildren(bool enable);
     int GetDialogId() const { return m_nDialogId; }
+    bool IsBuildPending() const { return m_bPending; }
 
 protected:
     // A range slider of one zone with its two edits and spins, notifying through onChanged.
@@ -52,6 +54,10 @@ protected:
     wxSizer* LayoutRangeRow(const tRangeRow& row, wxStaticText* label);
     // The slider's notifications of this page, by slider id.
     void BindSliderMessages(std::function<void(int sliderId)> onChanged);
+    // BuildReference now when the page shows, else as soon as it shows, however late: a change
+    // made while it is hidden is never lost to a slow display.
+    void BuildWhenShown();
+    virtual void BuildReference() {}
 
     CParamsDetection* m_pParams;
     std::function<void()> m_apply;
@@ -59,6 +65,11 @@ protected:
     std::vector<wxWindow*> m_infoImages;
     // Wrapped again at every language change.
     std::vector<wxStaticText*> m_hints;
+
+private:
+    void OnShow(wxShowEvent& event);
+
+    bool m_bPending = false;
 };
 
 class CViewDetectGray : public CViewDetectPage
@@ -156,17 +167,14 @@ public:
     // The wizard on the parameters' recipe; OK takes the recipe it wrote.
     void RunImgRefWizard();
     CReadOnlyCB* GetCombo() const { return m_pCombo; }
-    bool IsBuildPending() const { return m_bPending; }
 
 private:
-    void BuildAndApplyReferenceImage();
-    void OnShow(wxShowEvent& event);
+    void BuildReference() override;
 
     const tDetectionHost& m_host;
     CReadOnlyCB* m_pCombo = nullptr;
     wxButton* m_pWizard = nullptr;
     std::vector<int> m_items;
-    bool m_bPending = false;
 };
 
 // Modes 4 and 5: the reference image grabbed, patched, chosen from the library or stored there;
@@ -232,14 +240,12 @@ public:
     int GetSelectedData() const;
     wxCheckBox* GetViewBox() const { return m_pView; }
     wxSlider* GetSlider() const { return m_pSlider; }
-    bool IsBuildPending() const { return m_bPending; }
 
 private:
     void AddEntry(const wxString& text, int data);
     void RemoveEntry(int index);
-    void BuildReference();
+    void BuildReference() override;
     void ThroughJpeg();
-    void OnShow(wxShowEvent& event);
     bool RefusedReadOnly() const;
 
     const tDetectionHost& m_host;
@@ -258,5 +264,4 @@ private:
     wxCheckBox* m_pAuto = nullptr;
     wxStaticText* m_pChannelLabel = nullptr;
     CReadOnlyCB* m_pChannel = nullptr;
-    bool m_bPending = false;
 };

@@ -598,17 +598,7 @@ bool CViewDetection::SaveSettings()
             return false;
         if (answer == IDNO)
         {
-            CVideoEngine* engine = Engine();
-            test.RestoreAnalysisBackup(true,
-                                       [engine](const CTestTrack& track)
-                                       {
-                                           if (engine != nullptr)
-                                               engine->SetTrackData(&track);
-                                       });
-            test.m_ParamsDetection.Copy(test.GetBackup(true).m_Params);
-            test.DiscardAnalysisBackup(true);
-            test.DiscardAnalysisBackup(false);
-            Leave(true);
+            RestoreEntryAndLeave();
             return true;
         }
     }
@@ -665,6 +655,13 @@ bool CViewDetection::CheckUnsavedChanges(bool rememberAnswer)
         if (answer == IDYES)
             return SaveSettings();
     }
+    RestoreEntryAndLeave();
+    return true;
+}
+
+void CViewDetection::RestoreEntryAndLeave()
+{
+    CTestRecord& test = m_host.m_pExperiment->m_CurrentTest;
     CVideoEngine* engine = Engine();
     test.RestoreAnalysisBackup(true,
                                [engine](const CTestTrack& track)
@@ -676,7 +673,6 @@ bool CViewDetection::CheckUnsavedChanges(bool rememberAnswer)
     test.DiscardAnalysisBackup(true);
     test.DiscardAnalysisBackup(false);
     Leave(true);
-    return true;
 }
 
 void CViewDetection::Leave(bool resume)

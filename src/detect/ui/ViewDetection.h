@@ -111,6 +111,8 @@ private:
     void ShowSizeControls();
     void EnableEditing(bool enable);
     void Leave(bool resume);
+    // The analysis and parameters the test had on entry, both backups dropped, the settings left.
+    void RestoreEntryAndLeave();
     wxWindow* Owner() const;
     CVideoEngine* Engine() const;
 
