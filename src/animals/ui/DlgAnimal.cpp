@@ -7,6 +7,7 @@
 #include "controls/RangeSlider.h"
 #include "controls/ReadOnlyCB.h"
 #include "core/Helpers.h"
+#include "detect/DetectionRanges.h"
 #include "experiment/Experiment.h"
 #include "experiment/TestNameTemplate.h"
 #include "platform/AppMessage.h"
@@ -247,30 +248,7 @@ void CDlgAnimal::MoveRangeBound(bool isMin, int delta)
     const CRangeSlider::tZone& zone = m_pRange->m_Zones.front();
     int low = zone.nLowValue;
     int high = zone.nHighValue;
-    const int minimum = m_pRange->m_nMin;
-    const int maximum = m_pRange->m_nMax;
-    if (isMin)
-    {
-        low += delta;
-        if (delta > 0)
-        {
-            low = std::min(low, maximum);
-            high = std::max(high, low);
-        }
-        else
-            low = std::max(low, minimum);
-    }
-    else
-    {
-        high += delta;
-        if (delta < 0)
-        {
-            high = std::max(high, minimum);
-            low = std::min(low, high);
-        }
-        else
-            high = std::min(high, maximum);
-    }
+    StepPushedRange(low, high, isMin, delta, m_pRange->m_nMin, m_pRange->m_nMax);
     SetRange(low, high);
 }
 
