@@ -7,6 +7,7 @@
 #include "app/ui/MainFrame.h"
 #include "app/ui/MainRibbon.h"
 #include "app/ui/MorvenaApp.h"
+#include "app/ui/PaneTest.h"
 #include "app/ui/UpgradeProgress.h"
 #include "app/ui/ViewHome.h"
 #include "app/ui/ViewWorkspace.h"
@@ -15,10 +16,12 @@
 #include "controls/MyBackstageButton.h"
 #include "controls/MyEdit.h"
 #include "controls/PPHtmlStatic.h"
+#include "controls/ReadOnlyCB.h"
 #include "controls/ViewTree.h"
 #include "controls/html/HtmlResources.h"
 #include "core/AppCore.h"
 #include "core/HtmlEscape.h"
+#include "detect/ui/ViewDetection.h"
 #include "experiment/ExperimentDb.h"
 #include "experiment/ExperimentUpgrade.h"
 #include "experiment/SettingsRows.h"
@@ -26,9 +29,12 @@
 #include "experiment/ui/DlgCreateTests.h"
 #include "experiment/ui/ViewExperiment.h"
 #include "platform/Settings.h"
+#include "video/VideoEngine.h"
 #include "video/ui/DlgVideo.h"
 
 #include "LangIds.h"
+
+#include "../../controls/Screenshot.h"
 
 #include "controls/DialogDriver.h"
 #include "testlib/GuiPump.h"
@@ -902,4 +908,59 @@ TEST_F(AppFixture, TheTestsRibbonMakesTestsInBulkOnceThereAreAnimalsAndProtocols
     frame->ProcessWindowEvent(command);
     EXPECT_TRUE(cancel.Ran());
     EXPECT_TRUE(app->m_Experiment.m_Tests.empty());
+}
+
+TEST_F(AppFixture, DetectionOpensTheTestsSettingsInItsPaneAndTheEngineFollowsThem)
+{
+    ASSERT_TRUE(created);
+    const auto video = file.Dir().File("mouse.avi");
+    testlib::SyntheticVideo(testlib::SmallSpec(25, 40)).Write(video, testlib::VideoFormat::Ffv1Avi);
+    const wxString rows = wxString::Format(
+        "insert into Videos(Id, Name, File, DateAcq, NbFrames, Duration, Width, Height) values "
+        "(5, 'mouse', '%s', 1000, 40, 1600, 320, 240)",
+        wxString::FromUTF8(video.string()));
+    ASSERT_TRUE(testlib::ExecuteSql(
+        file.Path(),
+        {"insert into Protocols(Id, Name, Width, Height) values (1, 'open', 320, 240)",
+         "insert into Zones(Id, IdProtocol, Name, bArena, TypeRect, Points) values (1, 1, 'arena', 1, 2, "
+         "'80;60;240;220')",
+         "insert into Tests(Id, Title, IdProtocol, Source, ParamsDetection) values (4, 'four', 1, 5, "
+         "'5|1|0|100|90|127|50|0|179|0|255|0|255|30|-1||1234|1|0|0|10|30|0')",
+         "insert into TestsPoints(Id) values (4)", rows.utf8_str()}));
+    ASSERT_TRUE(app->OpenExperimentFile(file.Path(), false));
+    ASSERT_TRUE(app->m_Experiment.FinishWorkingCopy());
+    app->BindDetectionCommands(*frame);
+    app->AttachSourceViews(*frame);
+    app->m_Experiment.SetCurrentTest(4);
+    frame->GetChildView()->ShowPage(CChildView::PAGE_TEST, true);
+    app->m_Experiment.OpenCurrentTestSource(true);
+    auto* pane = dynamic_cast<CPaneTest*>(frame->GetTestPane());
+    ASSERT_NE(nullptr, pane);
+
+    wxCommandEvent detect(wxEVT_MENU, ID_BT_RIBB_DETECT);
+    frame->ProcessWindowEvent(detect);
+    ASSERT_TRUE(pane->IsDetectionShown());
+    EXPECT_EQ(1, app->m_nEditState);
+    CViewDetection* view = pane->GetDetectionView();
+    // The fifth mode, simplified colour, reaches the page's engine at once.
+    view->GetModeCombo()->SetSelection(4);
+    view->ApplyMode();
+    CVideoEngine* engine = frame->PageEngine(CChildView::PAGE_TEST);
+    ASSERT_NE(nullptr, engine);
+    {
+        CRecursiveLockGuard guard(engine->m_lock, INFINITE);
+        EXPECT_EQ(2, engine->m_detect.m_nMode);
+    }
+    testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(200));
+    if (wxString dir; wxGetEnv("MORVENA_SHOT_DIR", &dir) && !dir.empty())
+        SaveScreenshot(frame, "app-detection-settings");
+
+    // Leaving without keeping: the test's mode and the engine's are those of entry again.
+    ui.QueueAnswer(IDNO);
+    EXPECT_TRUE(view->CheckUnsavedChanges(true));
+    EXPECT_FALSE(pane->IsDetectionShown());
+    EXPECT_EQ(0, app->m_nEditState);
+    EXPECT_EQ(1, app->m_Experiment.m_CurrentTest.m_ParamsDetection.m_nMode);
+    CRecursiveLockGuard guard(engine->m_lock, INFINITE);
+    EXPECT_EQ(1, engine->m_detect.m_nMode);
 }

@@ -1264,8 +1264,7 @@ tTestPaneHooks CMainFrame::MakeTestPaneHooks()
         return true;
     };
     hooks.m_scoreBehaviours = [this] { ToggleBehaviorScoring(); };
-    CMorvenaApp* app = GetMorvenaApp();
-    hooks.m_detection.m_pExperiment = app ? &app->m_Experiment : nullptr;
+    hooks.m_detection.m_pExperiment = Experiment();
     hooks.m_detection.m_engine = hooks.m_engine;
     hooks.m_detection.m_picture = [this] { return PagePicture(CChildView::PAGE_TEST); };
     hooks.m_detection.m_analysisStarted = [this]
