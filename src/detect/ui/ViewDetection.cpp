@@ -80,7 +80,8 @@ CViewDetection::CViewDetection(wxWindow* parent, const tDetectionHost& host)
 {
     const int gap = FromDIP(6);
     auto* modeLabel = new wxStaticText(this, IDC_MODE_LABEL, "Mode :");
-    m_pMode = new CReadOnlyCB(this, IDC_MODE, wxDefaultPosition, FromDIP(wxSize(200, -1)));
+    // Wide enough for the longest mode name in French.
+    m_pMode = new CReadOnlyCB(this, IDC_MODE, wxDefaultPosition, FromDIP(wxSize(250, -1)));
     m_pImport = new wxButton(this, IDC_IMPORT, "Import");
     auto* modeRow = new wxBoxSizer(wxHORIZONTAL);
     modeRow->Add(modeLabel, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
