@@ -122,6 +122,8 @@ tBatchUi MakeBatchUi(wxWindow* parent, CExperiment& experiment)
             parent,
             [&work](tUPWorkerData* data)
             {
+                // The status line names the work; the log follows each test.
+                data->SetText(LangString(IDS_BATCH_TITLE));
                 tBatchHost host;
                 host.m_IsCancelled = [data] { return data->IsCancelled(); };
                 host.m_SetLog = [data](const wxString& log) { data->SetLog(log); };
