@@ -411,6 +411,10 @@ public:
     tSourceView m_TestView;
     tSourceView m_VideoView;
 
+    // Opens the video's file in an engine; a stored video's frame times come from the experiment
+    // file. The engine's open result.
+    int OpenVideoInEngine(CVideoEngine& engine, const CVideoFile& video, const wxString& path);
+
 private:
     // The part of the reset every caller runs with Reset.
     void ClearState();
@@ -456,8 +460,6 @@ private:
     // The file of a deleted video goes when the program made it or keeps a copy of it.
     void DeleteVideoFileOf(const CVideoFile& video);
     void DropCurrentVideo();
-    // The engine's open result; a stored video's frame times come from the file.
-    int OpenVideoInEngine(CVideoEngine& engine, const CVideoFile& video, const wxString& path);
 
     // The source the test page last opened, to spare opening it again: its path, and -2 a test's
     // video file, -1 a file found by its path, else the protocol whose camera opened.

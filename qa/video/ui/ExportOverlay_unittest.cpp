@@ -8,10 +8,12 @@
 #include "zones/DrawRect.h"
 
 #include <gtest/gtest.h>
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace
 {
@@ -286,6 +288,8 @@ TEST_F(ExportOverlayTest, TheRealVideoIsExportedWithItsTrackDrawnIn)
         cv::Mat diff;
         cv::absdiff(a(cv::Rect(20, 20, 60, 60)), b(cv::Rect(20, 20, 60, 60)), diff);
         EXPECT_LT(cv::mean(diff)[1], 6.0) << k;
+        if (const char* shots = std::getenv("MORVENA_SHOT_DIR"); shots && frames == 15)
+            cv::imwrite((std::filesystem::path(shots) / "exported-frame.png").string(), a);
         ++frames;
     }
     EXPECT_EQ(31, frames);

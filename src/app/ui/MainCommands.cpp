@@ -215,7 +215,7 @@ std::vector<tCommandRule> MakeRules()
         {CMD(ID_BT_RIBB_TEST_SHOW_TRACKING), kExperiment, nullptr, [](const S& s) { return s.showTracking; }},
         {CMD(ID_BT_RIBB_TEST_SHOW_CURVES), kExperiment, nullptr, [](const S& s) { return s.showCurves; }},
         {CMD(ID_BT_RIBB_TEST_EXPORT), kTest, trackingExport, nullptr},
-        {CMD(ID_BT_RIBB_TEST_EXPORT_VIDEO), kTest, trackingExport, nullptr},
+        {CMD(ID_BT_RIBB_TEST_EXPORT_VIDEO), nullptr, trackingExport, nullptr},
         {CMD(ID_BT_RIBB_TEST_EXPORT_CURVES), kTest,
          [](const S& s) { return s.showCurves && s.hasCurrentTest && s.testStatus == 2 && !s.Busy(); },
          nullptr},

@@ -19,6 +19,7 @@
 #include "platform/AppMessage.h"
 #include "platform/UiServices.h"
 #include "video/ui/DlgVideo.h"
+#include "video/ui/ExportVideoCommand.h"
 #include "video/ui/ViewVideoUseTest.h"
 
 #include "LangIds.h"
@@ -158,6 +159,14 @@ void CMorvenaApp::InstallTestPages(CMainFrame& frame)
     };
     frame.Bind(
         wxEVT_MENU, [createTests](wxCommandEvent&) { createTests(); }, ID_BT_RIBB_TESTS_ADD_MULTIPLE);
+    frame.Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent&)
+        {
+            if (IsExperimentAvailable() && !IsBusy())
+                ExportTestVideo(GetMainFrame(), m_Experiment);
+        },
+        ID_BT_RIBB_TEST_EXPORT_VIDEO);
     if (CViewLstTests* list = TestsPage(frame))
     {
         list->m_Hooks.m_ShowTest = [this](int id) { ShowTest(id); };

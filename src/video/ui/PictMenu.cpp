@@ -12,6 +12,7 @@
 #include "video/VideoEngine.h"
 #include "video/ui/DlgDbgAddVideo.h"
 #include "video/ui/DlgDebug.h"
+#include "video/ui/ExportVideoCommand.h"
 #include "video/ui/MyPict.h"
 #include "video/ui/PictHost.h"
 #include "zones/DrawObj.h"
@@ -282,7 +283,13 @@ bool RunPictCommand(CMyPict& picture, int command)
         SaveImageFile(image, &picture);
         return true;
     }
-    // The video export and the analysis picture's schemes and time format wait for their views.
-    return command == kPictExportVideo || command == kPictTimeHms || command == kPictTimeSeconds ||
+    if (command == kPictExportVideo)
+    {
+        if (CExperiment* experiment = host.GetExperiment(); experiment && picture.IsMainPicture())
+            ExportTestVideo(host.GetMainWindow(), *experiment);
+        return true;
+    }
+    // The analysis picture's schemes and time format wait for their views.
+    return command == kPictTimeHms || command == kPictTimeSeconds ||
            (command >= kPictFirstScheme && command < kPictFirstScheme + kPictSchemeCount);
 }
