@@ -73,7 +73,7 @@ bool CVideoEngine::IsOpened() const
 
 bool CVideoEngine::IsCameraOpened() const
 {
-    return m_nCameraIndex != -1 && m_capCamera.isOpened();
+    return m_nCameraIndex != -1 && m_pCamera && m_pCamera->IsOpened();
 }
 
 void CVideoEngine::ResetTrackingState()
@@ -91,8 +91,9 @@ bool CVideoEngine::CloseSource(bool resetDisplay)
     m_capFile.release();
     m_strFile.clear();
     // No capture thread is left to release the camera.
-    if (m_capCamera.isOpened())
-        m_capCamera.release();
+    if (m_pCamera)
+        m_pCamera->Close();
+    m_pCamera.reset();
     m_nCameraIndex = -1;
     if (resetDisplay)
     {

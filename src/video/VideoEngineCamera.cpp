@@ -43,9 +43,16 @@ bool CVideoEngine::OpenSource(const tSourceSettings& source)
     return false;
 }
 
+std::vector<platform::tVideoDevice> CVideoEngine::ListCameras() const
+{
+    if (m_pCameras != nullptr)
+        return m_pCameras->ListDevices();
+    return platform::EnumVideoDevices(m_strDeviceFolder);
+}
+
 int CVideoEngine::FindCameraIndex(const wxString& name) const
 {
-    const std::vector<platform::tVideoDevice> devices = platform::EnumVideoDevices(m_strDeviceFolder);
+    const std::vector<platform::tVideoDevice> devices = ListCameras();
     for (size_t i = 0; i < devices.size(); ++i)
     {
         if (devices[i].m_strName == name)
@@ -56,36 +63,28 @@ int CVideoEngine::FindCameraIndex(const wxString& name) const
 
 bool CVideoEngine::ConfigureCamera(int index, int width, int height, int rate, int fourcc)
 {
-    const std::vector<platform::tVideoDevice> devices = platform::EnumVideoDevices(m_strDeviceFolder);
-    if (index < 0 || index >= static_cast<int>(devices.size()))
+    if (m_pCamera)
+        m_pCamera->Close();
+    m_pCamera =
+        m_pCameras != nullptr ? m_pCameras->Create(index) : CV4l2Cameras(m_strDeviceFolder).Create(index);
+    if (!m_pCamera)
         return false;
-    const std::string path(devices[index].m_strPath.utf8_str());
-    for (const int api : {int(cv::CAP_V4L2), int(cv::CAP_ANY)})
-    {
-        if (!m_capCamera.open(path, api))
-            continue;
-        if (fourcc >= 0)
-            m_capCamera.set(cv::CAP_PROP_FOURCC, fourcc);
-        if (rate >= 0)
-            m_capCamera.set(cv::CAP_PROP_FPS, rate);
-        m_capCamera.set(cv::CAP_PROP_FRAME_WIDTH, width);
-        m_capCamera.set(cv::CAP_PROP_FRAME_HEIGHT, height);
-        return true;
-    }
-    return false;
+    m_nCameraRate = rate;
+    m_nCameraFourcc = fourcc;
+    return m_pCamera->Open(width, height, rate, fourcc);
 }
 
 bool CVideoEngine::OpenCamera(const wxString& name, int rate, int width, int height)
 {
     const int effectiveRate = rate != 0 ? rate : kDefaultCameraRate;
-    if (m_capCamera.isOpened() && FindCameraIndex(name) == m_nCameraIndex && m_nWidth == width &&
+    if (IsCameraOpened() && FindCameraIndex(name) == m_nCameraIndex && m_nWidth == width &&
         m_nHeight == height && m_dFps == effectiveRate)
         return true;
     CloseSource(true);
     if (m_pPict != nullptr)
         m_pPict->InvalidatePicture();
     m_nFirstFrame = 0;
-    m_capCamera.release();
+    m_pCamera.reset();
     m_nCameraIndex = FindCameraIndex(name);
     if (m_nCameraIndex < 0)
     {
@@ -99,22 +98,24 @@ bool CVideoEngine::OpenCamera(const wxString& name, int rate, int width, int hei
     ConfigureCamera(m_nCameraIndex, width, height, cameraRate, MjpgFourcc());
     SetPositionText(nullptr, 0.0);
     PostSourceState();
-    if (!m_capCamera.isOpened())
+    if (!m_pCamera || !m_pCamera->IsOpened())
     {
+        m_pCamera.reset();
         m_nCameraIndex = -1;
         return false;
     }
-    const int gotWidth = static_cast<int>(m_capCamera.get(cv::CAP_PROP_FRAME_WIDTH));
-    const int gotHeight = static_cast<int>(m_capCamera.get(cv::CAP_PROP_FRAME_HEIGHT));
-    if (gotWidth != width || gotHeight != height)
+    const cv::Size got = m_pCamera->GetSize();
+    if (got.width != width || got.height != height)
     {
         m_nOpenError = kCameraRefusedSize;
-        m_capCamera.release();
+        m_pCamera->Close();
+        m_pCamera.reset();
         m_nCameraIndex = -1;
         return false;
     }
     m_nWidth = width;
     m_nHeight = height;
     StopThreads();
+    StartCameraThreads();
     return true;
 }
