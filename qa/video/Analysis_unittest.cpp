@@ -1,5 +1,7 @@
 #include "video/VideoEngine.h"
 
+#include "MessageLog.h"
+
 #include "core/AppMessages.h"
 #include "detect/ParamsDetection.h"
 #include "platform/AppMessage.h"
@@ -33,52 +35,6 @@ wxString W(const std::filesystem::path& path)
 {
     return wxString::FromUTF8(path.string());
 }
-
-// Takes the engine's messages as they are queued, from any thread, without an event loop.
-class MessageLog : public wxEvtHandler
-{
-public:
-    MessageLog()
-    {
-        Bind(platform::EVT_APP_MESSAGE,
-             [this](wxThreadEvent& event) { Add(platform::GetAppMessage(event)); });
-    }
-    void QueueEvent(wxEvent* event) override
-    {
-        if (auto* e = dynamic_cast<wxThreadEvent*>(event))
-            Add(platform::GetAppMessage(*e));
-        delete event;
-    }
-    int Count(int message, std::intptr_t wParam = -1)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        int n = 0;
-        for (const auto& m : m_messages)
-            if (m.message == message && (wParam < 0 || m.wParam == wParam))
-                ++n;
-        return n;
-    }
-    bool WaitFor(int message, std::intptr_t wParam, int count = 1)
-    {
-        const auto end = std::chrono::steady_clock::now() + 60s;
-        while (Count(message, wParam) < count)
-        {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for(1ms);
-        }
-        return true;
-    }
-
-private:
-    void Add(const platform::AppMessage& m)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_messages.push_back(m);
-    }
-    std::mutex m_mutex;
-    std::vector<platform::AppMessage> m_messages;
-};
 
 class Progress : public IAnalysisProgress
 {

@@ -13,10 +13,12 @@
 #include "detect/InfosAnalyse.h"
 #include "detect/Segmentation.h"
 #include "detect/TestTrack.h"
+#include "video/CameraSource.h"
 #include "video/FlowRunner.h"
 #include "video/FrameQueue.h"
 #include "video/FrameReadAhead.h"
 #include "video/FrameSnapshot.h"
+#include "video/Recording.h"
 #include "video/RecursiveLock.h"
 #include "video/SourceSettings.h"
 #include "video/SyncAnalysis.h"
@@ -230,6 +232,20 @@ public:
     // The diagnostic caption at the bottom left of the frame.
     void DrawFrameCaption(cv::Mat& image, int frame, int ms);
 
+    // The capture devices, from m_pCameras or the V4L2 nodes.
+    std::vector<platform::tVideoDevice> ListCameras() const;
+    // Capture and recording threads on the open camera (OpenCamera starts them).
+    void StartCameraThreads();
+    void CaptureThreadProc();
+    void RecordThreadProc();
+    // Chooses the recording's codec once: MPEG-4 Part 2, else uncompressed.
+    void ProbeWriterBackend();
+    int GetRecordFourcc() const;
+    // The recording left by the recording thread, taken once; false when there is none.
+    bool TakeRecording(tRecording& out);
+    // Closes the source and removes the recording's own files. Always true.
+    bool DiscardRecording(tRecording& recording);
+
     // Threads. Start and stop from the user-interface thread. A stop sets the flags and waits; a
     // thread that takes longer than 2 s is reported and still waited for, never killed.
     void StartPlayback();
@@ -260,7 +276,13 @@ public:
     std::atomic<bool> m_bRecordRequested{false};
     bool m_bRecordUntimed = true;
     int m_nCameraIndex = -1;
-    cv::VideoCapture m_capCamera;
+    // The open camera; its capture thread is its only user while it runs.
+    std::unique_ptr<ICameraSource> m_pCamera;
+    // Where cameras are listed and opened; null: the V4L2 capture nodes of m_strDeviceFolder.
+    const ICameraProvider* m_pCameras = nullptr;
+    // What the camera was asked for, to open it again after it was lost.
+    int m_nCameraRate = 0;
+    int m_nCameraFourcc = -1;
     cv::VideoCapture m_capFile;
     // Window pointers: set and cleared by the owners of the windows, never deleted here.
     IEnginePicture* m_pPict = nullptr;
@@ -331,6 +353,10 @@ public:
     bool m_bWriterMp4 = true;
     // The temporary recording, opened with the program's own time stamps; set by the recorder.
     wxString m_strTempVideoPath;
+    // The recording thread's timing, set by the owner before a protocol recording is asked for.
+    tRecordTiming m_recordTiming;
+    // The folder a recording is written into (the experiment's side folder), with its separator.
+    wxString m_strRecordFolder;
     // Where the capture devices are listed.
     wxString m_strDeviceFolder = "/dev";
 
@@ -400,6 +426,19 @@ private:
     void ShowBlackFrame();
     void AfterSeek();
     int SeekBySelection(int index);
+
+    // Opens the writer on a temporary file of the engine's own; false when it does not open.
+    bool OpenRecordWriter(cv::VideoWriter& writer, double rate);
+    void CloseRecordWriter(cv::VideoWriter& writer);
+    void SignalFrame();
+    bool WaitFrame(int ms);
+
+    std::mutex m_recordingMutex;
+    // Guarded by m_recordingMutex: the finished recording, until taken.
+    tRecording m_recorded;
+    // The recording being written (the recording thread's).
+    tRecording m_recording;
+    int m_nTimesFd = -1;
 
     CEngineDetectionLock m_detectLock{m_lock};
 };

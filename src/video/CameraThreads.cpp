@@ -1,0 +1,503 @@
+#include "video/VideoEngine.h"
+
+#include "core/AppCore.h"
+#include "core/AppMessages.h"
+#include "core/Helpers.h"
+#include "core/LangFormat.h"
+#include "platform/AppMessage.h"
+#include "platform/OwnFile.h"
+
+#include "LangIds.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <deque>
+#include <filesystem>
+
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kFrameWaitMs = 50;
+constexpr auto kReopenInterval = std::chrono::milliseconds(200);
+constexpr double kRateStartMs = 2000.0;
+constexpr size_t kRateStamps = 10;
+constexpr size_t kRateMinStamps = 5;
+constexpr auto kTimesFlushInterval = std::chrono::seconds(1);
+
+double MsSince(Clock::time_point origin)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - origin).count();
+}
+
+// A name in the folder that nobody else uses, made ours before a writer opens it.
+wxString CreateOwnName(const wxString& folder, const wxString& stem, const wxString& extension)
+{
+    static std::atomic<int> serial{0};
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        const wxString path =
+            folder + wxString::Format("%s-%d-%d.%s", stem, static_cast<int>(::getpid()), serial++, extension);
+        const int fd = platform::CreateOwnFile(path);
+        if (fd >= 0)
+        {
+            ::close(fd);
+            return path;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    return wxString();
+}
+
+bool TryWriter(const wxString& folder, int fourcc)
+{
+    const wxString probe = CreateOwnName(folder, "Probe_tmp", "avi");
+    if (probe.empty())
+        return false;
+    bool opened = false;
+    {
+        cv::VideoWriter writer;
+        try
+        {
+            opened = writer.open(std::string(probe.utf8_str()), cv::CAP_FFMPEG, fourcc, 25.0,
+                                 cv::Size(320, 240), true);
+        }
+        catch (const cv::Exception&)
+        {
+            opened = false;
+        }
+    }
+    // Only the probe's own file goes.
+    platform::RemoveOwnFile(probe);
+    return opened;
+}
+
+} // namespace
+
+void CVideoEngine::SignalFrame()
+{
+    {
+        std::lock_guard<std::mutex> hold(m_frameEventMutex);
+        m_bFrameEventSet = true;
+    }
+    m_frameEvent.notify_all();
+}
+
+bool CVideoEngine::WaitFrame(int ms)
+{
+    std::unique_lock<std::mutex> hold(m_frameEventMutex);
+    const bool set =
+        m_frameEvent.wait_for(hold, std::chrono::milliseconds(ms), [this] { return m_bFrameEventSet; });
+    m_bFrameEventSet = false;
+    return set;
+}
+
+void CVideoEngine::StartCameraThreads()
+{
+    if (m_nCameraIndex == -1 || m_nWidth <= 0 || m_nHeight <= 0)
+        return;
+    // Raised before either thread runs, so the recording thread never sees a capture not yet begun.
+    m_bStopMain = false;
+    m_bStopRecord = false;
+    m_bMainThreadDone = false;
+    m_bMainThreadAlive = true;
+    m_bRecordThreadAlive = true;
+    m_mainThread = std::thread([this] { CaptureThreadProc(); });
+    m_recordThread = std::thread([this] { RecordThreadProc(); });
+}
+
+void CVideoEngine::CaptureThreadProc()
+{
+    m_bRunning = true;
+    m_dMeasuredFps = 0;
+    bool lostSent = false;
+    int skipped = 0;
+    bool haveOrigin = false;
+    Clock::time_point origin;
+    std::deque<double> stamps;
+    cv::Mat frame;
+    while (!m_bStopMain)
+    {
+        bool read = false;
+        try
+        {
+            read = m_pCamera && m_pCamera->IsOpened() && m_pCamera->Read(frame);
+        }
+        catch (const cv::Exception&)
+        {
+            read = false;
+        }
+        if (!read)
+        {
+            // One marker for the loss, then the camera is tried again now and then: a camera
+            // plugged back in resumes.
+            if (!lostSent)
+            {
+                m_queue.Push(cv::Mat(), -1.0, -1.0);
+                SignalFrame();
+                lostSent = true;
+            }
+            const Clock::time_point until = Clock::now() + kReopenInterval;
+            while (!m_bStopMain && Clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (m_bStopMain)
+                break;
+            if (m_pCamera)
+            {
+                m_pCamera->Close();
+                m_pCamera->Open(m_nWidth, m_nHeight, m_nCameraRate, m_nCameraFourcc);
+            }
+            continue;
+        }
+        lostSent = false;
+        if (m_nFrameSkip > 0)
+        {
+            if (++skipped < m_nFrameSkip)
+                continue;
+            skipped = 0;
+        }
+        // Stamped at capture, so that a late recording thread does not change the frames' times.
+        if (!haveOrigin)
+        {
+            origin = Clock::now();
+            haveOrigin = true;
+        }
+        const double t = MsSince(origin);
+        if (t >= kRateStartMs)
+        {
+            if (stamps.size() >= kRateMinStamps && t > stamps.front())
+                m_dMeasuredFps = stamps.size() * 1000.0 / (t - stamps.front());
+            if (stamps.size() >= kRateStamps)
+                stamps.pop_front();
+            stamps.push_back(t);
+        }
+        m_queue.Push(frame, m_dMeasuredFps, t);
+        SignalFrame();
+    }
+    SetPositionText(nullptr, 0.0);
+    if (m_pCamera)
+        m_pCamera->Close();
+    m_bRunning = false;
+    m_bMainThreadAlive = false;
+    m_bMainThreadDone = true;
+    // The recording thread wakes to see the capture end.
+    SignalFrame();
+}
+
+void CVideoEngine::ProbeWriterBackend()
+{
+    if (m_nWriterApi == kWriterFfmpeg)
+        return;
+    m_nWriterApi = kWriterFfmpeg;
+    const wxString folder = m_strRecordFolder.empty()
+                                ? wxString(std::filesystem::temp_directory_path().string() + "/")
+                                : m_strRecordFolder;
+    m_bWriterMp4 = TryWriter(folder, kRecordFourccMpeg4) || !TryWriter(folder, kRecordFourccRaw);
+}
+
+int CVideoEngine::GetRecordFourcc() const
+{
+    return m_bWriterMp4 ? kRecordFourccMpeg4 : kRecordFourccRaw;
+}
+
+bool CVideoEngine::OpenRecordWriter(cv::VideoWriter& writer, double rate)
+{
+    ProbeWriterBackend();
+    m_times.Free();
+    m_recording = tRecording();
+    const wxString path = CreateOwnName(m_strRecordFolder, "Video_tmp", "avi");
+    if (path.empty())
+        return false;
+    bool opened = false;
+    try
+    {
+        // A whole rate: MPEG-4 refuses the long fractions of a measured one. The frames' own times
+        // are kept beside the file.
+        const double whole = rate > 0 ? std::clamp<double>(std::lround(rate), 1, 240) : 25.0;
+        opened = writer.open(std::string(path.utf8_str()), cv::CAP_FFMPEG, GetRecordFourcc(), whole,
+                             cv::Size(m_nWidth, m_nHeight), true);
+    }
+    catch (const cv::Exception&)
+    {
+        opened = false;
+    }
+    if (!opened)
+    {
+        platform::RemoveOwnFile(path);
+        return false;
+    }
+    m_recording.m_strPath = path;
+    m_recording.m_strTimesPath = path + ".times";
+    m_recording.m_nFourcc = GetRecordFourcc();
+    m_nTimesFd = platform::CreateOwnFile(m_recording.m_strTimesPath);
+    return true;
+}
+
+void CVideoEngine::CloseRecordWriter(cv::VideoWriter& writer)
+{
+    writer.release();
+    if (m_nTimesFd >= 0)
+    {
+        ::fsync(m_nTimesFd);
+        ::close(m_nTimesFd);
+        m_nTimesFd = -1;
+    }
+    m_recording.m_times = m_times;
+    m_recording.m_nWidth = m_nWidth;
+    m_recording.m_nHeight = m_nHeight;
+    m_recording.m_nDate = static_cast<std::int64_t>(std::time(nullptr));
+    m_recording.m_nWriterApi = m_nWriterApi;
+    std::lock_guard<std::mutex> hold(m_recordingMutex);
+    // A recording not taken yet is not lost: its files stay for the next opening to find.
+    m_recorded = m_recording;
+    m_recording = tRecording();
+}
+
+bool CVideoEngine::TakeRecording(tRecording& out)
+{
+    std::lock_guard<std::mutex> hold(m_recordingMutex);
+    if (m_recorded.IsEmpty())
+        return false;
+    out = m_recorded;
+    m_recorded = tRecording();
+    return true;
+}
+
+bool CVideoEngine::DiscardRecording(tRecording& recording)
+{
+    CloseSource(true);
+    DeleteRecordingFiles(recording);
+    if (m_pNotifyWnd != nullptr && !m_bAnalysing)
+        platform::PostAppMessage(m_pNotifyWnd, kMsgStatus, kStatusRecording, 1);
+    m_times.Free();
+    return true;
+}
+
+void CVideoEngine::RecordThreadProc()
+{
+    const wxString countdown = LangString(IDS_START_RECORDING_IN);
+    const wxString liveRate = LangString(IDS_LIVE_RATE_FMT);
+    const tRecordTiming timing = m_recordTiming;
+    m_snapshot.Reset();
+    m_times.Free();
+    cv::VideoWriter writer;
+    double start = 0;
+    int received = 0;
+    double estimated = 0;
+    double shownAt = -1;
+    double shownRate = 0;
+    bool endedWithoutFile = false;
+    bool stop = false;
+    Clock::time_point lastFlush = Clock::now();
+    cv::Mat frame;
+    const auto estimate = [&](double t)
+    {
+        if (m_nCurFrame > 0 && t - start > 0)
+            estimated = m_nCurFrame * 1000.0 / (t - start);
+    };
+    const auto openWriter = [&](double t)
+    {
+        const double rate = timing.m_nRate > 0 ? timing.m_nRate : estimated;
+        if (!OpenRecordWriter(writer, rate))
+            return false;
+        start = t > 0 ? t : 0.001;
+        m_nCurFrame = 0;
+        PostSourceState();
+        return true;
+    };
+    while (!m_bStopRecord && !stop && (m_bMainThreadAlive || m_queue.GetCount() > 0))
+    {
+        if (!WaitFrame(kFrameWaitMs) && m_queue.GetCount() == 0)
+            continue;
+        double r = 0, t = 0;
+        int dropped = 0;
+        while (!m_bStopRecord && !stop && m_queue.Pop(frame, r, t, dropped))
+        {
+            if (frame.empty() || t < 0)
+            {
+                // The camera is lost: a recording ends with what it holds; the live view waits
+                // for the camera to come back.
+                if (writer.isOpened())
+                {
+                    stop = true;
+                    break;
+                }
+                if (m_pView != nullptr)
+                    platform::PostAppMessage(m_pView, kMsgWriterFailed, 0, 0);
+                continue;
+            }
+            received += dropped + 1;
+            if (t > 0)
+                estimated = received * 1000.0 / t;
+            wxString caption;
+            int level = 0;
+            bool write = false;
+            if (m_bRecordRequested && writer.isOpened())
+            {
+                if (!m_bRecordUntimed && timing.m_nDurationMs >= 0 && t - start > timing.m_nDurationMs)
+                {
+                    estimate(t);
+                    stop = true;
+                    break;
+                }
+                write = true;
+            }
+            else if (m_bRecordRequested)
+            {
+                if (start == 0)
+                {
+                    start = t > 0 ? t : 0.001;
+                    PostSourceState();
+                }
+                if (!m_bRecordUntimed && timing.m_nDelayMs > 0 && t - start <= timing.m_nDelayMs)
+                {
+                    const int left = (timing.m_nDelayMs - static_cast<int>(t - start)) / 1000;
+                    caption = FormatChecked(countdown, BuiltinLangString(IDS_START_RECORDING_IN),
+                                            AppCore().m_Settings.FormatDuration(left, true));
+                }
+                else if (openWriter(t))
+                    write = true;
+                else
+                {
+                    m_bRecordRequested = false;
+                    if (m_pNotifyWnd != nullptr)
+                        platform::PostAppMessage(m_pNotifyWnd, kMsgStatus, kStatusRecordFailed, 0);
+                }
+            }
+            else
+            {
+                if (shownAt < 0 || t >= shownAt + 250)
+                {
+                    shownAt = t;
+                    shownRate = r;
+                }
+                if (shownRate > 0)
+                {
+                    caption = FormatChecked(liveRate, BuiltinLangString(IDS_LIVE_RATE_FMT), shownRate);
+                    if (timing.m_nRate > 0)
+                        level = timing.m_nRate * 0.5 >= shownRate          ? 0x10000
+                                : timing.m_nRate * 3.0 * 0.25 >= shownRate ? 0x10001
+                                                                           : 0x10002;
+                }
+                if (start > 0)
+                {
+                    // A recording was asked for and the request was withdrawn.
+                    estimate(t);
+                    endedWithoutFile = !writer.isOpened();
+                    stop = true;
+                    break;
+                }
+            }
+            std::uint32_t ms = 0;
+            if (write)
+            {
+                writer.write(frame);
+                ms = static_cast<std::uint32_t>(t - start);
+                m_times.Add(static_cast<std::int32_t>(ms));
+                if (m_nTimesFd >= 0)
+                {
+                    const std::string line = std::to_string(ms) + "\n";
+                    (void)!::write(m_nTimesFd, line.data(), line.size());
+                    if (Clock::now() - lastFlush >= kTimesFlushInterval)
+                    {
+                        ::fdatasync(m_nTimesFd);
+                        lastFlush = Clock::now();
+                    }
+                }
+                caption = !m_bRecordUntimed && timing.m_nDurationMs >= 0
+                              ? FormatMsTime(ms) + " / " +
+                                    FormatMsTime(static_cast<std::uint32_t>(timing.m_nDurationMs))
+                              : FormatMsTime(ms);
+            }
+            tMyPoint sample;
+            sample.NumFrame = writer.isOpened() ? m_nCurFrame : -1;
+            sample.MilliSec = static_cast<int>(start > 0 ? t - start : t);
+            // Large frames written fast are shown one in two or three, so display never slows writing.
+            bool show = true;
+            if (write && timing.m_nRate >= 20)
+            {
+                if (m_nWidth >= 1920 || m_nHeight >= 1920)
+                    show = m_nCurFrame % 3 == 0;
+                else if (m_nWidth >= 1024 || m_nHeight >= 1024)
+                    show = m_nCurFrame % 2 == 0;
+            }
+            if (show)
+            {
+                m_snapshot.Store(frame, cv::Mat(), CBlobArray(), sample, dropped, false, caption, r, level,
+                                 nullptr);
+                if (m_pView != nullptr)
+                    platform::PostAppMessage(m_pView, kMsgNewFrame, 0, 0);
+            }
+            if (writer.isOpened())
+                ++m_nCurFrame;
+        }
+    }
+    if (writer.isOpened())
+    {
+        CloseRecordWriter(writer);
+        if (m_pNotifyWnd != nullptr && !m_bAnalysing)
+            platform::PostAppMessage(m_pNotifyWnd, kMsgStatus, kStatusRecording, 0);
+    }
+    else if (endedWithoutFile && m_pNotifyWnd != nullptr && !m_bAnalysing)
+        platform::PostAppMessage(m_pNotifyWnd, kMsgStatus, kStatusRecording, 1);
+    m_bAnalysing = false;
+    m_bTracking = false;
+    m_bRecordRequested = false;
+    m_bRecordUntimed = true;
+    m_bStopRecord = false;
+    m_bRecordThreadAlive = false;
+    PostSourceState();
+}
+
+bool MoveRecordingTo(tRecording& recording, const wxString& destination, wxString& reason)
+{
+    if (recording.IsEmpty())
+    {
+        reason = LangString(IDS_RECORDING_FILE_MISSING);
+        return false;
+    }
+    // A second name first: an existing file there is never replaced.
+    if (::link(recording.m_strPath.utf8_str(), destination.utf8_str()) != 0)
+    {
+        reason = FormatLang(IDS_RECORDING_NOT_MOVED_FMT, destination, platform::SystemErrorText(errno));
+        return false;
+    }
+    bool reads = false;
+    try
+    {
+        cv::VideoCapture check(std::string(destination.utf8_str()), cv::CAP_FFMPEG);
+        cv::Mat frame;
+        reads = check.isOpened() && check.read(frame) && !frame.empty();
+    }
+    catch (const cv::Exception&)
+    {
+        reads = false;
+    }
+    if (!reads)
+    {
+        ::unlink(destination.utf8_str());
+        reason = FormatLang(IDS_RECORDING_UNREADABLE_FMT, destination);
+        return false;
+    }
+    ::unlink(recording.m_strPath.utf8_str());
+    platform::RemoveOwnFile(recording.m_strTimesPath);
+    recording.m_strPath = destination;
+    recording.m_strTimesPath.clear();
+    return true;
+}
+
+void DeleteRecordingFiles(tRecording& recording)
+{
+    if (!recording.m_strPath.empty())
+        platform::RemoveOwnFile(recording.m_strPath);
+    if (!recording.m_strTimesPath.empty())
+        platform::RemoveOwnFile(recording.m_strTimesPath);
+    recording = tRecording();
+}
