@@ -1,5 +1,7 @@
 #include "video/VideoEngine.h"
 
+#include "FolderListing.h"
+
 #include "MessageLog.h"
 
 #include "core/AppCore.h"
@@ -92,15 +94,6 @@ public:
 private:
     int m_nCount;
 };
-
-std::vector<std::string> Listing(const std::filesystem::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 int CountFrames(const wxString& path)
 {

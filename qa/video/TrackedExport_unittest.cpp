@@ -1,5 +1,7 @@
 #include "video/VideoEngine.h"
 
+#include "FolderListing.h"
+
 #include "testlib/SyntheticVideo.h"
 #include "testlib/TempDir.h"
 
@@ -111,16 +113,6 @@ ReadBack ReadAll(const std::filesystem::path& path)
     while (reader.read(frame))
         result.frames.push_back(frame.clone());
     return result;
-}
-
-// Files of the folder, so that a test sees nothing is left behind.
-std::vector<std::string> Listing(const std::filesystem::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 class TrackedExport : public testing::Test

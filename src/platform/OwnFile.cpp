@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <vector>
 
 namespace platform
@@ -103,6 +104,25 @@ bool IsProcessRunning(pid_t pid)
         return false;
     // EPERM: it runs, under another user.
     return ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
+wxString CreateUniqueOwnFile(const wxString& folder, const wxString& stem, const wxString& extension)
+{
+    static std::atomic<int> serial{0};
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        const wxString path =
+            folder + wxString::Format("%s-%d-%d.%s", stem, static_cast<int>(::getpid()), serial++, extension);
+        const int fd = CreateOwnFile(path);
+        if (fd >= 0)
+        {
+            ::close(fd);
+            return path;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    return wxString();
 }
 
 } // namespace platform

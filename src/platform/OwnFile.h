@@ -51,6 +51,9 @@ inline bool IsMissingOrOwnFile(const tFoundFile& found)
 int OpenOwnFile(const wxString& path, int flags);
 // Creates a new file that did not exist (O_EXCL, so never through a planted name), mode 0600.
 int CreateOwnFile(const wxString& path);
+// Creates "<folder><stem>-<pid>-<n>.<extension>" for the first n free, as CreateOwnFile does, and
+// closes it; empty when none could be made.
+wxString CreateUniqueOwnFile(const wxString& folder, const wxString& stem, const wxString& extension);
 // Removes the name when it is one of ours; true when nothing of ours is left under it.
 bool RemoveOwnFile(const wxString& path);
 

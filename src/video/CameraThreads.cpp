@@ -36,29 +36,9 @@ double MsSince(Clock::time_point origin)
     return std::chrono::duration<double, std::milli>(Clock::now() - origin).count();
 }
 
-// A name in the folder that nobody else uses, made ours before a writer opens it.
-wxString CreateOwnName(const wxString& folder, const wxString& stem, const wxString& extension)
-{
-    static std::atomic<int> serial{0};
-    for (int attempt = 0; attempt < 100; ++attempt)
-    {
-        const wxString path =
-            folder + wxString::Format("%s-%d-%d.%s", stem, static_cast<int>(::getpid()), serial++, extension);
-        const int fd = platform::CreateOwnFile(path);
-        if (fd >= 0)
-        {
-            ::close(fd);
-            return path;
-        }
-        if (errno != EEXIST)
-            break;
-    }
-    return wxString();
-}
-
 bool TryWriter(const wxString& folder, int fourcc)
 {
-    const wxString probe = CreateOwnName(folder, "Probe_tmp", "avi");
+    const wxString probe = platform::CreateUniqueOwnFile(folder, "Probe_tmp", "avi");
     if (probe.empty())
         return false;
     bool opened = false;
@@ -212,7 +192,7 @@ bool CVideoEngine::OpenRecordWriter(cv::VideoWriter& writer, double rate)
     ProbeWriterBackend();
     m_times.Free();
     m_recording = tRecording();
-    const wxString path = CreateOwnName(m_strRecordFolder, "Video_tmp", "avi");
+    const wxString path = platform::CreateUniqueOwnFile(m_strRecordFolder, "Video_tmp", "avi");
     if (path.empty())
         return false;
     bool opened = false;

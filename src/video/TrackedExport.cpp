@@ -5,6 +5,8 @@
 
 #include "LangIds.h"
 
+#include <wx/filename.h>
+
 #include <unistd.h>
 
 #include <atomic>
@@ -48,28 +50,6 @@ void MakeEven(std::int32_t& low, std::int32_t& high, int size)
         --low;
     else
         --high;
-}
-
-// A name beside the target that nobody else uses, made ours before the writer opens it.
-wxString CreateTemporaryBeside(const wxString& path)
-{
-    static std::atomic<int> serial{0};
-    const std::filesystem::path target(std::string(path.utf8_str()));
-    for (int attempt = 0; attempt < 100; ++attempt)
-    {
-        const std::string name = "." + target.stem().string() + ".part-" + std::to_string(::getpid()) + "-" +
-                                 std::to_string(serial++) + ".mp4";
-        const wxString candidate = wxString::FromUTF8((target.parent_path() / name).string());
-        const int fd = platform::CreateOwnFile(candidate);
-        if (fd >= 0)
-        {
-            ::close(fd);
-            return candidate;
-        }
-        if (errno != EEXIST)
-            break;
-    }
-    return wxString();
 }
 
 } // namespace
@@ -130,7 +110,10 @@ tExportResult CVideoEngine::ExportTrackedVideo(const wxString& path, int fourcc,
                         settings.bottom - settings.top);
     const bool whole = crop.width >= m_nWidth && crop.height >= m_nHeight;
 
-    const wxString temporary = CreateTemporaryBeside(path);
+    // A name beside the target that nobody else uses, made ours before the writer opens it.
+    const wxFileName target(path);
+    const wxString temporary =
+        platform::CreateUniqueOwnFile(target.GetPathWithSep(), "." + target.GetName() + ".part", "mp4");
     cv::VideoWriter writer;
     if (!temporary.empty())
         writer.open(std::string(temporary.utf8_str()), cv::CAP_FFMPEG, ExportFourccFor(fourcc), fps,

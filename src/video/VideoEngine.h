@@ -165,6 +165,9 @@ public:
     // past the table).
     bool StepToNextFrame(bool haveFrame, std::uint32_t previousMs, std::uint32_t& ms);
 
+    // One technical line on the open file: codec, reader, time base, table, rate, frames; empty
+    // without a file.
+    wxString GetSourceInfoText() const;
     // Null text keeps the bar's previous one. The rate is the bar's to ignore.
     void SetPositionText(const wxString* text, double fps);
     void PostSourceState();
