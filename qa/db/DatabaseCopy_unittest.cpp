@@ -5,7 +5,9 @@
 #include "testlib/WxPrint.h"
 
 #include <gtest/gtest.h>
+
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <wx/file.h>
 #include <wx/filename.h>
@@ -83,6 +85,16 @@ TEST(DatabaseCopy, CopiesWhatIsCommittedAndLeavesNoTemporaryFile)
     writer.Execute("ROLLBACK");
     EXPECT_EQ("committed", Title(target));
     EXPECT_EQ(2u, FileCount(source.Dir()));
+
+    // A new file is not left as private as its temporary name: colleagues sharing the folder read it
+    // as they read any file the user makes.
+    const mode_t mask = ::umask(027);
+    const wxString fresh = source.Dir().FileW("fresh.mvdb");
+    ASSERT_TRUE(CopyDatabaseFile(source.Path(), fresh, error)) << error.m_Detail;
+    ::umask(mask);
+    struct stat made = {};
+    ASSERT_EQ(0, ::stat(fresh.utf8_str(), &made));
+    EXPECT_EQ(0640u, made.st_mode & 07777);
 
     // A WAL database keeps committed pages outside its main file: they reach the copy too.
     TempDatabase wal("w.mvdb");

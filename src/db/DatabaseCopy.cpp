@@ -352,6 +352,11 @@ bool CopyDatabaseFile(const wxString& from, const wxString& to, tDatabaseCopyErr
         [[maybe_unused]] const int grouped = ::fchown(out, static_cast<uid_t>(-1), old.st_gid);
         [[maybe_unused]] const int moded = ::fchmod(out, old.st_mode & 07777);
     }
+    else
+    {
+        // A new file gets what any new file of the user gets, not the temporary name's privacy.
+        [[maybe_unused]] const int moded = ::fchmod(out, platform::NewFileMode());
+    }
     if (::fsync(out) != 0)
     {
         FailErrno(error, temp);

@@ -1,5 +1,7 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/OwnFile.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -24,9 +26,7 @@ bool WriteFileAtomically(const wxString& path, std::span<const std::uint8_t> byt
         return false;
     }
     // mkstemp makes the file private; a picture gets the permissions of any new file.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
+    fchmod(fd, NewFileMode());
     bool ok = true;
     for (size_t done = 0; ok && done < bytes.size();)
     {

@@ -4,6 +4,9 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+
+#include <fstream>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,6 +79,17 @@ int OpenOwnFile(const wxString& path, int flags)
     if (fdFlags >= 0)
         ::fcntl(fd, F_SETFL, fdFlags & ~O_NONBLOCK);
     return fd;
+}
+
+mode_t NewFileMode()
+{
+    // "Umask:\t0022" in the process's status; Linux has had it since 4.7.
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Umask:", 0) == 0)
+            return static_cast<mode_t>(0666 & ~std::stoul(line.substr(6), nullptr, 8));
+    return 0644;
 }
 
 int CreateOwnFile(const wxString& path)

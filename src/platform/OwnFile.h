@@ -51,6 +51,10 @@ inline bool IsMissingOrOwnFile(const tFoundFile& found)
 int OpenOwnFile(const wxString& path, int flags);
 // Creates a new file that did not exist (O_EXCL, so never through a planted name), mode 0600.
 int CreateOwnFile(const wxString& path);
+// The permissions a new file of the user gets (0666 less the process's umask), for a file made
+// private under a temporary name that then takes a name of its own. Read without changing the
+// umask, which other threads may be using.
+mode_t NewFileMode();
 // Creates "<folder><stem>-<pid>-<n>.<extension>" for the first n free, as CreateOwnFile does, and
 // closes it; empty when none could be made.
 wxString CreateUniqueOwnFile(const wxString& folder, const wxString& stem, const wxString& extension);
