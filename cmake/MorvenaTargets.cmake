@@ -1,6 +1,6 @@
 # Compile options shared by every target of ours.
 add_library(morvena_options INTERFACE)
-target_compile_options(morvena_options INTERFACE -Wall -Wextra)
+target_compile_options(morvena_options INTERFACE -Wall -Wextra -Winvalid-pch)
 target_include_directories(morvena_options INTERFACE ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/generated)
 if(MORVENA_FUZZ)
     # Coverage and checks inside our libraries too, not only in the fuzz harnesses.
@@ -12,6 +12,16 @@ if(MORVENA_SANITIZE)
     target_link_options(morvena_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+# One precompiled header per kind of library, shared by all of them: a copy per target cost about
+# 190 MB each and most of a build folder.
+file(WRITE ${PROJECT_BINARY_DIR}/generated/pch_stub.cpp "")
+add_library(morvena_pch_base STATIC ${PROJECT_BINARY_DIR}/generated/pch_stub.cpp)
+target_link_libraries(morvena_pch_base PUBLIC morvena_options morvena_wxbase)
+target_precompile_headers(morvena_pch_base PRIVATE <wx/string.h> <wx/filename.h> <wx/datetime.h> <vector> <string> <memory>)
+add_library(morvena_pch_ui STATIC ${PROJECT_BINARY_DIR}/generated/pch_stub.cpp)
+target_link_libraries(morvena_pch_ui PUBLIC morvena_options morvena_wxbase morvena_wx)
+target_precompile_headers(morvena_pch_ui PRIVATE <wx/wx.h> <vector> <string> <memory>)
+
 # morvena_add_library(name [UI] [NOPCH] SOURCES ... DEPS ...)
 # Model libraries get wxBase only; UI libraries the whole toolkit.
 function(morvena_add_library name)
@@ -21,12 +31,12 @@ function(morvena_add_library name)
     if(A_UI)
         target_link_libraries(${name} PUBLIC morvena_wx)
         if(NOT A_NOPCH)
-            target_precompile_headers(${name} PRIVATE <wx/wx.h> <vector> <string> <memory>)
+            target_precompile_headers(${name} REUSE_FROM morvena_pch_ui)
         endif()
     else()
         target_link_libraries(${name} PUBLIC morvena_wxbase)
         if(NOT A_NOPCH)
-            target_precompile_headers(${name} PRIVATE <wx/string.h> <wx/filename.h> <wx/datetime.h> <vector> <string> <memory>)
+            target_precompile_headers(${name} REUSE_FROM morvena_pch_base)
         endif()
     endif()
 endfunction()
