@@ -1,19 +1,16 @@
 // The road of one analysis on the real video: a test made current, analysed on an engine, its end
 // stored, and the file opened again.
-#include "app/ui/AnalysisEnd.h"
-#include "app/ui/AnalysisStart.h"
+#include "RealVideoRun.h"
 
 #include "core/AppCore.h"
 #include "diagram/DiagramTestTexts.h"
 #include "experiment/Experiment.h"
 #include "experiment/RecordRows.h"
-#include "experiment/VideoRows.h"
 #include "testlib/RealVideo.h"
 #include "testlib/TempDir.h"
 #include "testlib/TempExperiment.h"
 #include "testlib/UiRecorder.h"
 #include "testlib/WxPrint.h"
-#include "video/VideoEngine.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
@@ -22,16 +19,14 @@
 #include <wx/filefn.h>
 #include <wx/utils.h>
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 namespace
 {
 
 // Mode 4 against a library image, threshold 50, no size filter; or mode 0 with the reference its
 // automatic set-up makes, 2 to 40 cm², asking nothing.
-const char* const kLibraryDetection = "5|4|0|255|90|127|50|0|179|0|255|0|255|50|1||77|1|0|0|10|30|0";
+const char* const kLibraryDetection = apptest::kMouseLibraryDetection;
 const char* const kAutomaticDetection = "5|0|0|255|90|127|50|0|179|0|255|0|255|50|0||77|1|0|2|2|40|1";
 
 class AnalysisRealVideo : public testing::TestWithParam<const char*>
@@ -51,19 +46,11 @@ TEST_P(AnalysisRealVideo, FirstMinuteIsTrackedStoredAndReadBackAlike)
     AppCore().m_Language.SetInterfaceLanguage(1033);
     testlib::UiRecorder ui;
     testlib::TempExperiment file("open field.mvdb");
-    const wxString path = wxString::FromUTF8(video.string());
-
-    CVideoFile measured;
-    ASSERT_TRUE(measured.InitFromFile(path, false));
     // A one-minute protocol.
     const wxString protocol = wxString::Format(
         "insert into Protocols(Id, Name, Width, Height, Diagram, MaxDuration, MaxTypeDuration, RulerLength, "
         "RulerUnit) values (1, 'Open field', 640, 480, '%s', 1, 1, 420, 1)",
         kDefaultFlow);
-    const wxString videoRow = wxString::Format(
-        "insert into Videos(Id, Name, File, DateAcq, NbFrames, Duration, Width, Height) values "
-        "(1, 'mouse', '%s', %lld, %d, %d, 640, 480)",
-        path, static_cast<long long>(measured.m_DateAcq), measured.m_NbFrames, measured.m_Duration);
     const wxString testRow = wxString::Format(
         "insert into Tests(Id, Title, IdProtocol, Source, ParamsDetection) values (1, 'Mouse 1', 1, 1, '%s')",
         GetParam());
@@ -74,42 +61,19 @@ TEST_P(AnalysisRealVideo, FirstMinuteIsTrackedStoredAndReadBackAlike)
          "insert into Zones(Id, IdProtocol, Name, bArena, TypeRect, Points) values "
          // The ruler: 400 pixels for 420 mm, 1.05 mm a pixel.
          "(1, 1, 'arena', 1, 2, '93;20;523;450'), (2, 1, 'ruler', 0, 4, '108;235;508;235')",
-         videoRow.utf8_str(), testRow.utf8_str(), "insert into TestsPoints(Id) values (1)"},
+         testRow.utf8_str(), "insert into TestsPoints(Id) values (1)"},
         &error))
         << error;
-    {
-        SQLite::Database db;
-        ASSERT_EQ(SQLITE_OK, db.Open(file.Path()));
-        db.WriteBlob(
-            "update Videos set ListePoints=? where Id=1",
-            BuildFrameTimesBlob(measured, measured.m_FrameTimes.IsEmpty() ? nullptr : &measured.m_FrameTimes),
-            {});
-        int id = -1;
-        ASSERT_TRUE(
-            SaveImgRef(db, id, testlib::MedianGreyBackground(video.string(), 50), "empty arena", true));
-        ASSERT_EQ(1, id);
-    }
+    ASSERT_NO_FATAL_FAILURE(apptest::StoreVideoAndEmptyArena(file.Path(), video));
     // A copy of the experiment before its analysis, to open in the program by hand.
     if (wxString folder; wxGetEnv("MORVENA_E2E_COPY", &folder) && !folder.empty())
         wxCopyFile(file.Path(), folder + "/open-field.mvdb");
 
-    CVideoEngine engine;
     CExperiment experiment;
     ASSERT_TRUE(experiment.Open(file.Path(), false));
     ASSERT_TRUE(experiment.FinishWorkingCopy());
-    experiment.m_TestView = {&engine, nullptr};
-    experiment.SetCurrentTest(1);
-    experiment.OpenCurrentTestSource(true);
-    ASSERT_TRUE(StartCurrentTestAnalysis(experiment, engine, {}))
-        << (ui.Boxes().empty() ? "" : ui.Boxes()[0].text);
+    ASSERT_NO_FATAL_FAILURE(apptest::AnalyseToTheEnd(experiment, 1, ui));
     EXPECT_TRUE(ui.Boxes().empty());
-    const auto start = std::chrono::steady_clock::now();
-    while (!engine.m_bMainThreadDone && std::chrono::steady_clock::now() - start < std::chrono::minutes(5))
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    engine.StopThreads();
-    const tVideoRunSummary run = engine.GetRunSummary();
-    TakeAnalysisRun(engine, experiment.m_CurrentTest);
-    ASSERT_EQ(eAnalysisEnd::Stored, StoreEndedAnalysis(experiment, &run, false, {}));
 
     const CTestRecord& test = experiment.m_CurrentTest;
     const int frames = test.CountAnalysedFrames(false);
@@ -125,7 +89,6 @@ TEST_P(AnalysisRealVideo, FirstMinuteIsTrackedStoredAndReadBackAlike)
     std::vector<std::pair<int, int>> samples;
     for (int i = 0; i < points; ++i)
         samples.emplace_back(test.m_Track.GetPointAt(i)->ImgX, test.m_Track.GetPointAt(i)->ImgY);
-    experiment.m_TestView = {};
     ASSERT_TRUE(experiment.Save(false));
     experiment.Close(true);
 

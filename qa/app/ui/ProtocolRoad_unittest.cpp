@@ -1,8 +1,6 @@
 // A user's road through the protocol editor on the real video, with the display's pointer: New
 // protocol, the video chosen, a circular arena and two zones drawn and named, saved, opened again,
 // and a test of that protocol analysed with its zones.
-#include "app/ui/AnalysisEnd.h"
-#include "app/ui/AnalysisStart.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/MorvenaApp.h"
 #include "controls/DialogDriver.h"
@@ -12,7 +10,6 @@
 #include "core/AppCore.h"
 #include "experiment/Experiment.h"
 #include "experiment/RecordRows.h"
-#include "experiment/VideoRows.h"
 #include "platform/ui/MenuIds.h"
 #include "protocol/ResultProperties.h"
 #include "protocol/ui/DlgProtocol.h"
@@ -25,7 +22,6 @@
 #include "testlib/TempExperiment.h"
 #include "testlib/UiRecorder.h"
 #include "testlib/WxPrint.h"
-#include "video/VideoEngine.h"
 #include "video/ui/MyPict.h"
 #include "zones/DrawObj.h"
 #include "zones/ui/DlgZone.h"
@@ -34,6 +30,7 @@
 #include "zones/ui/ViewZones.h"
 
 #include "LangIds.h"
+#include "RealVideoRun.h"
 #include "SecondApp.h"
 
 #include <gtest/gtest.h>
@@ -354,52 +351,22 @@ TEST_F(ProtocolRoad, ArenaAndZonesDrawnOnTheVideoAreSavedReopenedAndAnalysed)
     m_app->m_Experiment.Close(true);
 
     // A test of the protocol on the video, a minute of it, against the video's empty arena.
-    CVideoFile measured;
-    ASSERT_TRUE(measured.InitFromFile(videoPath, false));
-    const wxString videoRow = wxString::Format(
-        "insert into Videos(Id, Name, File, DateAcq, NbFrames, Duration, Width, Height) values "
-        "(1, 'mouse', '%s', %lld, %d, %d, 640, 480)",
-        videoPath, static_cast<long long>(measured.m_DateAcq), measured.m_NbFrames, measured.m_Duration);
-    const wxString testRow = wxString::Format(
-        "insert into Tests(Id, Title, IdProtocol, Source, ParamsDetection) values "
-        "(1, 'Mouse 1', %d, 1, '5|4|0|255|90|127|50|0|179|0|255|0|255|50|1||77|1|0|0|10|30|0')",
-        idProtocol);
+    const wxString testRow = wxString::Format("insert into Tests(Id, Title, IdProtocol, Source, "
+                                              "ParamsDetection) values (1, 'Mouse 1', %d, 1, '%s')",
+                                              idProtocol, apptest::kMouseLibraryDetection);
     const wxString minute =
         wxString::Format("update Protocols set MaxDuration=1, MaxTypeDuration=1 where Id=%d", idProtocol);
     wxString error;
-    ASSERT_TRUE(testlib::ExecuteSql(m_file.Path(),
-                                    {videoRow.utf8_str(), testRow.utf8_str(), minute.utf8_str(),
-                                     "insert into TestsPoints(Id) values (1)"},
-                                    &error))
+    ASSERT_TRUE(testlib::ExecuteSql(
+        m_file.Path(), {testRow.utf8_str(), minute.utf8_str(), "insert into TestsPoints(Id) values (1)"},
+        &error))
         << error;
-    {
-        SQLite::Database db;
-        ASSERT_EQ(SQLITE_OK, db.Open(m_file.Path()));
-        db.WriteBlob(
-            "update Videos set ListePoints=? where Id=1",
-            BuildFrameTimesBlob(measured, measured.m_FrameTimes.IsEmpty() ? nullptr : &measured.m_FrameTimes),
-            {});
-        int id = -1;
-        ASSERT_TRUE(
-            SaveImgRef(db, id, testlib::MedianGreyBackground(video.string(), 50), "empty arena", true));
-    }
+    ASSERT_NO_FATAL_FAILURE(apptest::StoreVideoAndEmptyArena(m_file.Path(), video));
 
-    CVideoEngine engine;
     CExperiment experiment;
     ASSERT_TRUE(experiment.Open(m_file.Path(), false));
     ASSERT_TRUE(experiment.FinishWorkingCopy());
-    experiment.m_TestView = {&engine, nullptr};
-    experiment.SetCurrentTest(1);
-    experiment.OpenCurrentTestSource(true);
-    ASSERT_TRUE(StartCurrentTestAnalysis(experiment, engine, {}))
-        << (m_ui.Boxes().empty() ? "" : m_ui.Boxes()[0].text);
-    const auto start = std::chrono::steady_clock::now();
-    while (!engine.m_bMainThreadDone && std::chrono::steady_clock::now() - start < std::chrono::minutes(5))
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    engine.StopThreads();
-    const tVideoRunSummary run = engine.GetRunSummary();
-    TakeAnalysisRun(engine, experiment.m_CurrentTest);
-    ASSERT_EQ(eAnalysisEnd::Stored, StoreEndedAnalysis(experiment, &run, false, {}));
+    ASSERT_NO_FATAL_FAILURE(apptest::AnalyseToTheEnd(experiment, 1, m_ui));
 
     // The time in each zone, against the share of positions inside the zone as drawn.
     CTestRecord& test = experiment.m_CurrentTest;

@@ -1,7 +1,5 @@
 // A user's road from the real video to a workbook: a test analysed, its report shown on the results
 // page, exported through the ribbon and read back by another program.
-#include "app/ui/AnalysisEnd.h"
-#include "app/ui/AnalysisStart.h"
 #include "app/ui/ChildView.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/MorvenaApp.h"
@@ -11,7 +9,6 @@
 #include "diagram/DiagramTestTexts.h"
 #include "experiment/Experiment.h"
 #include "experiment/RecordRows.h"
-#include "experiment/VideoRows.h"
 #include "protocol/ResultProperties.h"
 #include "reports/ExportFile.h"
 #include "reports/ui/ReportGridCtrl.h"
@@ -24,9 +21,9 @@
 #include "testlib/UiRecorder.h"
 #include "testlib/Workbooks.h"
 #include "testlib/WxPrint.h"
-#include "video/VideoEngine.h"
 
 #include "LangIds.h"
+#include "RealVideoRun.h"
 #include "Screenshot.h"
 
 #include <gtest/gtest.h>
@@ -44,22 +41,18 @@
 namespace
 {
 
-// The mouse video as test 1 of a protocol analysing it for duration (unit 1 minutes, 2 seconds) in
-// mode 4 against a library image, threshold 50, no size filter.
+// The mouse video as test 1 of a protocol analysing it for duration (unit 1 minutes, 2 seconds).
 void BuildMouseExperiment(const testlib::TempExperiment& file, const std::filesystem::path& video,
                           int duration, int durationUnit)
 {
-    const wxString path = wxString::FromUTF8(video.string());
-    CVideoFile measured;
-    ASSERT_TRUE(measured.InitFromFile(path, false));
     const wxString protocol = wxString::Format(
         "insert into Protocols(Id, Name, Width, Height, Diagram, MaxDuration, MaxTypeDuration, RulerLength, "
         "RulerUnit) values (1, 'Open field', 640, 480, '%s', %d, %d, 420, 1)",
         kDefaultFlow, duration, durationUnit);
-    const wxString videoRow = wxString::Format(
-        "insert into Videos(Id, Name, File, DateAcq, NbFrames, Duration, Width, Height) values "
-        "(1, 'mouse', '%s', %lld, %d, %d, 640, 480)",
-        path, static_cast<long long>(measured.m_DateAcq), measured.m_NbFrames, measured.m_Duration);
+    const wxString testRow =
+        wxString::Format("insert into Tests(Id, Title, IdAnimal, IdProtocol, Source, ParamsDetection) values "
+                         "(1, 'Mouse 1', 1, 1, 1, '%s')",
+                         apptest::kMouseLibraryDetection);
     wxString error;
     ASSERT_TRUE(testlib::ExecuteSql(
         file.Path(),
@@ -67,45 +60,11 @@ void BuildMouseExperiment(const testlib::TempExperiment& file, const std::filesy
          "insert into Zones(Id, IdProtocol, Name, bArena, TypeRect, Points) values "
          // The ruler: 400 pixels for 420 mm, 1.05 mm a pixel.
          "(1, 1, 'arena', 1, 2, '93;20;523;450'), (2, 1, 'ruler', 0, 4, '108;235;508;235')",
-         videoRow.utf8_str(), "insert into Animals(Id, Name) values (1, 'Mouse')",
-         "insert into Tests(Id, Title, IdAnimal, IdProtocol, Source, ParamsDetection) values "
-         "(1, 'Mouse 1', 1, 1, 1, '5|4|0|255|90|127|50|0|179|0|255|0|255|50|1||77|1|0|0|10|30|0')",
+         "insert into Animals(Id, Name) values (1, 'Mouse')", testRow.utf8_str(),
          "insert into TestsPoints(Id) values (1)"},
         &error))
         << error;
-    {
-        SQLite::Database db;
-        ASSERT_EQ(SQLITE_OK, db.Open(file.Path()));
-        db.WriteBlob(
-            "update Videos set ListePoints=? where Id=1",
-            BuildFrameTimesBlob(measured, measured.m_FrameTimes.IsEmpty() ? nullptr : &measured.m_FrameTimes),
-            {});
-        int id = -1;
-        ASSERT_TRUE(
-            SaveImgRef(db, id, testlib::MedianGreyBackground(video.string(), 50), "empty arena", true));
-        ASSERT_EQ(1, id);
-    }
-}
-
-// Test 1 made current, analysed on an engine of its own and its end stored.
-void AnalyseTestOne(CExperiment& experiment)
-{
-    testlib::UiRecorder ui;
-    CVideoEngine engine;
-    experiment.m_TestView = {&engine, nullptr};
-    experiment.SetCurrentTest(1);
-    experiment.OpenCurrentTestSource(true);
-    ASSERT_TRUE(StartCurrentTestAnalysis(experiment, engine, {}))
-        << (ui.Boxes().empty() ? "" : ui.Boxes()[0].text);
-    const auto start = std::chrono::steady_clock::now();
-    while (!engine.m_bMainThreadDone && std::chrono::steady_clock::now() - start < std::chrono::minutes(5))
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    engine.StopThreads();
-    const tVideoRunSummary run = engine.GetRunSummary();
-    TakeAnalysisRun(engine, experiment.m_CurrentTest);
-    ASSERT_EQ(eAnalysisEnd::Stored, StoreEndedAnalysis(experiment, &run, false, {}));
-
-    experiment.m_TestView = {};
+    ASSERT_NO_FATAL_FAILURE(apptest::StoreVideoAndEmptyArena(file.Path(), video));
 }
 
 // The program's main window over a second application object, beside the test program's own,
@@ -145,8 +104,7 @@ TEST(ResultsRealVideo, AnalysedTestIsExportedFromTheResultsPageAsAWorkbook)
         GTEST_SKIP() << "open-field-mouse.mp4 is not here";
     AppCore().m_Language.SetInterfaceLanguage(1033);
     testlib::TempExperiment file("open field.mvdb");
-    BuildMouseExperiment(file, video, 20, 2);
-    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    ASSERT_NO_FATAL_FAILURE(BuildMouseExperiment(file, video, 20, 2));
     {
         // The distance walked in the arena, in millimetres with two decimals.
         CResultProperties report;
@@ -167,8 +125,8 @@ TEST(ResultsRealVideo, AnalysedTestIsExportedFromTheResultsPageAsAWorkbook)
         CExperiment experiment;
         ASSERT_TRUE(experiment.Open(file.Path(), false));
         ASSERT_TRUE(experiment.FinishWorkingCopy());
-        AnalyseTestOne(experiment);
-        ASSERT_FALSE(testing::Test::HasFatalFailure());
+        const testlib::UiRecorder quiet;
+        ASSERT_NO_FATAL_FAILURE(apptest::AnalyseToTheEnd(experiment, 1, quiet));
         distance = experiment.m_CurrentTest.m_Distance;
         ASSERT_GT(distance, 0);
         ASSERT_TRUE(experiment.Save(false));

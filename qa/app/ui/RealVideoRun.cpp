@@ -1,0 +1,62 @@
+#include "RealVideoRun.h"
+
+#include "app/ui/AnalysisEnd.h"
+#include "app/ui/AnalysisStart.h"
+
+#include "experiment/Experiment.h"
+#include "experiment/RecordRows.h"
+#include "experiment/VideoRows.h"
+#include "testlib/RealVideo.h"
+#include "testlib/UiRecorder.h"
+#include "video/VideoEngine.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <thread>
+
+namespace apptest
+{
+
+void StoreVideoAndEmptyArena(const wxString& experimentPath, const std::filesystem::path& video)
+{
+    const wxString path = wxString::FromUTF8(video.string());
+    CVideoFile measured;
+    ASSERT_TRUE(measured.InitFromFile(path, false));
+    SQLite::Database db;
+    ASSERT_EQ(SQLITE_OK, db.Open(experimentPath));
+    db.Execute("insert into Videos(Id, Name, File, DateAcq, NbFrames, Duration, Width, Height) values "
+               "(1, 'mouse', ?, ?, ?, ?, ?, ?)",
+               {path, static_cast<long long>(measured.m_DateAcq), measured.m_NbFrames, measured.m_Duration,
+                measured.m_Width, measured.m_Height});
+    db.WriteBlob(
+        "update Videos set ListePoints=? where Id=1",
+        BuildFrameTimesBlob(measured, measured.m_FrameTimes.IsEmpty() ? nullptr : &measured.m_FrameTimes),
+        {});
+    int id = -1;
+    ASSERT_TRUE(SaveImgRef(db, id, testlib::MedianGreyBackground(video.string(), 50), "empty arena", true));
+    ASSERT_EQ(1, id);
+}
+
+void AnalyseToTheEnd(CExperiment& experiment, int id, const testlib::UiRecorder& ui)
+{
+    CVideoEngine engine;
+    experiment.m_TestView = {&engine, nullptr};
+    experiment.SetCurrentTest(id);
+    experiment.OpenCurrentTestSource(true);
+    const bool started = StartCurrentTestAnalysis(experiment, engine, {});
+    if (!started)
+        experiment.m_TestView = {};
+    ASSERT_TRUE(started) << (ui.Boxes().empty() ? "" : ui.Boxes()[0].text);
+    const auto start = std::chrono::steady_clock::now();
+    while (!engine.m_bMainThreadDone && std::chrono::steady_clock::now() - start < std::chrono::minutes(5))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    engine.StopThreads();
+    const tVideoRunSummary run = engine.GetRunSummary();
+    TakeAnalysisRun(engine, experiment.m_CurrentTest);
+    experiment.m_TestView = {};
+    ASSERT_EQ(eAnalysisEnd::Stored, StoreEndedAnalysis(experiment, &run, false, {}));
+}
+
+} // namespace apptest
