@@ -1,5 +1,8 @@
 #include "controls/MyRibbonBar.h"
 
+#include <wx/ribbon/page.h>
+#include <wx/ribbon/panel.h>
+
 bool CMyRibbonBar::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
 {
     if (!wxRibbonBar::Create(parent, id, pos, size, style))
@@ -7,7 +10,19 @@ bool CMyRibbonBar::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, c
     // Swallowed: the ribbon would step through its tabs.
     Bind(wxEVT_MOUSEWHEEL, [](wxMouseEvent&) {});
     Bind(wxEVT_LEFT_DCLICK, &CMyRibbonBar::OnDoubleClick, this);
+    Bind(wxEVT_SIZE, &CMyRibbonBar::OnSize, this);
     return true;
+}
+
+void CMyRibbonBar::OnSize(wxSizeEvent& event)
+{
+    // An unfolded panel's controls live in its popup: were the bar to widen under it, the panel
+    // would come back unfolded and empty. Before the bar lays out at its new size they go back.
+    for (size_t i = 0; i < GetPageCount(); ++i)
+        for (wxWindow* child : GetPage(i)->GetChildren())
+            if (auto* panel = dynamic_cast<wxRibbonPanel*>(child); panel && panel->GetExpandedPanel())
+                panel->HideExpanded();
+    event.Skip();
 }
 
 bool CMyRibbonBar::PassesDoubleClick(const wxPoint& point)

@@ -19,6 +19,7 @@ public:
 
 private:
     void OnDoubleClick(wxMouseEvent& event);
+    void OnSize(wxSizeEvent& event);
 };
 
 // A combo box of the ribbon whose items carry a number each (a report, filter or protocol id, a

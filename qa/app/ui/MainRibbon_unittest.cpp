@@ -321,3 +321,45 @@ TEST_F(RibbonTest, EveryButtonHasAPictureAtBothSizes)
                 }
             }
 }
+
+TEST_F(RibbonTest, APanelUnfoldedWhenTheWindowWidensKeepsItsControls)
+{
+    Ribbon().ShowExperimentCategories(true);
+    ASSERT_TRUE(Ribbon().ActivateCategory(CMainRibbon::CAT_RESULTS));
+    wxRibbonPage* page = Ribbon().GetBar()->GetPage(CMainRibbon::CAT_RESULTS);
+    const auto panels = [page]
+    {
+        std::vector<wxRibbonPanel*> found;
+        for (wxWindow* child : page->GetChildren())
+            if (auto* panel = dynamic_cast<wxRibbonPanel*>(child))
+                found.push_back(panel);
+        return found;
+    };
+    std::vector<size_t> controls;
+    for (wxRibbonPanel* panel : panels())
+        controls.push_back(panel->GetChildren().size());
+
+    m_pFrame->SetSize(500, 800);
+    m_pFrame->Layout();
+    wxYield();
+    wxRibbonPanel* folded = panels().front();
+    ASSERT_TRUE(folded->IsMinimised());
+    // Opened and left open: without a window manager nothing takes the focus from the popup.
+    ASSERT_TRUE(folded->ShowExpanded());
+    wxYield();
+    ASSERT_TRUE(folded->GetChildren().empty());
+
+    m_pFrame->SetSize(1600, 800);
+    m_pFrame->Layout();
+    wxYield();
+    const std::vector<wxRibbonPanel*> after = panels();
+    ASSERT_EQ(controls.size(), after.size());
+    for (size_t i = 0; i < after.size(); ++i)
+    {
+        SCOPED_TRACE(after[i]->GetLabel());
+        EXPECT_FALSE(after[i]->IsMinimised());
+        EXPECT_EQ(controls[i], after[i]->GetChildren().size());
+        for (wxWindow* control : after[i]->GetChildren())
+            EXPECT_TRUE(control->IsShown());
+    }
+}
