@@ -15,6 +15,7 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -331,6 +332,64 @@ TEST(AnalysisTest, FfmpegsReaderGivesVideoCapturesTracks)
         }
         ExpectSameRuns(runs[0], runs[1], info.name);
         EXPECT_EQ(runs[1].track.size(), 120u) << info.name;
+    }
+}
+
+// FFmpeg's reader failing as a decoder may on one frame of the file (counted from the first read).
+class FailingReader : public platform::CFfmpegReader
+{
+public:
+    explicit FailingReader(int failAt) : m_nFailAt(failAt) {}
+    bool Read(cv::Mat& bgr) override
+    {
+        if (m_nRead++ == m_nFailAt)
+            return Fail("decode", -EIO);
+        return CFfmpegReader::Read(bgr);
+    }
+
+private:
+    int m_nFailAt;
+    int m_nRead = 0;
+};
+
+TEST(AnalysisTest, AFailureOfFfmpegsReaderHandsTheRunToVideoCaptureAtThatFrame)
+{
+    // Inter frames make the seek back decode from a key frame; MJPG seeks straight to the frame.
+    const VideoFormat formats[] = {VideoFormat::H264Mp4, VideoFormat::MjpgAvi};
+    // The reader takes over on its third frame; the last is frame 119.
+    const int failures[] = {10, 57, 119};
+    for (const VideoFormat format : formats)
+    {
+        const auto& info = testlib::FormatInfo(format);
+        testlib::TempDir dir;
+        const testlib::SyntheticVideo video(Spec(320, 240, 25, 120));
+        CVideoEngine engine;
+        if (!OpenWritten(engine, dir, format, video))
+            continue;
+        engine.m_bFastFrameReader = false;
+        TestFlow plainFlow(true, 0, -1, 0);
+        const tRunResult plain = RunSync(engine, plainFlow);
+        ASSERT_EQ(plain.track.size(), 120u) << info.name;
+        engine.m_bFastFrameReader = true;
+        MessageLog log;
+        for (const int failAt : failures)
+        {
+            const std::string name = std::string(info.name) + ", failing at " + std::to_string(failAt);
+            engine.m_makeFastReader = [failAt] { return std::make_unique<FailingReader>(failAt); };
+            engine.m_strLastError.clear();
+            TestFlow flow(true, 0, -1, 0);
+            ExpectSameRuns(plain, RunSync(engine, flow), name + ", synchronous");
+            EXPECT_TRUE(engine.m_bFastReaderUsed) << name;
+            EXPECT_TRUE(engine.m_strLastError.empty()) << name << ": " << engine.m_strLastError;
+            ExpectSameRuns(plain, RunThreaded(engine, std::make_unique<TestFlow>(true, 0, -1, 0), log),
+                           name + ", threaded");
+            // The reader stands right after the last frame, as the short seeks expect.
+            engine.GotoFrame(100);
+            EXPECT_EQ(testlib::ReadFrameNumberMark(engine.m_frame), 100) << name;
+            engine.NextFrame();
+            EXPECT_EQ(testlib::ReadFrameNumberMark(engine.m_frame), 101) << name;
+        }
+        engine.m_makeFastReader = {};
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -136,6 +137,79 @@ TEST(FrameReadAhead, StaysWithVideoCaptureWhenTheOtherReaderDisagrees)
         EXPECT_EQ(taken, kFrames - start);
         EXPECT_EQ(ahead.Stop(), 0);
         EXPECT_FALSE(ahead.UsedFastReader());
+    }
+}
+
+// Fails on the read of that number, counted from the first after the seek.
+class FailingReader : public platform::CFfmpegReader
+{
+public:
+    explicit FailingReader(int failAt) : m_nFailAt(failAt) {}
+    bool Read(cv::Mat& bgr) override
+    {
+        if (m_nRead++ == m_nFailAt)
+            return Fail("decode", -EIO);
+        return CFfmpegReader::Read(bgr);
+    }
+
+private:
+    int m_nFailAt;
+    int m_nRead = 0;
+};
+
+TEST(FrameReadAhead, GoesBackToVideoCaptureWhereFfmpegsReaderFailsOrEndsThere)
+{
+    struct Case
+    {
+        const char* name;
+        int start;
+        int failAt;
+        // Whether the way back reaches the frame.
+        bool back;
+        int frames;
+    };
+    const Case cases[] = {
+        {"way back", 0, 9, true, kFrames},
+        {"way back, started later", 4, 12, true, kFrames - 4},
+        {"no way back", 0, 9, false, 9},
+    };
+    for (const Case& c : cases)
+    {
+        cv::VideoCapture reader(Clip().path.string(), cv::CAP_FFMPEG);
+        reader.set(cv::CAP_PROP_POS_FRAMES, c.start);
+        int asked = -1;
+        const auto readAt = [&](int index, cv::Mat& frame)
+        {
+            asked = index;
+            if (!c.back)
+                return false;
+            reader.set(cv::CAP_PROP_POS_FRAMES, index);
+            return reader.read(frame);
+        };
+        const int failAt = c.failAt;
+        CFrameReadAhead ahead;
+        ahead.Start(reader, 1000, Clip().path.string(), c.start, readAt,
+                    [failAt] { return std::make_unique<FailingReader>(failAt); });
+        cv::Mat frame;
+        int taken = 0;
+        while (ahead.Next(frame))
+        {
+            ASSERT_LT(c.start + taken, kFrames) << c.name;
+            EXPECT_TRUE(Same(frame, Clip().frames[static_cast<size_t>(c.start + taken)]))
+                << c.name << ": frame " << c.start + taken;
+            ++taken;
+        }
+        const int left = ahead.Stop();
+        EXPECT_EQ(taken, c.frames) << c.name;
+        EXPECT_TRUE(ahead.UsedFastReader()) << c.name;
+        EXPECT_EQ(asked, c.start + c.failAt) << c.name;
+        EXPECT_EQ(ahead.GetFastFailedAt(), c.start + c.failAt) << c.name;
+        EXPECT_FALSE(ahead.GetFastError().empty()) << c.name;
+        // Only a failure nobody could mend is the run's error.
+        EXPECT_EQ(ahead.GetLastError().empty(), c.back) << c.name;
+        if (c.back)
+            EXPECT_EQ(static_cast<int>(reader.get(cv::CAP_PROP_POS_FRAMES)), c.start + taken + left)
+                << c.name;
     }
 }
 

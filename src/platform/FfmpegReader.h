@@ -24,7 +24,7 @@ class CFfmpegReader
 {
 public:
     CFfmpegReader() = default;
-    ~CFfmpegReader() { Close(); }
+    virtual ~CFfmpegReader() { Close(); }
     CFfmpegReader(const CFfmpegReader&) = delete;
     CFfmpegReader& operator=(const CFfmpegReader&) = delete;
 
@@ -35,14 +35,17 @@ public:
     bool SeekToIndex(int index);
     // The next frame into bgr, whose buffer is reused when it is the frame's size, continuous and
     // not shared. False at the end of the stream or on an error (GetLastError).
-    bool Read(cv::Mat& bgr);
+    virtual bool Read(cv::Mat& bgr);
     void Close();
     bool IsOpened() const { return m_pFormat != nullptr; }
     const std::string& GetLastError() const { return m_strError; }
 
+protected:
+    // Keeps the reason of a failure (code: FFmpeg's error code); always false.
+    bool Fail(const char* what, int code);
+
 private:
     bool Receive();
-    bool Fail(const char* what, int code);
     int IndexOf(const AVFrame* frame) const;
     bool Prepare(int width, int height, int format);
 

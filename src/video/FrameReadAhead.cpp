@@ -36,12 +36,17 @@ bool IsOwnBuffer(const cv::Mat& m)
 
 } // namespace
 
-void CFrameReadAhead::Start(cv::VideoCapture& reader, int maxFrames, const std::string& path, int next)
+void CFrameReadAhead::Start(cv::VideoCapture& reader, int maxFrames, const std::string& path, int next,
+                            ReadAt readAt, MakeReader make)
 {
     Stop();
     m_pReader = &reader;
     m_strPath = path;
     m_nNext = next;
+    m_readAt = std::move(readAt);
+    m_make = std::move(make);
+    m_nFastFailedAt = -1;
+    m_strFastError.clear();
     m_source = Source::Capture;
     m_nCaptureRead = m_nChecked = m_nChanges = 0;
     m_bFastUsed = false;
@@ -58,10 +63,14 @@ void CFrameReadAhead::Start(cv::VideoCapture& reader, int maxFrames, const std::
 void CFrameReadAhead::Run()
 {
     pthread_setname_np(pthread_self(), "read-ahead");
-    if (!m_strPath.empty() && m_fast.Open(m_strPath, kConversionThreads) && m_fast.SeekToIndex(m_nNext))
-        m_source = Source::Checking;
-    else
-        m_fast.Close();
+    if (!m_strPath.empty())
+    {
+        m_fast = m_make ? m_make() : std::make_unique<platform::CFfmpegReader>();
+        if (m_fast != nullptr && m_fast->Open(m_strPath, kConversionThreads) && m_fast->SeekToIndex(m_nNext))
+            m_source = Source::Checking;
+        else
+            m_fast.reset();
+    }
     cv::Mat buffer;
     for (;;)
     {
@@ -107,26 +116,43 @@ bool CFrameReadAhead::ReadFrame(cv::Mat& buffer)
 {
     if (m_source == Source::Fast)
     {
-        if (m_fast.Read(buffer))
+        if (m_fast->Read(buffer))
             return true;
-        if (!m_fast.GetLastError().empty())
-            m_strError = wxString::FromUTF8(m_fast.GetLastError());
-        return false;
+        // The end of the file, or an error that must not end the run where VideoCapture reads on.
+        if (m_fast->GetLastError().empty())
+            return false;
+        return ReadAfterFastFailure(buffer);
     }
     if (!m_pReader->read(buffer) || buffer.empty())
         return false;
     ++m_nCaptureRead;
     if (m_source == Source::Checking && !CheckFastFrame(buffer))
     {
-        m_fast.Close();
+        m_fast.reset();
         m_source = Source::Capture;
     }
     return true;
 }
 
+bool CFrameReadAhead::ReadAfterFastFailure(cv::Mat& buffer)
+{
+    m_nFastFailedAt = m_nNext + m_nRead;
+    m_strFastError = m_fast->GetLastError();
+    m_fast.reset();
+    m_source = Source::Capture;
+    if (!m_readAt || !m_readAt(m_nFastFailedAt, buffer))
+    {
+        m_strError = wxString::FromUTF8(m_strFastError);
+        return false;
+    }
+    // VideoCapture now stands right after this frame.
+    m_nCaptureRead = m_nRead + 1;
+    return true;
+}
+
 bool CFrameReadAhead::CheckFastFrame(const cv::Mat& frame)
 {
-    if (!m_fast.Read(m_check) || !SameBytes(frame, m_check))
+    if (!m_fast->Read(m_check) || !SameBytes(frame, m_check))
         return false;
     if (m_nChecked > 0 && !SameBytes(frame, m_previous))
         ++m_nChanges;
@@ -180,7 +206,7 @@ int CFrameReadAhead::Stop()
     if (m_thread.joinable())
         m_thread.join();
     m_pReader = nullptr;
-    m_fast.Close();
+    m_fast.reset();
     m_check.release();
     m_previous.release();
     for (cv::Mat& m : m_queue)

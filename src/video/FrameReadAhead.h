@@ -8,7 +8,8 @@
 //
 // Given the file's path, the decoding thread reads through FFmpeg's libraries instead, which is
 // cheaper than VideoCapture, once the first frames of both readers proved the same bytes; otherwise
-// it stays with VideoCapture.
+// it stays with VideoCapture. Should FFmpeg's reader fail later, the frame it could not give is read
+// through VideoCapture by the caller's exact seek, and VideoCapture reads on from there.
 //
 // The reader belongs to the decoding thread from Start to Stop: nobody else may touch it then.
 // Next and Stop are called by one consumer thread.
@@ -21,6 +22,8 @@
 
 #include <array>
 #include <condition_variable>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -35,9 +38,17 @@ public:
     CFrameReadAhead(const CFrameReadAhead&) = delete;
     CFrameReadAhead& operator=(const CFrameReadAhead&) = delete;
 
+    // Reads the frame of that index (counted as Start's next) through the reader into frame, by
+    // seeking; called on the decoding thread. False when the reader cannot give that very frame.
+    using ReadAt = std::function<bool(int index, cv::Mat& frame)>;
+    // Makes the reader that may take over from VideoCapture (FFmpeg's own by default).
+    using MakeReader = std::function<std::unique_ptr<platform::CFfmpegReader>()>;
+
     // Reads from where the reader stands, at most maxFrames frames. With a path, next is the index
-    // of the frame the reader gives next, counted from the file's first frame.
-    void Start(cv::VideoCapture& reader, int maxFrames, const std::string& path = {}, int next = 0);
+    // of the frame the reader gives next, counted from the file's first frame, and readAt the way
+    // back to VideoCapture should FFmpeg's reader fail (without it, such a failure ends the frames).
+    void Start(cv::VideoCapture& reader, int maxFrames, const std::string& path = {}, int next = 0,
+               ReadAt readAt = {}, MakeReader make = {});
     // The next frame, swapped into frame (its old buffer goes back to the decoder). False at the end
     // of the file, after maxFrames, on a decoding error, or once stopped; frame is then untouched.
     bool Next(cv::Mat& frame);
@@ -46,6 +57,10 @@ public:
     int Stop();
     // Whether FFmpeg's reader gave the frames since the first few; read after Stop.
     bool UsedFastReader() const { return m_bFastUsed; }
+    // The index (as Start's next counts) of the frame FFmpeg's reader failed on after taking over,
+    // -1 when it never failed; and its reason. Read after Stop.
+    int GetFastFailedAt() const { return m_nFastFailedAt; }
+    const std::string& GetFastError() const { return m_strFastError; }
     // Text of an image error that ended the decoding; read after Stop.
     const wxString& GetLastError() const { return m_strError; }
 
@@ -53,6 +68,7 @@ private:
     void Run();
     bool ReadFrame(cv::Mat& buffer);
     bool CheckFastFrame(const cv::Mat& frame);
+    bool ReadAfterFastFailure(cv::Mat& buffer);
 
     cv::VideoCapture* m_pReader = nullptr;
     std::thread m_thread;
@@ -84,7 +100,11 @@ private:
         Fast
     };
     Source m_source = Source::Capture;
-    platform::CFfmpegReader m_fast;
+    std::unique_ptr<platform::CFfmpegReader> m_fast;
+    ReadAt m_readAt;
+    MakeReader m_make;
+    int m_nFastFailedAt = -1;
+    std::string m_strFastError;
     std::string m_strPath;
     int m_nNext = 0;
     int m_nCaptureRead = 0;

@@ -306,7 +306,11 @@ void CVideoEngine::StartReadAhead(CFrameReadAhead& reader)
         return;
     }
     const int next = static_cast<int>(m_capFile.get(cv::CAP_PROP_POS_FRAMES));
-    reader.Start(m_capFile, count, std::string(m_strFile.utf8_str()), next);
+    // The frames handed out are numbered on from the current one, as the analysis numbers them.
+    const int first = m_nCurFrame + 1;
+    const auto readAt = [this, first, next](int index, cv::Mat& frame)
+    { return ReadFrameAt(first + index - next, frame); };
+    reader.Start(m_capFile, count, std::string(m_strFile.utf8_str()), next, readAt, m_makeFastReader);
 }
 
 void CVideoEngine::RunAnalysisLoop(tAnalysisRun& run)

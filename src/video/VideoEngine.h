@@ -325,6 +325,8 @@ public:
     bool m_bFastFrameReader = true;
     // Whether the last analysis read most of its frames through FFmpeg's libraries.
     bool m_bFastReaderUsed = false;
+    // Makes the reader of FFmpeg's libraries for an analysis; empty: the usual one.
+    CFrameReadAhead::MakeReader m_makeFastReader;
     int m_nOpenError = 0;
     std::atomic<bool> m_bFrameShown{true};
     int m_nAnalysisMs = 0;
@@ -426,6 +428,21 @@ private:
     int ReaderMs();
     int TableIndexNearMs(int ms) const;
     int SeekCommonStart(int index, int& target);
+    // The reader's frame of index target grabbed, on from current (the frame it gave last) when that
+    // is close before it, else from a few frames before; only the reader is touched. m_nLanded: the
+    // frame grabbed last.
+    struct tGrab
+    {
+        bool m_bOk = false;
+        int m_nLanded = -1;
+    };
+    tGrab GrabByFrameNumber(int target, int current);
+    tGrab GrabByTimeTable(int target, int current);
+    bool UsesTimeTableSeek() const;
+    // The frame of that index read into frame by the seek's own rule, from afar: where the
+    // read-ahead goes back to VideoCapture. Only the reader is touched, so the read-ahead's thread
+    // may call it while the reader is its own. False unless the reader stood exactly on it.
+    bool ReadFrameAt(int index, cv::Mat& frame);
     void ShowBlackFrame();
     void AfterSeek();
     int SeekBySelection(int index);

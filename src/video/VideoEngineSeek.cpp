@@ -72,7 +72,7 @@ int CVideoEngine::SeekCommonStart(int index, int& target)
 // of MP4 files) by counting grabs from a frame it could identify.
 int CVideoEngine::SeekBySelection(int index)
 {
-    if (m_nTimeBase != kTimeBaseOwn && !m_times.IsEmpty())
+    if (UsesTimeTableSeek())
         return SeekFrameByTimeTable(index);
     return SeekFrameDefault(index);
 }
@@ -82,6 +82,90 @@ int CVideoEngine::GotoFrame(int index)
     return SeekBySelection(index);
 }
 
+CVideoEngine::tGrab CVideoEngine::GrabByFrameNumber(int target, int current)
+{
+    int next = NextReaderIndex();
+    // Short forward moves grab on from where the reader stands, provided it still stands after the
+    // current frame.
+    const bool near = current >= 0 && current <= target && target <= current + 10 && next == current + 1;
+    if (!near)
+    {
+        int s = std::max(0, target - 5);
+        SetReaderNext(s);
+        next = NextReaderIndex();
+        while (s > 0 && next >= target)
+        {
+            s = std::max(0, s - 5);
+            SetReaderNext(s);
+            next = NextReaderIndex();
+        }
+    }
+    bool ok = true;
+    while (next <= target)
+    {
+        if (!m_capFile.grab())
+        {
+            ok = false;
+            break;
+        }
+        const int moved = NextReaderIndex();
+        if (moved <= next)
+        {
+            ok = false;
+            break;
+        }
+        next = moved;
+    }
+    return {ok, NextReaderIndex() - 1};
+}
+
+CVideoEngine::tGrab CVideoEngine::GrabByTimeTable(int target, int current)
+{
+    // Frames are counted from where the reader landed, identified by its time and the table:
+    // sequential grabs are exact, and a frame without a time stamp can still be counted.
+    int landed = -1;
+    const bool near = current >= 0 && current <= target && target <= current + 10;
+    if (near)
+        landed = current;
+    else
+    {
+        int s = std::max(0, target - 5);
+        for (;;)
+        {
+            if (s == 0)
+            {
+                SetReaderNext(0);
+                landed = -1;
+                break;
+            }
+            m_capFile.set(cv::CAP_PROP_POS_MSEC, FrameToMs(s));
+            if (m_capFile.grab())
+            {
+                const int p = ReaderMs();
+                if (p > 0)
+                {
+                    landed = TableIndexNearMs(p);
+                    if (landed < target)
+                        break;
+                }
+            }
+            s = std::max(0, s - 5);
+        }
+    }
+    while (landed < target)
+    {
+        if (!m_capFile.grab())
+            return {false, landed};
+        ++landed;
+    }
+    return {true, landed};
+}
+
+bool CVideoEngine::UsesTimeTableSeek() const
+{
+    return m_nTimeBase != kTimeBaseOwn && !m_times.IsEmpty();
+}
+
 int CVideoEngine::SeekFrameDefault(int index)
 {
     int target = -1;
@@ -89,42 +173,10 @@ int CVideoEngine::SeekFrameDefault(int index)
         return result;
     try
     {
-        int next = NextReaderIndex();
-        // Short forward moves grab on from where the reader stands, provided it still stands after
-        // the current frame.
-        const bool near = m_nCurFrame >= 0 && m_nCurFrame <= target && target <= m_nCurFrame + 10 &&
-                          next == m_nCurFrame + 1;
-        if (!near)
-        {
-            int s = std::max(0, target - 5);
-            SetReaderNext(s);
-            next = NextReaderIndex();
-            while (s > 0 && next >= target)
-            {
-                s = std::max(0, s - 5);
-                SetReaderNext(s);
-                next = NextReaderIndex();
-            }
-        }
-        bool ok = true;
-        while (next <= target)
-        {
-            if (!m_capFile.grab())
-            {
-                ok = false;
-                break;
-            }
-            const int moved = NextReaderIndex();
-            if (moved <= next)
-            {
-                ok = false;
-                break;
-            }
-            next = moved;
-        }
-        if (!ok || !m_capFile.retrieve(m_frame))
+        const tGrab grab = GrabByFrameNumber(target, m_nCurFrame);
+        if (!grab.m_bOk || !m_capFile.retrieve(m_frame))
             ShowBlackFrame();
-        m_nCurFrame = NextReaderIndex() - 1;
+        m_nCurFrame = grab.m_nLanded;
         AfterSeek();
         return kSeekDone;
     }
@@ -143,50 +195,10 @@ int CVideoEngine::SeekFrameByTimeTable(int index)
         return result;
     try
     {
-        // Frames are counted from where the reader landed, identified by its time and the table:
-        // sequential grabs are exact, and a frame without a time stamp can still be counted.
-        int landed = -1;
-        const bool near = m_nCurFrame >= 0 && m_nCurFrame <= target && target <= m_nCurFrame + 10;
-        if (near)
-            landed = m_nCurFrame;
-        else
-        {
-            int s = std::max(0, target - 5);
-            for (;;)
-            {
-                if (s == 0)
-                {
-                    SetReaderNext(0);
-                    landed = -1;
-                    break;
-                }
-                m_capFile.set(cv::CAP_PROP_POS_MSEC, FrameToMs(s));
-                if (m_capFile.grab())
-                {
-                    const int p = ReaderMs();
-                    if (p > 0)
-                    {
-                        landed = TableIndexNearMs(p);
-                        if (landed < target)
-                            break;
-                    }
-                }
-                s = std::max(0, s - 5);
-            }
-        }
-        bool ok = true;
-        while (landed < target)
-        {
-            if (!m_capFile.grab())
-            {
-                ok = false;
-                break;
-            }
-            ++landed;
-        }
-        if (!ok || !m_capFile.retrieve(m_frame))
+        const tGrab grab = GrabByTimeTable(target, m_nCurFrame);
+        if (!grab.m_bOk || !m_capFile.retrieve(m_frame))
             ShowBlackFrame();
-        m_nCurFrame = std::max(0, landed);
+        m_nCurFrame = std::max(0, grab.m_nLanded);
         AfterSeek();
         return kSeekDone;
     }
@@ -196,6 +208,14 @@ int CVideoEngine::SeekFrameByTimeTable(int index)
         ShowBlackFrame();
         return kSeekException;
     }
+}
+
+bool CVideoEngine::ReadFrameAt(int index, cv::Mat& frame)
+{
+    if (index < 0 || index > m_nLastFrame - m_nFirstFrame)
+        return false;
+    const tGrab grab = UsesTimeTableSeek() ? GrabByTimeTable(index, -1) : GrabByFrameNumber(index, -1);
+    return grab.m_bOk && grab.m_nLanded == index && m_capFile.retrieve(frame) && !frame.empty();
 }
 
 int CVideoEngine::NextFrame()
