@@ -291,6 +291,16 @@ wxRect CReportList::GetCellRect(long item, int column) const
     return wxRect(shown, wxSize(width(column), m_nRowHeight));
 }
 
+std::vector<int> CReportList::GetColumnWidths() const
+{
+    const wxArrayInt order = m_pHeader->GetColumnsOrder();
+    std::vector<int> widths;
+    widths.reserve(order.size());
+    for (const int index : order)
+        widths.push_back(int(m_pHeader->GetColumnAt(unsigned(index)).GetWidth()));
+    return widths;
+}
+
 long CReportList::HitTest(const wxPoint& point, int* column) const
 {
     const wxPoint logical = m_pBody->CalcUnscrolledPosition(point);

@@ -71,6 +71,8 @@ public:
     long HitTest(const wxPoint& point, int* column = nullptr) const;
     // A cell in the body's window coordinates.
     wxRect GetCellRect(long item, int column) const;
+    // Every column's width in display order, for a row drawn cell by cell.
+    std::vector<int> GetColumnWidths() const;
 
     // Draws the body as a paint does, in the body's window coordinates.
     void DrawBodyTo(wxDC& dc);

@@ -16,6 +16,8 @@
 #include <wx/renderer.h>
 #include <wx/settings.h>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -290,15 +292,63 @@ int CReportGridCtrl::FirstColumnWidth() const
     return GetColumnCount() > 0 ? GetColumnWidth(0) : 0;
 }
 
+wxSize CReportGridCtrl::MeasureText(wxDC& dc, const wxString& text)
+{
+    const wxFont& font = dc.GetFont();
+    auto found = std::find_if(m_Measured.begin(), m_Measured.end(),
+                              [&](const tMeasured& measured) { return measured.font == font; });
+    if (found == m_Measured.end())
+    {
+        if (m_Measured.size() >= 4)
+            m_Measured.pop_back();
+        found = m_Measured.insert(m_Measured.begin(), tMeasured{font, {}});
+    }
+    else if (found != m_Measured.begin())
+    {
+        std::rotate(m_Measured.begin(), found, found + 1);
+        found = m_Measured.begin();
+    }
+    auto& extents = found->extents;
+    if (const auto known = extents.find(text); known != extents.end())
+        return known->second;
+    // Shortening measures every prefix of a long text: the memory stays bounded.
+    if (extents.size() >= 50000)
+        extents.clear();
+    return extents.emplace(text, dc.GetTextExtent(text)).first->second;
+}
+
 wxString CReportGridCtrl::FitText(wxDC& dc, const wxString& text, int width, int margin)
 {
-    if (text.empty() || dc.GetTextExtent(text).x + margin < width)
+    if (text.empty() || MeasureText(dc, text).x + margin < width)
         return text;
-    const int dots = dc.GetTextExtent("...").x;
+    const int dots = MeasureText(dc, "...").x;
     wxString shortened = text;
-    while (shortened.length() > 1 && dc.GetTextExtent(shortened).x + dots + margin >= width)
+    while (shortened.length() > 1 && MeasureText(dc, shortened).x + dots + margin >= width)
         shortened.RemoveLast();
     return shortened + "...";
+}
+
+void CReportGridCtrl::DrawAlignedText(wxDC& dc, const wxString& text, const wxRect& rect, int alignment)
+{
+    if (text.empty())
+        return;
+    if (text.find('\n') != wxString::npos)
+    {
+        dc.DrawLabel(text, rect, alignment);
+        return;
+    }
+    const wxSize extent = MeasureText(dc, text);
+    int x = rect.GetLeft();
+    if (alignment & wxALIGN_RIGHT)
+        x = rect.GetRight() - extent.x + 1;
+    else if (alignment & wxALIGN_CENTRE_HORIZONTAL)
+        x = (rect.GetLeft() + rect.GetRight() + 1 - extent.x) / 2;
+    int y = rect.GetTop();
+    if (alignment & wxALIGN_BOTTOM)
+        y = rect.GetBottom() - extent.y + 1;
+    else if (alignment & wxALIGN_CENTRE_VERTICAL)
+        y = (rect.GetTop() + rect.GetBottom() + 1 - extent.y) / 2;
+    dc.DrawText(text, x, y);
 }
 
 void CReportGridCtrl::DrawTreeLines(wxDC& dc, const CReportRow& row, const wxRect& rect)
@@ -409,12 +459,17 @@ void CReportGridCtrl::DrawRow(wxDC& dc, long item, const wxRect& rect)
     }
     // Cells scrolled out of sight cost their texts' measuring: a wide grid has most of them.
     const int visibleRight = GetBody()->GetClientSize().x;
-    for (int column = 1; column < GetColumnCount(); ++column)
+    const std::vector<int> widths = GetColumnWidths();
+    wxRect cell = GetCellRect(item, 0);
+    for (int column = 1; column < static_cast<int>(widths.size()); ++column)
     {
         if (m_Model.m_pResults && !row->m_pParent)
             break;
-        const wxRect cell = GetCellRect(item, column);
-        if (cell.GetRight() < 0 || cell.x >= visibleRight)
+        cell.x += cell.width;
+        cell.width = widths[static_cast<std::size_t>(column)];
+        if (cell.x >= visibleRight)
+            break;
+        if (cell.GetRight() < 0)
             continue;
         const wxString full = OnGetItemText(item, column);
         if (full.empty())
@@ -428,7 +483,7 @@ void CReportGridCtrl::DrawRow(wxDC& dc, long item, const wxRect& rect)
             align |= wxALIGN_RIGHT;
         else if (shown == full && GetColumnAlign(column) == ALIGN_CENTRE)
             align |= wxALIGN_CENTRE_HORIZONTAL;
-        dc.DrawLabel(shown, inner, align);
+        DrawAlignedText(dc, shown, inner, align);
     }
 }
 

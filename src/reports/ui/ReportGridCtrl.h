@@ -13,6 +13,9 @@
 
 #include <wx/imaglist.h>
 
+#include <unordered_map>
+#include <vector>
+
 class CExperiment;
 class CMyChart;
 
@@ -76,7 +79,11 @@ private:
 
     void DrawTreeLines(wxDC& dc, const CReportRow& row, const wxRect& rect);
     // The first column's text shortened only when it does not fit strictly.
-    static wxString FitText(wxDC& dc, const wxString& text, int width, int margin);
+    wxString FitText(wxDC& dc, const wxString& text, int width, int margin);
+    // The text's extent in the DC's font, remembered: a scroll shows again the texts it showed.
+    wxSize MeasureText(wxDC& dc, const wxString& text);
+    // One line placed in the rectangle as the toolkit's label drawing places it.
+    void DrawAlignedText(wxDC& dc, const wxString& text, const wxRect& rect, int alignment);
     void ChartChanged(bool changed);
     int FirstColumnWidth() const;
 
@@ -85,4 +92,12 @@ private:
     wxImageList m_Images;
     CMyChart* m_pChart = nullptr;
     int m_nIcon = 16;
+
+    struct tMeasured
+    {
+        wxFont font;
+        std::unordered_map<wxString, wxSize> extents;
+    };
+    // A few fonts (plain and group rows), the last used first.
+    std::vector<tMeasured> m_Measured;
 };
