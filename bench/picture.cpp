@@ -4,6 +4,8 @@
 // under xvfb-run), and the same scene on the image canvas. Prints milliseconds per frame: the
 // frame alone, with the traces from their cache, while analysing (traces drawn directly), and
 // the cache's rebuild.
+//
+//   bench_picture [ROUNDS]
 #include "core/AppCore.h"
 #include "experiment/Experiment.h"
 #include "platform/MatCanvas.h"
@@ -20,6 +22,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -63,13 +66,15 @@ double Median(const std::function<void()>& paint, int rounds)
 
 int main(int argc, char** argv)
 {
+    const int kRounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 31;
+    int toolkitArgc = 1;
     wxApp::SetInstance(new wxApp);
-    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit())
+    if (!wxEntryStart(toolkitArgc, argv) || !wxTheApp->CallOnInit())
     {
         std::fprintf(stderr, "no display: run under xvfb-run\n");
         return 1;
     }
-    constexpr int kWidth = 1920, kHeight = 1080, kZones = 50, kSamples = 108000, kRounds = 31;
+    constexpr int kWidth = 1920, kHeight = 1080, kZones = 50, kSamples = 108000;
     CBenchHost host;
     SetPictHost(&host);
     CTestRecord& test = host.experiment.m_CurrentTest;

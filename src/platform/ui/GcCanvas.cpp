@@ -317,7 +317,12 @@ void GcCanvas::PaintOpaqueImage(const cv::Mat& image, const RectD& box)
     }
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, image.cols);
     // Cairo's 24-bit pixels are 32-bit words of x, red, green, blue: blue first in memory here.
-    std::vector<unsigned char> pixels(static_cast<size_t>(stride) * image.rows);
+    // A frame a paint: the words are kept from one to the next (UI thread only), since a fresh
+    // buffer costs its page faults and its clearing more than the conversion itself.
+    static std::vector<unsigned char> pixels;
+    const size_t size = static_cast<size_t>(stride) * image.rows;
+    if (pixels.size() < size)
+        pixels.resize(size);
     cv::Mat words(image.rows, image.cols, CV_8UC4, pixels.data(), static_cast<size_t>(stride));
     cv::cvtColor(image, words, image.channels() == 1 ? cv::COLOR_GRAY2BGRA : cv::COLOR_BGR2BGRA);
     cairo_surface_t* surface = cairo_image_surface_create_for_data(pixels.data(), CAIRO_FORMAT_RGB24,

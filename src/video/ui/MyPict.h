@@ -319,6 +319,8 @@ private:
     void DrawTempTrace(platform::Canvas& canvas, const CPictTrace& trace, const tStyle& style);
     void DrawCentreMarker(platform::Canvas& canvas, cv::Point centre, const tStyle& style);
     // Tints the scene with the colour where the 8-bit layer is not zero.
+    // The client's background where the image does not cover it.
+    void FillAroundImage(platform::Canvas& canvas, const wxSize& client, const platform::Affine& toClient);
     void TintLayer(platform::Canvas& canvas, const cv::Mat& layer, platform::Colour colour, int alpha,
                    int left = 0, int top = 0);
     // Icons of the messages: 1 information, 2 warning, 3 error, 4 source missing; 48 x 48.

@@ -73,11 +73,11 @@ void CMyPict::PaintClient(platform::Canvas& canvas, const wxSize& client)
     canvas.ResetTransform();
     canvas.SetPen(0, 1, platform::PS_NULL);
     canvas.SetSolidBrush(m_crBackground);
-    canvas.DrawRectangle(0, 0, client.x, client.y);
     const bool hasImage = m_szImage.x > 0 && m_szImage.y > 0 && !m_image.empty();
     if (hasImage)
     {
         const platform::Affine toClient = GetImageToClient();
+        FillAroundImage(canvas, client, toClient);
         // The part of the image that the client shows, grown by a pixel.
         const platform::Affine back = toClient.Inverse();
         const platform::PointD a = back.Apply({-1.0, -1.0});
@@ -111,10 +111,39 @@ void CMyPict::PaintClient(platform::Canvas& canvas, const wxSize& client)
             DrawMessage(canvas, client, true, m_strMessage, m_nMessageKind);
         return;
     }
+    canvas.DrawRectangle(0, 0, client.x, client.y);
     if (IsMainPicture() && PictCurrentTest() == nullptr)
         DrawMessage(canvas, client, false, LangString(IDS_NO_TEST_SELECTED), 1);
     else if (!m_strMessage.empty())
         DrawMessage(canvas, client, false, m_strMessage, m_nMessageKind);
+}
+
+void CMyPict::FillAroundImage(platform::Canvas& canvas, const wxSize& client,
+                              const platform::Affine& toClient)
+{
+    // The image is opaque: only the client pixels it does not wholly cover take the background,
+    // a frame's worth of filling saved on every paint. Its edge pixels get both, as before.
+    if (toClient.b != 0 || toClient.c != 0 || toClient.a <= 0 || toClient.d <= 0)
+    {
+        canvas.DrawRectangle(0, 0, client.x, client.y);
+        return;
+    }
+    const platform::PointD a = toClient.Apply({-0.5, -0.5});
+    const platform::PointD b = toClient.Apply({m_szImage.x - 0.5, m_szImage.y - 0.5});
+    const auto inside = [](double v, int size) { return std::clamp(v, 0.0, static_cast<double>(size)); };
+    const int left = static_cast<int>(std::ceil(inside(a.x + 0.5, client.x)));
+    const int top = static_cast<int>(std::ceil(inside(a.y + 0.5, client.y)));
+    const int right = std::max(left, static_cast<int>(std::floor(inside(b.x + 0.5, client.x))));
+    const int bottom = std::max(top, static_cast<int>(std::floor(inside(b.y + 0.5, client.y))));
+    const auto fill = [&](int l, int t, int r, int btm)
+    {
+        if (r > l && btm > t)
+            canvas.DrawRectangle(l, t, r, btm);
+    };
+    fill(0, 0, client.x, top);
+    fill(0, bottom, client.x, client.y);
+    fill(0, top, left, bottom);
+    fill(right, top, client.x, bottom);
 }
 
 cv::Mat CMyPict::RenderSceneImage()
