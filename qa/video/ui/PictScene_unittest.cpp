@@ -447,6 +447,44 @@ TEST_F(PictScene, DroppedFramesShowAWarningThenAnError)
     EXPECT_GT(error[2], 150);
 }
 
+// Only the client left uncovered by the image is filled, so the result must equal a whole fill
+// with the image over it, edge pixels of a fractional zoom included.
+TEST_F(PictScene, TheBackgroundShowsOnlyAroundTheImage)
+{
+    picture->m_bShowOverlays = false;
+    const cv::Mat small(200, 300, CV_8UC3, cv::Scalar(10, 200, 30));
+    struct Case
+    {
+        const cv::Mat* image;
+        int step; // -1: fitted
+    };
+    const Case cases[] = {{&frame, 3}, {&frame, -1}, {&small, -1}, {&small, 7}, {&frame, 0}};
+    for (const Case& c : cases)
+    {
+        picture->SetImage(c.image, 10, true);
+        if (c.step < 0)
+            picture->SetFitToWindow();
+        else
+            picture->SetZoomStep(c.step);
+        cv::Mat painted(240, 320, CV_8UC3, cv::Scalar(1, 2, 3));
+        {
+            platform::MatCanvas canvas(painted);
+            picture->PaintClient(canvas, {320, 240});
+        }
+        cv::Mat expected(240, 320, CV_8UC3, cv::Scalar(1, 2, 3));
+        {
+            platform::MatCanvas canvas(expected);
+            canvas.SetPen(0, 1, platform::PS_NULL);
+            canvas.SetSolidBrush(picture->m_crBackground);
+            canvas.DrawRectangle(0, 0, 320, 240);
+            canvas.Transform(picture->GetImageToClient());
+            canvas.DrawOpaqueImage(*c.image, {0, 0, double(c.image->cols), double(c.image->rows)});
+        }
+        EXPECT_EQ(cv::norm(painted, expected, cv::NORM_INF), 0)
+            << c.image->cols << " step " << c.step << " zoom " << picture->GetZoom();
+    }
+}
+
 TEST(PictPin, SizesAndPlace)
 {
     cv::Mat image(100, 100, CV_8UC3, cv::Scalar::all(0));
