@@ -257,8 +257,9 @@ bool SaveAdjustArena(SQLite::Database& db, CInfosTestContext& experiment, const 
     if (!test)
         return false;
     SQLite::Transaction write(db);
+    // A lock held elsewhere is said, not taken for a silent refusal.
     if (!write)
-        return false;
+        return CommitExperimentWrite(write);
     // A test without row would count as saved while nothing was written.
     if (!RowExists(db, "select Id from Tests where Id=?", test->m_Id))
         return false;

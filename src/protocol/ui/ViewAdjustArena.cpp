@@ -44,7 +44,7 @@ CMyEdit* NumberEdit(wxWindow* parent, int id, bool inclusive)
 } // namespace
 
 CViewAdjustArena::CViewAdjustArena(wxWindow* parent, bool testMode)
-    : wxPanel(parent, IDD), m_bTestMode(testMode)
+    : CTestAdjustPage(parent, IDD), m_bTestMode(testMode)
 {
     BuildControls();
     TranslateDialog(AppCore().m_LangDb, this, IDD);
@@ -113,8 +113,10 @@ void CViewAdjustArena::BuildControls()
     grid->Add(new wxStaticText(box, IDC_ROTATION_LABEL, "Rotation :"), 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(spinned(IDC_ANGLE, IDC_SPIN_ANGLE, false));
     grid->Add(imageButton(IDC_ANGLE_ZERO, wxString()), 0, wxALIGN_CENTER_VERTICAL);
-    grid->Add(new wxButton(box, IDC_RESET, "Reset"), 0, wxALIGN_CENTER_VERTICAL);
+    grid->AddSpacer(0);
     adjusted->Add(grid, 0, wxALL, gap);
+    // Below the rows: beside the turn it would not fit the pane's width.
+    adjusted->Add(new wxButton(box, IDC_RESET, "Reset"), 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, gap);
     top->Add(adjusted, 0, wxEXPAND | wxALL, gap);
     GetEdit(IDC_ANGLE)->m_bRange = true;
     GetEdit(IDC_ANGLE)->m_nMin = -45;
@@ -397,7 +399,7 @@ bool CViewAdjustArena::SaveAdjustment()
 {
     CExperiment* experiment = PictHost().GetExperiment();
     CTestRecord* test = PictCurrentTest();
-    if (!m_bTestMode || !experiment || !test)
+    if (!m_bTestMode || !experiment || !test || !m_pZones)
         return false;
     if (experiment->IsReadOnly(true))
         return false;
@@ -414,58 +416,29 @@ bool CViewAdjustArena::SaveAdjustment()
     test->m_IdArena = m_nArena;
     test->CommitArenaAdjustment(*experiment);
     test->m_Track.SetScale(m_pZones->GetRulerScale());
-    SQLite::Database db;
-    if (!OpenExperimentDb(db, nullptr, false, false, false) || !SaveAdjustArena(db, *experiment, test))
-    {
-        // Not stored: the test keeps what the file holds, and the mode stays for another try.
-        test->m_IdArena = previousArena;
-        test->SetArenaAdjustment(*experiment, previousText, previousArena);
-        return false;
-    }
-    m_pPict->ClearSelection();
-    if (experiment->m_Shell.m_PostStatus)
-        experiment->m_Shell.m_PostStatus(kStatusTestInfo, 0);
-    if (m_onLeave)
-        m_onLeave();
-    return true;
+    return StoreTestAdjustment(*experiment, *test, previousText, previousArena);
 }
 
 bool CViewAdjustArena::QuerySaveAdjustment(bool rememberable)
 {
-    CExperiment* experiment = PictHost().GetExperiment();
-    CTestRecord* test = PictCurrentTest();
-    if (test && experiment && !experiment->IsReadOnly())
-    {
-        int left, top, width, height, angle;
-        ReadAdjusted(left, top, width, height, angle);
-        const CRect now{left, top, left + width, top + height};
-        if (now != m_rcEntered || angle != m_nAngleEntered)
-        {
-            const wxString text = LangString(IDS_MSG_SAVE_ARENA_ADJUSTMENT);
-            const unsigned style = MB_YESNOCANCEL | MB_ICONQUESTION;
-            const int answer =
-                rememberable ? platform::Ui().ShowMsgBox(18, 2, text, LangString(IDS_CONFIRMATION), style)
-                             : platform::Ui().MessageBox(text, LangString(IDS_CONFIRMATION), style);
-            if (answer == IDCANCEL)
-                return false;
-            if (answer == IDYES)
-                return SaveAdjustment();
-        }
-    }
-    if (test && experiment)
-    {
-        test->UpdateArenaAdjustment(*experiment);
-        if (m_pZones && m_pAdjust)
-            m_pAdjust->ApplyToZones(*m_pZones, true);
-        if (m_pEngine)
-            m_pEngine->SetArena(m_pZones, m_pAdjust);
-        if (m_pPict)
-        {
-            m_pPict->ClearSelection();
-            m_pPict->Refresh(false);
-        }
-    }
-    if (m_onLeave)
-        m_onLeave();
+    int left, top, width, height, angle;
+    ReadAdjusted(left, top, width, height, angle);
+    const bool changed =
+        CRect{left, top, left + width, top + height} != m_rcEntered || angle != m_nAngleEntered;
+    return LeaveTest(changed, IDS_MSG_SAVE_ARENA_ADJUSTMENT, 18, rememberable);
+}
+
+void CViewAdjustArena::OnPictArenaChanged(CMyPict&, bool)
+{
+    UpdateControls(false, false);
+}
+
+bool CViewAdjustArena::OnPictArenaTurned(CMyPict&, int degrees)
+{
+    if (!m_bTestMode)
+        return false;
+    CMyEdit* edit = GetEdit(IDC_ANGLE);
+    edit->SetIntValue(std::clamp(edit->GetIntValue() + degrees, -45, 45));
+    ApplyValues(false);
     return true;
 }

@@ -6,11 +6,9 @@
 // its parent of every change (kMsgArenaPlaced). Every change is applied at once to the layer the
 // picture shows and to the engine. User-interface thread only.
 
+#include "protocol/ui/TestAdjustPage.h"
+#include "video/ui/PictHost.h"
 #include "zones/Geometry.h"
-
-#include <wx/panel.h>
-
-#include <functional>
 
 class CAdjustArena;
 class CLstZones;
@@ -24,7 +22,7 @@ class wxSpinEvent;
 class wxStaticBox;
 class wxTextCtrl;
 
-class CViewAdjustArena : public wxPanel
+class CViewAdjustArena : public CTestAdjustPage, public IPictCompanion
 {
 public:
     enum
@@ -68,7 +66,7 @@ public:
     void ApplyValues(bool quiet);
     bool IsPlacementValid(int left, int top, int width, int height, int angle) const;
     // Test mode: OK. False when nothing was stored.
-    bool SaveAdjustment();
+    bool SaveAdjustment() override;
     // Test mode: leaving, asked when something changed. False when the user stays.
     bool QuerySaveAdjustment(bool rememberable);
 
@@ -81,8 +79,9 @@ public:
 
     CMyEdit* GetEdit(int id) const;
 
-    // The current-test pane leaves its arena mode; set by the pane.
-    std::function<void()> m_onLeave;
+    // IPictCompanion, in test mode: the edits follow the arena dragged or turned in the picture.
+    void OnPictArenaChanged(CMyPict& picture, bool drag) override;
+    bool OnPictArenaTurned(CMyPict& picture, int degrees) override;
 
 private:
     void BuildControls();
@@ -93,11 +92,7 @@ private:
     void OnSize(wxSizeEvent& event);
 
     bool m_bTestMode;
-    CVideoEngine* m_pEngine = nullptr;
-    CMyPict* m_pPict = nullptr;
-    CAdjustArena* m_pAdjust = nullptr;
     int m_nArena = -1;
-    CLstZones* m_pZones = nullptr;
     CRect m_rcEntered;
     int m_nAngleEntered = 0;
     wxStaticBox* m_pReferenceGroup = nullptr;

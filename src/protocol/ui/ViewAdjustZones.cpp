@@ -27,12 +27,7 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
-namespace
-{
-
-} // namespace
-
-CViewAdjustZones::CViewAdjustZones(wxWindow* parent) : wxPanel(parent, IDD)
+CViewAdjustZones::CViewAdjustZones(wxWindow* parent) : CTestAdjustPage(parent, IDD)
 {
     const int gap = FromDIP(4);
     auto* top = new wxBoxSizer(wxVERTICAL);
@@ -190,16 +185,6 @@ void CViewAdjustZones::UpdateControls()
     Layout();
 }
 
-void CViewAdjustZones::Reapply()
-{
-    if (m_pAdjust && m_pZones)
-        m_pAdjust->ApplyToZones(*m_pZones, true);
-    if (m_pEngine)
-        m_pEngine->SetArena(m_pZones, m_pAdjust);
-    if (m_pPict)
-        m_pPict->Refresh(false);
-}
-
 void CViewAdjustZones::Spin(int id, int delta)
 {
     if (!m_pPict || IsLocked())
@@ -349,57 +334,18 @@ bool CViewAdjustZones::SaveAdjustment()
 {
     CExperiment* experiment = PictHost().GetExperiment();
     CTestRecord* test = PictCurrentTest();
-    if (!experiment || !test || !m_pAdjust)
+    if (!experiment || !test || !m_pAdjust || experiment->IsReadOnly(true))
         return false;
-    if (experiment->IsReadOnly())
-    {
-        platform::Ui().MessageBox(LangString(IDS_MSG_READ_ONLY), LangString(IDS_ERROR),
-                                  MB_OK | MB_ICONWARNING);
-        return false;
-    }
     const wxString previous = test->m_StoredAdjust.ToText();
     test->m_StoredAdjust.CopyObjectAdjusts(*m_pAdjust);
     test->UpdateArenaAdjustment(*experiment);
-    SQLite::Database db;
-    if (!OpenExperimentDb(db, nullptr, false, false, false) || !SaveAdjustArena(db, *experiment, test))
-    {
-        // Not stored: the test keeps what the file holds, the moves stay on screen for another try.
-        test->SetArenaAdjustment(*experiment, previous, test->m_IdArena);
-        return false;
-    }
-    if (m_pPict)
-        m_pPict->ClearSelection();
-    if (experiment->m_Shell.m_PostStatus)
-        experiment->m_Shell.m_PostStatus(kStatusTestInfo, 0);
-    if (m_onLeave)
-        m_onLeave();
-    return true;
+    return StoreTestAdjustment(*experiment, *test, previous, test->m_IdArena);
 }
 
 bool CViewAdjustZones::QuerySaveAdjustment(bool rememberable)
 {
-    CExperiment* experiment = PictHost().GetExperiment();
-    CTestRecord* test = PictCurrentTest();
-    if (experiment && !experiment->IsReadOnly() && m_pAdjust && m_pAdjust->ToText() != m_strEntered)
-    {
-        const wxString text = LangString(IDS_MSG_SAVE_MOVABLE_ZONES);
-        const unsigned style = MB_YESNOCANCEL | MB_ICONQUESTION;
-        const int answer = rememberable
-                               ? platform::Ui().ShowMsgBox(20, 2, text, LangString(IDS_CONFIRMATION), style)
-                               : platform::Ui().MessageBox(text, LangString(IDS_CONFIRMATION), style);
-        if (answer == IDCANCEL)
-            return false;
-        if (answer == IDYES)
-            return SaveAdjustment();
-    }
-    if (test && experiment)
-        test->UpdateArenaAdjustment(*experiment);
-    Reapply();
-    if (m_pPict)
-        m_pPict->ClearSelection();
-    if (m_onLeave)
-        m_onLeave();
-    return true;
+    const bool changed = m_pAdjust && m_pAdjust->ToText() != m_strEntered;
+    return LeaveTest(changed, IDS_MSG_SAVE_MOVABLE_ZONES, 20, rememberable);
 }
 
 void CViewAdjustZones::OnPictArenaChanged(CMyPict&, bool drag)

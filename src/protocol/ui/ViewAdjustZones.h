@@ -6,9 +6,8 @@
 // its movable-zone mode. User-interface thread only.
 
 #include "experiment/VideoRows.h"
+#include "protocol/ui/TestAdjustPage.h"
 #include "video/ui/PictHost.h"
-
-#include <wx/panel.h>
 
 #include <climits>
 #include <functional>
@@ -22,7 +21,7 @@ class CReadOnlyCB;
 class CVideoEngine;
 class wxStaticText;
 
-class CViewAdjustZones : public wxPanel, public IPictCompanion
+class CViewAdjustZones : public CTestAdjustPage, public IPictCompanion
 {
 public:
     enum
@@ -53,7 +52,7 @@ public:
     void OnDeletePosition();
     // Spins: delta +1 up, -1 down, as one step of the zone.
     void Spin(int id, int delta);
-    bool SaveAdjustment();
+    bool SaveAdjustment() override;
     // False when the user stays.
     bool QuerySaveAdjustment(bool rememberable);
 
@@ -64,11 +63,8 @@ public:
     bool IsLocked() const;
     const std::vector<tMemoPosObjMovable>& GetSavedPositions() const { return m_Positions; }
 
-    // The name of a new saved position; false cancels. Until the naming dialog exists nothing is
-    // asked and no position is saved.
+    // The name of a new saved position; false cancels. Unset: nothing is asked or saved.
     std::function<bool(wxString& name)> m_askName;
-    // The pane leaves its mode.
-    std::function<void()> m_onLeave;
 
     // IPictCompanion
     void OnPictArenaChanged(CMyPict& picture, bool drag) override;
@@ -79,13 +75,8 @@ private:
     CDrawObj* GetChosenZone() const;
     void FillSavedPositions();
     void LoadPositions();
-    void Reapply();
     void EnableControls(bool enable);
 
-    CVideoEngine* m_pEngine = nullptr;
-    CMyPict* m_pPict = nullptr;
-    CAdjustArena* m_pAdjust = nullptr;
-    CLstZones* m_pZones = nullptr;
     wxString m_strEntered;
     std::vector<tMemoPosObjMovable> m_Positions;
     int m_nAppliedX = INT_MIN;

@@ -1,0 +1,73 @@
+#include "protocol/ui/TestAdjustPage.h"
+
+#include "LangIds.h"
+#include "core/AppCore.h"
+#include "core/AppMessages.h"
+#include "experiment/Experiment.h"
+#include "experiment/TestRows.h"
+#include "platform/UiServices.h"
+#include "video/VideoEngine.h"
+#include "video/ui/MyPict.h"
+#include "video/ui/PictHost.h"
+#include "zones/AdjustArena.h"
+#include "zones/LstZones.h"
+
+bool CTestAdjustPage::LeaveTest(bool changed, int textId, int answerId, bool rememberable)
+{
+    CExperiment* experiment = PictHost().GetExperiment();
+    CTestRecord* test = PictCurrentTest();
+    if (changed && experiment && test && !experiment->IsReadOnly())
+    {
+        const wxString text = LangString(textId);
+        const unsigned style = MB_YESNOCANCEL | MB_ICONQUESTION;
+        const int answer =
+            rememberable ? platform::Ui().ShowMsgBox(answerId, 2, text, LangString(IDS_CONFIRMATION), style)
+                         : platform::Ui().MessageBox(text, LangString(IDS_CONFIRMATION), style);
+        if (answer == IDCANCEL)
+            return false;
+        if (answer == IDYES)
+            return SaveAdjustment();
+    }
+    if (experiment && test)
+    {
+        test->UpdateArenaAdjustment(*experiment);
+        Reapply();
+    }
+    if (m_pPict)
+        m_pPict->ClearSelection();
+    if (m_onLeave)
+        m_onLeave();
+    return true;
+}
+
+bool CTestAdjustPage::StoreTestAdjustment(CExperiment& experiment, CTestRecord& test,
+                                          const wxString& previousText, int previousArena)
+{
+    SQLite::Database db;
+    if (!OpenExperimentDb(db, nullptr, false, false, false) || !SaveAdjustArena(db, experiment, &test))
+    {
+        // The file keeps what it had, and so does the test; the moves stay on screen.
+        const CAdjustArena shown = test.m_EffectiveAdjust;
+        test.SetArenaAdjustment(experiment, previousText, previousArena);
+        test.m_EffectiveAdjust = shown;
+        Reapply();
+        return false;
+    }
+    if (m_pPict)
+        m_pPict->ClearSelection();
+    if (experiment.m_Shell.m_PostStatus)
+        experiment.m_Shell.m_PostStatus(kStatusTestInfo, 0);
+    if (m_onLeave)
+        m_onLeave();
+    return true;
+}
+
+void CTestAdjustPage::Reapply()
+{
+    if (m_pAdjust && m_pZones)
+        m_pAdjust->ApplyToZones(*m_pZones, true);
+    if (m_pEngine)
+        m_pEngine->SetArena(m_pZones, m_pAdjust);
+    if (m_pPict)
+        m_pPict->Refresh(false);
+}
