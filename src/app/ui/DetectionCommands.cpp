@@ -1,9 +1,10 @@
-// The detection commands: the detection settings of the current test in its pane, and the
-// library of reference images.
+// The detection and arena commands: the detection settings or the arena adjustment of the current
+// test in its pane, and the library of reference images.
 
 #include "app/ui/MainFrame.h"
 #include "app/ui/MorvenaApp.h"
 #include "app/ui/PaneTest.h"
+#include "core/AppCore.h"
 #include "detect/ui/DetectionDialogs.h"
 
 #include "LangIds.h"
@@ -21,6 +22,19 @@ void CMorvenaApp::BindDetectionCommands(CMainFrame& frame)
                 pane->ShowDetectionSettings(true);
         },
         ID_BT_RIBB_DETECT);
+    frame.Bind(
+        wxEVT_MENU,
+        [this, main](wxCommandEvent&)
+        {
+            if (!IsExperimentAvailable() || IsBusy())
+                return;
+            // The arena is adjusted in the pane: it shows first.
+            if (!AppCore().m_Settings.ShowPaneTestInfo)
+                main->OnToggleTestInfoPane();
+            if (auto* pane = dynamic_cast<CPaneTest*>(main->GetTestPane()))
+                pane->ShowArenaAdjust(true);
+        },
+        ID_BT_RIBB_ADJUST);
     frame.Bind(
         wxEVT_MENU,
         [this, main](wxCommandEvent&)

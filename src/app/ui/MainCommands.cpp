@@ -183,7 +183,7 @@ std::vector<tCommandRule> MakeRules()
 
         // Current test.
         {CMD(ID_BT_RIBB_TEST_EDIT), kTest, testIdle, nullptr},
-        {CMD(ID_BT_RIBB_ADJUST), kTest,
+        {CMD(ID_BT_RIBB_ADJUST), nullptr,
          [](const S& s) {
              return s.hasCurrentTest && !s.Busy() && s.testStatus != 2 && s.testStatus != 3 &&
                     s.protocolHasArena;

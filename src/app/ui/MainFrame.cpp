@@ -591,8 +591,7 @@ void CMainFrame::OnRibbonCategoryChanged(int category)
         return;
     // Another page leaves the detection settings, or stays on the test when the user keeps them open.
     if (auto* pane = dynamic_cast<CPaneTest*>(m_pTestPane);
-        page != CChildView::PAGE_TEST && pane && pane->IsDetectionShown() &&
-        !pane->GetDetectionView()->CheckUnsavedChanges(false))
+        page != CChildView::PAGE_TEST && pane && !pane->EndEditing(false))
     {
         if (m_pRibbon)
             m_pRibbon->ActivateCategory(CMainRibbon::CategoryOfPage(CChildView::PAGE_TEST));
@@ -1174,11 +1173,11 @@ void CMainFrame::OnClose(wxCloseEvent& event)
 
 bool CMainFrame::SavePendingEdits()
 {
-    // The pane being edited asks whether to save here (arena and zone adjustment, behaviour
-    // scoring, video properties join the detection settings once they exist). Closing goes on only
-    // when the edit state has ended.
-    if (auto* pane = dynamic_cast<CPaneTest*>(m_pTestPane); pane && pane->IsDetectionShown())
-        pane->GetDetectionView()->CheckUnsavedChanges(true);
+    // The pane being edited asks whether to save here (behaviour scoring and the video properties
+    // join the detection settings and the adjustments once they ask). Closing goes on only when the
+    // edit state has ended.
+    if (auto* pane = dynamic_cast<CPaneTest*>(m_pTestPane))
+        pane->EndEditing(true);
     return m_State.m_nEditState == 0;
 }
 
@@ -1266,7 +1265,8 @@ tTestPaneHooks CMainFrame::MakeTestPaneHooks()
     hooks.m_scoreBehaviours = [this] { ToggleBehaviorScoring(); };
     hooks.m_detection.m_pExperiment = Experiment();
     hooks.m_detection.m_engine = hooks.m_engine;
-    hooks.m_detection.m_picture = [this] { return PagePicture(CChildView::PAGE_TEST); };
+    hooks.m_picture = [this] { return PagePicture(CChildView::PAGE_TEST); };
+    hooks.m_detection.m_picture = hooks.m_picture;
     hooks.m_detection.m_analysisStarted = [this]
     {
         m_State.m_nAnalysisState = 1;

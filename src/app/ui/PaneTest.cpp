@@ -86,6 +86,7 @@ void CViewTestInfos::BuildTestInfosHtml()
     tTestInfosContext c;
     c.m_pExperiment = m_pExperiment && m_pExperiment->IsOpen() ? m_pExperiment : nullptr;
     c.m_bBusy = Call(m_hooks.m_isBusy);
+    c.m_links.m_bAdjustArena = c.m_links.m_bAdjustZones = bool(m_openMode);
     const int height = SetText(::BuildTestInfosHtml(c));
     m_nWantedHeight = std::max(50, height + kMargin) + 10;
     if (m_relayout)
@@ -114,6 +115,12 @@ void CViewTestInfos::OnLink(int code)
         if (!e->IsReadOnly(true))
             e->PurgeArenaAdjust();
         break;
+    case kTestLinkAdjustArena:
+    case kTestLinkAdjustZones:
+        // The mode rebuilds the text itself.
+        if (m_openMode && !Call(m_hooks.m_isBusy))
+            m_openMode(code);
+        return;
     default:
         break;
     }
@@ -266,6 +273,13 @@ CPaneTest::CPaneTest(wxWindow* parent, CExperiment* experiment, tTestPaneHooks h
         m_captions[g]->Bind(wxEVT_LEFT_UP, [this, g](wxMouseEvent&) { CollapseGroup(g, !m_collapsed[g]); });
     }
     m_infos->m_relayout = [this] { LayoutGroups(); };
+    m_infos->m_openMode = [this](int link)
+    {
+        if (link == kTestLinkAdjustArena)
+            ShowArenaAdjust(true);
+        else
+            ShowZonesAdjust(true);
+    };
     tBehaviorPageHooks behavior;
     behavior.m_currentMs = m_hooks.m_currentMs;
     behavior.m_repaint = m_hooks.m_repaintPicture;
@@ -288,9 +302,9 @@ void CPaneTest::ApplyLanguage()
     // The other tasks name the group while they show, once they exist.
     m_captions[GROUP_INFOS]->SetLabel((m_collapsed[GROUP_INFOS] ? "+ " : "- ") +
                                       LangString(IDS_INFORMATIONS));
-    m_captions[GROUP_ANALYSIS]->SetLabel((m_collapsed[GROUP_ANALYSIS] ? "+ " : "- ") +
-                                         LangString(m_bScoring ? IDS_BEHAVIOURS : IDS_ANALYSIS));
+    UpdateAnalysisCaption();
     m_behavior->TranslateTexts();
+    TranslateAdjustViews();
     Rebuild();
 }
 
@@ -339,6 +353,7 @@ void CPaneTest::ShowDetectionSettings(bool show)
         m_hooks.m_setEditState(show ? 1 : 0);
     m_bodies[GROUP_ANALYSIS]->Show(!show && !m_collapsed[GROUP_ANALYSIS]);
     m_detect->Show(show);
+    UpdateAnalysisCaption();
     if (!show)
         Rebuild();
     Layout();

@@ -14,7 +14,10 @@
 #include <vector>
 
 class CExperiment;
+class CMyPict;
 class CPointsList;
+class CViewAdjustArena;
+class CViewAdjustZones;
 class CViewTestBehavior;
 class CPPHtmlStatic;
 class CVideoEngine;
@@ -42,6 +45,8 @@ struct tTestPaneHooks
     // The editing mode of the current-test page's picture.
     std::function<void(int mode)> m_setPictureMode;
     std::function<void()> m_repaintPicture;
+    // The current-test page's picture; null when none.
+    std::function<CMyPict*()> m_picture;
     // The time of the frame the current-test page shows, ms; false without one.
     std::function<bool(std::uint32_t& ms)> m_currentMs;
     std::function<void()> m_scoreBehaviours;
@@ -87,6 +92,9 @@ public:
     // The height the text needs: max(50, text) + 10.
     int GetWantedHeight() const { return m_nWantedHeight; }
     std::function<void()> m_relayout;
+    // The arena (kTestLinkAdjustArena) or movable-zone (kTestLinkAdjustZones) mode; unset, their
+    // links are not offered.
+    std::function<void(int link)> m_openMode;
 
 private:
     void RemoveTestSource();
@@ -139,6 +147,18 @@ public:
     bool IsDetectionShown() const;
     // Made at the first showing.
     CViewDetection* GetDetectionView() const { return m_detect; }
+    // The current test's arena, or its movable zones, moved in the picture; false leaves the mode
+    // (the page calls it once its moves are kept or dropped).
+    void ShowArenaAdjust(bool on);
+    void ShowZonesAdjust(bool on);
+    bool IsArenaAdjustShown() const { return m_nAdjust == kAdjustArena; }
+    bool IsZonesAdjustShown() const { return m_nAdjust == kAdjustZones; }
+    // Made at the first showing.
+    CViewAdjustArena* GetArenaView() const { return m_arenaView; }
+    CViewAdjustZones* GetZonesView() const { return m_zonesView; }
+    // The open detection settings or adjustment is left, asking first about what it would lose;
+    // false when the user stays in it.
+    bool EndEditing(bool rememberable);
 
     enum
     {
@@ -148,6 +168,19 @@ public:
 
 private:
     void OnClose();
+    void UpdateAnalysisCaption();
+    void TranslateAdjustViews();
+    // The analysis group shows task (null: the analysis panel) in place of the others.
+    void ShowAdjustTask(wxWindow* task);
+    // On: the picture takes the keys; off: it leaves its editing mode.
+    void FocusOrResetPicture(bool focus);
+
+    enum
+    {
+        kAdjustNone,
+        kAdjustArena,
+        kAdjustZones
+    };
 
     tTestPaneHooks m_hooks;
     wxStaticText* m_captions[2] = {};
@@ -159,4 +192,7 @@ private:
     CExperiment* m_pExperiment = nullptr;
     bool m_bScoring = false;
     CViewDetection* m_detect = nullptr;
+    CViewAdjustArena* m_arenaView = nullptr;
+    CViewAdjustZones* m_zonesView = nullptr;
+    int m_nAdjust = kAdjustNone;
 };
