@@ -1,6 +1,7 @@
 #include "video/VideoEngine.h"
 
 #include "FolderListing.h"
+#include "SyntheticCamera.h"
 
 #include "MessageLog.h"
 
@@ -23,77 +24,6 @@ namespace
 {
 
 using namespace std::chrono_literals;
-
-// A camera that delivers the synthetic video's frames, numbered, at about 100 a second whatever it
-// is asked for, and that can be unplugged.
-struct tCameraState
-{
-    std::atomic<bool> plugged{true};
-    std::atomic<int> reads{0};
-    std::atomic<int> opens{0};
-    cv::Size size{320, 240};
-};
-
-class CSyntheticCamera : public ICameraSource
-{
-public:
-    explicit CSyntheticCamera(tCameraState& state)
-        : m_state(state), m_video(testlib::CompactSpec(state.size.width, state.size.height, 1000))
-    {
-    }
-    bool Open(int width, int height, int, int) override
-    {
-        ++m_state.opens;
-        m_bOpen = m_state.plugged;
-        m_asked = {width, height};
-        return m_bOpen;
-    }
-    bool IsOpened() const override { return m_bOpen; }
-    bool Read(cv::Mat& frame) override
-    {
-        std::this_thread::sleep_for(10ms);
-        if (!m_state.plugged)
-            return false;
-        ++m_state.reads;
-        frame = m_video.Frame(m_nFrame++ % 1000);
-        return true;
-    }
-    // A camera that only knows its own size.
-    cv::Size GetSize() const override { return m_asked == m_state.size ? m_asked : m_state.size; }
-    void Close() override { m_bOpen = false; }
-
-private:
-    tCameraState& m_state;
-    testlib::SyntheticVideo m_video;
-    bool m_bOpen = false;
-    cv::Size m_asked;
-    int m_nFrame = 0;
-};
-
-class CSyntheticCameras : public ICameraProvider
-{
-public:
-    explicit CSyntheticCameras(int count) : m_nCount(count) {}
-    std::vector<platform::tVideoDevice> ListDevices() const override
-    {
-        std::vector<platform::tVideoDevice> devices;
-        for (int i = 0; i < m_nCount; ++i)
-            devices.push_back({wxString::Format("Bench Camera %d", i), wxString::Format("/synthetic/%d", i)});
-        return devices;
-    }
-    std::unique_ptr<ICameraSource> Create(int index) const override
-    {
-        ++creates;
-        if (index < 0 || index >= m_nCount)
-            return nullptr;
-        return std::make_unique<CSyntheticCamera>(state);
-    }
-    mutable tCameraState state;
-    mutable std::atomic<int> creates{0};
-
-private:
-    int m_nCount;
-};
 
 int CountFrames(const wxString& path)
 {
@@ -186,7 +116,7 @@ TEST_F(CameraFixture, OpenSettingsSizesAndRates)
         engine.m_bRecordUntimed = true;
         ASSERT_TRUE(Open(c.rate));
         engine.m_bRecordRequested = true;
-        ASSERT_TRUE(WaitUntil([&] { return engine.m_times.GetCount() >= 12; }));
+        ASSERT_TRUE(WaitUntil([&] { return engine.GetRecordedFrameCount() >= 12; }));
         const int reads = cameras.state.reads;
         engine.m_bRecordRequested = false;
         ASSERT_TRUE(log.WaitFor(kMsgStatus, kStatusRecording, ++ended, 0));
@@ -221,7 +151,7 @@ TEST_F(CameraFixture, RecordNowStopKeepAndDiscard)
     ASSERT_TRUE(Open());
     engine.m_bRecordUntimed = true;
     engine.m_bRecordRequested = true;
-    ASSERT_TRUE(WaitUntil([&] { return engine.m_times.GetCount() >= 20; }));
+    ASSERT_TRUE(WaitUntil([&] { return engine.GetRecordedFrameCount() >= 20; }));
     // Record now ignores the protocol's duration: the caption is the elapsed time alone.
     EXPECT_EQ(wxString::npos, SnapshotText(engine).find('/'));
     engine.m_bRecordRequested = false;
@@ -259,7 +189,7 @@ TEST_F(CameraFixture, RecordNowStopKeepAndDiscard)
     engine.CloseSource(true);
     ASSERT_TRUE(Open());
     engine.m_bRecordRequested = true;
-    ASSERT_TRUE(WaitUntil([&] { return engine.m_times.GetCount() >= 5; }));
+    ASSERT_TRUE(WaitUntil([&] { return engine.GetRecordedFrameCount() >= 5; }));
     engine.m_bRecordRequested = false;
     ASSERT_TRUE(log.WaitFor(kMsgStatus, kStatusRecording, 2, 0));
     tRecording second;
@@ -313,7 +243,8 @@ TEST_F(CameraFixture, TwoEnginesRecordAtOnceIntoFilesOfTheirOwn)
     ASSERT_TRUE(other.OpenCamera("Bench Camera 0", 25, 320, 240));
     engine.m_bRecordRequested = true;
     other.m_bRecordRequested = true;
-    ASSERT_TRUE(WaitUntil([&] { return engine.m_times.GetCount() >= 10 && other.m_times.GetCount() >= 10; }));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return engine.GetRecordedFrameCount() >= 10 && other.GetRecordedFrameCount() >= 10; }));
     engine.m_bRecordRequested = false;
     other.m_bRecordRequested = false;
     ASSERT_TRUE(log.WaitFor(kMsgStatus, kStatusRecording, 1, 0));

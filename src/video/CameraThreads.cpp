@@ -86,6 +86,7 @@ void CVideoEngine::StartCameraThreads()
     // Raised before either thread runs, so the recording thread never sees a capture not yet begun.
     m_bStopMain = false;
     m_bStopRecord = false;
+    m_nFramesWritten = 0;
     m_bMainThreadDone = false;
     m_bMainThreadAlive = true;
     m_bRecordThreadAlive = true;
@@ -191,6 +192,7 @@ bool CVideoEngine::OpenRecordWriter(cv::VideoWriter& writer, double rate)
 {
     ProbeWriterBackend();
     m_times.Free();
+    m_nFramesWritten = 0;
     m_recording = tRecording();
     const wxString path = platform::CreateUniqueOwnFile(m_strRecordFolder, "Video_tmp", "avi");
     if (path.empty())
@@ -267,6 +269,7 @@ void CVideoEngine::RecordThreadProc()
     const tRecordTiming timing = m_recordTiming;
     m_snapshot.Reset();
     m_times.Free();
+    m_nFramesWritten = 0;
     cv::VideoWriter writer;
     double start = 0;
     int received = 0;
@@ -381,6 +384,7 @@ void CVideoEngine::RecordThreadProc()
                 writer.write(frame);
                 ms = static_cast<std::uint32_t>(t - start);
                 m_times.Add(static_cast<std::int32_t>(ms));
+                ++m_nFramesWritten;
                 if (m_nTimesFd >= 0)
                 {
                     const std::string line = std::to_string(ms) + "\n";

@@ -246,6 +246,9 @@ public:
     int GetRecordFourcc() const;
     // The recording left by the recording thread, taken once; false when there is none.
     bool TakeRecording(tRecording& out);
+    // Frames written to the recording under way (or the last one); safe from any thread, where
+    // m_times belongs to the recording thread while it runs.
+    int GetRecordedFrameCount() const { return m_nFramesWritten; }
     // Closes the source and removes the recording's own files. Always true.
     bool DiscardRecording(tRecording& recording);
 
@@ -459,6 +462,7 @@ private:
     // The recording being written (the recording thread's).
     tRecording m_recording;
     int m_nTimesFd = -1;
+    std::atomic<int> m_nFramesWritten{0};
 
     CEngineDetectionLock m_detectLock{m_lock};
 };
