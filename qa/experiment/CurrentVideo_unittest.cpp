@@ -205,29 +205,4 @@ TEST_F(CurrentVideoTest, FindingByFileAndFieldsUsedElsewhere)
     EXPECT_FALSE(m_experiment.IsFieldUsedByOtherProtocols(5, 1));
 }
 
-TEST_F(CurrentVideoTest, OnlyTheTemporaryRecordingInTheSideFolderIsDeleted)
-{
-    Open();
-    const wxString side = m_experiment.GetFilesFolder();
-    wxFileName::Mkdir(side, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    struct Case
-    {
-        wxString path;
-        bool deleted;
-    } cases[] = {
-        {side + "Video_tmp.avi", true},
-        {side + "Video_3.mvf", false},
-        {Folder() + "Video_tmp.avi", false},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.path);
-        wxFile(c.path, wxFile::write).Write("x");
-        m_engine.m_strTempVideoPath = c.path;
-        m_experiment.m_VideoView = {&m_engine, nullptr};
-        m_experiment.DeleteTempVideoFile();
-        EXPECT_EQ(c.deleted, !wxFileName::FileExists(c.path));
-    }
-}
-
 } // namespace

@@ -9,10 +9,6 @@
 #include <wx/datetime.h>
 #include <wx/filename.h>
 
-#include <sys/stat.h>
-
-#include <regex>
-
 int CExperiment::OpenVideoInEngine(CVideoEngine& engine, const CVideoFile& video, const wxString& path)
 {
     tVideoOpenInfo info;
@@ -243,19 +239,16 @@ bool CExperiment::IsFieldUsedByOtherProtocols(int idField, int idProtocol) const
 
 void CExperiment::DeleteTempVideoFile()
 {
-    const wxString folder = GetFilesFolder();
-    for (const CVideoEngine* engine : {m_TestView.m_pEngine, m_VideoView.m_pEngine})
+    // Only the recordings of this run's engines: a recording another engine or run left is
+    // offered at the next opening, never deleted by name.
+    DeleteRecordingFiles(m_PendingRecording);
+    for (CVideoEngine* engine : {m_TestView.m_pEngine, m_VideoView.m_pEngine})
     {
-        if (!engine || engine->m_strTempVideoPath.empty() || folder.empty())
+        if (!engine)
             continue;
-        // Only the program's own temporary recording, a plain file in the side folder.
-        const wxString& path = engine->m_strTempVideoPath;
-        const wxFileName file(path);
-        static const std::regex name(R"(Video_tmp\.[A-Za-z0-9]+)");
-        struct stat st;
-        if (file.GetPathWithSep() != folder || !std::regex_match(file.GetFullName().utf8_string(), name) ||
-            lstat(path.utf8_string().c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-            continue;
-        wxRemoveFile(path);
+        tRecording left;
+        if (engine->TakeRecording(left))
+            DeleteRecordingFiles(left);
+        engine->m_strTempVideoPath.clear();
     }
 }

@@ -21,6 +21,7 @@
 #include "experiment/VideoFile.h"
 #include "protocol/Behavior.h"
 #include "protocol/Protocol.h"
+#include "video/Recording.h"
 #include "video/SourceSettings.h"
 
 #include <wx/file.h>
@@ -208,6 +209,7 @@ public:
 
     // CExperimentFileHost
     wxString GetExperimentPath() const override;
+    wxString GetTempRecordingPath() const override { return m_PendingRecording.m_strPath; }
     wxString GetWorkingPath() const override;
     bool IsReadOnly() const override { return m_bReadOnly; }
     // With bShowMessage, a read-only experiment first says so (text 947); editing commands stop
@@ -389,6 +391,8 @@ public:
     // Made since the last save; deleted when the changes are discarded.
     std::vector<wxString> m_SessionFiles;
     CVideoFile m_CurrentVideo;
+    // The finished recording the current video describes until it is kept or dropped.
+    tRecording m_PendingRecording;
     tAnimalSize m_DefaultAnimalSize;
     // -1 where the application's setting applies; the settings read them while the
     // experiment is open.

@@ -55,7 +55,8 @@ std::vector<std::uint8_t> BuildFrameTimesBlob(const CVideoFile& video, const CFr
                                             static_cast<std::uint32_t>(video.m_Duration));
 }
 
-bool SaveVideo(SQLite::Database& db, CExperiment& experiment, CVideoFile& video, const CFrameTimeTable* times)
+bool SaveVideo(SQLite::Database& db, CExperiment& experiment, CVideoFile& video, const CFrameTimeTable* times,
+               const std::function<bool(int id)>& beforeCommit)
 {
     if (!db.IsOpen())
         return false;
@@ -127,6 +128,11 @@ bool SaveVideo(SQLite::Database& db, CExperiment& experiment, CVideoFile& video,
                 db.Execute("delete from ReportsData where IdTest IN " + in + " AND IdReport IN " + results);
         }
         experiment.SetResultsOutOfDate();
+    }
+    if (beforeCommit && db.m_nLastError == SQLITE_OK && !beforeCommit(id))
+    {
+        write.Rollback();
+        return false;
     }
     if (!CommitExperimentWrite(write))
         return false;

@@ -10,6 +10,7 @@
 #include <wx/string.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class CExperiment;
@@ -34,9 +35,10 @@ struct tMemoPosObjMovable
 // while the record no longer links it) loses its analysis, track, behaviours and behaviour
 // results. times: the full frame-time form for a new row; none writes the short form (or nothing
 // for 0 frames). After the commit a new video takes its row id and the model follows the rows;
-// a failed write leaves record and model as they were.
-bool SaveVideo(SQLite::Database& db, CExperiment& experiment, CVideoFile& video,
-               const CFrameTimeTable* times);
+// a failed write leaves record and model as they were. beforeCommit, when given, runs with the
+// row's id once every statement succeeded; false from it rolls the whole write back.
+bool SaveVideo(SQLite::Database& db, CExperiment& experiment, CVideoFile& video, const CFrameTimeTable* times,
+               const std::function<bool(int id)>& beforeCommit = {});
 
 // The protocol zone's saved positions in name order; positions is emptied first in every case.
 // True when the read left no error.

@@ -8,6 +8,7 @@
 #include <wx/string.h>
 
 #include <cstdint>
+#include <vector>
 
 // Recordings are AVI: a file whose writer never closed (a killed run) keeps nearly all its frames.
 // MPEG-4 Part 2, or uncompressed IYUV where that writer does not open.
@@ -46,9 +47,20 @@ struct tRecording
     }
 };
 
-// Gives the recording its lasting name beside it without ever replacing a file there, then checks
-// that the file reads; only then are the temporary names removed. False, with the recording's
-// files as they were and reason set, when any step fails.
+// Gives the recording a second, lasting name without ever replacing a file there, and checks that
+// the file reads under it. False, with nothing changed and reason set, when either step fails.
+bool LinkRecordingTo(const tRecording& recording, const wxString& destination, wxString& reason);
+// After LinkRecordingTo: the temporary names go, and the recording is the file under destination.
+void ReleaseRecordingNames(tRecording& recording, const wxString& destination);
+// The two at once.
 bool MoveRecordingTo(tRecording& recording, const wxString& destination, wxString& reason);
 // Removes the recording's own files; never anything else.
 void DeleteRecordingFiles(tRecording& recording);
+
+// The recordings a run that ended without closing them left in folder: the recorder's own names
+// of processes no longer running, plain files of this user. Paths only, in name order.
+std::vector<tRecording> FindLeftRecordings(const wxString& folder);
+// Fills a left recording from its files: the frames that read, their size, the times of its side
+// file cut to those frames (a cut last line and anything not rising end them), the file's date.
+// False when no frame can be kept.
+bool ReadLeftRecording(tRecording& recording);

@@ -1,0 +1,135 @@
+#include "experiment/RecordingKeep.h"
+
+#include "core/AppCore.h"
+#include "core/LangFormat.h"
+#include "experiment/Experiment.h"
+#include "experiment/VideoRows.h"
+#include "platform/Version.h"
+#include "video/VideoEngine.h"
+
+#include "LangIds.h"
+
+#include <wx/filename.h>
+
+#include <unistd.h>
+
+void DescribeRecording(const tRecording& recording, CVideoFile& video)
+{
+    video.m_DateAcq = recording.m_nDate;
+    video.m_NbFrames = recording.GetFrameCount();
+    video.m_Duration = static_cast<int>(recording.GetDuration());
+    video.m_Width = recording.m_nWidth;
+    video.m_Height = recording.m_nHeight;
+    video.m_FrameTimes = recording.m_times;
+    video.m_nCaptureApi = recording.m_nWriterApi;
+    video.m_nTimingStamp = platform::GetProgramVersionNumber();
+    video.m_nFirstFrame = 0;
+    video.m_nLastFrame = std::max(0, recording.GetFrameCount() - 1);
+    // The recorder's own stamps, one a frame.
+    video.m_nTimeBase = 0;
+}
+
+bool TakeFinishedRecording(CExperiment& experiment, CVideoEngine& engine)
+{
+    tRecording recording;
+    if (!engine.TakeRecording(recording))
+        return false;
+    // A recording not kept yet is not lost by another one: its files stay for the next opening.
+    experiment.m_PendingRecording = recording;
+    engine.m_strTempVideoPath = recording.m_strPath;
+    CVideoFile& video = experiment.m_CurrentVideo;
+    DescribeRecording(recording, video);
+    video.m_Id = -1;
+    video.m_Status = CVideoFile::kPendingRecording;
+    return true;
+}
+
+bool StoreRecording(CExperiment& experiment, tRecording& recording, CVideoFile& video, wxString& reason)
+{
+    if (recording.IsEmpty())
+    {
+        reason = LangString(IDS_RECORDING_FILE_MISSING);
+        return false;
+    }
+    CVideoFile row = video;
+    row.m_Id = -1;
+    row.m_File.clear();
+    row.m_Status = CVideoFile::kRecorded;
+    const wxString folder = experiment.GetFilesFolder();
+    wxString destination;
+    bool linked = false;
+    SQLite::Database db;
+    bool stored = false;
+    if (OpenExperimentDb(db, nullptr, false, false, false))
+        stored = SaveVideo(db, experiment, row, &recording.m_times,
+                           [&](int id)
+                           {
+                               destination = wxString::Format("%sVideo_%d.mvf", folder, id);
+                               linked = LinkRecordingTo(recording, destination, reason);
+                               return linked;
+                           });
+    if (!stored)
+    {
+        // The row is not there, so the name it would have had goes too.
+        if (linked)
+            ::unlink(destination.utf8_str());
+        if (reason.empty() || linked)
+            reason = FormatLang(IDS_RECORDING_NOT_STORED_FMT, db.m_nLastError, db.GetErrorMessage());
+        return false;
+    }
+    ReleaseRecordingNames(recording, destination);
+    if (AppCore().m_Settings.UseTempFile)
+        experiment.m_SessionFiles.push_back(destination);
+    row.m_FrameTimes = recording.m_times;
+    video = row;
+    experiment.UpdateVideo(row, false, false, false);
+    return true;
+}
+
+bool KeepPendingRecording(CExperiment& experiment, CVideoEngine* engine, wxString& reason)
+{
+    if (engine)
+    {
+        engine->CloseSource(true);
+        engine->m_strTempVideoPath.clear();
+    }
+    CVideoFile video = experiment.m_CurrentVideo;
+    if (!StoreRecording(experiment, experiment.m_PendingRecording, video, reason))
+    {
+        if (engine)
+            engine->m_strTempVideoPath = experiment.m_PendingRecording.m_strPath;
+        return false;
+    }
+    experiment.m_PendingRecording = tRecording();
+    experiment.m_CurrentVideo = video;
+    return true;
+}
+
+void DropPendingRecording(CExperiment& experiment, CVideoEngine* engine)
+{
+    if (engine)
+    {
+        engine->CloseSource(true);
+        engine->m_strTempVideoPath.clear();
+    }
+    DeleteRecordingFiles(experiment.m_PendingRecording);
+    CVideoFile& video = experiment.m_CurrentVideo;
+    video.m_Width = video.m_Height = 0;
+    video.m_DateAcq = 0;
+    video.m_NbFrames = video.m_Duration = 0;
+    video.m_Status = 0;
+    video.m_FrameTimes.Free();
+}
+
+std::vector<tRecording> CollectLeftRecordings(const CExperiment& experiment)
+{
+    std::vector<tRecording> kept;
+    for (tRecording& recording : FindLeftRecordings(experiment.GetFilesFolder()))
+    {
+        if (ReadLeftRecording(recording))
+            kept.push_back(recording);
+        else
+            DeleteRecordingFiles(recording);
+    }
+    return kept;
+}
