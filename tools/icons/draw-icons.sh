@@ -315,3 +315,28 @@ draw "$out_b/468.png" 20 -fill white -stroke '#505050' -draw 'rectangle 10,10 70
 draw "$out_b/469.png" 20 -fill white -stroke '#505050' -draw 'rectangle 10,10 70,70'
 draw "$out_b/44702.png" 20 -fill '#cfdcef' -stroke '#2c4770' -draw 'rectangle 6,10 56,56' \
     -fill '#2e9e44' -stroke none -draw 'rectangle 52,36 60,76' -draw 'rectangle 36,52 76,60'
+
+# The trials panes: a pane moved earlier or later (16 x 16), the animals waiting their turn
+# (48 x 48), and the stage's trials picture (244 x 152).
+draw "$out_b/368.png" 16 -fill '#4a6fa5' -stroke '#2c4770' -draw 'polygon 38,10 8,40 38,70' \
+    -draw 'polygon 72,10 42,40 72,70'
+draw "$out_b/370.png" 16 -fill '#4a6fa5' -stroke '#2c4770' -draw 'polygon 42,10 72,40 42,70' \
+    -draw 'polygon 8,10 38,40 8,70'
+convert -size 192x192 xc:none -strokewidth 4 \
+    -fill '#e8eef7' -stroke '#2c4770' -draw 'roundrectangle 8,100 184,184 10,10' \
+    -fill '#b0a090' -stroke '#6d5f50' -draw 'ellipse 50,60 26,16 0,360' -draw 'circle 74,48 82,48' \
+    -fill '#d0c8b8' -draw 'ellipse 110,70 22,14 0,360' -draw 'circle 130,60 137,60' \
+    -fill '#8a7a6a' -draw 'ellipse 150,140 20,12 0,360' -draw 'circle 168,130 174,130' \
+    -fill none -stroke '#2e9e44' -strokewidth 6 -draw 'bezier 60,86 80,120 110,110 134,132' \
+    -fill '#2e9e44' -stroke none -draw 'polygon 124,136 142,138 136,120' \
+    -resize 48x48 -strip "PNG32:$out_b/515.png"
+convert -size 976x608 xc:none -strokewidth 6 \
+    -fill white -stroke '#707070' -draw 'roundrectangle 8,8 968,600 24,24' \
+    -fill '#cfdcef' -stroke '#2c4770' -draw 'roundrectangle 60,80 300,520 16,16' \
+    -draw 'roundrectangle 368,80 608,520 16,16' -draw 'roundrectangle 676,80 916,520 16,16' \
+    -fill '#4a6fa5' -stroke none -draw 'rectangle 100,140 260,180' -draw 'rectangle 100,240 260,280' \
+    -draw 'rectangle 100,340 260,380' -draw 'rectangle 408,140 568,180' -draw 'rectangle 408,240 568,280' \
+    -draw 'rectangle 716,140 876,180' -draw 'rectangle 716,240 876,280' -draw 'rectangle 716,340 876,380' \
+    -draw 'rectangle 716,440 876,480' \
+    -fill '#e07020' -draw 'polygon 316,280 352,300 316,320' -draw 'polygon 624,280 660,300 624,320' \
+    -resize 244x152 -strip "PNG32:$out_b/684.png"

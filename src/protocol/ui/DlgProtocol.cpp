@@ -14,6 +14,7 @@
 #include "protocol/ui/ProtocolUi.h"
 #include "protocol/ui/StoredImage.h"
 #include "protocol/ui/ViewProtFields.h"
+#include "protocol/ui/ViewProtStageTrials.h"
 #include "protocol/ui/ViewSrc.h"
 #include "video/ui/MyPict.h"
 #include "video/ui/ViewCmdBar.h"
@@ -165,7 +166,7 @@ void CDlgProtocol::BuildWindow()
     }
     for (wxWindow* page : m_Pages)
         page->Hide();
-    CreateStagePages(context);
+    m_StagePages = CreateStagePages(context);
 
     auto* pictureTop = new wxBoxSizer(wxHORIZONTAL);
     pictureTop->Add(m_pBar, 1, wxEXPAND);
@@ -423,6 +424,9 @@ bool CDlgProtocol::ValidatePage(int page)
         return true;
     case kPageArenas:
         return m_pArenas->CheckBeforeSave();
+    case kPageStageTrials:
+        m_StagePages.m_pTrials->WriteBack();
+        return true;
     default:
         return true;
     }

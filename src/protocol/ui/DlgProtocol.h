@@ -54,7 +54,11 @@ public:
         kPageBehaviors,
         kPageReports,
         // The pages the list offers; the stage pages are never shown.
-        kPageCount
+        kPageCount,
+        kPageStages = kPageCount,
+        kPageStage,
+        kPageStageTrials,
+        kPageStageAnalyse,
     };
     // The caption's link codes.
     static constexpr int kLinkDelete = 24;
@@ -85,6 +89,7 @@ public:
         return page >= 0 && page < kPageCount ? m_Others[size_t(page)] : nullptr;
     }
     wxListCtrl* GetPageList() const { return m_pList; }
+    const tStagePages& GetStagePages() const { return m_StagePages; }
     int GetCurrentPage() const { return m_nCurPage; }
     // The page numbers the list holds, in order.
     std::vector<int> GetListedPages() const;
@@ -172,6 +177,7 @@ private:
     std::array<wxWindow*, kPageCount> m_Pages{};
     // The pages other than source and arenas; null for those two.
     std::array<IProtocolPage*, kPageCount> m_Others{};
+    tStagePages m_StagePages;
     wxBitmapButton* m_pToggleImage = nullptr;
     wxBitmapButton* m_pChooseImage = nullptr;
     CPPHtmlStatic* m_pCaption = nullptr;

@@ -4,6 +4,7 @@
 #include "protocol/ui/ViewEvent.h"
 #include "protocol/ui/ViewProtBehaviors.h"
 #include "protocol/ui/ViewProtFields.h"
+#include "protocol/ui/ViewProtStageTrials.h"
 #include "protocol/ui/ViewProtStages.h"
 #include "protocol/ui/ViewProtocolResults.h"
 
@@ -37,8 +38,15 @@ IProtocolPage* CreateProtocolPage(int page, const tProtocolPageContext& context)
     }
 }
 
-void CreateStagePages(const tProtocolPageContext& context)
+tStagePages CreateStagePages(const tProtocolPageContext& context)
 {
-    (new CViewProtStages(context.m_pParent, *context.m_pProtocol))->Hide();
-    (new CViewProtStage(context.m_pParent, *context.m_pProtocol))->Hide();
+    tStagePages pages;
+    pages.m_pStages = new CViewProtStages(context.m_pParent, *context.m_pProtocol);
+    pages.m_pStage = new CViewProtStage(context.m_pParent, *context.m_pProtocol);
+    pages.m_pTrials = new CViewProtStageTrials(context.m_pParent, *context.m_pProtocol);
+    pages.m_pAnalyse = new CViewProtStageAnalyse(context);
+    for (wxWindow* page :
+         std::initializer_list<wxWindow*>{pages.m_pStages, pages.m_pStage, pages.m_pTrials, pages.m_pAnalyse})
+        page->Hide();
+    return pages;
 }

@@ -73,8 +73,20 @@ public:
 // The page of that number of the editor from the flow page on (placeholders where none is built).
 IProtocolPage* CreateProtocolPage(int page, const tProtocolPageContext& context);
 
+class CViewProtStages;
+class CViewProtStage;
+class CViewProtStageTrials;
+class CViewProtStageAnalyse;
+
 // The stage pages, made hidden: the editor never shows them.
-void CreateStagePages(const tProtocolPageContext& context);
+struct tStagePages
+{
+    CViewProtStages* m_pStages = nullptr;
+    CViewProtStage* m_pStage = nullptr;
+    CViewProtStageTrials* m_pTrials = nullptr;
+    CViewProtStageAnalyse* m_pAnalyse = nullptr;
+};
+tStagePages CreateStagePages(const tProtocolPageContext& context);
 
 // The first page: the protocol's name, head detection, inactivity, naming rule and notes.
 class IParamsPage : public IProtocolPage
