@@ -119,6 +119,14 @@ CViewTrials::CViewTrials(wxWindow* parent, int paneIndex, ITrialsPanesHost& host
         child->Bind(wxEVT_LEFT_DOWN, &CViewTrials::OnListMouse, this);
 }
 
+CViewTrials::~CViewTrials()
+{
+    // An open rename holds the list's handlers; the page may be gone, so nothing is told.
+    m_bClosing = true;
+    if (m_pList->GetEditControl())
+        m_pList->EndEditLabel(true);
+}
+
 wxWindow* CViewTrials::GetButton(int id) const
 {
     return FindWindow(id);
@@ -206,6 +214,8 @@ void CViewTrials::OnAddTrial()
 
 void CViewTrials::OnEndLabelEdit(wxListEvent& event)
 {
+    if (m_bClosing)
+        return;
     if (!event.IsEditCancelled())
         if (auto* trial = reinterpret_cast<tTrial*>(m_pList->GetItemData(event.GetIndex())))
         {

@@ -59,6 +59,7 @@ public:
     };
 
     CViewTrials(wxWindow* parent, int paneIndex, ITrialsPanesHost& host);
+    ~CViewTrials() override;
 
     int GetPaneIndex() const { return m_nPaneIndex; }
     // The pane's own copy of the factor it edits.
@@ -88,6 +89,7 @@ private:
 
     int m_nPaneIndex;
     ITrialsPanesHost& m_Host;
+    bool m_bClosing = false;
     CFactor m_Factor;
     wxListCtrl* m_pList = nullptr;
     wxTextCtrl* m_pName = nullptr;
