@@ -124,7 +124,7 @@ TEST_F(AnalysisHtmlTest, DurationTrackingAndGapLines)
          {{0, 99}, {110, 249}},
          0,
          false,
-         "<b>Duration :</b> 10 sec, 250 frame(s)<br><br><b>Tracking :</b> 96.0 %, max undetected period : < "
+         "<b>Duration :</b> 10 sec, 250 frame(s)<br><br><b>Tracking :</b> 96.0 %, max undetected period : << "
          "1 sec."},
         {"stopped by the user",
          0,

@@ -49,6 +49,8 @@ struct tTrackingShare
 
 // An exact ratio: a text rounds it once, so 12.31 % reads "12.3". 0 without frames or part.
 double TrackingPercent(int part, int whole);
+// ", max undetected period : ..." for the longest run of frames without the animal; empty for none.
+wxString FormatLongestGap(int ms);
 
 class CTestRecord : public CInfosTest
 {

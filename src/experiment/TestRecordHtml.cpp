@@ -3,6 +3,7 @@
 #include "LangIds.h"
 #include "core/AppCore.h"
 #include "core/Helpers.h"
+#include "core/HtmlEscape.h"
 
 #include <algorithm>
 
@@ -13,7 +14,9 @@ namespace
 constexpr int kLinkDeleteAnalysis = 5;
 constexpr int kBitmapTracking = 312;
 
-wxString GapText(int ms)
+} // namespace
+
+wxString FormatLongestGap(int ms)
 {
     if (ms <= 0)
         return wxString();
@@ -21,8 +24,6 @@ wxString GapText(int ms)
         return LangString(IDS_MAX_UNDETECTED_PERIOD_SHORT);
     return FormatLang(IDS_MAX_UNDETECTED_PERIOD_FMT, (ms + 500) / 1000);
 }
-
-} // namespace
 
 tTrackingShare CTestRecord::MeasureTracking(bool fromBackup)
 {
@@ -96,7 +97,8 @@ wxString CTestRecord::BuildAnalysisHtml(const CInfosTestContext& experiment, boo
                                  LangString(IDS_DELETE_ANALYSIS_TIP), kBitmapTracking);
     html << separator;
 
-    const wxString gap = GapText(longestGap);
+    // The short form reads "< 1 sec.": unescaped, it would open a tag and hide the rest.
+    const wxString gap = EscapeHtmlText(FormatLongestGap(longestGap));
     const double p = share.Percent();
     const int trackedShown = tracked > 0 ? tracked : 0;
     if (gap.empty() || p >= 100.0)
@@ -115,7 +117,7 @@ wxString CTestRecord::BuildAnalysisHtml(const CInfosTestContext& experiment, boo
             html << LangString(IDS_HTML_HEAD_NOT_DETECTED);
         else
         {
-            const wxString headGap = GapText(track.GetLongestDetectionGap(&infos));
+            const wxString headGap = EscapeHtmlText(FormatLongestGap(track.GetLongestDetectionGap(&infos)));
             const double q = TrackingPercent(heads, frames);
             if (headGap.empty() || q >= 100.0)
                 html << (compact ? FormatLang(IDS_HTML_HEAD_FRAMES, q, heads) : FormatLang(IDS_HTML_HEAD, q));

@@ -338,11 +338,7 @@ bool CBatchTestRun::AnalysePass(CVideoEngine& engine, CTestRecord& test, int pas
     const tTrackingShare share = test.MeasureTracking(false);
     rate = share.Percent();
 
-    wxString gap;
-    if (share.m_nLongestGapMs > 0)
-        gap = share.m_nLongestGapMs < 1000
-                  ? LangString(IDS_MAX_UNDETECTED_PERIOD_SHORT)
-                  : FormatLang(IDS_MAX_UNDETECTED_PERIOD_FMT, (share.m_nLongestGapMs + 500) / 1000);
+    const wxString gap = FormatLongestGap(share.m_nLongestGapMs);
     const wxString rateText = gap.empty() || rate >= 100 ? FormatLang(IDS_BATCH_RATE, rate)
                                                          : FormatLang(IDS_BATCH_RATE_GAP, rate, gap);
     const int seconds = static_cast<int>((elapsed + 500) / 1000);
