@@ -359,6 +359,15 @@ TEST_F(ExperimentModelTest, UpdatedVideosReachTheMapAndTheCurrentVideo)
     ASSERT_NE(nullptr, m_experiment.UpdateVideo(recorded, true, false, true));
     EXPECT_EQ((std::vector<wxString>{"FA01904E"}), Query("select hex(ListePoints) from Videos where Id=9"));
 
+    // A constant-rate file measures no table: its frame count and duration stand for the times, or
+    // the tracks of its tests could never be read again.
+    CVideoFile constant;
+    constant.m_Name = "constant rate";
+    constant.m_NbFrames = 250;
+    constant.m_Duration = 10000;
+    ASSERT_NE(nullptr, m_experiment.UpdateVideo(constant, true, false, true));
+    EXPECT_EQ((std::vector<wxString>{"FA01904E"}), Query("select hex(ListePoints) from Videos where Id=10"));
+
     m_experiment.SetCurrentVideo(6, -1, true, -1);
     CVideoFile renamed = *m_experiment.FindVideo(6);
     renamed.m_Name = "renamed";

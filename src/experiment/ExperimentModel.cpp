@@ -343,8 +343,11 @@ CVideoFile* CExperiment::UpdateVideo(const CVideoFile& video, bool save, bool up
     if (save)
     {
         SQLite::Database db;
+        // A constant-rate file is measured without a table of times: its row then takes the short
+        // form from its frame count and duration, without which no track of it could be read back.
         const CFrameTimeTable* times =
-            (record.m_Status & CVideoFile::kRecorded) ? nullptr : &record.m_FrameTimes;
+            (record.m_Status & CVideoFile::kRecorded) || record.m_FrameTimes.IsEmpty() ? nullptr
+                                                                                       : &record.m_FrameTimes;
         if (!OpenExperimentDb(db, nullptr, false, false, false) || !SaveVideo(db, *this, record, times))
             return nullptr;
     }
