@@ -46,6 +46,7 @@ TEST_P(AnalysisRealVideo, FirstMinuteIsTrackedStoredAndReadBackAlike)
     AppCore().m_Language.SetInterfaceLanguage(1033);
     testlib::UiRecorder ui;
     testlib::TempExperiment file("open field.mvdb");
+    ASSERT_NO_FATAL_FAILURE(apptest::StoreVideoAndEmptyArena(file.Path(), video));
     // A one-minute protocol.
     const wxString protocol = wxString::Format(
         "insert into Protocols(Id, Name, Width, Height, Diagram, MaxDuration, MaxTypeDuration, RulerLength, "
@@ -64,7 +65,6 @@ TEST_P(AnalysisRealVideo, FirstMinuteIsTrackedStoredAndReadBackAlike)
          testRow.utf8_str(), "insert into TestsPoints(Id) values (1)"},
         &error))
         << error;
-    ASSERT_NO_FATAL_FAILURE(apptest::StoreVideoAndEmptyArena(file.Path(), video));
     // A copy of the experiment before its analysis, to open in the program by hand.
     if (wxString folder; wxGetEnv("MORVENA_E2E_COPY", &folder) && !folder.empty())
         wxCopyFile(file.Path(), folder + "/open-field.mvdb");

@@ -351,6 +351,7 @@ TEST_F(ProtocolRoad, ArenaAndZonesDrawnOnTheVideoAreSavedReopenedAndAnalysed)
     m_app->m_Experiment.Close(true);
 
     // A test of the protocol on the video, a minute of it, against the video's empty arena.
+    ASSERT_NO_FATAL_FAILURE(apptest::StoreVideoAndEmptyArena(m_file.Path(), video));
     const wxString testRow = wxString::Format("insert into Tests(Id, Title, IdProtocol, Source, "
                                               "ParamsDetection) values (1, 'Mouse 1', %d, 1, '%s')",
                                               idProtocol, apptest::kMouseLibraryDetection);
@@ -361,7 +362,6 @@ TEST_F(ProtocolRoad, ArenaAndZonesDrawnOnTheVideoAreSavedReopenedAndAnalysed)
         m_file.Path(), {testRow.utf8_str(), minute.utf8_str(), "insert into TestsPoints(Id) values (1)"},
         &error))
         << error;
-    ASSERT_NO_FATAL_FAILURE(apptest::StoreVideoAndEmptyArena(m_file.Path(), video));
 
     CExperiment experiment;
     ASSERT_TRUE(experiment.Open(m_file.Path(), false));

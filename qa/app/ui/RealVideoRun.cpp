@@ -5,7 +5,6 @@
 
 #include "experiment/Experiment.h"
 #include "experiment/RecordRows.h"
-#include "experiment/VideoRows.h"
 #include "testlib/RealVideo.h"
 #include "testlib/UiRecorder.h"
 #include "video/VideoEngine.h"
@@ -21,19 +20,22 @@ namespace apptest
 
 void StoreVideoAndEmptyArena(const wxString& experimentPath, const std::filesystem::path& video)
 {
-    const wxString path = wxString::FromUTF8(video.string());
+    // The video is measured and stored as the program does, so that its frame times are what a
+    // user's file holds.
     CVideoFile measured;
-    ASSERT_TRUE(measured.InitFromFile(path, false));
+    ASSERT_TRUE(measured.InitFromFile(wxString::FromUTF8(video.string()), false));
+    {
+        CExperiment experiment;
+        ASSERT_TRUE(experiment.Open(experimentPath, false));
+        ASSERT_TRUE(experiment.FinishWorkingCopy());
+        const CVideoFile* stored = experiment.UpdateVideo(measured, true, false, true);
+        ASSERT_NE(nullptr, stored);
+        ASSERT_EQ(1, stored->m_Id);
+        ASSERT_TRUE(experiment.Save(false));
+        experiment.Close(true);
+    }
     SQLite::Database db;
     ASSERT_EQ(SQLITE_OK, db.Open(experimentPath));
-    db.Execute("insert into Videos(Id, Name, File, DateAcq, NbFrames, Duration, Width, Height) values "
-               "(1, 'mouse', ?, ?, ?, ?, ?, ?)",
-               {path, static_cast<long long>(measured.m_DateAcq), measured.m_NbFrames, measured.m_Duration,
-                measured.m_Width, measured.m_Height});
-    db.WriteBlob(
-        "update Videos set ListePoints=? where Id=1",
-        BuildFrameTimesBlob(measured, measured.m_FrameTimes.IsEmpty() ? nullptr : &measured.m_FrameTimes),
-        {});
     int id = -1;
     ASSERT_TRUE(SaveImgRef(db, id, testlib::MedianGreyBackground(video.string(), 50), "empty arena", true));
     ASSERT_EQ(1, id);

@@ -45,6 +45,7 @@ namespace
 void BuildMouseExperiment(const testlib::TempExperiment& file, const std::filesystem::path& video,
                           int duration, int durationUnit)
 {
+    ASSERT_NO_FATAL_FAILURE(apptest::StoreVideoAndEmptyArena(file.Path(), video));
     const wxString protocol = wxString::Format(
         "insert into Protocols(Id, Name, Width, Height, Diagram, MaxDuration, MaxTypeDuration, RulerLength, "
         "RulerUnit) values (1, 'Open field', 640, 480, '%s', %d, %d, 420, 1)",
@@ -64,7 +65,6 @@ void BuildMouseExperiment(const testlib::TempExperiment& file, const std::filesy
          "insert into TestsPoints(Id) values (1)"},
         &error))
         << error;
-    ASSERT_NO_FATAL_FAILURE(apptest::StoreVideoAndEmptyArena(file.Path(), video));
 }
 
 // The program's main window over a second application object, beside the test program's own,
