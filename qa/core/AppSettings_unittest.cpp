@@ -1,3 +1,4 @@
+#include "core/AppCore.h"
 #include "core/AppSettings.h"
 #include "core/Localisation.h"
 #include "platform/Settings.h"
@@ -6,6 +7,10 @@
 #include "testlib/WxPrint.h"
 
 #include <gtest/gtest.h>
+
+#include <clocale>
+#include <ctime>
+#include <string>
 
 namespace
 {
@@ -219,6 +224,59 @@ TEST(AppSettingsFormat, SmallFormatters)
     EXPECT_FALSE(FormatDateTime(1700000000, false).empty());
     EXPECT_DOUBLE_EQ(SecondsToTimeSpan(86400 + 3600).dDays, 1 + 1 / 24.0);
     EXPECT_TRUE(SecondsToTimeSpan(-2000000000).bValid);
+}
+
+TEST(AppSettingsFormat, DatesTakeTheInterfaceLanguagesPatternWhenTheEnvironmentHasNoTimeConventions)
+{
+    const std::string savedLocale = std::setlocale(LC_TIME, nullptr);
+    const CAppSettings savedSettings = AppCore().m_Settings;
+    std::setlocale(LC_TIME, "C");
+    const auto localTime = [](int year, int month, int day, int hour, int minute, int second)
+    {
+        std::tm tm{};
+        tm.tm_year = year - 1900;
+        tm.tm_mon = month - 1;
+        tm.tm_mday = day;
+        tm.tm_hour = hour;
+        tm.tm_min = minute;
+        tm.tm_sec = second;
+        tm.tm_isdst = -1;
+        return static_cast<std::int64_t>(std::mktime(&tm));
+    };
+    const std::int64_t evening = localTime(2026, 12, 27, 16, 11, 2);
+    const std::int64_t morning = localTime(2027, 1, 5, 9, 3, 4);
+    struct Case
+    {
+        std::uint16_t language;
+        std::int64_t time;
+        const char* withTime;
+        const char* dateOnly;
+    };
+    const Case cases[] = {
+        {1033, evening, "2026-12-27 16:11:02", "2026-12-27"},
+        {1033, morning, "2027-01-05 09:03:04", "2027-01-05"},
+        {1036, evening, "27/12/2026 16:11:02", "27/12/2026"},
+        {1036, morning, "05/01/2027 09:03:04", "05/01/2027"},
+    };
+    for (const Case& c : cases)
+    {
+        CAppLanguage language(testlib::BinDir().string(), "morvena");
+        language.SetInterfaceLanguage(c.language);
+        CLangDatabase db(&language);
+        AppCore().m_Settings.LoadUnitTexts(db);
+        EXPECT_EQ(FormatDateTime(c.time, true), c.withTime) << c.language;
+        EXPECT_EQ(FormatDateTime(c.time, false), c.dateOnly) << c.language;
+    }
+    // Texts not loaded: the built-in pattern, never the C library's "Sun Dec 27 16:11:02 2026".
+    AppCore().m_Settings = CAppSettings();
+    EXPECT_EQ(FormatDateTime(evening, true), "2026-12-27 16:11:02");
+    AppCore().m_Settings = savedSettings;
+    std::setlocale(LC_TIME, savedLocale.c_str());
+
+    for (const char* plain : {"C", "POSIX", "C.UTF-8", "C.utf8"})
+        EXPECT_TRUE(IsPlainTimeLocale(plain)) << plain;
+    for (const char* user : {"fr_FR.UTF-8", "en_US.utf8", "ca_ES"})
+        EXPECT_FALSE(IsPlainTimeLocale(user)) << user;
 }
 
 } // namespace

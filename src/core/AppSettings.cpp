@@ -1,5 +1,7 @@
 #include "core/AppSettings.h"
 
+#include "core/AppCore.h"
+
 #include "core/LangFormat.h"
 #include "core/Localisation.h"
 #include "platform/Settings.h"
@@ -8,7 +10,9 @@
 
 #include <wx/datetime.h>
 
+#include <clocale>
 #include <cmath>
+#include <string_view>
 
 const std::array<int, CAppSettings::TXT_COUNT> CAppSettings::kUnitTextIds = {
     IDS_UNIT_DURATION_HMS, IDS_UNIT_DURATION_MS,  IDS_UNIT_DURATION_H,  IDS_UNIT_DURATION_M,
@@ -17,7 +21,7 @@ const std::array<int, CAppSettings::TXT_COUNT> CAppSettings::kUnitTextIds = {
     IDS_UNIT_ACCEL_CM_FMT, IDS_UNIT_ACCEL_M_FMT,  IDS_UNIT_AREA_MM2,    IDS_UNIT_AREA_CM2,
     IDS_UNIT_AREA_M2,      IDS_UNIT_DIST_MM,      IDS_UNIT_DIST_CM,     IDS_UNIT_DIST_M,
     IDS_UNIT_SPEED_MM,     IDS_UNIT_SPEED_CM,     IDS_UNIT_SPEED_M,     IDS_UNIT_ACCEL_MM,
-    IDS_UNIT_ACCEL_CM,     IDS_UNIT_ACCEL_M};
+    IDS_UNIT_ACCEL_CM,     IDS_UNIT_ACCEL_M,      IDS_DATE_TIME_FORM,   IDS_DATE_FORM};
 
 namespace
 {
@@ -381,6 +385,45 @@ tTimeSpan SecondsToTimeSpan(int seconds)
     return span;
 }
 
+bool IsPlainTimeLocale(const char* name)
+{
+    if (name == nullptr)
+        return true;
+    const std::string_view locale(name);
+    return locale == "C" || locale == "POSIX" || locale.starts_with("C.");
+}
+
+wxString FormatDatePattern(const wxDateTime& date, const wxString& pattern)
+{
+    const wxDateTime::Tm tm = date.GetTm();
+    const struct
+    {
+        const char* token;
+        int value;
+        int width;
+    } fields[] = {{"yyyy", tm.year, 4}, {"MM", tm.mon + 1, 2}, {"dd", tm.mday, 2},
+                  {"HH", tm.hour, 2},   {"mm", tm.min, 2},     {"ss", tm.sec, 2}};
+    wxString out;
+    for (std::size_t i = 0; i < pattern.length();)
+    {
+        bool matched = false;
+        for (const auto& field : fields)
+        {
+            const wxString token(field.token);
+            if (pattern.compare(i, token.length(), token) == 0)
+            {
+                out << wxString::Format("%0*d", field.width, field.value);
+                i += token.length();
+                matched = true;
+                break;
+            }
+        }
+        if (!matched)
+            out << pattern[i++];
+    }
+    return out;
+}
+
 wxString FormatDateTime(std::int64_t time, bool withTime)
 {
     if (time == 0)
@@ -388,5 +431,15 @@ wxString FormatDateTime(std::int64_t time, bool withTime)
     const wxDateTime dt(static_cast<time_t>(time));
     if (!dt.IsValid())
         return wxString();
+    // Without the user's conventions "%c" is the C library's own "Sun Dec 27 16:11:02 2026": the
+    // interface language's pattern serves instead.
+    if (IsPlainTimeLocale(std::setlocale(LC_TIME, nullptr)))
+    {
+        const auto which = withTime ? CAppSettings::TXT_DATE_TIME_FORM : CAppSettings::TXT_DATE_FORM;
+        wxString pattern = AppCore().m_Settings.GetUnitText(which);
+        if (pattern.empty())
+            pattern = BuiltinLangString(CAppSettings::kUnitTextIds[which]);
+        return FormatDatePattern(dt, pattern);
+    }
     return dt.Format(withTime ? "%c" : "%x");
 }

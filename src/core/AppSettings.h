@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class CLangDatabase;
+class wxDateTime;
 namespace platform
 {
 class SettingsStore;
@@ -79,6 +80,9 @@ public:
         TXT_ACCEL_LABEL_MM,
         TXT_ACCEL_LABEL_CM,
         TXT_ACCEL_LABEL_M,
+        // The date patterns of the interface language, for an environment without time conventions.
+        TXT_DATE_TIME_FORM,
+        TXT_DATE_FORM,
         TXT_COUNT
     };
     static const std::array<int, TXT_COUNT> kUnitTextIds;
@@ -157,3 +161,8 @@ wxString FormatStyleTriple(int a, int b, int c);
 tTimeSpan SecondsToTimeSpan(int seconds);
 // Local date (and time) in the user's long form; empty for 0 or a time that cannot be shown.
 wxString FormatDateTime(std::int64_t time, bool withTime);
+// True for a time locale that only has the C library's own conventions ("C", "POSIX", "C.UTF-8").
+bool IsPlainTimeLocale(const char* name);
+// The date in a pattern of the language database: yyyy, MM, dd, HH, mm and ss are its numbers,
+// everything else is kept.
+wxString FormatDatePattern(const wxDateTime& date, const wxString& pattern);

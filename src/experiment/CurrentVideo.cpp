@@ -166,10 +166,7 @@ std::vector<CExperiment::tVideoComboItem> CExperiment::ListVideosForCombo(int wi
         wxString detail;
         if (video->m_Status & CVideoFile::kRecorded)
         {
-            const wxString date = video->m_DateAcq != 0
-                                      ? wxDateTime(static_cast<time_t>(video->m_DateAcq)).Format("%c")
-                                      : wxString();
-            detail = FormatLang(IDS_RECORDED_ON, date);
+            detail = FormatLang(IDS_RECORDED_ON, FormatDateTime(video->m_DateAcq, true));
         }
         else
             detail = video->GetSourceText();

@@ -766,7 +766,8 @@ bool CExperiment::Open(const wxString& path, bool bNew)
         const wxFileName left(working);
         const double kb = static_cast<double>(left.GetSize().ToDouble()) / 1024.0;
         const wxDateTime modified = left.GetModificationTime();
-        const wxString when = modified.IsValid() ? modified.Format("%c") : wxString("Invalid DateTime");
+        const wxString when =
+            modified.IsValid() ? FormatDateTime(modified.GetTicks(), true) : wxString("Invalid DateTime");
         const int answer =
             platform::Ui().MessageBox(FormatLang(IDS_MSG_NOT_PROPERLY_SAVED, kb, when),
                                       LangString(IDS_CONFIRMATION), MB_YESNOCANCEL | MB_ICONWARNING);

@@ -28,7 +28,8 @@ wxString CreatedByLine()
     const platform::ProgramVersion version = platform::GetProgramVersion();
     const wxString program = FormatLang(IDS_MORVENA_VERSION, version.major, version.minor, version.patch);
     const wxDateTime now = wxDateTime::Now();
-    return FormatLang(IDS_CREATED_BY_ON, program, now.IsValid() ? now.Format("%c") : wxString());
+    return FormatLang(IDS_CREATED_BY_ON, program,
+                      now.IsValid() ? FormatDateTime(now.GetTicks(), true) : wxString());
 }
 
 tHeaderCounts CountTests(const CExperiment& experiment)

@@ -84,19 +84,6 @@ wxString SideFolder()
 }
 
 // Local time as the C library writes it; empty when the time cannot be converted.
-wxString FormatLocalTime(std::int64_t t)
-{
-    if (t == 0)
-        return wxString();
-    const std::time_t tt = static_cast<std::time_t>(t);
-    std::tm tm{};
-    if (!localtime_r(&tt, &tm))
-        return wxString();
-    char buffer[128];
-    const size_t n = std::strftime(buffer, sizeof buffer, "%c", &tm);
-    return n ? wxString(buffer, wxConvLibc, n) : wxString();
-}
-
 wxString ImportedFromText(const tVideoLabels& labels, const wxString& source)
 {
     return FormatChecked(labels.m_ImportedFrom, BuiltinLangString(kTextImportedFrom), source);
@@ -530,7 +517,7 @@ wxString CVideoFile::GetOriginText(bool quotePath) const
         return ImportedFromText(labels, GetFilePath(true));
     if (IsRecording())
         return FormatChecked(labels.m_RecordedOn, BuiltinLangString(kTextRecordedOn),
-                             FormatLocalTime(m_DateAcq));
+                             FormatDateTime(m_DateAcq, true));
     return wxString::Format(quotePath ? "'%s'" : "%s", GetFilePath());
 }
 
