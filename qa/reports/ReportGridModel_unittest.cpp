@@ -73,6 +73,63 @@ TEST_F(GridFixture, TreesOfTestsMode)
     }
 }
 
+TEST_F(GridFixture, TestsWithoutAnAnimalStayInTheGroupedTrees)
+{
+    struct Case
+    {
+        const char* name;
+        const char* groupBy;
+        const char* tree;
+    };
+    // Test 5 has no animal, test 6 names one that is gone.
+    const Case cases[] = {
+        {"Animals: the undefined animal first, whatever its text sorts as", "v;1|p;3|-2;1|-1;1|",
+         "Animals/Tests[Open field[<Undefined>[t5,t6],1st[t7 1st],Rex[t1 Rex]]]"},
+        {"animal field then Animals: under the field's no-value row only", "v;1|p;3|-2;1|12;1|-1;1|",
+         "Animals/Tests[Open field[<Undefined>[<Undefined>[t5,t6],1st[t7 1st]],male[Rex[t1 Rex]]]]"},
+        {"a test field then Animals", "v;1|p;3|-2;1|15;1|-1;1|",
+         "Animals/Tests[Open field[<Undefined>[<Undefined>[t5,t6],1st[t7 1st],Rex[t1 Rex]]]]"},
+    };
+    AddAnimal(7, "1st", -1);
+    AddTest(1, "t1 Rex", 3, 1);
+    AddTest(5, "t5", 3, -1);
+    AddTest(6, "t6", 3, 99);
+    AddTest(7, "t7 1st", 3, 7);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Grid.SetGroupBy(c.groupBy, -1);
+        EXPECT_EQ(c.tree, Build());
+        EXPECT_EQ(4, m_nCount);
+    }
+
+    // The results tree keeps them too, in a group of their own with its result row.
+    for (int id : {1, 5})
+        Analyse(*m_Exp.m_Tests.at(id));
+    tResultsModel model;
+    model.m_IdProtocol = 3;
+    model.m_Definition.m_Type = kResultSpeedByRange;
+    model.m_Definition.m_ShowGroupAverages = true;
+    model.m_Columns.resize(1);
+    for (auto [id, value] : std::initializer_list<std::pair<int, double>>{{1, 10}, {5, 30}})
+    {
+        auto row = std::make_unique<CResultTest>(std::vector<double>{value});
+        row->m_Id = id;
+        model.m_Rows.push_back(std::move(row));
+    }
+    m_Grid.m_bResultsMode = true;
+    m_Grid.m_pResults = &model;
+    m_Grid.SetGroupBy("v;1|p;3|-2;1|12;1|-1;1|", kOrderByName);
+    EXPECT_EQ("Animals/Tests[<Undefined>[<Undefined>[t5]],male[Rex[t1 Rex]]]", Build(3));
+    EXPECT_EQ(2, m_nCount);
+    const CReportRow* none = m_Grid.m_Roots.front()->m_Children[0]->m_Children[0].get();
+    ASSERT_GE(none->m_Value.m_nResultRow, 0);
+    const CResultTest& group = *model.m_GroupRows.at(std::size_t(none->m_Value.m_nResultRow));
+    EXPECT_EQ(ResultRowKind::AnimalGroup, group.m_Kind);
+    EXPECT_EQ("<Undefined>", group.m_Caption);
+    EXPECT_DOUBLE_EQ(30, group.m_Values[0]);
+}
+
 TEST_F(GridFixture, EmptyExperimentAndTheGeneralGrouping)
 {
     EXPECT_EQ("Animals/Tests", Build());

@@ -22,6 +22,9 @@
 namespace
 {
 
+// The animal of a group row for the tests that have none; -1 already means any animal.
+constexpr int kWithoutAnimal = -3;
+
 bool IsListField(const CField* field)
 {
     return field && (field->m_Type == kFieldChoice || field->m_Type == kFieldZoneChoice);
@@ -153,6 +156,8 @@ void CReportGridModel::AddTestsByPath(int idProtocol, int& count, const tListFil
 CReportRow* CReportGridModel::EnterNamedChild(CReportRow* row, RowKind kind, int id, const wxString& name,
                                               int image)
 {
+    // The row of the tests without an animal comes first, as a list field's no-value row does.
+    const bool withoutAnimal = kind == RowKind::Animal && id < 0;
     std::size_t insertAt = row->m_Children.size();
     for (std::size_t i = 0; i < row->m_Children.size(); ++i)
     {
@@ -161,7 +166,10 @@ CReportRow* CReportGridModel::EnterNamedChild(CReportRow* row, RowKind kind, int
             continue;
         if (v.m_nId == id)
             return row->m_Children[i].get();
-        if (insertAt == row->m_Children.size() && CompareUtf16(v.GetText(m_Experiment), name) > 0)
+        if (kind == RowKind::Animal && v.m_nId < 0)
+            continue;
+        if (insertAt == row->m_Children.size() &&
+            (withoutAnimal || CompareUtf16(v.GetText(m_Experiment), name) > 0))
             insertAt = i;
     }
     auto child = std::make_unique<CReportRow>();
@@ -239,10 +247,11 @@ CReportRow* CReportGridModel::FindOrCreateGroupPath(const CInfosTest& test, CRep
             continue;
         }
 
-        const CAnimal* animal = exp.FindAnimal(test.m_IdAnimal);
-        if (!animal)
-            return nullptr;
-        row = EnterNamedChild(row, RowKind::Animal, test.m_IdAnimal, animal->m_Name, kGridIconAnimal);
+        // A test without an animal goes to the undefined animal's row rather than out of the tree.
+        if (const CAnimal* animal = exp.FindAnimal(test.m_IdAnimal))
+            row = EnterNamedChild(row, RowKind::Animal, test.m_IdAnimal, animal->m_Name, kGridIconAnimal);
+        else
+            row = EnterNamedChild(row, RowKind::Animal, -1, GetUndefinedPlaceholder(), kGridIconAnimal);
     }
 }
 
@@ -306,6 +315,25 @@ void CReportGridModel::AddGroupLevel(CReportRow* parent, int level, int idAnimal
         return;
     }
 
+    // The tests without an animal have no animal field value: their row stands under no-value rows.
+    if (std::all_of(paths.m_Animal.begin(), paths.m_Animal.end(),
+                    [](const tFieldChoice& pair) { return pair.m_IdChoice == -1; }))
+    {
+        auto child = std::make_unique<CReportRow>();
+        child->m_Value.m_Kind = RowKind::Animal;
+        child->m_Value.m_nId = -1;
+        child->m_Value.m_nImage = kGridIconAnimal;
+        if (m_pResults)
+            child->m_Value.m_nResultRow =
+                AddGroupResultRow(*m_pResults, GetUndefinedPlaceholder(), ResultRowKind::AnimalGroup, -1);
+        CReportRow* row = parent->AppendChild(std::move(child));
+        const int before = count;
+        if (last)
+            AddTestItems(row, kWithoutAnimal, count, paths, idProtocol, lists);
+        else
+            AddGroupLevel(row, level + 1, kWithoutAnimal, count, paths, idProtocol, lists);
+        CloseGroupRow(parent, row, count == before);
+    }
     for (const auto& animal : exp.m_Animals)
     {
         const bool matches =
@@ -416,11 +444,13 @@ void CReportGridModel::AddTestItems(CReportRow* parent, int idAnimal, int& count
     for (std::size_t k = 0; k < candidates.size(); ++k)
     {
         const CInfosTest& test = *candidates[k];
-        if (idAnimal != -1 && test.m_IdAnimal != idAnimal)
+        if (idAnimal == kWithoutAnimal ? test.GetAnimal(exp) != nullptr
+                                       : idAnimal != -1 && test.m_IdAnimal != idAnimal)
             continue;
         if (idProtocol != kAllProtocols && test.m_IdProtocol != idProtocol)
             continue;
-        if (!test.MatchesChoices(exp, idAnimal, paths.m_Animal, paths.m_Test))
+        if (!test.MatchesChoices(exp, idAnimal == kWithoutAnimal ? -1 : idAnimal, paths.m_Animal,
+                                 paths.m_Test))
             continue;
         if (!m_pResults && (!lists.Passes(test.m_Id) || !IsStatusShown(test)))
             continue;
@@ -809,6 +839,8 @@ int CReportGridModel::CompareRows(const CReportRow& a, const CReportRow& b) cons
             return field->CompareChoiceOrder(va.m_nChoice, vb.m_nChoice);
         return names();
     }
+    if (va.m_Kind == RowKind::Animal && vb.m_Kind == RowKind::Animal && (va.m_nId < 0) != (vb.m_nId < 0))
+        return va.m_nId < 0 ? -1 : 1;
     if (va.m_Kind == RowKind::Test && vb.m_Kind == RowKind::Test)
     {
         const CInfosTest* ta = exp.FindTest(va.m_nId);

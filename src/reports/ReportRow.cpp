@@ -54,7 +54,8 @@ wxString tRowValue::GetText(const CExperiment& experiment) const
     case RowKind::Animal:
         if (const CAnimal* animal = GetAnimal(experiment))
             return animal->m_Name;
-        return wxString();
+        // The row of the tests without an animal.
+        return m_nId < 0 ? GetUndefinedPlaceholder() : wxString();
     case RowKind::Choice:
         if (const CField* field = experiment.FindField(m_nId))
             return field->GetChoiceText(m_nChoice, true, MakeZoneNameLookup(experiment));
