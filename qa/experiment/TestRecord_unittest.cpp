@@ -536,6 +536,48 @@ TEST(TestRecord, AnalysisSummary)
     }
 }
 
+// The engine hands over its track unsmoothed; the summary measures it as a stored track is measured,
+// with the experiment's smoothing: a 1 px jitter, then a 19 px step, one sample a second.
+TEST(TestRecord, AnalysisSummaryMeasuresWithTheExperimentsSmoothing)
+{
+    struct Case
+    {
+        const char* name;
+        tTrackSmoothing smoothing;
+        double scale;
+        double distance;
+        double maxSpeed;
+        double maxRawSpeed;
+    };
+    const std::vector<Case> cases = {
+        {"none", {0, 0, 0}, 1.0, 30.0, 19.0, 19.0},
+        {"3 px", {0, 3, 0}, 1.0, 20.0, 20.0, 19.0},
+        {"3 mm at 2 mm a pixel", {0, 3, 1}, 2.0, 40.0, 40.0, 38.0},
+        // 30 mm: the 20 px from the filtered position are still too small.
+        {"3 cm", {0, 3, 2}, 1.0, 0.0, 0.0, 19.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FakeExperiment experiment;
+        experiment.AddProtocol(1);
+        experiment.m_Smoothing = c.smoothing;
+        CTestRecord record;
+        record.m_IdProtocol = 1;
+        record.m_Track.SetScale(c.scale);
+        for (int i = 0; i < 12; ++i)
+            record.m_Track.AddPoint(Sample(i, i * 1000, 10 + i % 2, 10), true);
+        record.m_Track.AddPoint(Sample(12, 12000, 30, 10), true);
+        SetInfoSpan(record.m_InfosAnalyse, 0, 0, 12, 12000);
+
+        record.UpdateAnalysisSummary(experiment, nullptr, false);
+        EXPECT_TRUE(record.m_Track.GetSmoothing() == c.smoothing);
+        EXPECT_DOUBLE_EQ(record.m_Distance, c.distance);
+        EXPECT_DOUBLE_EQ(record.m_MaxSpeed, c.maxSpeed);
+        EXPECT_DOUBLE_EQ(record.m_MaxRawSpeed, c.maxRawSpeed);
+    }
+}
+
 TEST(TestRecord, AnalysisSummaryTakesTheEngineRun)
 {
     FakeExperiment experiment;

@@ -14,6 +14,7 @@
 #include "testlib/TestEnvironment.h"
 #include "testlib/UiRecorder.h"
 #include "testlib/WxPrint.h"
+#include "zones/DrawRect.h"
 #include "zones/LstZones.h"
 
 #include <gtest/gtest.h>
@@ -188,6 +189,50 @@ TEST_F(TestRowsTest, WholeTestRoundTrips)
     EXPECT_EQ(again.m_nIdImgRef, params.m_nIdImgRef);
     EXPECT_EQ(again.m_imgRef.size(), cv::Size(64, 48));
     EXPECT_TRUE(m_ui.Boxes().empty());
+}
+
+// A loaded track is measured with the experiment's smoothing, as the results page measures it: the
+// current test's figures and its reports agree.
+TEST_F(TestRowsTest, LoadedTrackIsMeasuredWithTheExperimentsSmoothing)
+{
+    // A ruler of 100 px for 100 mm.
+    CLstZones& zones = m_experiment.m_Zones[kProtocol];
+    auto* ruler = new CDrawRect(CRect{0, 470, 100, 470});
+    ruler->SetId(1);
+    ruler->SetRuler(true);
+    zones.AddZone(std::unique_ptr<CDrawObj>(ruler));
+    zones.SetRuler(100, 1);
+    CTestRecord test;
+    Fill(test, "jitter");
+    test.m_Track.SetScale(1.0);
+    // A 1 px jitter, then 19 px.
+    for (int i = 0; i < 12; ++i)
+    {
+        tMyPoint p;
+        p.NumFrame = i;
+        p.MilliSec = i * 40;
+        p.ImgX = 100 + i % 2;
+        p.ImgY = 200;
+        test.m_Track.AddPoint(p, true);
+    }
+    tMyPoint last;
+    last.NumFrame = 12;
+    last.MilliSec = 480;
+    last.ImgX = 120;
+    last.ImgY = 200;
+    test.m_Track.AddPoint(last, true);
+    test.m_Track.RecalcPath(0);
+    ASSERT_DOUBLE_EQ(test.m_Track.GetTotalDistance(), 30.0);
+    ASSERT_TRUE(SaveTest(m_db, m_experiment, test, false, nullptr));
+    ASSERT_TRUE(StorePoints(test));
+
+    m_experiment.m_Smoothing = {0, 3, 0};
+    CTestRecord loaded;
+    loaded.m_Id = test.m_Id;
+    ASSERT_TRUE(LoadTest(m_db, m_experiment, loaded, true));
+    ASSERT_EQ(loaded.m_Track.GetPointCount(), 13);
+    EXPECT_TRUE(loaded.m_Track.GetSmoothing() == m_experiment.m_Smoothing);
+    EXPECT_DOUBLE_EQ(loaded.m_Track.GetTotalDistance(), 20.0);
 }
 
 TEST_F(TestRowsTest, ColourReferenceImageKeepsItsChannels)

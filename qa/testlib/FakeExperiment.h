@@ -2,6 +2,7 @@
 
 #include "animals/Animal.h"
 #include "animals/Field.h"
+#include "detect/TestTrack.h"
 #include "experiment/InfosTest.h"
 #include "experiment/VideoFile.h"
 #include "protocol/Protocol.h"
@@ -41,6 +42,7 @@ public:
         const CProtocol* p = FindProtocol(id);
         return m_WithBehaviors.count(id) != 0 || (p && !p->m_Behaviors.m_Items.empty());
     }
+    tTrackSmoothing GetTrackSmoothing() const override { return m_Smoothing; }
     bool IsProtocolCameraConnected(int id) const override { return m_Cameras.count(id) != 0; }
     const CFieldArray& GetFields() const override { return m_Fields; }
     const tFieldContent* FindAnimalFieldContent(int idAnimal, int idField) const override
@@ -76,6 +78,7 @@ public:
     std::map<int, CInfosTest> m_Tests;
     std::set<int> m_WithBehaviors, m_Cameras;
     CFieldArray m_Fields;
+    tTrackSmoothing m_Smoothing;
     std::map<std::pair<int, int>, tFieldContent> m_AnimalValues;
     // No test is current; -1 would make every new test the current one.
     int m_CurrentTest = std::numeric_limits<int>::min();

@@ -233,6 +233,10 @@ public:
     wxString FormatTestTitle(const CInfosTest& test) const override;
     const CVideoFile* GetRecordingVideo(const CInfosTest& test) const override;
     void SetResultsOutOfDate() override { m_nResultsOutOfDate = 1; }
+    tTrackSmoothing GetTrackSmoothing() const override
+    {
+        return {m_Smoothing[0], m_Smoothing[1], m_Smoothing[2]};
+    }
     void OnTestSourceChanged(const CInfosTest& test) override;
 
     void ParseSmoothing(const wxString& text);

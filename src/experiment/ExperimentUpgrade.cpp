@@ -195,6 +195,7 @@ public:
         return protocol ? &protocol->m_Zones : nullptr;
     }
     bool ProtocolHasBehaviors(int) const override { return false; }
+    tTrackSmoothing GetTrackSmoothing() const override { return m_experiment.GetTrackSmoothing(); }
     bool IsProtocolCameraConnected(int) const override { return false; }
     const CFieldArray& GetFields() const override { return m_experiment.GetFields(); }
     const tFieldContent* FindAnimalFieldContent(int, int) const override { return nullptr; }
@@ -210,15 +211,6 @@ private:
     std::map<int, std::unique_ptr<CProtocol>> m_protocols;
     std::vector<int> m_missing;
 };
-
-tTrackSmoothing TrackSmoothingOf(const CExperiment& experiment)
-{
-    tTrackSmoothing smoothing;
-    smoothing.m_nMethod = experiment.m_Smoothing[0];
-    smoothing.m_nMinMove = experiment.m_Smoothing[1];
-    smoothing.m_nMinMoveUnit = experiment.m_Smoothing[2];
-    return smoothing;
-}
 
 void RunSteps(SQLite::Database& db, CExperiment& experiment, int version, CUpgradeProgress* progress)
 {
@@ -507,7 +499,7 @@ void RebuildTestsTable(SQLite::Database& db, const CExperiment& experiment, CUpg
     Run(db, "create table TestsPoints(Id integer PRIMARY KEY, ListePoints blob, PointsAnalyse blob)");
 
     CUpgradeContext context(experiment);
-    const tTrackSmoothing smoothing = TrackSmoothingOf(experiment);
+    const tTrackSmoothing smoothing = experiment.GetTrackSmoothing();
     const bool rawSpeed = experiment.m_Smoothing[0] != 0 || experiment.m_Smoothing[1] != 0;
     SQLite::TablePtr rows = Select(
         db, "select Id, Title, Fields, Comment, IdAnimal, DateAcq, DateAnalyse, IdProtocol, "

@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <vector>
 
+struct tTrackSmoothing;
+
 class CAnimal;
 class CInfosTest;
 class CLstZones;
@@ -36,6 +38,8 @@ public:
     virtual bool ProtocolHasBehaviors(int idProtocol) const = 0;
     // The size class of animals that follow the experiment's, and of tests without an animal.
     virtual tAnimalSize GetDefaultAnimalSize() const { return {}; }
+    // The smoothing every track of the experiment is measured with.
+    virtual tTrackSmoothing GetTrackSmoothing() const = 0;
     virtual bool IsProtocolCameraConnected(int idProtocol) const = 0;
     virtual const CFieldArray& GetFields() const = 0;
     // The value an animal holds for a field; null when it holds none.

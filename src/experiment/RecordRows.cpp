@@ -92,6 +92,7 @@ bool LoadTest(SQLite::Database& db, const CInfosTestContext& experiment, CTestRe
         if (withPoints)
         {
             test.m_Track.RemoveAll();
+            test.m_Track.SetSmoothing(experiment.GetTrackSmoothing());
             test.UpdateScale(experiment, nullptr);
             SQLite::TablePtr head = db.Query("select HeadDetection from TestsPoints where Id=?", {test.m_Id});
             const bool heads = head.MoveFirst() && head->GetBool("HeadDetection");

@@ -230,6 +230,8 @@ void CTestRecord::UpdateAnalysisSummary(const CInfosTestContext& experiment, con
     if (stamp)
         m_DateAnalyse = static_cast<std::int64_t>(std::time(nullptr));
 
+    // The engine's track knows nothing of the experiment: measured as every stored track is.
+    m_Track.SetSmoothing(experiment.GetTrackSmoothing());
     m_Track.RecalcPath(m_Track.GetPointCount() - 11);
     UpdateGapStatistics();
     m_InfosAnalyse.m_nPoints = m_Track.GetPointCount();

@@ -201,7 +201,7 @@ void FillTestRecord(const CResultsSnapshot& snapshot, CTestRecord& record, const
     ParseInfosAnalyse(record.m_InfosAnalyse, column(5));
 
     record.m_Track.RemoveAll();
-    record.m_Track.SetSmoothing({snapshot.m_Smoothing[0], snapshot.m_Smoothing[1], snapshot.m_Smoothing[2]});
+    record.m_Track.SetSmoothing(snapshot.GetTrackSmoothing());
     record.UpdateScale(snapshot, nullptr);
     if (rows.m_bPointsRead && !rows.m_Points.empty())
     {

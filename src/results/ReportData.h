@@ -5,6 +5,7 @@
 // Runs on a worker with its own connection, over a snapshot of the open experiment taken on
 // the user-interface thread; the worker reads nothing else of the experiment.
 
+#include "detect/TestTrack.h"
 #include "experiment/InfosTest.h"
 #include "results/ResultValues.h"
 
@@ -60,6 +61,10 @@ public:
     wxString FormatTestTitle(const CInfosTest& test) const override;
     const CVideoFile* GetRecordingVideo(const CInfosTest&) const override { return nullptr; }
     tAnimalSize GetDefaultAnimalSize() const override { return m_DefaultAnimalSize; }
+    tTrackSmoothing GetTrackSmoothing() const override
+    {
+        return {m_Smoothing[0], m_Smoothing[1], m_Smoothing[2]};
+    }
     // A worker changes nothing of the experiment: its caller does, after the commit.
     void SetResultsOutOfDate() override {}
     void OnTestSourceChanged(const CInfosTest&) override {}

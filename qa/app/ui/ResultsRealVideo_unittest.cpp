@@ -171,15 +171,15 @@ for row in ws.iter_rows(min_row=18, values_only=True):
     std::getline(lines, reportLines);
     lines >> written;
     EXPECT_EQ("Open field|Distance|None", reportLines) << read;
-    // What the page shows, and no more than the whole walk the analysis measured.
+    // What the page shows, and the walk the analysis measured.
     CReportGridCtrl* grid = page->GetGrid();
     wxString shown;
     for (long i = 0; i < grid->GetItemCount(); ++i)
         if (grid->GetItemText(i, 0) == "Mouse 1")
             shown = grid->GetItemText(i, 1);
     EXPECT_EQ(shown, wxString::Format("%.2f", written)) << read;
-    EXPECT_GT(written, distance * 0.8) << read;
-    EXPECT_LE(written, distance * 1.001) << read;
+    // The report and the analysis measure the same smoothed walk; the cache narrows it to float.
+    EXPECT_NEAR(distance, written, 1e-4 * distance) << read;
     program.app->m_Experiment.m_bModified = false;
 }
 
