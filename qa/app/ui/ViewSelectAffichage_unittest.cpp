@@ -3,6 +3,7 @@
 #include "../../controls/Screenshot.h"
 #include "controls/ColorTreeCtrl.h"
 #include "controls/DialogDriver.h"
+#include "controls/FillChoices.h"
 #include "controls/MyColorButton.h"
 #include "controls/StyleCombos.h"
 #include "core/AppCore.h"
@@ -10,6 +11,8 @@
 #include "experiment/Experiment.h"
 #include "platform/Settings.h"
 #include "platform/ui/MenuIds.h"
+#include "protocol/Behavior.h"
+#include "protocol/ui/DlgBehavior.h"
 #include "testlib/GuiPump.h"
 #include "testlib/TempExperiment.h"
 #include "testlib/UiRecorder.h"
@@ -416,10 +419,11 @@ TEST_F(DisplayTree, TheContextMenuListsTheItemsWithAStyleUnderTheirGroup)
             found.push_back(platform::FromMenuId(item->GetId()) - 33192);
         return found;
     };
-    // In the tree's order; the video, the arena, the zones and the behaviours have no style.
+    // In the tree's order; the video, the arena and the zones have no style, the tracked behaviour
+    // has its positions (33222).
     EXPECT_EQ((std::vector<int>{Pane::kCenter, Pane::kHead, Pane::kCenterTempTrace, Pane::kCenterTrace,
-                                Pane::kHeadTempTrace, Pane::kHeadTrace, Pane::kZoneOccupancy, Pane::kBlobs,
-                                Pane::kAnimal}),
+                                Pane::kHeadTempTrace, Pane::kHeadTrace, 33222 - 33192, Pane::kZoneOccupancy,
+                                Pane::kBlobs, Pane::kAnimal}),
               kinds(menu->FindItemByPosition(0)->GetSubMenu()));
     EXPECT_EQ((std::vector<int>{Pane::kSpeedCurve, Pane::kRawSpeedCurve, Pane::kActivity, Pane::kDetection}),
               kinds(menu->FindItemByPosition(1)->GetSubMenu()));
@@ -440,6 +444,64 @@ TEST_F(DisplayTree, TheContextMenuListsTheItemsWithAStyleUnderTheirGroup)
     EXPECT_TRUE(m_pane->OnStyleCommand(33192 + Pane::kDetection));
     EXPECT_EQ(0x0000AA, m_experiment.m_DisplayOptions.m_nDetectionColor);
     EXPECT_FALSE(m_pane->OnStyleCommand(33192 + Pane::kVideo));
+}
+
+TEST_F(DisplayTree, ABehavioursPositionsAreEditedFromItsTrackingEntry)
+{
+    MakeCurrentTest(false, 2);
+    m_pane->FillTree();
+    int rests = 0;
+    m_pane->m_suspendVideo = [&rests] { ++rests; };
+    m_pane->m_resumeVideo = [&rests] { --rests; };
+    const auto& behaviours = m_experiment.m_CurrentTest.m_Protocol.m_Behaviors.m_Items;
+    const std::unique_ptr<wxMenu> menu = m_pane->MakeStyleMenu();
+    const wxMenuItem* second = menu->FindItem(platform::ToMenuId(33222 + 1));
+    ASSERT_NE(nullptr, second);
+    EXPECT_EQ(FormatLang(IDS_BEHAVIOR_POSITIONS_CAPTION, "Behaviour 2"), second->GetItemLabelText());
+
+    // The menu's entry edits its own behaviour, the other is left.
+    int chosen = -1;
+    wxString caption;
+    DialogDriver ok([] { return FindShown<CDlgDisplayBehaviorPos>() != nullptr; },
+                    [&]
+                    {
+                        CDlgDisplayBehaviorPos* dialog = FindShown<CDlgDisplayBehaviorPos>();
+                        caption = dialog->GetTitle();
+                        EXPECT_EQ(1, rests) << "the video rests while the dialog is open";
+                        dialog->GetSizeCombo()->SetSelection(2);
+                        chosen = GetSelectedData(dialog->GetSizeCombo(), -1);
+                        dialog->Accept();
+                    });
+    const int before = m_status.Pumped();
+    const int other = behaviours[0]->m_MarkerSize;
+    EXPECT_TRUE(m_pane->OnStyleCommand(33222 + 1));
+    EXPECT_TRUE(ok.Ran());
+    EXPECT_EQ(FormatLang(IDS_BEHAVIOR_POSITIONS_CAPTION, "Behaviour 2"), caption);
+    EXPECT_EQ(chosen, behaviours[1]->m_MarkerSize);
+    EXPECT_EQ(other, behaviours[0]->m_MarkerSize);
+    EXPECT_EQ(0, rests);
+    EXPECT_GT(m_status.Pumped(), before) << "the picture is told to redraw";
+
+    // A double click on the first one opens it too; Cancel keeps it; past the last nothing opens.
+    CColorTreeCtrl* tree = m_pane->GetTree();
+    wxTreeItemIdValue cookie;
+    const wxTreeItemId first = tree->GetFirstChild(m_pane->GetItem(Pane::kBehaviorsTracking), cookie);
+    wxString cancelled;
+    DialogDriver cancel([] { return FindShown<CDlgDisplayBehaviorPos>() != nullptr; },
+                        [&]
+                        {
+                            CDlgDisplayBehaviorPos* dialog = FindShown<CDlgDisplayBehaviorPos>();
+                            cancelled = dialog->GetTitle();
+                            dialog->GetSizeCombo()->SetSelection(4);
+                            dialog->EndModal(wxID_CANCEL);
+                        });
+    wxTreeEvent activate(wxEVT_TREE_ITEM_ACTIVATED, tree, first);
+    EXPECT_TRUE(tree->GetEventHandler()->ProcessEvent(activate));
+    EXPECT_TRUE(cancel.Ran());
+    EXPECT_EQ(FormatLang(IDS_BEHAVIOR_POSITIONS_CAPTION, "Behaviour 1"), cancelled);
+    EXPECT_EQ(other, behaviours[0]->m_MarkerSize);
+    EXPECT_FALSE(m_pane->OnStyleCommand(33222 + 2));
+    EXPECT_EQ(0, rests);
 }
 
 } // namespace

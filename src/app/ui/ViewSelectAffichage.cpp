@@ -6,6 +6,8 @@
 #include "experiment/Experiment.h"
 #include "platform/Settings.h"
 #include "platform/ui/MenuIds.h"
+#include "protocol/Behavior.h"
+#include "protocol/ui/DlgBehavior.h"
 #include "zones/DrawRect.h"
 #include "zones/ui/DlgDisplay.h"
 
@@ -138,6 +140,9 @@ const tStyleEntry* FindStyleEntry(int kind)
 
 // The first command of the context menu's style entries: one a kind.
 constexpr int kIdStyleFirst = 33192;
+// One entry per behaviour of the Tracking group, by its place there.
+constexpr int kIdBehaviorFirst = 33222;
+constexpr int kIdBehaviorLast = 33322;
 
 } // namespace
 
@@ -490,10 +495,39 @@ void CViewSelectAffichage::OnActivated(wxTreeEvent& event)
             return;
         }
     }
-    // Taken either way, so that it neither opens nor closes the item. The behaviours' display
-    // dialog is not available yet.
+    // Taken either way, so that it neither opens nor closes the item.
     if (!IsNamedItem(item))
         EditItemStyle(m_tree->GetItemNumber(item));
+    else if (auto* behavior = const_cast<CBehavior*>(m_tree->GetItemBehavior(item)))
+        EditBehaviorDisplay(*behavior);
+}
+
+bool CViewSelectAffichage::EditBehaviorDisplay(CBehavior& behavior)
+{
+    if (m_suspendVideo)
+        m_suspendVideo();
+    CDlgDisplayBehaviorPos dialog(this, behavior);
+    const bool stored = dialog.ShowModal() == IDOK;
+    if (stored)
+    {
+        m_tree->Refresh();
+        Changed();
+    }
+    if (m_resumeVideo)
+        m_resumeVideo();
+    return stored;
+}
+
+CBehavior* CViewSelectAffichage::GetTrackedBehavior(int index) const
+{
+    const wxTreeItemId group = GetItem(kBehaviorsTracking);
+    if (!group.IsOk() || index < 0)
+        return nullptr;
+    wxTreeItemIdValue cookie;
+    wxTreeItemId child = m_tree->GetFirstChild(group, cookie);
+    for (int i = 0; i < index && child.IsOk(); ++i)
+        child = m_tree->GetNextChild(group, cookie);
+    return child.IsOk() ? const_cast<CBehavior*>(m_tree->GetItemBehavior(child)) : nullptr;
 }
 
 bool CViewSelectAffichage::EditItemStyle(int kind)
@@ -553,7 +587,11 @@ std::unique_ptr<wxMenu> CViewSelectAffichage::MakeStyleMenu() const
              child = m_tree->GetNextChild(GetItem(root), cookie))
         {
             const int kind = m_tree->GetItemNumber(child);
-            if (!IsNamedItem(child) && FindStyleEntry(kind) != nullptr)
+            if (child == GetItem(kBehaviorsTracking))
+                for (int i = 0; const CBehavior* behavior = GetTrackedBehavior(i); ++i)
+                    sub->Append(platform::ToMenuId(kIdBehaviorFirst + i),
+                                FormatLang(IDS_BEHAVIOR_POSITIONS_CAPTION, behavior->m_Name));
+            else if (!IsNamedItem(child) && FindStyleEntry(kind) != nullptr)
                 sub->Append(platform::ToMenuId(kIdStyleFirst + kind),
                             wxString(m_tree->GetItemText(child)).Trim());
         }
@@ -564,6 +602,11 @@ std::unique_ptr<wxMenu> CViewSelectAffichage::MakeStyleMenu() const
 
 bool CViewSelectAffichage::OnStyleCommand(int id)
 {
+    if (id >= kIdBehaviorFirst && id <= kIdBehaviorLast)
+    {
+        CBehavior* behavior = GetTrackedBehavior(id - kIdBehaviorFirst);
+        return behavior && EditBehaviorDisplay(*behavior);
+    }
     return id >= kIdStyleFirst && id < kIdStyleFirst + kKindCount && EditItemStyle(id - kIdStyleFirst);
 }
 

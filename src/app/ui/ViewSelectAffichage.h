@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class CBehavior;
 class CColorTreeCtrl;
 class CExperiment;
 class wxContextMenuEvent;
@@ -69,8 +70,12 @@ public:
     // The style dialog on the item of that kind; true when its values were stored. Kinds without
     // a style do nothing.
     bool EditItemStyle(int kind);
+    // How the positions of a behaviour's occurrences are drawn; true when stored.
+    bool EditBehaviorDisplay(CBehavior& behavior);
+    // The behaviour of the Tracking group's entry at index; null past the last.
+    CBehavior* GetTrackedBehavior(int index) const;
     // The context menu: a submenu for Tracking and one for Curves, an entry for each item with
-    // a style; its commands.
+    // a style and for the positions of each tracked behaviour; its commands.
     std::unique_ptr<wxMenu> MakeStyleMenu() const;
     bool OnStyleCommand(int id);
 
