@@ -96,14 +96,13 @@ void CPositionDialog::FinishLayout(wxSizer* sizer)
     if (m_strPlacementName.empty())
         CentreOnParent();
     else
-        RestorePosition();
+        m_bPlacementRestored = RestorePosition();
 }
 
-void CPositionDialog::RestorePosition()
+bool CPositionDialog::RestorePosition()
 {
     SetMinSize(GetSize());
-    if (!m_strPlacementName.empty())
-        RestoreWindowPlacement(this, m_strPlacementName);
+    return !m_strPlacementName.empty() && RestoreWindowPlacement(this, m_strPlacementName);
 }
 
 void CPositionDialog::SavePosition()

@@ -51,8 +51,11 @@ public:
     // Ends the construction: the texts translated, the window fitted to the sizer and that size
     // made the smallest it may take, then the kept placement or the centre of the parent.
     void FinishLayout(wxSizer* sizer);
-    // The present size becomes the smallest the window may take; then the kept placement.
-    void RestorePosition();
+    // FinishLayout found a kept placement and applied it.
+    bool IsPlacementRestored() const { return m_bPlacementRestored; }
+    // The present size becomes the smallest the window may take; then the kept placement. True
+    // when one was applied.
+    bool RestorePosition();
     // Called after every size change.
     virtual void RepositionControls() {}
 
@@ -86,4 +89,5 @@ private:
     wxString m_strPlacementName;
     wxWindow* m_pInitialFocus = nullptr;
     bool m_bSaved = false;
+    bool m_bPlacementRestored = false;
 };

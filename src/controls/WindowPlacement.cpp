@@ -22,16 +22,16 @@ void SaveWindowPlacement(wxTopLevelWindow* window, const wxString& name)
     platform::SettingsStore::Get().WriteBinary("Dialog/" + name, "Position", p.Encode());
 }
 
-void RestoreWindowPlacement(wxTopLevelWindow* window, const wxString& name)
+bool RestoreWindowPlacement(wxTopLevelWindow* window, const wxString& name)
 {
     if (!window)
-        return;
+        return false;
     std::vector<std::uint8_t> bytes;
     if (!platform::SettingsStore::Get().ReadBinary("Dialog/" + name, "Position", bytes))
-        return;
+        return false;
     auto placement = tWindowPlacement::Decode(bytes);
     if (!placement)
-        return;
+        return false;
     const wxSize current = window->GetSize();
     placement->GrowTo(current.x, current.y);
     const wxPoint topLeft(placement->left, placement->top);
@@ -39,9 +39,10 @@ void RestoreWindowPlacement(wxTopLevelWindow* window, const wxString& name)
     const wxPoint bottomRight(placement->right - 1, placement->bottom - 1);
     if (wxDisplay::GetFromPoint(topLeft) == wxNOT_FOUND ||
         wxDisplay::GetFromPoint(bottomRight) == wxNOT_FOUND)
-        return;
+        return false;
     window->SetSize(placement->left, placement->top, placement->right - placement->left,
                     placement->bottom - placement->top);
     if (placement->showCmd == SW_SHOWMAXIMIZED)
         window->Maximize();
+    return true;
 }

@@ -8,4 +8,5 @@ class wxTopLevelWindow;
 void SaveWindowPlacement(wxTopLevelWindow* window, const wxString& name);
 // Applies the kept placement: never smaller than the window was created, and only when both
 // corners lie on a connected display. A missing or damaged value leaves the window as created.
-void RestoreWindowPlacement(wxTopLevelWindow* window, const wxString& name);
+// True when the kept placement was applied.
+bool RestoreWindowPlacement(wxTopLevelWindow* window, const wxString& name);

@@ -26,6 +26,7 @@
 #include <opencv2/imgproc.hpp>
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
+#include <wx/display.h>
 #include <wx/imaglist.h>
 #include <wx/listctrl.h>
 #include <wx/settings.h>
@@ -95,6 +96,19 @@ CDlgProtocol::CDlgProtocol(wxWindow* parent, CExperiment& experiment, int idProt
         return true;
     };
     BuildWindow();
+}
+
+void CDlgProtocol::OpenAtUsableSize()
+{
+    // The smallest size shows one row of the zones list: the first opening takes most of the
+    // screen, up to a size where the list and the picture both have room.
+    const int index = wxDisplay::GetFromWindow(GetParent() ? GetParent() : this);
+    const wxRect area = wxDisplay(index == wxNOT_FOUND ? 0u : unsigned(index)).GetClientArea();
+    const wxSize least = GetSize();
+    const wxSize wanted(std::min(area.width * 9 / 10, FromDIP(1280)),
+                        std::min(area.height * 9 / 10, FromDIP(880)));
+    SetSize(std::max(least.x, wanted.x), std::max(least.y, wanted.y));
+    CentreOnParent();
 }
 
 CDlgProtocol::~CDlgProtocol()
@@ -203,6 +217,8 @@ void CDlgProtocol::BuildWindow()
     m_pPict->Show();
     m_pBar->Show();
     FinishLayout(top);
+    if (!IsPlacementRestored())
+        OpenAtUsableSize();
     m_Pages[kPageSource]->Hide();
     m_pPict->Hide();
     m_pBar->Hide();

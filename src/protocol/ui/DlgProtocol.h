@@ -139,6 +139,7 @@ public:
     int GetHelpTopic() const;
 
 private:
+    void OpenAtUsableSize();
     void BuildWindow();
     void BuildPageList();
     void AddListEntry(int page);
