@@ -7,7 +7,9 @@
 #include "core/AppMessages.h"
 #include "experiment/Experiment.h"
 #include "experiment/ProtocolRows.h"
+#include "platform/Settings.h"
 #include "protocol/ui/ViewSrc.h"
+#include "testlib/GuiPump.h"
 #include "testlib/SyntheticVideo.h"
 #include "testlib/TempDir.h"
 #include "testlib/TempExperiment.h"
@@ -15,6 +17,7 @@
 #include "video/ui/MyPict.h"
 #include "zones/DrawBoolean.h"
 #include "zones/DrawRect.h"
+#include "zones/ui/DrawObjListCtrl.h"
 #include "zones/ui/ViewArena.h"
 #include "zones/ui/ViewZones.h"
 
@@ -28,6 +31,7 @@
 #include <wx/listctrl.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 
 #include <filesystem>
 
@@ -419,6 +423,60 @@ TEST_F(ProtocolEditor, ChoosingARealCameraDropsThePlaceholder)
     EXPECT_EQ(0, page.GetDevices()->GetSelection());
     // The camera does not open here: the picture says so.
     EXPECT_EQ(FormatLang(IDS_UNABLE_TO_OPEN_SOURCE, wxString("Cam A")), dialog.GetPicture()->m_strMessage);
+}
+
+TEST_F(ProtocolEditor, ANewProtocolStartsOnTheCameraOnlyWhenOneIsConnected)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<platform::tVideoDevice> devices;
+        bool camera;
+    };
+    const Case cases[] = {
+        {"no camera", {}, false},
+        {"one camera", {{"Cam A", "/nonexistent/video0"}}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CDlgProtocol dialog(nullptr, m_experiment, -1);
+        dialog.GetSourcePage()->m_enumDevices = [&c] { return c.devices; };
+        dialog.Show();
+        SetName(dialog, "New");
+        Click(dialog, IDOK);
+        ASSERT_EQ(CDlgProtocol::kPageSource, dialog.GetCurrentPage());
+        CViewSrc& page = *dialog.GetSourcePage();
+        EXPECT_EQ(c.camera, page.GetCameraRadio()->GetValue());
+        EXPECT_EQ(!c.camera, page.GetFileRadio()->GetValue());
+        EXPECT_EQ(!c.camera, page.FindWindow(CViewSrc::IDC_SELECT)->IsShown());
+        EXPECT_EQ(c.camera, page.GetDevices()->IsShown());
+        // Choosing the camera later still lists what there is.
+        page.GetCameraRadio()->SetValue(true);
+        page.OnSourceKind(true);
+        EXPECT_EQ(LangString(c.camera ? IDS_SELECT_A_WEBCAM : IDS_NO_WEBCAM_CONNECTED),
+                  page.GetDevices()->GetString(0));
+    }
+}
+
+TEST_F(ProtocolEditor, TheFirstOpeningHasRoomForTheZonesList)
+{
+    platform::SettingsStore::Get().DeleteSection("Dialog/Protocol");
+    const int id = StoreProtocol("Spacious");
+    wxString language;
+    const bool french = wxGetEnv("MORVENA_SHOT_LANGUAGE", &language) && language == "1036";
+    AppCore().m_Language.SetInterfaceLanguage(french ? 1036 : 1033);
+    CDlgProtocol dialog(nullptr, m_experiment, id);
+    const wxSize least = dialog.GetMinSize();
+    // 90 % of the test display's 1280 pixels.
+    EXPECT_GE(dialog.GetSize().x, 1152);
+    EXPECT_GT(dialog.GetSize().y, least.y + 200);
+    dialog.Show();
+    dialog.GoToPage(CDlgProtocol::kPageArenas);
+    testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_GE(ZonesPage(dialog).GetList()->GetCountPerPage(), 6);
+    SaveScreenshot(&dialog, french ? "protocol-first-opening-fr" : "protocol-first-opening-en");
+    AppCore().m_Language.SetInterfaceLanguage(1033);
 }
 
 TEST_F(ProtocolEditor, RecordingOptionsStoreNoMaximumWhenUnticked)

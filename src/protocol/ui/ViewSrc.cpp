@@ -30,6 +30,8 @@
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
+#include <utility>
+
 namespace
 {
 
@@ -160,6 +162,7 @@ CViewSrc::CViewSrc(wxWindow* parent, CDlgProtocol& editor)
     // The device list is filled when the page first shows, so that tests and the editor can
     // set the device source before.
     const bool camera = m_Zones.m_bWebcam || m_Zones.m_Source.empty();
+    m_bCameraByDefault = !m_Zones.m_bWebcam && m_Zones.m_Source.empty();
     if (!camera)
     {
         m_pPath->SetPath(m_Zones.m_Source);
@@ -461,6 +464,19 @@ bool CViewSrc::UpdateVideoSource()
     wxBusyCursor wait;
     CVideoEngine& engine = m_Editor.GetEngine();
     CMyPict* pict = m_Editor.GetPicture();
+    if (std::exchange(m_bCameraByDefault, false) && IsCameraMode())
+    {
+        if (m_pDevices->GetCount() == 0)
+            RefreshDevices(false);
+        bool connected = false;
+        for (unsigned i = 0; i < m_pDevices->GetCount(); ++i)
+            connected |= reinterpret_cast<std::intptr_t>(m_pDevices->GetClientData(i)) == kDeviceListed;
+        if (!connected)
+        {
+            m_pFileRadio->SetValue(true);
+            ShowCameraLayout(false);
+        }
+    }
     if (IsCameraMode())
     {
         if (m_pDevices->GetCount() == 0)

@@ -146,6 +146,9 @@ private:
     CProtocol& m_Protocol;
     bool m_bResolutionsLoaded = false;
     bool m_bCameraListFilled = false;
+    // A source never chosen starts on the camera only when one is connected; decided once the
+    // device list is first read.
+    bool m_bCameraByDefault = false;
     wxRadioButton* m_pFileRadio = nullptr;
     wxRadioButton* m_pCameraRadio = nullptr;
     wxStaticText* m_pSourceLabel = nullptr;
