@@ -6,6 +6,7 @@
 #include "testlib/SyntheticVideo.h"
 #include "testlib/TempDir.h"
 #include "testlib/WxPrint.h"
+#include "video/VideoEngine.h"
 
 #include "LangIds.h"
 
@@ -143,11 +144,13 @@ TEST(VideoMeasure, VariableRateFileGetsATimeForEveryFrame)
     std::atomic<bool> engineSet{false};
     CVideoFile video;
     VideoScanRunner previous = SetVideoScanRunner(
-        [&](const std::function<void()>& scan)
+        [&](CVideoFile& measured)
         {
             ++runs;
-            engineSet = video.m_pWorkerEngine != nullptr;
-            std::thread worker(scan);
+            engineSet = &measured == &video && video.m_pWorkerEngine != nullptr;
+            std::thread worker(
+                [&measured]
+                { measured.m_pWorkerEngine->BuildFrameTimestamps(nullptr, &measured.m_FrameTimes); });
             worker.join();
         });
     ASSERT_TRUE(video.InitFromFile(W(path), true));

@@ -329,7 +329,7 @@ bool CVideoFile::InitFromFile(const wxString& path, bool withProgress)
         if (runner)
         {
             m_pWorkerEngine = &engine;
-            runner(scan);
+            runner(*this);
             m_pWorkerEngine = nullptr;
         }
         else

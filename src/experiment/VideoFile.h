@@ -27,9 +27,12 @@ struct tVideoLabels
 };
 tVideoLabels LoadVideoLabels();
 
-// Runs the frame-time scan of a video on a worker under the progress window and returns once it
-// has ended. The application installs one; without it a scan runs in the calling thread.
-using VideoScanRunner = std::function<void(const std::function<void()>& scan)>;
+class CVideoFile;
+// Runs the frame-time scan of a video record on a worker under the progress window and returns
+// once it has ended: the record's m_pWorkerEngine, set meanwhile, fills its m_FrameTimes
+// (CVideoEngine::BuildFrameTimestamps). The application installs one; without it a scan runs in
+// the calling thread.
+using VideoScanRunner = std::function<void(CVideoFile& video)>;
 // Returns the previous runner.
 VideoScanRunner SetVideoScanRunner(VideoScanRunner runner);
 

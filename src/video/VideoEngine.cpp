@@ -348,9 +348,9 @@ int CVideoEngine::OpenVideoFile(const wxString* path, const tVideoOpenInfo* vide
     return m_capFile.isOpened() ? kOpenDone : kOpenFailed;
 }
 
-void CVideoEngine::BuildFrameTimestamps(void* progress, CFrameTimeTable* table)
+void CVideoEngine::BuildFrameTimestamps(const std::function<bool(int percent)>* progress,
+                                        CFrameTimeTable* table)
 {
-    (void)progress;
     if (table == nullptr)
         return;
     table->Free();
@@ -361,6 +361,7 @@ void CVideoEngine::BuildFrameTimestamps(void* progress, CFrameTimeTable* table)
     {
         SetReaderNext(0);
         bool complete = true;
+        const int claimed = std::max(1, m_nLastFrame - m_nFirstFrame + 1);
         // Every frame to the end of the file, whatever the container claims. A frame without a time
         // stamp ends the table: the rate serves the frames past it.
         while (m_capFile.grab())
@@ -381,6 +382,13 @@ void CVideoEngine::BuildFrameTimestamps(void* progress, CFrameTimeTable* table)
             }
             if (!table->Add(ms))
                 break;
+            if (progress && *progress && table->GetCount() % 100 == 0 &&
+                !(*progress)(std::min(100, table->GetCount() * 100 / claimed)))
+            {
+                table->Free();
+                complete = false;
+                break;
+            }
         }
         if (complete && table->GetCount() > 0)
             m_nLastFrame = m_nFirstFrame + table->GetCount() - 1;

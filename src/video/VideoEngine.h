@@ -32,6 +32,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -142,8 +143,9 @@ public:
     // With false the last frame and the snapshot's images stay on screen. Always true.
     bool CloseSource(bool resetDisplay);
     // Reads the whole file: the time of every frame, and the true last frame. Leaves the reader on the
-    // frame that was current. progress is reserved for the progress dialog and may be null.
-    void BuildFrameTimestamps(void* progress, CFrameTimeTable* table);
+    // frame that was current. progress, when given, hears the share read (0 to 100) now and then; a
+    // false answer stops the scan with an empty table.
+    void BuildFrameTimestamps(const std::function<bool(int percent)>* progress, CFrameTimeTable* table);
     // -1 = the current frame; 0 outside the file.
     int FrameToMs(int frame) const;
     // The frame number and time in ms of every frame of the open file: the frame-time table, else

@@ -1,6 +1,9 @@
 #include "app/ui/MorvenaApp.h"
+
 #include "app/ui/AppPictHost.h"
+#include "app/ui/FrameTimesWorker.h"
 #include "app/ui/ResultsCommands.h"
+#include "app/ui/TestViewCommands.h"
 #include "video/ui/MyPict.h"
 #include "video/ui/ViewVideo.h"
 
@@ -122,21 +125,7 @@ CMorvenaApp::CMorvenaApp()
     m_pExperiment = &m_Experiment;
     m_pModalCounter = std::make_unique<CModalDialogCounter>(*this);
     InstallExperimentShell();
-    SetVideoScanRunner(
-        [this](const std::function<void()>& scan)
-        {
-            wxBusyCursor wait;
-            // The engine's scan tells no progress and cannot stop half-way.
-            CUPDialog dialog(
-                GetMainFrame(),
-                [&scan](tUPWorkerData*)
-                {
-                    scan();
-                    return true;
-                },
-                nullptr, LangString(IDS_READING_FRAME_TIMES), false, true);
-            dialog.DoModal();
-        });
+    SetVideoScanRunner([this](CVideoFile& video) { RunFrameTimesScan(GetMainFrame(), video); });
 }
 
 CMorvenaApp::~CMorvenaApp()
@@ -241,6 +230,7 @@ bool CMorvenaApp::OnInit()
     BindAnalysisCommands(*frame);
     InstallTestPages(*frame);
     InstallBatchCommands(*frame, m_Experiment);
+    BindTestViewCommands(*frame, m_Experiment);
     m_Engine.m_pNotifyWnd = frame;
     m_Engine.LoadCaptionText();
     AttachSourceViews(*frame);
@@ -424,7 +414,10 @@ bool CMorvenaApp::OpenExperimentFile(const wxString& path, bool bNewFile)
     LoadAnimalsLayout();
     ExperimentOpened();
     if (CMainFrame* frame = GetMainFrame())
+    {
         NotifyResultsExperimentOpened(*frame);
+        NotifyTestViewExperimentOpened(*frame);
+    }
     if (CMainFrame* frame = GetMainFrame(); frame && frame->GetChildView())
         if (CViewLstVideos* videos = frame->GetChildView()->GetVideosPage())
             videos->LoadColumns();
