@@ -1,5 +1,7 @@
 #include "results/ui/DlgHeatMapConfig.h"
 
+#include "results/TestHeatmap.h"
+
 #include "LangIds.h"
 #include "controls/MyEdit.h"
 #include "core/AppCore.h"
@@ -154,17 +156,9 @@ void CDlgHeatMapConfig::Preview()
     wxBusyCursor wait;
     ++m_nPreviews;
     cv::Mat image;
-    if (const CVideoFile* video = m_Experiment.FindVideo(test.m_Source))
-    {
-        const CDrawObj* arena = test.m_Protocol.m_Zones.FindArenaObject();
-        // With an arena the picture takes its bounds; without, the frame.
-        CRect rect{0, 0, video->m_Width, video->m_Height};
-        double maximum = 0;
-        if (!BuildTestHeatmapImage(test.m_Track, arena, rect, &test.m_EffectiveAdjust,
-                                   cv::Size(video->m_Width, video->m_Height), image, maximum, m_nScheme,
-                                   m_pAuto->GetValue() ? -1 : m_nStamp, m_nBlur, true, false))
-            image.release();
-    }
+    double maximum = 0;
+    BuildTestPanelHeatmap(m_Experiment, test, m_nScheme, m_pAuto->GetValue() ? -1 : m_nStamp, m_nBlur, image,
+                          maximum);
     m_Preview = image;
     if (m_pPreview)
         m_pPreview->SetImage(image.empty() ? nullptr : &image, -1, true);
