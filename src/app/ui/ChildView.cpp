@@ -6,6 +6,7 @@
 #include "app/ui/AppState.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/PlaceholderPage.h"
+#include "app/ui/ViewTest.h"
 #include "core/AppCore.h"
 #include "core/AppMessages.h"
 #include "experiment/ui/ViewExperiment.h"
@@ -16,6 +17,7 @@
 #include "video/ui/MyPict.h"
 #include "video/ui/PictMenu.h"
 #include "video/ui/VideoListCtrl.h"
+#include "video/ui/ViewCmdBar.h"
 #include "video/ui/ViewLstVideos.h"
 #include "video/ui/ViewVideo.h"
 
@@ -43,6 +45,8 @@ void CChildView::AttachEngine(CVideoEngine* engine, CMyPict* picture)
         m_pEngine->m_pView = this;
         m_pEngine->m_pPict = picture;
     }
+    if (CViewTest* view = GetTestView(); view && (picture == nullptr || picture == m_pTestPicture))
+        view->SetEngine(engine);
 }
 
 bool CChildView::Create(wxWindow* parent, wxWindowID id)
@@ -85,11 +89,20 @@ void CChildView::CreatePages()
         wxWindow* window = nullptr;
         if (page == PAGE_TEST)
         {
-            // Until the current-test view exists, the page is the main picture itself.
-            m_pTestPicture = new CMyPict(this, id);
-            m_pTestPicture->m_nOwnerKind = 0;
-            InstallPictMenu(*m_pTestPicture);
-            window = m_pTestPicture;
+            tSpeedViewHooks hooks;
+            hooks.m_experiment = [this] { return m_State.m_pExperiment; };
+            hooks.m_engine = [this] { return m_pEngine; };
+            hooks.m_isAnalysing = [this] { return m_State.m_nAnalysisState != 0; };
+            hooks.m_isRecording = [this] { return m_State.m_nRecordingState != 0; };
+            hooks.m_showPointRow = [this](int index, bool select)
+            {
+                if (m_pFrame)
+                    m_pFrame->ShowPointRow(index, select);
+            };
+            auto* view = new CViewTest(this, id, std::move(hooks));
+            view->SetExperiment(m_State.m_pExperiment);
+            m_pTestPicture = view->GetPicture();
+            window = view;
         }
         else if (page == PAGE_VIDEO)
         {
@@ -119,6 +132,11 @@ void CChildView::CreatePages()
             window->Hide();
         m_pPages[page] = window;
     }
+}
+
+CViewTest* CChildView::GetTestView() const
+{
+    return dynamic_cast<CViewTest*>(m_pPages[PAGE_TEST]);
 }
 
 CViewVideo* CChildView::GetVideoPage() const
@@ -279,6 +297,8 @@ void CChildView::RefreshPage(int page, bool bReopenSource)
             experiment->OpenCurrentTestSource(bReopenSource);
         if (m_pFrame)
             m_pFrame->RefreshTestPanels();
+        if (CViewTest* view = GetTestView())
+            view->RefreshLayout(false, false);
         break;
     case PAGE_RESULTS:
         if (auto* results = dynamic_cast<CViewResults*>(m_pPages[page]))
@@ -372,6 +392,9 @@ void CChildView::OnNewFrame(std::intptr_t bSamplesAdded, std::intptr_t runFrame)
             // Only while the picture copies: the engine's threads wait on this lock to store.
             CRecursiveLockGuard hold(m_pEngine->m_snapshot.m_lock, INFINITE);
             m_pPicture->ShowBufferedFrame(m_pEngine->m_snapshot);
+            if (auto* bar = dynamic_cast<CViewCmdBar*>(m_pEngine->m_pCmdBar))
+                bar->SetPositionText(&m_pEngine->m_snapshot.m_strText, m_pEngine->m_snapshot.m_dFps,
+                                     m_pEngine->m_snapshot.m_nFpsLevel, true);
         }
         m_pPicture->Refresh(true);
         // A run's frames are painted at once, or a fast analysis would show none of them.
@@ -379,6 +402,8 @@ void CChildView::OnNewFrame(std::intptr_t bSamplesAdded, std::intptr_t runFrame)
             m_pPicture->Update();
     }
     m_pEngine->m_bFrameShown = true;
+    if (CViewTest* view = GetTestView(); view && m_pPicture == m_pTestPicture)
+        view->GetSpeed()->SetCurrentTime(static_cast<std::uint32_t>(std::max(0, m_pEngine->FrameToMs(-1))));
 }
 
 void CChildView::OnZoomCommand(wxCommandEvent& event)

@@ -8,6 +8,7 @@
 class CMainFrame;
 class CMyPict;
 class CViewVideo;
+class CViewTest;
 class CViewLstVideos;
 class CVideoEngine;
 class CViewHome;
@@ -60,6 +61,8 @@ public:
     CVideoEngine* GetEngine() const { return m_pEngine; }
     // The current-test page's picture, the main picture of the program.
     CMyPict* GetTestPicture() const { return m_pTestPicture; }
+    // The current-test page: bar, picture, splitter and speed chart.
+    CViewTest* GetTestView() const;
     // The video page, with its own engine.
     CViewVideo* GetVideoPage() const;
     // The videos list page; null without an experiment object.

@@ -212,11 +212,11 @@ std::vector<tCommandRule> MakeRules()
         {CMD(ID_BT_RIBB_CANCEL_REC), kTest, nullptr, nullptr},
         {CMD(ID_BT_RIBB_DEL_SRC), kTest, testIdle, nullptr},
         {CMD(ID_BT_RIBB_TEST_ADD_LIST), kTest, nullptr, nullptr},
-        {CMD(ID_BT_RIBB_TEST_SHOW_TRACKING), kExperiment, nullptr, [](const S& s) { return s.showTracking; }},
-        {CMD(ID_BT_RIBB_TEST_SHOW_CURVES), kExperiment, nullptr, [](const S& s) { return s.showCurves; }},
-        {CMD(ID_BT_RIBB_TEST_EXPORT), kTest, trackingExport, nullptr},
+        {CMD(ID_BT_RIBB_TEST_SHOW_TRACKING), nullptr, available, [](const S& s) { return s.showTracking; }},
+        {CMD(ID_BT_RIBB_TEST_SHOW_CURVES), nullptr, available, [](const S& s) { return s.showCurves; }},
+        {CMD(ID_BT_RIBB_TEST_EXPORT), nullptr, trackingExport, nullptr},
         {CMD(ID_BT_RIBB_TEST_EXPORT_VIDEO), nullptr, trackingExport, nullptr},
-        {CMD(ID_BT_RIBB_TEST_EXPORT_CURVES), kTest,
+        {CMD(ID_BT_RIBB_TEST_EXPORT_CURVES), nullptr,
          [](const S& s) { return s.showCurves && s.hasCurrentTest && s.testStatus == 2 && !s.Busy(); },
          nullptr},
         {CMD(ID_BT_RIBB_ZOOM_OUT), nullptr, zoom, nullptr},
@@ -390,6 +390,11 @@ std::unique_ptr<CMainCommands> BindMainCommands(CMainFrame& frame)
         s.workspaceShown = f->IsPaneVisible(f->GetWorkspacePane());
         s.displayPaneShown = f->IsPaneVisible(f->GetDisplayPane());
         s.showPaneTestInfo = AppCore().m_Settings.ShowPaneTestInfo;
+        if (const CExperiment* experiment = app.m_pExperiment)
+        {
+            s.showTracking = experiment->m_DisplayOptions.m_bShowTracking != 0;
+            s.showCurves = experiment->m_DisplayOptions.m_bShowCurves != 0;
+        }
         if (const CExperiment* experiment = app.m_pExperiment; experiment && s.hasCurrentTest)
         {
             const CTestRecord& test = experiment->m_CurrentTest;

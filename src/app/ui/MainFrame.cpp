@@ -14,9 +14,11 @@
 #include "app/ui/PaneRefresh.h"
 #include "app/ui/PaneTest.h"
 #include "app/ui/PaneVideo.h"
+#include "app/ui/PointsList.h"
 #include "app/ui/ShortcutKeys.h"
 #include "app/ui/TestCommands.h"
 #include "app/ui/ViewSelectAffichage.h"
+#include "app/ui/ViewTest.h"
 #include "app/ui/ViewTestBehavior.h"
 #include "app/ui/ViewVideoInfos.h"
 #include "app/ui/ViewWorkspace.h"
@@ -940,6 +942,9 @@ long CMainFrame::OnStatusCode(std::intptr_t code, std::intptr_t param)
         RefreshTestPanels();
         break;
     case kStatusDisplayOption:
+        if (CViewTest* view = m_pChildView ? m_pChildView->GetTestView() : nullptr)
+            view->RefreshLayout(true, true);
+        break;
     case kStatusRecordFailed:
     case kStatusVideoOpened:
         // The test and video panels, the current-test page's layout and the engine's track
@@ -987,7 +992,8 @@ void CMainFrame::OnAnalysisEnded()
     if (m_pWorkspace)
         m_pWorkspace->FillTree(false);
     RefreshTestPanels();
-    // The current-test page's layout and the points list follow here.
+    if (CViewTest* view = m_pChildView ? m_pChildView->GetTestView() : nullptr)
+        view->RefreshLayout(true, true);
 }
 
 CVideoEngine* CMainFrame::PageEngine(int page) const
@@ -1297,4 +1303,10 @@ void CMainFrame::RefreshTestPanels()
 {
     if (auto* test = dynamic_cast<CPaneTest*>(m_pTestPane))
         test->Rebuild();
+}
+
+void CMainFrame::ShowPointRow(int index, bool select)
+{
+    if (auto* test = dynamic_cast<CPaneTest*>(m_pTestPane))
+        test->GetAnalyse()->GetPoints()->SelectPointRow(index, select);
 }

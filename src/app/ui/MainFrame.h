@@ -136,6 +136,8 @@ public:
     CMyPict* PagePicture(int page) const;
     // The current-test pane's two panels are built again.
     void RefreshTestPanels();
+    // A track sample's row in the current-test pane's points list.
+    void ShowPointRow(int index, bool select);
     // Stands in for them in tests.
     std::function<CVideoEngine*(int page)> m_PageEngine;
     // The question at the end of an analysis run from the detection settings: true keeps it.
