@@ -2,7 +2,12 @@
 // stored, the mode's flag and picture mode, and the end of scoring kept or thrown away.
 #include "app/ui/PaneTest.h"
 #include "app/ui/PointsList.h"
+#include "app/ui/ViewTest.h"
 #include "app/ui/ViewTestBehavior.h"
+#include "controls/SplitterControl.h"
+#include "platform/AppMessage.h"
+#include "video/ui/MyPict.h"
+#include "video/ui/ViewCmdBar.h"
 
 #include "../../controls/Screenshot.h"
 #include "LangIds.h"
@@ -133,8 +138,56 @@ protected:
     std::uint32_t m_nowMs = 0;
 };
 
+TEST_F(PaneModes, TheLinksSwitchTheLowerPartBetweenTheHeatMapAndThePointsAloneTextUnchanged)
+{
+    CViewTestAnalyse* page = m_pane->GetAnalyse();
+    page->OnLink(kTestLinkShowHeatmap);
+    const wxString text = page->GetBuilt().m_html;
+    EXPECT_TRUE(page->GetLegend()->IsShown());
+    EXPECT_TRUE(page->GetHeatmapPicture()->IsShown());
+    EXPECT_FALSE(page->GetPoints()->IsShown());
+    EXPECT_EQ(1, m_experiment.m_DisplayOptions.m_PanelValues[1]);
+    const wxRect legend = page->GetLegend()->GetRect();
+    const wxRect picture = page->GetHeatmapPicture()->GetRect();
+    EXPECT_EQ(legend.height, page->GetLegend()->GetLegendHeight());
+    EXPECT_GT(picture.y, legend.GetBottom()) << "the picture under the legend";
+    EXPECT_GT(picture.height, 100);
+    SaveScreenshot(m_frame, "pane-heatmap-" + Suffix());
+    page->OnLink(kTestLinkShowPoints);
+    EXPECT_EQ(text, page->GetBuilt().m_html);
+    EXPECT_FALSE(page->GetLegend()->IsShown());
+    EXPECT_FALSE(page->GetHeatmapPicture()->IsShown());
+    EXPECT_TRUE(page->GetPoints()->IsShown());
+}
+
+TEST_F(PaneModes, ASnapshotGetsTheLegendAboveItDoubledForATallPicture)
+{
+    CViewTestAnalyse* page = m_pane->GetAnalyse();
+    const int g = page->GetLegend()->GetLegendHeight();
+    struct Case
+    {
+        int rows;
+        int legend;
+    };
+    // Twice the legend below a fifth of the picture's height: the legend doubles.
+    const Case cases[] = {{5 * 2 * g - 5, g}, {5 * 2 * g + 5, 2 * g}};
+    for (const Case& c : cases)
+    {
+        const cv::Mat image(c.rows, 120, CV_8UC3, cv::Scalar(10, 20, 30));
+        const cv::Mat out = page->ComposeSnapshotWithLegend(image);
+        ASSERT_EQ(out.type(), CV_8UC4);
+        EXPECT_EQ(out.rows, c.rows + c.legend + 5) << c.rows;
+        EXPECT_EQ(out.at<cv::Vec4b>(c.legend + 5, 60), cv::Vec4b(10, 20, 30, 255))
+            << "the picture below the band";
+        EXPECT_EQ(out.at<cv::Vec4b>(c.legend + 2, 60), cv::Vec4b(255, 255, 255, 255)) << "white between";
+        EXPECT_NE(out.at<cv::Vec4b>(c.legend / 2, 60), cv::Vec4b(255, 255, 255, 255)) << "the legend's bar";
+    }
+    EXPECT_TRUE(page->ComposeSnapshotWithLegend(cv::Mat()).empty());
+}
+
 TEST_F(PaneModes, TheAnalysedTestsPointsAreListedAndExcludedRowsStored)
 {
+    m_pane->GetAnalyse()->OnLink(kTestLinkShowPoints);
     CPointsList* list = m_pane->GetAnalyse()->GetPoints();
     ASSERT_TRUE(list->IsShown());
     EXPECT_EQ(50, list->GetItemCount());
@@ -154,6 +207,80 @@ TEST_F(PaneModes, TheAnalysedTestsPointsAreListedAndExcludedRowsStored)
     EXPECT_GT(row->GetInt("n"), 0);
     std::unique_ptr<wxMenu> menu(list->BuildContextMenu());
     EXPECT_EQ(4u, menu->GetMenuItemCount()) << "no head detection: no head item";
+}
+
+TEST_F(PaneModes, TheTestPageStacksPictureSplitterAndChartByTheDisplayOptions)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "page", wxDefaultPosition, wxSize(900, 760));
+    tSpeedViewHooks hooks;
+    hooks.m_experiment = [this] { return &m_experiment; };
+    auto* view = new CViewTest(frame, wxID_ANY, hooks);
+    view->SetExperiment(&m_experiment);
+    frame->Show();
+    testlib::PumpUntil([frame] { return frame->IsShownOnScreen(); });
+    m_experiment.FindVideo(1)->m_Duration = 4000;
+    tDisplayOptions& o = m_experiment.m_DisplayOptions;
+    struct Case
+    {
+        const char* what;
+        int tracking, curves, speed, zones, activity;
+        int mode;
+    };
+    const Case cases[] = {
+        {"both", 1, 1, 1, 1, 1, 2},
+        {"curves off", 1, 0, 1, 1, 1, 0},
+        {"curves on, nothing under them", 1, 1, 0, 0, 0, 0},
+        {"tracking off", 0, 1, 1, 1, 1, 1},
+        {"nothing", 0, 0, 0, 0, 0, 3},
+    };
+    for (const Case& c : cases)
+    {
+        o.m_bShowTracking = c.tracking;
+        o.m_bShowCurves = c.curves;
+        o.m_bShowSpeedCurve = c.speed;
+        o.m_bShowRawSpeedCurve = 0;
+        o.m_bShowZonesCurve = c.zones;
+        o.m_bShowActivity = c.activity;
+        o.m_bShowDetection = 0;
+        o.m_bShowBehaviorsCurves = 0;
+        view->RefreshLayout(false, false);
+        EXPECT_EQ(view->GetLayoutMode(), c.mode) << c.what;
+        EXPECT_EQ(view->GetPicture()->IsShown(), c.mode == 0 || c.mode == 2) << c.what;
+        EXPECT_EQ(view->GetCmdBar()->IsShown(), c.mode == 0 || c.mode == 2) << c.what;
+        EXPECT_EQ(view->GetSplitter()->IsShown(), c.mode == 2) << c.what;
+        EXPECT_EQ(view->GetSpeed()->IsShown(), c.mode == 1 || c.mode == 2) << c.what;
+        EXPECT_EQ(view->GetPlaceholder()->IsShown(), c.mode == 3) << c.what;
+    }
+
+    // Both: the splitter keeps 200 px above it and the chart's minimum below it.
+    o.m_bShowTracking = o.m_bShowCurves = o.m_bShowSpeedCurve = o.m_bShowActivity = 1;
+    view->RefreshLayout(false, false);
+    const int height = view->GetClientSize().y;
+    const int most = height - view->GetSpeed()->GetMinimumHeight() - 6;
+    const auto moveSplitter = [view](int y)
+    {
+        view->GetSplitter()->Move(0, y);
+        platform::SendAppMessage(view, CSplitterControl::kMessage, CSplitterControl::kId, 0);
+        return view->GetSplitter()->GetRect();
+    };
+    EXPECT_EQ(moveSplitter(20).y, 200 - 3) << "never closer than 200 px to the top";
+    EXPECT_EQ(moveSplitter(height - 10).y, most - 3) << "the chart keeps its minimum height";
+    const wxRect bar = moveSplitter(height / 2 - 3);
+    EXPECT_NEAR(view->GetSplitRatio(), 0.5, 0.01);
+    EXPECT_EQ(view->GetSpeed()->GetRect().y, bar.y + 6);
+    EXPECT_EQ(view->GetPicture()->GetRect().GetBottom() + 1, bar.y);
+
+    // The cached drawing: the analysed period (to 1.96 s) white, the rest of the 4 s grey.
+    view->GetSpeed()->ForceRedraw();
+    testlib::PumpUntil([view] { return !view->GetSpeed()->GetCachedImage().empty(); });
+    const cv::Mat image = view->GetSpeed()->GetCachedImage();
+    ASSERT_FALSE(image.empty());
+    const CSpeedChart& chart = view->GetSpeed()->GetChart();
+    const int y = chart.m_nCurveBottom - chart.m_nCurveHeight + 3;
+    EXPECT_EQ(image.at<cv::Vec4b>(y, chart.XOfTime(3000)), cv::Vec4b(240, 240, 240, 255));
+    EXPECT_EQ(image.at<cv::Vec4b>(y, chart.XOfTime(1000)), cv::Vec4b(255, 255, 255, 255));
+    SaveScreenshot(frame, "page-test-" + Suffix());
+    frame->Destroy();
 }
 
 TEST_F(PaneModes, ScoringSwitchesTheModeAndEndsKeptOrThrownAway)

@@ -2,18 +2,28 @@
 
 #include "LangIds.h"
 #include "app/ui/PointsList.h"
+#include "app/ui/ViewTest.h"
 #include "app/ui/ViewTestBehavior.h"
 #include "controls/PPHtmlStatic.h"
+#include "controls/SaveImageFile.h"
 #include "core/AppCore.h"
 #include "core/AppMessages.h"
 #include "detect/ui/ViewDetection.h"
 #include "experiment/Experiment.h"
 #include "platform/AppMessage.h"
 #include "platform/UiServices.h"
+#include "platform/ui/ImageConvert.h"
+#include "platform/ui/MenuIds.h"
+#include "results/TestHeatmap.h"
+#include "results/ui/DlgHeatMapConfig.h"
 #include "video/VideoEngine.h"
+#include "video/ui/MyPict.h"
+#include "video/ui/PictMenu.h"
 
+#include <opencv2/imgproc.hpp>
 #include <wx/button.h>
 #include <wx/dcclient.h>
+#include <wx/dcmemory.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -175,6 +185,23 @@ CViewTestAnalyse::CViewTestAnalyse(wxWindow* parent, CExperiment* experiment, co
     };
     m_points = new CPointsList(this, experiment, std::move(points));
     m_points->Hide();
+    m_legend = new CWndColorScheme(this);
+    m_legend->Hide();
+    m_heat = new CMyPict(this, 2317);
+    m_heat->SetMode(kPictTestAnalysis, nullptr, true);
+    m_heat->m_arenas.RemoveAll();
+    m_heat->m_videoUses.RemoveAll();
+    m_heat->m_bShowOverlays = false;
+    m_heat->m_crBackground = platform::MakeColour(255, 255, 255);
+    InstallPictMenu(*m_heat);
+    // Bound after the menu's handler, so it runs first.
+    m_heat->Bind(wxEVT_MENU,
+                 [this](wxCommandEvent& event)
+                 {
+                     if (!OnHeatmapCommand(platform::FromMenuId(event.GetId())))
+                         event.Skip();
+                 });
+    m_heat->Hide();
 }
 
 void CViewTestAnalyse::BuildTestPanelHtml()
@@ -196,14 +223,35 @@ void CViewTestAnalyse::BuildTestPanelHtml()
     }
     else
         m_points->RefreshPointList(false);
+    if (c.m_pExperiment)
+        c.m_nDisplayMode = c.m_pExperiment->m_DisplayOptions.m_PanelValues[1];
+    c.m_links.m_bHeatmap = true;
     m_built = ::BuildTestPanelHtml(c);
 
     const int y = kMargin + SetText(m_built.m_html) + 5;
     const bool list = m_built.m_bLowerPart && c.m_nDisplayMode == 0;
+    const bool heat = m_built.m_bLowerPart && c.m_nDisplayMode != 0;
+    const wxSize client = GetClientSize();
+    const int width = std::max(10, client.x - 2 * kMargin);
     if (list)
-        m_points->SetSize(kMargin, y, std::max(10, GetClientSize().x - 2 * kMargin),
-                          std::max(10, GetClientSize().y - y - kMargin));
+        m_points->SetSize(kMargin, y, width, std::max(10, client.y - y - kMargin));
     m_points->Show(list);
+    if (heat)
+    {
+        const CTestRecord& test = c.m_pExperiment->m_CurrentTest;
+        const tDisplayOptions& o = c.m_pExperiment->m_DisplayOptions;
+        cv::Mat image;
+        double maximum = 0;
+        BuildTestPanelHeatmap(*c.m_pExperiment, test, o.m_nHeatmapScheme, o.m_nHeatmapSpot, o.m_nHeatmapBlur,
+                              image, maximum);
+        m_legend->Set(o.m_nHeatmapScheme, maximum, o.m_nHeatmapDurationFormat != 0);
+        const int g = m_legend->GetLegendHeight();
+        m_legend->SetSize(kMargin, y, width, g);
+        m_heat->SetSize(kMargin, y + g + kMargin, width, std::max(10, client.y - 2 * kMargin - g - y));
+        m_heat->SetImage(image.empty() ? nullptr : &image, -1, true);
+    }
+    m_legend->Show(heat);
+    m_heat->Show(heat);
     m_btnSave->SetLabel(LangString(IDS_SAVE));
     m_btnCancel->SetLabel(LangString(IDS_CANCEL));
     if (m_built.m_bRecordingButtons)
@@ -249,10 +297,80 @@ void CViewTestAnalyse::OnLink(int code)
         if (m_hooks.m_scoreBehaviours)
             m_hooks.m_scoreBehaviours();
         return;
+    case kTestLinkShowPoints:
+    case kTestLinkShowHeatmap:
+        e->m_DisplayOptions.m_PanelValues[1] = code == kTestLinkShowPoints ? 0 : 1;
+        break;
     default:
         return;
     }
     BuildTestPanelHtml();
+}
+
+bool CViewTestAnalyse::OnHeatmapCommand(int command)
+{
+    CExperiment* e = m_pExperiment;
+    if (!e || !e->IsOpen() || e->m_CurrentTest.m_Id < 0)
+        return false;
+    tDisplayOptions& o = e->m_DisplayOptions;
+    if (command == kPictHeatmapSettings)
+    {
+        CDlgHeatMapConfig dialog(this, *e, m_heat);
+        if (dialog.ShowModal() == IDOK)
+            e->SetModified();
+        BuildTestPanelHtml();
+        return true;
+    }
+    if (command == kPictSnapshot)
+    {
+        SaveSnapshotWithLegend(m_heat->RenderSceneImage());
+        return true;
+    }
+    if (command >= kPictFirstScheme && command < kPictFirstScheme + kPictSchemeCount)
+        o.m_nHeatmapScheme = command - kPictFirstScheme;
+    else if (command == kPictTimeHms || command == kPictTimeSeconds)
+        o.m_nHeatmapDurationFormat = command == kPictTimeSeconds ? 2 : 0;
+    else
+        return false;
+    e->SetModified();
+    BuildTestPanelHtml();
+    return true;
+}
+
+cv::Mat CViewTestAnalyse::ComposeSnapshotWithLegend(const cv::Mat& image)
+{
+    if (image.empty())
+        return {};
+    int g = m_legend->GetLegendHeight();
+    // A tall picture gets a legend it can be read by.
+    if (2 * g < static_cast<int>(image.rows * 0.2))
+        g *= 2;
+    const int band = g + 5;
+    cv::Mat out(image.rows + band, image.cols, CV_8UC4, cv::Scalar(255, 255, 255, 255));
+    cv::Mat four;
+    if (image.channels() == 4)
+        four = image;
+    else if (image.channels() == 3)
+        cv::cvtColor(image, four, cv::COLOR_BGR2BGRA);
+    else
+        cv::cvtColor(image, four, cv::COLOR_GRAY2BGRA);
+    four.copyTo(out(cv::Rect(0, band, image.cols, image.rows)));
+    wxBitmap strip(image.cols, g, 24);
+    {
+        wxMemoryDC dc(strip);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        m_legend->DrawLegend(dc, wxRect(0, 0, image.cols, g));
+    }
+    platform::ImageToMat(strip.ConvertToImage()).copyTo(out(cv::Rect(0, 0, image.cols, g)));
+    return out;
+}
+
+void CViewTestAnalyse::SaveSnapshotWithLegend(const cv::Mat& image)
+{
+    const cv::Mat out = ComposeSnapshotWithLegend(image);
+    if (!out.empty())
+        SaveImageFile(out, this);
 }
 
 CPaneTest::CPaneTest(wxWindow* parent, CExperiment* experiment, tTestPaneHooks hooks)

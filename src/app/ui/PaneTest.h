@@ -9,6 +9,8 @@
 #include "app/ui/TestPanels.h"
 #include "detect/ui/DetectionHost.h"
 
+#include <opencv2/core/mat.hpp>
+
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -18,6 +20,7 @@ class CMyPict;
 class CPointsList;
 class CViewAdjustArena;
 class CViewAdjustZones;
+class CWndColorScheme;
 class CViewTestBehavior;
 class CPPHtmlStatic;
 class CVideoEngine;
@@ -114,9 +117,20 @@ public:
     void OnLink(int code) override;
     const tTestPanelHtml& GetBuilt() const { return m_built; }
     CPointsList* GetPoints() const { return m_points; }
+    CWndColorScheme* GetLegend() const { return m_legend; }
+    CMyPict* GetHeatmapPicture() const { return m_heat; }
+    // The image widened by the legend above it, to a file the user names.
+    void SaveSnapshotWithLegend(const cv::Mat& image);
+    // The image SaveSnapshotWithLegend hands to the save dialog.
+    cv::Mat ComposeSnapshotWithLegend(const cv::Mat& image);
 
 private:
+    // The heat-map picture's own commands: settings, snapshot, schemes, time format.
+    bool OnHeatmapCommand(int command);
+
     CPointsList* m_points = nullptr;
+    CWndColorScheme* m_legend = nullptr;
+    CMyPict* m_heat = nullptr;
     wxButton* m_btnSave = nullptr;
     wxButton* m_btnCancel = nullptr;
     tTestPanelHtml m_built;

@@ -132,12 +132,13 @@ std::unique_ptr<wxMenu> BuildPictMenu(const tPictMenuContext& c)
         auto* schemes = new wxMenu;
         Add(schemes, kPictFirstScheme, "1", wxITEM_CHECK);
         menu->AppendSubMenu(schemes, "-2");
+        Add(menu.get(), kPictHeatmapSettings, "HeatMap configuration");
     }
     TranslateMenu(AppCore().m_LangDb, menu.get(), kPictMenuId);
     AppendZoomSteps(zoom);
     if (c.mode == 10)
     {
-        wxMenu* schemes = menu->FindItemByPosition(menu->GetMenuItemCount() - 1)->GetSubMenu();
+        wxMenu* schemes = menu->FindItemByPosition(menu->GetMenuItemCount() - 2)->GetSubMenu();
         for (int i = 1; i < kPictSchemeCount; ++i)
             Add(schemes, kPictFirstScheme + i, wxString::Format("%d", i + 1), wxITEM_CHECK);
         const int scheme = c.colorScheme >= 0 && c.colorScheme < kPictSchemeCount ? c.colorScheme : 0;
@@ -289,7 +290,7 @@ bool RunPictCommand(CMyPict& picture, int command)
             ExportTestVideo(host.GetMainWindow(), *experiment);
         return true;
     }
-    // The analysis picture's schemes and time format wait for their views.
-    return command == kPictTimeHms || command == kPictTimeSeconds ||
+    // The analysis picture's schemes, time format and settings belong to its view, which answers them first.
+    return command == kPictHeatmapSettings || command == kPictTimeHms || command == kPictTimeSeconds ||
            (command >= kPictFirstScheme && command < kPictFirstScheme + kPictSchemeCount);
 }

@@ -43,6 +43,7 @@ enum : int
     kPictTimeHms = 33186,
     kPictTimeSeconds = 33189,
     kPictFirstScheme = 33157,
+    kPictHeatmapSettings = 33178,
     kPictSchemeCount = 5,
 };
 
