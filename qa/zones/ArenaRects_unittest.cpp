@@ -100,6 +100,23 @@ TEST(LstArenas, HitTestOfOneArenaOnlyMatchesItsIds)
     EXPECT_FALSE(f.arenas.HitTestArena(1, -1, {51, 50}));
 }
 
+// A paint empties the lists and places the records again: the mouse resting on a label
+// must still find it.
+TEST(LstArenas, TheSamePointFindsTheRecordsPlacedAgain)
+{
+    OverlapFixture f;
+    int protocol = 0, arena = 0;
+    ASSERT_TRUE(f.arenas.HitTest({15, 15}, protocol, arena));
+    f.arenas.RemoveAll();
+    f.arenas.AddArenaOfTest(1, f.layers[0]);
+    EXPECT_TRUE(f.arenas.HitTest({15, 15}, protocol, arena));
+    EXPECT_EQ(protocol, 1);
+    ASSERT_TRUE(f.arenas.HitTestArena(1, -1, {16, 15}));
+    f.arenas.RemoveAll();
+    f.arenas.AddArenaOfTest(1, f.layers[0]);
+    EXPECT_TRUE(f.arenas.HitTestArena(1, -1, {16, 15}));
+}
+
 tVideoUsing Use(int id, CRect area, CRect label)
 {
     tVideoUsing u;
@@ -125,6 +142,18 @@ TEST(LstVideoUse, NewLabelsGoBelowTheLabelsTheyMeet)
     // Moved below label 2, where it meets label 1, and below that one: its height kept.
     EXPECT_EQ(list[3].m_LabelRect, (CRect{20, 31, 70, 41}));
     EXPECT_EQ(list[3].m_Label, "test 4");
+}
+
+TEST(LstVideoUse, TheSamePointFindsTheRecordsPlacedAgain)
+{
+    CLstVideoUse uses;
+    uses.PlaceRectWithoutOverlap(Use(1, {0, 0, 100, 100}, {0, 0, 10, 10}));
+    int id1 = 0, id2 = 0;
+    ASSERT_TRUE(uses.HitTest({5, 5}, id1, id2));
+    uses.RemoveAll();
+    uses.PlaceRectWithoutOverlap(Use(1, {0, 0, 100, 100}, {0, 0, 10, 10}));
+    EXPECT_TRUE(uses.HitTest({5, 5}, id1, id2));
+    EXPECT_EQ(id1, 1);
 }
 
 TEST(LstVideoUse, HitTestExcludesRightAndBottomEdgesAndCycles)

@@ -52,8 +52,7 @@ CLstArenas::~CLstArenas() = default;
 void CLstArenas::RemoveAll()
 {
     m_Arenas.clear();
-    m_nHitArena = -1;
-    m_nHit = -1;
+    ResetHit();
 }
 
 void CLstArenas::AddArenaOfTest(int protocolId, const CLstZones& zones)
@@ -115,6 +114,8 @@ void CLstVideoUse::RemoveAll()
 {
     m_Uses.clear();
     m_nHit = -1;
+    // The records placed again by the next paint are searched afresh, even at the same point.
+    m_bHasLastPoint = false;
 }
 
 void CLstVideoUse::PlaceRectWithoutOverlap(const tVideoUsing& use)
