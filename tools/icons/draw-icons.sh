@@ -340,3 +340,29 @@ convert -size 976x608 xc:none -strokewidth 6 \
     -draw 'rectangle 716,440 876,480' \
     -fill '#e07020' -draw 'polygon 316,280 352,300 316,320' -draw 'polygon 624,280 660,300 624,320' \
     -resize 244x152 -strip "PNG32:$out_b/684.png"
+# The picture's tooltip icon, 20 x 20: a crosshair over a frame.
+draw "$out_b/453.png" 20 -fill '#4a6fa5' -stroke '#2c4770' -draw 'roundrectangle 6,14 74,66 6,6' \
+    -fill none -stroke white -draw 'circle 40,40 40,24' -draw 'line 40,12 40,68' -draw 'line 12,40 68,40'
+
+# The picture's cursors, 32 x 32 drawn on 128 x 128; their hot spots are in PictCursors.cpp.
+cursor() {
+    local file=$1
+    shift
+    convert -size 128x128 xc:none "$@" -resize 32x32 -strip "PNG32:$file"
+}
+# 318, picking a grey level or a colour: a pipette whose tip is the hot spot.
+cursor "$out_i/318_32.png" -stroke black -strokewidth 6 -fill white -draw 'polygon 6,122 10,104 62,52 76,66 24,118' \
+    -fill '#3b7dd8' -draw 'polygon 62,52 76,66 82,60 68,46' \
+    -fill '#303030' -draw 'roundrectangle 70,30 98,58 6,6' -draw 'polygon 84,44 104,24 108,12 116,20 104,24' \
+    -draw 'circle 106,22 120,22'
+# 498, turning the arena: two arrows round the centre.
+cursor "$out_i/498_32.png" -fill none -stroke white -strokewidth 22 -draw 'arc 24,24 104,104 200,340' \
+    -draw 'arc 24,24 104,104 20,160' -stroke black -strokewidth 12 -draw 'arc 24,24 104,104 200,340' \
+    -draw 'arc 24,24 104,104 20,160' -strokewidth 4 -fill black -draw 'polygon 96,20 116,52 84,52' \
+    -draw 'polygon 32,108 12,76 44,76' -stroke white -draw 'circle 64,64 64,56'
+# 552 and 553, a vertex added to or taken from a polygon: the arrow with a plus or a minus.
+arrow=(-fill white -stroke black -strokewidth 6 -draw 'polygon 4,4 4,92 26,72 42,108 58,100 42,66 72,66')
+cursor "$out_i/552_32.png" "${arrow[@]}" -fill '#2e9e44' -stroke '#1d6d2e' -strokewidth 4 -draw 'circle 96,96 124,96' \
+    -fill white -stroke none -draw 'rectangle 92,78 100,114' -draw 'rectangle 78,92 114,100'
+cursor "$out_i/553_32.png" "${arrow[@]}" -fill '#d23c3c' -stroke '#8c1f1f' -strokewidth 4 -draw 'circle 96,96 124,96' \
+    -fill white -stroke none -draw 'rectangle 78,92 114,100'

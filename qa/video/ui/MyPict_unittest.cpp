@@ -1,5 +1,7 @@
 #include "PictTestUtil.h"
 
+#include "controls/MyToolTipCtrl.h"
+
 #include "detect/TestTrack.h"
 #include "zones/DrawRect.h"
 
@@ -126,7 +128,7 @@ TEST_F(PictImages, BlankAndEmptyImages)
     EXPECT_TRUE(picture->m_mask.empty());
     EXPECT_EQ(picture->m_szImage, wxSize(0, 0));
     EXPECT_EQ(picture->m_nFrame, 5);
-    EXPECT_EQ(picture->GetToolTip(), nullptr);
+    EXPECT_FALSE(picture->GetTip().IsActive());
 }
 
 TEST_F(PictImages, ANewFrameOfTheSameSizeKeepsTheScrollPosition)

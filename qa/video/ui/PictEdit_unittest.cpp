@@ -1,8 +1,13 @@
 #include "PictTestUtil.h"
 
+#include "Screenshot.h"
+
+#include "controls/MyToolTipCtrl.h"
+#include "controls/html/HtmlResources.h"
 #include "experiment/Experiment.h"
 #include "platform/ui/MenuIds.h"
 #include "video/VideoEngine.h"
+#include "video/ui/PictCursors.h"
 #include "zones/AdjustArena.h"
 #include "zones/DrawBoolean.h"
 #include "zones/DrawPoly.h"
@@ -11,6 +16,9 @@
 
 #include <wx/listctrl.h>
 #include <wx/menu.h>
+
+#include <algorithm>
+#include <chrono>
 
 namespace
 {
@@ -464,6 +472,138 @@ TEST_F(PictEdit, AnArenaDragDetectsOnceOnRelease)
     EXPECT_EQ(companion.drags, 4);
     EXPECT_EQ(companion.releases, 1);
     engine.m_pView = nullptr;
+}
+
+} // namespace
+
+namespace
+{
+
+// The point's image coordinates follow the mouse while no button is held, in the tool modes.
+TEST_F(PictEdit, TheTipShowsTheImagePointWhileNoButtonIsHeld)
+{
+    const CMyToolTipCtrl& tip = picture->GetTip();
+    picture->SetMode(kPictZones, nullptr, false);
+    Mouse(wxEVT_MOTION, {37, 45});
+    EXPECT_TRUE(tip.IsActive());
+    EXPECT_EQ(tip.GetTitle(), "");
+    EXPECT_EQ(tip.GetDescription(), "37 * 45");
+    EXPECT_TRUE(testlib::PumpUntil([&] { return tip.IsShown(); }, std::chrono::seconds(2)));
+    SaveScreenScreenshot("picture-point-tip");
+    Mouse(wxEVT_MOTION, {120, 7});
+    EXPECT_EQ(tip.GetDescription(), "120 * 7");
+
+    Mouse(wxEVT_MOTION, {130, 9}, true);
+    EXPECT_FALSE(tip.IsActive()) << "hidden while dragging";
+    EXPECT_FALSE(tip.IsShown());
+    Mouse(wxEVT_MOTION, {131, 9});
+    EXPECT_TRUE(tip.IsActive());
+    Mouse(wxEVT_LEAVE_WINDOW, {131, 9});
+    EXPECT_FALSE(tip.IsActive()) << "hidden when the mouse leaves";
+
+    // A plain picture has no tip; a mode change or a lost image hides it.
+    picture->SetMode(kPictDisplay, nullptr, false);
+    Mouse(wxEVT_MOTION, {40, 40});
+    EXPECT_FALSE(tip.IsActive());
+    picture->SetMode(kPictDrawRect, nullptr, false);
+    Mouse(wxEVT_MOTION, {41, 40});
+    EXPECT_EQ(tip.GetDescription(), "41 * 40");
+    picture->SetMode(kPictZones, nullptr, false);
+    EXPECT_FALSE(tip.IsActive());
+    Mouse(wxEVT_MOTION, {42, 40});
+    picture->SetImage(nullptr, -1, false);
+    EXPECT_FALSE(tip.IsActive());
+}
+
+TEST_F(PictEdit, EachModeShowsItsCursorAndAnalysingTheDefault)
+{
+    enum class Want
+    {
+        Default,
+        Pick,
+        Tools
+    };
+    struct Case
+    {
+        int mode;
+        bool analysing;
+        Want want;
+    };
+    const Case cases[] = {
+        {kPictDisplay, false, Want::Default},      {kPictPickPoint, false, Want::Pick},
+        {kPictPickPoint, true, Want::Default},     {kPictZones, false, Want::Tools},
+        {kPictArenaAdjust, false, Want::Tools},    {kPictDrawRect, false, Want::Tools},
+        {kPictArenaOther, false, Want::Tools},     {kPictMovableZones, false, Want::Tools},
+        {kPictMovableDisplay, false, Want::Tools}, {kPictZones, true, Want::Default},
+        {kPictVideoUses, false, Want::Default},    {kPictTestAnalysis, false, Want::Default},
+    };
+    for (const Case& c : cases)
+    {
+        host.m_bAnalysing = c.analysing;
+        picture->SetMode(c.mode, nullptr, false);
+        const wxCursor* cursor = picture->ModeCursor();
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << (c.analysing ? " analysing" : ""));
+        switch (c.want)
+        {
+        case Want::Tools:
+            EXPECT_EQ(cursor, nullptr);
+            break;
+        case Want::Pick:
+            ASSERT_NE(cursor, nullptr);
+            EXPECT_TRUE(cursor->IsSameAs(PictCursor(kCursorPickPoint)));
+            EXPECT_TRUE(picture->GetCursor().IsSameAs(PictCursor(kCursorPickPoint)));
+            break;
+        case Want::Default:
+            ASSERT_NE(cursor, nullptr);
+            EXPECT_FALSE(cursor->IsOk());
+            EXPECT_FALSE(picture->GetCursor().IsOk());
+            break;
+        }
+    }
+    host.m_bAnalysing = false;
+}
+
+TEST_F(PictEdit, ToolsGetThePicturesOwnCursors)
+{
+    picture->SetMode(kPictArenaAdjust, nullptr, false);
+    picture->SetToolCursor(ToolCursor::Rotate);
+    EXPECT_TRUE(picture->GetCursor().IsSameAs(PictCursor(kCursorRotate)));
+    picture->SetToolCursor(ToolCursor::InsertVertex);
+    EXPECT_TRUE(picture->GetCursor().IsSameAs(PictCursor(kCursorInsertVertex)));
+    picture->SetZoneCursor(kZoneCursorDeleteVertex);
+    EXPECT_TRUE(picture->GetCursor().IsSameAs(PictCursor(kCursorDeleteVertex)));
+    // A vertex that Control would not delete shows the hand, not a resize arrow.
+    picture->SetZoneCursor(kZoneCursorVertex);
+    EXPECT_TRUE(picture->GetCursor().IsOk());
+    EXPECT_FALSE(picture->GetCursor().IsSameAs(PictCursor(kCursorDeleteVertex)));
+    host.m_bAnalysing = true;
+    picture->SetToolCursor(ToolCursor::Rotate);
+    EXPECT_FALSE(picture->GetCursor().IsOk());
+    picture->SetZoneCursor(kZoneCursorDeleteVertex);
+    EXPECT_FALSE(picture->GetCursor().IsOk());
+    host.m_bAnalysing = false;
+}
+
+// A hot spot off the drawn shape would pick or insert beside where the user points.
+TEST(PictCursors, EachPictureIsThereAndItsHotSpotOnIt)
+{
+    for (const int id : {kCursorPickPoint, kCursorRotate, kCursorInsertVertex, kCursorDeleteVertex})
+    {
+        const cv::Mat picture = CResourceFolder::Default().LoadIcon(id, 32, 32);
+        ASSERT_EQ(picture.size(), cv::Size(32, 32)) << id;
+        ASSERT_EQ(picture.channels(), 4) << id;
+        const wxPoint hot = PictCursorHotSpot(id);
+        int opaque = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+            {
+                const int x = std::clamp(hot.x + dx, 0, 31), y = std::clamp(hot.y + dy, 0, 31);
+                opaque = std::max(opaque, int(picture.at<cv::Vec4b>(y, x)[3]));
+            }
+        EXPECT_GT(opaque, 128) << id << " at " << hot.x << "," << hot.y;
+        EXPECT_TRUE(PictCursor(id).IsOk()) << id;
+    }
+    EXPECT_EQ(PictCursorHotSpot(1), wxPoint(-1, -1));
 }
 
 } // namespace

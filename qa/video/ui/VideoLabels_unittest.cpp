@@ -1,6 +1,8 @@
 #include "video/ui/VideoLabels.h"
 
 #include "Screenshot.h"
+#include "controls/MyToolTipCtrl.h"
+#include "core/AppCore.h"
 #include "experiment/Experiment.h"
 #include "platform/MatCanvas.h"
 #include "testlib/GuiPump.h"
@@ -144,8 +146,39 @@ TEST_F(VideoLabelsDrawn, TheTooltipNamesProtocolArenaAndTests)
     m_labels.OnLabelsHover(*m_picture, {label.left + 2, label.top + 2});
     EXPECT_NE(m_labels.GetTip().Find("Protocol 1"), wxNOT_FOUND) << m_labels.GetTip();
     EXPECT_NE(m_labels.GetTip().Find("Mouse 1"), wxNOT_FOUND) << m_labels.GetTip();
+    // The protocol and arena are the tip's title, the tests' titles its description.
+    const CMyToolTipCtrl& tip = m_picture->GetTip();
+    EXPECT_TRUE(tip.IsActive());
+    EXPECT_TRUE(tip.GetTitle().StartsWith("Protocol : Protocol 1\n")) << tip.GetTitle();
+    EXPECT_EQ(tip.GetTitle().Find("Mouse 1"), wxNOT_FOUND) << tip.GetTitle();
+    EXPECT_NE(tip.GetDescription().Find("Mouse 1"), wxNOT_FOUND) << tip.GetDescription();
     m_labels.OnLabelsHover(*m_picture, {310, 230});
     EXPECT_TRUE(m_labels.GetTip().empty());
+    EXPECT_FALSE(tip.IsActive());
+}
+
+// The rich tip as the user sees it, over the shown picture, in both languages.
+TEST_F(VideoLabelsDrawn, TheTipScreenshotsInBothLanguages)
+{
+    m_frame->Show();
+    const CMyToolTipCtrl& tip = m_picture->GetTip();
+    for (const int language : {1036, 1033})
+    {
+        AppCore().m_Language.SetInterfaceLanguage(language);
+        m_picture->HideTip();
+        m_picture->Refresh();
+        testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(100));
+        // The window's paint placed the labels: hover the first one where it was drawn.
+        ASSERT_FALSE(m_picture->m_videoUses.GetUses().empty());
+        const CRect label = m_picture->m_videoUses.GetUses()[0].m_LabelRect;
+        m_picture->m_ptLastMouse = m_picture->ImageToClient({label.left + 2, label.top + 2});
+        m_labels.OnLabelsHover(*m_picture, {label.left + 2, label.top + 2});
+        EXPECT_TRUE(testlib::PumpUntil([&] { return tip.IsShown(); }, std::chrono::seconds(2)));
+        EXPECT_TRUE(tip.GetTitle().StartsWith(language == 1036 ? "Protocole : " : "Protocol : "))
+            << tip.GetTitle();
+        SaveScreenScreenshot(language == 1036 ? "video-labels-tip-fr" : "video-labels-tip-en");
+    }
+    m_picture->HideTip();
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "video/ui/MyPict.h"
 
+#include "controls/MyToolTipCtrl.h"
 #include "experiment/Experiment.h"
+#include "video/ui/PictCursors.h"
 #include "zones/DrawRect.h"
 #include "zones/DrawShape.h"
 #include "zones/DrawTools.h"
@@ -71,6 +73,10 @@ CMyPict::CMyPict(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSi
 {
     // The paint covers the whole client area.
     SetBackgroundStyle(wxBG_STYLE_PAINT);
+    m_pTooltip = new CMyToolTipCtrl(this);
+    m_pTooltip->SetMaxWidth(600);
+    m_pTooltip->SetDelays(10, 20, 32767);
+    m_pTooltip->SetIconId(453);
     m_selection.reserve(10);
     if (m_bScrollBars)
     {
@@ -137,7 +143,7 @@ void CMyPict::SetImage(const cv::Mat* frame, int frameNumber, bool clearMessage)
         m_image.release();
         m_mask.release();
         m_szImage = wxSize(0, 0);
-        UnsetToolTip();
+        HideTip();
     }
     if (m_szImage != before)
     {
@@ -356,6 +362,42 @@ void CMyPict::FreeTrackArrays()
 
 // --- Modes -------------------------------------------------------------------------------------
 
+void CMyPict::ShowTip(const wxString& title, const wxString& description, wxPoint client)
+{
+    if (m_pTooltip->IsActive() && m_pTooltip->GetTitle() == title &&
+        m_pTooltip->GetDescription() == description)
+        return;
+    m_pTooltip->SetTitle(title);
+    m_pTooltip->SetDescription(description);
+    m_pTooltip->Activate(ClientToScreen(client));
+}
+
+void CMyPict::HideTip()
+{
+    m_pTooltip->Deactivate();
+}
+
+const wxCursor* CMyPict::ModeCursor() const
+{
+    static const wxCursor none = wxNullCursor;
+    if (PictHost().IsAnalysing())
+        return &none;
+    switch (m_nMode)
+    {
+    case kPictPickPoint:
+        return &PictCursor(kCursorPickPoint);
+    case kPictZones:
+    case kPictArenaAdjust:
+    case kPictDrawRect:
+    case kPictArenaOther:
+    case kPictMovableZones:
+    case kPictMovableDisplay:
+        return nullptr;
+    default:
+        return &none;
+    }
+}
+
 void CMyPict::SetMode(int mode, IPictCompanion* target, bool reset)
 {
     m_nMode = mode;
@@ -402,6 +444,8 @@ void CMyPict::SetMode(int mode, IPictCompanion* target, bool reset)
     }
     m_arenas.RemoveAll();
     m_videoUses.RemoveAll();
+    HideTip();
+    RestoreModeCursor();
     Refresh(true);
 }
 

@@ -26,6 +26,7 @@
 
 class CAdjustArena;
 class CDrawRect;
+class CMyToolTipCtrl;
 class CTestRecord;
 class CTestTrack;
 class wxListCtrl;
@@ -242,6 +243,16 @@ public:
     void ShowSourcePoint(const tMyPoint* point) override { ShowPointContour(point); }
     void InvalidateSource() override { Refresh(false); }
 
+    // --- Tooltip and cursor ----------------------------------------------------------------------
+    // The picture's tip near a client point: a bold title (may be empty) over the description.
+    void ShowTip(const wxString& title, const wxString& description, wxPoint client);
+    void HideTip();
+    const CMyToolTipCtrl& GetTip() const { return *m_pTooltip; }
+    // The cursor the mode asks for: the default one, the point pick's, or none when the drawing
+    // tools choose it (modes 1, 3, 4, 6, 7 and 8).
+    const wxCursor* ModeCursor() const;
+    void RestoreModeCursor();
+
     // The window that receives WM_APP+5; the parent unless set.
     void SetNotifyWindow(wxEvtHandler* window) { m_pNotify = window; }
     void SetLabels(IPictLabels* labels) { m_pLabels = labels; }
@@ -290,6 +301,8 @@ public:
     wxPoint m_ptLastMouse{-1, -1};
     cv::Point m_ptContextMenu{-1, -1};
     platform::Colour m_crBackground = platform::MakeColour(100, 100, 100);
+    // Owned by the window: a child of the picture.
+    CMyToolTipCtrl* m_pTooltip = nullptr;
     CMyPict* m_pLinkedPict = nullptr;
     CLstArenas m_arenas;
     CLstVideoUse m_videoUses;

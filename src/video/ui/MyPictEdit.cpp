@@ -3,7 +3,10 @@
 #include "experiment/Experiment.h"
 #include "platform/ui/MenuIds.h"
 #include "video/ui/MyPict.h"
+
+#include "video/ui/PictCursors.h"
 #include "zones/AdjustArena.h"
+#include "zones/DrawPoly.h"
 #include "zones/DrawRect.h"
 #include "zones/DrawShape.h"
 #include "zones/DrawTool.h"
@@ -201,8 +204,17 @@ bool CMyPict::HasToolCapture() const
     return HasCapture();
 }
 
+void CMyPict::RestoreModeCursor()
+{
+    const wxCursor* cursor = ModeCursor();
+    SetCursor(cursor != nullptr ? *cursor : wxNullCursor);
+}
+
 void CMyPict::SetToolCursor(ToolCursor cursor)
 {
+    // While analysing the picture keeps the default cursor, whatever a tool would show.
+    if (PictHost().IsAnalysing())
+        cursor = ToolCursor::Arrow;
     switch (cursor)
     {
     case ToolCursor::Cross:
@@ -212,10 +224,10 @@ void CMyPict::SetToolCursor(ToolCursor cursor)
         SetCursor(wxCursor(wxCURSOR_SIZING));
         break;
     case ToolCursor::InsertVertex:
-        SetCursor(wxCursor(wxCURSOR_PENCIL));
+        SetCursor(PictCursor(kCursorInsertVertex));
         break;
     case ToolCursor::Rotate:
-        SetCursor(wxCursor(wxCURSOR_POINT_RIGHT));
+        SetCursor(PictCursor(kCursorRotate));
         break;
     default:
         SetCursor(wxNullCursor);
@@ -225,6 +237,17 @@ void CMyPict::SetToolCursor(ToolCursor cursor)
 
 void CMyPict::SetZoneCursor(ZoneCursor cursor)
 {
+    if (PictHost().IsAnalysing())
+    {
+        SetCursor(wxNullCursor);
+        return;
+    }
+    // A polygon's own handles, past the rectangle's: its vertices, and one Control would delete.
+    if (cursor == kZoneCursorVertex || cursor == kZoneCursorDeleteVertex)
+    {
+        SetCursor(cursor == kZoneCursorVertex ? wxCursor(wxCURSOR_HAND) : PictCursor(kCursorDeleteVertex));
+        return;
+    }
     switch (cursor)
     {
     case ZoneCursor::SizeNS:
@@ -317,9 +340,11 @@ void CMyPict::OnMotion(wxMouseEvent& event)
     if (m_bPanning && !event.RightIsDown())
     {
         m_bPanning = false;
-        SetCursor(wxNullCursor);
+        RestoreModeCursor();
         event.Skip();
     }
+    else if (!m_bPanning && ModeCursor() != nullptr)
+        RestoreModeCursor();
     m_ptLastMouse = p;
     if (IsToolMode(m_nMode))
     {
@@ -328,9 +353,9 @@ void CMyPict::OnMotion(wxMouseEvent& event)
                               std::clamp(p.y, 0, std::max(0, client.y - 1)));
         const cv::Point point = ClientToImage(clamped);
         if (!event.LeftIsDown() && !m_bPanning && m_szImage.x > 0)
-            SetToolTip(wxString::Format("%d * %d", point.x, point.y));
+            ShowTip(wxString(), wxString::Format("%d * %d", point.x, point.y), p);
         else
-            UnsetToolTip();
+            HideTip();
         CPoint image{point.x, point.y};
         UnrotateArenaPoint(image);
         if (m_nMode == kPictDrawRect && !HasCapture())
@@ -352,7 +377,7 @@ void CMyPict::OnMotion(wxMouseEvent& event)
         }
     }
     else
-        UnsetToolTip();
+        HideTip();
     if (m_bPanning)
         PanTo(p);
     if (event.LeftIsDown() && m_bLButtonDown)
@@ -407,6 +432,7 @@ void CMyPict::OnLeave(wxMouseEvent& event)
     m_bTrackingMouse = false;
     m_bPanning = false;
     m_bLButtonDown = false;
+    HideTip();
     SetCursor(wxNullCursor);
 }
 

@@ -336,7 +336,7 @@ void CMyPict::OnRightUp(wxMouseEvent& event)
     const bool wasPanning = m_bPanning;
     m_bPanning = false;
     if (wasPanning)
-        SetCursor(wxNullCursor);
+        RestoreModeCursor();
     // A drag of 3 pixels or more from the press was a pan: no menu.
     const wxPoint p = event.GetPosition();
     if (std::abs(p.x - m_ptPanStart.x) >= 3 || std::abs(p.y - m_ptPanStart.y) >= 3)

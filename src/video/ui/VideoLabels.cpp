@@ -287,19 +287,17 @@ void CVideoLabels::OnLabelsHover(CMyPict& picture, cv::Point point)
     if (!protocol)
     {
         if (!m_strTip.empty())
-            picture.UnsetToolTip();
+            picture.HideTip();
         m_strTip.clear();
         return;
     }
     wxString titles = ShownVideo(picture, *e)->GetTestTitles(protocolId, arena, MakeVideoTestLookup(*e));
     if (titles.empty())
         titles = " ";
-    const wxString tip =
-        FormatLang(IDS_VIDEO_USE_TIP_FMT, protocol->m_Name, protocol->m_Zones.GetArenaName(arena)) + "\n" +
-        titles;
-    if (tip != m_strTip)
-        picture.SetToolTip(tip);
-    m_strTip = tip;
+    const wxString title =
+        FormatLang(IDS_VIDEO_USE_TIP_FMT, protocol->m_Name, protocol->m_Zones.GetArenaName(arena));
+    picture.ShowTip(title, titles, picture.m_ptLastMouse);
+    m_strTip = title + "\n" + titles;
 }
 
 bool CVideoLabels::OnLabelsClick(CMyPict& picture, cv::Point point)
