@@ -13,8 +13,11 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/headerctrl.h>
+
+#include <set>
 
 namespace
 {
@@ -198,6 +201,73 @@ TEST_F(GridWindow, ColumnsMoveAndFitTheirTexts)
     m_Grid->ProcessWindowEvent(resized);
     EXPECT_EQ(50, m_Grid->GetColumnWidth(1));
     EXPECT_EQ(50, m_Grid->GetColumns()[1]->m_nWidth);
+}
+
+// Where the cell texts land: by their column's alignment, at the cell's inner edge or centre;
+// after a change of font too, whose measures are others.
+TEST_F(GridWindow, CellTextsSitWhereTheirAlignmentPutsThem)
+{
+    long row = -1;
+    for (long i = 0; i < m_Grid->GetItemCount() && row < 0; ++i)
+        if (m_Grid->GetItemText(i, 0) == "Trial 12")
+            row = i;
+    ASSERT_GE(row, 0);
+    // The first written column of each alignment, made wide and brought into sight.
+    std::vector<int> columns;
+    std::set<int> aligns;
+    for (int column = 1; column < m_Grid->GetColumnCount(); ++column)
+        if (!m_Grid->GetItemText(row, column).empty() && aligns.insert(m_Grid->GetColumnAlign(column)).second)
+            columns.push_back(column);
+    ASSERT_GE(aligns.count(CReportList::ALIGN_RIGHT), 1u);
+    ASSERT_GE(aligns.count(CReportList::ALIGN_CENTRE), 1u);
+    for (int column = 1; column < m_Grid->GetColumnCount(); ++column)
+        m_Grid->SetColumnWidth(column,
+                               std::find(columns.begin(), columns.end(), column) != columns.end() ? 200 : 50);
+    for (const double scale : {1.0, 1.6})
+    {
+        SCOPED_TRACE(scale);
+        wxFont font = m_Grid->GetFont();
+        font.SetFractionalPointSize(font.GetFractionalPointSize() * scale);
+        m_Grid->SetFont(font);
+        const wxSize size = m_Grid->GetBody()->GetClientSize();
+        wxBitmap bitmap(size.x, size.y, 24);
+        {
+            wxMemoryDC dc(bitmap);
+            m_Grid->DrawBodyTo(dc);
+        }
+        const wxImage image = bitmap.ConvertToImage();
+        for (const int column : columns)
+        {
+            SCOPED_TRACE(column);
+            const wxRect cell = m_Grid->GetCellRect(row, column);
+            ASSERT_LE(cell.GetRight(), size.x) << "the cell shows";
+            // The first and last columns of dark pixels in the cell.
+            int first = -1, last = -1;
+            for (int x = std::max(0, cell.x); x <= cell.GetRight(); ++x)
+                for (int y = std::max(0, cell.y); y < std::min(size.y, cell.GetBottom() + 1); ++y)
+                    if (image.GetRed(x, y) < 128 && image.GetGreen(x, y) < 128)
+                    {
+                        if (first < 0)
+                            first = x;
+                        last = x;
+                        break;
+                    }
+            ASSERT_GE(first, 0) << "the text is drawn";
+            const int left = cell.x + 6, right = cell.GetRight() - 6;
+            switch (m_Grid->GetColumnAlign(column))
+            {
+            case CReportList::ALIGN_RIGHT:
+                EXPECT_NEAR(last, right, 2);
+                break;
+            case CReportList::ALIGN_CENTRE:
+                EXPECT_NEAR((first + last) / 2.0, (left + right) / 2.0, 2);
+                break;
+            default:
+                EXPECT_NEAR(first, left, 2);
+                break;
+            }
+        }
+    }
 }
 
 } // namespace
