@@ -506,6 +506,9 @@ protected:
     bool HasBrush() const { return m_brush.kind != CanvasBrush::Kind::None; }
 
 private:
+    // It keeps drawings with their state and draws them again on another canvas.
+    friend class RecordingCanvas;
+
     void Concat(const Affine& inner)
     {
         m_transform = m_transform.After(inner);
