@@ -17,6 +17,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 namespace
 {
@@ -206,6 +207,60 @@ TEST_F(PictScene, TheWindowCanvasDrawsTheSameScene)
         for (int x = 0; x < 320; ++x)
             scene.at<cv::Vec3b>(y, x) = {painted.GetBlue(x, y), painted.GetGreen(x, y), painted.GetRed(x, y)};
     ExpectGolden(scene, "arena15", 0.04);
+}
+
+// Zones that draw the same as at the last paint come from a layer: it must look as if they were
+// drawn (within a level where strokes overlap), and any change must show at the next paint.
+TEST_F(PictScene, TheWindowsZoneLayerLooksDrawnAndFollowsEveryChange)
+{
+    FillEveryKind(experiment.m_CurrentTest.m_Protocol.m_Zones);
+    CLstZones& zones = experiment.m_CurrentTest.m_Protocol.m_Zones;
+    picture->m_nOwnerKind = 0;
+    const auto paint = [&]
+    {
+        wxBitmap bitmap(320, 240, 24);
+        {
+            wxMemoryDC dc(bitmap);
+            platform::GcCanvas canvas(dc);
+            picture->PaintClient(canvas, {320, 240});
+        }
+        const wxImage painted = bitmap.ConvertToImage();
+        return cv::Mat(240, 320, CV_8UC3, painted.GetData()).clone();
+    };
+    // The first paint draws the zones, the next ones lay their layer.
+    const cv::Mat drawn = paint();
+    const cv::Mat layered = paint();
+    EXPECT_LE(cv::norm(drawn, layered, cv::NORM_INF), 1);
+    EXPECT_LE(cv::norm(drawn, paint(), cv::NORM_INF), 1);
+    EXPECT_GT(cv::norm(drawn, frame, cv::NORM_INF), 100) << "the zones are there";
+
+    struct Change
+    {
+        const char* what;
+        std::function<void()> apply;
+    };
+    CDrawObj* ellipse = zones.FindObjectById(4);
+    ASSERT_NE(ellipse, nullptr);
+    const Change changes[] = {
+        {"moved", [&] { ellipse->m_Position.OffsetRect(-150, 60); }},
+        {"recoloured", [&] { ellipse->m_LogPen.LineColor = 0xFFFFFF; }},
+        {"hidden", [&] { experiment.m_DisplayOptions.m_bShowArena = 0; }},
+        {"zoomed", [&] { picture->SetZoomStep(7); }},
+    };
+    for (const Change& change : changes)
+    {
+        SCOPED_TRACE(change.what);
+        paint();
+        const cv::Mat before = paint();
+        change.apply();
+        const cv::Mat after = paint();
+        // What a picture that never painted before shows of the same state.
+        picture->DropZoneLayer();
+        const cv::Mat fresh = paint();
+        EXPECT_GT(cv::norm(before, after, cv::NORM_INF), 100);
+        EXPECT_LE(cv::norm(fresh, after, cv::NORM_INF), 1);
+        EXPECT_LE(cv::norm(fresh, paint(), cv::NORM_INF), 1) << "and from its layer";
+    }
 }
 
 TEST_F(PictScene, AWhiteTraceShowsFromTheCacheAndWhileAnalysing)

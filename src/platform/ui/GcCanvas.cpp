@@ -339,4 +339,39 @@ void GcCanvas::PaintOpaqueImage(const cv::Mat& image, const RectD& box)
     cairo_surface_destroy(surface);
 }
 
+cv::Mat GcCanvas::RenderLayer(const RecordingCanvas& recording)
+{
+    const PixelRect bounds = GetDeviceBounds();
+    const int width = std::max(0, bounds.right), height = std::max(0, bounds.bottom);
+    if (width == 0 || height == 0)
+        return {};
+    // Cairo's 32-bit pixels are premultiplied blue, green, red, alpha in memory here, as the layer
+    // is then composited.
+    cv::Mat layer(height, width, CV_8UC4, cv::Scalar::all(0));
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(layer.data, CAIRO_FORMAT_ARGB32, width,
+                                                                   height, static_cast<int>(layer.step));
+    cairo_t* cairo = cairo_create(surface);
+    // Texts on the layer are rendered as they would be on this canvas's own surface.
+    if (auto* own = static_cast<cairo_t*>(m_context->GetNativeContext()))
+    {
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_surface_get_font_options(cairo_get_target(own), options);
+        cairo_font_options_t* set = cairo_font_options_create();
+        cairo_get_font_options(own, set);
+        cairo_font_options_merge(options, set);
+        cairo_set_font_options(cairo, options);
+        cairo_font_options_destroy(set);
+        cairo_font_options_destroy(options);
+    }
+    {
+        GcCanvas canvas(std::unique_ptr<wxGraphicsContext>(
+            wxGraphicsRenderer::GetCairoRenderer()->CreateContextFromNativeContext(cairo)));
+        recording.Replay(canvas);
+    }
+    cairo_destroy(cairo);
+    cairo_surface_flush(surface);
+    cairo_surface_destroy(surface);
+    return layer;
+}
+
 } // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Canvas.h"
+#include "platform/RecordingCanvas.h"
 
 #include <wx/dcmemory.h>
 #include <wx/graphics.h>
@@ -24,6 +25,9 @@ public:
     FontMetrics GetFontMetrics() override;
     PixelRect GetDeviceBounds() const override;
     wxGraphicsContext& GetContext() { return *m_context; }
+    // What the recording draws, on a transparent layer of this canvas's device size, as this
+    // canvas would draw it: premultiplied 8-bit BGRA, ready for DrawPremultipliedImage.
+    cv::Mat RenderLayer(const RecordingCanvas& recording);
 
 protected:
     void FillRings(const std::vector<Ring>& rings) override;

@@ -2,6 +2,7 @@
 
 #include "controls/MyToolTipCtrl.h"
 #include "experiment/Experiment.h"
+#include "platform/RecordingCanvas.h"
 #include "video/ui/PictCursors.h"
 #include "zones/DrawRect.h"
 #include "zones/DrawShape.h"

@@ -27,6 +27,11 @@
 class CAdjustArena;
 class CDrawRect;
 class CMyToolTipCtrl;
+namespace platform
+{
+class GcCanvas;
+class RecordingCanvas;
+} // namespace platform
 class CTestRecord;
 class CTestTrack;
 class wxListCtrl;
@@ -154,6 +159,8 @@ public:
     void PaintClient(platform::Canvas& canvas, const wxSize& client);
     // The trace cache must be drawn again before the next paint.
     void DropTraceCache() { m_traceCache.release(); }
+    // The zones are drawn again at the next paint, as on a first one.
+    void DropZoneLayer();
 
     // --- Editing -------------------------------------------------------------------------------
     void Select(CDrawObj* zone, bool add) override;
@@ -303,6 +310,9 @@ public:
     platform::Colour m_crBackground = platform::MakeColour(100, 100, 100);
     // Owned by the window: a child of the picture.
     CMyToolTipCtrl* m_pTooltip = nullptr;
+    // What the zones drew at the last window paint, and once it repeated, its layer.
+    std::unique_ptr<platform::RecordingCanvas> m_zoneRecording;
+    cv::Mat m_zoneLayer;
     CMyPict* m_pLinkedPict = nullptr;
     CLstArenas m_arenas;
     CLstVideoUse m_videoUses;
@@ -332,6 +342,9 @@ private:
     void DrawTempTrace(platform::Canvas& canvas, const CPictTrace& trace, const tStyle& style);
     void DrawCentreMarker(platform::Canvas& canvas, cv::Point centre, const tStyle& style);
     // Tints the scene with the colour where the 8-bit layer is not zero.
+    // The zones' drawing on the window, from a layer while they draw the same as before.
+    void DrawZonesThroughLayer(platform::GcCanvas& window,
+                               const std::function<void(platform::Canvas&)>& draw);
     // The client's background where the image does not cover it.
     void FillAroundImage(platform::Canvas& canvas, const wxSize& client, const platform::Affine& toClient);
     void TintLayer(platform::Canvas& canvas, const cv::Mat& layer, platform::Colour colour, int alpha,

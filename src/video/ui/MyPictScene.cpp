@@ -2,6 +2,7 @@
 #include "core/Localisation.h"
 #include "experiment/Experiment.h"
 #include "platform/MatCanvas.h"
+#include "platform/RecordingCanvas.h"
 #include "platform/ui/GcCanvas.h"
 #include "protocol/RecBehavior.h"
 #include "video/ui/MyPict.h"
@@ -166,7 +167,6 @@ void CMyPict::TintLayer(platform::Canvas& canvas, const cv::Mat& layer, Colour c
 
 void CMyPict::DrawScene(platform::Canvas& canvas, const CRect& rect, bool onScreen)
 {
-    (void)onScreen;
     if (m_szImage.x <= 0 || m_szImage.y <= 0 || m_image.empty())
         return;
     const int w = m_szImage.x, h = m_szImage.y;
@@ -249,16 +249,26 @@ void CMyPict::DrawScene(platform::Canvas& canvas, const CRect& rect, bool onScre
     // 11-12: zones and the arena outline.
     const int mode = m_nMode;
     const bool editing = mode == 1 || mode == 3 || mode == 5 || mode == 6 || mode == 7 || mode == 8;
-    if (zones != nullptr && (editing || (main && options.m_bShowArena)))
-        zones->Draw(canvas, this, mode, !main, GetZoom(), main ? test : nullptr);
-    if (m_bDrawArenaOutline && zones != nullptr)
-        if (CDrawObj* arena = zones->FindArenaObject())
-        {
-            const int brush = arena->m_bBrush;
-            arena->m_bBrush = 0;
-            arena->Draw(canvas, main ? test : nullptr);
-            arena->m_bBrush = brush;
-        }
+    const auto drawZones = [&](platform::Canvas& target)
+    {
+        if (editing || (main && options.m_bShowArena))
+            zones->Draw(target, this, mode, !main, GetZoom(), main ? test : nullptr);
+        if (m_bDrawArenaOutline)
+            if (CDrawObj* arena = zones->FindArenaObject())
+            {
+                const int brush = arena->m_bBrush;
+                arena->m_bBrush = 0;
+                arena->Draw(target, main ? test : nullptr);
+                arena->m_bBrush = brush;
+            }
+    };
+    if (zones != nullptr)
+    {
+        if (auto* window = onScreen ? dynamic_cast<platform::GcCanvas*>(&canvas) : nullptr)
+            DrawZonesThroughLayer(*window, drawZones);
+        else
+            drawZones(canvas);
+    }
 
     // 13.
     if (turned)
@@ -305,6 +315,50 @@ void CMyPict::DrawScene(platform::Canvas& canvas, const CRect& rect, bool onScre
     if (experiment != nullptr && experiment->IsHeadDetectionEnabled() && options.m_bShowHead && !paneTask &&
         m_ptHead.x >= 0 && m_ptHead.y >= 0 && !m_blobs.empty())
         DrawCentreMarker(canvas, m_ptHead, options.m_Styles[tDisplayOptions::kHead]);
+}
+
+void CMyPict::DropZoneLayer()
+{
+    m_zoneRecording.reset();
+    m_zoneLayer.release();
+}
+
+void CMyPict::DrawZonesThroughLayer(platform::GcCanvas& window,
+                                    const std::function<void(platform::Canvas&)>& draw)
+{
+    // Stroking fifty zones of hundreds of vertices costs the window most of a frame, and they
+    // rarely change: what they would draw is recorded, and drawn once on a layer while it stays
+    // the same.
+    auto recording = std::make_unique<platform::RecordingCanvas>(window);
+    draw(*recording);
+    recording->GiveStateBack();
+    if (recording->IsEmpty())
+    {
+        m_zoneRecording.reset();
+        m_zoneLayer.release();
+        return;
+    }
+    const platform::PixelRect bounds = window.GetDeviceBounds();
+    if (!m_zoneRecording || !m_zoneRecording->SameAs(*recording))
+    {
+        // Zones that change from one paint to the next (a drag) are drawn as they are.
+        recording->Replay(window);
+        m_zoneRecording = std::move(recording);
+        m_zoneLayer.release();
+        return;
+    }
+    if (m_zoneLayer.empty() || m_zoneLayer.cols != bounds.right || m_zoneLayer.rows != bounds.bottom)
+        m_zoneLayer = window.RenderLayer(*m_zoneRecording);
+    if (m_zoneLayer.empty())
+        return;
+    const int alpha = window.GetAlpha();
+    window.SetAlpha(255);
+    window.PushTransform();
+    window.ResetTransform();
+    window.DrawPremultipliedImage(
+        m_zoneLayer, {0, 0, static_cast<double>(m_zoneLayer.cols), static_cast<double>(m_zoneLayer.rows)});
+    window.PopTransform();
+    window.SetAlpha(alpha);
 }
 
 void CMyPict::DrawDetectionView(platform::Canvas& canvas, bool& oneChosen)
