@@ -1,8 +1,12 @@
 #include "reports/ui/MyChart.h"
 
+#include "controls/MyToolTipCtrl.h"
+#include "controls/html/HtmlResources.h"
 #include "core/AppCore.h"
+#include "experiment/Experiment.h"
 #include "platform/ui/MenuIds.h"
 #include "results/ResultValues.h"
+#include "testlib/GuiPump.h"
 #include "testlib/TempDir.h"
 
 #include "controls/Screenshot.h"
@@ -11,6 +15,8 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
+
+#include <chrono>
 
 namespace
 {
@@ -22,6 +28,7 @@ protected:
     {
         AppCore().m_Language.SetLocation(wxString::FromUTF8(testlib::BinDir().string()), "morvena");
         AppCore().m_Language.SetInterfaceLanguage(1033);
+        CResourceFolder::SetDefaultFolder(wxString::FromUTF8((testlib::BinDir() / "res").string()));
         m_Model.m_Definition.m_Type = 0;
         m_Model.m_Definition.m_SpeedUnit = 0;
         m_Model.m_Definition.m_Precision = 1;
@@ -109,6 +116,51 @@ TEST_F(ChartWindow, MenuInBothLanguagesFollowsTheZoom)
     m_Chart->Update();
     Pump();
     SaveScreenshot(m_Frame, "chart-window-curves");
+}
+
+// The value under the mouse is the tip's title, the test its description; off the bars nothing.
+TEST_F(ChartWindow, TheTipNamesTheValueAndTheTestUnderTheMouse)
+{
+    CExperiment experiment;
+    auto test = std::make_unique<CInfosTest>();
+    test->m_Id = 1;
+    test->m_Title = "Mouse 7";
+    experiment.m_Tests[1] = std::move(test);
+    m_Model.m_Rows[0]->m_Kind = ResultRowKind::Values;
+    CChartView& view = m_Chart->GetView();
+    view.m_pExperiment = &experiment;
+    m_Chart->RunCommand(CMyChart::ID_BARS);
+    m_Chart->Update();
+    Pump();
+    const int yb = view.m_PlotRect.bottom;
+    const int left = view.m_PlotRect.left + view.m_nGroupMargin + view.m_nSlotWidth;
+    const wxPoint onBar(left + 3, (yb - view.m_Series[0].m_Heights[1] + yb) / 2);
+    const CChartView::tHit hit = view.HitTest(onBar.x, onBar.y);
+    ASSERT_TRUE(hit.IsHit());
+    const auto move = [&](wxEventType type, wxPoint p)
+    {
+        wxMouseEvent event(type);
+        event.SetPosition(p);
+        event.SetEventObject(m_Chart);
+        m_Chart->ProcessWindowEvent(event);
+    };
+    const CMyToolTipCtrl& tip = m_Chart->GetTip();
+    for (const int language : {1036, 1033})
+    {
+        AppCore().m_Language.SetInterfaceLanguage(language);
+        move(wxEVT_LEAVE_WINDOW, onBar);
+        move(wxEVT_MOTION, onBar);
+        EXPECT_TRUE(tip.IsActive());
+        EXPECT_EQ(tip.GetTitle(), view.GetHitText(hit));
+        EXPECT_TRUE(tip.GetDescription().StartsWith("Test : Mouse 7")) << tip.GetDescription();
+        EXPECT_TRUE(testlib::PumpUntil([&] { return tip.IsShown(); }, std::chrono::seconds(2)));
+        SaveScreenScreenshot(language == 1036 ? "chart-tip-fr" : "chart-tip-en");
+    }
+    move(wxEVT_MOTION, {onBar.x, view.m_PlotRect.top - 5});
+    EXPECT_FALSE(tip.IsActive());
+    move(wxEVT_MOTION, onBar);
+    move(wxEVT_LEAVE_WINDOW, onBar);
+    EXPECT_FALSE(tip.IsActive());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "reports/ui/MyChart.h"
 
 #include "app/ImageFile.h"
+#include "controls/MyToolTipCtrl.h"
 #include "controls/Translate.h"
 #include "core/AppCore.h"
 #include "experiment/Experiment.h"
@@ -39,6 +40,17 @@ CMyChart::CMyChart(wxWindow* parent, wxWindowID id)
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     m_View.m_Font = GuiFont(this);
+    m_pTip = new CMyToolTipCtrl(this);
+    m_pTip->SetMaxWidth(600);
+    m_pTip->SetDelays(10, 20, 32767);
+    m_pTip->SetIconId(453);
+    Bind(wxEVT_LEAVE_WINDOW,
+         [this](wxMouseEvent& event)
+         {
+             m_pTip->Deactivate();
+             m_LastMouse = {-1, -1};
+             event.Skip();
+         });
     Bind(wxEVT_PAINT, &CMyChart::OnPaint, this);
     Bind(wxEVT_SIZE, &CMyChart::OnSize, this);
     Bind(wxEVT_LEFT_DOWN, &CMyChart::OnLeftDown, this);
@@ -148,19 +160,27 @@ void CMyChart::OnMotion(wxMouseEvent& event)
     const CChartView::tHit hit = m_View.HitTest(event.GetX(), event.GetY());
     if (!hit.IsHit())
     {
-        UnsetToolTip();
+        m_pTip->Deactivate();
         return;
     }
     const CResultTest& row = *m_View.m_Series[static_cast<std::size_t>(hit.m_nSerie)].m_pRow;
-    wxString title;
-    if (m_View.m_pExperiment && row.m_Kind == ResultRowKind::Values)
+    const wxString value = m_View.GetHitText(hit);
+    const CInfosTest* test = m_View.m_pExperiment && row.m_Kind == ResultRowKind::Values
+                                 ? m_View.m_pExperiment->FindTest(row.m_Id)
+                                 : nullptr;
+    wxString description;
+    if (test != nullptr)
     {
-        if (const CInfosTest* test = m_View.m_pExperiment->FindTest(row.m_Id))
-            title = test->GetTitle(*m_View.m_pExperiment, true);
+        m_pTip->SetTestText(*test, *m_View.m_pExperiment);
+        description = m_pTip->GetDescription();
     }
-    if (title.empty() && m_pGrid)
-        title = m_pGrid->GetItemPathText(row.m_ChartOrder);
-    SetToolTip(title.empty() ? m_View.GetHitText(hit) : title + "\n\n" + m_View.GetHitText(hit));
+    else if (m_pGrid)
+        description = m_pGrid->GetItemPathText(row.m_ChartOrder);
+    if (m_pTip->IsActive() && m_pTip->GetTitle() == value && m_pTip->GetDescription() == description)
+        return;
+    m_pTip->SetTitle(value);
+    m_pTip->SetDescription(description);
+    m_pTip->Activate(ClientToScreen(event.GetPosition()));
 }
 
 wxMenu* CMyChart::CreateMenu() const

@@ -8,6 +8,7 @@
 #include <wx/bitmap.h>
 #include <wx/window.h>
 
+class CMyToolTipCtrl;
 class CReportGridModel;
 
 class CMyChart : public wxWindow
@@ -40,6 +41,8 @@ public:
     // What the last paint drew, as 8-bit BGRA.
     cv::Mat GetPicture() const;
     wxMenu* CreateMenu() const;
+    // The value under the mouse as title; the test's description, or its group's path.
+    const CMyToolTipCtrl& GetTip() const { return *m_pTip; }
 
 private:
     void OnPaint(wxPaintEvent& event);
@@ -56,4 +59,6 @@ private:
     const CReportGridModel* m_pGrid = nullptr;
     wxBitmap m_Bitmap;
     wxPoint m_LastMouse{-1, -1};
+    // A child of the window.
+    CMyToolTipCtrl* m_pTip = nullptr;
 };
