@@ -59,11 +59,17 @@ void CBlobMeasures::ErodeBlobCore(std::vector<cv::Point>& contour, double scale)
     {
         m_bKernel = MakeMorphologyKernel(scale, m_kernel);
         m_dKernelScale = scale;
+        m_bBitKernel = m_bKernel && m_bits.SetKernel(m_kernel);
     }
     if (!m_bKernel)
         return;
-    cv::erode(m_shape, m_opened, m_kernel, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT);
-    cv::dilate(m_opened, m_opened, m_kernel, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT);
+    if (m_bBitKernel)
+        m_bits.Open(m_shape, m_opened);
+    else
+    {
+        cv::erode(m_shape, m_opened, m_kernel, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT);
+        cv::dilate(m_opened, m_opened, m_kernel, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT);
+    }
     cv::findContours(m_opened, m_contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
     if (m_contours.size() != 1)
         return;

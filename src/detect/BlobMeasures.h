@@ -4,6 +4,8 @@
 // part of a mask at one end of an oriented rectangle, the width profile along its long axis and the
 // centroid of a mask. Holds only scratch images, so one object per detecting thread.
 
+#include "detect/BitMorphology.h"
+
 #include <opencv2/core.hpp>
 
 #include <cstdint>
@@ -66,8 +68,11 @@ private:
     cv::Mat m_shape;
     cv::Mat m_opened;
     cv::Mat m_kernel;
+    CBitMorphology m_bits;
     double m_dKernelScale = -1.0;
     bool m_bKernel = false;
+    // The kernel can be worked on bits.
+    bool m_bBitKernel = false;
     cv::Mat m_end;
     cv::Mat m_reference;
     std::vector<std::vector<cv::Point>> m_contours;

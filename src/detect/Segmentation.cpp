@@ -1,5 +1,7 @@
 #include "detect/Segmentation.h"
 
+#include "detect/BitMorphology.h"
+
 #include "zones/Geometry.h"
 
 #include <opencv2/imgproc.hpp>
@@ -323,10 +325,16 @@ cv::Rect CleanAnimalMask(cv::Mat& mask, const cv::Mat& kernel, cv::Mat& closed)
         closed.setTo(cv::Scalar(0));
     if (band.empty())
         return band;
-    // Isolated: the band alone, as if it were the whole mask.
-    constexpr int kBorder = cv::BORDER_CONSTANT | cv::BORDER_ISOLATED;
     cv::Mat in = mask(band);
     cv::Mat out = closed(band);
+    // The band alone, as if it were the whole mask.
+    thread_local CBitMorphology bits;
+    if (bits.SetKernel(kernel))
+    {
+        bits.CloseThenOpen(in, out);
+        return band;
+    }
+    constexpr int kBorder = cv::BORDER_CONSTANT | cv::BORDER_ISOLATED;
     cv::morphologyEx(in, out, cv::MORPH_CLOSE, kernel, cv::Point(-1, -1), 1, kBorder);
     cv::morphologyEx(out, in, cv::MORPH_OPEN, kernel, cv::Point(-1, -1), 1, kBorder);
     return band;
