@@ -1,6 +1,7 @@
 #include "detect/Segmentation.h"
 
 #include "detect/BitMorphology.h"
+#include "detect/GreyDifference.h"
 
 #include "zones/Geometry.h"
 
@@ -64,10 +65,15 @@ cv::Rect MovedByArena(const cv::Rect& rect, const CDetectionSettings& settings)
     return rect - cv::Point(settings.m_rcArena.left, settings.m_rcArena.top);
 }
 
+cv::Mat ArenaMaskOf(const CDetectionSettings& settings, const cv::Rect& rect)
+{
+    return settings.m_mskArena.empty() ? cv::Mat() : settings.m_mskArena(MovedByArena(rect, settings));
+}
+
 void AndArena(const CDetectionSettings& settings, const cv::Rect& rect, cv::Mat& diff)
 {
     if (!settings.m_mskArena.empty())
-        cv::bitwise_and(diff, settings.m_mskArena(MovedByArena(rect, settings)), diff);
+        cv::bitwise_and(diff, ArenaMaskOf(settings, rect), diff);
 }
 
 bool SegmentRanges(const CDetectionSettings& s, const cv::Mat& window, cv::Mat& mask)
@@ -144,6 +150,12 @@ bool SegmentDifference(const CDetectionSettings& s, const cv::Mat& window, cv::M
     }
     else
     {
+        // One pass where it can: the grey, its difference, the arena and a fixed threshold.
+        const cv::Mat arena = ArenaMaskOf(s, rect);
+        if (!otsu && GreyDifference(window, ref, arena, s.m_nThreshold, mask))
+            return true;
+        if (otsu && GreyDifference(window, ref, arena, b.m_diff))
+            return ThresholdDifference(b.m_diff, mask, true, 0);
         ToGrey(window, b.m_grey);
         if (ref.channels() == 3)
         {
@@ -170,9 +182,11 @@ bool SegmentAutomaticMask(const CDetectionSettings& settings, const cv::Mat& win
             mask.release();
             return false;
         }
-        ToGrey(window, b.m_grey);
         const cv::Mat ref =
             settings.m_imgRef(settings.m_bAutoReference ? MovedByArena(rect, settings) : rect);
+        if (GreyDifference(window, ref, ArenaMaskOf(settings, rect), b.m_diff))
+            return ThresholdDifference(b.m_diff, mask, true, 0);
+        ToGrey(window, b.m_grey);
         if (ref.channels() == 3)
         {
             ToGrey(ref, b.m_refGrey);
