@@ -97,6 +97,30 @@ TEST(GreyDifferenceTest, OnePassGivesTheBytesOfTheFourSteps)
                 }
 }
 
+TEST(GreyDifferenceTest, GreyRangeIsInRangeOfTheGrey)
+{
+    cv::RNG rng(4);
+    // Ranges inside the bytes, at their ends, reversed and beyond them.
+    const int ranges[][2] = {{0, 100},  {40, 41},  {77, 77},   {0, 255}, {200, 255},
+                             {120, 60}, {-20, 30}, {250, 400}, {-5, -1}, {256, 300}};
+    for (const int width : {1, 15, 16, 17, 90})
+        for (const auto& range : ranges)
+        {
+            const std::string name = std::to_string(width) + " wide, " + std::to_string(range[0]) + " to " +
+                                     std::to_string(range[1]);
+            cv::Mat frame(7, width + 3, CV_8UC3);
+            rng.fill(frame, cv::RNG::UNIFORM, 0, 256);
+            const cv::Mat window = frame(cv::Rect(1, 2, width, 4));
+            cv::Mat grey, expected, mask;
+            cv::cvtColor(window, grey, cv::COLOR_RGB2GRAY);
+            cv::inRange(grey, range[0], range[1], expected);
+            ASSERT_TRUE(GreyInRange(window, range[0], range[1], mask)) << name;
+            EXPECT_TRUE(SameImage(mask, expected)) << name;
+        }
+    cv::Mat mask;
+    EXPECT_FALSE(GreyInRange(cv::Mat(3, 3, CV_8UC1), 0, 100, mask));
+}
+
 TEST(GreyDifferenceTest, RefusesWhatItCannotDoInOnePass)
 {
     const cv::Mat frame(4, 20, CV_8UC3, cv::Scalar(10, 20, 30));

@@ -2,6 +2,7 @@
 
 #include <opencv2/core/hal/intrin.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace
@@ -95,6 +96,25 @@ bool Difference(const cv::Mat& window, const cv::Mat& reference, const cv::Mat& 
     return true;
 }
 
+void RangeRow(const uchar* bgr, int low, int high, uchar* out, int n)
+{
+    int x = 0;
+#if CV_SIMD128
+    const cv::v_uint8x16 from = cv::v_setall_u8(static_cast<uchar>(low));
+    const cv::v_uint8x16 to = cv::v_setall_u8(static_cast<uchar>(high));
+    for (; x + 16 <= n; x += 16)
+    {
+        const cv::v_uint8x16 grey = Grey16(bgr + 3 * x);
+        cv::v_store(out + x, (grey >= from) & (grey <= to));
+    }
+#endif
+    for (; x < n; ++x)
+    {
+        const int grey = GreyOfRgb(bgr + 3 * x);
+        out[x] = grey >= low && grey <= high ? 255 : 0;
+    }
+}
+
 } // namespace
 
 uchar GreyOfRgb(const uchar* pixel)
@@ -114,4 +134,21 @@ bool GreyDifference(const cv::Mat& window, const cv::Mat& reference, const cv::M
 bool GreyDifference(const cv::Mat& window, const cv::Mat& reference, const cv::Mat& arena, cv::Mat& out)
 {
     return Difference(window, reference, arena, kNoThreshold, out);
+}
+
+bool GreyInRange(const cv::Mat& window, int low, int high, cv::Mat& mask)
+{
+    if (window.type() != CV_8UC3)
+        return false;
+    mask.create(window.size(), CV_8UC1);
+    // Bounds beyond the bytes: the range of the bytes it still holds, or none.
+    if (high < 0 || low > 255 || low > high)
+    {
+        mask.setTo(cv::Scalar(0));
+        return true;
+    }
+    for (int y = 0; y < window.rows; ++y)
+        RangeRow(window.ptr<uchar>(y), std::max(low, 0), std::min(high, 255), mask.ptr<uchar>(y),
+                 window.cols);
+    return true;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-// The grey difference of a BGR window to a reference in one pass: grey as cvtColor's RGB-to-grey
-// gives it (the stored thresholds were chosen on the frame taken as RGB), the absolute difference,
-// the arena's mask and, when asked, the fixed threshold, with the very bytes of those four steps
+// The grey difference of a BGR window to a reference, or its grey range, in one pass: grey as cvtColor's
+// RGB-to-grey gives it (the stored thresholds were chosen on the frame taken as RGB), the absolute
+// difference, the arena's mask and, when asked, the fixed threshold, with the very bytes of those four steps
 // done one after the other by OpenCV.
 
 #include <opencv2/core.hpp>
@@ -18,3 +18,6 @@ bool GreyDifference(const cv::Mat& window, const cv::Mat& reference, const cv::M
                     cv::Mat& out);
 // The same without threshold: out receives the difference alone.
 bool GreyDifference(const cv::Mat& window, const cv::Mat& reference, const cv::Mat& arena, cv::Mat& out);
+// The 0/255 mask of the pixels of an 8-bit BGR window whose grey lies in low..high, as inRange on
+// cvtColor's grey gives it; false, and nothing written, for another type.
+bool GreyInRange(const cv::Mat& window, int low, int high, cv::Mat& mask);

@@ -82,6 +82,8 @@ bool SegmentRanges(const CDetectionSettings& s, const cv::Mat& window, cv::Mat& 
     switch (s.m_nMode)
     {
     case 1:
+        if (GreyInRange(window, s.m_nGrayMin, s.m_nGrayMax, mask))
+            return true;
         ToGrey(window, b.m_grey);
         cv::inRange(b.m_grey, s.m_nGrayMin, s.m_nGrayMax, mask);
         return true;
