@@ -1,9 +1,10 @@
 // Prints the time one result definition takes for one one-hour test (30 frames/s, an animal
 // wandering round an arena with four zones), per result type: over the whole test and over 60
 // one-minute segments with every zone inside and outside selected, and over the whole test for the
-// arena alone. One core; no database.
+// arena alone. One core; no database. Each figure is the fastest of the rounds (a shared machine
+// only ever slows a round down).
 //
-//   bench_compute
+//   bench_compute [--rounds N] [--type T]
 #include "BenchCommon.h"
 #include "experiment/TestRecord.h"
 #include "protocol/ResultProperties.h"
@@ -19,6 +20,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace
 {
@@ -60,7 +63,16 @@ void BuildTest(CTestRecord& test)
 
 int main(int argc, char** argv)
 {
-    wxInitializer init(argc, argv);
+    int rounds = 1;
+    int only = -1;
+    for (int i = 1; i + 1 < argc; i += 2)
+    {
+        if (std::strcmp(argv[i], "--rounds") == 0)
+            rounds = std::max(1, std::atoi(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--type") == 0)
+            only = std::atoi(argv[i + 1]);
+    }
+    wxInitializer init;
     testlib::SetUpTestEnvironment();
     CTestRecord test;
     BuildTest(test);
@@ -71,7 +83,7 @@ int main(int argc, char** argv)
     std::printf("type  whole test ms  60 segments ms  arena only ms  digest\n");
     for (int type = 0; type < kResultTypeCount; ++type)
     {
-        if (IsBehaviorResult(type))
+        if (IsBehaviorResult(type) || (only >= 0 && type != only))
             continue;
         double ms[3] = {0, 0, 0};
         bench::CDigest digest;
@@ -85,11 +97,17 @@ int main(int argc, char** argv)
             d.m_RangeStep = 50;
             if (type == kResultSpeedByRange || segments == 2)
                 d.m_Selection = ",1,";
-            const auto start = std::chrono::steady_clock::now();
             tComputedResult out;
-            ComputeResult(test, d, context, out);
-            ms[segments] =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            for (int round = 0; round < rounds; ++round)
+            {
+                CResultProperties definition = d;
+                const auto start = std::chrono::steady_clock::now();
+                ComputeResult(test, definition, context, out);
+                const double taken =
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                        .count();
+                ms[segments] = round == 0 ? taken : std::min(ms[segments], taken);
+            }
             digest.Add(static_cast<std::int64_t>(out.m_Count));
             for (const double value : out.m_Values)
                 digest.Add(value);

@@ -1,12 +1,16 @@
 // Prints how fast a one-hour track at 30 frames/s (head and outline on every sample) is encoded,
-// decoded and measured.
+// decoded and measured: the fastest of the repeats, as a shared machine only slows a run down.
+// Each decoding prints the decoded track's distance to the last bit, so that a speed-up can be
+// seen to change nothing.
 #include "detect/TrackBlob.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace
@@ -16,11 +20,15 @@ constexpr int kSamples = 108000;
 
 double Milliseconds(const std::function<void()>& work, int repeats)
 {
-    const auto start = std::chrono::steady_clock::now();
+    double fastest = 0;
     for (int i = 0; i < repeats; ++i)
+    {
+        const auto start = std::chrono::steady_clock::now();
         work();
-    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
-    return elapsed.count() / repeats;
+        const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
+        fastest = i == 0 ? elapsed.count() : std::min(fastest, elapsed.count());
+    }
+    return fastest;
 }
 
 void Report(const char* what, double ms, std::size_t bytes)
@@ -78,9 +86,15 @@ int main()
     std::uint32_t lastMs = 0;
     int frames = 0;
     const auto decode = [&] { DecodePointsBlob(decoded, blob, frameTimes, lastMs, frames, true); };
-    Report("decode (local regression over 10)", Milliseconds(decode, 5), blob.size() + frameTimes.size());
-    decoded.SetSmoothing({0, 0, 0});
-    Report("decode (no smoothing)", Milliseconds(decode, 5), blob.size() + frameTimes.size());
+    const auto decodings = {std::pair{"decode (local regression over 10)", tTrackSmoothing{1, 2, 0}},
+                            std::pair{"decode (over 4, 3 mm: the default)", tTrackSmoothing{2, 3, 1}},
+                            std::pair{"decode (no smoothing)", tTrackSmoothing{0, 0, 0}}};
+    for (const auto& [name, smoothing] : decodings)
+    {
+        decoded.SetSmoothing(smoothing);
+        Report(name, Milliseconds(decode, 5), blob.size() + frameTimes.size());
+        std::printf("%34s %.17g mm\n", "", decoded.GetTotalDistance());
+    }
 
     double distance = 0, maxSpeed = 0, average = 0, maximum = 0, smoothed = 0, raw = 0;
     int immobile = 0;
