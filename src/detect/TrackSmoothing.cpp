@@ -143,16 +143,25 @@ void CTestTrack::SmoothPointMovingAverage(int index, int n)
     const auto away = [&](int j) { return std::fabs(double(TrackMs(m_points[j].MilliSec)) - ti); };
     int first = std::max(index - n - 1, 0);
     int last = std::min(index + n + 1, count - 1);
+    // Only the end that moved is read again.
+    double a = away(first);
+    double b = away(last);
     while (last - first + 1 > n)
     {
-        const double a = away(first);
-        const double b = away(last);
-        if (a >= b)
+        const bool dropFirst = a >= b;
+        const bool dropLast = b >= a;
+        if (dropFirst)
             ++first;
-        if (b >= a)
+        if (dropLast)
             --last;
+        if (first > last)
+            break;
+        if (dropFirst)
+            a = away(first);
+        if (dropLast)
+            b = away(last);
     }
-    double h = first <= last ? std::max(away(first), away(last)) : 0.0;
+    double h = first <= last ? std::max(a, b) : 0.0;
     if (!(h >= DBL_MIN))
         h = DBL_MIN;
     // Times are taken relative to the sample's own: the same line, without the cancellation of
