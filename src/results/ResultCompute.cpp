@@ -217,13 +217,19 @@ private:
     // zone, one mask a period.
     bool m_Masks = false;
     std::uint32_t m_OutsideBits = 0;
+    std::uint32_t m_AllBits = 0;
     // Zones answered from the pixel caches at the centre's or at the head's pixel; the rest are
     // tested afresh at each position.
     std::uint32_t m_CentreBits = 0, m_HeadBits = 0, m_FreshBits = 0;
     std::vector<std::uint32_t> m_InsideBits, m_EnteredBits, m_ExitedBits;
     std::uint32_t m_GlobalBits = 0;
-    // By pixel: the zones whose answer is known there, those undecided and those in their region.
-    std::vector<std::uint32_t> m_KnownAt, m_UndecidedAt, m_RegionAt;
+    // By pixel: the zones whose answer is known there, those undecided and those in their region,
+    // side by side so that a position costs one cache line.
+    struct tPixelAnswers
+    {
+        std::uint32_t m_Known = 0, m_Undecided = 0, m_Region = 0;
+    };
+    std::vector<tPixelAnswers> m_AnswersAt;
     wxString m_Text;
 
     // Per sample, computed once whatever the number of periods.
@@ -270,18 +276,18 @@ bool CTrackWalk::Setup()
     for (int i = 0; i < m_PointCount; ++i)
     {
         const tMyPoint* p = m_Track.GetPointAt(i);
-        if (i + 8 < m_PointCount)
-            __builtin_prefetch(m_Track.GetPointAt(i + 8));
         m_Samples.push_back({p->NumFrame, p->MilliSec, p->ImgX, p->ImgY, p->HeadX, p->HeadY, p->Distance, p});
-        for (const auto& [x, y] : {std::pair{p->ImgX, p->ImgY}, std::pair{p->HeadX, p->HeadY}})
+        const auto extend = [&](int x, int y)
         {
             if (x < 0 || y < 0)
-                continue;
+                return;
             left = std::min(left, x);
             top = std::min(top, y);
             right = std::max(right, x);
             bottom = std::max(bottom, y);
-        }
+        };
+        extend(p->ImgX, p->ImgY);
+        extend(p->HeadX, p->HeadY);
     }
     if (left <= right)
         m_TrackBox = CRect{left, top, right + 1, bottom + 1};
@@ -338,6 +344,7 @@ bool CTrackWalk::Setup()
         m_ExitedBits.assign(m_Periods.size(), 0);
         for (int z = m_InsideCount; z < m_Z; ++z)
             m_OutsideBits |= std::uint32_t(1) << z;
+        m_AllBits = m_Z == 32 ? ~std::uint32_t(0) : (std::uint32_t(1) << m_Z) - 1;
     }
     SetupCaches();
     if (m_Masks)
@@ -465,9 +472,7 @@ void CTrackWalk::SetupCaches()
                 (m_Zones[z]->m_DetectInZone == 1 ? m_HeadBits : m_CentreBits) |= std::uint32_t(1) << z;
         if (any)
         {
-            m_KnownAt.assign(pixels, 0);
-            m_UndecidedAt.assign(pixels, 0);
-            m_RegionAt.assign(pixels, 0);
+            m_AnswersAt.assign(pixels, {});
         }
     }
     else if (any)
@@ -492,26 +497,37 @@ void CTrackWalk::PixelBits(std::uint32_t zones, int x, int y, int cx, int cy, in
                    });
         return;
     }
-    const std::size_t at = static_cast<std::size_t>(pixel);
-    ForEachBit(zones & ~m_KnownAt[at],
+    tPixelAnswers& known = m_AnswersAt[static_cast<std::size_t>(pixel)];
+    ForEachBit(zones & ~known.m_Known,
                [&](int z)
                {
                    const int answer =
                        m_Zones[z]->LocateAnimal(cx, cy, hx, hy, sample.Contour, m_Adjust, &m_Test);
                    const std::uint32_t bit = std::uint32_t(1) << z;
-                   m_KnownAt[at] |= bit;
-                   m_UndecidedAt[at] |= answer == 2 ? bit : 0;
-                   m_RegionAt[at] |= answer == 0 ? bit : 0;
+                   known.m_Known |= bit;
+                   known.m_Undecided |= answer == 2 ? bit : 0;
+                   known.m_Region |= answer == 0 ? bit : 0;
                });
-    answered |= zones & ~m_UndecidedAt[at];
-    region |= zones & m_RegionAt[at];
+    answered |= zones & ~known.m_Undecided;
+    region |= zones & known.m_Region;
 }
 
-void CTrackWalk::HitZoneBits(int cx, int cy, int hx, int hy, const tMyPoint& sample, tHits& hits)
+inline void CTrackWalk::HitZoneBits(int cx, int cy, int hx, int hy, const tMyPoint& sample, tHits& hits)
 {
     std::uint32_t answered = 0, region = 0;
     if (m_CentreBits != 0)
-        PixelBits(m_CentreBits, cx, cy, cx, cy, hx, hy, sample, answered, region);
+    {
+        // Most positions were met before: every answer is then one lookup.
+        const std::int64_t pixel = CachePixel(cx, cy);
+        const tPixelAnswers* known = pixel >= 0 ? &m_AnswersAt[static_cast<std::size_t>(pixel)] : nullptr;
+        if (known && (m_CentreBits & ~known->m_Known) == 0)
+        {
+            answered = m_CentreBits & ~known->m_Undecided;
+            region = m_CentreBits & known->m_Region;
+        }
+        else
+            PixelBits(m_CentreBits, cx, cy, cx, cy, hx, hy, sample, answered, region);
+    }
     // Without a head a zone tested at the head is undecided.
     if (m_HeadBits != 0 && hx >= 0 && hy >= 0)
         PixelBits(m_HeadBits, hx, hy, cx, cy, hx, hy, sample, answered, region);
@@ -566,7 +582,7 @@ void CTrackWalk::HitZones(int cx, int cy, int hx, int hy, int sample, int previo
     }
 }
 
-bool CTrackWalk::InPeriod(int sample, std::int64_t t, int period) const
+inline bool CTrackWalk::InPeriod(int sample, std::int64_t t, int period) const
 {
     if (m_Samples[sample].m_Frame < m_StartFrame)
         return false;
@@ -578,6 +594,12 @@ void CTrackWalk::CollectPeriods(int sample, std::int64_t t)
 {
     m_In.clear();
     const int periods = static_cast<int>(m_Periods.size());
+    if (periods == 1 && m_SegmentMs == 0)
+    {
+        if (InPeriod(sample, t, 0))
+            m_In.push_back(0);
+        return;
+    }
     if (m_SegmentMs > 0)
     {
         if (m_Samples[sample].m_Frame >= m_StartFrame && t >= 0 && t / m_SegmentMs < periods)
@@ -589,7 +611,7 @@ void CTrackWalk::CollectPeriods(int sample, std::int64_t t)
             m_In.push_back(k);
 }
 
-void CTrackWalk::UpdateStates(int period, const tHits& allHits)
+inline void CTrackWalk::UpdateStates(int period, const tHits& allHits)
 {
     if (m_Masks)
     {
@@ -758,7 +780,7 @@ void CTrackWalk::AccumulateBits(int period, const tHits& hits, int sample, doubl
     const std::uint32_t inside = m_InsideBits[period];
     const std::uint32_t entered = m_EnteredBits[period];
     const std::uint32_t exited = m_ExitedBits[period];
-    const std::uint32_t all = m_Z == 32 ? ~std::uint32_t(0) : (std::uint32_t(1) << m_Z) - 1;
+    const std::uint32_t all = m_AllBits;
     // In the zone at the step's start; without the hidden-zone rule that is what is credited.
     const std::uint32_t wasIn = (inside & ~entered) | exited;
     const std::uint32_t visit = entered | (begins ? wasIn : 0);
@@ -1102,7 +1124,10 @@ int CTrackWalk::Run(std::vector<double>& values, wxString& text)
         else
             CollectPeriods(i, t);
 
-        HitZones(s.m_X, s.m_Y, s.m_HeadX, s.m_HeadY, i, previous, previous >= 0, hits);
+        if (m_Masks)
+            HitZoneBits(s.m_X, s.m_Y, s.m_HeadX, s.m_HeadY, *s.m_Point, hits);
+        else
+            HitZones(s.m_X, s.m_Y, s.m_HeadX, s.m_HeadY, i, previous, previous >= 0, hits);
         if (previous < 0)
         {
             std::vector<char> inPeriod(static_cast<std::size_t>(periods), 0);
@@ -1131,19 +1156,29 @@ int CTrackWalk::Run(std::vector<double>& values, wxString& text)
         while (a < m_In.size() || b < m_WasIn.size())
         {
             int k;
+            bool in = true, was = true;
             if (b >= m_WasIn.size() || (a < m_In.size() && m_In[a] < m_WasIn[b]))
+            {
                 k = m_In[a++];
+                was = false;
+            }
             else if (a >= m_In.size() || m_WasIn[b] < m_In[a])
+            {
                 k = m_WasIn[b++];
+                in = false;
+            }
             else
             {
                 k = m_In[a++];
                 ++b;
             }
-            const bool in = std::binary_search(m_In.begin(), m_In.end(), k);
-            const bool was = std::binary_search(m_WasIn.begin(), m_WasIn.end(), k);
             if (in && was && !atStartFrame)
-                Accumulate(k, hits, i, s.m_X, s.m_Y, s.m_HeadX, s.m_HeadY, d, dt, false, last);
+            {
+                if (m_Masks)
+                    AccumulateBits(k, hits, i, d, dt, false, last);
+                else
+                    Accumulate(k, hits, i, s.m_X, s.m_Y, s.m_HeadX, s.m_HeadY, d, dt, false, last);
+            }
             else if (in)
             {
                 // The period takes over the zones' state as the last sample left it.
