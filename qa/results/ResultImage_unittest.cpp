@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
+#include <algorithm>
+#include <random>
 #include <set>
 
 using namespace resultstest;
@@ -109,6 +112,66 @@ TEST(ResultImage, TrackPictureHasThreeLevels)
     // Without head positions the head picture is the floor alone.
     ASSERT_TRUE(ComputeTrackImage(f.test, d, f.context, true, picture));
     EXPECT_EQ(picture.at<std::uint8_t>(100, 100), 100);
+}
+
+// The picture is every step drawn as a line of its own: rests, gaps in detection and jumps, on an
+// arena stored at its own size.
+TEST(ResultImage, TrackPictureIsTheUnionOfItsStepLines)
+{
+    CTestRecord test;
+    CLstZones& layer = test.m_Protocol.m_Zones;
+    layer.m_Width = 640;
+    layer.m_Height = 480;
+    AddZone(layer, {0, 0, 200, 300}, 1, true);
+    AddRuler(layer);
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> step(-3, 3), chance(0, 99), anyX(0, 199), anyY(0, 299);
+    int x = 100, y = 150;
+    for (int i = 0; i < 3000; ++i)
+    {
+        tMyPoint p;
+        p.NumFrame = i;
+        p.MilliSec = i * 40;
+        const int roll = chance(random);
+        if (roll < 5)
+        {
+            x = anyX(random);
+            y = anyY(random);
+        }
+        else if (roll >= 40)
+        {
+            x = std::clamp(x + step(random), 0, 199);
+            y = std::clamp(y + step(random), 0, 299);
+        }
+        // Below 40 the animal rests; one sample in 25 is lost.
+        if (i % 25 != 7)
+        {
+            p.ImgX = x;
+            p.ImgY = y;
+        }
+        test.m_Track.AddPoint(p, true);
+    }
+    tResultContext context;
+    CResultProperties d = Definition(kResultTrackImage, "");
+    cv::Mat picture;
+    ASSERT_TRUE(ComputeTrackImage(test, d, context, false, picture));
+    ASSERT_EQ(picture.size(), cv::Size(200, 300));
+
+    cv::Mat expected(300, 200, CV_8UC1, cv::Scalar(100));
+    const tMyPoint* previous = nullptr;
+    for (int i = 0; i < test.m_Track.GetPointCount(); ++i)
+    {
+        const tMyPoint* p = test.m_Track.GetPointAt(i);
+        if (p->ImgX < 0)
+            continue;
+        if (previous)
+            cv::line(expected, {previous->ImgX, previous->ImgY}, {p->ImgX, p->ImgY}, cv::Scalar(0), 2,
+                     cv::LINE_8);
+        previous = p;
+    }
+    // The arena covers the picture: nothing is outside it.
+    EXPECT_EQ(cv::countNonZero(picture == 255), 0);
+    EXPECT_EQ(cv::countNonZero(picture != expected), 0);
 }
 
 TEST(ResultImage, StoredHeatMapIsGreyInsideAndWhiteOutside)

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace
 {
@@ -313,6 +314,18 @@ bool ComputeTrackImage(CTestRecord& test, CResultProperties& definition, const t
         return cv::Point(static_cast<int>((x - rect.left) * factor + 0.5f),
                          static_cast<int>((y - rect.top) * factor + 0.5f));
     };
+    // Steps drawn one after the other go as one polyline: the same segments and end caps as a line
+    // each, at a fraction of the cost, and a point that repeats the one before adds no pixel.
+    std::vector<cv::Point> run;
+    const auto drawRun = [&]
+    {
+        // Only steps of no length: the dot a line of no length makes.
+        if (run.size() == 1)
+            run.push_back(run.front());
+        if (run.size() >= 2)
+            cv::polylines(image, run, false, cv::Scalar(0), 2, cv::LINE_8);
+        run.clear();
+    };
     bool havePrevious = false;
     cv::Point previous;
     for (int i = 0; i < n; ++i)
@@ -326,12 +339,20 @@ bool ComputeTrackImage(CTestRecord& test, CResultProperties& definition, const t
             continue;
         const cv::Point current = map(x, y);
         if (havePrevious && counts)
-            cv::line(image, previous, current, cv::Scalar(0), 2, cv::LINE_8);
+        {
+            if (run.empty())
+                run.push_back(previous);
+            if (current != run.back())
+                run.push_back(current);
+        }
+        else
+            drawRun();
         previous = current;
         havePrevious = true;
         if (stop)
             break;
     }
+    drawRun();
 
     if (const CDrawObj* arena = test.m_Protocol.m_Zones.FindArenaObject())
     {
