@@ -333,8 +333,11 @@ bool ComputeReportData(SQLite::Database& db, tResultsModel& model, int idProtoco
                 item.m_Row = ComputeResultForTest(model, record, snapshot);
             }
         };
+        // A batch read back from the cache whole has nothing for helpers to do.
+        const bool toCompute =
+            std::any_of(batch.begin(), batch.end(), [](const tItem& item) { return item.m_bComputed; });
         std::vector<std::thread> pool;
-        for (int t = 1; t < threads; ++t)
+        for (int t = 1; toCompute && t < threads; ++t)
             pool.emplace_back(work);
         // The connection is this thread's alone: the workers only decode and compute.
         std::vector<tItem> following = readBatch();
