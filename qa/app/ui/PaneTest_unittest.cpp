@@ -13,6 +13,7 @@
 #include "testlib/TempExperiment.h"
 #include "testlib/UiRecorder.h"
 #include "testlib/WxPrint.h"
+#include "video/VideoEngine.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
@@ -244,6 +245,39 @@ TEST_F(TestPanelsTest, PaneShowsBothGroupsAndRefusesLinksWhenReadOnly)
     pane->Rebuild();
     testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(100));
     SaveScreenshot(frame, "test-pane-pending");
+    frame->Destroy();
+    testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(30));
+}
+
+TEST_F(TestPanelsTest, TheWaitForTheStartLeavesThePanelOnceTrackingHasStarted)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "test", wxDefaultPosition, wxSize(360, 640));
+    CVideoEngine engine;
+    bool analysing = true;
+    tTestPaneHooks hooks;
+    hooks.m_isAnalysing = [&] { return analysing; };
+    hooks.m_engine = [&] { return &engine; };
+    auto* pane = new CPaneTest(frame, &m_experiment, hooks);
+    frame->Show();
+    m_experiment.SetCurrentTest(4);
+    // Built at the start of the analysis, before its thread has met the flow's start.
+    pane->Rebuild();
+    const auto text = [pane] { return pane->GetAnalyse()->GetHtml()->GetLabel(); };
+    const wxString waiting = LangString(IDS_HTML_WAITING_FOR_START);
+    EXPECT_TRUE(text().Contains(waiting));
+    testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(400));
+    EXPECT_TRUE(text().Contains(waiting)) << "nothing has started yet";
+
+    engine.m_bTracking = true;
+    EXPECT_TRUE(testlib::PumpUntil([&] { return !text().Contains(waiting); }, std::chrono::seconds(2)));
+    EXPECT_TRUE(text().Contains(LangString(IDS_ANALYSIS_IN_PROGRESS_HTML)));
+
+    // An analysis that ends before its start also leaves the text.
+    engine.m_bTracking = false;
+    pane->Rebuild();
+    ASSERT_TRUE(text().Contains(waiting));
+    analysing = false;
+    EXPECT_TRUE(testlib::PumpUntil([&] { return !text().Contains(waiting); }, std::chrono::seconds(2)));
     frame->Destroy();
     testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(30));
 }

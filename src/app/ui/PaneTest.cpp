@@ -168,6 +168,16 @@ CViewTestAnalyse::CViewTestAnalyse(wxWindow* parent, CExperiment* experiment, co
     m_btnCancel = new wxButton(this, 1012, LangString(IDS_CANCEL), wxDefaultPosition, wxSize(115, 40));
     m_btnSave->Hide();
     m_btnCancel->Hide();
+    // The flow starts tracking on the analysis thread, often after this text was built at the
+    // start: it is built again once tracking has started or the analysis has ended.
+    m_waitForStart.SetOwner(this);
+    Bind(wxEVT_TIMER,
+         [this](wxTimerEvent&)
+         {
+             const CVideoEngine* engine = m_hooks.m_engine ? m_hooks.m_engine() : nullptr;
+             if (!Call(m_hooks.m_isAnalysing) || (engine && engine->m_bTracking))
+                 BuildTestPanelHtml();
+         });
     tPointsListHooks points;
     points.m_isBusy = [this] { return Call(m_hooks.m_isAnalysing) || Call(m_hooks.m_isRecording); };
     points.m_showFrame = [this](int frame)
@@ -227,6 +237,13 @@ void CViewTestAnalyse::BuildTestPanelHtml()
         c.m_nDisplayMode = c.m_pExperiment->m_DisplayOptions.m_PanelValues[1];
     c.m_links.m_bHeatmap = true;
     m_built = ::BuildTestPanelHtml(c);
+    if (c.m_bAnalysing && !c.m_bTrackingStarted)
+    {
+        if (!m_waitForStart.IsRunning())
+            m_waitForStart.Start(250);
+    }
+    else
+        m_waitForStart.Stop();
 
     const int y = kMargin + SetText(m_built.m_html) + 5;
     const bool list = m_built.m_bLowerPart && c.m_nDisplayMode == 0;

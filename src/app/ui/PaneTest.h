@@ -134,6 +134,8 @@ private:
     wxButton* m_btnSave = nullptr;
     wxButton* m_btnCancel = nullptr;
     tTestPanelHtml m_built;
+    // Runs while the text says the analysis waits for the protocol's start.
+    wxTimer m_waitForStart;
 };
 
 class CPaneTest : public CMyTasksPane
