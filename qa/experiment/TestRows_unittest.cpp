@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
+#include <sqlite3.h>
 
 #include <map>
 #include <memory>
@@ -401,6 +402,28 @@ TEST_F(TestRowsTest, DamagedBlobsGiveAnErrorAndAnEmptyRecord)
         else
             EXPECT_FALSE(HasRecBehaviors(loaded.m_RecBehaviors));
     }
+}
+
+TEST_F(TestRowsTest, ATestReadsWhileAnotherConnectionIsWriting)
+{
+    CTestRecord test;
+    Fill(test, "read during a write");
+    AddTrack(test);
+    ASSERT_TRUE(SaveTest(m_db, m_experiment, test, false, nullptr));
+    ASSERT_TRUE(StorePoints(test));
+
+    // A batch's writer between two of its commits: reading must neither wait for it nor fail.
+    SQLite::Database writer;
+    ASSERT_EQ(SQLITE_OK, writer.Open(m_file.Path()));
+    ASSERT_EQ(SQLITE_OK, writer.Execute("begin immediate"));
+    ASSERT_EQ(SQLITE_OK, writer.Execute("update Tests set Comment='being written' where Id=?", {test.m_Id}));
+    CTestRecord loaded;
+    loaded.m_Id = test.m_Id;
+    EXPECT_TRUE(LoadTest(m_db, m_experiment, loaded, true));
+    EXPECT_EQ("read during a write", loaded.m_Title);
+    EXPECT_EQ(10, loaded.m_Track.GetPointCount());
+    EXPECT_TRUE(m_ui.Boxes().empty());
+    writer.Execute("rollback");
 }
 
 TEST_F(TestRowsTest, MissingTestAndBehaviourlessTest)

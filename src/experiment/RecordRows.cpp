@@ -51,7 +51,9 @@ void ReadTestMeasures(const SQLite::Table& row, CInfosTest& test)
 
 bool LoadTest(SQLite::Database& db, const CInfosTestContext& experiment, CTestRecord& test, bool withPoints)
 {
-    SQLite::Transaction read(db);
+    // A read takes no write lock: another connection's write in progress (a batch's writer) must
+    // neither refuse nor hold up the reading of a test.
+    SQLite::Transaction read(db, SQLite::TransactionKind::Deferred);
     if (!read)
         return false;
     bool found = false;
