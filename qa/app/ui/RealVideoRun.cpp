@@ -28,6 +28,11 @@ void StoreVideoAndEmptyArena(const wxString& experimentPath, const std::filesyst
         CExperiment experiment;
         ASSERT_TRUE(experiment.Open(experimentPath, false));
         ASSERT_TRUE(experiment.FinishWorkingCopy());
+        // Tests already written with this video stay its tests: a stored record releases those it
+        // does not link.
+        for (const auto& [id, test] : experiment.m_Tests)
+            if (test->m_Source == 1)
+                measured.m_Uses.push_back({test->m_IdProtocol, test->m_IdArena, id});
         const CVideoFile* stored = experiment.UpdateVideo(measured, true, false, true);
         ASSERT_NE(nullptr, stored);
         ASSERT_EQ(1, stored->m_Id);

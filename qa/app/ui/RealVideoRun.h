@@ -21,9 +21,9 @@ namespace apptest
 inline constexpr const char* kMouseLibraryDetection =
     "5|4|0|255|90|127|50|0|179|0|255|0|255|50|1||77|1|0|0|10|30|0";
 
-// The video measured and stored as video 1 the way the program stores a new video, and the median
-// of 50 of its frames as library image 1, "empty arena". Before any test row: storing a video
-// releases the tests its record does not link. Fails the test (fatally) when a step does not hold.
+// The video measured and stored as video 1 the way the program stores a new video, with the tests
+// already written for video 1 as its uses, and the median of 50 of its frames as library image 1,
+// "empty arena". Fails the test (fatally) when a step does not hold.
 void StoreVideoAndEmptyArena(const wxString& experimentPath, const std::filesystem::path& video);
 
 // Test `id` made current, analysed on an engine of its own until its end and the end stored. The
