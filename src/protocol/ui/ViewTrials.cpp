@@ -189,6 +189,8 @@ void CViewTrials::TellHost()
 
 void CViewTrials::OnAddTrial()
 {
+    // The list keeps one rename at a time: the one open ends before the next begins.
+    EndRename();
     m_Factor.m_Name = m_pName->GetValue();
     if (m_Factor.m_Name.Strip(wxString::both).empty())
     {
