@@ -27,9 +27,8 @@ namespace
 
 wxBitmapButton* MakeMoveButton(wxWindow* parent, int id, int image)
 {
-    auto* button = new wxBitmapButton(parent, id, ProtocolBitmap(image), wxDefaultPosition, wxDefaultSize,
-                                      wxBORDER_NONE);
-    return button;
+    return new wxBitmapButton(parent, id, ProtocolBitmap(image), wxDefaultPosition, wxDefaultSize,
+                              wxBORDER_NONE);
 }
 
 std::vector<long> SelectedRows(const wxListCtrl* list)
