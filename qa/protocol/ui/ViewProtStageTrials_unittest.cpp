@@ -1,5 +1,6 @@
 #include "protocol/ui/ViewProtStageTrials.h"
 
+#include "PagesFixture.h"
 #include "controls/MyEdit.h"
 #include "controls/ReadOnlyCB.h"
 #include "controls/Screenshot.h"
@@ -412,6 +413,30 @@ TEST_F(StageTrials, TheAnimalsPaneShowsItsTwoValuesAndGivesBackTheChosenOnes)
     EXPECT_EQ(0, animals->GetChosenOrder());
     animals->GetOrderCombo()->SetSelection(wxNOT_FOUND);
     EXPECT_EQ(7, animals->GetChosenOrder());
+}
+
+using StagesInTheEditor = EditorPages;
+
+TEST_F(StagesInTheEditor, LeavingTheTrialsPageWritesItsPanesBack)
+{
+    auto editor = OpenEditor(StoreProtocol("Stages"));
+    CStage& stage = editor->GetProtocol().AddDefaultStage();
+    CViewProtStageTrials* trials = editor->GetStagePages().m_pTrials;
+    trials->SetStage(stage.m_Id);
+    trials->LoadStage();
+    trials->OnAddTrialsPane();
+    trials->GetTrialsPane(0)->GetNameEdit()->ChangeValue("Dose");
+    AddTrial(trials->GetTrialsPane(0));
+    ASSERT_EQ(1u, stage.m_Factors.size());
+    EXPECT_TRUE(editor->ValidatePage(CDlgProtocol::kPageStageTrials));
+    ASSERT_EQ(2u, stage.m_Factors.size());
+    EXPECT_EQ("Dose", stage.m_Factors[1]->m_Name);
+    ASSERT_EQ(1u, stage.m_Factors[1]->m_Trials.size());
+    EXPECT_EQ("Dose 1", stage.m_Factors[1]->m_Trials[0]->m_Name);
+    // No other page writes them.
+    AddTrial(trials->GetTrialsPane(0));
+    EXPECT_TRUE(editor->ValidatePage(CDlgProtocol::kPageFlow));
+    EXPECT_EQ(1u, stage.m_Factors[1]->m_Trials.size());
 }
 
 TEST(StageAnalysis, TheMaximumDurationShowsOnlyWhileTicked)
