@@ -193,7 +193,7 @@ protected:
         CResourceFolder::SetDefaultFolder(wxString::FromUTF8((testlib::BinDir() / "res").string()));
     }
     // Protocol 1 on the real video's picture, its arena the open field's wall, its flow kStartOnly.
-    void StoreProtocol(const char* extra = "")
+    void StoreProtocol()
     {
         const wxString protocol =
             wxString::Format("insert into Protocols(Id, Name, Width, Height, Diagram, MaxDuration, "
@@ -205,8 +205,7 @@ protected:
             m_file.Path(),
             {protocol.utf8_str(),
              "insert into Zones(Id, IdProtocol, Name, bArena, TypeRect, Points) values "
-             "(1, 1, 'arena', 1, 2, '93;20;523;450'), (2, 1, 'ruler', 0, 4, '108;235;508;235')",
-             extra},
+             "(1, 1, 'arena', 1, 2, '93;20;523;450'), (2, 1, 'ruler', 0, 4, '108;235;508;235')"},
             &error))
             << error;
     }
@@ -242,9 +241,11 @@ TEST_F(DrawnFlow, TrackingStartedAfterThirtySecondsIsSavedOpenedAgainAndStartsAt
     const wxString testRow = wxString::Format(
         "insert into Tests(Id, Title, IdProtocol, Source, ParamsDetection) values (1, 'Mouse 1', 1, 1, '%s')",
         apptest::kMouseLibraryDetection);
-    ASSERT_NO_FATAL_FAILURE(StoreProtocol(testRow.utf8_str()));
-    ASSERT_TRUE(testlib::ExecuteSql(m_file.Path(), {"insert into TestsPoints(Id) values (1)"}));
+    ASSERT_NO_FATAL_FAILURE(StoreProtocol());
+    // The video before the test: storing a video releases the tests its record does not link.
     ASSERT_NO_FATAL_FAILURE(apptest::StoreVideoAndEmptyArena(m_file.Path(), video));
+    ASSERT_TRUE(
+        testlib::ExecuteSql(m_file.Path(), {testRow.utf8_str(), "insert into TestsPoints(Id) values (1)"}));
     ASSERT_NO_FATAL_FAILURE(OpenExperiment());
 
     platform::PixelRect eventRect;
