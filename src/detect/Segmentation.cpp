@@ -7,9 +7,9 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <emmintrin.h>
+
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 #include <vector>
 
 void FreeBlobArray(CBlobArray& blobs)
@@ -252,34 +252,32 @@ bool MakeMorphologyKernel(double scale, cv::Mat& kernel)
 
 cv::Rect SetPixelsBox(const cv::Mat& mask)
 {
-    // Eight pixels a word: the compiler does not vectorise the byte loop at our optimisation level,
-    // and this scan runs over the whole detection window every frame.
-    thread_local std::vector<std::uint64_t> words;
-    thread_local std::vector<uchar> tail;
-    const int full = mask.cols / 8;
-    const int rest = mask.cols - full * 8;
-    words.assign(static_cast<size_t>(full), 0);
-    tail.assign(static_cast<size_t>(rest), 0);
-    std::uint64_t* columns = words.data();
-    uchar* tailColumns = tail.data();
+    // Sixteen pixels a step: the compiler does not vectorise the byte loop at our optimisation
+    // level, and this scan runs over the whole detection window every frame.
+    thread_local std::vector<uchar> columns;
+    columns.assign(static_cast<size_t>(mask.cols), 0);
+    uchar* column = columns.data();
+    const int full = mask.cols / 16 * 16;
+    const __m128i zero = _mm_setzero_si128();
     int top = -1, bottom = -1;
     for (int y = 0; y < mask.rows; ++y)
     {
         const uchar* row = mask.ptr<uchar>(y);
-        std::uint64_t any = 0;
-        for (int w = 0; w < full; ++w)
+        __m128i any = zero;
+        for (int x = 0; x < full; x += 16)
         {
-            std::uint64_t v;
-            std::memcpy(&v, row + 8 * w, sizeof v);
-            columns[w] |= v;
-            any |= v;
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+            __m128i* c = reinterpret_cast<__m128i*>(column + x);
+            _mm_storeu_si128(c, _mm_or_si128(_mm_loadu_si128(c), v));
+            any = _mm_or_si128(any, v);
         }
-        for (int x = 0; x < rest; ++x)
+        uchar tail = 0;
+        for (int x = full; x < mask.cols; ++x)
         {
-            tailColumns[x] |= row[8 * full + x];
-            any |= row[8 * full + x];
+            column[x] |= row[x];
+            tail |= row[x];
         }
-        if (any != 0)
+        if (tail != 0 || _mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) != 0xFFFF)
         {
             if (top < 0)
                 top = y;
@@ -288,28 +286,12 @@ cv::Rect SetPixelsBox(const cv::Mat& mask)
     }
     if (top < 0)
         return cv::Rect();
-    const auto column = [&](int x) -> uchar
-    {
-        if (x >= 8 * full)
-            return tailColumns[x - 8 * full];
-        std::uint64_t v = columns[x / 8];
-        uchar bytes[8];
-        std::memcpy(bytes, &v, sizeof bytes);
-        return bytes[x % 8];
-    };
     // Some pixel is set, so both scans stop inside the mask.
     int left = 0;
-    while (left < 8 * full && columns[left / 8] == 0)
-        left += 8;
-    while (column(left) == 0)
+    while (column[left] == 0)
         ++left;
     int right = mask.cols - 1;
-    while (right >= 8 * full && column(right) == 0)
-        --right;
-    if (right < 8 * full)
-        while (columns[right / 8] == 0)
-            right -= 8;
-    while (column(right) == 0)
+    while (column[right] == 0)
         --right;
     return cv::Rect(left, top, right - left + 1, bottom - top + 1);
 }
