@@ -93,6 +93,7 @@ bool CBitMorphology::SetKernel(const cv::Mat& kernel)
     m_runs.clear();
     if (kernel.empty() || kernel.type() != CV_8UC1 || kernel.rows > kMostRuns)
         return false;
+    m_nKernelCols = kernel.cols;
     const int anchorX = kernel.cols / 2;
     m_nAnchorY = kernel.rows / 2;
     for (int i = 0; i < kernel.rows; ++i)

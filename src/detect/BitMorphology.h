@@ -19,6 +19,9 @@ public:
     // False, and nothing may be worked, for an empty kernel or one with a row of two runs, more than
     // 128 rows or a run reaching 64 cells from the anchor.
     bool SetKernel(const cv::Mat& kernel);
+    // Whether bits are quicker than OpenCV for an image that wide: always for kernels five cells
+    // wide or more, only on narrow images for the smaller ones, whose vector code is cheap.
+    bool IsQuickerFor(int width) const { return m_nKernelCols >= 5 || width <= 128; }
     // closed receives the closing of mask, then mask the opening of that: the clean-up's two steps.
     void CloseThenOpen(cv::Mat& mask, cv::Mat& closed);
     // out receives the opening of in (another image).
@@ -41,6 +44,7 @@ private:
     std::vector<int> m_rowRuns;
     std::vector<tRun> m_runs;
     int m_nAnchorY = 0;
+    int m_nKernelCols = 0;
     int m_nRows = 0;
     int m_nCols = 0;
     int m_nWords = 0;

@@ -63,7 +63,7 @@ void CBlobMeasures::ErodeBlobCore(std::vector<cv::Point>& contour, double scale)
     }
     if (!m_bKernel)
         return;
-    if (m_bBitKernel)
+    if (m_bBitKernel && m_bits.IsQuickerFor(m_shape.cols))
         m_bits.Open(m_shape, m_opened);
     else
     {
