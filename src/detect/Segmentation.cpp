@@ -1,7 +1,6 @@
 #include "detect/Segmentation.h"
 
 #include "detect/BitMorphology.h"
-#include "detect/GreyDifference.h"
 
 #include "zones/Geometry.h"
 
@@ -65,15 +64,10 @@ cv::Rect MovedByArena(const cv::Rect& rect, const CDetectionSettings& settings)
     return rect - cv::Point(settings.m_rcArena.left, settings.m_rcArena.top);
 }
 
-cv::Mat ArenaMaskOf(const CDetectionSettings& settings, const cv::Rect& rect)
-{
-    return settings.m_mskArena.empty() ? cv::Mat() : settings.m_mskArena(MovedByArena(rect, settings));
-}
-
 void AndArena(const CDetectionSettings& settings, const cv::Rect& rect, cv::Mat& diff)
 {
     if (!settings.m_mskArena.empty())
-        cv::bitwise_and(diff, ArenaMaskOf(settings, rect), diff);
+        cv::bitwise_and(diff, settings.m_mskArena(MovedByArena(rect, settings)), diff);
 }
 
 bool SegmentRanges(const CDetectionSettings& s, const cv::Mat& window, cv::Mat& mask)
@@ -82,8 +76,6 @@ bool SegmentRanges(const CDetectionSettings& s, const cv::Mat& window, cv::Mat& 
     switch (s.m_nMode)
     {
     case 1:
-        if (GreyInRange(window, s.m_nGrayMin, s.m_nGrayMax, mask))
-            return true;
         ToGrey(window, b.m_grey);
         cv::inRange(b.m_grey, s.m_nGrayMin, s.m_nGrayMax, mask);
         return true;
@@ -152,12 +144,6 @@ bool SegmentDifference(const CDetectionSettings& s, const cv::Mat& window, cv::M
     }
     else
     {
-        // One pass where it can: the grey, its difference, the arena and a fixed threshold.
-        const cv::Mat arena = ArenaMaskOf(s, rect);
-        if (!otsu && GreyDifference(window, ref, arena, s.m_nThreshold, mask))
-            return true;
-        if (otsu && GreyDifference(window, ref, arena, b.m_diff))
-            return ThresholdDifference(b.m_diff, mask, true, 0);
         ToGrey(window, b.m_grey);
         if (ref.channels() == 3)
         {
@@ -184,11 +170,9 @@ bool SegmentAutomaticMask(const CDetectionSettings& settings, const cv::Mat& win
             mask.release();
             return false;
         }
+        ToGrey(window, b.m_grey);
         const cv::Mat ref =
             settings.m_imgRef(settings.m_bAutoReference ? MovedByArena(rect, settings) : rect);
-        if (GreyDifference(window, ref, ArenaMaskOf(settings, rect), b.m_diff))
-            return ThresholdDifference(b.m_diff, mask, true, 0);
-        ToGrey(window, b.m_grey);
         if (ref.channels() == 3)
         {
             ToGrey(ref, b.m_refGrey);
@@ -327,7 +311,7 @@ cv::Rect CleanAnimalMask(cv::Mat& mask, const cv::Mat& kernel, cv::Mat& closed)
     cv::Mat out = closed(band);
     // The band alone, as if it were the whole mask.
     thread_local CBitMorphology bits;
-    if (bits.SetKernel(kernel))
+    if (bits.SetKernel(kernel) && bits.IsQuickerFor(band.width))
     {
         bits.CloseThenOpen(in, out);
         return band;
