@@ -1,5 +1,6 @@
 #include "video/VideoEngine.h"
 
+#include "FailingReader.h"
 #include "MessageLog.h"
 
 #include "core/AppMessages.h"
@@ -15,7 +16,6 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -334,23 +334,6 @@ TEST(AnalysisTest, FfmpegsReaderGivesVideoCapturesTracks)
         EXPECT_EQ(runs[1].track.size(), 120u) << info.name;
     }
 }
-
-// FFmpeg's reader failing as a decoder may on one frame of the file (counted from the first read).
-class FailingReader : public platform::CFfmpegReader
-{
-public:
-    explicit FailingReader(int failAt) : m_nFailAt(failAt) {}
-    bool Read(cv::Mat& bgr) override
-    {
-        if (m_nRead++ == m_nFailAt)
-            return Fail("decode", -EIO);
-        return CFfmpegReader::Read(bgr);
-    }
-
-private:
-    int m_nFailAt;
-    int m_nRead = 0;
-};
 
 TEST(AnalysisTest, AFailureOfFfmpegsReaderHandsTheRunToVideoCaptureAtThatFrame)
 {

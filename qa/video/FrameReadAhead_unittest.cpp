@@ -1,11 +1,12 @@
 #include "video/FrameReadAhead.h"
 
+#include "FailingReader.h"
+
 #include "testlib/SyntheticVideo.h"
 #include "testlib/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -139,23 +140,6 @@ TEST(FrameReadAhead, StaysWithVideoCaptureWhenTheOtherReaderDisagrees)
         EXPECT_FALSE(ahead.UsedFastReader());
     }
 }
-
-// Fails on the read of that number, counted from the first after the seek.
-class FailingReader : public platform::CFfmpegReader
-{
-public:
-    explicit FailingReader(int failAt) : m_nFailAt(failAt) {}
-    bool Read(cv::Mat& bgr) override
-    {
-        if (m_nRead++ == m_nFailAt)
-            return Fail("decode", -EIO);
-        return CFfmpegReader::Read(bgr);
-    }
-
-private:
-    int m_nFailAt;
-    int m_nRead = 0;
-};
 
 TEST(FrameReadAhead, GoesBackToVideoCaptureWhereFfmpegsReaderFailsOrEndsThere)
 {
