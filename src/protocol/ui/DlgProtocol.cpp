@@ -11,6 +11,7 @@
 #include "platform/UiServices.h"
 #include "platform/ui/ImageConvert.h"
 #include "protocol/ui/DlgProtScreeshot.h"
+#include "protocol/ui/ListBoxProtPages.h"
 #include "protocol/ui/ProtocolUi.h"
 #include "protocol/ui/StoredImage.h"
 #include "protocol/ui/ViewProtFields.h"
@@ -284,6 +285,18 @@ void CDlgProtocol::BuildPageList()
             m_pImages->Add(wxBitmap(kIconSize, kIconSize));
     }
     m_pList->SetImageList(m_pImages.get(), wxIMAGE_LIST_NORMAL);
+    // The drawn list holds the same entries, hidden; the stage pages' entries would go there. It
+    // is drawn in the program's first look: the editor is not told of another.
+    m_pPageBox = new CListBoxProtPages(this, strip, 214);
+    m_pPageBox->Hide();
+    m_pPageBox->Bind(wxEVT_LISTBOX,
+                     [this](wxCommandEvent&)
+                     {
+                         const int selection = m_pPageBox->GetSelection();
+                         if (selection != wxNOT_FOUND)
+                             GoToPage(
+                                 tProtPageEntry::Unpack(m_pPageBox->GetEntryData(size_t(selection))).m_nPage);
+                     });
     AddListEntry(kPageParams);
     AddListEntry(kPageSource);
 }
@@ -293,6 +306,10 @@ void CDlgProtocol::AddListEntry(int page)
     const tPageEntry& entry = kPageEntries[size_t(page)];
     const long item = m_pList->InsertItem(m_pList->GetItemCount(), LangString(entry.m_TextId), entry.m_Icon);
     m_pList->SetItemData(item, page);
+    tProtPageEntry drawn;
+    drawn.m_nPage = page;
+    drawn.m_nIcon = entry.m_Icon;
+    m_pPageBox->AddEntry(LangString(entry.m_TextId), drawn.Pack());
 }
 
 std::vector<int> CDlgProtocol::GetListedPages() const

@@ -20,6 +20,7 @@
 #include <functional>
 
 class CExperiment;
+class CListBoxProtPages;
 class CMyPict;
 class CPPHtmlStatic;
 class CViewCmdBar;
@@ -90,6 +91,7 @@ public:
     }
     wxListCtrl* GetPageList() const { return m_pList; }
     const tStagePages& GetStagePages() const { return m_StagePages; }
+    CListBoxProtPages* GetPageBox() const { return m_pPageBox; }
     int GetCurrentPage() const { return m_nCurPage; }
     // The page numbers the list holds, in order.
     std::vector<int> GetListedPages() const;
@@ -179,6 +181,7 @@ private:
     // The pages other than source and arenas; null for those two.
     std::array<IProtocolPage*, kPageCount> m_Others{};
     tStagePages m_StagePages;
+    CListBoxProtPages* m_pPageBox = nullptr;
     wxBitmapButton* m_pToggleImage = nullptr;
     wxBitmapButton* m_pChooseImage = nullptr;
     CPPHtmlStatic* m_pCaption = nullptr;
