@@ -163,7 +163,11 @@ TEST_F(PaneAdjust, TheArenaModeShowsItsPageAndNoDropsTheMoves)
     EXPECT_EQ("601", page->GetEdit(CViewAdjustArena::IDC_WIDTH)->GetValue());
     SaveScreenshot(m_frame, "pane-arena-" + Suffix());
 
-    for (int i = 0; i < 5; ++i)
+    // An arrow typed in the page moves the arena in the picture, and the edits follow.
+    PressKey(page->GetEdit(CViewAdjustArena::IDC_LEFT), WXK_RIGHT);
+    EXPECT_EQ(21, ShownPlace(1).left);
+    EXPECT_EQ("21", page->GetEdit(CViewAdjustArena::IDC_LEFT)->GetValue());
+    for (int i = 0; i < 4; ++i)
         page->Spin(CViewAdjustArena::IDC_SPIN_LEFT, 1);
     EXPECT_EQ(25, ShownPlace(1).left);
     EXPECT_EQ(105, ShownPlace(3).left);
@@ -233,7 +237,9 @@ TEST_F(PaneAdjust, AMovableZoneKeepsItsMoveAndANamedPosition)
     EXPECT_EQ(kPictMovableZones, m_pict->GetMode());
     EXPECT_EQ("Object", page->GetZoneList()->GetString(unsigned(page->GetZoneList()->GetSelection())));
 
-    for (int i = 0; i < 7; ++i)
+    PressKey(page->GetZoneList(), WXK_DOWN);
+    EXPECT_EQ(101, ShownPlace(3).top);
+    for (int i = 0; i < 6; ++i)
         page->Spin(CViewAdjustZones::IDC_SPIN_Y, 1);
     EXPECT_EQ(107, ShownPlace(3).top);
 

@@ -71,3 +71,18 @@ void CTestAdjustPage::Reapply()
     if (m_pPict)
         m_pPict->Refresh(false);
 }
+
+void CTestAdjustPage::BindPictureKeys(bool shiftResizes)
+{
+    Bind(wxEVT_CHAR_HOOK,
+         [this, shiftResizes](wxKeyEvent& event)
+         {
+             const int key = event.GetKeyCode();
+             if (!m_pPict)
+                 event.Skip();
+             else if (key == WXK_NUMPAD_ADD || key == WXK_NUMPAD_SUBTRACT)
+                 m_pPict->Zoom(key == WXK_NUMPAD_ADD);
+             else if (!m_pPict->MoveSelectionByKey(key, shiftResizes && event.ShiftDown()))
+                 event.Skip();
+         });
+}

@@ -28,6 +28,10 @@ public:
 protected:
     CTestAdjustPage(wxWindow* parent, int id) : wxPanel(parent, id) {}
 
+    // While the page has the focus the arrows move the picture's selection (Shift resizes when
+    // shiftResizes) and the keypad's + and - zoom it.
+    void BindPictureKeys(bool shiftResizes);
+
     // Leaving the current test's mode. With unsaved moves (changed) on a writable experiment the
     // question textId is asked (remembered as answerId when rememberable): Cancel stays (false),
     // Yes saves; No, like no change, takes back the stored adjustment. The mode is then left.

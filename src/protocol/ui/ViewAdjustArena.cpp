@@ -48,6 +48,9 @@ CViewAdjustArena::CViewAdjustArena(wxWindow* parent, bool testMode)
 {
     BuildControls();
     TranslateDialog(AppCore().m_LangDb, this, IDD);
+    // In the editor its own keys reach the picture.
+    if (m_bTestMode)
+        BindPictureKeys(true);
     if (!m_bTestMode)
     {
         m_pReferenceGroup->SetLabel(wxString::Format(" %s ", LangString(IDS_MAIN_ARENA)));

@@ -79,6 +79,7 @@ CViewAdjustZones::CViewAdjustZones(wxWindow* parent) : CTestAdjustPage(parent, I
     SetSizer(top);
     TranslateDialog(AppCore().m_LangDb, this, IDD);
     m_pLocked->Wrap(FromDIP(240));
+    BindPictureKeys(false);
 
     m_pZonesList->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { SelectMovableZone(); });
     m_pPositions->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { OnSelectSavedPosition(); });
