@@ -366,3 +366,18 @@ cursor "$out_i/552_32.png" "${arrow[@]}" -fill '#2e9e44' -stroke '#1d6d2e' -stro
     -fill white -stroke none -draw 'rectangle 92,78 100,114' -draw 'rectangle 78,92 114,100'
 cursor "$out_i/553_32.png" "${arrow[@]}" -fill '#d23c3c' -stroke '#8c1f1f' -strokewidth 4 -draw 'circle 96,96 124,96' \
     -fill white -stroke none -draw 'rectangle 78,92 114,100'
+# The arena and movable-zone adjustment: the pane's link, then the pages' image buttons (to the
+# drawn position, to the drawn size, no turn, delete a saved position).
+arrows=(-fill '#2c4770' -stroke none -draw 'polygon 40,2 52,16 28,16' -draw 'polygon 40,78 52,64 28,64'
+    -draw 'polygon 2,40 16,28 16,52' -draw 'polygon 78,40 64,28 64,52' -draw 'rectangle 36,14 44,66'
+    -draw 'rectangle 14,36 66,44')
+draw "$out_b/444.png" 20 "${arrows[@]}"
+draw "$out_b/48400.png" 20 -fill none -stroke '#909090' -strokewidth 4 -draw 'rectangle 34,34 74,74' \
+    -fill '#cfdcef' -stroke '#2c4770' -strokewidth 5 -draw 'rectangle 6,6 40,40' \
+    -stroke '#2e9e44' -strokewidth 6 -draw 'line 44,44 64,64' -fill '#2e9e44' -stroke none -draw 'polygon 70,70 50,68 68,50'
+draw "$out_b/48401.png" 20 -fill none -stroke '#909090' -strokewidth 4 -draw 'rectangle 6,6 74,74' \
+    -fill '#cfdcef' -stroke '#2c4770' -strokewidth 5 -draw 'rectangle 22,22 52,52' \
+    -stroke '#2e9e44' -strokewidth 6 -draw 'line 54,54 66,66' -fill '#2e9e44' -stroke none -draw 'polygon 74,74 54,72 72,54'
+draw "$out_b/48402.png" 20 -fill none -stroke '#909090' -strokewidth 4 -draw 'polygon 40,6 74,40 40,74 6,40' \
+    -fill '#cfdcef' -stroke '#2c4770' -strokewidth 5 -draw 'rectangle 14,24 66,56'
+draw "$out_b/48403.png" 20 -fill none -stroke '#d23c3c' -strokewidth 12 -draw 'line 14,14 66,66' -draw 'line 66,14 14,66'

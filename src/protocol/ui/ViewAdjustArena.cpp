@@ -98,24 +98,24 @@ void CViewAdjustArena::BuildControls()
         row->Add(button, 0, wxALIGN_CENTER_VERTICAL);
         return row;
     };
-    const auto imageButton = [&](int id, const wxString& text)
+    const auto imageButton = [&](int id, int bitmap, int tip)
     {
-        auto* button = new wxBitmapButton(box, id, ProtocolBitmap(329));
-        if (!text.empty())
-            button->SetLabel(text);
+        auto* button = new wxBitmapButton(box, id, ProtocolBitmap(bitmap));
+        button->SetToolTip(LangString(tip));
         return button;
     };
     grid->Add(new wxStaticText(box, 1267, "Position :"), 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(spinned(IDC_LEFT, IDC_SPIN_LEFT, false));
     grid->Add(spinned(IDC_TOP, IDC_SPIN_TOP, false));
-    grid->Add(imageButton(IDC_SAME_POSITION, wxString()), 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(imageButton(IDC_SAME_POSITION, 48400, IDS_TIP_ARENA_TO_DRAWN_POSITION), 0,
+              wxALIGN_CENTER_VERTICAL);
     grid->Add(new wxStaticText(box, 1268, "Size :"), 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(spinned(IDC_WIDTH, IDC_SPIN_WIDTH, true));
     grid->Add(spinned(IDC_HEIGHT, IDC_SPIN_HEIGHT, true));
-    grid->Add(imageButton(IDC_SAME_SIZE, wxString()), 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(imageButton(IDC_SAME_SIZE, 48401, IDS_TIP_ARENA_TO_DRAWN_SIZE), 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(new wxStaticText(box, IDC_ROTATION_LABEL, "Rotation :"), 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(spinned(IDC_ANGLE, IDC_SPIN_ANGLE, false));
-    grid->Add(imageButton(IDC_ANGLE_ZERO, wxString()), 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(imageButton(IDC_ANGLE_ZERO, 48402, IDS_TIP_ARENA_NO_ROTATION), 0, wxALIGN_CENTER_VERTICAL);
     grid->AddSpacer(0);
     adjusted->Add(grid, 0, wxALL, gap);
     // Below the rows: beside the turn it would not fit the pane's width.

@@ -54,7 +54,9 @@ CViewAdjustZones::CViewAdjustZones(wxWindow* parent) : CTestAdjustPage(parent, I
     };
     spinned(m_pX, IDC_X, IDC_SPIN_X);
     spinned(m_pY, IDC_Y, IDC_SPIN_Y);
-    row->Add(new wxBitmapButton(box, IDC_BACK, ProtocolBitmap(329)), 0, wxALIGN_CENTER_VERTICAL);
+    auto* back = new wxBitmapButton(box, IDC_BACK, ProtocolBitmap(615));
+    back->SetToolTip(LangString(IDS_TIP_ZONE_TO_DRAWN_POSITION));
+    row->Add(back, 0, wxALIGN_CENTER_VERTICAL);
     zoneGroup->Add(row, 0, wxALL, gap);
     top->Add(zoneGroup, 0, wxEXPAND | wxALL, gap);
 
@@ -64,7 +66,9 @@ CViewAdjustZones::CViewAdjustZones(wxWindow* parent) : CTestAdjustPage(parent, I
     auto* savedRow = new wxBoxSizer(wxHORIZONTAL);
     m_pPositions = new CReadOnlyCB(savedBox, IDC_POSITIONS, wxDefaultPosition, FromDIP(wxSize(170, -1)));
     savedRow->Add(m_pPositions, 1, wxALIGN_CENTER_VERTICAL);
-    savedRow->Add(new wxBitmapButton(savedBox, IDC_DELETE_POSITION, ProtocolBitmap(329)), 0, wxLEFT, gap);
+    auto* remove = new wxBitmapButton(savedBox, IDC_DELETE_POSITION, ProtocolBitmap(48403));
+    remove->SetToolTip(LangString(IDS_TIP_DELETE_SAVED_POSITION));
+    savedRow->Add(remove, 0, wxLEFT, gap);
     saved->Add(savedRow, 0, wxEXPAND | wxALL, gap);
     saved->Add(new wxButton(savedBox, IDC_SAVE_POSITION, "Save the current position"), 0, wxALL, gap);
     top->Add(saved, 0, wxEXPAND | wxALL, gap);
