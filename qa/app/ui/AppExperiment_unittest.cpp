@@ -2,6 +2,7 @@
 #include "animals/ui/DlgAnimal.h"
 #include "animals/ui/DlgFields.h"
 #include "app/RecentFiles.h"
+#include "app/ui/AppPictHost.h"
 #include "app/ui/ChildView.h"
 #include "app/ui/DlgRenameExperiment.h"
 #include "app/ui/MainFrame.h"
@@ -29,8 +30,11 @@
 #include "experiment/ui/DlgCreateTests.h"
 #include "experiment/ui/ViewExperiment.h"
 #include "platform/Settings.h"
+#include "protocol/Behavior.h"
+#include "protocol/ui/ViewAdjustArena.h"
 #include "video/VideoEngine.h"
 #include "video/ui/DlgVideo.h"
+#include "video/ui/MyPict.h"
 
 #include "LangIds.h"
 
@@ -910,30 +914,36 @@ TEST_F(AppFixture, TheTestsRibbonMakesTestsInBulkOnceThereAreAnimalsAndProtocols
     EXPECT_TRUE(app->m_Experiment.m_Tests.empty());
 }
 
-TEST_F(AppFixture, DetectionOpensTheTestsSettingsInItsPaneAndTheEngineFollowsThem)
+// Test 4 of a protocol whose arena is (80, 60)-(240, 220) on a 320 x 240 video, shown on page 4.
+void OpenTestOnPageFour(AppFixture& f)
 {
-    ASSERT_TRUE(created);
-    const auto video = file.Dir().File("mouse.avi");
+    const auto video = f.file.Dir().File("mouse.avi");
     testlib::SyntheticVideo(testlib::SmallSpec(25, 40)).Write(video, testlib::VideoFormat::Ffv1Avi);
     const wxString rows = wxString::Format(
         "insert into Videos(Id, Name, File, DateAcq, NbFrames, Duration, Width, Height) values "
         "(5, 'mouse', '%s', 1000, 40, 1600, 320, 240)",
         wxString::FromUTF8(video.string()));
     ASSERT_TRUE(testlib::ExecuteSql(
-        file.Path(),
+        f.file.Path(),
         {"insert into Protocols(Id, Name, Width, Height) values (1, 'open', 320, 240)",
          "insert into Zones(Id, IdProtocol, Name, bArena, TypeRect, Points) values (1, 1, 'arena', 1, 2, "
          "'80;60;240;220')",
          "insert into Tests(Id, Title, IdProtocol, Source, ParamsDetection) values (4, 'four', 1, 5, "
          "'5|1|0|100|90|127|50|0|179|0|255|0|255|30|-1||1234|1|0|0|10|30|0')",
          "insert into TestsPoints(Id) values (4)", rows.utf8_str()}));
-    ASSERT_TRUE(app->OpenExperimentFile(file.Path(), false));
-    ASSERT_TRUE(app->m_Experiment.FinishWorkingCopy());
-    app->BindDetectionCommands(*frame);
-    app->AttachSourceViews(*frame);
-    app->m_Experiment.SetCurrentTest(4);
-    frame->GetChildView()->ShowPage(CChildView::PAGE_TEST, true);
-    app->m_Experiment.OpenCurrentTestSource(true);
+    ASSERT_TRUE(f.app->OpenExperimentFile(f.file.Path(), false));
+    ASSERT_TRUE(f.app->m_Experiment.FinishWorkingCopy());
+    f.app->BindDetectionCommands(*f.frame);
+    f.app->AttachSourceViews(*f.frame);
+    f.app->m_Experiment.SetCurrentTest(4);
+    f.frame->GetChildView()->ShowPage(CChildView::PAGE_TEST, true);
+    f.app->m_Experiment.OpenCurrentTestSource(true);
+}
+
+TEST_F(AppFixture, DetectionOpensTheTestsSettingsInItsPaneAndTheEngineFollowsThem)
+{
+    ASSERT_TRUE(created);
+    ASSERT_NO_FATAL_FAILURE(OpenTestOnPageFour(*this));
     auto* pane = dynamic_cast<CPaneTest*>(frame->GetTestPane());
     ASSERT_NE(nullptr, pane);
 
@@ -963,4 +973,54 @@ TEST_F(AppFixture, DetectionOpensTheTestsSettingsInItsPaneAndTheEngineFollowsThe
     EXPECT_EQ(1, app->m_Experiment.m_CurrentTest.m_ParamsDetection.m_nMode);
     CRecursiveLockGuard guard(engine->m_lock, INFINITE);
     EXPECT_EQ(1, engine->m_detect.m_nMode);
+}
+
+TEST_F(AppFixture, AdjustArenaMovesTheArenaOnThePagesPictureAndAnotherPageAsksFirst)
+{
+    ASSERT_TRUE(created);
+    ASSERT_NO_FATAL_FAILURE(OpenTestOnPageFour(*this));
+    // The pages learn the current test from the application, as when it runs.
+    InstallAppPictHost(*app);
+    const std::unique_ptr<void, void (*)(void*)> host(app.get(), [](void*) { RemoveAppPictHost(); });
+    auto* pane = dynamic_cast<CPaneTest*>(frame->GetTestPane());
+    ASSERT_NE(nullptr, pane);
+    EXPECT_TRUE(CommandEnabled(frame, ID_BT_RIBB_ADJUST));
+    wxCommandEvent adjust(wxEVT_MENU, ID_BT_RIBB_ADJUST);
+    frame->ProcessWindowEvent(adjust);
+    ASSERT_TRUE(pane->IsArenaAdjustShown());
+    EXPECT_EQ(1, app->m_nEditState);
+    EXPECT_FALSE(CommandEnabled(frame, ID_BT_RIBB_ADJUST));
+    CMyPict* picture = frame->GetChildView()->GetTestPicture();
+    EXPECT_EQ(kPictArenaAdjust, picture->GetMode());
+    ASSERT_EQ(1u, picture->GetSelection().size());
+    CViewAdjustArena* page = pane->GetArenaView();
+    for (int i = 0; i < 3; ++i)
+        page->Spin(CViewAdjustArena::IDC_SPIN_TOP, 1);
+    const auto arenaTop = [this]
+    { return app->m_Experiment.m_CurrentTest.m_Protocol.m_Zones.FindArenaObject()->GetArenaRect().top; };
+    EXPECT_EQ(63, arenaTop());
+    testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(200));
+    if (wxString dir; wxGetEnv("MORVENA_SHOT_DIR", &dir) && !dir.empty())
+        SaveScreenshot(frame, "app-adjust-arena");
+
+    // Another page: Cancel keeps the test's page and the mode, No leaves both and drops the move.
+    ui.QueueAnswer(IDCANCEL);
+    frame->OnRibbonCategoryChanged(CMainRibbon::CAT_HOME);
+    EXPECT_EQ(CChildView::PAGE_TEST, frame->GetPage());
+    EXPECT_TRUE(pane->IsArenaAdjustShown());
+    ui.QueueAnswer(IDNO);
+    frame->OnRibbonCategoryChanged(CMainRibbon::CAT_HOME);
+    EXPECT_NE(CChildView::PAGE_TEST, frame->GetPage());
+    EXPECT_FALSE(pane->IsArenaAdjustShown());
+    EXPECT_EQ(0, app->m_nEditState);
+    EXPECT_EQ(kPictDisplay, picture->GetMode());
+    EXPECT_EQ(60, arenaTop());
+
+    // The protocol's own parts enable their commands: its arena this one, a behaviour scoring.
+    EXPECT_TRUE(CommandEnabled(frame, ID_BT_RIBB_ADJUST));
+    EXPECT_FALSE(CommandEnabled(frame, ID_BT_RIBB_BEHAVIOR));
+    auto behaviour = std::make_unique<CBehavior>();
+    behaviour->m_Name = "Rearing";
+    app->m_Experiment.FindProtocol(1)->m_Behaviors.m_Items.push_back(std::move(behaviour));
+    EXPECT_TRUE(CommandEnabled(frame, ID_BT_RIBB_BEHAVIOR));
 }

@@ -402,6 +402,9 @@ std::unique_ptr<CMainCommands> BindMainCommands(CMainFrame& frame)
             s.testSourceAvailable = test.IsSourceAvailable(*experiment);
             const CVideoEngine* engine = experiment->m_TestView.m_pEngine;
             s.engineSourceOpen = engine && engine->IsOpened();
+            const CProtocol* protocol = experiment->FindProtocol(test.m_IdProtocol);
+            s.protocolHasArena = protocol && protocol->m_Zones.FindArenaObject() != nullptr;
+            s.protocolHasBehaviour = protocol && !protocol->m_Behaviors.m_Items.empty();
         }
         s.showPaneDisplayTest = AppCore().m_Settings.ShowPaneDisplayTest;
         FillResultsCommandState(*f, s);

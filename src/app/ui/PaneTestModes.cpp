@@ -18,6 +18,12 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+CExperiment* CPaneTest::ModeExperiment() const
+{
+    // The one the detection settings reach: the frame's, even where no application object exists.
+    return m_hooks.m_detection.m_pExperiment ? m_hooks.m_detection.m_pExperiment : m_pExperiment;
+}
+
 void CPaneTest::UpdateAnalysisCaption()
 {
     int text = IDS_ANALYSIS;
@@ -69,7 +75,7 @@ void CPaneTest::FocusOrResetPicture(bool focus)
 
 void CPaneTest::ShowArenaAdjust(bool on)
 {
-    CExperiment* experiment = m_pExperiment;
+    CExperiment* experiment = ModeExperiment();
     if (on == IsArenaAdjustShown() || m_nAdjust == kAdjustZones ||
         (on && (!experiment || experiment->m_CurrentTest.m_Id < 0)))
         return;
@@ -96,10 +102,11 @@ void CPaneTest::ShowArenaAdjust(bool on)
     if (on && picture)
     {
         picture->SetMode(kPictArenaAdjust, m_arenaView, false);
-        // The arena is found in the layer the picture shows: the test's own copy.
-        if (CLstZones* zones = picture->GetZones())
-            if (CDrawObj* arena = zones->FindArenaObject())
-                picture->Select(arena, true);
+        // The arena of the layer the picture shows, or of the test's own copy when it shows none.
+        CLstZones& zones =
+            picture->m_pZones ? *picture->m_pZones : experiment->m_CurrentTest.m_Protocol.m_Zones;
+        if (CDrawObj* arena = zones.FindArenaObject())
+            picture->Select(arena, true);
     }
     FocusOrResetPicture(on);
     m_infos->BuildTestInfosHtml();
@@ -107,7 +114,7 @@ void CPaneTest::ShowArenaAdjust(bool on)
 
 void CPaneTest::ShowZonesAdjust(bool on)
 {
-    CExperiment* experiment = m_pExperiment;
+    CExperiment* experiment = ModeExperiment();
     if (on == IsZonesAdjustShown() || m_nAdjust == kAdjustArena ||
         (on && (!experiment || experiment->m_CurrentTest.m_Id < 0)))
         return;
