@@ -5,6 +5,7 @@
 #include "core/AppCore.h"
 #include "experiment/Experiment.h"
 #include "experiment/ProtocolRows.h"
+#include "protocol/MyEvent.h"
 #include "protocol/ZoneChoices.h"
 #include "testlib/GuiPump.h"
 #include "testlib/TempExperiment.h"
@@ -60,13 +61,13 @@ protected:
         m_adjust.ComputeAdjustScale(CRect{20, 20, 620, 460});
 
         m_frame = new wxFrame(nullptr, wxID_ANY, "zones", wxDefaultPosition, wxSize(900, 600));
-        m_pict = new CMyPict(m_frame, wxID_ANY, wxPoint(360, 0), wxSize(480, 360));
+        m_pict = new CMyPict(m_frame, wxID_ANY, wxPoint(410, 0), wxSize(480, 360));
         // Zones are kept inside the picture's image.
         m_pict->SetBlankImage(wxString(), 1, 640, 480);
         m_pict->m_pZones = &test.m_Protocol.m_Zones;
         m_pict->m_pAdjustArena = &m_adjust;
         m_page = new CViewAdjustZones(m_frame);
-        m_page->SetSize(0, 0, 350, 500);
+        m_page->SetSize(0, 0, 400, 500);
         m_frame->Show();
         m_page->Enter(nullptr, m_pict, &m_adjust, &test.m_Protocol.m_Zones);
     }
@@ -137,6 +138,43 @@ TEST_F(AdjustZonesPage, SavedPositionNamesTravelAsTheyAreTyped)
     m_page->GetPositions()->SetSelection(1);
     m_page->OnDeletePosition();
     EXPECT_TRUE(m_page->GetSavedPositions().empty());
+}
+
+TEST_F(AdjustZonesPage, AZoneTheFlowWatchesInAnAnalysedTestOnlyShows)
+{
+    struct Case
+    {
+        const char* what;
+        bool analysed;
+        int eventType;
+        bool locked;
+    };
+    const Case cases[] = {
+        {"analysed, entries into it", true, 6, true},
+        {"analysed, an event of time only", true, 2, false},
+        {"not analysed, entries into it", false, 6, false},
+    };
+    CTestRecord& test = m_experiment.m_CurrentTest;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        test.m_DateAnalyse = c.analysed ? 1700000000 : 0;
+        test.m_Protocol.m_Events.clear();
+        auto event = std::make_unique<CMyEvent>();
+        event->m_Type = c.eventType;
+        event->m_IdZone = 3;
+        test.m_Protocol.m_Events.push_back(std::move(event));
+        m_page->Enter(nullptr, m_pict, &m_adjust, &test.m_Protocol.m_Zones);
+        EXPECT_EQ(c.locked, m_page->IsLocked());
+        EXPECT_EQ(c.locked ? kPictMovableDisplay : kPictMovableZones, m_pict->GetMode());
+        for (int id : {CViewAdjustZones::IDC_X, CViewAdjustZones::IDC_SPIN_X, CViewAdjustZones::IDC_BACK,
+                       CViewAdjustZones::IDC_POSITIONS, CViewAdjustZones::IDC_SAVE_POSITION})
+            EXPECT_EQ(!c.locked, m_page->FindWindow(id)->IsEnabled()) << id;
+        // A spin on a locked zone moves nothing.
+        m_page->Spin(CViewAdjustZones::IDC_SPIN_X, 1);
+        EXPECT_EQ(c.locked ? "100" : "101", m_page->GetX()->GetValue());
+        m_page->OnResetZonePosition();
+    }
 }
 
 } // namespace
