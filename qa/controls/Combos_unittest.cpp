@@ -174,6 +174,8 @@ TEST_F(ComboFixture, FilenameKeepsBothEndsAndShowsTheWholePathAsTip)
     EXPECT_TRUE(shown.StartsWith("/home")) << shown;
     EXPECT_TRUE(shown.EndsWith("day 3.avi")) << shown;
     EXPECT_LT(shown.length(), path.length());
+    // All of it fits inside the field's margins, the last letters too.
+    EXPECT_LE(edit->GetSizeFromTextSize(edit->GetTextExtent(shown).x).x, edit->GetSize().x) << shown;
     EXPECT_EQ(edit->GetToolTipText(), path);
     EXPECT_FALSE(edit->IsEditable());
     edit->SetSize(2000, -1);

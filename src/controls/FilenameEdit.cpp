@@ -25,7 +25,7 @@ void CFilenameEdit::ShowShortened()
 {
     wxClientDC dc(this);
     dc.SetFont(GetFont());
-    // The field's own frame and margins take some of its width.
-    const int width = GetClientSize().x - 2 * FromDIP(6);
+    // The field's own frame and margins take some of its width: what the toolkit adds around text.
+    const int width = GetSize().x - (GetSizeFromTextSize(1).x - 1);
     ChangeValue(wxControl::Ellipsize(m_strPath, dc, wxELLIPSIZE_MIDDLE, std::max(width, 0)));
 }
