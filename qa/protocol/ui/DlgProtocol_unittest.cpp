@@ -472,6 +472,8 @@ TEST_F(ProtocolEditor, TheFirstOpeningHasRoomForTheZonesList)
     EXPECT_GE(dialog.GetSize().x, 1152);
     EXPECT_GT(dialog.GetSize().y, least.y + 200);
     dialog.Show();
+    dialog.GoToPage(CDlgProtocol::kPageSource);
+    SaveScreenshot(&dialog, french ? "protocol-first-source-fr" : "protocol-first-source-en");
     dialog.GoToPage(CDlgProtocol::kPageArenas);
     testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(50));
     EXPECT_GE(ZonesPage(dialog).GetList()->GetCountPerPage(), 6);
