@@ -159,6 +159,31 @@ TEST_F(ZonesPage, AProtocolWithOnlyARulerShowsAnUndefinedArenaAndItsFirstZoneBec
     Shot(frame, "zones-page");
 }
 
+TEST(ZonesArenaRow, TheArenasRowNamesItWithTheWordOnce)
+{
+    const wxString word = LangString(IDS_ARENA);
+    struct Case
+    {
+        wxString name;
+        wxString row;
+    };
+    const Case cases[] = {
+        {"", word},
+        {"  ", word},
+        {"Open field", "Open field ( " + word + " )"},
+        {word + " 2", word + " 2"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CDrawRect arena(CRect{0, 0, 10, 10});
+        arena.SetArena(true);
+        arena.SetName(c.name);
+        EXPECT_EQ(c.row, CViewZones::ArenaRowText(&arena));
+    }
+    EXPECT_EQ(word, CViewZones::ArenaRowText(nullptr));
+}
+
 TEST_F(ZonesPage, TheRulerAndTheArenaOfSecondaryArenasAreNeverDeleted)
 {
     CDrawRect* arena = AddRect(layer, {0, 0, 639, 469}, 2, true);

@@ -221,7 +221,10 @@ wxString CViewZones::ArenaRowText(const CDrawObj* arena)
     const wxString word = LangString(IDS_ARENA);
     if (arena == nullptr)
         return word;
-    const wxString name = arena->GetDisplayName();
+    const wxString name = wxString(arena->GetDisplayName()).Trim().Trim(false);
+    // An unnamed arena is the word alone, not an empty name before it.
+    if (name.empty())
+        return word;
     return name.Contains(word) ? name : wxString::Format("%s ( %s )", name, word);
 }
 
