@@ -10,7 +10,6 @@
 #include "testlib/UiRecorder.h"
 
 #include <gtest/gtest.h>
-#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/listctrl.h>
@@ -92,24 +91,41 @@ TEST(ProtocolPageBox, MirrorsTheIconListAndAChoiceGoesToItsPage)
     experiment.Close(true);
 }
 
-// The colour the list shows at a point, read back from the screen.
-wxColour PixelAt(wxWindow& window, const wxPoint& at)
+// The list with its rows drawn into a bitmap, as its own painting draws them, so that no other
+// window on the display can cover what is probed.
+class CDrawnPages : public CListBoxProtPages
 {
-    wxBitmap bitmap(1, 1);
+public:
+    using CListBoxProtPages::CListBoxProtPages;
+    wxImage DrawRows(int width) const
     {
-        wxClientDC source(&window);
-        wxMemoryDC target(bitmap);
-        target.Blit(0, 0, 1, 1, &source, at.x, at.y);
+        const int height = OnMeasureItem(0);
+        wxBitmap bitmap(width, height * int(GetEntryCount()));
+        {
+            wxMemoryDC dc(bitmap);
+            dc.SetBackground(*wxWHITE_BRUSH);
+            dc.Clear();
+            for (size_t i = 0; i < GetEntryCount(); ++i)
+            {
+                const wxRect row(0, int(i) * height, width, height);
+                OnDrawBackground(dc, row, i);
+                OnDrawItem(dc, row, i);
+            }
+        }
+        return bitmap.ConvertToImage();
     }
-    const wxImage image = bitmap.ConvertToImage();
-    return wxColour(image.GetRed(0, 0), image.GetGreen(0, 0), image.GetBlue(0, 0));
+};
+
+wxColour PixelAt(const wxImage& image, const wxPoint& at)
+{
+    return wxColour(image.GetRed(at.x, at.y), image.GetGreen(at.x, at.y), image.GetBlue(at.x, at.y));
 }
 
 TEST(ProtocolPageBox, RowsFitTheirIconsAndTheHotEntryTakesTheLooksHighlight)
 {
     cv::Mat icons(24, 72, CV_8UC3, cv::Scalar(0, 0, 255));
     auto* frame = new wxFrame(nullptr, wxID_ANY, "pages", wxDefaultPosition, wxSize(220, 300));
-    auto* box = new CListBoxProtPages(frame, icons, 214);
+    auto* box = new CDrawnPages(frame, icons, 214);
     box->SetSize(frame->GetClientSize());
     for (int i = 0; i < 3; ++i)
         box->AddEntry(wxString::Format("Page %d", i),
@@ -128,14 +144,14 @@ TEST(ProtocolPageBox, RowsFitTheirIconsAndTheHotEntryTakesTheLooksHighlight)
     box->ProcessWindowEvent(move);
     EXPECT_EQ(1, box->GetHot());
     box->SetSelection(0);
-    box->Update();
-    testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(100));
-    SaveScreenshot(frame, "protocol-page-box");
-    EXPECT_EQ(wxColour(178, 216, 244), PixelAt(*box, wxPoint(150, row + row / 2)));
-    EXPECT_EQ(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT), PixelAt(*box, wxPoint(150, row / 2)));
+    const wxImage rows = box->DrawRows(200);
+    EXPECT_EQ(wxColour(178, 216, 244), PixelAt(rows, wxPoint(150, row + row / 2)));
+    EXPECT_EQ(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT), PixelAt(rows, wxPoint(150, row / 2)));
     // The icon of the third row is indented by half an icon for its level.
-    EXPECT_EQ(wxColour(255, 0, 0), PixelAt(*box, wxPoint(5 + 12 + 2, 2 * row + row / 2)));
-    EXPECT_NE(wxColour(255, 0, 0), PixelAt(*box, wxPoint(5 + 2, 2 * row + row / 2)));
+    EXPECT_EQ(wxColour(255, 0, 0), PixelAt(rows, wxPoint(5 + 12 + 2, 2 * row + row / 2)));
+    EXPECT_NE(wxColour(255, 0, 0), PixelAt(rows, wxPoint(5 + 2, 2 * row + row / 2)));
+    EXPECT_EQ(wxColour(255, 0, 0), PixelAt(rows, wxPoint(5 + 2, row / 2)));
+    SaveScreenshot(frame, "protocol-page-box");
     wxMouseEvent leave(wxEVT_LEAVE_WINDOW);
     box->ProcessWindowEvent(leave);
     EXPECT_EQ(-1, box->GetHot());

@@ -49,6 +49,10 @@ public:
     // The entry's height: 1.5 lines of text and 4 pixels, at least the icon and 10 pixels.
     wxCoord OnMeasureItem(size_t index) const override;
 
+protected:
+    void OnDrawItem(wxDC& dc, const wxRect& rect, size_t index) const override;
+    void OnDrawBackground(wxDC& dc, const wxRect& rect, size_t index) const override;
+
 private:
     struct tEntry
     {
@@ -56,8 +60,6 @@ private:
         std::uint64_t m_nData = 0;
     };
 
-    void OnDrawItem(wxDC& dc, const wxRect& rect, size_t index) const override;
-    void OnDrawBackground(wxDC& dc, const wxRect& rect, size_t index) const override;
     void SetHot(int index);
 
     std::vector<tEntry> m_Entries;
