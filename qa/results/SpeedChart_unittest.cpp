@@ -3,6 +3,9 @@
 #include "ResultsTestUtil.h"
 #include "experiment/DisplayOptions.h"
 #include "platform/MatCanvas.h"
+#include "protocol/Behavior.h"
+#include "protocol/RecBehavior.h"
+#include "testlib/FakeExperiment.h"
 
 #include <gtest/gtest.h>
 
@@ -276,6 +279,50 @@ TEST_F(ChartFixture, TimeZoomKeepsTheMiddleAndNeverScrollsBeforeZeroOrPastTheEnd
     EXPECT_TRUE(chart.TimeFullScreen(false));
     Draw();
     EXPECT_EQ(chart.m_nTimePos, 0);
+}
+
+TEST_F(ChartFixture, BehavioursShowTheirOccurrencesAndAHeldKeyBlinksToTheCursor)
+{
+    testlib::FakeExperiment experiment;
+    CProtocol& protocol = experiment.AddProtocol(1);
+    auto behavior = std::make_unique<CBehavior>();
+    behavior->m_Id = 4;
+    behavior->m_IdProtocol = 1;
+    behavior->m_Name = "Rearing";
+    behavior->m_Key = 'R';
+    behavior->m_Type = 1;
+    behavior->m_Color = static_cast<int>(platform::MakeColour(200, 0, 0));
+    behavior->m_Visible = 1;
+    protocol.m_Behaviors.m_Items.push_back(std::move(behavior));
+    test.m_IdProtocol = 1;
+    in.m_pExperiment = &experiment;
+    options.m_bShowBehaviorsCurves = 1;
+    auto list = std::make_unique<CListRecBehavior>(1, 4, 'R', 1);
+    list->InsertOccurrence({500, 1500});
+    bool added = false;
+    list->OnKey('R', false, 4000, added); // held from 4 s
+    test.m_RecBehaviors.m_Lists.push_back(std::move(list));
+    test.m_RecBehaviors.m_IdProtocol = 1;
+    Line(100, 100, 1);
+    in.m_nDurationMs = 10000;
+    const cv::Mat image = Draw();
+    const int row = kH - chart.m_nRowHeight / 2;
+    const platform::Colour red = platform::MakeColour(200, 0, 0);
+    EXPECT_EQ(At(image, chart.XOfTime(700), row), red) << "the recorded occurrence";
+    EXPECT_NE(At(image, chart.XOfTime(5300), row), red);
+
+    const auto blink = [&](std::uint64_t tick)
+    {
+        cv::Mat screen = image.clone();
+        platform::MatCanvas canvas(screen);
+        const bool drawn = chart.DrawBlinking(canvas, kW, tick);
+        return std::make_pair(drawn, At(screen, chart.XOfTime(5300), row));
+    };
+    chart.m_nCursorMs = 3000;
+    EXPECT_FALSE(blink(0).first) << "held after the cursor: nothing blinks";
+    chart.m_nCursorMs = 6000;
+    EXPECT_EQ(blink(0), std::make_pair(true, red)) << "from 4 s to the cursor, in its colour";
+    EXPECT_EQ(blink(700), std::make_pair(true, platform::Colour(0xFFFFFF))) << "then white";
 }
 
 TEST(SpeedChart, ViewSettingsTakeTheZoomValueAndUnknownValuesGiveAutomatic)

@@ -41,6 +41,11 @@ public:
     // Also drops the pending occurrence.
     void ClearOccurrences();
     bool HasPending() const { return m_Pending.has_value(); }
+    // The start of the held occurrence, when one is.
+    std::optional<std::uint32_t> GetPendingStart() const
+    {
+        return m_Pending ? std::optional<std::uint32_t>(m_Pending->m_Start) : std::nullopt;
+    }
     // The held occurrence ends at ms (one that starts at ms is dropped).
     void EndPending(std::uint32_t ms, bool& added)
     {

@@ -713,6 +713,7 @@ void CSpeedChart::Draw(Canvas& canvas, int W, int H, const tSpeedChartInput& in)
     }
     double bottom = H;
     canvas.SetTextColour(kBlack);
+    m_InProgress.clear();
     if (!behaviors.empty())
     {
         const double rowsTop = bottom - double(m_nRowHeight) * double(behaviors.size());
@@ -725,6 +726,7 @@ void CSpeedChart::Draw(Canvas& canvas, int W, int H, const tSpeedChartInput& in)
             const CListRecBehavior* list = FindRecBehavior(test.m_RecBehaviors, b.m_Id);
             if (!list || m_dScaleX <= 0)
                 continue;
+            m_InProgress.push_back({list, rowTop + 2, double(m_nRowHeight - 4), platform::Colour(b.m_Color)});
             canvas.SetPen(platform::Colour(b.m_Color), 1, platform::PS_NULL);
             canvas.SetSolidBrush(platform::Colour(b.m_Color));
             for (const tRecBehavior& occurrence : list->GetOccurrences())
@@ -785,6 +787,28 @@ void CSpeedChart::Draw(Canvas& canvas, int W, int H, const tSpeedChartInput& in)
         DrawTimeStrip(canvas, m_nPlotLeft, W);
     else
         m_Rects[2] = m_Rects[3] = m_Rects[5] = {};
+}
+
+bool CSpeedChart::DrawBlinking(Canvas& canvas, int width, std::uint64_t tickMs) const
+{
+    bool drawn = false;
+    const bool on = (tickMs / 500) % 2 == 0;
+    for (const tBehaviorRow& row : m_InProgress)
+    {
+        const std::optional<std::uint32_t> start = row.m_pList->GetPendingStart();
+        if (!start || *start >= m_nCursorMs)
+            continue;
+        const platform::Colour colour = on ? row.m_Colour : kWhite;
+        canvas.SetPen(colour, 1, platform::PS_NULL);
+        canvas.SetSolidBrush(colour);
+        const int x1 = XOfTime(*start);
+        const int x2 = XOfTime(m_nCursorMs);
+        if (x1 > width || x2 < m_nPlotLeft)
+            continue;
+        DrawBar(canvas, *start, m_nCursorMs, row.m_dTop, row.m_dHeight, width);
+        drawn = true;
+    }
+    return drawn;
 }
 
 bool CSpeedChart::TimeZoomIn(int width, bool analysing)

@@ -119,6 +119,10 @@ public:
     // the time strip, no scale, before 1 ms).
     bool TimeOfClick(int x, int y, std::uint32_t& ms) const;
 
+    // The occurrences held open (a key still down) that started before the cursor, as bars to
+    // the cursor: in their colour while tick / 500 is even, white while odd. False when none shows.
+    bool DrawBlinking(platform::Canvas& canvas, int width, std::uint64_t tickMs) const;
+
     // The four values kept with the experiment: ZoomSpeed (table value), PosSpeed, ZoomTime, PosTime.
     std::array<int, 4> GetViewSettings() const;
     // A ZoomSpeed outside the table gives automatic zoom.
@@ -170,6 +174,15 @@ private:
     void ClampTimePos(int width);
     void ClampSpeedPos();
 
+    // The chart behaviours' rows of the last drawing, for the blinking.
+    struct tBehaviorRow
+    {
+        const CListRecBehavior* m_pList = nullptr;
+        double m_dTop = 0;
+        double m_dHeight = 0;
+        platform::Colour m_Colour = 0;
+    };
+    std::vector<tBehaviorRow> m_InProgress;
     std::vector<platform::PointD> m_Smooth;
     std::vector<platform::PointD> m_Raw;
     // Drag.

@@ -83,8 +83,9 @@ int FrameOfTime(const CVideoEngine& engine, std::uint32_t ms)
 
 CViewSpeed::CViewSpeed(wxWindow* parent, tSpeedViewHooks hooks)
     : wxWindow(parent, kId, wxPoint(0, 0), wxSize(10, 10), wxFULL_REPAINT_ON_RESIZE),
-      m_hooks(std::move(hooks))
+      m_hooks(std::move(hooks)), m_blink(this, 2514)
 {
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Refresh(false); });
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, &CViewSpeed::OnPaint, this);
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) { event.Skip(), ForceRedraw(); });
@@ -214,7 +215,19 @@ void CViewSpeed::OnPaint(wxPaintEvent&)
             dc.SetPen(wxPen(wxColour(255, 0, 0), 1));
             dc.DrawLine(x, CSpeedChart::kStripHeight, x, size.y);
         }
+        bool blinking = false;
+        {
+            platform::GcCanvas canvas(dc);
+            blinking = m_Chart.DrawBlinking(canvas, size.x,
+                                            static_cast<std::uint64_t>(wxGetLocalTimeMillis().GetValue()));
+        }
+        if (blinking && !m_blink.IsRunning())
+            m_blink.Start(500);
+        else if (!blinking)
+            m_blink.Stop();
     }
+    else
+        m_blink.Stop();
 }
 
 void CViewSpeed::SetCurrentTime(std::uint32_t ms)

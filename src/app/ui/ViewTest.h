@@ -7,6 +7,7 @@
 #include "results/SpeedChart.h"
 
 #include <wx/bitmap.h>
+#include <wx/timer.h>
 #include <wx/window.h>
 
 #include <cstdint>
@@ -86,6 +87,7 @@ private:
     wxBitmap m_cache;
     bool m_bFullRedraw = true;
     std::uint32_t m_nLastLiveMs = 0;
+    wxTimer m_blink;
 };
 
 // The legend above a heat map: the scheme's bar, "0 s" and the largest cell time.
