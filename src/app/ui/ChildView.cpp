@@ -297,8 +297,6 @@ void CChildView::RefreshPage(int page, bool bReopenSource)
             experiment->OpenCurrentTestSource(bReopenSource);
         if (m_pFrame)
             m_pFrame->RefreshTestPanels();
-        if (CViewTest* view = GetTestView())
-            view->RefreshLayout(false, false);
         break;
     case PAGE_RESULTS:
         if (auto* results = dynamic_cast<CViewResults*>(m_pPages[page]))

@@ -1303,6 +1303,9 @@ void CMainFrame::RefreshTestPanels()
 {
     if (auto* test = dynamic_cast<CPaneTest*>(m_pTestPane))
         test->Rebuild();
+    // The chart draws from its cache: a changed or erased track must be drawn again.
+    if (CViewTest* view = m_pChildView ? m_pChildView->GetTestView() : nullptr)
+        view->RefreshLayout(false, false);
 }
 
 void CMainFrame::ShowPointRow(int index, bool select)

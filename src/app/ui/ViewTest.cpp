@@ -192,6 +192,13 @@ void CViewSpeed::OnPaint(wxPaintEvent&)
     if (size.x <= 0 || size.y <= 0)
         return;
     const tSpeedChartInput in = MakeInput();
+    if (in.m_pTest->m_Id != m_nTestId)
+    {
+        // Another test's zone ids may be the same: its stays start from nothing.
+        m_Chart.ResetData();
+        m_nTestId = in.m_pTest->m_Id;
+        m_bFullRedraw = true;
+    }
     if (!m_cache.IsOk() || m_cache.GetSize() != size)
         m_bFullRedraw = true;
     if (in.m_pTest->m_Track.GetPointCount() > 0 &&
