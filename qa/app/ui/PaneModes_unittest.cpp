@@ -6,9 +6,13 @@
 #include "app/ui/ViewTestBehavior.h"
 #include "controls/SplitterControl.h"
 #include "platform/AppMessage.h"
+#include "platform/ui/MenuIds.h"
+#include "results/ui/DlgHeatMapConfig.h"
 #include "video/ui/MyPict.h"
+#include "video/ui/PictMenu.h"
 #include "video/ui/ViewCmdBar.h"
 
+#include "../../controls/DialogDriver.h"
 #include "../../controls/Screenshot.h"
 #include "LangIds.h"
 #include "controls/ReadOnlyCB.h"
@@ -160,6 +164,40 @@ TEST_F(PaneModes, TheLinksSwitchTheLowerPartBetweenTheHeatMapAndThePointsAloneTe
     EXPECT_TRUE(page->GetPoints()->IsShown());
 }
 
+TEST_F(PaneModes, TheHeatMapPicturesMenuCommandsReachTheSettingsDialogSchemesAndTimeFormat)
+{
+    CViewTestAnalyse* page = m_pane->GetAnalyse();
+    page->OnLink(kTestLinkShowHeatmap);
+    CMyPict* picture = page->GetHeatmapPicture();
+    const auto send = [picture](int command)
+    {
+        wxCommandEvent event(wxEVT_MENU, platform::ToMenuId(command));
+        event.SetEventObject(picture);
+        picture->ProcessWindowEvent(event);
+    };
+    tDisplayOptions& o = m_experiment.m_DisplayOptions;
+    send(kPictFirstScheme + 3);
+    EXPECT_EQ(3, o.m_nHeatmapScheme);
+    EXPECT_EQ(3, page->GetLegend()->GetScheme()) << "the legend follows";
+    send(kPictTimeSeconds);
+    EXPECT_EQ(2, o.m_nHeatmapDurationFormat);
+    send(kPictTimeHms);
+    EXPECT_EQ(0, o.m_nHeatmapDurationFormat);
+
+    // The settings dialog opens on this picture; Cancel leaves the settings.
+    CDlgHeatMapConfig* seen = nullptr;
+    DialogDriver driver([] { return FindShown<CDlgHeatMapConfig>() != nullptr; },
+                        [&seen]
+                        {
+                            seen = FindShown<CDlgHeatMapConfig>();
+                            seen->EndModal(IDCANCEL);
+                        });
+    send(kPictHeatmapSettings);
+    EXPECT_TRUE(driver.Ran());
+    EXPECT_NE(nullptr, seen);
+    EXPECT_EQ(3, o.m_nHeatmapScheme);
+}
+
 TEST_F(PaneModes, ASnapshotGetsTheLegendAboveItDoubledForATallPicture)
 {
     CViewTestAnalyse* page = m_pane->GetAnalyse();
@@ -280,6 +318,18 @@ TEST_F(PaneModes, TheTestPageStacksPictureSplitterAndChartByTheDisplayOptions)
     EXPECT_EQ(image.at<cv::Vec4b>(y, chart.XOfTime(3000)), cv::Vec4b(240, 240, 240, 255));
     EXPECT_EQ(image.at<cv::Vec4b>(y, chart.XOfTime(1000)), cv::Vec4b(255, 255, 255, 255));
     SaveScreenshot(frame, "page-test-" + Suffix());
+
+    // Menu 420: the fixed speed scales between "Speed Auto" and the picture's item.
+    std::unique_ptr<wxMenu> menu = view->GetSpeed()->BuildMenu();
+    ASSERT_EQ(18u, menu->GetMenuItemCount());
+    EXPECT_EQ("5 cm/s", menu->FindItemByPosition(8)->GetItemLabelText()) << "50 mm/s";
+    EXPECT_EQ("5 mm/s", menu->FindItemByPosition(5)->GetItemLabelText());
+    EXPECT_EQ("10 m/s", menu->FindItemByPosition(15)->GetItemLabelText());
+    EXPECT_TRUE(menu->IsChecked(platform::ToMenuId(CViewSpeed::kSpeedAuto)));
+    EXPECT_TRUE(menu->IsChecked(platform::ToMenuId(CViewSpeed::kTimeFullScreen)));
+    EXPECT_FALSE(menu->IsEnabled(platform::ToMenuId(CViewSpeed::kTimeZoomOut))) << "nothing to zoom out of";
+    view->GetSpeed()->RunCommand(CViewSpeed::kSpeedAuto + 4);
+    EXPECT_EQ(4, view->GetSpeed()->GetChart().m_nSpeedZoom);
     frame->Destroy();
 }
 
