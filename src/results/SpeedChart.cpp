@@ -66,6 +66,19 @@ void Text(Canvas& canvas, const wxString& text, const RectD& r, Align align)
     canvas.DrawText(std::floor(x), std::floor((r.top + r.bottom - size.height) / 2), text);
 }
 
+// A scroll strip's "-" or "+"; the speed strip's are rounded.
+void StripButton(Canvas& canvas, const RectD& r, const wxString& label, bool rounded)
+{
+    canvas.SetPen(kWhite, 1);
+    canvas.SetSolidBrush(kThumb);
+    if (rounded)
+        canvas.DrawRoundedRectangle(r, 4, 4);
+    else
+        canvas.DrawRectangle(r);
+    canvas.SetTextColour(kWhite);
+    Text(canvas, label, r, Align::Centre);
+}
+
 // The zones a row is drawn for: surfaces shown in the chart, in layer order.
 std::vector<CDrawObj*> ListedZones(const tSpeedChartInput& in)
 {
@@ -538,14 +551,7 @@ void CSpeedChart::DrawTimeStrip(Canvas& canvas, double L, double R)
     const double thumbLeft = track.left + std::floor(m_nTimePos * ratio * m_dZoomFactor);
     const double thumbWidth = std::floor((track.right - track.left) * m_dZoomFactor);
     FillRect(canvas, thumbLeft, track.top + 2, thumbLeft + thumbWidth, track.top + 12, kThumb);
-    const auto button = [&](const RectD& r, const wxString& label)
-    {
-        canvas.SetPen(kWhite, 1);
-        canvas.SetSolidBrush(kThumb);
-        canvas.DrawRectangle(r);
-        canvas.SetTextColour(kWhite);
-        Text(canvas, label, r, Align::Centre);
-    };
+    const auto button = [&](const RectD& r, const wxString& label) { StripButton(canvas, r, label, false); };
     m_Rects[2] = m_dZoomFactor < 1 ? RectD{L, 0, L + 14, 14} : RectD{};
     if (m_dZoomFactor < 1)
         button(m_Rects[2], "-");
@@ -566,14 +572,7 @@ void CSpeedChart::DrawSpeedStrip(Canvas& canvas, const RectD& area)
     const double top = std::max(bottom - h, track.top);
     if (bottom - top > 0)
         FillRect(canvas, 2, top, 12, bottom, kThumb);
-    const auto button = [&](const RectD& r, const wxString& label)
-    {
-        canvas.SetPen(kWhite, 1);
-        canvas.SetSolidBrush(kThumb);
-        canvas.DrawRoundedRectangle(r, 4, 4);
-        canvas.SetTextColour(kWhite);
-        Text(canvas, label, r, Align::Centre);
-    };
+    const auto button = [&](const RectD& r, const wxString& label) { StripButton(canvas, r, label, true); };
     if (m_nSpeedZoom < 11)
     {
         m_Rects[0] = {0, track.bottom, 14, track.bottom + 14};
