@@ -42,6 +42,10 @@ constexpr auto kBusyStep = std::chrono::milliseconds(50);
 // How long the first engine runs alone while its CPU use is measured.
 constexpr auto kMeasureWindow = std::chrono::milliseconds(2500);
 
+// The batch's own connections take turns on the file: a test is read while the writer is not
+// committing, or the reads, which no longer lock the file, fail half-way on its commit.
+std::mutex g_fileTurn;
+
 bool IsBusyCode(int code)
 {
     return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED;
@@ -181,7 +185,12 @@ bool LoadWithRetry(SQLite::Database& db, const CInfosTestContext& context, CTest
         test.Reset();
         test.m_Id = id;
         db.m_nLastError = SQLITE_OK;
-        if (LoadTest(db, context, test, points) && !IsBusyCode(db.m_nLastError))
+        bool loaded = false;
+        {
+            std::lock_guard turn(g_fileTurn);
+            loaded = LoadTest(db, context, test, points);
+        }
+        if (loaded && !IsBusyCode(db.m_nLastError))
             return true;
         if (!IsBusyCode(db.m_nLastError) || attempt >= kBusyRetries || (cancelled && cancelled()))
             return false;
@@ -354,6 +363,7 @@ bool CBatchTestRun::AnalysePass(CVideoEngine& engine, CTestRecord& test, int pas
 bool WriteOutcome(SQLite::Database& db, CResultsSnapshot& snapshot, tBatchOutcome& outcome)
 {
     CTestRecord& test = *outcome.m_pRecord;
+    std::lock_guard turn(g_fileTurn);
     std::optional<SQLite::Transaction> write;
     for (int attempt = 0;; ++attempt)
     {
