@@ -16,6 +16,7 @@
 #include "protocol/ui/StoredImage.h"
 #include "protocol/ui/ViewProtFields.h"
 #include "protocol/ui/ViewProtStageTrials.h"
+#include "protocol/ui/ViewProtStages.h"
 #include "protocol/ui/ViewSrc.h"
 #include "video/ui/MyPict.h"
 #include "video/ui/ViewCmdBar.h"
@@ -693,6 +694,9 @@ void CDlgProtocol::OnAppMessage(wxThreadEvent& event)
         break;
     case kMsgCaptionLink:
         OnCaptionLink(int(message.wParam));
+        break;
+    case kMsgStagesChanged:
+        OnStagesChanged(int(message.wParam));
         break;
     default:
         event.Skip();

@@ -154,6 +154,10 @@ private:
     bool WriteFields(SQLite::Database& db);
     void OnListClick(wxListEvent& event);
     void OnAppMessage(wxThreadEvent& event);
+    // The stage pages' kMsgStagesChanged: 0 from the stages list, 1 from the stage's name.
+    void OnStagesChanged(int from);
+    // After the drawn list's stages entry, when it has one, the three entries of each stage.
+    void RebuildStageEntries();
     void OnNewFrame();
     void OnRecordStopped();
     void OnKeyDown(wxKeyEvent& event);

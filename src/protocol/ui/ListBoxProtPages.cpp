@@ -56,6 +56,14 @@ void CListBoxProtPages::AddEntry(const wxString& text, std::uint64_t data)
     Refresh();
 }
 
+void CListBoxProtPages::SetEntryText(size_t index, const wxString& text)
+{
+    if (index >= m_Entries.size())
+        return;
+    m_Entries[index].m_strText = text;
+    RefreshRow(index);
+}
+
 void CListBoxProtPages::RemoveEntriesFrom(size_t index)
 {
     if (index >= m_Entries.size())

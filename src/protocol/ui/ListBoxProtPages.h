@@ -42,6 +42,7 @@ public:
     void RemoveEntriesFrom(size_t index);
     size_t GetEntryCount() const { return m_Entries.size(); }
     const wxString& GetEntryText(size_t index) const { return m_Entries[index].m_strText; }
+    void SetEntryText(size_t index, const wxString& text);
     std::uint64_t GetEntryData(size_t index) const { return m_Entries[index].m_nData; }
     // -1 when the mouse is over no entry.
     int GetHot() const { return m_nHot; }
