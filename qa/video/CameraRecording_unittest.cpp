@@ -261,4 +261,218 @@ TEST_F(CameraFixture, TwoEnginesRecordAtOnceIntoFilesOfTheirOwn)
     EXPECT_TRUE(Listing(dir.Path()).empty());
 }
 
+// A flow that gives its commands at set times of its own clock.
+class CScriptedFlow : public IFlowRunner
+{
+public:
+    struct tStep
+    {
+        std::uint32_t ms;
+        int kind;
+    };
+    explicit CScriptedFlow(std::vector<tStep> script) : m_script(std::move(script)) {}
+    void InitForRun() override { m_next = 0; }
+    bool OnSample(const tMyPoint&, std::uint32_t ms, CFlowCommands& commands) override
+    {
+        while (m_next < m_script.size() && ms >= m_script[m_next].ms)
+            commands.push_back({m_script[m_next++].kind, 1});
+        return !commands.empty();
+    }
+
+private:
+    std::vector<tStep> m_script;
+    size_t m_next = 0;
+};
+
+TEST_F(CameraFixture, RecordingByTheProtocolsFlowStartsAndStopsWhereTheFlowSays)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<CScriptedFlow::tStep> script;
+        bool file;
+    };
+    const Case cases[] = {
+        {"started at 0.4 s, stopped at 1 s",
+         {{0, kFlowStartTracking}, {400, kFlowStartRecording}, {1000, kFlowStopRecording}},
+         true},
+        {"stopped before it started", {{400, kFlowStopRecording}, {500, kFlowStartRecording}}, false},
+    };
+    int kept = 0;
+    int withoutFile = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // A recording ends its thread; the source opens again for the next, as the main window does.
+        engine.CloseSource(true);
+        ASSERT_TRUE(Open(30));
+        engine.m_pFlow = std::make_unique<CScriptedFlow>(c.script);
+        // The delay and duration give way to the flow.
+        engine.m_recordTiming = {5000, 100, 30, true};
+        engine.m_bRecordUntimed = false;
+        engine.m_bRecordRequested = true;
+        ASSERT_TRUE(WaitUntil(
+            [&] { return SnapshotText(engine) == LangString(IDS_WAITING_FOR_PROTOCOL_RECORDING); }));
+        if (!c.file)
+        {
+            ASSERT_TRUE(log.WaitFor(kMsgStatus, kStatusRecording, ++withoutFile, 1));
+            tRecording none;
+            EXPECT_FALSE(engine.TakeRecording(none));
+            EXPECT_TRUE(Listing(dir.Path()).empty());
+            continue;
+        }
+        ASSERT_TRUE(log.WaitFor(kMsgStatus, kStatusRecording, ++kept, 0));
+        EXPECT_FALSE(engine.m_bTracking) << "no analysis runs";
+        tRecording recording;
+        ASSERT_TRUE(engine.TakeRecording(recording));
+        EXPECT_EQ(0, recording.m_times[0]);
+        // From the start to the stop of the flow, the stopping frame included.
+        EXPECT_GE(recording.GetDuration(), 560u);
+        EXPECT_LE(recording.GetDuration(), 700u);
+        EXPECT_EQ(recording.GetFrameCount(), CountFrames(recording.m_strPath));
+        engine.DiscardRecording(recording);
+    }
+    engine.m_pFlow.reset();
+}
+
+// A flow that gives its commands at set times of its own clock.
+class CScriptedFlow : public IFlowRunner
+{
+public:
+    struct tStep
+    {
+        std::uint32_t ms;
+        int kind;
+    };
+    explicit CScriptedFlow(std::vector<tStep> script) : m_script(std::move(script)) {}
+    void InitForRun() override { m_next = 0; }
+    bool OnSample(const tMyPoint&, std::uint32_t ms, CFlowCommands& commands) override
+    {
+        while (m_next < m_script.size() && ms >= m_script[m_next].ms)
+            commands.push_back({m_script[m_next++].kind, 1});
+        return !commands.empty();
+    }
+
+private:
+    std::vector<tStep> m_script;
+    size_t m_next = 0;
+};
+
+TEST_F(CameraFixture, RecordingByTheProtocolsFlowStartsAndStopsWhereTheFlowSays)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<CScriptedFlow::tStep> script;
+        bool file;
+    };
+    const Case cases[] = {
+        {"started at 0.4 s, stopped at 1 s",
+         {{0, kFlowStartTracking}, {400, kFlowStartRecording}, {1000, kFlowStopRecording}},
+         true},
+        {"stopped before it started", {{400, kFlowStopRecording}, {500, kFlowStartRecording}}, false},
+    };
+    int kept = 0;
+    int withoutFile = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // A recording ends its thread; the source opens again for the next, as the main window does.
+        engine.CloseSource(true);
+        ASSERT_TRUE(Open(30));
+        engine.m_pFlow = std::make_unique<CScriptedFlow>(c.script);
+        // The delay and duration give way to the flow.
+        engine.m_recordTiming = {5000, 100, 30, true};
+        engine.m_bRecordUntimed = false;
+        engine.m_bRecordRequested = true;
+        ASSERT_TRUE(WaitUntil(
+            [&] { return SnapshotText(engine) == LangString(IDS_WAITING_FOR_PROTOCOL_RECORDING); }));
+        if (!c.file)
+        {
+            ASSERT_TRUE(log.WaitFor(kMsgStatus, kStatusRecording, ++withoutFile, 1));
+            tRecording none;
+            EXPECT_FALSE(engine.TakeRecording(none));
+            EXPECT_TRUE(Listing(dir.Path()).empty());
+            continue;
+        }
+        ASSERT_TRUE(log.WaitFor(kMsgStatus, kStatusRecording, ++kept, 0));
+        EXPECT_FALSE(engine.m_bTracking) << "no analysis runs";
+        tRecording recording;
+        ASSERT_TRUE(engine.TakeRecording(recording));
+        EXPECT_EQ(0, recording.m_times[0]);
+        // From the start to the stop of the flow, the stopping frame included.
+        EXPECT_GE(recording.GetDuration(), 560u);
+        EXPECT_LE(recording.GetDuration(), 700u);
+        EXPECT_EQ(recording.GetFrameCount(), CountFrames(recording.m_strPath));
+        engine.DiscardRecording(recording);
+    }
+    engine.m_pFlow.reset();
+}
+
+TEST_F(CameraFixture, SizesAreProbedOnceThenReadFromTheCache)
+{
+    cameras.state.accepted = {{640, 480}, {1280, 720}};
+    platform::SettingsStore& store = platform::SettingsStore::Get();
+    const wxString section = "Webcams/" + EscapeCameraName("Bench Camera 0");
+    store.DeleteSection("Webcams");
+    // Its own 320 x 240 and the two it takes, as positions among the standard sizes.
+    const std::vector<int> sizes{0, 1, 5};
+    EXPECT_EQ(sizes, engine.GetCameraSizes("Bench Camera 0", 0, false));
+    int opens = cameras.state.opens;
+    EXPECT_EQ(sizes, engine.GetCameraSizes("Bench Camera 0", 0, false));
+    EXPECT_EQ(opens, cameras.state.opens.load()) << "from the cache";
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> spoil;
+    };
+    const Case cases[] = {
+        {"asked to probe", [] {}},
+        {"a cache of another version", [&] { store.WriteInt(section, "Version", 0); }},
+        {"sizes that are not standard",
+         [&]
+         {
+             store.WriteInt(section, "Number", 1);
+             store.WriteInt(section, "0_Width", 333);
+             store.WriteInt(section, "0_Height", 222);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.spoil();
+        opens = cameras.state.opens;
+        EXPECT_EQ(sizes, engine.GetCameraSizes("Bench Camera 0", 0, std::string(c.name) == "asked to probe"));
+        EXPECT_GT(cameras.state.opens.load(), opens) << "probed again";
+        EXPECT_EQ(3, store.ReadInt(section, "Number", 0));
+        EXPECT_EQ(1280, store.ReadInt(section, "2_Width", 0));
+    }
+    EXPECT_EQ((std::vector<wxString>{"Bench Camera 0"}), engine.CachedCameraNames());
+}
+
+TEST_F(CameraFixture, EveryCameraNameKeepsToASectionOfItsOwn)
+{
+    platform::SettingsStore& store = platform::SettingsStore::Get();
+    store.DeleteSection("Webcams");
+    store.WriteInt("Config/View", "Kept", 7);
+    const std::vector<wxString> names{
+        "../../Config/View", "USB/Cam 2", wxString::FromUTF8("Caméra ü"), "a.b", "%41", "A"};
+    for (const wxString& name : names)
+    {
+        SCOPED_TRACE(name);
+        const wxString escaped = EscapeCameraName(name);
+        EXPECT_EQ(wxString::npos, escaped.find_first_of("/.\\"));
+        EXPECT_EQ(name, UnescapeCameraName(escaped));
+        engine.GetCameraSizes(name, 0, true);
+    }
+    std::vector<wxString> cached = engine.CachedCameraNames();
+    std::vector<wxString> expected = names;
+    std::sort(cached.begin(), cached.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, cached);
+    EXPECT_EQ((std::vector<wxString>{"Kept"}), store.ListValues("Config/View"));
+    store.DeleteSection("Webcams");
+}
+
 } // namespace

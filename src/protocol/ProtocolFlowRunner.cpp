@@ -18,7 +18,7 @@ bool CProtocolFlowRunner::OnSample(const tMyPoint& sample, std::uint32_t ms, CFl
     if (!EvaluateFlow(m_protocol, sample, ms, m_pAdjust, m_actions, m_pTest))
         return false;
     for (const auto& action : m_actions)
-        if (action->m_Kind == kFlowStartTracking || action->m_Kind == kFlowStopTracking)
+        if (action->m_Kind >= kFlowStartTracking && action->m_Kind <= kFlowStopRecording)
             commands.push_back({action->m_Kind, action->m_Id});
     m_actions.clear();
     return !commands.empty();

@@ -17,7 +17,8 @@ public:
                                  const CTestRecord* test = nullptr);
 
     void InitForRun() override;
-    // The start and stop actions the flow queued, as commands; the engine has no use for the others.
+    // The start and stop actions of tracking and recording the flow queued, as commands; the engine
+    // has no use for the others.
     bool OnSample(const tMyPoint& sample, std::uint32_t ms, CFlowCommands& commands) override;
 
 private:

@@ -266,7 +266,14 @@ void CVideoEngine::RecordThreadProc()
 {
     const wxString countdown = LangString(IDS_START_RECORDING_IN);
     const wxString liveRate = LangString(IDS_LIVE_RATE_FMT);
-    const tRecordTiming timing = m_recordTiming;
+    const wxString waitingFlow = LangString(IDS_WAITING_FOR_PROTOCOL_RECORDING);
+    // Taken again when a request begins: the owner sets it, then raises the request.
+    tRecordTiming timing = m_recordTiming;
+    // A recording the protocol's flow starts and stops runs it on every frame from the request on.
+    bool byFlow = false;
+    double flowOrigin = 0;
+    bool stopAfterFrame = false;
+    tAnalysisRun run;
     m_snapshot.Reset();
     m_times.Free();
     m_nFramesWritten = 0;
@@ -295,6 +302,17 @@ void CVideoEngine::RecordThreadProc()
         PostSourceState();
         return true;
     };
+    const auto runFlow = [&](double t, int frameNumber)
+    {
+        run.m_sample.Reset();
+        run.m_sample.NumFrame = frameNumber;
+        run.m_sample.MilliSec = static_cast<int>(t - flowOrigin);
+        run.m_nMs = static_cast<std::uint32_t>(run.m_sample.MilliSec);
+        const tFlowStep step = DetectAndRunFlow(run, frame);
+        // No analysis runs: what the flow says of tracking is not kept.
+        m_bTracking = false;
+        return step;
+    };
     while (!m_bStopRecord && !stop && (m_bMainThreadAlive || m_queue.GetCount() > 0))
     {
         if (!WaitFrame(kFrameWaitMs) && m_queue.GetCount() == 0)
@@ -322,7 +340,14 @@ void CVideoEngine::RecordThreadProc()
             wxString caption;
             int level = 0;
             bool write = false;
-            if (m_bRecordRequested && writer.isOpened())
+            if (m_bRecordRequested && writer.isOpened() && byFlow)
+            {
+                // The frame that stops the recording is its last.
+                const tFlowStep step = runFlow(t, m_nCurFrame);
+                stopAfterFrame = step.m_bStopRecording || step.m_bEnd;
+                write = true;
+            }
+            else if (m_bRecordRequested && writer.isOpened())
             {
                 if (!m_bRecordUntimed && timing.m_nDurationMs >= 0 && t - start > timing.m_nDurationMs)
                 {
@@ -338,8 +363,37 @@ void CVideoEngine::RecordThreadProc()
                 {
                     start = t > 0 ? t : 0.001;
                     PostSourceState();
+                    timing = m_recordTiming;
+                    byFlow = !m_bRecordUntimed && timing.m_bByFlow && m_pFlow;
+                    if (byFlow)
+                    {
+                        flowOrigin = t;
+                        run = tAnalysisRun();
+                        run.m_pFlow = m_pFlow.get();
+                        BeginAnalysisRun(run);
+                    }
                 }
-                if (!m_bRecordUntimed && timing.m_nDelayMs > 0 && t - start <= timing.m_nDelayMs)
+                if (byFlow)
+                {
+                    const tFlowStep step = runFlow(t, -1);
+                    if (step.m_bEnd || step.m_bStopRecording)
+                        // Ended before it started: the request goes, and no file is made.
+                        m_bRecordRequested = false;
+                    else if (!step.m_bStartRecording)
+                        caption = waitingFlow;
+                    else if (openWriter(t))
+                    {
+                        write = true;
+                        stopAfterFrame = false;
+                    }
+                    else
+                    {
+                        m_bRecordRequested = false;
+                        if (m_pNotifyWnd != nullptr)
+                            platform::PostAppMessage(m_pNotifyWnd, kMsgStatus, kStatusRecordFailed, 0);
+                    }
+                }
+                else if (!m_bRecordUntimed && timing.m_nDelayMs > 0 && t - start <= timing.m_nDelayMs)
                 {
                     const int left = (timing.m_nDelayMs - static_cast<int>(t - start)) / 1000;
                     caption = FormatChecked(countdown, BuiltinLangString(IDS_START_RECORDING_IN),
@@ -421,6 +475,12 @@ void CVideoEngine::RecordThreadProc()
             }
             if (writer.isOpened())
                 ++m_nCurFrame;
+            if (stopAfterFrame)
+            {
+                estimate(t);
+                stop = true;
+                break;
+            }
         }
     }
     if (writer.isOpened())
@@ -436,6 +496,7 @@ void CVideoEngine::RecordThreadProc()
     m_bRecordRequested = false;
     m_bRecordUntimed = true;
     m_bStopRecord = false;
+    m_pass.m_bAnalysing = false;
     m_bRecordThreadAlive = false;
     PostSourceState();
 }

@@ -14,6 +14,8 @@
 // The commands of a flow, numbered as the protocol's action kinds that give them.
 inline constexpr int kFlowStartTracking = 0;
 inline constexpr int kFlowStopTracking = 1;
+inline constexpr int kFlowStartRecording = 2;
+inline constexpr int kFlowStopRecording = 3;
 // The id of the stop that the maximum duration gives: it ends the run.
 inline constexpr int kFlowMaxDurationId = -1;
 

@@ -223,13 +223,12 @@ bool CVideoEngine::PrepareSample(tAnalysisRun& run)
     return !(run.m_nPreviousMs != 0 && run.m_nPreviousMs == run.m_nMs);
 }
 
-void CVideoEngine::AnalyseFrame(tAnalysisRun& run, const wxString& text)
+CVideoEngine::tFlowStep CVideoEngine::DetectAndRunFlow(tAnalysisRun& run, const cv::Mat& frame)
 {
     tMyPoint& sample = run.m_sample;
     run.m_mark = {sample.NumFrame, sample.MilliSec, 0, -1};
-    DetectInFrame(m_frame, run.m_processed, sample, run.m_blobs, run.m_bDetectHead);
-    bool stop = false;
-    bool stopTracking = false;
+    DetectInFrame(frame, run.m_processed, sample, run.m_blobs, run.m_bDetectHead);
+    tFlowStep step;
     if (run.m_pFlow != nullptr)
     {
         run.m_commands.clear();
@@ -250,22 +249,33 @@ void CVideoEngine::AnalyseFrame(tAnalysisRun& run, const wxString& text)
                     run.m_mark[2] = end ? 2 : 1;
                     run.m_mark[3] = command.m_nId;
                     if (end)
-                        stop = true;
+                        step.m_bEnd = true;
                     else
-                        stopTracking = true;
+                        step.m_bStopTracking = true;
                 }
+                else if (command.m_nKind == kFlowStartRecording)
+                    step.m_bStartRecording = true;
+                else if (command.m_nKind == kFlowStopRecording)
+                    step.m_bStopRecording = true;
             }
         run.m_commands.clear();
     }
+    return step;
+}
+
+void CVideoEngine::AnalyseFrame(tAnalysisRun& run, const wxString& text)
+{
+    const tFlowStep step = DetectAndRunFlow(run, m_frame);
+    tMyPoint& sample = run.m_sample;
     const bool tracking = m_bTracking;
     // The frame changes hands with the snapshot's previous one, which the read-ahead then fills:
     // no copy per frame.
     m_snapshot.StoreSwapping(m_frame, run.m_processed, run.m_blobs, sample, 0, tracking, text, -1.0, 0,
                              tracking ? &run.m_mark : nullptr);
     run.m_bFrameTaken = true;
-    if (stop)
+    if (step.m_bEnd)
         m_bStopMain = true;
-    if (stop || stopTracking)
+    if (step.m_bEnd || step.m_bStopTracking)
         m_bTracking = false;
     run.m_nPreviousMs = run.m_nMs;
 }

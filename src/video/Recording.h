@@ -23,6 +23,9 @@ struct tRecordTiming
     int m_nDurationMs = -1;
     // Frames a second to write at; 0 or less: the rate measured while recording.
     int m_nRate = 0;
+    // The protocol's flow starts and stops the recording (through the engine's m_pFlow) in place
+    // of the delay and duration.
+    bool m_bByFlow = false;
 };
 
 // A finished recording, in the engine's own temporary files until it is kept or discarded.

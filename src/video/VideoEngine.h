@@ -310,7 +310,8 @@ public:
     std::atomic<bool> m_bMainThreadDone{true};
     // The flow of the protocol an analysis on the thread evaluates (the one m_bUseTestProtocol or
     // m_bUseVideoProtocol chooses); null: no protocol, so nothing is tracked. Installed by the
-    // owner while no thread runs; used by the thread alone while it runs.
+    // owner while no thread runs, or for a recording the flow drives before the request is raised
+    // (the recorder takes it once it sees the request); used by the thread alone while it runs.
     std::unique_ptr<IFlowRunner> m_pFlow;
     std::thread m_recordThread;
     std::atomic<bool> m_bStopRecord{false};
@@ -397,6 +398,18 @@ private:
     bool NumberAnalysisFrame(tAnalysisRun& run, bool haveFrame);
     // False for a repeated time stamp: the frame is skipped.
     bool PrepareSample(tAnalysisRun& run);
+    // What the flow asked on one frame beside starting tracking.
+    struct tFlowStep
+    {
+        // The maximum duration passed: the run ends, and the frame is its last.
+        bool m_bEnd = false;
+        bool m_bStopTracking = false;
+        bool m_bStartRecording = false;
+        bool m_bStopRecording = false;
+    };
+    // The detection pass and the flow on one frame, shared by the analysis of a file and the
+    // recording the flow drives, so that both see the same samples and commands.
+    tFlowStep DetectAndRunFlow(tAnalysisRun& run, const cv::Mat& frame);
     void AnalyseFrame(tAnalysisRun& run, const wxString& text);
     void BeginAnalysisRun(tAnalysisRun& run);
     // Stops the read-ahead and puts the reader back after m_nCurFrame when it had read further;
