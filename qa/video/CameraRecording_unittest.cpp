@@ -7,6 +7,7 @@
 
 #include "core/AppCore.h"
 #include "core/AppMessages.h"
+#include "platform/Settings.h"
 #include "testlib/SyntheticVideo.h"
 #include "testlib/TempDir.h"
 
@@ -259,80 +260,6 @@ TEST_F(CameraFixture, TwoEnginesRecordAtOnceIntoFilesOfTheirOwn)
     other.DiscardRecording(b);
     other.m_pNotifyWnd = nullptr;
     EXPECT_TRUE(Listing(dir.Path()).empty());
-}
-
-// A flow that gives its commands at set times of its own clock.
-class CScriptedFlow : public IFlowRunner
-{
-public:
-    struct tStep
-    {
-        std::uint32_t ms;
-        int kind;
-    };
-    explicit CScriptedFlow(std::vector<tStep> script) : m_script(std::move(script)) {}
-    void InitForRun() override { m_next = 0; }
-    bool OnSample(const tMyPoint&, std::uint32_t ms, CFlowCommands& commands) override
-    {
-        while (m_next < m_script.size() && ms >= m_script[m_next].ms)
-            commands.push_back({m_script[m_next++].kind, 1});
-        return !commands.empty();
-    }
-
-private:
-    std::vector<tStep> m_script;
-    size_t m_next = 0;
-};
-
-TEST_F(CameraFixture, RecordingByTheProtocolsFlowStartsAndStopsWhereTheFlowSays)
-{
-    struct Case
-    {
-        const char* name;
-        std::vector<CScriptedFlow::tStep> script;
-        bool file;
-    };
-    const Case cases[] = {
-        {"started at 0.4 s, stopped at 1 s",
-         {{0, kFlowStartTracking}, {400, kFlowStartRecording}, {1000, kFlowStopRecording}},
-         true},
-        {"stopped before it started", {{400, kFlowStopRecording}, {500, kFlowStartRecording}}, false},
-    };
-    int kept = 0;
-    int withoutFile = 0;
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        // A recording ends its thread; the source opens again for the next, as the main window does.
-        engine.CloseSource(true);
-        ASSERT_TRUE(Open(30));
-        engine.m_pFlow = std::make_unique<CScriptedFlow>(c.script);
-        // The delay and duration give way to the flow.
-        engine.m_recordTiming = {5000, 100, 30, true};
-        engine.m_bRecordUntimed = false;
-        engine.m_bRecordRequested = true;
-        ASSERT_TRUE(WaitUntil(
-            [&] { return SnapshotText(engine) == LangString(IDS_WAITING_FOR_PROTOCOL_RECORDING); }));
-        if (!c.file)
-        {
-            ASSERT_TRUE(log.WaitFor(kMsgStatus, kStatusRecording, ++withoutFile, 1));
-            tRecording none;
-            EXPECT_FALSE(engine.TakeRecording(none));
-            EXPECT_TRUE(Listing(dir.Path()).empty());
-            continue;
-        }
-        ASSERT_TRUE(log.WaitFor(kMsgStatus, kStatusRecording, ++kept, 0));
-        EXPECT_FALSE(engine.m_bTracking) << "no analysis runs";
-        tRecording recording;
-        ASSERT_TRUE(engine.TakeRecording(recording));
-        EXPECT_EQ(0, recording.m_times[0]);
-        // From the start to the stop of the flow, the stopping frame included.
-        EXPECT_GE(recording.GetDuration(), 560u);
-        EXPECT_LE(recording.GetDuration(), 700u);
-        EXPECT_EQ(recording.GetFrameCount(), CountFrames(recording.m_strPath));
-        engine.DiscardRecording(recording);
-    }
-    engine.m_pFlow.reset();
 }
 
 // A flow that gives its commands at set times of its own clock.

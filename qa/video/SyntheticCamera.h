@@ -23,6 +23,8 @@ struct tCameraState
     cv::Size size{320, 240};
     // Frames of noise: a file grows by tens of kilobytes a frame, as from a real camera.
     bool noisy = false;
+    // Sizes it takes beside its own.
+    std::vector<cv::Size> accepted;
 };
 
 class CSyntheticCamera : public ICameraSource
@@ -55,7 +57,13 @@ public:
         return true;
     }
     // A camera that only knows its own size.
-    cv::Size GetSize() const override { return m_asked == m_state.size ? m_asked : m_state.size; }
+    cv::Size GetSize() const override
+    {
+        for (const cv::Size& size : m_state.accepted)
+            if (size == m_asked)
+                return m_asked;
+        return m_asked == m_state.size ? m_asked : m_state.size;
+    }
     void Close() override { m_bOpen = false; }
 
 private:

@@ -105,6 +105,11 @@ struct tPlaybackSpeed
 // the file is slower than that.
 tPlaybackSpeed DerivePlaybackSpeed(int speed, bool faster, double fps);
 
+// A camera's name as a settings section of its own: letters, digits, space, "_" and "-" kept,
+// every other byte as %XX, so that no name reaches outside the cameras' section.
+wxString EscapeCameraName(const wxString& name);
+wxString UnescapeCameraName(const wxString& section);
+
 // Rates below 5 frames a second are made by keeping one frame in frameSkip of a camera run at 5;
 // 0 asks for 60. frameSkip 0 keeps every frame.
 void CameraRateFor(int requested, int& cameraRate, int& frameSkip);
@@ -140,6 +145,16 @@ public:
     // Opens the camera of that index and asks for the size, then the rate and four-character code
     // when they are not negative.
     bool ConfigureCamera(int index, int width, int height, int rate, int fourcc);
+    // The camera of that index at 640 x 480, without threads, for probing its sizes.
+    bool OpenCameraIndex(int index);
+    // True when the camera opened by index takes exactly that size.
+    bool SetCameraResolution(int width, int height);
+    // The positions in m_arResolutions of the sizes the named camera (of that index) takes: from
+    // the settings' "Webcams" cache, or, when probe is asked or the cache is missing, of another
+    // version or lists none of them, by trying each size on the camera and caching the answer.
+    std::vector<int> GetCameraSizes(const wxString& name, int index, bool probe);
+    // The names of the cached cameras that take at least one size of m_arResolutions.
+    std::vector<wxString> CachedCameraNames() const;
     // With false the last frame and the snapshot's images stay on screen. Always true.
     bool CloseSource(bool resetDisplay);
     // Reads the whole file: the time of every frame, and the true last frame. Leaves the reader on the
