@@ -35,7 +35,7 @@ private:
 };
 
 // What the command bars ask of the application: the engines of the two video pages, the current
-// test and video, the run states. The recording commands wait for the recorder.
+// test and video, the run states, the recording commands.
 class CAppCmdBarHost : public ICmdBarHost
 {
 public:
@@ -62,8 +62,8 @@ public:
     bool IsRecording() const override { return m_App.m_nRecordingState != 0; }
     int GetCurrentVideoStatus() const override { return m_App.m_Experiment.m_CurrentVideo.m_Status; }
     bool CurrentVideoHasDate() const override { return m_App.m_Experiment.m_CurrentVideo.m_DateAcq != 0; }
-    void StartRecording(bool byProtocol) override { (void)byProtocol; }
-    void StopRecordVideo() override {}
+    void StartRecording(bool byProtocol) override { m_App.StartRecording(byProtocol); }
+    void StopRecordVideo() override { m_App.StopRecording(); }
 
 private:
     const CChildView* View() const

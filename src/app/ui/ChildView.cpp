@@ -5,6 +5,7 @@
 
 #include "app/ui/AppState.h"
 #include "app/ui/MainFrame.h"
+#include "app/ui/MorvenaApp.h"
 #include "app/ui/PlaceholderPage.h"
 #include "app/ui/ViewTest.h"
 #include "core/AppCore.h"
@@ -419,6 +420,10 @@ void CChildView::OnZoomCommand(wxCommandEvent& event)
 
 void CChildView::OnWriterFailed()
 {
-    // The application engine's source is closed and the current test's source reopened here once
-    // the engine and the experiment object exist.
+    // The camera stopped giving frames: it is opened again, or the picture says why it cannot be.
+    if (m_pEngine)
+        m_pEngine->CloseSource(true);
+    if (CMorvenaApp* app = GetMorvenaApp();
+        app && app->m_Experiment.IsOpen() && app->m_Experiment.m_CurrentTest.m_Id >= 0)
+        app->m_Experiment.OpenCurrentTestSource(true);
 }

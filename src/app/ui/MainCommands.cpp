@@ -57,6 +57,12 @@ const Rule groupModes = [](const S& s)
 { return s.resultsMode == 0 || s.resultsMode == 1 || s.resultsMode == 3; };
 const Rule chartModes = [](const S& s) { return s.resultsMode == 1 || s.resultsMode == 2; };
 const Rule favourites = [](const S& s) { return s.favouriteCount > 0; };
+// A camera of the page shown records into a file the experiment must be able to keep.
+const Rule canRecord = [](const S& s) { return s.available && !s.readOnly && !s.Busy() && s.pageCameraOpen; };
+const Rule canRecordTest = [](const S& s) { return canRecord(s) && s.hasCurrentTest; };
+// Once the written file is closed the video is dated: stopping again makes no sense.
+const Rule recordingUnderWay = [](const S& s) { return s.recording && !s.currentVideoRecorded; };
+const Rule recordingToKeep = [](const S& s) { return s.recording && s.recordingPending; };
 
 Rule WorkspaceFilter(int i)
 {
@@ -139,13 +145,13 @@ std::vector<tCommandRule> MakeRules()
         {CMD(ID_BT_RIBB_VIDEOS_EXPORT), nullptr, [](const S& s) { return s.videoListItems > 0; }, nullptr},
         {CMD(ID_BT_RIBB_VIDEO_EDIT), nullptr, [](const S& s) { return s.hasCurrentVideo && !s.Busy(); },
          nullptr},
-        {CMD(ID_BT_RIBB_RECORD_VIDEO), kVideo, nullptr, nullptr},
-        {CMD(ID_BT_RIBB_RECORD_NOW), kTest, [](const S& s) { return !s.recording; }, nullptr},
-        {CMD(ID_BT_RIBB_REC_VIDEO_PROT), kVideo, nullptr, nullptr},
-        {CMD(ID_BT_RIBB_RECORD_PROT), kTest, [](const S& s) { return !s.recording; }, nullptr},
-        {CMD(ID_BT_RIBB_STOP_REC_VIDEO), kVideo, nullptr, nullptr},
-        {CMD(ID_BT_RIBB_SAVE_REC_VIDEO), kVideo, nullptr, nullptr},
-        {CMD(ID_BT_RIBB_CANCEL_REC_VIDEO), kVideo, nullptr, nullptr},
+        {CMD(ID_BT_RIBB_RECORD_VIDEO), nullptr, canRecord, nullptr},
+        {CMD(ID_BT_RIBB_RECORD_NOW), nullptr, canRecordTest, nullptr},
+        {CMD(ID_BT_RIBB_REC_VIDEO_PROT), nullptr, canRecord, nullptr},
+        {CMD(ID_BT_RIBB_RECORD_PROT), nullptr, canRecordTest, nullptr},
+        {CMD(ID_BT_RIBB_STOP_REC_VIDEO), nullptr, recordingUnderWay, nullptr},
+        {CMD(ID_BT_RIBB_SAVE_REC_VIDEO), nullptr, recordingToKeep, nullptr},
+        {CMD(ID_BT_RIBB_CANCEL_REC_VIDEO), nullptr, recordingToKeep, nullptr},
         {CMD(ID_BT_RIBB_VIDEO_PREVIOUS), nullptr, videoStep, nullptr},
         {CMD(ID_BT_RIBB_VIDEO_NEXT), nullptr, videoStep, nullptr},
 
@@ -206,10 +212,9 @@ std::vector<tCommandRule> MakeRules()
         {CMD(ID_BT_RIBB_STOP_ANALYSE), nullptr, [](const S& s) { return s.analysing; }, nullptr},
         {CMD(ID_BT_RIBB_DEL_ANALYSE), nullptr, [](const S& s) { return testIdle(s) && s.testStatus == 2; },
          nullptr},
-        {CMD(ID_BT_RIBB_STOP_REC), kTest, [](const S& s) { return s.recording && !s.currentVideoRecorded; },
-         nullptr},
-        {CMD(ID_BT_RIBB_SAVE_REC), kTest, nullptr, nullptr},
-        {CMD(ID_BT_RIBB_CANCEL_REC), kTest, nullptr, nullptr},
+        {CMD(ID_BT_RIBB_STOP_REC), nullptr, recordingUnderWay, nullptr},
+        {CMD(ID_BT_RIBB_SAVE_REC), nullptr, recordingToKeep, nullptr},
+        {CMD(ID_BT_RIBB_CANCEL_REC), nullptr, recordingToKeep, nullptr},
         {CMD(ID_BT_RIBB_DEL_SRC), kTest, testIdle, nullptr},
         {CMD(ID_BT_RIBB_TEST_ADD_LIST), kTest, nullptr, nullptr},
         {CMD(ID_BT_RIBB_TEST_SHOW_TRACKING), nullptr, available, [](const S& s) { return s.showTracking; }},
@@ -373,6 +378,15 @@ std::unique_ptr<CMainCommands> BindMainCommands(CMainFrame& frame)
         s.page = f->GetPage();
         s.hasCurrentTest = app.HasCurrentTest();
         s.hasCurrentVideo = app.HasCurrentVideo();
+        if (app.m_pExperiment)
+        {
+            const CVideoFile& video = app.m_pExperiment->m_CurrentVideo;
+            s.currentVideoRecorded = video.m_DateAcq != 0;
+            s.recordingPending = (video.m_Status & CVideoFile::kPendingRecording) != 0;
+        }
+        if (s.page == 4 || s.page == 7)
+            if (const CVideoEngine* engine = f->PageEngine(s.page))
+                s.pageCameraOpen = engine->IsCameraOpened();
         s.videoCount = app.m_pExperiment ? static_cast<int>(app.m_pExperiment->m_Videos.size()) : 0;
         if (const CViewLstVideos* videos = f->GetChildView() ? f->GetChildView()->GetVideosPage() : nullptr)
         {

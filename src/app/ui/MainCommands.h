@@ -62,6 +62,10 @@ struct tCommandState
     bool engineSourceOpen = false;
     // The current video already has its recording date (the written file was closed).
     bool currentVideoRecorded = false;
+    // The current video is a finished recording to keep or discard.
+    bool recordingPending = false;
+    // The engine of the page shown (4 or 7) has a camera open.
+    bool pageCameraOpen = false;
     // Display options of the experiment.
     bool showTracking = false;
     bool showCurves = false;

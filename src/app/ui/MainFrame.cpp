@@ -422,6 +422,13 @@ bool CMainFrame::CreatePanes()
             return &m_pChildView->GetVideoPage()->GetEngine();
         return m_pChildView->GetPage() == CChildView::PAGE_TEST ? m_pChildView->GetEngine() : nullptr;
     };
+    if (app)
+    {
+        CViewVideoInfos* infos = video->GetInfos();
+        infos->m_startRecording = [app](bool byProtocol) { app->StartRecording(byProtocol); };
+        infos->m_keepRecording = [app] { app->KeepRecording(); };
+        infos->m_discardRecording = [app] { app->DiscardRecording(); };
+    }
     if (CViewVideo* page = m_pChildView ? m_pChildView->GetVideoPage() : nullptr)
     {
         CViewVideoInfos* infos = video->GetInfos();
@@ -929,12 +936,17 @@ long CMainFrame::OnStatusCode(std::intptr_t code, std::intptr_t param)
         OnAnalysisEnded();
         break;
     case kStatusRecording:
-        // Closing and reopening the page's source come here with the recording.
-        if (param != 0 && m_State.m_nRecordingState)
+        if (CMorvenaApp* app = GetMorvenaApp())
+            app->OnRecordingState(param);
+        else if (param != 0 && m_State.m_nRecordingState)
         {
             m_State.m_nRecordingState = 0;
             UpdateRibbonCategories();
         }
+        break;
+    case kStatusRecordFailed:
+        if (CMorvenaApp* app = GetMorvenaApp())
+            app->OnRecordingFailed();
         break;
     case kStatusPlayPause:
     case kStatusPointsEdited:
@@ -945,7 +957,6 @@ long CMainFrame::OnStatusCode(std::intptr_t code, std::intptr_t param)
         if (CViewTest* view = m_pChildView ? m_pChildView->GetTestView() : nullptr)
             view->RefreshLayout(true, true);
         break;
-    case kStatusRecordFailed:
     case kStatusVideoOpened:
         // The test and video panels, the current-test page's layout and the engine's track
         // follow these codes once they exist.
@@ -1231,6 +1242,26 @@ tTestPaneHooks CMainFrame::MakeTestPaneHooks()
     {
         if (CMorvenaApp* app = GetMorvenaApp())
             app->DeleteTestAnalysis();
+    };
+    hooks.m_startRecording = [](bool byProtocol)
+    {
+        if (CMorvenaApp* app = GetMorvenaApp())
+            app->StartRecording(byProtocol);
+    };
+    hooks.m_stopRecording = []
+    {
+        if (CMorvenaApp* app = GetMorvenaApp())
+            app->StopRecording();
+    };
+    hooks.m_keepRecording = []
+    {
+        if (CMorvenaApp* app = GetMorvenaApp())
+            app->KeepRecording();
+    };
+    hooks.m_discardRecording = []
+    {
+        if (CMorvenaApp* app = GetMorvenaApp())
+            app->DiscardRecording();
     };
     hooks.m_setStateButtons = [this](const std::vector<int>& commands)
     {

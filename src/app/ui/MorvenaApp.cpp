@@ -228,6 +228,7 @@ bool CMorvenaApp::OnInit()
     BindAnimalCommands(*frame);
     BindDetectionCommands(*frame);
     BindAnalysisCommands(*frame);
+    BindRecordCommands(*frame);
     InstallTestPages(*frame);
     InstallBatchCommands(*frame, m_Experiment);
     BindTestViewCommands(*frame, m_Experiment);
@@ -423,6 +424,7 @@ bool CMorvenaApp::OpenExperimentFile(const wxString& path, bool bNewFile)
             videos->LoadColumns();
     ShowPageCategory(CChildView::PAGE_EXPERIMENT);
     RefreshHomePage();
+    OfferLeftRecordings();
     return true;
 }
 

@@ -108,6 +108,24 @@ public:
     void AddVideoFile();
     // Analyse, stop and delete the analysis of the current test.
     void BindAnalysisCommands(CMainFrame& frame);
+    // The recording commands of the ribbon, the panels and the command bar (RecordCommands.cpp).
+    void BindRecordCommands(CMainFrame& frame);
+    // Arms the camera of the page shown (the current test's or the video page's): at once, or as
+    // the protocol's delay, duration or flow says. Nothing without a camera open.
+    void StartRecording(bool byProtocol);
+    // The page's engine stops writing; the recording then ends as it does at its own end.
+    void StopRecording();
+    // The finished recording: its video's properties asked, then kept as a video of the
+    // experiment; a failure keeps it and tells why.
+    void KeepRecording();
+    void DiscardRecording();
+    // Status code 5 (lParam: the recording was kept or dropped) and code 9.
+    void OnRecordingState(std::intptr_t ended);
+    void OnRecordingFailed();
+    // After an opening: each recording a killed run left in the side folder, kept or dropped.
+    void OfferLeftRecordings();
+    // The engine of the page shown when it is the current test's or the video page's; null else.
+    CVideoEngine* RecordingEngine() const;
     void StartTestAnalysis();
     void StopTestAnalysis();
     // Asks first; true when the analysis was erased.

@@ -178,6 +178,8 @@ CViewTestAnalyse::CViewTestAnalyse(wxWindow* parent, CExperiment* experiment, co
              if (!Call(m_hooks.m_isAnalysing) || (engine && engine->m_bTracking))
                  BuildTestPanelHtml();
          });
+    m_btnSave->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnRecordingButton(true); });
+    m_btnCancel->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnRecordingButton(false); });
     tPointsListHooks points;
     points.m_isBusy = [this] { return Call(m_hooks.m_isAnalysing) || Call(m_hooks.m_isRecording); };
     points.m_showFrame = [this](int frame)
@@ -220,6 +222,7 @@ void CViewTestAnalyse::BuildTestPanelHtml()
     c.m_pExperiment = m_pExperiment && m_pExperiment->IsOpen() ? m_pExperiment : nullptr;
     c.m_bAnalysing = Call(m_hooks.m_isAnalysing);
     c.m_bRecording = Call(m_hooks.m_isRecording);
+    c.m_links.m_bRecording = static_cast<bool>(m_hooks.m_startRecording);
     if (const CVideoEngine* engine = m_hooks.m_engine ? m_hooks.m_engine() : nullptr)
     {
         c.m_bTrackingStarted = engine->m_bTracking;
@@ -318,6 +321,15 @@ void CViewTestAnalyse::OnLink(int code)
     case kTestLinkShowHeatmap:
         e->m_DisplayOptions.m_PanelValues[1] = code == kTestLinkShowPoints ? 0 : 1;
         break;
+    case kTestLinkRecordNow:
+    case kTestLinkRecordProtocol:
+        if (m_hooks.m_startRecording)
+            m_hooks.m_startRecording(code == kTestLinkRecordProtocol);
+        break;
+    case kTestLinkStopRecording:
+        if (m_hooks.m_stopRecording)
+            m_hooks.m_stopRecording();
+        break;
     default:
         return;
     }
@@ -388,6 +400,14 @@ void CViewTestAnalyse::SaveSnapshotWithLegend(const cv::Mat& image)
     const cv::Mat out = ComposeSnapshotWithLegend(image);
     if (!out.empty())
         SaveImageFile(out, this);
+}
+
+void CViewTestAnalyse::OnRecordingButton(bool keep)
+{
+    // Keeping asks its own questions (read-only, the video's properties); dropping needs none.
+    const auto& hook = keep ? m_hooks.m_keepRecording : m_hooks.m_discardRecording;
+    if (hook)
+        hook();
 }
 
 CPaneTest::CPaneTest(wxWindow* parent, CExperiment* experiment, tTestPaneHooks hooks)

@@ -39,6 +39,10 @@ struct tTestPaneHooks
     std::function<void()> m_startAnalysis;
     std::function<void()> m_stopAnalysis;
     std::function<void()> m_deleteAnalysis;
+    std::function<void(bool byProtocol)> m_startRecording;
+    std::function<void()> m_stopRecording;
+    std::function<void()> m_keepRecording;
+    std::function<void()> m_discardRecording;
     // The ribbon's state buttons, while the current-test page shows.
     std::function<void(const std::vector<int>& commands)> m_setStateButtons;
     // The main window's refresh of the current-test panels (status code 1).
@@ -123,6 +127,10 @@ public:
     void SaveSnapshotWithLegend(const cv::Mat& image);
     // The image SaveSnapshotWithLegend hands to the save dialog.
     cv::Mat ComposeSnapshotWithLegend(const cv::Mat& image);
+    wxButton* GetSaveButton() const { return m_btnSave; }
+    wxButton* GetCancelButton() const { return m_btnCancel; }
+    // Save and Cancel of a finished recording.
+    void OnRecordingButton(bool keep);
 
 private:
     // The heat-map picture's own commands: settings, snapshot, schemes, time format.

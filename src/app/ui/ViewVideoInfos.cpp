@@ -220,6 +220,19 @@ void CViewVideoInfos::OnLink(int code)
             if (m_reopenSource)
                 m_reopenSource();
             break;
+        case kLinkRecordNow:
+        case kLinkRecordProtocol:
+            if (m_startRecording)
+                m_startRecording(code == kLinkRecordProtocol);
+            break;
+        case kLinkKeep:
+            if (m_keepRecording)
+                m_keepRecording();
+            break;
+        case kLinkDiscard:
+            if (m_discardRecording)
+                m_discardRecording();
+            break;
         case kLinkStopRecording:
             if (CVideoEngine* engine = m_engineOfPage ? m_engineOfPage() : nullptr)
             {
@@ -251,7 +264,6 @@ void CViewVideoInfos::OnLink(int code)
             break;
         }
         default:
-            // Recording, keeping and discarding wait for the recorder.
             break;
         }
     }

@@ -88,6 +88,9 @@ public:
     std::function<void()> m_relayout;
     std::function<void()> m_reopenSource;
     std::function<void()> m_invalidatePicture;
+    std::function<void(bool byProtocol)> m_startRecording;
+    std::function<void()> m_keepRecording;
+    std::function<void()> m_discardRecording;
 
     const tVideoInfosHtml& GetBuilt() const { return m_built; }
     CPPHtmlStatic* GetHtml() const { return m_html; }

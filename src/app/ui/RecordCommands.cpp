@@ -1,0 +1,289 @@
+// Recording from the camera of the page shown: arming it, stopping it, and the finished
+// recording kept as a video of the experiment or dropped; the recordings a killed run left.
+#include "app/ui/ChildView.h"
+#include "app/ui/MainFrame.h"
+#include "app/ui/MorvenaApp.h"
+#include "app/ui/PaneRefresh.h"
+#include "app/ui/PaneVideo.h"
+#include "app/ui/ViewVideoInfos.h"
+#include "app/ui/ViewWorkspace.h"
+#include "core/AppCore.h"
+#include "core/AppMessages.h"
+#include "experiment/RecordingKeep.h"
+#include "platform/AppMessage.h"
+#include "platform/UiServices.h"
+#include "protocol/ProtocolFlowRunner.h"
+#include "video/VideoEngine.h"
+#include "video/ui/DlgVideo.h"
+
+#include "LangIds.h"
+
+#include <wx/datetime.h>
+#include <wx/filename.h>
+
+namespace
+{
+
+int ToMs(int value, int unit)
+{
+    if (value < 0)
+        return -1;
+    const long long ms = unit == 0   ? value * 3600000LL
+                         : unit == 1 ? value * 60000LL
+                         : unit == 2 ? value * 1000LL
+                                     : 0;
+    return static_cast<int>(std::min<long long>(ms, INT32_MAX));
+}
+
+bool HasRecordingActions(const CProtocol& protocol)
+{
+    for (const auto& action : protocol.m_Actions)
+        if (action->m_Kind == kFlowStartRecording || action->m_Kind == kFlowStopRecording)
+            return true;
+    return false;
+}
+
+} // namespace
+
+tRecordTiming RecordTimingOf(const CProtocol* protocol)
+{
+    tRecordTiming timing;
+    if (!protocol)
+        return timing;
+    timing.m_nDelayMs = ToMs(protocol->m_DelayRecordNoA, protocol->m_TypeDelayRecordNoA);
+    timing.m_nDurationMs = ToMs(protocol->m_DurationRecordNoA, protocol->m_TypeDurationRecordNoA);
+    timing.m_nRate = protocol->m_Zones.m_MaxFps;
+    return timing;
+}
+
+CVideoEngine* CMorvenaApp::RecordingEngine() const
+{
+    const CMainFrame* frame = GetMainFrame();
+    if (!frame)
+        return nullptr;
+    const int page = frame->GetPage();
+    if (page != CChildView::PAGE_TEST && page != CChildView::PAGE_VIDEO)
+        return nullptr;
+    return frame->PageEngine(page);
+}
+
+void CMorvenaApp::StartRecording(bool byProtocol)
+{
+    CMainFrame* frame = GetMainFrame();
+    if (!frame || !IsExperimentAvailable() || m_Experiment.IsReadOnly(true))
+        return;
+    const int page = frame->GetPage();
+    CVideoEngine* engine = RecordingEngine();
+    // Without a camera there is nothing to record, and no flag is left raised.
+    if (!engine || !engine->IsCameraOpened() || m_nRecordingState)
+        return;
+    const CProtocol* protocol = nullptr;
+    if (page == CChildView::PAGE_TEST)
+    {
+        const CTestRecord& test = m_Experiment.m_CurrentTest;
+        if (test.m_Id < 0)
+            return;
+        // The record the finished recording fills, bound to the test.
+        m_Experiment.SetCurrentVideo(-1, test.m_IdProtocol, true, test.m_Id);
+        protocol = &test.m_Protocol;
+        engine->m_bUseTestProtocol = true;
+        engine->m_bUseVideoProtocol = false;
+    }
+    else
+    {
+        protocol = m_Experiment.FindProtocol(m_Experiment.m_CurrentVideo.m_IdProtocol);
+        engine->m_bUseTestProtocol = false;
+        engine->m_bUseVideoProtocol = true;
+    }
+    tRecordTiming timing = RecordTimingOf(protocol);
+    // A flow that starts or stops recordings drives a recording by the protocol; the recorder
+    // takes the runner once it sees the request.
+    timing.m_bByFlow = byProtocol && protocol && HasRecordingActions(*protocol);
+    if (timing.m_bByFlow)
+    {
+        const CTestRecord& test = m_Experiment.m_CurrentTest;
+        engine->m_pFlow =
+            page == CChildView::PAGE_TEST
+                ? std::make_unique<CProtocolFlowRunner>(*protocol, &test.m_EffectiveAdjust, &test)
+                : std::make_unique<CProtocolFlowRunner>(*protocol);
+    }
+    const wxString folder = m_Experiment.GetFilesFolder();
+    if (!wxFileName::DirExists(folder))
+        wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    engine->m_strRecordFolder = folder;
+    engine->m_recordTiming = timing;
+    engine->m_bRecordUntimed = !byProtocol;
+    // Last: the recorder takes the timing when it sees the request.
+    engine->m_bRecordRequested = true;
+    m_nRecordingState = 1;
+    frame->UpdateRibbonCategories();
+    platform::PostAppMessage(frame, kMsgStatus, kStatusPlayPause, 0);
+}
+
+void CMorvenaApp::StopRecording()
+{
+    if (CVideoEngine* engine = RecordingEngine())
+    {
+        engine->m_bRecordUntimed = true;
+        engine->m_bRecordRequested = false;
+    }
+}
+
+void CMorvenaApp::KeepRecording()
+{
+    CMainFrame* frame = GetMainFrame();
+    CVideoEngine* engine = RecordingEngine();
+    if (!frame || !engine || m_Experiment.m_PendingRecording.IsEmpty())
+        return;
+    // A read-only experiment cannot take it; the recording waits for another try.
+    if (m_Experiment.IsReadOnly(true))
+        return;
+    SuspendVideo();
+    bool kept = false;
+    if (EditCurrentVideo(m_Experiment, frame))
+    {
+        wxString reason;
+        kept = KeepPendingRecording(m_Experiment, engine, reason);
+        if (!kept)
+            platform::Ui().MessageBox(reason, LangString(IDS_ERROR), MB_OK | MB_ICONWARNING);
+    }
+    if (kept)
+    {
+        platform::PostAppMessage(frame, kMsgRefreshPanes, kRefreshVideo, m_Experiment.m_CurrentVideo.m_Id);
+        platform::PostAppMessage(frame, kMsgStatus, kStatusRecording, 1);
+    }
+    else
+        ResumeVideo();
+}
+
+void CMorvenaApp::DiscardRecording()
+{
+    CMainFrame* frame = GetMainFrame();
+    CVideoEngine* engine = RecordingEngine();
+    if (!frame || !engine)
+        return;
+    const int protocol = m_Experiment.m_CurrentVideo.m_IdProtocol;
+    DropPendingRecording(m_Experiment, engine);
+    if (frame->GetPage() == CChildView::PAGE_VIDEO)
+        m_Experiment.SetCurrentVideo(-1, protocol, true, -1);
+    platform::PostAppMessage(frame, kMsgStatus, kStatusRecording, 1);
+}
+
+void CMorvenaApp::OnRecordingState(std::intptr_t ended)
+{
+    CMainFrame* frame = GetMainFrame();
+    if (!frame)
+        return;
+    const int page = frame->GetPage();
+    CVideoEngine* engine = RecordingEngine();
+    if (ended == 0 && engine)
+        TakeFinishedRecording(m_Experiment, *engine);
+    if (engine)
+        engine->CloseSource(false);
+    if (ended != 0)
+    {
+        if (m_nRecordingState)
+        {
+            m_nRecordingState = 0;
+            frame->UpdateRibbonCategories();
+        }
+        if (engine && page == CChildView::PAGE_TEST && m_Experiment.m_CurrentTest.m_Id >= 0)
+            engine->SetTrackData(&m_Experiment.m_CurrentTest.m_Track);
+        if (frame->GetWorkspace())
+            frame->GetWorkspace()->FillTree(false);
+    }
+    if (page == CChildView::PAGE_TEST)
+        m_Experiment.OpenCurrentTestSource(true);
+    else if (page == CChildView::PAGE_VIDEO)
+        m_Experiment.OpenCurrentVideoSource();
+    frame->RefreshTestPanels();
+    if (auto* pane = dynamic_cast<CPaneVideo*>(frame->GetVideoPane()))
+        pane->GetInfos()->BuildVideoInfosHtml();
+}
+
+void CMorvenaApp::OnRecordingFailed()
+{
+    CMainFrame* frame = GetMainFrame();
+    if (!frame)
+        return;
+    if (CVideoEngine* engine = frame->PageEngine(CChildView::PAGE_TEST))
+    {
+        engine->m_bRecordUntimed = true;
+        engine->m_bRecordRequested = false;
+    }
+    platform::Ui().MessageBox(LangString(IDS_MSG_ERROR_OCCURED_UNABLE_RECORD), LangString(IDS_ERROR),
+                              MB_OK | MB_ICONWARNING);
+    const int page = frame->GetPage();
+    CVideoEngine* engine = RecordingEngine();
+    if (engine)
+        engine->StopThreads();
+    DropPendingRecording(m_Experiment, engine);
+    if (engine)
+    {
+        tRecording left;
+        if (engine->TakeRecording(left))
+            DeleteRecordingFiles(left);
+    }
+    // No recording follows the failure, so nothing else would end the recording state.
+    if (m_nRecordingState)
+    {
+        m_nRecordingState = 0;
+        frame->UpdateRibbonCategories();
+    }
+    if (page == CChildView::PAGE_TEST)
+    {
+        m_Experiment.OpenCurrentTestSource(true);
+        frame->RefreshTestPanels();
+    }
+    else if (page == CChildView::PAGE_VIDEO)
+    {
+        m_Experiment.SetCurrentVideo(-1, -1, false, -1);
+        m_Experiment.m_CurrentVideo.Reset(0);
+        m_Experiment.OpenCurrentVideoSource();
+        if (auto* pane = dynamic_cast<CPaneVideo*>(frame->GetVideoPane()))
+            pane->GetInfos()->BuildVideoInfosHtml();
+    }
+}
+
+void CMorvenaApp::OfferLeftRecordings()
+{
+    if (!IsExperimentOpen() || m_Experiment.IsReadOnly(false))
+        return;
+    for (tRecording& recording : CollectLeftRecordings(m_Experiment))
+    {
+        const wxString when = wxDateTime(static_cast<time_t>(recording.m_nDate)).Format("%c");
+        const int answer = platform::Ui().MessageBox(
+            FormatLang(IDS_LEFT_RECORDING_FOUND_FMT, when, recording.GetFrameCount()),
+            LangString(IDS_CONFIRMATION), MB_YESNO | MB_ICONQUESTION);
+        if (answer != IDYES)
+        {
+            DeleteRecordingFiles(recording);
+            continue;
+        }
+        CVideoFile video;
+        DescribeRecording(recording, video);
+        video.m_Name = FormatLang(IDS_LEFT_RECORDING_NAME_FMT, when);
+        wxString reason;
+        if (!StoreRecording(m_Experiment, recording, video, reason))
+            platform::Ui().MessageBox(reason, LangString(IDS_ERROR), MB_OK | MB_ICONWARNING);
+    }
+}
+
+void CMorvenaApp::BindRecordCommands(CMainFrame& frame)
+{
+    for (const int id : {ID_BT_RIBB_RECORD_NOW, ID_BT_RIBB_RECORD_VIDEO})
+        frame.Bind(
+            wxEVT_MENU, [this](wxCommandEvent&) { StartRecording(false); }, id);
+    for (const int id : {ID_BT_RIBB_RECORD_PROT, ID_BT_RIBB_REC_VIDEO_PROT})
+        frame.Bind(
+            wxEVT_MENU, [this](wxCommandEvent&) { StartRecording(true); }, id);
+    for (const int id : {ID_BT_RIBB_STOP_REC, ID_BT_RIBB_STOP_REC_VIDEO})
+        frame.Bind(
+            wxEVT_MENU, [this](wxCommandEvent&) { StopRecording(); }, id);
+    for (const int id : {ID_BT_RIBB_SAVE_REC, ID_BT_RIBB_SAVE_REC_VIDEO})
+        frame.Bind(
+            wxEVT_MENU, [this](wxCommandEvent&) { KeepRecording(); }, id);
+    for (const int id : {ID_BT_RIBB_CANCEL_REC, ID_BT_RIBB_CANCEL_REC_VIDEO})
+        frame.Bind(
+            wxEVT_MENU, [this](wxCommandEvent&) { DiscardRecording(); }, id);
+}
