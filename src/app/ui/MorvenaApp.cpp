@@ -175,6 +175,8 @@ void CMorvenaApp::AttachSourceViews(CMainFrame& frame)
     {
         m_Experiment.m_VideoView.m_pEngine = &page->GetEngine();
         m_Experiment.m_VideoView.m_pPicture = page->GetPicture();
+        // The end of a recording on the video page comes to the frame as on the current test's.
+        page->GetEngine().m_pNotifyWnd = &frame;
         page->Bind(wxEVT_DESTROY,
                    [this, page](wxWindowDestroyEvent& event)
                    {

@@ -1,0 +1,312 @@
+// Recording from a camera through the application: the current-video panel's states, record now,
+// stop, the recording kept as a video of the experiment (or dropped), with a camera of the tests'
+// own, since this machine has none; and the panels when no camera is there at all.
+#include "app/ui/ChildView.h"
+#include "app/ui/MainFrame.h"
+#include "app/ui/MorvenaApp.h"
+#include "app/ui/PaneTest.h"
+#include "app/ui/PaneVideo.h"
+#include "app/ui/ViewVideoInfos.h"
+#include "controls/PositionDialog.h"
+#include "core/AppCore.h"
+#include "db/SQLite.h"
+#include "testlib/GuiPump.h"
+#include "testlib/TempExperiment.h"
+#include "testlib/UiRecorder.h"
+#include "video/SyntheticCamera.h"
+#include "video/VideoEngine.h"
+#include "video/ui/DlgVideo.h"
+#include "video/ui/ViewVideo.h"
+
+#include "Screenshot.h"
+#include "SecondApp.h"
+
+#include <gtest/gtest.h>
+#include <opencv2/videoio.hpp>
+#include <sqlite3.h>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/dir.h>
+#include <wx/filename.h>
+#include <wx/frame.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+
+namespace
+{
+
+wxString ShotSuffix()
+{
+    return AppCore().m_Language.GetInterfaceLanguage() == 1036 ? "fr" : "en";
+}
+
+// A window of its own for a panel, to look at it alone; destroyed with the main frame.
+wxWindow* PanelHolder(CMainFrame& frame, const wxSize& size)
+{
+    auto* holder = new wxFrame(&frame, wxID_ANY, "panel", wxPoint(0, 0), size);
+    holder->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+    holder->Show();
+    return holder;
+}
+
+CViewVideoInfos* MakeVideoInfos(CMorvenaApp& app, CMainFrame& frame)
+{
+    wxWindow* holder = PanelHolder(frame, wxSize(420, 520));
+    auto* infos = new CViewVideoInfos(holder, wxID_ANY, &app.m_Experiment);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(infos, 1, wxEXPAND);
+    holder->SetSizer(sizer);
+    holder->Layout();
+    infos->m_isRecording = [&app] { return app.m_nRecordingState != 0; };
+    infos->m_engineOfPage = [&app] { return app.RecordingEngine(); };
+    return infos;
+}
+
+void UseShotLanguage()
+{
+    wxString language = "1033";
+    wxGetEnv("MORVENA_SHOT_LANGUAGE", &language);
+    AppCore().m_Language.SetInterfaceLanguage(language == "1036" ? 1036 : 1033);
+}
+
+// A protocol that records from the first camera, 320 x 240 at 25 frames a second.
+class RecordRoad : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        UseShotLanguage();
+        {
+            SQLite::Database db;
+            ASSERT_EQ(SQLITE_OK, db.Open(m_file.Path()));
+            ASSERT_EQ(SQLITE_OK, db.Execute("insert into Protocols(Id, Name) values (3, 'Cage')"));
+            ASSERT_EQ(SQLITE_OK, db.Execute("insert into Animals(Id, Name) values (1, 'M1')"));
+            ASSERT_EQ(SQLITE_OK,
+                      db.Execute("insert into Tests(Id, Title, IdAnimal, IdProtocol, IdArena, Source) "
+                                 "values (12, 'Day 1', 1, 3, -1, -1)"));
+        }
+        ASSERT_TRUE(m_second.IsCreated());
+        m_app = &m_second.App();
+        m_frame = &m_second.Frame();
+        m_frame->SetSize(1200, 800);
+        m_app->AttachSourceViews(*m_frame);
+        ASSERT_TRUE(m_app->OpenExperimentFile(m_file.Path(), false));
+        CProtocol* protocol = m_app->m_Experiment.FindProtocol(3);
+        ASSERT_NE(protocol, nullptr);
+        protocol->m_Zones.SetSource(true, "Bench Camera 0", wxString());
+        protocol->m_Zones.m_Width = 320;
+        protocol->m_Zones.m_Height = 240;
+        protocol->m_Zones.m_MaxFps = 25;
+        for (CVideoEngine* engine : {&m_app->m_Engine, &VideoPage().GetEngine()})
+            engine->m_pCameras = &m_cameras;
+        // The panels as the frame makes them in the program, where the application is the
+        // toolkit's.
+        m_infos = MakeVideoInfos(*m_app, *m_frame);
+        m_infos->m_startRecording = [this](bool byProtocol) { m_app->StartRecording(byProtocol); };
+        m_infos->m_keepRecording = [this] { m_app->KeepRecording(); };
+        m_infos->m_discardRecording = [this] { m_app->DiscardRecording(); };
+    }
+    void TearDown() override
+    {
+        for (CVideoEngine* engine : {&m_app->m_Engine, &VideoPage().GetEngine()})
+        {
+            engine->CloseSource(true);
+            engine->m_pCameras = nullptr;
+        }
+    }
+
+    CViewVideo& VideoPage() { return *m_frame->GetChildView()->GetVideoPage(); }
+    // The engine's end of the recording, as the frame passes it on.
+    void WaitForTheEnd(CVideoEngine& engine)
+    {
+        ASSERT_TRUE(testlib::PumpUntil([&] { return !engine.m_bRecordThreadAlive.load(); },
+                                       std::chrono::seconds(20)));
+        m_app->OnRecordingState(0);
+    }
+    std::vector<wxString> Rows(const char* sql)
+    {
+        std::vector<wxString> rows;
+        SQLite::Database db;
+        if (db.OpenReadOnly(m_app->m_Experiment.GetWorkingPath()) != SQLITE_OK)
+            return rows;
+        SQLite::TablePtr t = db.Query(sql);
+        for (int r = 0; t && r < t->GetRowCount(); ++r)
+        {
+            wxString row;
+            for (int c = 0; c < t->GetColCount(); ++c)
+                row += (c ? "|" : "") + t->GetCell(r, c);
+            rows.push_back(row);
+        }
+        return rows;
+    }
+
+    testlib::UiRecorder m_ui;
+    testlib::TempExperiment m_file{"cameras.mvdb"};
+    CSyntheticCameras m_cameras{1};
+    CSecondApp m_second;
+    CMorvenaApp* m_app = nullptr;
+    CMainFrame* m_frame = nullptr;
+    CViewVideoInfos* m_infos = nullptr;
+};
+
+TEST_F(RecordRoad, OnTheVideoPageARecordingIsMadeAndKeptAsAVideoOfTheExperiment)
+{
+    CExperiment& e = m_app->m_Experiment;
+    m_frame->ShowPageCategory(CChildView::PAGE_VIDEO);
+    ASSERT_EQ(CChildView::PAGE_VIDEO, m_frame->GetPage());
+    e.SetCurrentVideo(-1, 3, false, -1);
+    e.OpenCurrentVideoSource();
+    CVideoEngine& engine = VideoPage().GetEngine();
+    ASSERT_TRUE(engine.IsCameraOpened());
+    m_infos->BuildVideoInfosHtml();
+    EXPECT_EQ(eVideoInfosState::ReadyToRecord, m_infos->GetBuilt().state);
+    testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    SaveScreenshot(m_frame, "record-ready-" + ShotSuffix());
+    SaveScreenshot(m_infos->GetParent(), "record-ready-panel-" + ShotSuffix());
+
+    m_infos->OnLink(8);
+    EXPECT_EQ(1, m_app->m_nRecordingState);
+    ASSERT_TRUE(
+        testlib::PumpUntil([&] { return engine.GetRecordedFrameCount() >= 25; }, std::chrono::seconds(20)));
+    m_infos->BuildVideoInfosHtml();
+    EXPECT_EQ(eVideoInfosState::Recording, m_infos->GetBuilt().state);
+    SaveScreenshot(m_infos->GetParent(), "record-recording-panel-" + ShotSuffix());
+    m_infos->OnLink(10);
+    WaitForTheEnd(engine);
+    m_infos->BuildVideoInfosHtml();
+    const CVideoFile& pending = e.m_CurrentVideo;
+    ASSERT_EQ(CVideoFile::kPendingRecording, pending.m_Status);
+    const int frames = pending.m_NbFrames;
+    EXPECT_GE(frames, 25);
+    EXPECT_EQ(0, pending.m_nTimeBase);
+    EXPECT_EQ(eVideoInfosState::KeepOrDiscard, m_infos->GetBuilt().state);
+    // The recording is shown from its file until it is kept.
+    EXPECT_EQ(e.m_PendingRecording.m_strPath, engine.m_strFile);
+    SaveScreenshot(m_infos->GetParent(), "record-keep-or-discard-panel-" + ShotSuffix());
+
+    // Keep: the video's properties are asked, then the row and the file are stored together.
+    wxTheApp->CallAfter(
+        []
+        {
+            for (wxWindow* window : wxTopLevelWindows)
+                if (auto* dialog = dynamic_cast<CDlgVideo*>(window))
+                {
+                    SaveScreenshot(dialog, "record-video-properties-" + ShotSuffix());
+                    dialog->Accept();
+                }
+        });
+    m_infos->OnLink(17);
+    m_app->OnRecordingState(1);
+    m_infos->BuildVideoInfosHtml();
+    EXPECT_EQ(eVideoInfosState::Described, m_infos->GetBuilt().state);
+    EXPECT_EQ(0, m_app->m_nRecordingState);
+    ASSERT_EQ((std::vector<wxString>{wxString::Format("1|1|%d", frames)}),
+              Rows("select Id, Status, NbFrames from Videos"));
+    const wxString kept = e.GetFilesFolder() + "Video_1.mvf";
+    EXPECT_TRUE(wxFileName::FileExists(kept));
+    EXPECT_TRUE(e.m_PendingRecording.IsEmpty());
+    EXPECT_EQ(1, e.m_CurrentVideo.m_Id);
+    EXPECT_NE(e.FindVideo(1), nullptr);
+    // Only the kept video is left in the side folder.
+    wxArrayString files;
+    wxDir::GetAllFiles(e.GetFilesFolder(), &files);
+    EXPECT_EQ(1u, files.size());
+    // It reads as the stored video, its own times from the recorder.
+    EXPECT_EQ(kept, engine.m_strFile);
+    EXPECT_EQ(frames, engine.GetFrameCount());
+}
+
+TEST_F(RecordRoad, OnTheTestPageARecordingIsBoundToTheTestAndADropLeavesNothing)
+{
+    CExperiment& e = m_app->m_Experiment;
+    m_frame->ShowPageCategory(CChildView::PAGE_TEST);
+    e.SetCurrentTest(12);
+    e.OpenCurrentTestSource(true);
+    m_frame->ShowPageCategory(CChildView::PAGE_TEST);
+    ASSERT_EQ(CChildView::PAGE_TEST, m_frame->GetPage());
+    CVideoEngine& engine = m_app->m_Engine;
+    ASSERT_TRUE(engine.IsCameraOpened());
+    tTestPaneHooks hooks;
+    hooks.m_isRecording = [this] { return m_app->m_nRecordingState != 0; };
+    hooks.m_engine = [this] { return &m_app->m_Engine; };
+    hooks.m_startRecording = [this](bool byProtocol) { m_app->StartRecording(byProtocol); };
+    hooks.m_keepRecording = [this] { m_app->KeepRecording(); };
+    hooks.m_discardRecording = [this] { m_app->DiscardRecording(); };
+    wxWindow* holder = PanelHolder(*m_frame, wxSize(420, 640));
+    auto* pane = new CPaneTest(holder, &e, hooks);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(pane, 1, wxEXPAND);
+    holder->SetSizer(sizer);
+    holder->Layout();
+    pane->Rebuild();
+    EXPECT_NE(wxString::npos, pane->GetAnalyse()->GetBuilt().m_html.find("msg=\"8\""));
+    SaveScreenshot(holder, "record-test-ready-panel-" + ShotSuffix());
+
+    // By the protocol: its two-second delay counts down first.
+    CProtocol& own = e.m_CurrentTest.m_Protocol;
+    own.m_DelayRecordNoA = 1;
+    own.m_TypeDelayRecordNoA = 2;
+    own.m_DurationRecordNoA = 1;
+    own.m_TypeDurationRecordNoA = 2;
+    m_app->StartRecording(true);
+    EXPECT_EQ(-1, e.m_CurrentVideo.m_Id);
+    EXPECT_EQ(3, e.m_CurrentVideo.m_IdProtocol);
+    EXPECT_EQ(",12,", e.m_CurrentVideo.GetTestIdList(-1, -2));
+    EXPECT_FALSE(engine.m_bRecordUntimed);
+    WaitForTheEnd(engine);
+    ASSERT_EQ(CVideoFile::kPendingRecording, e.m_CurrentVideo.m_Status);
+    EXPECT_LE(e.m_CurrentVideo.m_Duration, 1000);
+    EXPECT_GE(e.m_CurrentVideo.m_Duration, 800);
+    pane->Rebuild();
+    EXPECT_TRUE(pane->GetAnalyse()->GetSaveButton()->IsShown());
+    SaveScreenshot(holder, "record-test-finished-panel-" + ShotSuffix());
+    const tRecording recording = e.m_PendingRecording;
+    pane->GetAnalyse()->OnRecordingButton(false);
+    m_app->OnRecordingState(1);
+    EXPECT_FALSE(wxFileName::FileExists(recording.m_strPath));
+    EXPECT_FALSE(wxFileName::FileExists(recording.m_strTimesPath));
+    EXPECT_TRUE(Rows("select Id from Videos").empty());
+    EXPECT_EQ(0, m_app->m_nRecordingState);
+    // The camera is there again for another recording.
+    EXPECT_TRUE(engine.IsCameraOpened());
+}
+
+TEST(RecordRoadWithoutCamera, NoDeviceOpensNothingSaysSoAndLeavesTheCommandsOff)
+{
+    UseShotLanguage();
+    testlib::UiRecorder ui;
+    testlib::TempExperiment file{"no camera.mvdb"};
+    {
+        SQLite::Database db;
+        ASSERT_EQ(SQLITE_OK, db.Open(file.Path()));
+        ASSERT_EQ(SQLITE_OK, db.Execute("insert into Protocols(Id, Name) values (3, 'Cage')"));
+    }
+    CSecondApp second;
+    CMorvenaApp& app = second.App();
+    CMainFrame& frame = second.Frame();
+    frame.SetSize(1200, 800);
+    app.AttachSourceViews(frame);
+    ASSERT_TRUE(app.OpenExperimentFile(file.Path(), false));
+    app.m_Experiment.FindProtocol(3)->m_Zones.SetSource(true, "Bench Camera 0", wxString());
+    CSyntheticCameras none(0);
+    CVideoEngine& engine = frame.GetChildView()->GetVideoPage()->GetEngine();
+    engine.m_pCameras = &none;
+    frame.ShowPageCategory(CChildView::PAGE_VIDEO);
+    app.m_Experiment.SetCurrentVideo(-1, 3, false, -1);
+    app.m_Experiment.OpenCurrentVideoSource();
+    EXPECT_FALSE(engine.IsCameraOpened());
+    EXPECT_EQ(0, none.creates.load()) << "no index guessed";
+    CViewVideoInfos* infos = MakeVideoInfos(app, frame);
+    infos->BuildVideoInfosHtml();
+    EXPECT_EQ(eVideoInfosState::CameraFailure, infos->GetBuilt().state);
+    EXPECT_NE(wxString::npos, infos->GetBuilt().html.find("Bench Camera 0"));
+    app.StartRecording(false);
+    EXPECT_EQ(0, app.m_nRecordingState) << "nothing to record";
+    EXPECT_FALSE(engine.m_bRecordRequested);
+    testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    SaveScreenshot(&frame, "record-no-camera-" + ShotSuffix());
+    SaveScreenshot(infos->GetParent(), "record-no-camera-panel-" + ShotSuffix());
+    engine.m_pCameras = nullptr;
+}
+
+} // namespace
