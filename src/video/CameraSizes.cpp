@@ -126,7 +126,8 @@ std::vector<int> CVideoEngine::GetCameraSizes(const wxString& name, int index, b
     }
     // Probing is slow (each size is set and read back), hence the cache.
     store.DeleteSection(section);
-    if (m_nCameraIndex != index && !OpenCameraIndex(index))
+    // The capture thread owns a camera it reads: the probe opens its own, without threads.
+    if ((m_nCameraIndex != index || m_bMainThreadAlive) && !OpenCameraIndex(index))
         return sizes;
     for (size_t i = 0; i < m_arResolutions.size(); ++i)
     {

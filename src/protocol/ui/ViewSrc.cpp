@@ -330,10 +330,21 @@ void CViewSrc::RefreshDevices(bool reopen)
         UpdateVideoSource();
 }
 
+wxSize CViewSrc::GetChosenResolution() const
+{
+    const int chosen = m_pResolutions->GetSelection();
+    if (chosen == wxNOT_FOUND)
+        return wxSize(-1, -1);
+    const auto position = reinterpret_cast<std::intptr_t>(m_pResolutions->GetClientData(unsigned(chosen)));
+    const std::vector<cv::Size>& sizes = m_Editor.GetEngine().m_arResolutions;
+    if (position < 0 || size_t(position) >= sizes.size())
+        return wxSize(-1, -1);
+    return wxSize(sizes[size_t(position)].width, sizes[size_t(position)].height);
+}
+
 void CViewSrc::UpdateResolutions(bool addIfMissing, bool probe)
 {
     (void)addIfMissing;
-    (void)probe;
     m_pSize->ChangeValue(SizeText(m_Zones.m_Width, m_Zones.m_Height));
     const int data = GetDeviceData();
     if (data == kDevicePlaceholder)
@@ -346,18 +357,23 @@ void CViewSrc::UpdateResolutions(bool addIfMissing, bool probe)
     wxBusyCursor wait;
     // The sizes the engine found for the open camera; the layer's size when it knows none.
     wxSize keep(m_Zones.m_Width, m_Zones.m_Height);
-    const CVideoEngine& engine = m_Editor.GetEngine();
-    if (const int chosen = m_pResolutions->GetSelection();
-        chosen != wxNOT_FOUND && size_t(chosen) < engine.m_arResolutions.size())
-        keep = wxSize(engine.m_arResolutions[size_t(chosen)].width,
-                      engine.m_arResolutions[size_t(chosen)].height);
+    if (const wxSize chosen = GetChosenResolution(); chosen.x > 0)
+        keep = chosen;
+    CVideoEngine& engine = m_Editor.GetEngine();
+    // Only the sizes this camera takes: probed once, then read from the cameras' cache.
+    const wxString name = m_pDevices->GetString(unsigned(m_pDevices->GetSelection()));
+    const std::vector<int> sizes = engine.GetCameraSizes(name, engine.FindCameraIndex(name), probe);
     m_pResolutions->Clear();
-    for (const cv::Size& size : engine.m_arResolutions)
+    for (const int position : sizes)
     {
-        const int index = m_pResolutions->Append(SizeText(size.width, size.height));
+        const cv::Size size = engine.m_arResolutions[size_t(position)];
+        const int index = m_pResolutions->Append(SizeText(size.width, size.height),
+                                                 reinterpret_cast<void*>(std::intptr_t(position)));
         if (size.width == keep.x && size.height == keep.y)
             m_pResolutions->SetSelection(index);
     }
+    if (m_pResolutions->GetSelection() == wxNOT_FOUND && !m_pResolutions->IsEmpty())
+        m_pResolutions->SetSelection(int(m_pResolutions->GetCount()) - 1);
 }
 
 void CViewSrc::OnDeviceChosen()
@@ -527,11 +543,10 @@ bool CViewSrc::UpdateVideoSource()
                 const wxString name = m_pDevices->GetString(unsigned(m_pDevices->GetSelection()));
                 int width = engine.m_nWidth > 0 ? engine.m_nWidth : m_Zones.m_Width;
                 int height = engine.m_nHeight > 0 ? engine.m_nHeight : m_Zones.m_Height;
-                if (const int chosen = m_pResolutions->GetSelection();
-                    chosen != wxNOT_FOUND && size_t(chosen) < engine.m_arResolutions.size())
+                if (const wxSize chosen = GetChosenResolution(); chosen.x > 0)
                 {
-                    width = engine.m_arResolutions[size_t(chosen)].width;
-                    height = engine.m_arResolutions[size_t(chosen)].height;
+                    width = chosen.x;
+                    height = chosen.y;
                 }
                 const int rate = GetSelectedData(m_pRates, 10);
                 engine.m_strLastError.clear();
@@ -576,10 +591,8 @@ bool CViewSrc::UpdateVideoSource()
             }
         }
         if (!opened && m_pDevices->GetSelection() != wxNOT_FOUND && m_pResolutions->IsShown())
-            if (const int chosen = m_pResolutions->GetSelection();
-                chosen != wxNOT_FOUND && size_t(chosen) < engine.m_arResolutions.size())
-                size = wxSize(engine.m_arResolutions[size_t(chosen)].width,
-                              engine.m_arResolutions[size_t(chosen)].height);
+            if (const wxSize chosen = GetChosenResolution(); chosen.x > 0)
+                size = chosen;
         ApplyNewSize(size.x, size.y);
         if (!m_Editor.IsShowingStoredImage())
             if (wxWindow* toggle = m_Editor.FindWindow(CDlgProtocol::IDC_TOGGLE_IMAGE))

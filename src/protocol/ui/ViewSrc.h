@@ -108,6 +108,8 @@ public:
     void SaveSettings();
     void RefreshDevices(bool reopen);
     void UpdateResolutions(bool addIfMissing, bool probe);
+    // The size of the resolution list's choice; (-1, -1) without one.
+    wxSize GetChosenResolution() const;
     void OnSourceKind(bool camera);
     void OnSelectFile();
     // Sets the file as if the user chose it, with the question when it lies outside the
@@ -125,6 +127,7 @@ public:
     wxTextCtrl* GetSizeText() const { return m_pSize; }
     wxRadioButton* GetFileRadio() const { return m_pFileRadio; }
     wxRadioButton* GetCameraRadio() const { return m_pCameraRadio; }
+    wxChoice* GetResolutions() const { return m_pResolutions; }
     wxCheckBox* GetDifferentSizes() const { return m_pDifferentSizes; }
     CViewRecord* GetRecord() const { return m_pRecord; }
 
