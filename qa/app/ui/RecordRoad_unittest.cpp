@@ -11,6 +11,7 @@
 #include "core/AppCore.h"
 #include "db/SQLite.h"
 #include "testlib/GuiPump.h"
+#include "testlib/SyntheticVideo.h"
 #include "testlib/TempExperiment.h"
 #include "testlib/UiRecorder.h"
 #include "video/SyntheticCamera.h"
@@ -24,9 +25,12 @@
 #include <gtest/gtest.h>
 #include <opencv2/videoio.hpp>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/dir.h>
+#include <wx/file.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/settings.h>
@@ -307,6 +311,66 @@ TEST(RecordRoadWithoutCamera, NoDeviceOpensNothingSaysSoAndLeavesTheCommandsOff)
     SaveScreenshot(&frame, "record-no-camera-" + ShotSuffix());
     SaveScreenshot(infos->GetParent(), "record-no-camera-panel-" + ShotSuffix());
     engine.m_pCameras = nullptr;
+}
+
+// A process id that no process holds any more: a child that has ended and been reaped.
+pid_t EndedPid()
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return pid;
+}
+
+TEST(LeftRecording, ARecordingAKilledRunLeftIsOfferedAtTheOpeningKeptOrDropped)
+{
+    UseShotLanguage();
+    struct Case
+    {
+        const char* name;
+        int answer;
+        bool kept;
+    };
+    const Case cases[] = {{"kept", IDYES, true}, {"dropped", IDNO, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        testlib::UiRecorder ui;
+        testlib::TempExperiment file{"left.mvdb"};
+        const wxString side = file.Path().BeforeLast('.') + "_files/";
+        ASSERT_TRUE(wxFileName::Mkdir(side, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+        const wxString left = side + wxString::Format("Video_tmp-%d-0.avi", static_cast<int>(EndedPid()));
+        {
+            const testlib::SyntheticVideo video(testlib::CompactSpec(320, 240, 10));
+            cv::VideoWriter writer(std::string(left.utf8_str()), cv::CAP_FFMPEG, kRecordFourccMpeg4, 25.0,
+                                   cv::Size(320, 240), true);
+            for (int i = 0; i < 10; ++i)
+                writer.write(video.Frame(i));
+        }
+        {
+            wxFile times(left + ".times", wxFile::write);
+            for (int i = 0; i < 10; ++i)
+                times.Write(wxString::Format("%d\n", i * 40));
+        }
+        ui.QueueAnswer(c.answer);
+        CSecondApp second;
+        ASSERT_TRUE(second.App().OpenExperimentFile(file.Path(), false));
+        ASSERT_FALSE(ui.Boxes().empty());
+        EXPECT_NE(wxString::npos, ui.Boxes().front().text.find("10"));
+        SQLite::Database db;
+        ASSERT_EQ(SQLITE_OK, db.OpenReadOnly(second.App().m_Experiment.GetWorkingPath()));
+        SQLite::TablePtr t = db.Query("select count(*), max(NbFrames), max(Duration) from Videos");
+        ASSERT_TRUE(t.MoveFirst());
+        EXPECT_EQ(c.kept ? "1|10|360" : "0||",
+                  t->GetCell(0, 0) + "|" + t->GetCell(0, 1) + "|" + t->GetCell(0, 2));
+        wxArrayString files;
+        wxDir::GetAllFiles(side, &files);
+        EXPECT_EQ(c.kept ? 1u : 0u, files.size());
+        if (c.kept)
+            EXPECT_EQ(side + "Video_1.mvf", files[0]);
+    }
 }
 
 } // namespace
