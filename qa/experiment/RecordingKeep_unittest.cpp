@@ -4,6 +4,7 @@
 #include "core/AppCore.h"
 #include "experiment/VideoRows.h"
 #include "platform/OwnFile.h"
+#include "testlib/ChildProcess.h"
 #include "testlib/SyntheticVideo.h"
 #include "video/Recording.h"
 #include "video/VideoEngine.h"
@@ -19,17 +20,6 @@
 
 namespace
 {
-
-// A process id that no process holds any more: a child that has ended and been reaped.
-pid_t EndedPid()
-{
-    const pid_t pid = ::fork();
-    if (pid == 0)
-        ::_exit(0);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return pid;
-}
 
 class RecordingKeepTest : public ModelFixture
 {
@@ -154,7 +144,7 @@ TEST_F(RecordingKeepTest, AKeepThatFailsStoresNothingAndLeavesTheRecordingAsItWa
 
 TEST_F(RecordingKeepTest, RecordingsOfEndedRunsAreOfferedCutToTheirFramesAndEmptyOnesGo)
 {
-    const pid_t ended = EndedPid();
+    const pid_t ended = testlib::EndedProcessId();
     const wxString mine = m_side + wxString::Format("Video_tmp-%d-0.avi", static_cast<int>(::getpid()));
     const wxString full = m_side + wxString::Format("Video_tmp-%d-1.avi", static_cast<int>(ended));
     const wxString longTimes = m_side + wxString::Format("Video_tmp-%d-2.avi", static_cast<int>(ended));

@@ -13,6 +13,8 @@
 #include "testlib/UiRecorder.h"
 #include "testlib/WxPrint.h"
 
+#include "testlib/ChildProcess.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -68,17 +70,6 @@ std::vector<std::string> HiddenFiles(const testlib::TempDir& dir)
             hidden.push_back(entry.path().filename().string());
     }
     return hidden;
-}
-
-// A process id that no process has any more.
-pid_t DeadPid()
-{
-    const pid_t pid = ::fork();
-    if (pid == 0)
-        ::_exit(0);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return pid;
 }
 
 class PlantedFileTest : public ::testing::Test
@@ -266,7 +257,7 @@ TEST_F(PlantedFileTest, ExperimentOpenedThroughTheUsersOwnLinkIsSavedIntoItsFile
 TEST_F(PlantedFileTest, OpeningRemovesTemporaryCopiesOfDeadProcessesOnly)
 {
     const wxString folder = wxString::FromUTF8(m_file.Dir().Path().string());
-    const pid_t dead = DeadPid();
+    const pid_t dead = testlib::EndedProcessId();
     const pid_t alive = ::getppid();
     auto name = [&](const char* target, pid_t pid, const char* tail)
     { return wxString::Format("%s/.%s.%ld.%s", folder, target, long(pid), tail); };
@@ -295,7 +286,7 @@ TEST_F(PlantedFileTest, OpeningRemovesTemporaryCopiesOfDeadProcessesOnly)
 TEST_F(PlantedFileTest, OnAShareOnlyTheCopiesBesideTheLocalWorkingCopyAreRemoved)
 {
     m_experiment.m_DriveClassOf = [](const wxString&) { return kDriveNetwork; };
-    const pid_t dead = DeadPid();
+    const pid_t dead = testlib::EndedProcessId();
     // Beside the experiment the id may be that of a save running on another machine.
     const wxString beside = wxString::Format("%s/.mice.mvdb.%ld.a1B2c3",
                                              wxString::FromUTF8(m_file.Dir().Path().string()), long(dead));

@@ -1,6 +1,7 @@
 #include "testlib/ChildProcess.h"
 
 #include <poll.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -74,6 +75,16 @@ bool SendChildHome(int fd)
         return false;
     const std::string home = std::filesystem::path(config).parent_path().string() + "\n";
     return ::write(fd, home.data(), home.size()) == static_cast<ssize_t>(home.size());
+}
+
+pid_t EndedProcessId()
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return pid;
 }
 
 } // namespace testlib

@@ -33,5 +33,7 @@ bool WaitForByte(int fd, char expected, int timeoutMs = 20000);
 void RemoveChildHome(const std::string& home);
 // In the child: tells the parent its settings folder, the first line it reads.
 bool SendChildHome(int fd);
+// A process id that no process holds any more: a child that has ended and been reaped.
+pid_t EndedProcessId();
 
 } // namespace testlib

@@ -10,6 +10,7 @@
 #include "controls/PositionDialog.h"
 #include "core/AppCore.h"
 #include "db/SQLite.h"
+#include "experiment/ModelFixture.h"
 #include "testlib/GuiPump.h"
 #include "testlib/SyntheticVideo.h"
 #include "testlib/TempExperiment.h"
@@ -21,6 +22,8 @@
 
 #include "Screenshot.h"
 #include "SecondApp.h"
+
+#include "testlib/ChildProcess.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/videoio.hpp>
@@ -127,22 +130,7 @@ protected:
                                        std::chrono::seconds(20)));
         m_app->OnRecordingState(0);
     }
-    std::vector<wxString> Rows(const char* sql)
-    {
-        std::vector<wxString> rows;
-        SQLite::Database db;
-        if (db.OpenReadOnly(m_app->m_Experiment.GetWorkingPath()) != SQLITE_OK)
-            return rows;
-        SQLite::TablePtr t = db.Query(sql);
-        for (int r = 0; t && r < t->GetRowCount(); ++r)
-        {
-            wxString row;
-            for (int c = 0; c < t->GetColCount(); ++c)
-                row += (c ? "|" : "") + t->GetCell(r, c);
-            rows.push_back(row);
-        }
-        return rows;
-    }
+    std::vector<wxString> Rows(const char* sql) { return ::Rows(m_app->m_Experiment.GetWorkingPath(), sql); }
 
     testlib::UiRecorder m_ui;
     testlib::TempExperiment m_file{"cameras.mvdb"};
@@ -313,17 +301,6 @@ TEST(RecordRoadWithoutCamera, NoDeviceOpensNothingSaysSoAndLeavesTheCommandsOff)
     engine.m_pCameras = nullptr;
 }
 
-// A process id that no process holds any more: a child that has ended and been reaped.
-pid_t EndedPid()
-{
-    const pid_t pid = ::fork();
-    if (pid == 0)
-        ::_exit(0);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return pid;
-}
-
 TEST(LeftRecording, ARecordingAKilledRunLeftIsOfferedAtTheOpeningKeptOrDropped)
 {
     UseShotLanguage();
@@ -341,7 +318,8 @@ TEST(LeftRecording, ARecordingAKilledRunLeftIsOfferedAtTheOpeningKeptOrDropped)
         testlib::TempExperiment file{"left.mvdb"};
         const wxString side = file.Path().BeforeLast('.') + "_files/";
         ASSERT_TRUE(wxFileName::Mkdir(side, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
-        const wxString left = side + wxString::Format("Video_tmp-%d-0.avi", static_cast<int>(EndedPid()));
+        const wxString left =
+            side + wxString::Format("Video_tmp-%d-0.avi", static_cast<int>(testlib::EndedProcessId()));
         {
             const testlib::SyntheticVideo video(testlib::CompactSpec(320, 240, 10));
             cv::VideoWriter writer(std::string(left.utf8_str()), cv::CAP_FFMPEG, kRecordFourccMpeg4, 25.0,
