@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <wx/frame.h>
 
 #include "testlib/WxPrint.h"
@@ -172,6 +174,58 @@ TEST(MainCommands, UpdateHandlersKeepCommandsWithoutTargetOff)
     wxUpdateUIEvent after(ID_APP_EXIT);
     EXPECT_FALSE(frame->ProcessWindowEvent(after));
     frame->Destroy();
+}
+
+TEST(MainCommands, RecordingCommandsNeedACameraAndFollowTheRecording)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(tCommandState&)> set;
+        bool record, stop, keep;
+    };
+    const Case cases[] = {
+        {"no camera", [](tCommandState&) {}, false, false, false},
+        {"a camera", [](tCommandState& s) { s.pageCameraOpen = true; }, true, false, false},
+        {"a camera, read-only",
+         [](tCommandState& s)
+         {
+             s.pageCameraOpen = true;
+             s.readOnly = true;
+         },
+         false, false, false},
+        {"recording",
+         [](tCommandState& s)
+         {
+             s.pageCameraOpen = true;
+             s.recording = true;
+         },
+         false, true, false},
+        {"finished, to keep",
+         [](tCommandState& s)
+         {
+             s.pageCameraOpen = true;
+             s.recording = true;
+             s.currentVideoRecorded = true;
+             s.recordingPending = true;
+         },
+         false, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        tCommandState s = WithExperiment();
+        s.hasCurrentTest = true;
+        c.set(s);
+        for (const int id : {ID_BT_RIBB_RECORD_NOW, ID_BT_RIBB_RECORD_PROT, ID_BT_RIBB_RECORD_VIDEO,
+                             ID_BT_RIBB_REC_VIDEO_PROT})
+            EXPECT_EQ(c.record, CMainCommands::RuleEnables(id, s)) << id;
+        for (const int id : {ID_BT_RIBB_STOP_REC, ID_BT_RIBB_STOP_REC_VIDEO})
+            EXPECT_EQ(c.stop, CMainCommands::RuleEnables(id, s)) << id;
+        for (const int id : {ID_BT_RIBB_SAVE_REC, ID_BT_RIBB_CANCEL_REC, ID_BT_RIBB_SAVE_REC_VIDEO,
+                             ID_BT_RIBB_CANCEL_REC_VIDEO})
+            EXPECT_EQ(c.keep, CMainCommands::RuleEnables(id, s)) << id;
+    }
 }
 
 TEST(MainCommands, EveryCommandWithoutTargetIsListed)
