@@ -234,6 +234,38 @@ TEST_F(WorkspacePaneTest, WhileAnalysingClicksAndSelectionChangesAreRefused)
     m_state.m_nEditState = 0;
 }
 
+TEST_F(WorkspacePaneTest, WhileEditingOnlyAnotherTestIsChosenAndOnlyOnceTheEditingPanelsEnded)
+{
+    Click(TestItem(11));
+    ASSERT_EQ(11, m_experiment.m_CurrentTest.m_Id);
+    m_state.m_nEditState = 1;
+    int asked = 0;
+    bool ends = false;
+    Pane().m_AskEditingPanels = [&]
+    {
+        ++asked;
+        if (ends)
+            m_state.m_nEditState = 0;
+        return ends;
+    };
+    // The current test and the other items are refused without a question.
+    Click(TestItem(11));
+    Click(Tree().GetRootItem());
+    EXPECT_EQ(0, asked);
+    EXPECT_EQ(CChildView::PAGE_TEST, m_frame->GetPage());
+    // Another test: a panel that stays in its mode refuses the click, one that ends lets it through.
+    Click(TestItem(12));
+    EXPECT_EQ(1, asked);
+    EXPECT_EQ(11, m_experiment.m_CurrentTest.m_Id);
+    ends = true;
+    // Past the double-click time, or the second press would be a double click.
+    Wait(600);
+    Click(TestItem(12));
+    EXPECT_EQ(2, asked);
+    EXPECT_EQ(12, m_experiment.m_CurrentTest.m_Id);
+    EXPECT_EQ(0, m_state.m_nEditState);
+}
+
 TEST_F(WorkspacePaneTest, ADoubleClickNeverTogglesANode)
 {
     const wxTreeItemId tests = Pane().ToTreeItem(Logic().GetTestsGroup());

@@ -439,8 +439,10 @@ bool CViewWorkspace::OnTreeClick(const wxPoint& point)
         const int kind = m_pWorkspace->GetItemKind(item);
         const int idTest = m_pAdapter->GetItemData(item).m_Id;
         // While a test is edited only another test may be chosen, and only once every editing
-        // panel has ended its edit; none can yet, so the edit state refuses every click.
-        if (m_State.m_nEditState != 0)
+        // panel has ended its edit.
+        if (m_State.m_nEditState != 0 &&
+            (kind != kItemTest || idTest < 0 || idTest == experiment.m_CurrentTest.m_Id ||
+             !m_AskEditingPanels || !m_AskEditingPanels()))
             return false;
         const bool available = experiment.IsOpen() && !experiment.IsLoading();
         const int page = m_GetPage ? m_GetPage() : CChildView::PAGE_HOME;

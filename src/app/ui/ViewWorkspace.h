@@ -69,6 +69,8 @@ public:
     std::function<void(int page)> m_ShowPage;
     std::function<int()> m_GetPage;
     std::function<int()> m_GetAppLook;
+    // Asked before another test is chosen while editing; true when every editing panel ended.
+    std::function<bool()> m_AskEditingPanels;
     // The protocol commands of the application; the commands stay off without them.
     std::function<void()> m_NewProtocol;
     std::function<void(int idProtocol)> m_EditProtocol;
