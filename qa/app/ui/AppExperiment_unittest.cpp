@@ -9,8 +9,10 @@
 #include "app/ui/MainRibbon.h"
 #include "app/ui/MorvenaApp.h"
 #include "app/ui/PaneTest.h"
+#include "app/ui/PaneVideo.h"
 #include "app/ui/UpgradeProgress.h"
 #include "app/ui/ViewHome.h"
+#include "app/ui/ViewVideoInfos.h"
 #include "app/ui/ViewWorkspace.h"
 #include "controls/DlgProgress.h"
 #include "controls/ListBoxRecent.h"
@@ -35,6 +37,8 @@
 #include "video/VideoEngine.h"
 #include "video/ui/DlgVideo.h"
 #include "video/ui/MyPict.h"
+#include "video/ui/ViewVideo.h"
+#include "video/ui/ViewVideoUseTest.h"
 
 #include "LangIds.h"
 
@@ -866,6 +870,86 @@ CViewExperiment* OpenWithAnimals(AppFixture& f)
     if (page)
         page->BuildSummaryHtml();
     return page;
+}
+
+TEST_F(AppFixture, AssigningTheVideoToTestsEditsThePagesPictureAndIsAskedBeforeAnotherTestOrClosing)
+{
+    ASSERT_TRUE(created);
+    const auto video = file.Dir().File("day 1.avi");
+    testlib::SyntheticVideo(testlib::SmallSpec(25, 40)).Write(video, testlib::VideoFormat::Ffv1Avi);
+    const wxString row = wxString::Format(
+        "insert into Videos(Id, Name, File, DateAcq, NbFrames, Duration, Width, Height) values "
+        "(5, 'day 1', '%s', 1000, 40, 1600, 320, 240)",
+        wxString::FromUTF8(video.string()));
+    ASSERT_TRUE(testlib::ExecuteSql(
+        file.Path(),
+        {"insert into Protocols(Id, Name, Width, Height) values (1, 'open', 320, 240)",
+         "insert into Protocols(Id, Name, Width, Height) values (2, 'maze', 320, 240)", row.utf8_str(),
+         "insert into Tests(Id, Title, IdProtocol, Source) values (4, 'four', 1, 5)",
+         "insert into Tests(Id, Title, IdProtocol) values (6, 'six', 2)",
+         "insert into TestsPoints(Id) values (4)", "insert into TestsPoints(Id) values (6)"}));
+    ASSERT_TRUE(app->OpenExperimentFile(file.Path(), false));
+    ASSERT_TRUE(app->m_Experiment.FinishWorkingCopy());
+    app->AttachSourceViews(*frame);
+    frame->GetChildView()->ShowPage(CChildView::PAGE_VIDEO, true);
+    app->m_Experiment.SetCurrentVideo(5, 1, false, -1);
+    app->m_Experiment.OpenCurrentVideoSource();
+    ASSERT_EQ(5, app->m_Experiment.m_CurrentVideo.m_Id);
+    ASSERT_EQ(1u, app->m_Experiment.m_CurrentVideo.m_Uses.size());
+    auto* pane = dynamic_cast<CPaneVideo*>(frame->GetVideoPane());
+    ASSERT_NE(nullptr, pane);
+    CMyPict* picture = frame->GetChildView()->GetVideoPage()->GetPicture();
+    const auto enter = [&]
+    {
+        pane->GetInfos()->OnLink(20);
+        ASSERT_TRUE(pane->IsSelectionShown());
+        EXPECT_EQ(1, app->m_nEditState);
+        EXPECT_EQ(kPictVideoUsesEdit, picture->GetMode());
+        EXPECT_EQ(static_cast<IPictCompanion*>(pane->GetUseTest()), picture->GetTarget());
+    };
+    enter();
+    EXPECT_EQ(960, frame->GetHelpTopic(0, CMainFrame::HH_HELP_CONTEXT));
+    {
+        // The picture draws the copy's uses as the running program's host gives them.
+        InstallAppPictHost(*app);
+        picture->Refresh();
+        picture->Update();
+        testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(200));
+        EXPECT_EQ(1u, picture->m_videoUses.GetUses().size());
+        SaveScreenshot(frame, "app-video-uses");
+        RemoveAppPictHost();
+    }
+
+    // Another test chosen in the workspace: an unchanged copy ends at once.
+    EXPECT_TRUE(frame->AskEditingPanels());
+    EXPECT_TRUE(ui.Boxes().empty());
+    EXPECT_FALSE(pane->IsSelectionShown());
+    EXPECT_EQ(0, app->m_nEditState);
+    EXPECT_EQ(kPictVideoUses, picture->GetMode());
+    EXPECT_EQ(530, frame->GetHelpTopic(0, CMainFrame::HH_HELP_CONTEXT));
+
+    // A changed one is asked about, before another test and on closing: Cancel stays.
+    enter();
+    pane->GetUseTest()->OnHtmlLink(CViewVideoUseTest::kLinkFirstUse);
+    ui.QueueAnswer(IDCANCEL);
+    EXPECT_FALSE(frame->AskEditingPanels());
+    ui.QueueAnswer(IDCANCEL);
+    wxCloseEvent close(wxEVT_CLOSE_WINDOW, frame->GetId());
+    close.SetCanVeto(true);
+    close.SetEventObject(frame);
+    frame->ProcessWindowEvent(close);
+    EXPECT_TRUE(close.GetVeto());
+    ASSERT_EQ(2u, ui.Boxes().size());
+    for (const auto& box : ui.Boxes())
+        EXPECT_EQ(LangString(IDS_MSG_SAVE_VIDEO_USES), box.text);
+    EXPECT_TRUE(pane->IsSelectionShown());
+    EXPECT_EQ(1, app->m_nEditState);
+    // Yes stores the copy and lets the other test be chosen.
+    ui.QueueAnswer(IDYES);
+    EXPECT_TRUE(frame->AskEditingPanels());
+    EXPECT_EQ(0, app->m_nEditState);
+    EXPECT_TRUE(app->m_Experiment.m_CurrentVideo.m_Uses.empty());
+    EXPECT_EQ(-1, app->m_Experiment.FindTest(4)->m_Source);
 }
 
 } // namespace

@@ -3,15 +3,20 @@
 
 #include "../../controls/Screenshot.h"
 #include "controls/PPHtmlStatic.h"
+#include "controls/ReadOnlyCB.h"
 #include "controls/html/HtmlResources.h"
 #include "core/AppCore.h"
 #include "core/AppMessages.h"
 #include "experiment/Experiment.h"
+#include "protocol/Protocol.h"
 #include "testlib/GuiPump.h"
 #include "testlib/TempDir.h"
 #include "testlib/TempExperiment.h"
 #include "testlib/UiRecorder.h"
 #include "video/VideoEngine.h"
+#include "video/ui/MyPict.h"
+#include "video/ui/ViewVideo.h"
+#include "video/ui/ViewVideoUseTest.h"
 
 #include <gtest/gtest.h>
 
@@ -249,6 +254,138 @@ TEST_F(VideoPane, CameraStatesInThePane)
     m_infos->OnLink(10);
     EXPECT_FALSE(engine.m_bRecordRequested);
     EXPECT_TRUE(engine.m_bRecordUntimed);
+}
+
+// Protocol 5 of 320 x 240 with one secondary arena; tests 7 and 8 of it; the current video, stored,
+// holds test 7 on the main arena. The page's picture is in a frame of its own.
+class VideoPaneSelection : public VideoPane
+{
+protected:
+    void SetUp() override
+    {
+        VideoPane::SetUp();
+        auto protocol = std::make_unique<CProtocol>();
+        protocol->m_Id = 5;
+        protocol->m_Name = "Plus maze";
+        protocol->m_Zones.m_Width = 320;
+        protocol->m_Zones.m_Height = 240;
+        protocol->m_Zones.m_MainArenaName = "Main";
+        tSecondaryArena arm;
+        arm.m_Name = "Arm 1";
+        protocol->m_Zones.m_SecondaryArenas.push_back(arm);
+        m_experiment.m_Protocols.push_back(std::move(protocol));
+        for (const int id : {7, 8})
+        {
+            auto test = std::make_unique<CInfosTest>();
+            test->m_Id = id;
+            test->m_IdProtocol = 5;
+            test->m_Title = wxString::Format("Mouse %d", id);
+            m_experiment.m_Tests[id] = std::move(test);
+        }
+        CVideoFile video = StoredVideo("Day 1");
+        video.m_Id = -1;
+        video.m_File = "/nowhere/day 1.avi";
+        video.m_Width = 320;
+        video.m_Height = 240;
+        video.m_NbFrames = 20;
+        video.m_Duration = 760;
+        video.m_Uses = {{5, -1, 7}};
+        const CVideoFile* stored = m_experiment.UpdateVideo(video, true, false, true);
+        ASSERT_NE(stored, nullptr);
+        m_nVideo = stored->m_Id;
+        m_experiment.FindTestRecord(7)->m_Source = m_nVideo;
+        m_experiment.m_CurrentVideo = *stored;
+
+        m_pageFrame = new wxFrame(nullptr, wxID_ANY, "page", wxPoint(440, 0), wxSize(420, 340));
+        m_page = new CViewVideo(m_pageFrame, wxID_ANY);
+        m_pageFrame->Show();
+        m_frame->SetSize(420, 720);
+        m_pane->SetSize(m_frame->GetClientSize());
+        m_pane->m_setEditState = [this](int state) { m_nEditState = state; };
+        m_pane->m_pictureOfPage = [this] { return m_page->GetPicture(); };
+    }
+    void TearDown() override
+    {
+        m_pageFrame->Destroy();
+        VideoPane::TearDown();
+    }
+    std::vector<int> StoredUses() const
+    {
+        std::vector<int> ids;
+        for (const tSourceArenaTest& use : m_experiment.FindVideo(m_nVideo)->m_Uses)
+            ids.push_back(use.m_IdTest);
+        return ids;
+    }
+    void Press(int button)
+    {
+        wxWindow* window = m_pane->GetUseTest()->FindWindow(button);
+        ASSERT_NE(window, nullptr);
+        wxCommandEvent press(wxEVT_BUTTON, button);
+        press.SetEventObject(window);
+        window->ProcessWindowEvent(press);
+    }
+
+    wxFrame* m_pageFrame = nullptr;
+    CViewVideo* m_page = nullptr;
+    int m_nEditState = 0;
+    int m_nVideo = -1;
+};
+
+TEST_F(VideoPaneSelection, AssigningShowsTheSelectionWhichDrivesThePictureUntilItsOkOrCancel)
+{
+    CMyPict* picture = m_page->GetPicture();
+    CViewVideoUseTest* panel = m_pane->GetUseTest();
+    ASSERT_NE(panel, nullptr);
+    m_infos->OnLink(20);
+    ASSERT_TRUE(m_pane->IsSelectionShown());
+    EXPECT_TRUE(m_ui.Boxes().empty());
+    EXPECT_EQ(m_nEditState, 1);
+    // The picture takes drops for the panel's copy of the current video.
+    EXPECT_EQ(picture->GetMode(), kPictVideoUsesEdit);
+    EXPECT_EQ(picture->GetTarget(), static_cast<IPictCompanion*>(panel));
+    EXPECT_NE(picture->GetDropTarget(), nullptr);
+    EXPECT_TRUE(panel->IsShown());
+    EXPECT_EQ(panel->GetVideo().m_Id, m_nVideo);
+    EXPECT_EQ(panel->GetProtocols()->GetString(unsigned(panel->GetProtocols()->GetSelection())), "Plus maze");
+    EXPECT_EQ(panel->GetCandidateIds(), std::vector<int>{8});
+    // The description loses its edit and labels links meanwhile and leaves the room to the panel.
+    const wxString html = m_infos->GetHtml()->GetLabel();
+    EXPECT_EQ(html.Find("msg=19"), wxNOT_FOUND) << html;
+    EXPECT_EQ(html.Find("msg=30"), wxNOT_FOUND) << html;
+    EXPECT_LT(m_infos->GetRect().GetBottom(), panel->GetRect().GetTop());
+    EXPECT_GT(panel->GetRect().height, m_infos->GetRect().height);
+    testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(100));
+    SaveScreenshot(m_frame, "video-pane-selection");
+
+    // A changed copy: its Cancel asks; Cancel of the question stays, No leaves storing nothing.
+    panel->OnHtmlLink(CViewVideoUseTest::kLinkFirstUse);
+    m_ui.QueueAnswer(IDCANCEL);
+    Press(IDCANCEL);
+    ASSERT_EQ(m_ui.Boxes().size(), 1u);
+    EXPECT_EQ(m_ui.Boxes()[0].text, LangString(IDS_MSG_SAVE_VIDEO_USES));
+    EXPECT_TRUE(m_pane->IsSelectionShown());
+    EXPECT_EQ(m_nEditState, 1);
+    m_ui.QueueAnswer(IDNO);
+    Press(IDCANCEL);
+    EXPECT_FALSE(m_pane->IsSelectionShown());
+    EXPECT_FALSE(panel->IsShown());
+    EXPECT_EQ(m_nEditState, 0);
+    EXPECT_EQ(picture->GetMode(), kPictVideoUses);
+    EXPECT_EQ(picture->GetTarget(), nullptr);
+    EXPECT_EQ(StoredUses(), std::vector<int>{7});
+    EXPECT_NE(m_infos->GetHtml()->GetLabel().Find("msg=19"), wxNOT_FOUND);
+
+    // OK stores the copy, and the description shows the stored video.
+    m_ui.Clear();
+    m_infos->OnLink(20);
+    ASSERT_TRUE(m_pane->IsSelectionShown());
+    panel->OnHtmlLink(CViewVideoUseTest::kLinkFirstUse);
+    Press(IDOK);
+    EXPECT_TRUE(m_ui.Boxes().empty());
+    EXPECT_FALSE(m_pane->IsSelectionShown());
+    EXPECT_EQ(m_nEditState, 0);
+    EXPECT_TRUE(StoredUses().empty());
+    EXPECT_TRUE(m_experiment.m_CurrentVideo.m_Uses.empty());
 }
 
 } // namespace

@@ -35,6 +35,7 @@
 #include "video/ui/ViewCmdBar.h"
 #include "video/ui/ViewLstVideos.h"
 #include "video/ui/ViewVideo.h"
+#include "video/ui/ViewVideoUseTest.h"
 
 #include "LangIds.h"
 
@@ -98,6 +99,8 @@ constexpr std::array<tDialogTopic, 15> kDialogTopics = {{
 // Topics of the pages, by page; 4 and 7 also depend on the panel shown.
 constexpr std::array<int, CChildView::PAGE_COUNT> kPageTopics = {120, 130, 140, 150, 160, 210, 520, 530};
 constexpr int kOtherPageTopic = 10;
+constexpr int kDetectionTopic = 200;
+constexpr int kVideoUsesTopic = 960;
 
 // The ribbon's looks: the flat art for the dock-bar styles, the gradient art tinted after the
 // style for the ribbon styles.
@@ -398,6 +401,7 @@ bool CMainFrame::CreatePanes()
     m_pWorkspace->m_ShowPage = [this](int page) { ShowPageCategory(page); };
     m_pWorkspace->m_GetPage = [this] { return GetPage(); };
     m_pWorkspace->m_GetAppLook = [this] { return m_nAppLook; };
+    m_pWorkspace->m_AskEditingPanels = [this] { return AskEditingPanels(); };
     m_pWorkspacePane = m_pWorkspace;
     CMorvenaApp* app = GetMorvenaApp();
     auto* display =
@@ -410,9 +414,18 @@ bool CMainFrame::CreatePanes()
     }
     m_pDisplayPane = display;
     m_pTestPane = new CPaneTest(m_pDockHost, app ? &app->m_Experiment : nullptr, MakeTestPaneHooks());
-    auto* video = new CPaneVideo(m_pDockHost, app ? &app->m_Experiment : nullptr);
+    auto* video = new CPaneVideo(m_pDockHost, Experiment());
     video->GetInfos()->m_isRecording = [this] { return m_State.m_nRecordingState != 0; };
     video->GetInfos()->m_isPaneTask = [this] { return m_State.m_nEditState != 0; };
+    video->m_setEditState = [this](int state) { SetEditState(state); };
+    video->m_pictureOfPage = [this]() -> CMyPict*
+    {
+        if (!m_pChildView)
+            return nullptr;
+        if (m_pChildView->GetPage() == CChildView::PAGE_VIDEO && m_pChildView->GetVideoPage())
+            return m_pChildView->GetVideoPage()->GetPicture();
+        return m_pChildView->GetPage() == CChildView::PAGE_TEST ? m_pChildView->GetTestPicture() : nullptr;
+    };
     // The engine of the page shown: the video page's own on page 7, the application's on page 4.
     video->GetInfos()->m_engineOfPage = [this]() -> CVideoEngine*
     {
@@ -778,9 +791,14 @@ int CMainFrame::GetHelpTopic(std::uintptr_t data, int command) const
     const int page = GetPage();
     if (page < 0 || page >= CChildView::PAGE_COUNT)
         return kOtherPageTopic;
-    // On the current-test page the detection settings (200), the arena adjustment (190) and the
-    // zone adjustment (670) of the current-test pane have topics of their own, and on the video
-    // page the video properties panel (960): chosen here once those panels exist.
+    // The editing panels of the panes have topics of their own; the arena adjustment (190) and the
+    // zone adjustment (670) join the detection settings once the pane shows them.
+    if (page == CChildView::PAGE_TEST)
+        if (auto* pane = dynamic_cast<CPaneTest*>(m_pTestPane); pane && pane->IsDetectionShown())
+            return kDetectionTopic;
+    if (page == CChildView::PAGE_VIDEO)
+        if (auto* video = dynamic_cast<CPaneVideo*>(m_pVideoPane); video && video->IsSelectionShown())
+            return kVideoUsesTopic;
     return kPageTopics[page];
 }
 
@@ -1190,12 +1208,37 @@ void CMainFrame::OnClose(wxCloseEvent& event)
 
 bool CMainFrame::SavePendingEdits()
 {
-    // The pane being edited asks whether to save here (behaviour scoring and the video properties
-    // join the detection settings and the adjustments once they ask). Closing goes on only when the
-    // edit state has ended.
+    // The pane being edited asks whether to save here (behaviour scoring joins the detection
+    // settings and the adjustments once it asks). Closing goes on only when the edit state has
+    // ended.
     if (auto* pane = dynamic_cast<CPaneTest*>(m_pTestPane))
         pane->EndEditing(true);
+    if (auto* video = dynamic_cast<CPaneVideo*>(m_pVideoPane);
+        video && video->IsSelectionShown() && m_State.m_nEditState != 0)
+        video->GetUseTest()->SaveIfModified(true);
     return m_State.m_nEditState == 0;
+}
+
+bool CMainFrame::AskEditingPanels()
+{
+    if (auto* pane = dynamic_cast<CPaneTest*>(m_pTestPane))
+    {
+        if (!pane->EndEditing(false))
+            return false;
+        if (pane->IsScoring() && !pane->GetBehavior()->SaveIfModified(false))
+            return false;
+    }
+    if (auto* video = dynamic_cast<CPaneVideo*>(m_pVideoPane); video && video->IsSelectionShown())
+        video->GetUseTest()->SaveIfModified(false);
+    return m_State.m_nEditState == 0;
+}
+
+void CMainFrame::SetEditState(int state)
+{
+    if (m_State.m_nEditState == state)
+        return;
+    m_State.m_nEditState = state;
+    UpdateRibbonCategories();
 }
 
 void CMainFrame::StopPlayers()
@@ -1268,14 +1311,7 @@ tTestPaneHooks CMainFrame::MakeTestPaneHooks()
         if (m_pRibbon && GetPage() == CChildView::PAGE_TEST)
             m_pRibbon->SetTestStateButtons(commands);
     };
-    hooks.m_setEditState = [this](int state)
-    {
-        // The ribbon follows a change only.
-        if (m_State.m_nEditState == state)
-            return;
-        m_State.m_nEditState = state;
-        UpdateRibbonCategories();
-    };
+    hooks.m_setEditState = [this](int state) { SetEditState(state); };
     hooks.m_setPictureMode = [this](int mode)
     {
         if (CMyPict* picture = m_pChildView ? m_pChildView->GetTestPicture() : nullptr)

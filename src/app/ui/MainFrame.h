@@ -132,6 +132,9 @@ public:
     // The engine of the player of page 4 or 7 (the child view's and the video page's); null when
     // the page has none.
     CVideoEngine* PageEngine(int page) const;
+    // Before another test is chosen while editing: each visible editing panel keeps or drops its
+    // changes in turn. False as soon as one stays in its mode.
+    bool AskEditingPanels();
     // The picture of the current-test or video page; null on the other pages.
     CMyPict* PagePicture(int page) const;
     // The current-test pane's two panels are built again.
@@ -170,6 +173,8 @@ private:
     void OnUpdateMode(wxUpdateUIEvent& event);
     // Hooks of the closing sequence.
     bool SavePendingEdits();
+    // The ribbon follows a change only.
+    void SetEditState(int state);
     void StopPlayers();
     bool CloseExperiment();
     void DetachEngines();

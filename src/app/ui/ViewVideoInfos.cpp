@@ -248,10 +248,11 @@ void CViewVideoInfos::OnLink(int code)
         {
             int count = 0;
             m_pExperiment->m_CurrentVideo.GetFreeArenasText(GetVideoProtocols(*m_pExperiment), count);
-            // The test-selection panel is not available yet: only the refusal is told.
             if (count <= 0)
                 platform::Ui().MessageBox(LangString(IDS_NO_FREE_ARENA), LangString(IDS_PRODUCT_NAME),
                                           MB_OK | MB_ICONWARNING);
+            else if (m_assignTests)
+                m_assignTests();
             break;
         }
         case kLinkLabels:

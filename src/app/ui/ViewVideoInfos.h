@@ -91,6 +91,8 @@ public:
     std::function<void(bool byProtocol)> m_startRecording;
     std::function<void()> m_keepRecording;
     std::function<void()> m_discardRecording;
+    // The pane's test selection, opened when some arena can still take the video.
+    std::function<void()> m_assignTests;
 
     const tVideoInfosHtml& GetBuilt() const { return m_built; }
     CPPHtmlStatic* GetHtml() const { return m_html; }
