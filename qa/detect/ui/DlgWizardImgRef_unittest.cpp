@@ -160,6 +160,18 @@ TEST_F(WizardTest, KeysStepTheSpeedLadderAndCancelAsksForAChangedRecipe)
     EXPECT_EQ((std::vector<int>{5, 2, 1}), slower);
     EXPECT_FALSE(wizard->HandleKey('Q', false));
 
+    // The arrows move the drawn rectangle, and with Shift resize it.
+    CMyPict* video = wizard->GetVideoPicture();
+    Show(*wizard, 10, m_video);
+    video->SetMode(kPictDrawRect, nullptr, true);
+    Draw(*wizard, CRect{40, 30, 100, 90});
+    video->SetMode(kPictDrawRect, nullptr, false);
+    EXPECT_TRUE(wizard->HandleKey(WXK_RIGHT, false));
+    EXPECT_TRUE(wizard->HandleKey(WXK_DOWN, true));
+    CRect drawn;
+    ASSERT_TRUE(video->GetDrawnRect(&drawn));
+    EXPECT_EQ((CRect{41, 30, 101, 91}), drawn);
+
     wizard->SetSplitRatio(0.1);
     EXPECT_DOUBLE_EQ(0.25, wizard->GetSplitRatio());
     wizard->SetSplitRatio(0.9);

@@ -537,10 +537,7 @@ bool CDlgWizardImgRef::HandleKey(int keyCode, bool shift)
     case WXK_UP:
     case WXK_RIGHT:
     case WXK_DOWN:
-    {
-        const int vk = keyCode == WXK_LEFT ? 37 : keyCode == WXK_UP ? 38 : keyCode == WXK_RIGHT ? 39 : 40;
-        return m_pVideo->MoveSelectionByKey(vk, shift);
-    }
+        return m_pVideo->MoveSelectionByKey(keyCode, shift);
     case WXK_NUMPAD_ADD:
     case WXK_NUMPAD_SUBTRACT:
         m_pVideo->Zoom(keyCode == WXK_NUMPAD_ADD);
