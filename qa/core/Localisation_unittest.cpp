@@ -6,13 +6,25 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <wx/filename.h>
 
 #include <clocale>
 #include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <thread>
 
 namespace
 {
+
+std::string ReadFileText(const wxString& path)
+{
+    std::ifstream in(path.utf8_string(), std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
 
 struct Row
 {
@@ -302,6 +314,62 @@ TEST(OrdinalSuffix, EnglishAndFrench)
     {
         lang.SetInterfaceLanguage(c.language);
         EXPECT_EQ(GetOrdinalSuffix(lang, c.n), wxString::FromUTF8(c.suffix)) << c.language << " " << c.n;
+    }
+}
+
+// The help pages installed beside the language databases: found as the program looks for them, in
+// their language, each link reaching a page or place that exists.
+TEST(HelpPages, TopicsOfTheDetectionSettingsAndTheWizardInBothLanguages)
+{
+    const struct
+    {
+        std::uint16_t language;
+        const char* folder;
+        const char* lang;
+        const char* wizardTitle;
+        const char* detectionTitle;
+    } cases[] = {
+        {1033, "Enu", "lang=\"en\"", "<title>The reference-image wizard</title>",
+         "<title>Detection settings</title>"},
+        {1036, "Fra", "lang=\"fr\"", "<title>L'assistant d'image de référence</title>",
+         "<title>Paramètres de détection</title>"},
+    };
+    const wxString bin = wxString::FromUTF8(testlib::BinDir().string());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.folder);
+        CAppLanguage language(bin, "morvena");
+        language.SetHelpLanguage(c.language);
+        wxString index;
+        ASSERT_TRUE(language.GetHelpFilePath(index));
+        EXPECT_TRUE(index.EndsWith(wxString(c.folder) + "/help/index.html")) << index;
+        const std::pair<int, const char*> topics[] = {{930, c.wizardTitle}, {200, c.detectionTitle}};
+        for (const auto& [topic, title] : topics)
+        {
+            const wxString path = CAppLanguage::GetHelpTopicPath(index, topic);
+            EXPECT_EQ(wxFileName(path).GetFullName(), wxString::Format("%d.html", topic));
+            const std::string text = ReadFileText(path);
+            EXPECT_NE(text.find(c.lang), std::string::npos) << path;
+            EXPECT_NE(text.find(title), std::string::npos) << path;
+        }
+        // A topic without a page of its own opens the index.
+        EXPECT_EQ(CAppLanguage::GetHelpTopicPath(index, 530), index);
+
+        const wxString folder = wxFileName(index).GetPath();
+        for (const char* name : {"index.html", "200.html", "930.html"})
+        {
+            const std::string text = ReadFileText(folder + "/" + name);
+            const std::regex link("href=\"([^\"#]*)(#([^\"]*))?\"");
+            for (std::sregex_iterator it(text.begin(), text.end(), link), end; it != end; ++it)
+            {
+                const std::string target = (*it)[1].str().empty() ? std::string(name) : (*it)[1].str();
+                const wxString file = folder + "/" + wxString::FromUTF8(target);
+                EXPECT_TRUE(wxFileName::FileExists(file)) << name << " links to " << target;
+                if ((*it)[3].matched)
+                    EXPECT_NE(ReadFileText(file).find("id=\"" + (*it)[3].str() + "\""), std::string::npos)
+                        << name << " links to " << (*it)[0].str();
+            }
+        }
     }
 }
 

@@ -139,6 +139,12 @@ bool CAppLanguage::GetHelpFilePath(wxString& path) const
     return true;
 }
 
+wxString CAppLanguage::GetHelpTopicPath(const wxString& index, int topic)
+{
+    const wxFileName page(wxFileName(index).GetPath(), wxString::Format("%d.html", topic));
+    return page.FileExists() ? page.GetFullPath() : index;
+}
+
 bool CAppLanguage::ListLanguages()
 {
     m_Languages.clear();

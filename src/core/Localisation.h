@@ -36,6 +36,9 @@ public:
     wxString GetDatabasePath(std::uint16_t language) const;
     wxString GetFallbackDatabasePath() const;
     bool GetHelpFilePath(wxString& path) const;
+    // The page of a help topic beside the help index ("<topic>.html"); the index when the topic
+    // has no page of its own.
+    static wxString GetHelpTopicPath(const wxString& index, int topic);
     bool ListLanguages();
     static wxString GetLanguageName(std::uint16_t language);
     static wxString GetLocaleName(std::uint16_t language);

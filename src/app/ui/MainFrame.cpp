@@ -813,10 +813,8 @@ void CMainFrame::ShowHelpTopic(int topic)
     const wxString index = app ? app->m_strHelpFile : wxString();
     if (index.empty())
         return;
-    // One page per topic beside the index; the index when the topic has none.
-    const wxFileName page(wxFileName(index).GetPath(), wxString::Format("%d.html", topic));
-    const wxString path = page.FileExists() ? page.GetFullPath() : index;
-    wxLaunchDefaultBrowser(wxFileName::FileNameToURL(wxFileName(path)));
+    wxLaunchDefaultBrowser(
+        wxFileName::FileNameToURL(wxFileName(CAppLanguage::GetHelpTopicPath(index, topic))));
 }
 
 void CMainFrame::OnHelp()

@@ -9,26 +9,6 @@
 #include "results/ui/DlgReport.h"
 #include "results/ui/ViewResults.h"
 
-#include <wx/filename.h>
-#include <wx/utils.h>
-
-namespace
-{
-
-// One page per topic beside the help index; the index when the topic has none.
-void OpenHelpTopic(int topic)
-{
-    CMorvenaApp* app = GetMorvenaApp();
-    const wxString index = app ? app->m_strHelpFile : wxString();
-    if (index.empty())
-        return;
-    const wxFileName page(wxFileName(index).GetPath(), wxString::Format("%d.html", topic));
-    wxLaunchDefaultBrowser(
-        wxFileName::FileNameToURL(wxFileName(page.FileExists() ? page.GetFullPath() : index)));
-}
-
-} // namespace
-
 CViewResults* GetResultsPage(const CMainFrame& frame)
 {
     CChildView* view = frame.GetChildView();
@@ -37,8 +17,10 @@ CViewResults* GetResultsPage(const CMainFrame& frame)
 
 void InstallResultsPage(CMainFrame& frame)
 {
-    CDlgReport::s_ShowHelp = OpenHelpTopic;
-    CDlgFilters::s_ShowHelp = OpenHelpTopic;
+    // The frame outlives the dialogs that ask for help.
+    const auto help = [&frame](int topic) { frame.ShowHelpTopic(topic); };
+    CDlgReport::s_ShowHelp = help;
+    CDlgFilters::s_ShowHelp = help;
     CViewResults* page = GetResultsPage(frame);
     if (!page)
         return;
