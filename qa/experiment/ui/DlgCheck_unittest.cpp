@@ -1,5 +1,7 @@
 #include "experiment/ui/DlgCheck.h"
 
+#include "ExperimentFileTest.h"
+
 #include "controls/MyEdit.h"
 #include "controls/html/HtmlResources.h"
 #include "core/AppCore.h"
@@ -25,38 +27,10 @@ using namespace std::chrono_literals;
 namespace
 {
 
-void RunSql(const wxString& path, std::initializer_list<const char*> statements)
-{
-    wxString error;
-    ASSERT_TRUE(testlib::ExecuteSql(path, statements, &error)) << error;
-}
-
-class CheckDialog : public testing::Test
+class CheckDialog : public ExperimentFileTest
 {
 protected:
-    void SetUp() override
-    {
-        AppCore().m_Language.SetLocation(wxString::FromUTF8(testlib::BinDir().string()), "morvena");
-        AppCore().m_Language.SetInterfaceLanguage(1033);
-        CResourceFolder::SetDefaultFolder(wxString::FromUTF8((testlib::BinDir() / "res").string()));
-    }
-    void TearDown() override
-    {
-        m_experiment.m_bModified = false;
-        if (m_experiment.IsOpen())
-            m_experiment.Close(true);
-        AppCore().m_Language.SetInterfaceLanguage(1033);
-    }
-    void Open(std::initializer_list<const char*> statements)
-    {
-        RunSql(m_file.Path(), statements);
-        ASSERT_TRUE(m_experiment.Open(m_file.Path(), false));
-        ASSERT_TRUE(m_experiment.FinishWorkingCopy());
-    }
-
-    testlib::UiRecorder m_ui;
-    testlib::TempExperiment m_file{"check.mvdb"};
-    CExperiment m_experiment;
+    CheckDialog() : ExperimentFileTest("check.mvdb") {}
 };
 
 TEST_F(CheckDialog, AnEmptyExperimentEndsAtOnceWithNoError)

@@ -1,5 +1,7 @@
 #include "experiment/ui/DlgTest.h"
 
+#include "ExperimentFileTest.h"
+
 #include "controls/MyPropertyGridProperty.h"
 #include "controls/PPHtmlStatic.h"
 #include "controls/ReadOnlyCB.h"
@@ -28,12 +30,6 @@ using namespace std::chrono_literals;
 
 namespace
 {
-
-void RunSql(const wxString& path, std::initializer_list<const char*> statements)
-{
-    wxString error;
-    ASSERT_TRUE(testlib::ExecuteSql(path, statements, &error)) << error;
-}
 
 void Click(wxWindow* control)
 {

@@ -1,5 +1,7 @@
 #include "experiment/ui/ViewExperiment.h"
 
+#include "ExperimentFileTest.h"
+
 #include "controls/PPHtmlStatic.h"
 #include "controls/html/HtmlResources.h"
 #include "core/AppCore.h"
@@ -29,20 +31,13 @@ using namespace std::chrono_literals;
 namespace
 {
 
-void RunSql(const wxString& path, std::initializer_list<const char*> statements)
-{
-    wxString error;
-    ASSERT_TRUE(testlib::ExecuteSql(path, statements, &error)) << error;
-}
-
-class ExperimentPage : public testing::Test
+class ExperimentPage : public ExperimentFileTest
 {
 protected:
+    ExperimentPage() : ExperimentFileTest("summary <1>.mvdb") {}
     void SetUp() override
     {
-        AppCore().m_Language.SetLocation(wxString::FromUTF8(testlib::BinDir().string()), "morvena");
-        AppCore().m_Language.SetInterfaceLanguage(1033);
-        CResourceFolder::SetDefaultFolder(wxString::FromUTF8((testlib::BinDir() / "res").string()));
+        ExperimentFileTest::SetUp();
         m_frame = new wxFrame(nullptr, wxID_ANY, "experiment", wxDefaultPosition, wxSize(1000, 700));
         m_page = new CViewExperiment(m_frame, wxID_ANY, m_experiment);
         m_frame->Show();
@@ -51,16 +46,10 @@ protected:
     {
         m_frame->Destroy();
         testlib::PumpUntil([] { return false; }, 10ms);
-        m_experiment.m_bModified = false;
-        if (m_experiment.IsOpen())
-            m_experiment.Close(true);
-        AppCore().m_Language.SetInterfaceLanguage(1033);
+        ExperimentFileTest::TearDown();
     }
-    void Open(std::initializer_list<const char*> statements)
+    void OnOpened() override
     {
-        RunSql(m_file.Path(), statements);
-        ASSERT_TRUE(m_experiment.Open(m_file.Path(), false));
-        ASSERT_TRUE(m_experiment.FinishWorkingCopy());
         m_page->ShowNotes();
         m_page->BuildSummaryHtml();
     }
@@ -73,9 +62,6 @@ protected:
         return row.MoveFirst() ? row->GetString("Value") : wxString("<none>");
     }
 
-    testlib::UiRecorder m_ui;
-    testlib::TempExperiment m_file{"summary <1>.mvdb"};
-    CExperiment m_experiment;
     wxFrame* m_frame = nullptr;
     CViewExperiment* m_page = nullptr;
 };

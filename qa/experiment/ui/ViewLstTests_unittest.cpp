@@ -1,5 +1,7 @@
 #include "experiment/ui/ViewLstTests.h"
 
+#include "ExperimentFileTest.h"
+
 #include "controls/html/HtmlResources.h"
 #include "core/AppCore.h"
 #include "db/SQLite.h"
@@ -30,12 +32,6 @@ using namespace std::chrono_literals;
 
 namespace
 {
-
-void RunSql(const wxString& path, std::initializer_list<const char*> statements)
-{
-    wxString error;
-    ASSERT_TRUE(testlib::ExecuteSql(path, statements, &error)) << error;
-}
 
 // One protocol, two animals and four tests: 10 pending, 11 analysed, 12 excluded, 13 pending;
 // a list field 7 of the tests; cached results of tests 11 and 12.
