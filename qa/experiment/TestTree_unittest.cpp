@@ -232,6 +232,49 @@ TEST_F(TestTreeTest, LevelsGroupByAnimalFieldsAnimalsAndTestFields)
     }
 }
 
+TEST_F(TestTreeTest, TestsWithoutAnAnimalComeFirstUnderTheUndefinedAnimal)
+{
+    AddProtocol(3, "Maze");
+    AddField(20, kFieldOfAnimals, kFieldChoice, {{7, "C3H"}});
+    AddAnimal(1, "1st", 3);
+    SetAnimalChoice(1, 20, 7);
+    AddTest(10, "a", 3, 1);
+    AddTest(11, "b", 3, -1);
+    // Its animal is gone.
+    AddTest(12, "c", 3, 99);
+    struct Case
+    {
+        std::vector<int> levels;
+        const char* dump;
+    } cases[] = {
+        {{-1},
+         "Tests [7] 0\n"
+         "  Maze [8] 3 +\n"
+         "    <Undefined> [1] -1 +\n"
+         "      b [2] 11\n"
+         "      c [2] 12\n"
+         "    1st [1] 1 +\n"
+         "      a [2] 10\n"},
+        // Under an animal field's no-value choice only.
+        {{20, -1},
+         "Tests [7] 0\n"
+         "  Maze [8] 3 +\n"
+         "    <Undefined> [7] 20 +\n"
+         "      <Undefined> [1] -1 +\n"
+         "        b [2] 11\n"
+         "        c [2] 12\n"
+         "    C3H [7] 20:7 +\n"
+         "      1st [1] 1 +\n"
+         "        a [2] 10\n"},
+    };
+    for (const Case& c : cases)
+    {
+        GroupBy(c.levels);
+        EXPECT_EQ(c.dump, FillDump());
+        EXPECT_EQ(3, m_inserted);
+    }
+}
+
 TEST_F(TestTreeTest, StateFilterRemovesTestsAndTheChoicesThatEmpty)
 {
     AddProtocol(3, "Maze");

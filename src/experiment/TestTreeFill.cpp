@@ -40,6 +40,9 @@ std::int64_t SortDate(const CExperiment& experiment, const CInfosTest& test)
     return test.m_ForecastDateAcq != 0 ? test.m_ForecastDateAcq : FarDate();
 }
 
+// The animal of the node of the tests that have none; -1 already means any animal.
+constexpr int kWithoutAnimal = -3;
+
 bool IsChoiceField(const CField& field)
 {
     return field.m_Type == kFieldChoice || field.m_Type == kFieldZoneChoice;
@@ -161,6 +164,20 @@ void CTestTreeFiller::FillAnimals(ITestTree::Item parent, int level, int count, 
         if (!m_tree.HasChildren(node) && animal->m_IdDefaultProtocol != idProtocol)
             m_tree.Delete(node);
     }
+    // The tests without an animal have no animal field value: their node comes first, under
+    // no-value choices only, and only when it holds a test.
+    if (std::any_of(m_animalChoices.begin(), m_animalChoices.end(),
+                    [](const tFieldChoice& pair) { return pair.m_IdChoice != -1; }))
+        return;
+    const ITestTree::Item node =
+        m_tree.InsertItem(parent, 0, GetUndefinedPlaceholder(), kTreeImgAnimal, {-1, -1});
+    const wxString path = prefix + "a-1";
+    const int before = m_count;
+    FillBelow(node, level, count, idProtocol, kWithoutAnimal, path);
+    if (m_count == before)
+        m_tree.Delete(node);
+    else
+        ExpandUnlessCollapsed(node, path);
 }
 
 bool CTestTreeFiller::SubtreeHasAnimal(ITestTree::Item node) const
@@ -215,9 +232,11 @@ void CTestTreeFiller::InsertGroupTests(ITestTree::Item parent, int idProtocol, i
     {
         if (idProtocol != -1 && test->m_IdProtocol != idProtocol)
             continue;
-        if (idAnimal != -1 && test->m_IdAnimal != idAnimal)
+        if (idAnimal == kWithoutAnimal ? test->GetAnimal(m_experiment) != nullptr
+                                       : idAnimal != -1 && test->m_IdAnimal != idAnimal)
             continue;
-        if (!test->MatchesChoices(m_experiment, idAnimal, m_animalChoices, m_testChoices))
+        if (!test->MatchesChoices(m_experiment, idAnimal == kWithoutAnimal ? -1 : idAnimal, m_animalChoices,
+                                  m_testChoices))
             continue;
         const int status = test->GetStatus(m_experiment, true);
         if (status < 0 || status >= static_cast<int>(m_show.size()) || !m_show[static_cast<size_t>(status)])

@@ -505,7 +505,10 @@ bool CViewWorkspace::IsCommandEnabled(int command) const
 {
     const CExperiment& experiment = Experiment();
     const bool available = experiment.IsOpen() && !experiment.IsLoading();
-    const int kind = m_pWorkspace->GetItemKind();
+    int kind = m_pWorkspace->GetItemKind();
+    // The node of the tests without an animal is no animal to edit or delete.
+    if (kind == kItemTestAnimal && !m_pWorkspace->GetItemAnimal(m_pAdapter->GetSelection()))
+        kind = kItemNone;
     switch (command)
     {
     case ID_NEW_ANIMAL:
