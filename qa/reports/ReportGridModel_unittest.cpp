@@ -19,6 +19,21 @@
 namespace
 {
 
+// A results model of protocol 3 with group averages and one value a test.
+void FillSpeedModel(tResultsModel& model, std::initializer_list<std::pair<int, double>> values)
+{
+    model.m_IdProtocol = 3;
+    model.m_Definition.m_Type = kResultSpeedByRange;
+    model.m_Definition.m_ShowGroupAverages = true;
+    model.m_Columns.resize(1);
+    for (auto [id, value] : values)
+    {
+        auto row = std::make_unique<CResultTest>(std::vector<double>{value});
+        row->m_Id = id;
+        model.m_Rows.push_back(std::move(row));
+    }
+}
+
 TEST_F(GridFixture, TreesOfTestsMode)
 {
     struct Case
@@ -107,16 +122,7 @@ TEST_F(GridFixture, TestsWithoutAnAnimalStayInTheGroupedTrees)
     for (int id : {1, 5})
         Analyse(*m_Exp.m_Tests.at(id));
     tResultsModel model;
-    model.m_IdProtocol = 3;
-    model.m_Definition.m_Type = kResultSpeedByRange;
-    model.m_Definition.m_ShowGroupAverages = true;
-    model.m_Columns.resize(1);
-    for (auto [id, value] : std::initializer_list<std::pair<int, double>>{{1, 10}, {5, 30}})
-    {
-        auto row = std::make_unique<CResultTest>(std::vector<double>{value});
-        row->m_Id = id;
-        model.m_Rows.push_back(std::move(row));
-    }
+    FillSpeedModel(model, {{1, 10}, {5, 30}});
     m_Grid.m_bResultsMode = true;
     m_Grid.m_pResults = &model;
     m_Grid.SetGroupBy("v;1|p;3|-2;1|12;1|-1;1|", kOrderByName);
@@ -347,16 +353,7 @@ TEST_F(GridFixture, ResultsTreeDropsEmptyGroupsAndAverages)
         Analyse(AddTest(id, "t", 3, id == 3 ? 1 : 2));
     AddTest(4, "pending", 3, 2);
     tResultsModel model;
-    model.m_IdProtocol = 3;
-    model.m_Definition.m_Type = kResultSpeedByRange;
-    model.m_Definition.m_ShowGroupAverages = true;
-    model.m_Columns.resize(1);
-    for (auto [id, value] : std::initializer_list<std::pair<int, double>>{{1, 10}, {2, 30}, {3, 7}})
-    {
-        auto row = std::make_unique<CResultTest>(std::vector<double>{value});
-        row->m_Id = id;
-        model.m_Rows.push_back(std::move(row));
-    }
+    FillSpeedModel(model, {{1, 10}, {2, 30}, {3, 7}});
     m_Grid.m_bResultsMode = true;
     m_Grid.m_pResults = &model;
     m_Grid.SetGroupBy("v;1|p;3|-2;1|12;1|-1;1|", kOrderByName);

@@ -315,25 +315,28 @@ void CReportGridModel::AddGroupLevel(CReportRow* parent, int level, int idAnimal
         return;
     }
 
-    // The tests without an animal have no animal field value: their row stands under no-value rows.
-    if (std::all_of(paths.m_Animal.begin(), paths.m_Animal.end(),
-                    [](const tFieldChoice& pair) { return pair.m_IdChoice == -1; }))
+    // An animal's group row at that place, with the rows of the tests of idBelow under it.
+    const auto addAnimalRow = [&](int idRow, const wxString& name, std::size_t insertAt, int idBelow)
     {
         auto child = std::make_unique<CReportRow>();
         child->m_Value.m_Kind = RowKind::Animal;
-        child->m_Value.m_nId = -1;
+        child->m_Value.m_nId = idRow;
         child->m_Value.m_nImage = kGridIconAnimal;
         if (m_pResults)
             child->m_Value.m_nResultRow =
-                AddGroupResultRow(*m_pResults, GetUndefinedPlaceholder(), ResultRowKind::AnimalGroup, -1);
-        CReportRow* row = parent->AppendChild(std::move(child));
+                AddGroupResultRow(*m_pResults, name, ResultRowKind::AnimalGroup, idRow);
+        CReportRow* row = parent->InsertChild(insertAt, std::move(child));
         const int before = count;
         if (last)
-            AddTestItems(row, kWithoutAnimal, count, paths, idProtocol, lists);
+            AddTestItems(row, idBelow, count, paths, idProtocol, lists);
         else
-            AddGroupLevel(row, level + 1, kWithoutAnimal, count, paths, idProtocol, lists);
+            AddGroupLevel(row, level + 1, idBelow, count, paths, idProtocol, lists);
         CloseGroupRow(parent, row, count == before);
-    }
+    };
+    // The tests without an animal have no animal field value: their row stands under no-value rows.
+    if (std::all_of(paths.m_Animal.begin(), paths.m_Animal.end(),
+                    [](const tFieldChoice& pair) { return pair.m_IdChoice == -1; }))
+        addAnimalRow(-1, GetUndefinedPlaceholder(), parent->m_Children.size(), kWithoutAnimal);
     for (const auto& animal : exp.m_Animals)
     {
         const bool matches =
@@ -346,13 +349,6 @@ void CReportGridModel::AddGroupLevel(CReportRow* parent, int level, int idAnimal
                         });
         if (!matches)
             continue;
-        auto child = std::make_unique<CReportRow>();
-        child->m_Value.m_Kind = RowKind::Animal;
-        child->m_Value.m_nId = animal->m_Id;
-        child->m_Value.m_nImage = kGridIconAnimal;
-        if (m_pResults)
-            child->m_Value.m_nResultRow =
-                AddGroupResultRow(*m_pResults, animal->m_Name, ResultRowKind::AnimalGroup, animal->m_Id);
         std::size_t insertAt = parent->m_Children.size();
         for (std::size_t i = 0; i < parent->m_Children.size(); ++i)
         {
@@ -363,13 +359,7 @@ void CReportGridModel::AddGroupLevel(CReportRow* parent, int level, int idAnimal
                 break;
             }
         }
-        CReportRow* row = parent->InsertChild(insertAt, std::move(child));
-        const int before = count;
-        if (last)
-            AddTestItems(row, animal->m_Id, count, paths, idProtocol, lists);
-        else
-            AddGroupLevel(row, level + 1, animal->m_Id, count, paths, idProtocol, lists);
-        CloseGroupRow(parent, row, count == before);
+        addAnimalRow(animal->m_Id, animal->m_Name, insertAt, animal->m_Id);
     }
 }
 
