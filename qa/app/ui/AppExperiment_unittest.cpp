@@ -1035,6 +1035,7 @@ TEST_F(AppFixture, DetectionOpensTheTestsSettingsInItsPaneAndTheEngineFollowsThe
     frame->ProcessWindowEvent(detect);
     ASSERT_TRUE(pane->IsDetectionShown());
     EXPECT_EQ(1, app->m_nEditState);
+    EXPECT_EQ(200, frame->GetHelpTopic(0, CMainFrame::HH_HELP_CONTEXT));
     CViewDetection* view = pane->GetDetectionView();
     // The fifth mode, simplified colour, reaches the page's engine at once.
     view->GetModeCombo()->SetSelection(4);

@@ -100,6 +100,8 @@ constexpr std::array<tDialogTopic, 15> kDialogTopics = {{
 constexpr std::array<int, CChildView::PAGE_COUNT> kPageTopics = {120, 130, 140, 150, 160, 210, 520, 530};
 constexpr int kOtherPageTopic = 10;
 constexpr int kDetectionTopic = 200;
+constexpr int kArenaAdjustTopic = 190;
+constexpr int kZonesAdjustTopic = 670;
 constexpr int kVideoUsesTopic = 960;
 
 // The ribbon's looks: the flat art for the dock-bar styles, the gradient art tinted after the
@@ -791,11 +793,16 @@ int CMainFrame::GetHelpTopic(std::uintptr_t data, int command) const
     const int page = GetPage();
     if (page < 0 || page >= CChildView::PAGE_COUNT)
         return kOtherPageTopic;
-    // The editing panels of the panes have topics of their own; the arena adjustment (190) and the
-    // zone adjustment (670) join the detection settings once the pane shows them.
-    if (page == CChildView::PAGE_TEST)
-        if (auto* pane = dynamic_cast<CPaneTest*>(m_pTestPane); pane && pane->IsDetectionShown())
+    // The editing panels of the panes have topics of their own.
+    if (auto* pane = dynamic_cast<CPaneTest*>(m_pTestPane); pane && page == CChildView::PAGE_TEST)
+    {
+        if (pane->IsDetectionShown())
             return kDetectionTopic;
+        if (pane->IsArenaAdjustShown())
+            return kArenaAdjustTopic;
+        if (pane->IsZonesAdjustShown())
+            return kZonesAdjustTopic;
+    }
     if (page == CChildView::PAGE_VIDEO)
         if (auto* video = dynamic_cast<CPaneVideo*>(m_pVideoPane); video && video->IsSelectionShown())
             return kVideoUsesTopic;
