@@ -7,10 +7,10 @@
 //     (308, 235), radius 215), 1.05 mm a pixel and animals of 2 to 40 cm².
 #include "detect/DetectionSettings.h"
 #include "detect/ParamsDetection.h"
+#include "testlib/EngineRun.h"
 #include "testlib/RealVideo.h"
 #include "testlib/TempDir.h"
 #include "video/VideoEngine.h"
-#include "zones/DrawRect.h"
 #include "zones/LstZones.h"
 
 #include <opencv2/imgproc.hpp>
@@ -20,7 +20,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,24 +55,10 @@ int main(int argc, char** argv)
         return 1;
     }
     CLstZones layer;
+    testlib::OpenFieldZones(layer, true);
     layer.m_Width = engine.m_nWidth;
     layer.m_Height = engine.m_nHeight;
-    auto arena = std::make_unique<CDrawRect>(CRect{93, 20, 523, 450});
-    arena->m_nShape = kZoneEllipse;
-    arena->SetId(1);
-    arena->SetArena(true);
-    layer.AddZone(std::move(arena));
-    auto ruler = std::make_unique<CDrawRect>(CRect{108, 235, 508, 235});
-    ruler->SetTypeRect(kZoneRuler);
-    ruler->SetId(2);
-    ruler->SetRuler(true);
-    layer.AddZone(std::move(ruler));
-    layer.SetRuler(420, 1);
-    CParamsDetection params;
-    params.m_nMode = 0;
-    params.m_nSizeFilter = 2;
-    params.m_nSizeMin = 2;
-    params.m_nSizeMax = 40;
+    const CParamsDetection params = testlib::AutomaticParams(2, 40);
     CDetectionSettings settings;
     settings.SetArena(&layer, nullptr);
     settings.SetFromParams(&params, tAnimalArea());

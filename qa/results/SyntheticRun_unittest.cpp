@@ -2,8 +2,8 @@
 // numbers are checked against the path it was drawn on.
 
 #include "ResultsTestUtil.h"
-#include "detect/ParamsDetection.h"
 #include "results/ResultTypes.h"
+#include "testlib/EngineRun.h"
 #include "testlib/SyntheticVideo.h"
 #include "testlib/TempDir.h"
 #include "video/FlowRunner.h"
@@ -19,54 +19,24 @@ using namespace resultstest;
 namespace
 {
 
-class QuietProgress : public IAnalysisProgress
-{
-public:
-    bool HasWindow() const override { return false; }
-    bool IsCancelled() const override { return false; }
-    void SetText(const wxString&) override {}
-};
-
 TEST(SyntheticRun, NumbersOfATrackedVideoMatchTheDrawnPath)
 {
     // Half a turn of radius 60 px in 50 frames at 25 fps, then still for 25 frames.
-    testlib::SyntheticVideoSpec spec;
-    spec.width = 320;
-    spec.height = 240;
-    spec.fps = 25;
-    spec.frameCount = 75;
-    spec.arena.centre = {160, 125};
-    spec.arena.radius = 100;
-    const testlib::Path circle = testlib::CirclePath(spec.arena.centre, 60, 100);
-    spec.path = [circle](int frame) { return circle(std::min(frame, 50)); };
+    testlib::SyntheticVideoSpec spec = testlib::WideCircleSpec(75);
+    spec.path = [circle = spec.path](int frame) { return circle(std::min(frame, 50)); };
     const testlib::SyntheticVideo video(spec);
     testlib::TempDir dir;
     const auto path = dir.File("run.avi");
     video.Write(path, testlib::VideoFormat::MjpgAvi);
 
     CVideoEngine engine;
-    const wxString file = wxString::FromUTF8(path.string());
-    ASSERT_EQ(kOpenDone, engine.OpenVideoFile(&file));
+    ASSERT_TRUE(testlib::OpenInEngine(engine, path));
     CLstZones detectLayer;
-    detectLayer.m_Width = spec.width;
-    detectLayer.m_Height = spec.height;
-    AddZone(detectLayer, {60, 25, 260, 225}, 1, true);
-    CParamsDetection params;
-    params.m_nMode = 1;
-    params.m_nGrayMin = 0;
-    params.m_nGrayMax = 100;
-    params.m_nSizeFilter = 0;
-    {
-        CRecursiveLockGuard guard(engine.m_lock, INFINITE);
-        engine.m_detect.SetArena(&detectLayer, nullptr);
-        engine.m_detect.SetFromParams(&params, tAnimalArea());
-        engine.m_detect.m_dScale = 0.5;
-    }
-    engine.m_snapshot.Reset();
-    engine.ResetTrackingState();
+    testlib::AddArenaZone(detectLayer, spec.width, spec.height, {60, 25, 260, 225}, false);
+    testlib::SetEngineDetection(engine, detectLayer, testlib::DarkAnimalParams(), 0.5);
     CDefaultFlowRunner flow;
-    QuietProgress progress;
-    engine.AnalyseVideoSync({"synthetic", false}, flow, progress);
+    testlib::AnalyseFromStart(engine, flow, {"synthetic", false});
+    const std::vector<tMyPoint> samples = testlib::RunSamples(engine);
 
     // The test: 0.5 mm per pixel, zone 2 is the right half of the arena (x >= 160).
     tArenaTest f;
@@ -78,13 +48,10 @@ TEST(SyntheticRun, NumbersOfATrackedVideoMatchTheDrawnPath)
     AddZone(layer, {160, 25, 260, 225}, 2);
     AddRuler(layer);
     layer.m_RulerLength = 50;
-    {
-        CRecursiveLockGuard guard(engine.m_snapshot.m_lock, INFINITE);
-        ASSERT_EQ(engine.m_snapshot.m_track.GetPointCount(), 75);
-        f.test.m_Track.RemoveAll();
-        for (int i = 0; i < engine.m_snapshot.m_track.GetPointCount(); ++i)
-            f.test.m_Track.AddPoint(*engine.m_snapshot.m_track.GetPointAt(i), true);
-    }
+    ASSERT_EQ(samples.size(), 75u);
+    f.test.m_Track.RemoveAll();
+    for (const tMyPoint& sample : samples)
+        f.test.m_Track.AddPoint(sample, true);
     f.test.m_Track.SetScale(0.0);
     f.test.m_Track.SetScale(layer.GetRulerScale());
     ASSERT_DOUBLE_EQ(layer.GetRulerScale(), 0.5);

@@ -498,6 +498,19 @@ SyntheticVideoSpec SmallSpec(double fps, int frames)
     return spec;
 }
 
+SyntheticVideoSpec WideCircleSpec(int frames)
+{
+    SyntheticVideoSpec spec;
+    spec.width = 320;
+    spec.height = 240;
+    spec.fps = 25;
+    spec.frameCount = frames;
+    spec.arena.centre = {160, 125};
+    spec.arena.radius = 100;
+    spec.path = CirclePath(spec.arena.centre, 60, 100);
+    return spec;
+}
+
 bool WriteVariableRateMatroska(const std::filesystem::path& path)
 {
     if (std::system("ffmpeg -version >/dev/null 2>&1") != 0)

@@ -174,6 +174,10 @@ SyntheticVideoSpec CompactSpec(int width, int height, int frames);
 // 320 x 240, an arena of radius 80 with an animal turning on a circle of radius 40 once in 60 frames.
 SyntheticVideoSpec SmallSpec(double fps, int frames);
 
+// 320 x 240 at 25 fps, an arena of radius 100 centred on (160, 125) with an animal turning on a
+// circle of radius 60 once in 100 frames.
+SyntheticVideoSpec WideCircleSpec(int frames);
+
 // Writes 100 frames to path (a .mkv) with per-frame times: 40 ms steps for 50 frames, then 20 ms
 // steps, every third frame 15 or 7 ms late, so that neither an average rate nor the container's
 // count is right. The source is written beside it. False when there is no ffmpeg; throws

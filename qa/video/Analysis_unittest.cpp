@@ -6,10 +6,10 @@
 #include "core/AppMessages.h"
 #include "detect/ParamsDetection.h"
 #include "platform/AppMessage.h"
+#include "testlib/EngineRun.h"
 #include "testlib/RealVideo.h"
 #include "testlib/SyntheticVideo.h"
 #include "testlib/TempDir.h"
-#include "zones/DrawRect.h"
 #include "zones/LstZones.h"
 
 #include <gtest/gtest.h>
@@ -96,36 +96,13 @@ testlib::SyntheticVideoSpec Spec(int width, int height, double fps, int frames)
     return spec;
 }
 
-CLstZones& CircleArena(CLstZones& layer, int width, int height, cv::Point2d centre, double radius)
-{
-    layer.m_Width = width;
-    layer.m_Height = height;
-    auto* zone =
-        new CDrawRect(CRect{static_cast<int>(centre.x - radius), static_cast<int>(centre.y - radius),
-                            static_cast<int>(centre.x + radius), static_cast<int>(centre.y + radius)});
-    zone->m_nShape = kZoneEllipse;
-    zone->SetId(1);
-    zone->SetName("Arena");
-    zone->SetArena(true);
-    layer.AddZone(std::unique_ptr<CDrawObj>(zone));
-    return layer;
-}
-
 // A dark animal found by grey range inside the arena's rectangle, head on.
 void SetGreyDetection(CVideoEngine& engine, const testlib::SyntheticVideoSpec& spec)
 {
-    CParamsDetection params;
-    params.m_nMode = 1;
-    params.m_nGrayMin = 0;
-    params.m_nGrayMax = 100;
-    params.m_nSizeFilter = 0;
     CLstZones layer;
-    CircleArena(layer, spec.width, spec.height, spec.arena.centre, spec.arena.radius);
-    CRecursiveLockGuard guard(engine.m_lock, INFINITE);
-    engine.m_detect.SetArena(&layer, nullptr);
-    engine.m_detect.SetFromParams(&params, tAnimalArea());
-    engine.m_detect.m_dScale = 0.5;
-    engine.m_detect.m_bDetectHead = true;
+    testlib::AddArenaZone(layer, spec.width, spec.height,
+                          testlib::CircleBox(spec.arena.centre, spec.arena.radius), true);
+    testlib::SetEngineDetection(engine, layer, testlib::DarkAnimalParams(), 0.5, true);
 }
 
 struct tRunResult
@@ -139,9 +116,8 @@ struct tRunResult
 tRunResult TakeRun(CVideoEngine& engine)
 {
     tRunResult r;
+    r.track = testlib::RunSamples(engine);
     CRecursiveLockGuard guard(engine.m_snapshot.m_lock, INFINITE);
-    for (int i = 0; i < engine.m_snapshot.m_track.GetPointCount(); ++i)
-        r.track.push_back(*engine.m_snapshot.m_track.GetPointAt(i));
     r.first = engine.m_snapshot.m_first;
     r.last = engine.m_snapshot.m_last;
     r.curFrame = engine.m_nCurFrame;
@@ -151,9 +127,7 @@ tRunResult TakeRun(CVideoEngine& engine)
 tRunResult RunSync(CVideoEngine& engine, IFlowRunner& flow, bool head = true, Progress* progress = nullptr)
 {
     Progress own;
-    engine.m_snapshot.Reset();
-    engine.ResetTrackingState();
-    engine.AnalyseVideoSync({"mouse 1", head}, flow, progress != nullptr ? *progress : own);
+    testlib::AnalyseFromStart(engine, flow, {"mouse 1", head}, progress != nullptr ? progress : &own);
     return TakeRun(engine);
 }
 
@@ -669,13 +643,11 @@ TEST(AnalysisTest, FindsTheMouseOfTheOpenField)
     params.m_bAutoThreshold = false;
     params.m_nSizeFilter = 0;
     CLstZones layer;
-    CircleArena(layer, 640, 480, {308, 235}, 215);
+    testlib::OpenFieldZones(layer, false);
+    testlib::SetEngineDetection(engine, layer, params, 0.25);
     {
         CRecursiveLockGuard guard(engine.m_lock, INFINITE);
-        engine.m_detect.SetArena(&layer, nullptr);
-        engine.m_detect.SetFromParams(&params, tAnimalArea());
         engine.m_detect.m_imgRef = FloorReference(path.string(), 25);
-        engine.m_detect.m_dScale = 0.25;
     }
     // One second past 1000 frames at 30 frames/s stops the run.
     CDefaultFlowRunner flow(33300);
@@ -699,19 +671,8 @@ TEST(AnalysisTest, AutomaticSetUpFindsTheFloorAndTheMouseOfTheOpenField)
     const wxString file = W(path);
     ASSERT_EQ(kOpenDone, engine.OpenVideoFile(&file));
     CLstZones layer;
-    CircleArena(layer, 640, 480, {308, 235}, 215);
-    // 400 pixels for 420 mm.
-    auto ruler = std::make_unique<CDrawRect>(CRect{108, 235, 508, 235});
-    ruler->SetTypeRect(kZoneRuler);
-    ruler->SetId(2);
-    ruler->SetRuler(true);
-    layer.AddZone(std::move(ruler));
-    layer.SetRuler(420, 1);
-    CParamsDetection params;
-    params.m_nMode = 0;
-    params.m_nSizeFilter = 2;
-    params.m_nSizeMin = 2;
-    params.m_nSizeMax = 40;
+    testlib::OpenFieldZones(layer, true);
+    const CParamsDetection params = testlib::AutomaticParams(2, 40);
     CDetectionSettings settings;
     settings.SetArena(&layer, nullptr);
     settings.SetFromParams(&params, tAnimalArea());

@@ -1,16 +1,14 @@
 #include "detect/DetectionSettings.h"
 #include "detect/ParamsDetection.h"
+#include "testlib/EngineRun.h"
 #include "testlib/SyntheticVideo.h"
 #include "testlib/TempDir.h"
 #include "video/VideoEngine.h"
-#include "zones/DrawRect.h"
 #include "zones/LstZones.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
-
-#include <memory>
 
 namespace
 {
@@ -93,34 +91,16 @@ TEST(AutoSetupSchedule, BaseFramesOfTheTwoPasses)
 // A circle arena and a ruler of 400 pixels for 200 mm: 0.5 mm a pixel.
 void ArenaWithRuler(CLstZones& layer, const testlib::SyntheticVideoSpec& spec, bool ruler)
 {
-    layer.m_Width = spec.width;
-    layer.m_Height = spec.height;
-    const cv::Point2d c = spec.arena.centre;
-    const double r = spec.arena.radius;
-    auto arena = std::make_unique<CDrawRect>(CRect{static_cast<int>(c.x - r), static_cast<int>(c.y - r),
-                                                   static_cast<int>(c.x + r), static_cast<int>(c.y + r)});
-    arena->m_nShape = kZoneEllipse;
-    arena->SetId(1);
-    arena->SetName("Arena");
-    arena->SetArena(true);
-    layer.AddZone(std::move(arena));
-    if (!ruler)
-        return;
-    auto line = std::make_unique<CDrawRect>(CRect{100, 470, 500, 470});
-    line->SetTypeRect(kZoneRuler);
-    line->SetId(2);
-    line->SetRuler(true);
-    layer.AddZone(std::move(line));
-    layer.SetRuler(200, 1);
+    testlib::AddArenaZone(layer, spec.width, spec.height,
+                          testlib::CircleBox(spec.arena.centre, spec.arena.radius), true);
+    if (ruler)
+        testlib::AddRulerZone(layer, CRect{100, 470, 500, 470}, 200);
 }
 
 CDetectionSettings Settings(const CLstZones& layer, int sizeFilter, int minCm2, int maxCm2)
 {
-    CParamsDetection params;
-    params.m_nMode = 0;
+    CParamsDetection params = testlib::AutomaticParams(minCm2, maxCm2);
     params.m_nSizeFilter = sizeFilter;
-    params.m_nSizeMin = minCm2;
-    params.m_nSizeMax = maxCm2;
     CDetectionSettings settings;
     settings.SetArena(&layer, nullptr);
     settings.SetFromParams(&params, tAnimalArea());

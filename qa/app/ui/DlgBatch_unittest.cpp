@@ -12,6 +12,7 @@
 #include "experiment/VideoRows.h"
 #include "reports/ui/ReportGridCtrl.h"
 #include "results/BatchAnalysis.h"
+#include "testlib/EngineRun.h"
 #include "testlib/GuiPump.h"
 #include "testlib/SyntheticVideo.h"
 #include "testlib/TempExperiment.h"
@@ -228,23 +229,11 @@ TEST(BatchProgress, TheQueueRunsUnderItsWindowAndTheSummariesFollow)
     AppCore().m_Language.SetInterfaceLanguage(language == "1036" ? 1036 : 1033);
     testlib::UiRecorder ui;
     testlib::TempExperiment file("batch progress.mvdb");
-    testlib::SyntheticVideoSpec spec;
-    spec.width = 320;
-    spec.height = 240;
-    spec.fps = 25;
-    spec.frameCount = 1500;
-    spec.arena.centre = {160, 125};
-    spec.arena.radius = 100;
-    spec.path = testlib::CirclePath(spec.arena.centre, 60, 100);
     const auto video = file.Dir().File("mouse.avi");
-    testlib::SyntheticVideo(spec).Write(video, testlib::VideoFormat::MjpgAvi);
+    testlib::SyntheticVideo(testlib::WideCircleSpec(1500)).Write(video, testlib::VideoFormat::MjpgAvi);
     CVideoFile measured;
     ASSERT_TRUE(measured.InitFromFile(wxString::FromUTF8(video.string()), false));
-    CParamsDetection params;
-    params.m_nMode = 1;
-    params.m_nGrayMin = 0;
-    params.m_nGrayMax = 100;
-    params.m_nSizeFilter = 0;
+    const CParamsDetection params = testlib::DarkAnimalParams();
     {
         SQLite::Database db;
         ASSERT_EQ(SQLITE_OK, db.Open(file.Path()));

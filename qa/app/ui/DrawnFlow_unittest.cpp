@@ -7,7 +7,6 @@
 #include "controls/Screenshot.h"
 #include "controls/html/HtmlResources.h"
 #include "core/AppCore.h"
-#include "detect/ParamsDetection.h"
 #include "diagram/UMLEntityAction.h"
 #include "diagram/UMLEntityContainer.h"
 #include "diagram/UMLEntityEvent.h"
@@ -19,15 +18,14 @@
 #include "protocol/ui/DlgEvent.h"
 #include "protocol/ui/DlgProtocol.h"
 #include "protocol/ui/ViewEvent.h"
+#include "testlib/EngineRun.h"
 #include "testlib/GuiPump.h"
 #include "testlib/SyntheticVideo.h"
 #include "testlib/TempDir.h"
 #include "testlib/TempExperiment.h"
 #include "testlib/UiRecorder.h"
 #include "testlib/WxPrint.h"
-#include "video/SyncAnalysis.h"
 #include "video/VideoEngine.h"
-#include "zones/DrawRect.h"
 
 #include "LangIds.h"
 
@@ -171,14 +169,6 @@ wxString StoredDiagram(const wxString& path)
     return rows.MoveFirst() ? rows->GetString("Diagram") : wxString();
 }
 
-class QuietProgress : public IAnalysisProgress
-{
-public:
-    bool HasWindow() const override { return false; }
-    bool IsCancelled() const override { return false; }
-    void SetText(const wxString&) override {}
-};
-
 class DrawnFlow : public testing::Test
 {
 protected:
@@ -320,48 +310,22 @@ TEST_F(DrawnFlow, TrackingStartedAfterThirtySecondsIsSavedOpenedAgainAndStartsAt
 
     // A synchronous run of a synthetic video at 25 images a second: frame 750 is the first tracked.
     {
-        testlib::SyntheticVideoSpec spec;
-        spec.width = 320;
-        spec.height = 240;
-        spec.fps = 25;
-        spec.frameCount = 775;
-        spec.arena.centre = {160, 120};
-        spec.arena.radius = 100;
-        spec.path = testlib::CirclePath(spec.arena.centre, 60, 100);
+        const testlib::SyntheticVideoSpec spec = testlib::WideCircleSpec(775);
         const testlib::SyntheticVideo synthetic(spec);
         testlib::TempDir dir;
         const auto path = dir.File("delay.avi");
         synthetic.Write(path, testlib::VideoFormat::MjpgAvi);
         CVideoEngine engine;
-        const wxString file = wxString::FromUTF8(path.string());
-        ASSERT_EQ(kOpenDone, engine.OpenVideoFile(&file));
+        ASSERT_TRUE(testlib::OpenInEngine(engine, path));
         CLstZones layer;
-        layer.m_Width = spec.width;
-        layer.m_Height = spec.height;
-        auto arena = std::make_unique<CDrawRect>(CRect{60, 20, 260, 220});
-        arena->SetId(1);
-        arena->SetArena(true);
-        layer.AddZone(std::move(arena));
-        CParamsDetection params;
-        params.m_nMode = 1;
-        params.m_nGrayMin = 0;
-        params.m_nGrayMax = 100;
-        params.m_nSizeFilter = 0;
-        {
-            CRecursiveLockGuard guard(engine.m_lock, INFINITE);
-            engine.m_detect.SetArena(&layer, nullptr);
-            engine.m_detect.SetFromParams(&params, tAnimalArea());
-        }
-        engine.m_snapshot.Reset();
-        engine.ResetTrackingState();
+        testlib::AddArenaZone(layer, spec.width, spec.height, {60, 20, 260, 220}, false);
+        testlib::SetEngineDetection(engine, layer, testlib::DarkAnimalParams());
         CProtocolFlowRunner flow(saved);
-        QuietProgress progress;
-        engine.AnalyseVideoSync({"delay", false}, flow, progress);
-        CRecursiveLockGuard guard(engine.m_snapshot.m_lock, INFINITE);
-        const CTestTrack& track = engine.m_snapshot.m_track;
-        ASSERT_EQ(25, track.GetPointCount());
-        EXPECT_EQ(30000, track.GetPointAt(0)->MilliSec);
-        EXPECT_EQ(750, track.GetPointAt(0)->NumFrame);
+        testlib::AnalyseFromStart(engine, flow, {"delay", false});
+        const std::vector<tMyPoint> track = testlib::RunSamples(engine);
+        ASSERT_EQ(25u, track.size());
+        EXPECT_EQ(30000, track[0].MilliSec);
+        EXPECT_EQ(750, track[0].NumFrame);
     }
 
     // The real video at 30 images a second: frame 900 is the first tracked, at 30,000 ms.
