@@ -5,6 +5,7 @@
 #include "app/ui/MainFrame.h"
 #include "core/AppCore.h"
 #include "experiment/Experiment.h"
+#include "protocol/ui/ExperimentHost.h"
 #include "video/ui/MyPict.h"
 #include "zones/DrawRect.h"
 
@@ -20,18 +21,6 @@
 namespace
 {
 
-class CShotHost : public IPictHost
-{
-public:
-    CExperiment* GetExperiment() override { return m_pExperiment; }
-    bool IsAnalysing() const override { return false; }
-    bool IsRecording() const override { return false; }
-    bool IsPaneTask() const override { return false; }
-    wxWindow* GetMainWindow() const override { return nullptr; }
-    CVideoEngine* GetEngine() override { return nullptr; }
-    CExperiment* m_pExperiment = nullptr;
-};
-
 TEST(PageFourShots, TheMainPictureWithAndWithoutATest)
 {
     wxString dir, language = "1033";
@@ -44,7 +33,8 @@ TEST(PageFourShots, TheMainPictureWithAndWithoutATest)
     AppCore().m_Settings.LoadUnitTexts(AppCore().m_LangDb);
     const wxString suffix = id == 1036 ? "fr" : "en";
 
-    CShotHost host;
+    ExperimentHost host;
+    host.m_bPaneTask = false;
     SetPictHost(&host);
     CAppState state;
     state.m_strExperimentPath = "/tmp/experiment.mvdb";

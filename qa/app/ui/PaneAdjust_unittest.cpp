@@ -11,13 +11,13 @@
 #include "core/AppCore.h"
 #include "detect/ui/DetectionDialogs.h"
 #include "experiment/Experiment.h"
+#include "protocol/ui/ExperimentHost.h"
 #include "protocol/ui/ViewAdjustArena.h"
 #include "protocol/ui/ViewAdjustZones.h"
 #include "testlib/GuiPump.h"
 #include "testlib/TempExperiment.h"
 #include "testlib/UiRecorder.h"
 #include "video/ui/MyPict.h"
-#include "video/ui/PictHost.h"
 #include "zones/AdjustArena.h"
 #include "zones/LstZones.h"
 
@@ -31,18 +31,6 @@
 
 namespace
 {
-
-class CPaneHost : public IPictHost
-{
-public:
-    CExperiment* GetExperiment() override { return m_pExperiment; }
-    bool IsAnalysing() const override { return false; }
-    bool IsRecording() const override { return false; }
-    bool IsPaneTask() const override { return true; }
-    wxWindow* GetMainWindow() const override { return nullptr; }
-    CVideoEngine* GetEngine() override { return nullptr; }
-    CExperiment* m_pExperiment = nullptr;
-};
 
 // A test of a 640 x 480 video whose protocol has the arena (20, 40)-(620, 460) and a movable zone
 // "Object" (id 3) at (100, 100): the pane beside the picture that shows it.
@@ -140,7 +128,7 @@ protected:
     testlib::UiRecorder m_ui;
     testlib::TempExperiment m_file{"adjust.mvdb"};
     CExperiment m_experiment;
-    CPaneHost m_host;
+    ExperimentHost m_host;
     tTestPaneHooks m_hooks;
     wxFrame* m_frame = nullptr;
     CPaneTest* m_pane = nullptr;
