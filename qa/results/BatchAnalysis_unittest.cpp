@@ -185,7 +185,7 @@ TEST_F(BatchFixture, FourEnginesGiveTheTracksAndTheReportOfOne)
     one.m_Ids = {1, 2, 3, 4};
     one.m_nEngines = 1;
     Run(one);
-    ASSERT_EQ(4u, m_Stored.size());
+    ASSERT_EQ(4u, m_Stored.size()) << one.m_strReport;
     std::vector<std::vector<std::array<int, 3>>> tracks;
     for (int id : one.m_Ids)
     {

@@ -176,26 +176,37 @@ private:
     SQLite::Database& m_db;
 };
 
-bool LoadWithRetry(SQLite::Database& db, const CInfosTestContext& context, CTestRecord& test, bool points,
-                   const std::function<bool()>& cancelled)
+// One read of the file in the batch's turn, tried again while another connection holds it.
+bool ReadWithRetry(SQLite::Database& db, const std::function<bool()>& cancelled,
+                   const std::function<bool()>& read)
 {
-    const int id = test.m_Id;
     for (int attempt = 0;; ++attempt)
     {
-        test.Reset();
-        test.m_Id = id;
         db.m_nLastError = SQLITE_OK;
-        bool loaded = false;
+        bool done = false;
         {
             std::lock_guard turn(g_fileTurn);
-            loaded = LoadTest(db, context, test, points);
+            done = read();
         }
-        if (loaded && !IsBusyCode(db.m_nLastError))
+        if (done && !IsBusyCode(db.m_nLastError))
             return true;
         if (!IsBusyCode(db.m_nLastError) || attempt >= kBusyRetries || (cancelled && cancelled()))
             return false;
         std::this_thread::sleep_for(kBusyStep);
     }
+}
+
+bool LoadWithRetry(SQLite::Database& db, const CInfosTestContext& context, CTestRecord& test, bool points,
+                   const std::function<bool()>& cancelled)
+{
+    const int id = test.m_Id;
+    return ReadWithRetry(db, cancelled,
+                         [&]
+                         {
+                             test.Reset();
+                             test.m_Id = id;
+                             return LoadTest(db, context, test, points);
+                         });
 }
 
 tBatchOutcome CBatchTestRun::Run(int index)
@@ -219,7 +230,8 @@ tBatchOutcome CBatchTestRun::Run(int index)
     info.m_nId = video ? video->m_Id : -1;
     info.m_pTimes = &times;
     if (!video || path.empty() || !wxFileName::FileExists(path) ||
-        !LoadVideoFrameTimes(db, video->m_Id, times) || engine.OpenVideoFile(&path, &info) != kOpenDone)
+        !ReadWithRetry(db, m_cancelled, [&] { return LoadVideoFrameTimes(db, video->m_Id, times); }) ||
+        engine.OpenVideoFile(&path, &info) != kOpenDone)
     {
         m_report.Append(LangString(IDS_BATCH_VIDEO_MISSING), 2, false);
         outcome.m_pRecord = std::move(test);
