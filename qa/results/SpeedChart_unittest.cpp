@@ -6,10 +6,13 @@
 #include "protocol/Behavior.h"
 #include "protocol/RecBehavior.h"
 #include "testlib/FakeExperiment.h"
+#include "zones/DrawBoolean.h"
 
 #include <gtest/gtest.h>
 
 #include <opencv2/core.hpp>
+
+#include <optional>
 
 namespace
 {
@@ -210,6 +213,71 @@ TEST_F(ChartFixture, AStayOpenAtTheLastSampleIsContinuedByTheNextUpdate)
     ASSERT_EQ(chart.m_Zones[0].m_Stays.size(), 1u);
     EXPECT_EQ(chart.m_Zones[0].m_Stays[0].m_Start, 40u);
     EXPECT_EQ(chart.m_Zones[0].m_Stays[0].m_End, 160u);
+}
+
+// The member each test chose, as the experiment's fields would give it.
+class ChosenMember : public CChoiceZoneSource
+{
+public:
+    std::optional<int> FindChosenZoneId(const CTestRecord&, int choiceZoneId) const override
+    {
+        return choiceZoneId == 40 ? m_chosen : std::nullopt;
+    }
+    std::optional<int> m_chosen;
+};
+
+TEST_F(ChartFixture, AChoiceZonesRowTakesTheColourOfTheMemberTheTestChose)
+{
+    constexpr platform::Colour kPen3 = platform::MakeColour(200, 0, 0);
+    constexpr platform::Colour kBrush30 = platform::MakeColour(0, 150, 0);
+    constexpr platform::Colour kBrush40 = platform::MakeColour(0, 0, 180);
+    CLstZones& layer = test.m_Protocol.m_Zones;
+    CDrawRect* square = AddZone(layer, CRect{100, 100, 200, 200}, 3);
+    square->m_LogPen.LineColor = kPen3;
+    square->m_bShow2 = false;
+    const auto addCombined = [&layer](int id, const wxString& points, platform::Colour brush)
+    {
+        auto* zone = new CDrawBoolean(CRect{});
+        zone->SetId(id);
+        layer.AddZone(std::unique_ptr<CDrawObj>(zone));
+        zone->SetFromPointsText(points, layer.GetWidth(), layer.GetHeight());
+        zone->m_LogBrush.BkgColor = brush;
+        zone->m_LogPen.LineColor = platform::MakeColour(1, 2, 3);
+        return zone;
+    };
+    addCombined(30, "0;0;1;3;", kBrush30)->m_bShow2 = false;
+    addCombined(40, "0;2;2;3;30;", kBrush40);
+    options.m_bShowZonesCurve = 1;
+    in.m_nDurationMs = 1000;
+    resultstest::SetTrack(test, {{0, 0, 150, 150}, {1, 400, 150, 150}, {2, 800, 150, 150}});
+    test.m_InfosAnalyse.m_first = {0, 0, 0, -1};
+    test.m_InfosAnalyse.m_last = {2, 800, 0, -1};
+    test.m_DateAnalyse = 1;
+    ChosenMember choices;
+    const CChoiceZoneSource* previous = SetChoiceZoneSource(&choices);
+
+    struct Case
+    {
+        std::optional<int> chosen;
+        platform::Colour colour;
+    };
+    // A plain member shows its pen, a combined one its brush, never the choice zone's own colour.
+    for (const Case& c : {Case{3, kPen3}, Case{30, kBrush30}})
+    {
+        choices.m_chosen = c.chosen;
+        chart.FreeZoneSegments();
+        const cv::Mat image = Draw();
+        ASSERT_EQ(chart.m_Zones.size(), 1u) << "only the choice zone has a row";
+        ASSERT_EQ(chart.m_Zones[0].m_Stays.size(), 1u) << *c.chosen;
+        EXPECT_EQ(At(image, chart.XOfTime(400), kH - chart.m_nRowHeight / 2), c.colour) << *c.chosen;
+    }
+    // Without a choice the zone answers neither inside nor outside: its row stays empty.
+    choices.m_chosen.reset();
+    chart.FreeZoneSegments();
+    const cv::Mat image = Draw();
+    EXPECT_TRUE(chart.m_Zones.empty() || chart.m_Zones[0].m_Stays.empty());
+    EXPECT_NE(At(image, chart.XOfTime(400), kH - chart.m_nRowHeight / 2), kBrush40);
+    SetChoiceZoneSource(previous);
 }
 
 TEST_F(ChartFixture, DetectionGapsCoverTheAnalysedPeriodOutsideTheSamples)

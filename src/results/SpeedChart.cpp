@@ -5,6 +5,7 @@
 #include "experiment/TestRecord.h"
 #include "protocol/Protocol.h"
 #include "protocol/RecBehavior.h"
+#include "zones/DrawBoolean.h"
 #include "zones/DrawObj.h"
 #include "zones/LstZones.h"
 
@@ -120,6 +121,16 @@ std::vector<const CBehavior*> ChartBehaviors(const tSpeedChartInput& in)
 bool CurveOption(const tDisplayOptions* options)
 {
     return options && (options->m_bShowSpeedCurve || options->m_bShowRawSpeedCurve);
+}
+
+// A combined zone's colour is its brush's; a choice the test resolves takes its member's.
+platform::Colour ZoneRowColour(const CDrawObj& zone, const CTestRecord* test)
+{
+    const CDrawObj* shown = &zone;
+    if (zone.IsChoiceZone())
+        if (const CDrawObj* member = static_cast<const CDrawBoolean&>(zone).ResolveChoiceZone(test))
+            shown = member;
+    return platform::Colour(shown->IsCombined() ? shown->m_LogBrush.BkgColor : shown->m_LogPen.LineColor);
 }
 
 } // namespace
@@ -747,8 +758,7 @@ void CSpeedChart::Draw(Canvas& canvas, int W, int H, const tSpeedChartInput& in)
                                          [&zone](const tInZone& z) { return z.m_Id == zone.GetId(); });
             if (it == m_Zones.end() || m_dScaleX <= 0)
                 continue;
-            const platform::Colour colour =
-                platform::Colour(zone.IsCombined() ? zone.m_LogBrush.BkgColor : zone.m_LogPen.LineColor);
+            const platform::Colour colour = ZoneRowColour(zone, in.m_pTest);
             canvas.SetPen(colour, 1, platform::PS_NULL);
             canvas.SetSolidBrush(colour);
             for (const tSegmentInZone& stay : it->m_Stays)

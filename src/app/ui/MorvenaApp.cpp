@@ -21,6 +21,7 @@
 #include "controls/UPDialog.h"
 #include "core/AppMessages.h"
 #include "core/DebugFile.h"
+#include "experiment/ChoiceZones.h"
 #include "experiment/ExperimentUpgrade.h"
 #include "experiment/VideoFile.h"
 #include "platform/AppMessage.h"
@@ -126,10 +127,13 @@ CMorvenaApp::CMorvenaApp()
     m_pModalCounter = std::make_unique<CModalDialogCounter>(*this);
     InstallExperimentShell();
     SetVideoScanRunner([this](CVideoFile& video) { RunFrameTimesScan(GetMainFrame(), video); });
+    m_pChoiceZones = std::make_unique<CExperimentChoiceZones>(m_Experiment);
+    SetChoiceZoneSource(m_pChoiceZones.get());
 }
 
 CMorvenaApp::~CMorvenaApp()
 {
+    SetChoiceZoneSource(nullptr);
     SetVideoScanRunner(nullptr);
 }
 

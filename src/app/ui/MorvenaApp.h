@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+class CExperimentChoiceZones;
 class CMainFrame;
 class CTestRecord;
 struct tWorkerProgress;
@@ -252,6 +253,8 @@ private:
     bool m_bRunningInstanceRequests = false;
     int m_nFileOperations = 0;
     std::unique_ptr<CModalDialogCounter> m_pModalCounter;
+    // Resolves the choice zones of every test from m_Experiment's user fields.
+    std::unique_ptr<CExperimentChoiceZones> m_pChoiceZones;
     wxString m_strCommandLineFile;
     wxString m_strRequestedExperiment;
 };
