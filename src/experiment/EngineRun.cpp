@@ -10,3 +10,23 @@ void TakeAnalysisRun(CVideoEngine& engine, CTestRecord& test)
     test.m_InfosAnalyse.m_first = engine.m_snapshot.m_first;
     test.m_InfosAnalyse.m_last = engine.m_snapshot.m_last;
 }
+
+int TakeNewRunSamples(CVideoEngine& engine, CTestRecord& test)
+{
+    CRecursiveLockGuard guard(engine.m_snapshot.m_lock, INFINITE);
+    const CTestTrack& run = engine.m_snapshot.m_track;
+    CTestTrack& track = test.m_Track;
+    const int count = run.GetPointCount();
+    if (count < track.GetPointCount())
+        track.RemoveAll();
+    const int first = track.GetPointCount();
+    if (first == 0)
+    {
+        // As the copy at the end does: the run's smoothing, in the run's scale.
+        track.SetSmoothing(run.GetSmoothing());
+        track.SetScale(run.GetScale());
+    }
+    for (int i = first; i < count; ++i)
+        track.AddPoint(*run.GetPointAt(i), true);
+    return count - first;
+}

@@ -2,6 +2,7 @@
 #include "app/ui/ChildView.h"
 #include "core/AppMessages.h"
 #include "detect/ParamsDetection.h"
+#include "experiment/Experiment.h"
 #include "platform/AppMessage.h"
 #include "platform/ui/GcCanvas.h"
 #include "video/VideoEngine.h"
@@ -137,6 +138,54 @@ TEST_F(ChildViewFrameTest, SettingsChangeReachesThePicture)
     EXPECT_EQ(cv::countNonZero(picture->m_mask), 20 * 10);
     ASSERT_EQ(picture->m_blobs.size(), 1u);
     EXPECT_TRUE(picture->m_blobs[0].Selected);
+}
+
+// A run's frames bring its new samples into the current test's track, which the chart draws;
+// frames that add none leave the track alone.
+TEST_F(ChildViewFrameTest, ARunsFramesBringItsSamplesToTheCurrentTest)
+{
+    CExperiment experiment;
+    experiment.m_CurrentTest.m_Id = 3;
+    state.m_pExperiment = &experiment;
+    const cv::Mat known = KnownFrame();
+    const CBlobArray none;
+    const auto store = [&](int from, int to)
+    {
+        for (int f = from; f < to; ++f)
+        {
+            tMyPoint sample;
+            sample.NumFrame = f;
+            sample.MilliSec = f * 40;
+            sample.ImgX = 10 + f;
+            sample.ImgY = 20;
+            engine.m_snapshot.Store(known, cv::Mat::zeros(known.size(), CV_8UC1), none, sample, 0, true, "",
+                                    -1.0, 0, nullptr);
+        }
+    };
+    const CTestTrack& track = experiment.m_CurrentTest.m_Track;
+    struct Step
+    {
+        int from, to;
+        std::intptr_t samplesAdded;
+        int expected;
+    };
+    for (const Step& step : {Step{0, 5, 1, 5}, Step{5, 12, 1, 12}, Step{12, 15, 0, 12}, Step{15, 16, 1, 16}})
+    {
+        store(step.from, step.to);
+        engine.m_bFrameShown = false;
+        platform::PostAppMessage(view, kMsgNewFrame, step.samplesAdded, 1);
+        ASSERT_TRUE(testlib::PumpUntil([&] { return engine.m_bFrameShown.load(); }));
+        ASSERT_EQ(track.GetPointCount(), step.expected) << step.to;
+        EXPECT_EQ(track.GetPointAt(step.expected - 1)->NumFrame, step.expected - 1);
+    }
+    // Without a current test nothing is taken.
+    experiment.m_CurrentTest.m_Id = -1;
+    store(16, 20);
+    engine.m_bFrameShown = false;
+    platform::PostAppMessage(view, kMsgNewFrame, 1, 1);
+    ASSERT_TRUE(testlib::PumpUntil([&] { return engine.m_bFrameShown.load(); }));
+    EXPECT_EQ(track.GetPointCount(), 16);
+    state.m_pExperiment = nullptr;
 }
 
 } // namespace

@@ -26,9 +26,11 @@
 #include "testlib/TempExperiment.h"
 #include "testlib/UiRecorder.h"
 #include "testlib/WxPrint.h"
+#include "video/VideoEngine.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <wx/ffile.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/utils.h>
@@ -330,6 +332,77 @@ TEST_F(PaneModes, TheTestPageStacksPictureSplitterAndChartByTheDisplayOptions)
     EXPECT_FALSE(menu->IsEnabled(platform::ToMenuId(CViewSpeed::kTimeZoomOut))) << "nothing to zoom out of";
     view->GetSpeed()->RunCommand(CViewSpeed::kSpeedAuto + 4);
     EXPECT_EQ(4, view->GetSpeed()->GetChart().m_nSpeedZoom);
+    frame->Destroy();
+}
+
+// While the run goes on the chart draws the samples the test has taken so far, in the 60 s window
+// of the run's time, which comes with the frames (the engine's own frame belongs to its thread).
+TEST_F(PaneModes, WhileAnalysingTheChartDrawsTheSamplesTakenSoFarAroundTheRunsTime)
+{
+    const wxString path = wxString::FromUTF8((m_file.Dir().Path() / "v.mp4").string());
+    ASSERT_TRUE(wxFFile(path, "w").Close());
+    CVideoFile& video = *m_experiment.FindVideo(1);
+    video.m_File = path;
+    video.m_Duration = 120000;
+    CTestRecord& test = m_experiment.m_CurrentTest;
+    test.m_DateAnalyse = 0;
+    test.m_Track.RemoveAll();
+    tDisplayOptions& o = m_experiment.m_DisplayOptions;
+    o.m_bShowTracking = o.m_bShowCurves = o.m_bShowSpeedCurve = 1;
+    o.m_bShowRawSpeedCurve = o.m_bShowZonesCurve = o.m_bShowActivity = o.m_bShowDetection = 0;
+    o.m_bShowBehaviorsCurves = 0;
+    o.m_Styles[tDisplayOptions::kSpeedCurve] = {0, 1, 0xFF0000};
+
+    CVideoEngine engine;
+    tSpeedViewHooks hooks;
+    hooks.m_experiment = [this] { return &m_experiment; };
+    hooks.m_engine = [&engine] { return &engine; };
+    hooks.m_isAnalysing = [] { return true; };
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "page", wxDefaultPosition, wxSize(900, 760));
+    auto* view = new CViewTest(frame, wxID_ANY, hooks);
+    view->SetExperiment(&m_experiment);
+    frame->Show();
+    testlib::PumpUntil([frame] { return frame->IsShownOnScreen(); });
+    view->RefreshLayout(false, false);
+    ASSERT_EQ(view->GetLayoutMode(), 2);
+    CViewSpeed& speed = *view->GetSpeed();
+
+    // A curve pixel somewhere in the column of that time.
+    const auto curveAt = [&speed](const cv::Mat& image, std::uint32_t ms)
+    {
+        const CSpeedChart& chart = speed.GetChart();
+        const int x = chart.XOfTime(ms);
+        for (int y = chart.m_nCurveBottom - chart.m_nCurveHeight; y < chart.m_nCurveBottom; ++y)
+            if (image.at<cv::Vec4b>(y, x) == cv::Vec4b(255, 0, 0, 255))
+                return true;
+        return false;
+    };
+    int frameNumber = 0;
+    for (const std::uint32_t runMs : {30000u, 90000u})
+    {
+        for (; frameNumber * 40 <= int(runMs); ++frameNumber)
+        {
+            tMyPoint p;
+            p.NumFrame = frameNumber;
+            p.MilliSec = frameNumber * 40;
+            p.ImgX = 100 + (frameNumber % 50) * (frameNumber / 50 % 2 == 0 ? 3 : 1);
+            p.ImgY = 240;
+            test.m_Track.AddPoint(p, true);
+        }
+        ASSERT_TRUE(test.VideoFileExists(m_experiment));
+        speed.SetCurrentTime(runMs);
+        testlib::PumpUntil([&speed] { return speed.GetChart().m_nPointCount > 0; });
+        const cv::Mat image = speed.GetCachedImage();
+        ASSERT_FALSE(image.empty()) << runMs;
+        const CSpeedChart& chart = speed.GetChart();
+        // 90 s: the window is 48 s to 108 s; before 42 s it starts at 0.
+        const std::uint32_t left = runMs > 42000 ? runMs - 42000 : 0;
+        EXPECT_NEAR(chart.XOfTime(left), chart.m_nPlotLeft, 1) << runMs;
+        EXPECT_NEAR(chart.XOfTime(left + 60000), frame->GetClientSize().x, 2) << runMs;
+        EXPECT_TRUE(curveAt(image, runMs - 2000)) << runMs << ": the samples so far are drawn";
+        EXPECT_FALSE(curveAt(image, runMs + 2000)) << runMs << ": nothing after the last sample";
+    }
+    SaveScreenshot(frame, "page-test-analysing-" + Suffix());
     frame->Destroy();
 }
 

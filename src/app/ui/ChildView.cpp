@@ -10,6 +10,8 @@
 #include "app/ui/ViewTest.h"
 #include "core/AppCore.h"
 #include "core/AppMessages.h"
+#include "experiment/EngineRun.h"
+#include "experiment/Experiment.h"
 #include "experiment/ui/ViewExperiment.h"
 #include "experiment/ui/ViewLstTests.h"
 #include "platform/AppMessage.h"
@@ -378,23 +380,32 @@ void CChildView::OnAppMessage(wxThreadEvent& event)
 
 void CChildView::OnNewFrame(std::intptr_t bSamplesAdded, std::intptr_t runFrame)
 {
-    // The position text for the command bar (and the analysis panel while recording), the
-    // engine's new samples for the current test's track and its run counters are taken under the
-    // same lock here once those windows and the current test exist; the speed chart moves on the
-    // frames not repainted at once.
-    wxUnusedVar(bSamplesAdded);
+    // The position text for the command bar (and the analysis panel while recording) and the
+    // engine's run counters are taken under the same lock here once those windows exist; the
+    // speed chart moves on the frames not repainted at once.
     if (m_pEngine == nullptr)
         return;
-    if (m_pPicture != nullptr)
+    CExperiment* experiment = m_State.m_pExperiment;
+    std::uint32_t ms = 0;
     {
+        // Only while copying: the engine's threads wait on this lock to store.
+        CRecursiveLockGuard hold(m_pEngine->m_snapshot.m_lock, INFINITE);
+        // The run's samples join the current test's track as they come, so the chart draws them.
+        if (bSamplesAdded != 0 && experiment != nullptr && experiment->m_CurrentTest.m_Id >= 0)
+            TakeNewRunSamples(*m_pEngine, experiment->m_CurrentTest);
+        // A run's thread moves the engine's frame without this lock: its time is the snapshot's.
+        ms = runFrame >= 1 ? static_cast<std::uint32_t>(std::max(0, m_pEngine->m_snapshot.m_nTimeMs))
+                           : static_cast<std::uint32_t>(std::max(0, m_pEngine->FrameToMs(-1)));
+        if (m_pPicture != nullptr)
         {
-            // Only while the picture copies: the engine's threads wait on this lock to store.
-            CRecursiveLockGuard hold(m_pEngine->m_snapshot.m_lock, INFINITE);
             m_pPicture->ShowBufferedFrame(m_pEngine->m_snapshot);
             if (auto* bar = dynamic_cast<CViewCmdBar*>(m_pEngine->m_pCmdBar))
                 bar->SetPositionText(&m_pEngine->m_snapshot.m_strText, m_pEngine->m_snapshot.m_dFps,
                                      m_pEngine->m_snapshot.m_nFpsLevel, true);
         }
+    }
+    if (m_pPicture != nullptr)
+    {
         m_pPicture->Refresh(true);
         // A run's frames are painted at once, or a fast analysis would show none of them.
         if (runFrame >= 1)
@@ -402,7 +413,7 @@ void CChildView::OnNewFrame(std::intptr_t bSamplesAdded, std::intptr_t runFrame)
     }
     m_pEngine->m_bFrameShown = true;
     if (CViewTest* view = GetTestView(); view && m_pPicture == m_pTestPicture)
-        view->GetSpeed()->SetCurrentTime(static_cast<std::uint32_t>(std::max(0, m_pEngine->FrameToMs(-1))));
+        view->GetSpeed()->SetCurrentTime(ms);
 }
 
 void CChildView::OnZoomCommand(wxCommandEvent& event)

@@ -119,7 +119,10 @@ tSpeedChartInput CViewSpeed::MakeInput() const
     in.m_bVideoFile = test.VideoFileExists(*e);
     in.m_bAnalysing = Call(m_hooks.m_isAnalysing);
     in.m_bRecording = Call(m_hooks.m_isRecording);
-    if (const CVideoEngine* engine = m_hooks.m_engine ? m_hooks.m_engine() : nullptr)
+    // A run's thread moves the engine's frame: the chart takes the time the frames brought.
+    if (in.m_bAnalysing)
+        in.m_nEngineMs = m_nRunMs;
+    else if (const CVideoEngine* engine = m_hooks.m_engine ? m_hooks.m_engine() : nullptr)
         in.m_nEngineMs = static_cast<std::uint32_t>(std::max(0, engine->FrameToMs(-1)));
     const CAppSettings& settings = AppCore().m_Settings;
     in.m_nSpeedUnit = settings.GetSpeedUnit();
@@ -248,9 +251,13 @@ void CViewSpeed::SetCurrentTime(std::uint32_t ms)
         Refresh(false);
         return;
     }
+    m_nRunMs = in.m_bAnalysing ? ms : 0;
     if (in.m_bAnalysing || in.m_bRecording)
     {
-        // At most one full drawing per 500 ms of video while the run goes on.
+        // At most one full drawing per 500 ms of video while the run goes on; a time before the
+        // last drawing's is another run's.
+        if (ms < m_nLastLiveMs)
+            m_nLastLiveMs = 0;
         if (ms <= m_nLastLiveMs + 500)
             return;
         m_nLastLiveMs = ms;

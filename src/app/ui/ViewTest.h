@@ -87,6 +87,8 @@ private:
     wxBitmap m_cache;
     bool m_bFullRedraw = true;
     std::uint32_t m_nLastLiveMs = 0;
+    // The time of the run's last frame while an analysis runs.
+    std::uint32_t m_nRunMs = 0;
     // The test the kept stays and gaps belong to.
     int m_nTestId = -1;
     wxTimer m_blink;
