@@ -914,7 +914,9 @@ TEST_F(AppFixture, AssigningTheVideoToTestsEditsThePagesPictureAndIsAskedBeforeA
         InstallAppPictHost(*app);
         picture->Refresh();
         picture->Update();
-        testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(200));
+        // A loaded machine may paint later than at once.
+        testlib::PumpUntil([picture] { return picture->m_videoUses.GetUses().size() == 1u; },
+                           std::chrono::seconds(10));
         EXPECT_EQ(1u, picture->m_videoUses.GetUses().size());
         SaveScreenshot(frame, "app-video-uses");
         RemoveAppPictHost();
