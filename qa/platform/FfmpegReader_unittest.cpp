@@ -51,6 +51,8 @@ TEST_P(FfmpegReaderTest, FramesAreVideoCapturesByteForByte)
         {
             ASSERT_TRUE(reader.Read(frame)) << "frame " << count << ": " << reader.GetLastError();
             ASSERT_TRUE(SameBytes(expected, frame)) << "frame " << count << ", " << threads << " threads";
+            // The analysis numbers frames by this: an undamaged file has no gap and no repeat.
+            ASSERT_EQ(count, reader.GetIndex()) << threads << " threads";
             ++count;
         }
         EXPECT_EQ(kFrames, count);
@@ -71,10 +73,12 @@ TEST_P(FfmpegReaderTest, SeekToIndexLandsOnThatFrameOrSaysNo)
         ++landed;
         ASSERT_TRUE(reader.Read(frame)) << "frame " << target;
         EXPECT_EQ(target, testlib::ReadFrameNumberMark(frame)) << "sought " << target;
+        EXPECT_EQ(target, reader.GetIndex()) << "sought " << target;
         if (target + 1 < kFrames)
         {
             ASSERT_TRUE(reader.Read(frame));
             EXPECT_EQ(target + 1, testlib::ReadFrameNumberMark(frame)) << "after " << target;
+            EXPECT_EQ(target + 1, reader.GetIndex()) << "after " << target;
         }
     }
     EXPECT_FALSE(reader.SeekToIndex(kFrames + 5));
@@ -95,6 +99,40 @@ TEST(FfmpegReader, ADamagedOrMissingFileIsRefusedWithItsReason)
     EXPECT_FALSE(reader.IsOpened());
     cv::Mat frame;
     EXPECT_FALSE(reader.Read(frame));
+}
+
+// A damaged stretch of H.264 loses frames, and the decoder shows nothing of it but the gap in
+// time stamps: the frames after it must keep their own numbers, not the count of frames given.
+TEST(FfmpegReader, FramesAfterADamagedStretchKeepTheirNumbers)
+{
+    if (!testlib::CanWrite(testlib::VideoFormat::H264Mp4))
+        GTEST_SKIP() << "no H.264 writer";
+    constexpr int kLong = 200;
+    testlib::TempDir dir;
+    const auto path = dir.File("damaged.mp4");
+    testlib::SyntheticVideo(testlib::SmallSpec(25, kLong)).Write(path, testlib::VideoFormat::H264Mp4);
+    testlib::DamageMiddle(path, 2048);
+    platform::CFfmpegReader reader;
+    ASSERT_TRUE(reader.Open(path.string(), 2)) << reader.GetLastError();
+    cv::Mat frame;
+    int given = 0;
+    int checked = 0;
+    int last = -1;
+    while (reader.Read(frame))
+    {
+        ++given;
+        const int mark = testlib::ReadFrameNumberMark(frame);
+        // Frames decoded from a damaged reference may show another frame's mark, or none.
+        if (mark >= 0 && (mark < kLong / 2 || mark >= kLong * 3 / 4))
+        {
+            EXPECT_EQ(mark, reader.GetIndex()) << "frame " << given;
+            ++checked;
+        }
+        last = reader.GetIndex();
+    }
+    EXPECT_LT(given, kLong) << "the damage lost no frame: the test shows nothing";
+    EXPECT_GE(checked, kLong * 3 / 4 - 20);
+    EXPECT_EQ(kLong - 1, last);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <random>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -527,6 +528,20 @@ bool WriteVariableRateMatroska(const std::filesystem::path& path)
     if (std::system(command.c_str()) != 0)
         throw std::runtime_error("ffmpeg could not write " + path.string());
     return true;
+}
+
+void DamageMiddle(const std::filesystem::path& path, int bytes, std::uint32_t seed)
+{
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    const auto size = static_cast<std::streamoff>(std::filesystem::file_size(path));
+    if (!file || size < 2 * bytes)
+        throw std::runtime_error("cannot damage " + path.string());
+    std::mt19937 noise(seed);
+    file.seekp(size / 2);
+    for (int i = 0; i < bytes; ++i)
+        file.put(static_cast<char>(noise() & 0xff));
+    if (!file)
+        throw std::runtime_error("cannot damage " + path.string());
 }
 
 std::filesystem::path CopyAsMvf(const std::filesystem::path& video)

@@ -184,6 +184,10 @@ SyntheticVideoSpec WideCircleSpec(int frames);
 // std::runtime_error when it fails.
 bool WriteVariableRateMatroska(const std::filesystem::path& path);
 
+// Overwrites bytes of a written file from its middle on with seeded noise, as a damaged copy would
+// hold; the size stays.
+void DamageMiddle(const std::filesystem::path& path, int bytes, std::uint32_t seed = 7);
+
 // Copies a written video to the same name with the extension ".mvf" and returns the copy's path.
 std::filesystem::path CopyAsMvf(const std::filesystem::path& video);
 

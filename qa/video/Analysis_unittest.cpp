@@ -6,6 +6,7 @@
 #include "core/AppMessages.h"
 #include "detect/ParamsDetection.h"
 #include "platform/AppMessage.h"
+#include "platform/FfmpegReader.h"
 #include "testlib/EngineRun.h"
 #include "testlib/RealVideo.h"
 #include "testlib/SyntheticVideo.h"
@@ -307,6 +308,86 @@ TEST(AnalysisTest, FfmpegsReaderGivesVideoCapturesTracks)
         ExpectSameRuns(runs[0], runs[1], info.name);
         EXPECT_EQ(runs[1].track.size(), 120u) << info.name;
     }
+}
+
+// A variable rate's stamps move by uneven steps: its frames are counted one by one, not numbered
+// by the stamps, whichever reader gives them.
+TEST(AnalysisTest, FfmpegsReaderGivesVideoCapturesTracksAtAVariableRate)
+{
+    testlib::TempDir dir;
+    const auto path = dir.File("vfr.mkv");
+    if (!testlib::WriteVariableRateMatroska(path))
+        GTEST_SKIP() << "no ffmpeg";
+    CVideoEngine engine;
+    const wxString file = W(path);
+    ASSERT_EQ(kOpenDone, engine.OpenVideoFile(&file));
+    ASSERT_EQ(kTimeBaseFrameTimes, engine.m_nTimeBase);
+    engine.BuildFrameTimestamps(nullptr, &engine.m_times);
+    ASSERT_EQ(100, engine.m_times.GetCount());
+    SetGreyDetection(engine, testlib::SmallSpec(25, 100));
+    tRunResult runs[2];
+    for (const bool fast : {false, true})
+    {
+        engine.m_bFastFrameReader = fast;
+        TestFlow flow(true, 0, -1, 0);
+        runs[fast ? 1 : 0] = RunSync(engine, flow);
+        EXPECT_EQ(engine.m_bFastReaderUsed, fast);
+    }
+    ExpectSameRuns(runs[0], runs[1], "variable rate");
+    ASSERT_EQ(runs[1].track.size(), 100u);
+    EXPECT_EQ(runs[1].track[51].MilliSec, 2020);
+}
+
+// A damaged stretch of H.264 in Matroska: VideoCapture stops there when it reads on, yet finds
+// frames after it when it seeks; FFmpeg's reader goes on past it with fewer frames than the file's.
+// Counting those would shift every later time by the frames lost. The frames after the damage show
+// stale pictures until a key frame, so their numbers are those FFmpeg's reader gives them by their
+// stamps (checked against the drawn marks in its own tests).
+TEST(AnalysisTest, FramesAfterADamagedStretchKeepTheirOwnNumberAndTime)
+{
+    constexpr int kFrames = 200;
+    if (!testlib::CanWrite(VideoFormat::H264Mkv))
+        GTEST_SKIP() << "no H.264 writer";
+    testlib::TempDir dir;
+    const testlib::SyntheticVideo video(Spec(320, 240, 25, kFrames));
+    const auto path = dir.File("damaged.mkv");
+    video.Write(path, VideoFormat::H264Mkv);
+    testlib::DamageMiddle(path, 2048);
+    CVideoEngine engine;
+    const wxString file = W(path);
+    ASSERT_EQ(kOpenDone, engine.OpenVideoFile(&file));
+    ASSERT_EQ(kTimeBaseFixedRate, engine.m_nTimeBase);
+    std::vector<int> expected;
+    {
+        platform::CFfmpegReader reader;
+        ASSERT_TRUE(reader.Open(path.string(), 1));
+        cv::Mat frame;
+        while (reader.Read(frame) && reader.GetIndex() <= engine.m_nLastFrame)
+            if (expected.empty() || reader.GetIndex() > expected.back())
+                expected.push_back(reader.GetIndex());
+    }
+    ASSERT_LT(expected.size(), static_cast<size_t>(engine.m_nLastFrame + 1))
+        << "nothing lost: the test shows nothing";
+    SetGreyDetection(engine, video.Spec());
+    TestFlow flow(true, 0, -1, 0);
+    const tRunResult sync = RunSync(engine, flow);
+    ASSERT_TRUE(engine.m_bFastReaderUsed);
+    MessageLog log;
+    ExpectSameRuns(sync, RunThreaded(engine, std::make_unique<TestFlow>(true, 0, -1, 0), log), "threaded");
+    ASSERT_EQ(sync.track.size(), expected.size());
+    int before = 0;
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        const tMyPoint& p = sync.track[i];
+        ASSERT_EQ(p.NumFrame, expected[i]) << "sample " << i;
+        const auto& truth = video.Truth()[static_cast<size_t>(p.NumFrame)];
+        ASSERT_EQ(p.MilliSec, static_cast<int>(std::lround(truth.timeMs))) << "frame " << p.NumFrame;
+        if (p.NumFrame == static_cast<int>(i) &&
+            std::hypot(p.ImgX - truth.centre.x, p.ImgY - truth.centre.y) <= 1.0)
+            ++before;
+    }
+    // Up to the damage the frames are the file's own.
+    EXPECT_GE(before, kFrames / 3);
 }
 
 TEST(AnalysisTest, AFailureOfFfmpegsReaderHandsTheRunToVideoCaptureAtThatFrame)

@@ -233,4 +233,47 @@ TEST(FrameReadAhead, StopsAWaitingDecoderAndStartsAgain)
     }
 }
 
+// Numbered by their stamps, the frames after a damaged stretch keep the numbers drawn on them, and
+// none past the last asked for is handed out.
+TEST(FrameReadAhead, NumbersFramesByTheirStampsAcrossADamagedStretch)
+{
+    constexpr int kLong = 200;
+    if (!testlib::CanWrite(testlib::VideoFormat::H264Mp4))
+        GTEST_SKIP() << "no H.264 writer";
+    testlib::TempDir dir;
+    const auto path = dir.File("damaged.mp4");
+    testlib::SyntheticVideo(testlib::SmallSpec(25, kLong)).Write(path, testlib::VideoFormat::H264Mp4);
+    testlib::DamageMiddle(path, 2048);
+    for (const int most : {kLong, 170})
+    {
+        cv::VideoCapture reader(path.string(), cv::CAP_FFMPEG);
+        CFrameReadAhead ahead;
+        ahead.Start(reader, most, path.string(), 0, {}, {}, true);
+        cv::Mat frame;
+        int number = -1;
+        int checked = 0;
+        int lost = 0;
+        int lostInAll = 0;
+        while (ahead.Next(frame, &lost))
+        {
+            number += 1 + lost;
+            lostInAll += lost;
+            const int mark = testlib::ReadFrameNumberMark(frame);
+            // Frames decoded from a damaged reference may show another frame's mark, or none.
+            if (mark >= 0 && (mark < kLong / 2 || mark >= kLong * 3 / 4))
+            {
+                EXPECT_EQ(mark, number) << "at most " << most;
+                ++checked;
+            }
+        }
+        const int left = ahead.Stop();
+        EXPECT_TRUE(ahead.UsedFastReader());
+        EXPECT_GT(lostInAll, 0) << "nothing lost: the test shows nothing";
+        EXPECT_EQ(number, most - 1);
+        EXPECT_GE(checked, most - kLong / 2 - 20) << "at most " << most;
+        // VideoCapture stands where it was left, behind the frames FFmpeg's reader gave.
+        EXPECT_EQ(static_cast<int>(reader.get(cv::CAP_PROP_POS_FRAMES)), number + 1 + left);
+    }
+}
+
 } // namespace

@@ -8,6 +8,7 @@ extern "C"
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform
@@ -88,6 +89,7 @@ bool CFfmpegReader::Open(const std::string& path, int threads)
     m_bDrained = false;
     m_bHaveFrame = false;
     m_nFirstIndex = 0;
+    m_nFreshIndex = 0;
     // Frames are counted from the first one decoded, whatever its time stamp says: some containers
     // shift every stamp by the decoder's delay. The first frame waits for the first Read.
     if (Receive())
@@ -115,6 +117,7 @@ void CFfmpegReader::Close()
     avcodec_free_context(&m_pCodec);
     avformat_close_input(&m_pFormat);
     m_nStream = -1;
+    m_nIndex = -1;
     m_bHaveFrame = false;
 }
 
@@ -153,11 +156,31 @@ bool CFfmpegReader::Receive()
     }
 }
 
+long long CFfmpegReader::StampOf(const AVFrame* frame)
+{
+    return frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
+}
+
+void CFfmpegReader::NumberFrame()
+{
+    const long long stamp = StampOf(m_pFrame);
+    if (m_nFreshIndex >= 0)
+        m_nIndex = m_nFreshIndex;
+    else if (stamp == AV_NOPTS_VALUE || m_nLastStamp == AV_NOPTS_VALUE || m_dFps <= 0.0)
+        ++m_nIndex;
+    else
+    {
+        // Steps rather than the stamp's own index: a rate a little off would drift over an hour.
+        const double step = static_cast<double>(stamp - m_nLastStamp) * m_dTimeBase * m_dFps;
+        m_nIndex += static_cast<int>(std::clamp(std::llround(step), -(1LL << 20), 1LL << 20));
+    }
+    m_nFreshIndex = -1;
+    m_nLastStamp = stamp;
+}
+
 int CFfmpegReader::IndexOf(const AVFrame* frame) const
 {
-    long long ts = frame->best_effort_timestamp;
-    if (ts == AV_NOPTS_VALUE)
-        ts = frame->pts;
+    const long long ts = StampOf(frame);
     if (ts == AV_NOPTS_VALUE || m_dFps <= 0.0)
         return -1;
     return static_cast<int>(std::llround(static_cast<double>(ts - m_nStart) * m_dTimeBase * m_dFps)) -
@@ -195,7 +218,10 @@ bool CFfmpegReader::SeekToIndex(int index)
                 return false;
             at = IndexOf(m_pFrame);
         }
-        return at == index;
+        if (at != index)
+            return false;
+        m_nFreshIndex = index;
+        return true;
     }
     return false;
 }
@@ -235,6 +261,7 @@ bool CFfmpegReader::Read(cv::Mat& bgr)
     if (!IsOpened() || (!m_bHaveFrame && !Receive()))
         return false;
     m_bHaveFrame = false;
+    NumberFrame();
     const int width = m_pFrame->width;
     const int height = m_pFrame->height;
     if (!Prepare(width, height, m_pFrame->format))

@@ -36,6 +36,11 @@ public:
     // The next frame into bgr, whose buffer is reused when it is the frame's size, continuous and
     // not shared. False at the end of the stream or on an error (GetLastError).
     virtual bool Read(cv::Mat& bgr);
+    // The index of the frame the last Read gave, as SeekToIndex counts: the first frame after Open or
+    // a seek is where it stands, each later one moves on by its time stamp's step from the frame
+    // before at the stream's rate (one frame without stamps). Frames a damaged stretch lost leave a
+    // gap; a stamp that does not move on gives an index at or before the previous one.
+    int GetIndex() const { return m_nIndex; }
     void Close();
     bool IsOpened() const { return m_pFormat != nullptr; }
     const std::string& GetLastError() const { return m_strError; }
@@ -47,6 +52,8 @@ protected:
 private:
     bool Receive();
     int IndexOf(const AVFrame* frame) const;
+    static long long StampOf(const AVFrame* frame);
+    void NumberFrame();
     bool Prepare(int width, int height, int format);
 
     AVFormatContext* m_pFormat = nullptr;
@@ -65,6 +72,10 @@ private:
     long long m_nStart = 0;
     // The stamp-derived index of the first frame, which is frame 0.
     int m_nFirstIndex = 0;
+    int m_nIndex = -1;
+    // What the next frame's index is when it is the first since Open or a seek; -1 otherwise.
+    int m_nFreshIndex = 0;
+    long long m_nLastStamp = 0;
     bool m_bDrained = false;
     bool m_bHaveFrame = false;
     std::string m_strError;

@@ -37,12 +37,13 @@ bool IsOwnBuffer(const cv::Mat& m)
 } // namespace
 
 void CFrameReadAhead::Start(cv::VideoCapture& reader, int maxFrames, const std::string& path, int next,
-                            ReadAt readAt, MakeReader make)
+                            ReadAt readAt, MakeReader make, bool byStamps)
 {
     Stop();
     m_pReader = &reader;
     m_strPath = path;
     m_nNext = next;
+    m_bByStamps = byStamps;
     m_readAt = std::move(readAt);
     m_make = std::move(make);
     m_nFastFailedAt = -1;
@@ -88,19 +89,24 @@ void CFrameReadAhead::Run()
                 buffer = std::move(m_free[static_cast<size_t>(--m_nFree)]);
         }
         bool ok = false;
+        int lost = 0;
         try
         {
-            ok = ReadFrame(buffer);
+            ok = ReadFrame(buffer, lost);
         }
         catch (const cv::Exception& e)
         {
             m_strError = wxString::FromUTF8(e.what());
         }
+        // A frame numbered past the last one is not handed out.
+        ok = ok && m_nRead + lost < m_nMaxFrames;
         std::lock_guard<std::mutex> lock(m_mutex);
         if (ok)
         {
-            m_queue[static_cast<size_t>((m_nHead + m_nCount) % kAhead)] = std::move(buffer);
-            ++m_nRead;
+            const auto slot = static_cast<size_t>((m_nHead + m_nCount) % kAhead);
+            m_queue[slot] = std::move(buffer);
+            m_lost[slot] = lost;
+            m_nRead += 1 + lost;
             ++m_nCount;
         }
         if (!ok || m_nRead >= m_nMaxFrames)
@@ -112,17 +118,11 @@ void CFrameReadAhead::Run()
     }
 }
 
-bool CFrameReadAhead::ReadFrame(cv::Mat& buffer)
+bool CFrameReadAhead::ReadFrame(cv::Mat& buffer, int& lost)
 {
+    lost = 0;
     if (m_source == Source::Fast)
-    {
-        if (m_fast->Read(buffer))
-            return true;
-        // The end of the file, or an error that must not end the run where VideoCapture reads on.
-        if (m_fast->GetLastError().empty())
-            return false;
-        return ReadAfterFastFailure(buffer);
-    }
+        return ReadFastFrame(buffer, lost);
     if (!m_pReader->read(buffer) || buffer.empty())
         return false;
     ++m_nCaptureRead;
@@ -132,6 +132,28 @@ bool CFrameReadAhead::ReadFrame(cv::Mat& buffer)
         m_source = Source::Capture;
     }
     return true;
+}
+
+bool CFrameReadAhead::ReadFastFrame(cv::Mat& buffer, int& lost)
+{
+    for (;;)
+    {
+        if (!m_fast->Read(buffer))
+        {
+            // The end of the file, or an error that must not end the run where VideoCapture reads on.
+            if (m_fast->GetLastError().empty())
+                return false;
+            return ReadAfterFastFailure(buffer);
+        }
+        if (!m_bByStamps)
+            return true;
+        const int at = m_fast->GetIndex() - m_nNext;
+        // A stamp that does not move on belongs to a damaged stretch: its number is taken.
+        if (at < m_nRead)
+            continue;
+        lost = at - m_nRead;
+        return true;
+    }
 }
 
 bool CFrameReadAhead::ReadAfterFastFailure(cv::Mat& buffer)
@@ -171,7 +193,7 @@ bool CFrameReadAhead::CheckFastFrame(const cv::Mat& frame)
     return true;
 }
 
-bool CFrameReadAhead::Next(cv::Mat& frame)
+bool CFrameReadAhead::Next(cv::Mat& frame, int* lost)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     if (!m_bStop && !m_bEnd && m_nCount == 0)
@@ -184,12 +206,15 @@ bool CFrameReadAhead::Next(cv::Mat& frame)
         return false;
     cv::Mat& slot = m_queue[static_cast<size_t>(m_nHead)];
     cv::swap(frame, slot);
+    const int skipped = m_lost[static_cast<size_t>(m_nHead)];
+    if (lost != nullptr)
+        *lost = skipped;
     if (IsOwnBuffer(slot) && m_nFree < static_cast<int>(m_free.size()))
         m_free[static_cast<size_t>(m_nFree++)] = std::move(slot);
     slot.release();
     m_nHead = (m_nHead + 1) % kAhead;
     --m_nCount;
-    ++m_nTaken;
+    m_nTaken += 1 + skipped;
     if (m_bProducerAsleep && m_nCount <= kWakeProducerAt)
         m_freed.notify_one();
     return true;

@@ -47,11 +47,14 @@ public:
     // Reads from where the reader stands, at most maxFrames frames. With a path, next is the index
     // of the frame the reader gives next, counted from the file's first frame, and readAt the way
     // back to VideoCapture should FFmpeg's reader fail (without it, such a failure ends the frames).
+    // byStamps: a constant-rate file, whose frames FFmpeg's reader numbers by their time stamps, so
+    // that frames lost to damage leave their numbers out (VideoCapture stops at such damage).
     void Start(cv::VideoCapture& reader, int maxFrames, const std::string& path = {}, int next = 0,
-               ReadAt readAt = {}, MakeReader make = {});
-    // The next frame, swapped into frame (its old buffer goes back to the decoder). False at the end
-    // of the file, after maxFrames, on a decoding error, or once stopped; frame is then untouched.
-    bool Next(cv::Mat& frame);
+               ReadAt readAt = {}, MakeReader make = {}, bool byStamps = false);
+    // The next frame, swapped into frame (its old buffer goes back to the decoder); lost: how many
+    // frames were lost just before it. False at the end of the file, after maxFrames, on a decoding
+    // error, or once stopped; frame is then untouched.
+    bool Next(cv::Mat& frame, int* lost = nullptr);
     // Joins the decoder. Returns how many frames the reader stands beyond the last frame Next handed
     // out: more when it ran ahead, fewer (below zero) when FFmpeg's reader took over from it.
     int Stop();
@@ -66,7 +69,8 @@ public:
 
 private:
     void Run();
-    bool ReadFrame(cv::Mat& buffer);
+    bool ReadFrame(cv::Mat& buffer, int& lost);
+    bool ReadFastFrame(cv::Mat& buffer, int& lost);
     bool CheckFastFrame(const cv::Mat& frame);
     bool ReadAfterFastFailure(cv::Mat& buffer);
 
@@ -78,14 +82,16 @@ private:
     std::condition_variable m_freed;
     bool m_bConsumerAsleep = false;
     bool m_bProducerAsleep = false;
-    // Decoded frames, oldest at m_nHead.
+    // Decoded frames, oldest at m_nHead, with the frames lost before each.
     std::array<cv::Mat, kAhead> m_queue;
+    std::array<int, kAhead> m_lost{};
     int m_nHead = 0;
     int m_nCount = 0;
     // Buffers handed back, the latest on top.
     std::array<cv::Mat, kAhead + 1> m_free;
     int m_nFree = 0;
     int m_nMaxFrames = 0;
+    // Frames passed since Start, lost ones included: by the decoder, and up to the last handed out.
     int m_nRead = 0;
     int m_nTaken = 0;
     bool m_bEnd = false;
@@ -107,6 +113,7 @@ private:
     std::string m_strFastError;
     std::string m_strPath;
     int m_nNext = 0;
+    bool m_bByStamps = false;
     int m_nCaptureRead = 0;
     int m_nChecked = 0;
     int m_nChanges = 0;

@@ -179,11 +179,14 @@ void CVideoEngine::BeginAnalysisRun(tAnalysisRun& run)
         run.m_pFlow->InitForRun();
 }
 
-bool CVideoEngine::NumberAnalysisFrame(tAnalysisRun& run, bool haveFrame)
+bool CVideoEngine::NumberAnalysisFrame(tAnalysisRun& run, bool haveFrame, int lost)
 {
     // A new frame is in m_frame: the snapshot no longer holds the latest one.
     if (haveFrame)
+    {
         run.m_bFrameTaken = false;
+        m_nCurFrame += lost;
+    }
     return StepToNextFrame(haveFrame, run.m_nPreviousMs, run.m_nMs);
 }
 
@@ -320,7 +323,8 @@ void CVideoEngine::StartReadAhead(CFrameReadAhead& reader)
     const int first = m_nCurFrame + 1;
     const auto readAt = [this, first, next](int index, cv::Mat& frame)
     { return ReadFrameAt(first + index - next, frame); };
-    reader.Start(m_capFile, count, std::string(m_strFile.utf8_str()), next, readAt, m_makeFastReader);
+    reader.Start(m_capFile, count, std::string(m_strFile.utf8_str()), next, readAt, m_makeFastReader,
+                 m_nTimeBase == kTimeBaseFixedRate);
 }
 
 void CVideoEngine::RunAnalysisLoop(tAnalysisRun& run)
@@ -331,8 +335,9 @@ void CVideoEngine::RunAnalysisLoop(tAnalysisRun& run)
     double fps = -1.0;
     while (!m_bStopMain)
     {
-        const bool have = reader.Next(m_frame);
-        if (!NumberAnalysisFrame(run, have))
+        int lost = 0;
+        const bool have = reader.Next(m_frame, &lost);
+        if (!NumberAnalysisFrame(run, have, lost))
             break;
         FormatTimePosition(text, fps);
         PostSourceState();

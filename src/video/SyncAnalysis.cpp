@@ -48,8 +48,9 @@ void CVideoEngine::AnalyseVideoSync(const tAnalysisTest& test, IFlowRunner& flow
         {
             if (context.IsCancelled())
                 break;
-            const bool have = reader.Next(m_frame);
-            const bool go = NumberAnalysisFrame(run, have);
+            int lost = 0;
+            const bool have = reader.Next(m_frame, &lost);
+            const bool go = NumberAnalysisFrame(run, have, lost);
             const int percent =
                 m_nLastFrame > 0
                     ? std::min(100, static_cast<int>(static_cast<double>(m_nFirstFrame + 1 + m_nCurFrame) /

@@ -409,8 +409,9 @@ private:
     };
 
     // The analysis step, one frame, shared by the thread and the synchronous run so both give the
-    // same track. haveFrame: a frame was read into m_frame. False when the run ends here.
-    bool NumberAnalysisFrame(tAnalysisRun& run, bool haveFrame);
+    // same track. haveFrame: a frame was read into m_frame; lost: frames lost to damage before it.
+    // False when the run ends here.
+    bool NumberAnalysisFrame(tAnalysisRun& run, bool haveFrame, int lost = 0);
     // False for a repeated time stamp: the frame is skipped.
     bool PrepareSample(tAnalysisRun& run);
     // What the flow asked on one frame beside starting tracking.
