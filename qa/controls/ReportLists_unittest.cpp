@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/arrstr.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/imaglist.h>
@@ -220,7 +221,7 @@ TEST_F(ListFixture, AHeaderDragAndAResizeLastInTheStoredLayout)
     // The third header dropped before the first.
     Header(list, wxEVT_HEADER_END_REORDER, 2, 0);
     EXPECT_EQ(list->m_DisplayedIds, (std::vector<int>{23, 12, 13, 25, 24}));
-    EXPECT_EQ(list->GetColumnTitle(0), GetListColumnTitle(list->m_Columns, 23, true, nullptr));
+    EXPECT_EQ(list->GetColumnTitleLine(0), GetListColumnTitle(list->m_Columns, 23, true, nullptr));
     EXPECT_EQ(list->GetColumnWidth(0), 90);
     Header(list, wxEVT_HEADER_END_RESIZE, 1, 75);
     EXPECT_EQ(list->GetColumnWidth(1), 75);
@@ -252,9 +253,12 @@ TEST_F(ListFixture, TheHeaderIsWrittenToASheetRowAndATextLine)
     wxString line = "before\n";
     for (int i = 0; i < 5; ++i)
     {
-        expected[{4, i}] = list->GetColumnTitle(i);
-        line << list->GetColumnTitle(i) << ";";
-        EXPECT_FALSE(list->GetColumnTitle(i).empty()) << i;
+        // One line each, the unit after the name as the header's second line has it.
+        const wxString title =
+            GetListColumnTitle(list->m_Columns, list->m_DisplayedIds[size_t(i)], true, nullptr);
+        expected[{4, i}] = title;
+        line << title << ";";
+        EXPECT_FALSE(title.empty()) << i;
     }
     EXPECT_EQ(sheet.cells, expected);
     EXPECT_EQ(sheet.cells[std::pair(4, 0)], LangString(272));
@@ -263,6 +267,39 @@ TEST_F(ListFixture, TheHeaderIsWrittenToASheetRowAndATextLine)
     wxString text = "before\n";
     list->WriteHeaderToText(text, ';');
     EXPECT_EQ(text, line + "\n");
+}
+
+// In a pane narrower than the columns' stored widths every title still shows whole: its unit goes
+// under its name and no column is narrower than its title, not even once dragged narrower.
+TEST_F(ListFixture, EveryTitleShowsWholeWithItsUnitUnderItsName)
+{
+    for (const int language : {1033, 1036})
+    {
+        AppCore().m_Language.SetInterfaceLanguage(language);
+        auto* list = MakeSampleList("");
+        ASSERT_EQ(list->m_DisplayedIds, (std::vector<int>{12, 13, 23, 25, 24}));
+        EXPECT_EQ(list->GetHeader()->m_nLineCount, 2) << language;
+        const auto widest = [list](int column)
+        {
+            int width = 0;
+            for (const wxString& line : wxSplit(list->GetColumnTitle(column), '\n', '\0'))
+                width = std::max(width, list->GetHeader()->GetTextExtent(line).x);
+            return width;
+        };
+        for (int i = 0; i < list->GetColumnCount(); ++i)
+        {
+            const wxString title = list->GetColumnTitle(i);
+            EXPECT_LE(title.Freq('\n'), 1) << title;
+            // The header draws a title inset by 5 pixels on each side.
+            EXPECT_LE(widest(i) + 10, list->GetColumnWidth(i)) << language << " " << title;
+        }
+        // The distance: its unit under its name.
+        EXPECT_TRUE(list->GetColumnTitle(2).Contains("\n( ")) << list->GetColumnTitle(2);
+        Header(list, wxEVT_HEADER_END_RESIZE, 2, 12);
+        EXPECT_LE(widest(2) + 10, list->GetColumnWidth(2)) << "dragged narrower, it stops at its title";
+        list->Destroy();
+    }
+    AppCore().m_Language.SetInterfaceLanguage(1033);
 }
 
 TEST_F(ListFixture, WhileAnAnalysisRunsTheListShowsANoticeInsteadOfItsRows)

@@ -8,6 +8,7 @@
 #include "LangIds.h"
 
 #include <wx/app.h>
+#include <wx/arrstr.h>
 #include <wx/settings.h>
 
 #include <algorithm>
@@ -17,6 +18,17 @@ namespace
 bool IsHeadColumn(int id)
 {
     return id == 37 || id == 38;
+}
+
+// "Distance ( mm )" as "Distance" over "( mm )", so a narrow pane shows whole titles.
+wxString UnitOnSecondLine(const wxString& title)
+{
+    const size_t unit = title.rfind(" ( ");
+    if (unit == wxString::npos || unit == 0)
+        return title;
+    wxString lines = title;
+    lines[unit] = '\n';
+    return lines;
 }
 } // namespace
 
@@ -75,14 +87,32 @@ void CFFListCtrl::BuildColumns()
 
 void CFFListCtrl::RefreshHeader()
 {
+    int lines = 1;
     for (int i = 0; i < int(m_DisplayedIds.size()) && i < GetColumnCount(); ++i)
     {
         const int id = m_DisplayedIds[size_t(i)];
-        SetColumnTitle(i, GetListColumnTitle(m_Columns, id, true, Fields()).Left(255));
+        const wxString title = UnitOnSecondLine(GetListColumnTitle(m_Columns, id, true, Fields()).Left(255));
+        SetColumnTitle(i, title);
+        if (title.Contains("\n"))
+            lines = 2;
+        // No column is narrower than its title: the header draws it inset by 5 pixels a side.
+        int widest = 0;
+        for (const wxString& line : wxSplit(title, '\n', '\0'))
+            widest = std::max(widest, GetHeader()->GetTextExtent(line).x);
+        SetColumnMinWidth(i, widest + 12);
         const tColVisible* column = FindColumnInArray(m_Columns, id);
         SetColumnWidth(i, column != nullptr ? column->m_nWidth : 180);
     }
+    if (GetHeader()->m_nLineCount != lines)
+        GetHeader()->SetLineCount(lines);
     UpdateBody();
+}
+
+wxString CFFListCtrl::GetColumnTitleLine(int column) const
+{
+    wxString title = GetColumnTitle(column);
+    title.Replace("\n", " ");
+    return title;
 }
 
 bool CFFListCtrl::MoveColumn(int from, int to, bool before)
@@ -93,14 +123,14 @@ bool CFFListCtrl::MoveColumn(int from, int to, bool before)
 void CFFListCtrl::WriteHeaderToSheet(CExportSheet& sheet, int& row) const
 {
     for (int i = 0; i < GetColumnCount(); ++i)
-        sheet.WriteText(row, i, GetColumnTitle(i));
+        sheet.WriteText(row, i, GetColumnTitleLine(i));
     ++row;
 }
 
 void CFFListCtrl::WriteHeaderToText(wxString& text, wxUniChar separator) const
 {
     for (int i = 0; i < GetColumnCount(); ++i)
-        text << GetColumnTitle(i) << separator;
+        text << GetColumnTitleLine(i) << separator;
     text << "\n";
 }
 

@@ -27,6 +27,8 @@ public:
     // leave the order as it is.
     bool MoveColumn(int from, int to, bool before);
 
+    // The title on one line, as the exports write it; the header shows its unit on a second.
+    wxString GetColumnTitleLine(int column) const;
     void WriteHeaderToSheet(CExportSheet& sheet, int& row) const;
     // One line: every title followed by the separator, then "\n".
     void WriteHeaderToText(wxString& text, wxUniChar separator) const;

@@ -142,6 +142,19 @@ void CReportList::SetColumnWidth(int column, int width)
     UpdateBody();
 }
 
+void CReportList::SetColumnMinWidth(int column, int width)
+{
+    if (column < 0 || column >= GetColumnCount())
+        return;
+    const unsigned index = unsigned(HeaderIndex(column));
+    auto& header = m_pHeader->GetColumnAt(index);
+    header.SetMinWidth(width);
+    if (header.GetWidth() < width)
+        header.SetWidth(width);
+    m_pHeader->UpdateColumn(index);
+    UpdateBody();
+}
+
 int CReportList::GetColumnAlign(int column) const
 {
     if (column < 0 || column >= GetColumnCount())

@@ -41,6 +41,8 @@ public:
     void SetColumnTitle(int column, const wxString& title);
     int GetColumnWidth(int column) const;
     void SetColumnWidth(int column, int width);
+    // The header never lets the column be made narrower; the width is raised to it at once.
+    void SetColumnMinWidth(int column, int width);
     int GetColumnAlign(int column) const;
 
     long GetItemCount() const { return long(m_States.size()); }

@@ -260,7 +260,7 @@ void CPointsList::ExportPoints()
     tPointsExport list;
     list.m_Columns = GetDisplayedColumns();
     for (int i = 0; i < GetColumnCount(); ++i)
-        list.m_Titles.push_back(GetColumnTitle(i));
+        list.m_Titles.push_back(GetColumnTitleLine(i));
     CExportHost host(wxGetTopLevelParent(this));
     ExportTestPoints(*m_pOpen, list, host);
 }
