@@ -17,6 +17,7 @@
 #include "testlib/GuiPump.h"
 #include "testlib/TempExperiment.h"
 #include "testlib/UiRecorder.h"
+#include "video/VideoEngine.h"
 #include "video/ui/MyPict.h"
 #include "zones/AdjustArena.h"
 #include "zones/LstZones.h"
@@ -62,6 +63,7 @@ protected:
 
         m_hooks.m_setEditState = [this](int state) { m_states.push_back(state); };
         m_hooks.m_picture = [this] { return m_pict; };
+        m_hooks.m_engine = [this] { return m_pEngine; };
         m_frame = new wxFrame(nullptr, wxID_ANY, "test", wxDefaultPosition, wxSize(1060, 720));
         m_pane = new CPaneTest(m_frame, &m_experiment, m_hooks);
         m_pict = new CMyPict(m_frame, wxID_ANY);
@@ -133,6 +135,7 @@ protected:
     wxFrame* m_frame = nullptr;
     CPaneTest* m_pane = nullptr;
     CMyPict* m_pict = nullptr;
+    CVideoEngine* m_pEngine = nullptr;
     std::vector<int> m_states;
 };
 
@@ -183,6 +186,45 @@ TEST_F(PaneAdjust, TheArenaModeShowsItsPageAndNoDropsTheMoves)
     EXPECT_EQ(100, ShownPlace(3).left);
     Reopen();
     EXPECT_EQ((CRect{20, 40, 620, 460}), StoredPlace(1));
+}
+
+TEST_F(PaneAdjust, AMovedArenaGivesTheEngineTheDetectionOfATestNotYetAnalysed)
+{
+    CVideoEngine engine;
+    m_pEngine = &engine;
+    CTestRecord& test = m_experiment.m_CurrentTest;
+    test.m_ParamsDetection.m_nMode = 1;
+    test.m_ParamsDetection.m_nGrayMax = 77;
+    struct Case
+    {
+        const char* what;
+        std::int64_t analysed;
+        bool reloaded;
+    };
+    // An analysed test shows its stored track: the engine keeps what it has.
+    for (const Case& c : {Case{"acquired", 0, true}, Case{"analysed", 1700000500, false}})
+    {
+        SCOPED_TRACE(c.what);
+        test.m_DateAnalyse = c.analysed;
+        m_pane->ShowArenaAdjust(true);
+        CViewAdjustArena* page = m_pane->GetArenaView();
+        // Settings left by something else, a preview of other settings say.
+        const auto reloaded = [&engine]
+        { return engine.m_detect.m_nMode == 1 && engine.m_detect.m_nGrayMax == 77; };
+        engine.SetDetectionParams(nullptr, tAnimalArea());
+        page->Spin(CViewAdjustArena::IDC_SPIN_LEFT, 1);
+        EXPECT_EQ(c.reloaded, reloaded());
+        EXPECT_EQ(ShownPlace(1).left, engine.m_detect.m_rcArena.left);
+
+        // The moves dropped: the stored arena, and the test's settings again.
+        engine.SetDetectionParams(nullptr, tAnimalArea());
+        m_ui.QueueAnswer(IDNO);
+        Click(page->FindWindow(IDCANCEL));
+        EXPECT_FALSE(m_pane->IsArenaAdjustShown());
+        EXPECT_EQ(c.reloaded, reloaded());
+        EXPECT_EQ(20, engine.m_detect.m_rcArena.left);
+    }
+    m_pEngine = nullptr;
 }
 
 TEST_F(PaneAdjust, AnArenaThatCannotBeWrittenStaysMovedUntilTheFileIsFree)

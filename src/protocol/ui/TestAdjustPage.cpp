@@ -66,10 +66,30 @@ void CTestAdjustPage::Reapply()
 {
     if (m_pAdjust && m_pZones)
         m_pAdjust->ApplyToZones(*m_pZones, true);
-    if (m_pEngine)
-        m_pEngine->SetArena(m_pZones, m_pAdjust);
+    GiveEngineArena();
     if (m_pPict)
         m_pPict->Refresh(false);
+}
+
+void CTestAdjustPage::GiveEngineArena()
+{
+    if (!m_pEngine)
+        return;
+    CExperiment* experiment = PictHost().GetExperiment();
+    const CTestRecord* test = PictCurrentTest();
+    // An analysed test shows its stored track: only an acquired one detects on the frame shown.
+    if (!m_bReloadsDetection || !experiment || !test || test->GetStatus(*experiment, false) != kTestAcquired)
+    {
+        m_pEngine->SetArena(m_pZones, m_pAdjust);
+        return;
+    }
+    const bool processes = m_pEngine->m_bProcessOnChange;
+    m_pEngine->m_bProcessOnChange = false;
+    m_pEngine->SetTestDetection(ResolveTestDetection(test, *experiment, experiment->m_DefaultAnimalSize));
+    m_pEngine->SetArena(m_pZones, m_pAdjust);
+    m_pEngine->m_bProcessOnChange = processes;
+    if (processes)
+        m_pEngine->ProcessCurrentFrame();
 }
 
 void CTestAdjustPage::BindPictureKeys(bool shiftResizes)

@@ -43,6 +43,12 @@ protected:
                              int previousArena);
     // The adjustment onto the layer (with the movable zones), the engine and the picture.
     void Reapply();
+    // The engine takes the arena again, and with m_bReloadsDetection the current test's detection
+    // settings before it when the test is acquired and not analysed: one detection on the frame.
+    void GiveEngineArena();
+
+    // The arena page's moves change what the live detection of an acquired test sees.
+    bool m_bReloadsDetection = false;
 
     CVideoEngine* m_pEngine = nullptr;
     CMyPict* m_pPict = nullptr;

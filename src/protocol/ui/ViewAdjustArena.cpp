@@ -51,6 +51,7 @@ CViewAdjustArena::CViewAdjustArena(wxWindow* parent, bool testMode)
     // In the editor its own keys reach the picture.
     if (m_bTestMode)
         BindPictureKeys(true);
+    m_bReloadsDetection = m_bTestMode;
     if (!m_bTestMode)
     {
         m_pReferenceGroup->SetLabel(wxString::Format(" %s ", LangString(IDS_MAIN_ARENA)));
@@ -255,8 +256,7 @@ void CViewAdjustArena::ApplyValues(bool quiet)
     m_pAdjust->ApplyToZones(*m_pZones, m_bTestMode);
     if (!quiet)
     {
-        if (m_pEngine)
-            m_pEngine->SetArena(m_pZones, m_pAdjust);
+        GiveEngineArena();
         NotifyParent();
     }
     m_pPict->Refresh(false);
