@@ -3,10 +3,12 @@
 #include "animals/Animal.h"
 #include "core/AppCore.h"
 #include "experiment/Experiment.h"
+#include "platform/AppMessage.h"
 #include "protocol/Protocol.h"
 #include "testlib/UiRecorder.h"
 #include "video/VideoEngine.h"
 #include "video/ui/MyPict.h"
+#include "zones/DrawPoly.h"
 #include "zones/DrawRect.h"
 #include "zones/DrawShape.h"
 #include "zones/ui/DrawObjListCtrl.h"
@@ -122,6 +124,44 @@ TEST_F(ArenasPage, AddedArenasAreNumberedFromTwoWithTheMainArenasPlace)
     ASSERT_NE(page->GetList()->GetEditControl(), nullptr);
     page->GetList()->EndEditLabel(true);
     wxTheApp->ProcessPendingEvents();
+}
+
+TEST_F(ArenasPage, TheMainArenasSizeIsCountedAsTheZonesListCountsIt)
+{
+    struct Case
+    {
+        const char* what;
+        bool polygon;
+        const char* size;
+    };
+    // A drawn box covers both its edges; a polygon's vertices are its extent.
+    for (const Case& c : {Case{"rectangle", false, "101 * 51"}, Case{"polygon", true, "100 * 50"}})
+    {
+        SCOPED_TRACE(c.what);
+        CDrawObj* shown = arena;
+        if (c.polygon)
+        {
+            arena->SetArena(false);
+            auto polygon = std::make_unique<CDrawPoly>(CRect{});
+            for (const CPoint& p : {CPoint{0, 0}, CPoint{100, 0}, CPoint{50, 50}})
+                polygon->AddVertex(p, nullptr);
+            polygon->SetId(9);
+            polygon->SetArena(true);
+            shown = layer.AddZone(std::move(polygon));
+        }
+        Open();
+        EXPECT_EQ(c.size, Cell(0, 2));
+        EXPECT_EQ(page->GetZonesPage()->GetList()->GetCellText(0, CDrawObjListCtrl::kColDimension),
+                  Cell(0, 2));
+        // Moved on the zones page: the row follows, counted the same way.
+        shown->MoveTo({10, 20, 110, 70}, nullptr);
+        platform::PostAppMessage(page, kMsgArenaPlaced);
+        wxTheApp->ProcessPendingEvents();
+        EXPECT_EQ("10 * 20", Cell(0, 1));
+        EXPECT_EQ(c.size, Cell(0, 2));
+        page->Destroy();
+        page = nullptr;
+    }
 }
 
 TEST_F(ArenasPage, ZonesFitIntoTheChosenArenaAndComeBackExactly)

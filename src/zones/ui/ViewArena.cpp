@@ -152,6 +152,18 @@ void CViewArena::SetRowTexts(long row, const CRect& rect, bool inclusive)
     m_pList->SetItem(row, 2, wxString::Format("%d * %d", rect.Width() + e, rect.Height() + e));
 }
 
+void CViewArena::SetMainRowTexts()
+{
+    // Counted as the zones list and the secondary rows count it: both edges of a drawn box.
+    if (const CDrawObj* arena = m_Zones.FindArenaObject())
+        SetRowTexts(0, arena->m_Position.Normalized(), arena->IsInclusiveRect());
+    else
+    {
+        m_pList->SetItem(0, 1, LangString(IDS_UNDEFINED));
+        m_pList->SetItem(0, 2, LangString(IDS_UNDEFINED));
+    }
+}
+
 void CViewArena::FillArenaList()
 {
     const long top = m_pList->GetTopItem();
@@ -160,13 +172,7 @@ void CViewArena::FillArenaList()
     const CDrawObj* arena = m_Zones.FindArenaObject();
     const long main = m_pList->InsertItem(0, m_Zones.GetArenaName(-1));
     m_pList->SetItemData(main, -1);
-    if (arena != nullptr)
-        SetRowTexts(main, arena->m_Position.Normalized(), false);
-    else
-    {
-        m_pList->SetItem(main, 1, LangString(IDS_UNDEFINED));
-        m_pList->SetItem(main, 2, LangString(IDS_UNDEFINED));
-    }
+    SetMainRowTexts();
     const bool inclusive = arena != nullptr && arena->IsInclusiveRect();
     for (size_t i = 0; i < m_Zones.m_SecondaryArenas.size(); ++i)
     {
@@ -301,13 +307,7 @@ void CViewArena::UpdateArenaListItem()
         return;
     if (m_nChosenRow == 0)
     {
-        if (const CDrawObj* arena = m_Zones.FindArenaObject())
-            SetRowTexts(0, arena->m_Position.Normalized(), false);
-        else
-        {
-            m_pList->SetItem(0, 1, LangString(IDS_UNDEFINED));
-            m_pList->SetItem(0, 2, LangString(IDS_UNDEFINED));
-        }
+        SetMainRowTexts();
         return;
     }
     const size_t index = static_cast<size_t>(m_nChosenRow - 1);

@@ -91,6 +91,8 @@ private:
     void OnAppMessage(wxThreadEvent& event);
     bool CanDeleteSecondaryArena(int index) const;
     void SetRowTexts(long row, const CRect& rect, bool inclusive);
+    // Row 0: the arena zone's place and size, or Undefined without one.
+    void SetMainRowTexts();
     // The zones back at their drawn places.
     void PutZonesBack();
 
