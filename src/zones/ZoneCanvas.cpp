@@ -1,6 +1,7 @@
 #include "zones/ZoneCanvas.h"
 
 #include <cmath>
+#include <vector>
 
 void SelectZoneBrush(platform::Canvas& canvas, const CDrawObj& zone)
 {
@@ -38,10 +39,20 @@ void SelectZonePen(platform::Canvas& canvas, const CDrawObj& zone)
 
 void FillZoneRegion(platform::Canvas& canvas, const platform::PixelRegion& region)
 {
+    // One fill for every band: scaled down, bands filled apart would share edge pixels, each
+    // half covered, and the rows beside a shape would show as streaks.
+    std::vector<platform::Canvas::Ring> rings;
+    for (const auto& r : region.Rects())
+    {
+        // Vertices are pixel centres: a band's pixels [l, r) run from l - 0.5 to r - 0.5.
+        const double l = r.left - 0.5, t = r.top - 0.5, right = r.right - 0.5, b = r.bottom - 0.5;
+        rings.push_back({{l, t}, {right, t}, {right, b}, {l, b}});
+    }
+    if (rings.empty())
+        return;
     const platform::CanvasPen pen = canvas.GetPen();
     canvas.SetPen(0, 1, platform::PS_NULL);
-    for (const auto& r : region.Rects())
-        canvas.DrawRectangle(r.left, r.top, r.right, r.bottom);
+    canvas.DrawPolyPolygon(rings);
     canvas.SetPen(pen.colour, pen.width, pen.style);
 }
 
