@@ -30,6 +30,8 @@
 #include <wx/choice.h>
 #include <wx/listctrl.h>
 #include <wx/radiobut.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
@@ -478,6 +480,82 @@ TEST_F(ProtocolEditor, TheFirstOpeningHasRoomForTheZonesList)
     testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(50));
     EXPECT_GE(ZonesPage(dialog).GetList()->GetCountPerPage(), 6);
     SaveScreenshot(&dialog, french ? "protocol-first-opening-fr" : "protocol-first-opening-en");
+    AppCore().m_Language.SetInterfaceLanguage(1033);
+}
+
+// Every shown child of root, and of its panels and group boxes, that reaches out of its parent.
+void ExpectInside(wxWindow* root, const wxString& what)
+{
+    const bool group = dynamic_cast<wxStaticBox*>(root) != nullptr;
+    const wxRect inside(wxPoint(0, 0), group ? root->GetSize() : root->GetClientSize());
+    for (wxWindow* child : root->GetChildren())
+    {
+        if (!child->IsShown() || child->IsTopLevel())
+            continue;
+        const wxRect rect = child->GetRect();
+        EXPECT_TRUE(inside.Contains(rect))
+            << what << ": " << child->GetClassInfo()->GetClassName() << " " << child->GetId() << " at "
+            << rect.x << "," << rect.y << " " << rect.width << "x" << rect.height;
+        if (dynamic_cast<wxStaticBox*>(child) || child->IsKindOf(wxCLASSINFO(wxPanel)))
+            ExpectInside(child, what);
+    }
+}
+
+TEST_F(ProtocolEditor, TheEditorNarrowsToWhereEveryPageStillFits)
+{
+    platform::SettingsStore::Get().DeleteSection("Dialog/Protocol");
+    const int id = StoreProtocol("Narrow");
+    wxString language;
+    const bool shots = wxGetEnv("MORVENA_SHOT_LANGUAGE", &language);
+    const bool french = shots && language == "1036";
+    AppCore().m_Language.SetInterfaceLanguage(french ? 1036 : 1033);
+    CDlgProtocol dialog(nullptr, m_experiment, id);
+    const wxSize least = dialog.GetMinSize();
+    // The first opening takes 90 % of the test display's 1280 pixels; it can be narrowed from there.
+    EXPECT_LT(least.x, dialog.GetSize().x - 100);
+    dialog.Show();
+    dialog.SetSize(least);
+    for (int page = CDlgProtocol::kPageParams; page < CDlgProtocol::kPageCount; ++page)
+    {
+        SCOPED_TRACE(page);
+        dialog.GoToPage(page);
+        testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(30));
+        wxWindow* shown = dialog.GetPageWindow(page);
+        ASSERT_TRUE(shown->IsShown());
+        const wxRect client(dialog.ClientToScreen(wxPoint(0, 0)), dialog.GetClientSize());
+        EXPECT_TRUE(client.Contains(shown->GetScreenRect()));
+        ExpectInside(shown, wxString::Format("page %d", page));
+        if (page == CDlgProtocol::kPageSource || page == CDlgProtocol::kPageArenas)
+        {
+            const wxRect picture = dialog.FindWindow(CDlgProtocol::IDC_PICTURE)->GetScreenRect();
+            EXPECT_TRUE(client.Contains(picture));
+            EXPECT_GE(picture.width, dialog.FromDIP(320));
+            EXPECT_FALSE(picture.Intersects(shown->GetScreenRect()));
+        }
+    }
+    // The camera's controls, wider than the file's, fit as well.
+    dialog.GoToPage(CDlgProtocol::kPageSource);
+    CViewSrc& source = *dialog.GetSourcePage();
+    source.m_enumDevices = [] {
+        return std::vector<platform::tVideoDevice>{{"Cam A", "/nonexistent/video0"}};
+    };
+    source.GetCameraRadio()->SetValue(true);
+    source.OnSourceKind(true);
+    testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(30));
+    ExpectInside(&source, "camera");
+    EXPECT_GE(dialog.FindWindow(CDlgProtocol::IDC_PICTURE)->GetSize().x, dialog.FromDIP(320));
+    if (shots)
+        SaveScreenshot(&dialog, wxString::Format("protocol-narrowest-camera-%s", french ? "fr" : "en"));
+    source.GetFileRadio()->SetValue(true);
+    source.OnSourceKind(false);
+    if (shots)
+        for (const int page :
+             {CDlgProtocol::kPageSource, CDlgProtocol::kPageArenas, CDlgProtocol::kPageReports})
+        {
+            dialog.GoToPage(page);
+            testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(50));
+            SaveScreenshot(&dialog, wxString::Format("protocol-narrowest-%d-%s", page, french ? "fr" : "en"));
+        }
     AppCore().m_Language.SetInterfaceLanguage(1033);
 }
 

@@ -106,11 +106,43 @@ void CDlgProtocol::OpenAtUsableSize()
     // screen, up to a size where the list and the picture both have room.
     const int index = wxDisplay::GetFromWindow(GetParent() ? GetParent() : this);
     const wxRect area = wxDisplay(index == wxNOT_FOUND ? 0u : unsigned(index)).GetClientArea();
-    const wxSize least = GetSize();
+    const wxSize least = GetMinSize();
     const wxSize wanted(std::min(area.width * 9 / 10, FromDIP(1280)),
                         std::min(area.height * 9 / 10, FromDIP(880)));
     SetSize(std::max(least.x, wanted.x), std::max(least.y, wanted.y));
     CentreOnParent();
+}
+
+wxSize CDlgProtocol::LeastClientSize(wxSizer* top)
+{
+    // Each page as it shows: by proportion the pages and the picture would ask for their
+    // shares of the sum of their widths, far more than they need side by side.
+    wxSizerItem* pages = m_pBody->GetItem(m_pPageSizer);
+    wxSize least;
+    for (size_t page = 0; page < m_Pages.size(); ++page)
+    {
+        const bool withPicture = page == kPageSource || page == kPageArenas;
+        pages->SetProportion(withPicture ? 0 : 1);
+        m_pBody->Show(m_pPictureColumn, withPicture, true);
+        m_pCaption->Hide();
+        m_pToggleImage->Hide();
+        m_pChooseImage->Hide();
+        m_Pages[page]->Show();
+        least.IncTo(top->CalcMin());
+        m_Pages[page]->Hide();
+    }
+    pages->SetProportion(0);
+    m_pBody->Show(m_pPictureColumn, true, true);
+    m_pCaption->Hide();
+    m_pToggleImage->Hide();
+    m_pChooseImage->Hide();
+    return least;
+}
+
+void CDlgProtocol::SetBarMinWidth(bool camera)
+{
+    if (wxWindow* last = m_pBar->FindWindow(camera ? CViewCmdBar::IDC_ZOOM_IN : CViewCmdBar::IDC_LAST))
+        m_pBar->SetMinSize(wxSize(last->GetRect().GetRight() + 2, -1));
 }
 
 CDlgProtocol::~CDlgProtocol()
@@ -214,11 +246,17 @@ void CDlgProtocol::BuildWindow()
     top->Add(m_pBody, 1, wxEXPAND | wxALL, m);
     top->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, m);
 
-    // The size with the picture shown is the smallest the window takes.
+    SetBarMinWidth(false);
+    const wxSize least = LeastClientSize(top);
     m_Pages[kPageSource]->Show();
     m_pPict->Show();
     m_pBar->Show();
     FinishLayout(top);
+    // A kept placement smaller than what the pages now need grows to it.
+    SetMinSize(ClientToWindowSize(least));
+    wxSize size = GetSize();
+    size.IncTo(GetMinSize());
+    SetSize(size);
     if (!IsPlacementRestored())
         OpenAtUsableSize();
     m_Pages[kPageSource]->Hide();
@@ -484,6 +522,20 @@ void CDlgProtocol::RecalcLayout()
             item->SetProportion(camera ? 0 : 1);
         UpdateImageButtons();
     }
+    // A page can outgrow what it needed at the opening (the camera's controls): the window
+    // then grows to it rather than squeeze the picture.
+    if (wxSizer* top = GetSizer())
+    {
+        wxSize least = GetMinSize();
+        least.IncTo(ClientToWindowSize(top->CalcMin()));
+        if (least != GetMinSize())
+        {
+            SetMinSize(least);
+            wxSize size = GetSize();
+            size.IncTo(least);
+            SetSize(size);
+        }
+    }
     Layout();
     Refresh(false);
 }
@@ -742,7 +794,7 @@ void CDlgProtocol::UpdateImageButtons()
         m_pToggleImage->Hide();
         m_pChooseImage->Hide();
         m_pCaption->Hide();
-        m_pBar->SetMinSize(wxSize(-1, -1));
+        SetBarMinWidth(false);
         if (picturePage)
             m_pBar->Show();
         Layout();
@@ -767,9 +819,8 @@ void CDlgProtocol::UpdateImageButtons()
     }
     m_pCaption->Show();
     m_pBar->Show();
-    // Only the zoom buttons of the bar are of use over a camera: the bar ends after zoom-in.
-    if (wxWindow* zoomIn = m_pBar->FindWindow(CViewCmdBar::IDC_ZOOM_IN))
-        m_pBar->SetMinSize(wxSize(zoomIn->GetRect().GetRight() + 2, -1));
+    // Only the zoom buttons of the bar are of use over a camera.
+    SetBarMinWidth(true);
     Layout();
     m_pToggleImage->Refresh();
 }

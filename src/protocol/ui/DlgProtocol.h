@@ -89,6 +89,10 @@ public:
     {
         return page >= 0 && page < kPageCount ? m_Others[size_t(page)] : nullptr;
     }
+    wxWindow* GetPageWindow(int page) const
+    {
+        return page >= 0 && page < kPageCount ? m_Pages[size_t(page)] : nullptr;
+    }
     wxListCtrl* GetPageList() const { return m_pList; }
     const tStagePages& GetStagePages() const { return m_StagePages; }
     CListBoxProtPages* GetPageBox() const { return m_pPageBox; }
@@ -142,6 +146,11 @@ public:
 
 private:
     void OpenAtUsableSize();
+    // The least size at which every page fits, the picture pages with their picture beside them.
+    wxSize LeastClientSize(wxSizer* top);
+    // The bar ends after its last useful button: after zoom-in over a camera, after the last
+    // frame's button over a file (the position text hides when there is no room for it).
+    void SetBarMinWidth(bool camera);
     void BuildWindow();
     void BuildPageList();
     void AddListEntry(int page);

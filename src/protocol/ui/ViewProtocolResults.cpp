@@ -56,6 +56,8 @@ CViewProtocolResults::CViewProtocolResults(const tProtocolPageContext& context)
                 buttons[i - 1] = button;
         }
         list = MakeReportList(box, listId, columns);
+        // The columns scroll: their widths would make the editor as wide as both lists.
+        list->SetInitialSize(FromDIP(wxSize(200, 120)));
         group->Add(row, 0, wxALL, gap);
         group->Add(list, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, gap);
         return group;
