@@ -983,6 +983,9 @@ const CVideoFile* CExperiment::GetRecordingVideo(const CInfosTest&) const
 
 void CExperiment::OnTestSourceChanged(const CInfosTest& test)
 {
+    // The current test changes its source on its own copy: the summary the lists show follows.
+    if (CInfosTest* summary = FindTestRecord(test.m_Id); summary && summary != &test)
+        summary->m_Source = test.m_Source;
     if (!IsCurrentTest(test))
         return;
     m_CurrentTest.m_Source = test.m_Source;

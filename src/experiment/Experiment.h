@@ -363,6 +363,11 @@ public:
     // with the names escaped, joined by "<br>"; wording 1 names the arena and protocol.
     bool CheckVideoForTest(const CVideoFile& video, int idProtocol, int idArena, int idTest, int wording,
                            bool& mayContinue, int checks, wxString* message) const;
+    // The checks a new video file gets before it goes to a test: the frame size unless the
+    // protocol allows others, and other tests of the arena. Refused, refusal holds the plain text
+    // to show.
+    bool CheckNewVideoForTest(const CVideoFile& video, int idProtocol, int idArena, int idTest,
+                              wxString& refusal) const;
     // The temporary recording of the views' engines, when it lies in the side folder.
     void DeleteTempVideoFile();
 

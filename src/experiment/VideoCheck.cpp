@@ -2,6 +2,7 @@
 
 #include "LangIds.h"
 #include "core/AppCore.h"
+#include "core/Helpers.h"
 #include "core/HtmlEscape.h"
 
 namespace
@@ -98,4 +99,21 @@ bool CExperiment::CheckVideoForTest(const CVideoFile& video, int idProtocol, int
     if (message)
         *message = reasons;
     return result;
+}
+
+bool CExperiment::CheckNewVideoForTest(const CVideoFile& video, int idProtocol, int idArena, int idTest,
+                                       wxString& refusal) const
+{
+    const CProtocol* protocol = FindProtocol(idProtocol);
+    const int checks = protocol && protocol->m_AllowDifferentSizes
+                           ? kCheckVideoOtherTestsBlock
+                           : kCheckVideoFrameSize | kCheckVideoOtherTestsBlock;
+    bool mayContinue = true;
+    wxString reasons;
+    if (CheckVideoForTest(video, idProtocol, idArena, idTest, 1, mayContinue, checks, &reasons) ||
+        mayContinue)
+        return true;
+    StripHtmlTags(reasons);
+    refusal = wxString::Format("%s\n\n%s", LangString(IDS_MSG_VIDEO_NOT_FOR_TEST), reasons);
+    return false;
 }

@@ -139,7 +139,8 @@ TEST(MainCommands, UpdateHandlersKeepCommandsWithoutTargetOff)
         {ID_BT_RIBB_FILE_SAVE, false, true, true},
         {ID_BT_RIBB_EXP_RENAME, false, true, false},
         {ID_BT_RIBB_FILE_CHECK, false, true, false},
-        {ID_BT_RIBB_TEST_EDIT, false, false, false},
+        {ID_BT_RIBB_TEST_EDIT, false, true, false},
+        {ID_BT_RIBB_FILE_IMPORT, false, false, false},
         {ID_BT_RIBB_EXP_OPT, false, false, false},
     };
     tCommandState state;

@@ -6,6 +6,7 @@
 #include "app/ui/ViewTestBehavior.h"
 #include "controls/SplitterControl.h"
 #include "platform/AppMessage.h"
+#include "platform/Settings.h"
 #include "platform/ui/MenuIds.h"
 #include "results/ui/DlgHeatMapConfig.h"
 #include "video/ui/MyPict.h"
@@ -15,6 +16,7 @@
 #include "../../controls/DialogDriver.h"
 #include "../../controls/Screenshot.h"
 #include "LangIds.h"
+#include "controls/PPHtmlStatic.h"
 #include "controls/ReadOnlyCB.h"
 #include "core/AppCore.h"
 #include "experiment/Experiment.h"
@@ -449,6 +451,40 @@ TEST_F(PaneModes, ScoringSwitchesTheModeAndEndsKeptOrThrownAway)
     ASSERT_NE(nullptr, grooming);
     EXPECT_EQ((std::vector<tRecBehavior>{{1000, 2500}}), grooming->GetOccurrences());
     EXPECT_NE("", StoredBehaviors());
+}
+
+TEST_F(PaneModes, ClearingTheRecordedBehavioursAsksThenStoresThemEmpty)
+{
+    m_pane->ShowBehaviorScoring(true);
+    CTestRecord& test = m_experiment.m_CurrentTest;
+    bool added = false;
+    for (auto& list : test.m_RecBehaviors.m_Lists)
+        list->OnKey('G', false, 1000, added);
+    m_nowMs = 2500;
+    m_pane->GetBehavior()->m_Ask = [](const wxString&) { return IDYES; };
+    ASSERT_TRUE(m_pane->GetBehavior()->SaveIfModified(true));
+    ASSERT_NE("", StoredBehaviors());
+    const wxString offered = wxString::Format("msg=\"%d\"", kTestLinkClearBehaviours);
+    EXPECT_TRUE(m_pane->GetAnalyse()->GetHtml()->GetLabel().Contains(offered));
+
+    platform::SettingsStore& settings = platform::SettingsStore::Get();
+    struct Case
+    {
+        const char* what;
+        int answer;
+        bool cleared;
+    };
+    for (const Case& c : {Case{"No keeps them", IDNO, false}, Case{"Yes clears them", IDYES, true}})
+    {
+        SCOPED_TRACE(c.what);
+        // The box's remembered answer stands for the user's.
+        settings.WriteInt("MsgBox", "23", c.answer);
+        m_pane->GetAnalyse()->OnLink(kTestLinkClearBehaviours);
+        settings.DeleteValue("MsgBox", "23");
+        EXPECT_EQ(!c.cleared, HasRecBehaviors(test.m_RecBehaviors));
+        EXPECT_EQ(c.cleared, StoredBehaviors() == "");
+    }
+    EXPECT_FALSE(m_pane->GetAnalyse()->GetHtml()->GetLabel().Contains(offered));
 }
 
 } // namespace

@@ -26,7 +26,6 @@ constexpr const char* kExperimentPage = "the experiment page";
 constexpr const char* kVideos = "the videos list page";
 constexpr const char* kVideo = "the video page and the video engine";
 constexpr const char* kAnimals = "the animals page";
-constexpr const char* kTest = "the current-test page and pane";
 
 bool All(const std::array<bool, 4>& f)
 {
@@ -188,7 +187,7 @@ std::vector<tCommandRule> MakeRules()
         {CMD(ID_BT_RIBB_TESTS_ADD_USERFIELD), nullptr, available, nullptr},
 
         // Current test.
-        {CMD(ID_BT_RIBB_TEST_EDIT), kTest, testIdle, nullptr},
+        {CMD(ID_BT_RIBB_TEST_EDIT), nullptr, testIdle, nullptr},
         {CMD(ID_BT_RIBB_ADJUST), nullptr,
          [](const S& s) {
              return s.hasCurrentTest && !s.Busy() && s.testStatus != 2 && s.testStatus != 3 &&
@@ -215,8 +214,8 @@ std::vector<tCommandRule> MakeRules()
         {CMD(ID_BT_RIBB_STOP_REC), nullptr, recordingUnderWay, nullptr},
         {CMD(ID_BT_RIBB_SAVE_REC), nullptr, recordingToKeep, nullptr},
         {CMD(ID_BT_RIBB_CANCEL_REC), nullptr, recordingToKeep, nullptr},
-        {CMD(ID_BT_RIBB_DEL_SRC), kTest, testIdle, nullptr},
-        {CMD(ID_BT_RIBB_TEST_ADD_LIST), kTest, nullptr, nullptr},
+        {CMD(ID_BT_RIBB_DEL_SRC), nullptr, testIdle, nullptr},
+        {CMD(ID_BT_RIBB_TEST_ADD_LIST), nullptr, testIdle, nullptr},
         {CMD(ID_BT_RIBB_TEST_SHOW_TRACKING), nullptr, available, [](const S& s) { return s.showTracking; }},
         {CMD(ID_BT_RIBB_TEST_SHOW_CURVES), nullptr, available, [](const S& s) { return s.showCurves; }},
         {CMD(ID_BT_RIBB_TEST_EXPORT), nullptr, trackingExport, nullptr},

@@ -415,7 +415,7 @@ bool CMainFrame::CreatePanes()
         display->m_resumeVideo = [app] { app->ResumeVideo(); };
     }
     m_pDisplayPane = display;
-    m_pTestPane = new CPaneTest(m_pDockHost, app ? &app->m_Experiment : nullptr, MakeTestPaneHooks());
+    m_pTestPane = new CPaneTest(m_pDockHost, Experiment(), MakeTestPaneHooks());
     auto* video = new CPaneVideo(m_pDockHost, Experiment());
     video->GetInfos()->m_isRecording = [this] { return m_State.m_nRecordingState != 0; };
     video->GetInfos()->m_isPaneTask = [this] { return m_State.m_nEditState != 0; };
@@ -1341,6 +1341,32 @@ tTestPaneHooks CMainFrame::MakeTestPaneHooks()
         return true;
     };
     hooks.m_scoreBehaviours = [this] { ToggleBehaviorScoring(); };
+    hooks.m_behavioursCleared = [this]
+    {
+        RefreshTestPanels();
+        if (CViewTest* view = m_pChildView ? m_pChildView->GetTestView() : nullptr)
+            view->RefreshLayout(true, false);
+    };
+    hooks.m_editTest = []
+    {
+        if (CMorvenaApp* app = GetMorvenaApp())
+            app->EditCurrentTest();
+    };
+    hooks.m_selectVideo = []
+    {
+        if (CMorvenaApp* app = GetMorvenaApp())
+            app->SelectVideoForCurrentTest();
+    };
+    hooks.m_addVideoFile = []
+    {
+        if (CMorvenaApp* app = GetMorvenaApp())
+            app->AddVideoFileToCurrentTest();
+    };
+    hooks.m_editVideo = [](int idVideo)
+    {
+        if (CMorvenaApp* app = GetMorvenaApp())
+            app->EditVideoOfExperiment(idVideo);
+    };
     hooks.m_detection.m_pExperiment = Experiment();
     hooks.m_detection.m_engine = hooks.m_engine;
     hooks.m_picture = [this] { return PagePicture(CChildView::PAGE_TEST); };

@@ -107,6 +107,14 @@ public:
     void RenameExperiment();
     // Asks for a video file and stores it as a video of the experiment.
     void AddVideoFile();
+    // The current test's video chosen among the experiment's (idVideo selected at first, -1 none),
+    // or a new video file attached to it.
+    void SelectVideoForCurrentTest(int idVideo = -1);
+    void AddVideoFileToCurrentTest();
+    // The properties of a video of the experiment, the shown video paused meanwhile.
+    void EditVideoOfExperiment(int idVideo);
+    // The test dialog on the current test, the shown video paused meanwhile.
+    void EditCurrentTest();
     // Analyse, stop and delete the analysis of the current test.
     void BindAnalysisCommands(CMainFrame& frame);
     // The recording commands of the ribbon, the panels and the command bar (RecordCommands.cpp).

@@ -4,12 +4,17 @@
 #include "app/ui/PointsList.h"
 #include "app/ui/ViewTest.h"
 #include "app/ui/ViewTestBehavior.h"
+#include "controls/DlgMyMsgBox.h"
+#include "controls/MsgBox.h"
 #include "controls/PPHtmlStatic.h"
 #include "controls/SaveImageFile.h"
 #include "core/AppCore.h"
 #include "core/AppMessages.h"
+#include "core/HtmlEscape.h"
 #include "detect/ui/ViewDetection.h"
 #include "experiment/Experiment.h"
+#include "experiment/ExperimentDb.h"
+#include "experiment/TestRows.h"
 #include "platform/AppMessage.h"
 #include "platform/UiServices.h"
 #include "platform/ui/ImageConvert.h"
@@ -37,6 +42,8 @@ namespace
 
 constexpr int kLinkMessage = WM_APP + 7;
 constexpr int kMargin = 10;
+// The remembered answer of the question before the recorded behaviours are cleared.
+constexpr int kMsgIdClearBehaviours = 23;
 
 bool Call(const std::function<bool()>& f)
 {
@@ -97,6 +104,9 @@ void CViewTestInfos::BuildTestInfosHtml()
     c.m_pExperiment = m_pExperiment && m_pExperiment->IsOpen() ? m_pExperiment : nullptr;
     c.m_bBusy = Call(m_hooks.m_isBusy);
     c.m_links.m_bAdjustArena = c.m_links.m_bAdjustZones = bool(m_openMode);
+    c.m_links.m_bEditTest = bool(m_hooks.m_editTest);
+    c.m_links.m_bDetection = bool(m_openDetection);
+    c.m_links.m_bEditVideo = bool(m_hooks.m_editVideo);
     const int height = SetText(::BuildTestInfosHtml(c));
     m_nWantedHeight = std::max(50, height + kMargin) + 10;
     if (m_relayout)
@@ -111,6 +121,19 @@ void CViewTestInfos::OnLink(int code)
         return;
     switch (code)
     {
+    case kTestLinkEditTest:
+        // The dialog rebuilds the panels through its own notices.
+        if (m_hooks.m_editTest && !Call(m_hooks.m_isBusy))
+            m_hooks.m_editTest();
+        return;
+    case kTestLinkDetection:
+        if (m_openDetection && !Call(m_hooks.m_isBusy))
+            m_openDetection();
+        return;
+    case kTestLinkEditVideo:
+        if (m_hooks.m_editVideo && e->m_CurrentTest.m_Source >= 0)
+            m_hooks.m_editVideo(e->m_CurrentTest.m_Source);
+        break;
     case kTestLinkRemoveSource:
         RemoveTestSource();
         break;
@@ -156,7 +179,23 @@ void CViewTestInfos::RemoveTestSource()
     if (CVideoEngine* engine = m_hooks.m_engine ? m_hooks.m_engine() : nullptr)
         engine->CloseSource(true);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    test.ChangeSource(*e, -1, true);
+    const int idVideo = test.m_Source;
+    if (!test.ChangeSource(*e, -1, true))
+        return;
+    // A video no test uses any more is the user's to keep, edit or delete.
+    if (const CVideoFile* video = e->FindVideo(idVideo); video && video->m_Uses.empty() && m_askUnusedVideo)
+    {
+        const wxString name = EscapeHtmlText(video->GetDisplayName());
+        const wxString message =
+            video->m_Status & CVideoFile::kRecorded
+                ? FormatLang(IDS_MSG_UNUSED_RECORDED_VIDEO, name, FormatDateTime(video->m_DateAcq, true))
+                : FormatLang(IDS_MSG_UNUSED_VIDEO, name);
+        const int answer = m_askUnusedVideo(message);
+        if (answer == 2)
+            e->DeleteVideo(idVideo);
+        else if (answer == 1 && m_hooks.m_editVideo)
+            m_hooks.m_editVideo(idVideo);
+    }
     if (e->m_Shell.m_PostMessage)
         e->m_Shell.m_PostMessage(kMsgStatus, kStatusTestChanged, 1);
 }
@@ -223,6 +262,9 @@ void CViewTestAnalyse::BuildTestPanelHtml()
     c.m_bAnalysing = Call(m_hooks.m_isAnalysing);
     c.m_bRecording = Call(m_hooks.m_isRecording);
     c.m_links.m_bRecording = static_cast<bool>(m_hooks.m_startRecording);
+    c.m_links.m_bSelectVideo = static_cast<bool>(m_hooks.m_selectVideo);
+    c.m_links.m_bAddVideoFile = static_cast<bool>(m_hooks.m_addVideoFile);
+    c.m_links.m_bScoreBehaviours = static_cast<bool>(m_hooks.m_scoreBehaviours);
     if (const CVideoEngine* engine = m_hooks.m_engine ? m_hooks.m_engine() : nullptr)
     {
         c.m_bTrackingStarted = engine->m_bTracking;
@@ -317,6 +359,18 @@ void CViewTestAnalyse::OnLink(int code)
         if (m_hooks.m_scoreBehaviours)
             m_hooks.m_scoreBehaviours();
         return;
+    case kTestLinkClearBehaviours:
+        ClearRecordedBehaviors();
+        return;
+    // The test's source changes through the experiment, which has the panels built again.
+    case kTestLinkSelectVideo:
+        if (m_hooks.m_selectVideo)
+            m_hooks.m_selectVideo();
+        return;
+    case kTestLinkAddVideoFile:
+        if (m_hooks.m_addVideoFile)
+            m_hooks.m_addVideoFile();
+        return;
     case kTestLinkShowPoints:
     case kTestLinkShowHeatmap:
         e->m_DisplayOptions.m_PanelValues[1] = code == kTestLinkShowPoints ? 0 : 1;
@@ -402,6 +456,34 @@ void CViewTestAnalyse::SaveSnapshotWithLegend(const cv::Mat& image)
         SaveImageFile(out, this);
 }
 
+void CViewTestAnalyse::ClearRecordedBehaviors()
+{
+    CExperiment* e = m_pExperiment;
+    if (!e || !e->IsOpen() || e->m_CurrentTest.m_Id < 0 || e->IsReadOnly(true))
+        return;
+    if (ShowMsgBox(this, kMsgIdClearBehaviours, 3, LangString(IDS_MSG_CLEAR_BEHAVIOURS), "Morvena",
+                   MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    CTestRecord& test = e->m_CurrentTest;
+    CRecBehaviors kept;
+    CopyRecBehaviors(kept, test.m_RecBehaviors);
+    ResetRecBehaviors(test.m_RecBehaviors);
+    SQLite::Database db;
+    if (!OpenExperimentDb(db, nullptr, false, false, false) || !SaveTestBehaviors(db, *e, test))
+    {
+        // Not stored: the occurrences stay, as the file has them.
+        CopyRecBehaviors(test.m_RecBehaviors, kept);
+        return;
+    }
+    // Both panels and the chart's behaviour rows are built again.
+    if (m_hooks.m_behavioursCleared)
+        m_hooks.m_behavioursCleared();
+    else
+        BuildTestPanelHtml();
+    if (e->m_Shell.m_PostMessage)
+        e->m_Shell.m_PostMessage(kMsgStatus, kStatusDisplayOption, 0);
+}
+
 void CViewTestAnalyse::OnRecordingButton(bool keep)
 {
     // Keeping asks its own questions (read-only, the video's properties); dropping needs none.
@@ -428,6 +510,17 @@ CPaneTest::CPaneTest(wxWindow* parent, CExperiment* experiment, tTestPaneHooks h
         m_captions[g]->Bind(wxEVT_LEFT_UP, [this, g](wxMouseEvent&) { CollapseGroup(g, !m_collapsed[g]); });
     }
     m_infos->m_relayout = [this] { LayoutGroups(); };
+    m_infos->m_openDetection = [this] { ShowDetectionSettings(true); };
+    m_infos->m_askUnusedVideo = [this](const wxString& message)
+    {
+        CDlgMyMsgBox box(this);
+        box.SetMessage(message, LangString(IDS_PRODUCT_NAME), 32);
+        box.m_Buttons[0] = {2, LangString(IDS_DELETE), 0};
+        box.m_Buttons[1] = {1, LangString(IDS_UNUSED_VIDEO_EDIT), 0};
+        box.m_Buttons[2] = {0, LangString(IDS_UNUSED_VIDEO_KEEP), 0};
+        box.m_nDefaultButton = 2;
+        return box.ShowModal();
+    };
     m_infos->m_openMode = [this](int link)
     {
         if (link == kTestLinkAdjustArena)

@@ -57,6 +57,14 @@ struct tTestPaneHooks
     // The time of the frame the current-test page shows, ms; false without one.
     std::function<bool(std::uint32_t& ms)> m_currentMs;
     std::function<void()> m_scoreBehaviours;
+    // After the current test's recorded behaviours were cleared: the panels and the chart again.
+    std::function<void()> m_behavioursCleared;
+    // The current test's dialog, its video chosen among the experiment's, a video file attached
+    // to it; the properties of a video of the experiment.
+    std::function<void()> m_editTest;
+    std::function<void()> m_selectVideo;
+    std::function<void()> m_addVideoFile;
+    std::function<void(int idVideo)> m_editVideo;
     // What the detection settings reach; the pane sets its m_leave.
     tDetectionHost m_detection;
 };
@@ -102,10 +110,13 @@ public:
     // The arena (kTestLinkAdjustArena) or movable-zone (kTestLinkAdjustZones) mode; unset, their
     // links are not offered.
     std::function<void(int link)> m_openMode;
-
-private:
+    // The detection settings; unset, their link is not offered.
+    std::function<void()> m_openDetection;
+    // Asks what to do with a video no test uses any more: 0 keep, 1 edit it, 2 delete it.
+    std::function<int(const wxString& message)> m_askUnusedVideo;
     void RemoveTestSource();
 
+private:
     int m_nWantedHeight = 60;
 };
 
@@ -131,6 +142,8 @@ public:
     wxButton* GetCancelButton() const { return m_btnCancel; }
     // Save and Cancel of a finished recording.
     void OnRecordingButton(bool keep);
+    // The current test's behaviour occurrences erased, asked first, and stored.
+    void ClearRecordedBehaviors();
 
 private:
     // The heat-map picture's own commands: settings, snapshot, schemes, time format.

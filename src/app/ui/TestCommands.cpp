@@ -7,6 +7,7 @@
 #include "app/ui/MainFrame.h"
 #include "app/ui/MorvenaApp.h"
 #include "app/ui/PaneRefresh.h"
+#include "app/ui/PaneTest.h"
 #include "app/ui/ViewWorkspace.h"
 #include "core/AppMessages.h"
 #include "experiment/ExperimentDb.h"
@@ -123,6 +124,19 @@ int CMorvenaApp::RunNewTestDialog(int idAnimal, const CTestRecord* source)
     return dialog.GetTest().m_Id;
 }
 
+void CMorvenaApp::EditCurrentTest()
+{
+    if (!IsExperimentAvailable() || IsBusy() || m_Experiment.m_CurrentTest.m_Id < 0)
+        return;
+    SuspendVideo();
+    {
+        CDlgTest dialog(GetMainFrame(), m_Experiment, MakeVideoHooks(m_Experiment, GetMainFrame()));
+        dialog.LoadTestRecord(m_Experiment.m_CurrentTest.m_Id);
+        dialog.ShowModal();
+    }
+    ResumeVideo();
+}
+
 void CMorvenaApp::NewTest(int idAnimal, const CTestRecord* source)
 {
     const int id = RunNewTestDialog(idAnimal, source);
@@ -167,6 +181,21 @@ void CMorvenaApp::InstallTestPages(CMainFrame& frame)
                 ExportTestVideo(GetMainFrame(), m_Experiment);
         },
         ID_BT_RIBB_TEST_EXPORT_VIDEO);
+    frame.Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { EditCurrentTest(); }, ID_BT_RIBB_TEST_EDIT);
+    frame.Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { SelectVideoForCurrentTest(); }, ID_BT_RIBB_TEST_ADD_LIST);
+    CMainFrame* main = &frame;
+    frame.Bind(
+        wxEVT_MENU,
+        [this, main](wxCommandEvent&)
+        {
+            if (!IsExperimentAvailable() || IsBusy())
+                return;
+            if (auto* pane = dynamic_cast<CPaneTest*>(main->GetTestPane()))
+                pane->GetInfos()->RemoveTestSource();
+        },
+        ID_BT_RIBB_DEL_SRC);
     if (CViewLstTests* list = TestsPage(frame))
     {
         list->m_Hooks.m_ShowTest = [this](int id) { ShowTest(id); };

@@ -2,8 +2,11 @@
 #include "app/ui/MainFrame.h"
 #include "app/ui/MorvenaApp.h"
 #include "core/AppCore.h"
+#include "core/AppMessages.h"
+#include "db/StoredPath.h"
 #include "experiment/InfosTest.h"
 #include "experiment/VideoFolderScan.h"
+#include "platform/AppMessage.h"
 #include "platform/UiServices.h"
 #include "video/ui/DlgSelectVideo.h"
 #include "video/ui/DlgVideo.h"
@@ -12,6 +15,55 @@
 
 #include <wx/filename.h>
 
+namespace
+{
+
+void TellReadOnly()
+{
+    platform::Ui().MessageBox(LangString(IDS_MSG_READ_ONLY), LangString(IDS_ERROR), MB_OK | MB_ICONWARNING);
+}
+
+// The video file the user picks, starting in the experiment's folder; empty when cancelled.
+wxString PickVideoFile(const CExperiment& experiment)
+{
+    platform::FileDialogRequest request;
+    request.defaultDir = wxFileName(experiment.GetExperimentPath()).GetPath();
+    request.wildcard = LangString(IDS_FILTER_VIDEO_FILES);
+    while (request.wildcard.EndsWith("|"))
+        request.wildcard.RemoveLast();
+    std::vector<wxString> paths;
+    if (!platform::Ui().FileOpen(request, paths) || paths.empty())
+        return {};
+    return paths.front();
+}
+
+// A file that is not yet a video of the experiment, read into a new record: the user is asked
+// about a file outside the experiment's folder and told when it cannot be read.
+bool ReadNewVideoFile(const CExperiment& experiment, const wxString& path, CVideoFile& video)
+{
+    platform::UiServices& ui = platform::Ui();
+    const wxString folder = wxFileName(experiment.GetExperimentPath()).GetPath();
+    if (!IsPathInFolder(path, folder) &&
+        ui.MessageBox(LangString(IDS_MSG_VIDEO_OUTSIDE_EXPERIMENT_FOLDER), LangString(IDS_CONFIRMATION),
+                      MB_YESNO | MB_ICONINFORMATION) != IDYES)
+        return false;
+    if (!video.InitFromFile(path, true))
+    {
+        ui.MessageBox(FormatLang(IDS_UNABLE_TO_OPEN_SOURCE, path), LangString(IDS_ERROR),
+                      MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    return true;
+}
+
+wxString AlreadyAVideoQuestion()
+{
+    return wxString::Format("%s\n\n%s", LangString(IDS_MSG_FILE_ALREADY_VIDEO),
+                            LangString(IDS_MSG_WANT_ASSOCIATE_TEST));
+}
+
+} // namespace
+
 void CMorvenaApp::AddVideoFile()
 {
     if (!IsExperimentAvailable() || IsBusy())
@@ -19,19 +71,12 @@ void CMorvenaApp::AddVideoFile()
     platform::UiServices& ui = platform::Ui();
     if (m_Experiment.IsReadOnly())
     {
-        ui.MessageBox(LangString(IDS_MSG_READ_ONLY), LangString(IDS_ERROR), MB_OK | MB_ICONWARNING);
+        TellReadOnly();
         return;
     }
-    const wxString folder = wxFileName(m_Experiment.GetExperimentPath()).GetPath();
-    platform::FileDialogRequest request;
-    request.defaultDir = folder;
-    request.wildcard = LangString(IDS_FILTER_VIDEO_FILES);
-    while (request.wildcard.EndsWith("|"))
-        request.wildcard.RemoveLast();
-    std::vector<wxString> paths;
-    if (!ui.FileOpen(request, paths) || paths.empty() || paths.front().empty())
+    const wxString path = PickVideoFile(m_Experiment);
+    if (path.empty())
         return;
-    const wxString path = paths.front();
 
     if (path.Right(4).Lower() == ".mvf")
     {
@@ -42,22 +87,17 @@ void CMorvenaApp::AddVideoFile()
     const int page = view ? view->GetPage() : CChildView::PAGE_HOME;
     if (const CVideoFile* known = m_Experiment.FindVideoByFile(path))
     {
-        const wxString question = wxString::Format("%s\n\n%s", LangString(IDS_MSG_FILE_ALREADY_VIDEO),
-                                                   LangString(IDS_MSG_WANT_ASSOCIATE_TEST));
         CInfosTest* test = m_Experiment.FindTestRecord(m_Experiment.m_CurrentTest.m_Id);
         if (page == CChildView::PAGE_TEST && test)
         {
-            if (ui.MessageBox(question, LangString(IDS_CONFIRMATION), MB_YESNO | MB_ICONQUESTION) == IDYES)
-            {
-                CDlgSelectVideo dlg(GetMainFrame(), m_Experiment, test->m_IdProtocol, test->m_IdArena,
-                                    test->m_Id, known->m_Id, -1);
-                if (dlg.ShowModal() == IDOK && dlg.GetSelectedVideo())
-                    test->SetSource(m_Experiment, dlg.GetSelectedVideo()->m_Id, true);
-            }
+            if (ui.MessageBox(AlreadyAVideoQuestion(), LangString(IDS_CONFIRMATION),
+                              MB_YESNO | MB_ICONQUESTION) == IDYES)
+                SelectVideoForCurrentTest(known->m_Id);
         }
         else if (page == CChildView::PAGE_VIDEO)
         {
-            if (ui.MessageBox(question, LangString(IDS_CONFIRMATION), MB_YESNO | MB_ICONQUESTION) == IDYES)
+            if (ui.MessageBox(AlreadyAVideoQuestion(), LangString(IDS_CONFIRMATION),
+                              MB_YESNO | MB_ICONQUESTION) == IDYES)
             {
                 m_Experiment.SetCurrentVideo(known->m_Id, -1, false, -1);
                 m_Experiment.OpenCurrentVideoSource();
@@ -67,18 +107,9 @@ void CMorvenaApp::AddVideoFile()
             ui.MessageBox(LangString(IDS_MSG_FILE_ALREADY_VIDEO), "Morvena", MB_OK | MB_ICONWARNING);
         return;
     }
-    if (!IsPathInFolder(path, folder) &&
-        ui.MessageBox(LangString(IDS_MSG_VIDEO_OUTSIDE_EXPERIMENT_FOLDER), LangString(IDS_CONFIRMATION),
-                      MB_YESNO | MB_ICONINFORMATION) != IDYES)
-        return;
-
     CVideoFile video;
-    if (!video.InitFromFile(path, true))
-    {
-        ui.MessageBox(FormatLang(IDS_UNABLE_TO_OPEN_SOURCE, path), LangString(IDS_ERROR),
-                      MB_OK | MB_ICONWARNING);
+    if (!ReadNewVideoFile(m_Experiment, path, video))
         return;
-    }
     // The dialog stores the new record on OK.
     CDlgVideo dlg(GetMainFrame(), m_Experiment, &video);
     if (dlg.ShowModal() != IDOK || page != CChildView::PAGE_VIDEO)
@@ -88,4 +119,89 @@ void CMorvenaApp::AddVideoFile()
         m_Experiment.SetCurrentVideo(stored->m_Id, -1, false, -1);
         m_Experiment.OpenCurrentVideoSource();
     }
+}
+
+void CMorvenaApp::SelectVideoForCurrentTest(int idVideo)
+{
+    if (!IsExperimentAvailable() || IsBusy())
+        return;
+    if (m_Experiment.IsReadOnly())
+    {
+        TellReadOnly();
+        return;
+    }
+    CInfosTest* test = m_Experiment.FindTestRecord(m_Experiment.m_CurrentTest.m_Id);
+    if (!test)
+        return;
+    const bool protocol = m_Experiment.FindProtocol(test->m_IdProtocol) != nullptr;
+    CDlgSelectVideo dlg(GetMainFrame(), m_Experiment, protocol ? test->m_IdProtocol : -1,
+                        protocol ? test->m_IdArena : -1, protocol ? test->m_Id : -1, idVideo, -1);
+    if (dlg.ShowModal() != IDOK || !dlg.GetSelectedVideo())
+        return;
+    if (!test->SetSource(m_Experiment, dlg.GetSelectedVideo()->m_Id, true))
+        return;
+    // The stored adjustment was cleared with the old video: the one in memory goes too.
+    m_Experiment.ResetArenaAdjust(false);
+    platform::PostAppMessage(GetMainFrame(), kMsgStatus, kStatusTestChanged, 1);
+}
+
+void CMorvenaApp::AddVideoFileToCurrentTest()
+{
+    if (!IsExperimentAvailable() || IsBusy())
+        return;
+    platform::UiServices& ui = platform::Ui();
+    if (m_Experiment.IsReadOnly())
+    {
+        TellReadOnly();
+        return;
+    }
+    CInfosTest* test = m_Experiment.FindTestRecord(m_Experiment.m_CurrentTest.m_Id);
+    if (!test)
+        return;
+    const wxString path = PickVideoFile(m_Experiment);
+    if (path.empty())
+        return;
+    if (const CVideoFile* known = m_Experiment.FindVideoByFile(path))
+    {
+        if (ui.MessageBox(AlreadyAVideoQuestion(), LangString(IDS_CONFIRMATION),
+                          MB_YESNO | MB_ICONQUESTION) == IDYES)
+            SelectVideoForCurrentTest(known->m_Id);
+        return;
+    }
+    CVideoFile video;
+    if (!ReadNewVideoFile(m_Experiment, path, video))
+        return;
+    if (wxString refusal;
+        !m_Experiment.CheckNewVideoForTest(video, test->m_IdProtocol, test->m_IdArena, test->m_Id, refusal))
+    {
+        ui.MessageBox(refusal, LangString(IDS_ERROR), MB_OK | MB_ICONWARNING);
+        return;
+    }
+    video.SetSourceArenaTest({test->m_IdProtocol, test->m_IdArena, test->m_Id});
+    // The dialog stores the record with the test linked to it.
+    CDlgVideo dlg(GetMainFrame(), m_Experiment, &video);
+    if (dlg.ShowModal() != IDOK)
+        return;
+    const CVideoFile* stored = m_Experiment.FindVideoByFile(path);
+    if (!stored || stored->m_Id < 0)
+        return;
+    test->m_Source = stored->m_Id;
+    m_Experiment.m_CurrentTest.m_Source = stored->m_Id;
+    m_Experiment.m_CurrentVideo = *stored;
+    m_Experiment.ResetArenaAdjust(false);
+    platform::PostAppMessage(GetMainFrame(), kMsgStatus, kStatusTestChanged, 1);
+}
+
+void CMorvenaApp::EditVideoOfExperiment(int idVideo)
+{
+    if (!IsExperimentAvailable() || idVideo < 0)
+        return;
+    SuspendVideo();
+    const CVideoFile* video = m_Experiment.FindVideo(idVideo);
+    CVideoFile copy = video ? *video : CVideoFile();
+    CDlgVideo dlg(GetMainFrame(), m_Experiment, &copy);
+    if (dlg.ShowModal() == IDOK && !m_Experiment.FindVideo(idVideo))
+        m_Engine.CloseSource(true);
+    ResumeVideo();
+    platform::PostAppMessage(GetMainFrame(), kMsgRefreshPanes, 0, 0);
 }

@@ -734,22 +734,14 @@ bool CDlgTest::ChooseVideoFile()
         platform::Ui().MessageBox(FormatLang(114, path), LangString(115), MB_OK | MB_ICONWARNING);
         return false;
     }
-    bool mayContinue = true;
-    wxString reasons;
-    const CProtocol* protocol = m_Experiment.FindProtocol(m_Test.m_IdProtocol);
-    const bool otherSize = protocol && protocol->m_AllowDifferentSizes;
-    const int checks = otherSize
-                           ? CExperiment::kCheckVideoOtherTestsBlock
-                           : CExperiment::kCheckVideoFrameSize | CExperiment::kCheckVideoOtherTestsBlock;
-    if (!m_Experiment.CheckVideoForTest(video, m_Test.m_IdProtocol, m_Test.m_IdArena, m_Test.m_Id, 1,
-                                        mayContinue, checks, &reasons) &&
-        !mayContinue)
+    wxString refusal;
+    if (!m_Experiment.CheckNewVideoForTest(video, m_Test.m_IdProtocol, m_Test.m_IdArena, m_Test.m_Id,
+                                           refusal))
     {
-        StripHtmlTags(reasons);
-        platform::Ui().MessageBox(wxString::Format("%s\n\n%s", LangString(1045), reasons), LangString(115),
-                                  MB_OK | MB_ICONWARNING);
+        platform::Ui().MessageBox(refusal, LangString(115), MB_OK | MB_ICONWARNING);
         return false;
     }
+    const CProtocol* protocol = m_Experiment.FindProtocol(m_Test.m_IdProtocol);
     wxString testName = m_Test.m_Id >= 0 ? m_Test.GetTitle(m_Experiment, false) : m_Test.m_Title;
     if (testName.empty())
         testName = LangString(730);

@@ -1,0 +1,207 @@
+// The current test's video from the current-test pane: the links the program's own pane offers,
+// a video of the experiment chosen for a pending test, a new video file attached to it, and the
+// video taken off again with the question about a video no test uses.
+#include "app/ui/ChildView.h"
+#include "app/ui/MainFrame.h"
+#include "app/ui/MorvenaApp.h"
+#include "app/ui/PaneTest.h"
+#include "app/ui/TestPanels.h"
+#include "controls/PPHtmlStatic.h"
+#include "core/AppCore.h"
+#include "experiment/ModelFixture.h"
+#include "testlib/GuiPump.h"
+#include "testlib/SyntheticVideo.h"
+#include "testlib/TempExperiment.h"
+#include "testlib/UiRecorder.h"
+#include "video/ui/DlgSelectVideo.h"
+#include "video/ui/DlgVideo.h"
+
+#include "LangIds.h"
+#include "SecondApp.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+
+namespace
+{
+
+// Protocol 1 of 320 x 240 with its arena; test 12 pending; video 5 of another test's file, unused.
+class CurrentTestSource : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        AppCore().m_Language.SetInterfaceLanguage(1033);
+        m_video = wxString::FromUTF8((m_file.Dir().Path() / "cage.avi").string());
+        m_other = wxString::FromUTF8((m_file.Dir().Path() / "second day.avi").string());
+        for (const wxString& path : {m_video, m_other})
+            testlib::SyntheticVideo(testlib::CompactSpec(320, 240, 30))
+                .Write(path.utf8_string(), testlib::VideoFormat::MjpgAvi);
+        const wxString video = wxString::Format(
+            "insert into Videos(Id, Name, File, DateAcq, NbFrames, Duration, Width, Height) values "
+            "(5, 'cage', '%s', 1700000000, 30, 1000, 320, 240)",
+            m_video);
+        wxString error;
+        ASSERT_TRUE(testlib::ExecuteSql(
+            m_file.Path(),
+            {"insert into Protocols(Id, Name, Width, Height) values (1, 'Cage', 320, 240)",
+             "insert into Zones(Id, IdProtocol, Name, bArena, TypeRect, Points) values "
+             "(1, 1, 'arena', 1, 2, '10;10;310;230')",
+             "insert into Animals(Id, Name) values (1, 'M1')",
+             "insert into Tests(Id, Title, IdAnimal, IdProtocol, IdArena, Source) values "
+             "(12, 'Day 1', 1, 1, -1, -1)",
+             "insert into TestsPoints(Id) values (12)", video.utf8_str()},
+            &error))
+            << error;
+        ASSERT_TRUE(m_second.IsCreated());
+        m_app = &m_second.App();
+        m_frame = &m_second.Frame();
+        m_frame->SetSize(1200, 800);
+        m_app->AttachSourceViews(*m_frame);
+        ASSERT_TRUE(m_app->OpenExperimentFile(m_file.Path(), false));
+        m_frame->ShowPageCategory(CChildView::PAGE_TEST);
+        m_app->m_Experiment.SetCurrentTest(12);
+        Pane().Rebuild();
+    }
+
+    CPaneTest& Pane() { return *dynamic_cast<CPaneTest*>(m_frame->GetTestPane()); }
+    std::vector<wxString> Rows(const char* sql) { return ::Rows(m_app->m_Experiment.GetWorkingPath(), sql); }
+    // The next modal dialog of that kind gets answered by what.
+    template <class Dialog> void WhenShown(std::function<void(Dialog&)> what)
+    {
+        wxTheApp->CallAfter(
+            [what]
+            {
+                for (wxWindow* window : wxTopLevelWindows)
+                    if (auto* dialog = dynamic_cast<Dialog*>(window); dialog && dialog->IsModal())
+                        what(*dialog);
+            });
+    }
+
+    testlib::UiRecorder m_ui;
+    testlib::TempExperiment m_file{"sources.mvdb"};
+    wxString m_video;
+    wxString m_other;
+    CSecondApp m_second;
+    CMorvenaApp* m_app = nullptr;
+    CMainFrame* m_frame = nullptr;
+};
+
+TEST_F(CurrentTestSource, TheProgramsPaneOffersTheLinksItsHooksReach)
+{
+    const wxString analysis = Pane().GetAnalyse()->GetHtml()->GetLabel();
+    const wxString infos = Pane().GetInfos()->GetHtml()->GetLabel();
+    // A pending test without a camera: choose a video, add a file.
+    for (const int link : {kTestLinkSelectVideo, kTestLinkAddVideoFile})
+        EXPECT_TRUE(analysis.Contains(wxString::Format("msg=\"%d\"", link))) << link << "\n" << analysis;
+    EXPECT_TRUE(infos.Contains(wxString::Format("msg=\"%d\"", kTestLinkEditTest))) << infos;
+}
+
+TEST_F(CurrentTestSource, AVideoOfTheExperimentChosenMakesThePendingTestAcquired)
+{
+    CExperiment& e = m_app->m_Experiment;
+    int listed = -1;
+    WhenShown<CDlgSelectVideo>(
+        [&](CDlgSelectVideo& dialog)
+        {
+            listed = static_cast<int>(dialog.GetList()->GetItemCount());
+            dialog.GetList()->SetSelection(0);
+            dialog.UpdateMessage();
+            dialog.Accept();
+        });
+    m_app->SelectVideoForCurrentTest();
+    EXPECT_EQ(1, listed);
+    EXPECT_EQ((std::vector<wxString>{"5"}), Rows("select Source from Tests where Id=12"));
+    EXPECT_EQ(5, e.m_CurrentTest.m_Source);
+    EXPECT_EQ(5, e.FindTestRecord(12)->m_Source);
+    // The frame reopens the test's source from its notice.
+    ASSERT_TRUE(testlib::PumpUntil([&] { return m_app->m_Engine.IsOpened(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(eTestPanelCase::Acquired, Pane().GetAnalyse()->GetBuilt().m_case);
+    // Now the video's properties, its removal and the detection settings are offered.
+    const wxString infos = Pane().GetInfos()->GetHtml()->GetLabel();
+    for (const int link : {kTestLinkEditVideo, kTestLinkRemoveSource, kTestLinkDetection})
+        EXPECT_TRUE(infos.Contains(wxString::Format("msg=\"%d\"", link))) << link << "\n" << infos;
+
+    // A read-only experiment only says so.
+    e.m_bReadOnly = true;
+    m_ui.Clear();
+    m_app->SelectVideoForCurrentTest();
+    ASSERT_EQ(1u, m_ui.Boxes().size());
+    EXPECT_EQ(LangString(IDS_MSG_READ_ONLY), m_ui.Boxes()[0].text);
+    e.m_bReadOnly = false;
+}
+
+TEST_F(CurrentTestSource, ANewVideoFileIsStoredLinkedToTheTest)
+{
+    CExperiment& e = m_app->m_Experiment;
+    m_ui.QueueOpenPath(m_other);
+    WhenShown<CDlgVideo>([](CDlgVideo& dialog) { dialog.Accept(); });
+    m_app->AddVideoFileToCurrentTest();
+    const std::vector<wxString> stored = Rows("select Id from Videos where Name<>'cage'");
+    ASSERT_EQ(1u, stored.size());
+    EXPECT_EQ(stored, Rows("select Source from Tests where Id=12"));
+    EXPECT_EQ(wxAtoi(stored[0]), e.m_CurrentTest.m_Source);
+    ASSERT_TRUE(testlib::PumpUntil([&] { return m_app->m_Engine.IsOpened(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(m_other, m_app->m_Engine.m_strFile);
+
+    // The same file again is a video already: the question, then the list with it chosen.
+    m_ui.Clear();
+    m_ui.QueueOpenPath(m_other);
+    m_ui.QueueAnswer(IDNO);
+    m_app->AddVideoFileToCurrentTest();
+    ASSERT_EQ(1u, m_ui.Boxes().size());
+    EXPECT_TRUE(m_ui.Boxes()[0].text.StartsWith(LangString(IDS_MSG_FILE_ALREADY_VIDEO)));
+    EXPECT_EQ(2u, Rows("select Id from Videos").size());
+}
+
+TEST_F(CurrentTestSource, AVideoOfAnotherSizeIsRefusedWithTheReason)
+{
+    const wxString wide = wxString::FromUTF8((m_file.Dir().Path() / "wide.avi").string());
+    testlib::SyntheticVideo(testlib::CompactSpec(640, 480, 30))
+        .Write(wide.utf8_string(), testlib::VideoFormat::MjpgAvi);
+    m_ui.QueueOpenPath(wide);
+    m_app->AddVideoFileToCurrentTest();
+    ASSERT_EQ(1u, m_ui.Boxes().size());
+    EXPECT_TRUE(m_ui.Boxes()[0].text.StartsWith(LangString(IDS_MSG_VIDEO_NOT_FOR_TEST)));
+    EXPECT_FALSE(m_ui.Boxes()[0].text.Contains("<")) << "the reasons are plain text";
+    EXPECT_EQ((std::vector<wxString>{"5"}), Rows("select Id from Videos"));
+    EXPECT_EQ((std::vector<wxString>{"-1"}), Rows("select Source from Tests where Id=12"));
+}
+
+TEST_F(CurrentTestSource, TakingTheVideoOffAsksAboutAVideoNoTestUses)
+{
+    CExperiment& e = m_app->m_Experiment;
+    CInfosTest* test = e.FindTestRecord(12);
+    ASSERT_TRUE(test->SetSource(e, 5, true));
+    e.SetCurrentTest(12);
+    struct Case
+    {
+        const char* what;
+        int answer;
+        std::vector<wxString> videos;
+    };
+    const Case cases[] = {{"kept", 0, {"5"}}, {"deleted", 2, {}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (e.m_CurrentTest.m_Source != 5)
+        {
+            ASSERT_TRUE(test->SetSource(e, 5, true));
+            e.SetCurrentTest(12);
+        }
+        wxString asked;
+        Pane().GetInfos()->m_askUnusedVideo = [&](const wxString& message)
+        {
+            asked = message;
+            return c.answer;
+        };
+        Pane().GetInfos()->OnLink(kTestLinkRemoveSource);
+        EXPECT_TRUE(asked.Contains("'cage'")) << asked;
+        EXPECT_EQ((std::vector<wxString>{"-1"}), Rows("select Source from Tests where Id=12"));
+        EXPECT_EQ(c.videos, Rows("select Id from Videos"));
+        EXPECT_EQ(-1, e.m_CurrentTest.m_Source);
+        EXPECT_EQ(-1, test->m_Source) << "the summary the lists show";
+    }
+}
+
+} // namespace
