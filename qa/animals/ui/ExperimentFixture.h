@@ -2,6 +2,7 @@
 
 #include "db/SQLite.h"
 #include "experiment/Experiment.h"
+#include "experiment/ModelFixture.h"
 #include "testlib/TempExperiment.h"
 #include "testlib/UiRecorder.h"
 
@@ -50,22 +51,7 @@ protected:
     }
 
     // The rows of a query on the working file, each row's cells joined by "|".
-    std::vector<wxString> Query(const char* sql) const
-    {
-        SQLite::Database db;
-        std::vector<wxString> rows;
-        if (db.OpenReadOnly(m_experiment.GetWorkingPath()) != SQLITE_OK)
-            return rows;
-        SQLite::TablePtr t = db.Query(sql);
-        for (int r = 0; t && r < t->GetRowCount(); ++r)
-        {
-            wxString row;
-            for (int c = 0; c < t->GetColCount(); ++c)
-                row += (c ? "|" : "") + t->GetCell(r, c);
-            rows.push_back(row);
-        }
-        return rows;
-    }
+    std::vector<wxString> Query(const char* sql) const { return ::Rows(m_experiment.GetWorkingPath(), sql); }
     std::vector<wxString> BoxTexts() const
     {
         std::vector<wxString> texts;
