@@ -1,6 +1,8 @@
 #include "GuiPump.h"
 
+#include <wx/app.h>
 #include <wx/evtloop.h>
+#include <wx/window.h>
 
 #include <thread>
 
@@ -19,6 +21,12 @@ bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds time
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
+}
+
+void DestroyNow(wxWindow* window)
+{
+    window->Destroy();
+    PumpUntil([window] { return !wxTheApp->IsScheduledForDestruction(window); });
 }
 
 } // namespace testlib

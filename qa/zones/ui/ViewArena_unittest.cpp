@@ -5,6 +5,7 @@
 #include "experiment/Experiment.h"
 #include "platform/AppMessage.h"
 #include "protocol/Protocol.h"
+#include "testlib/GuiPump.h"
 #include "testlib/UiRecorder.h"
 #include "video/VideoEngine.h"
 #include "video/ui/MyPict.h"
@@ -76,8 +77,7 @@ struct ArenasPage : testing::Test
     {
         picture->m_pZones = nullptr;
         picture->m_pAdjustArena = nullptr;
-        frame->Destroy();
-        wxTheApp->ProcessPendingEvents();
+        testlib::DestroyNow(frame);
     }
     wxString Cell(long row, int column) const
     {

@@ -6,6 +6,7 @@
 #include "controls/MyEdit.h"
 #include "core/AppCore.h"
 #include "protocol/Protocol.h"
+#include "testlib/GuiPump.h"
 #include "testlib/UiRecorder.h"
 #include "video/ui/MyPict.h"
 #include "zones/DrawBoolean.h"
@@ -91,8 +92,7 @@ struct ZonesPage : testing::Test
     {
         picture->CancelCurrentTool();
         picture->m_pZones = nullptr;
-        frame->Destroy();
-        wxTheApp->ProcessPendingEvents();
+        testlib::DestroyNow(frame);
         SetCurrentDrawShape(kShapeSelect);
     }
     CDrawRect* Zone(const CRect& r, int id) { return AddRect(layer, r, id); }
