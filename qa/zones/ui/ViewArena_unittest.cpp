@@ -75,8 +75,11 @@ struct ArenasPage : testing::Test
     }
     void TearDown() override
     {
-        picture->m_pZones = nullptr;
-        picture->m_pAdjustArena = nullptr;
+        if (picture != nullptr)
+        {
+            picture->m_pZones = nullptr;
+            picture->m_pAdjustArena = nullptr;
+        }
         testlib::DestroyNow(frame);
     }
     wxString Cell(long row, int column) const
@@ -181,6 +184,20 @@ TEST_F(ArenasPage, ZonesFitIntoTheChosenArenaAndComeBackExactly)
     EXPECT_EQ(zone->m_Position, (CRect{20, 10, 40, 30}));
     EXPECT_EQ(picture->GetMode(), kPictZones);
     Shot(frame, "arenas-page");
+}
+
+// A window destroys its children in the order they were made, so the editor's picture can go
+// before the page that places arenas on it (the sanitizer build shows the page's reading of it).
+TEST_F(ArenasPage, APageOutlivingItsPictureLeavesItAlone)
+{
+    layer.m_SecondaryArenas.push_back({"B", {200, 100, 400, 200}});
+    Open();
+    page->SelectRow(1);
+    ASSERT_EQ(picture->GetMode(), kPictArenaOther);
+    delete picture;
+    picture = nullptr;
+    delete page;
+    page = nullptr;
 }
 
 TEST_F(ArenasPage, NamesAreNeitherEmptyNorHoldTheStoredSeparators)

@@ -9,6 +9,7 @@
 #include "zones/ui/ViewZones.h"
 
 #include <wx/panel.h>
+#include <wx/weakref.h>
 
 #include <functional>
 #include <memory>
@@ -97,7 +98,8 @@ private:
     void PutZonesBack();
 
     CProtocol& m_Protocol;
-    CMyPict* m_pPicture;
+    // A sibling window: the parent may destroy it before this page.
+    wxWeakRef<CMyPict> m_pPicture;
     CVideoEngine* m_pEngine;
     IZonesEditor* m_pEditor;
     CLstZones& m_Zones;
