@@ -5,6 +5,11 @@
 // only ever slows a round down).
 //
 //   bench_compute [--rounds N] [--type T]
+//   bench_compute --check
+//
+// --check times nothing: it prints a digest per type of every value computed over a wider range of
+// definitions (each measure, segments, overlapping periods, several zone choices, a zone tested at
+// the head and a start frame), to compare two builds.
 #include "BenchCommon.h"
 #include "experiment/TestRecord.h"
 #include "protocol/ResultProperties.h"
@@ -59,12 +64,77 @@ void BuildTest(CTestRecord& test)
     test.m_DateAnalyse = 1;
 }
 
+void Digest(bench::CDigest& digest, const tComputedResult& out)
+{
+    digest.Add(static_cast<std::int64_t>(out.m_Count));
+    for (const double value : out.m_Values)
+        digest.Add(value);
+    digest.Add(out.m_Text);
+    digest.Add(out.m_Image);
+    digest.Add(static_cast<std::int64_t>(out.m_ImageExtra));
+}
+
+tPeriod Period(std::int64_t startMs, std::int64_t endMs)
+{
+    tPeriod p;
+    p.SetStartMs(startMs);
+    p.SetEndMs(endMs);
+    return p;
+}
+
+int Check(CTestRecord& test, const tResultContext& context)
+{
+    const wxString selections[] = {"", ",1,", ",2,-3,4,-5,", ",-1,3,"};
+    for (int type = 0; type <= kResultMaxHeadDistance; ++type)
+    {
+        bench::CDigest digest;
+        for (int variant = 0; variant < 2; ++variant)
+        {
+            // The second variant tests zone 3 at the head and starts the analysis at frame 500.
+            test.m_Protocol.m_Zones.FindObjectById(3)->m_DetectInZone = variant;
+            test.m_InfosAnalyse.m_first[0] = variant == 0 ? -1 : 500;
+            for (int periods = 0; periods < 4; ++periods)
+                for (int measure = 0; measure < 5; ++measure)
+                    for (const wxString& selection : selections)
+                    {
+                        CResultProperties d;
+                        d.m_Type = type;
+                        d.m_Measure = measure;
+                        d.m_Selection = selection;
+                        d.m_RangeStep = 50;
+                        d.m_IgnoreStartInZone = measure % 2 == 1;
+                        if (periods == 1 || periods == 2)
+                        {
+                            d.m_PeriodMode = 2;
+                            d.m_SegmentLength = periods == 1 ? 1 : 7;
+                            d.m_SegmentUnit = periods == 1 ? 1 : 2;
+                        }
+                        else if (periods == 3)
+                        {
+                            d.m_PeriodMode = 3;
+                            for (const auto& [s, e] : {std::pair{0, 60000}, {30000, 95500}, {1234, 1234567},
+                                                       {600000, 500000}, {3500000, 3700000}})
+                                AddPeriod(d.m_Periods, Period(s, e));
+                        }
+                        tComputedResult out;
+                        ComputeResult(test, d, context, out);
+                        Digest(digest, out);
+                    }
+        }
+        test.m_Protocol.m_Zones.FindObjectById(3)->m_DetectInZone = 0;
+        test.m_InfosAnalyse.m_first[0] = -1;
+        std::printf("%4d  %s\n", type, digest.Hex().c_str());
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     int rounds = 1;
     int only = -1;
+    const bool check = argc == 2 && std::strcmp(argv[1], "--check") == 0;
     for (int i = 1; i + 1 < argc; i += 2)
     {
         if (std::strcmp(argv[i], "--rounds") == 0)
@@ -79,6 +149,8 @@ int main(int argc, char** argv)
     tResultContext context;
     context.m_FrameWidth = 640;
     context.m_FrameHeight = 480;
+    if (check)
+        return Check(test, context);
     std::printf("%d samples, 5 zones inside and 4 outside\n", kSamples);
     std::printf("type  whole test ms  60 segments ms  arena only ms  digest\n");
     for (int type = 0; type < kResultTypeCount; ++type)
@@ -108,12 +180,7 @@ int main(int argc, char** argv)
                         .count();
                 ms[segments] = round == 0 ? taken : std::min(ms[segments], taken);
             }
-            digest.Add(static_cast<std::int64_t>(out.m_Count));
-            for (const double value : out.m_Values)
-                digest.Add(value);
-            digest.Add(out.m_Text);
-            digest.Add(out.m_Image);
-            digest.Add(static_cast<std::int64_t>(out.m_ImageExtra));
+            Digest(digest, out);
             if (IsImageResult(type))
                 break;
         }
