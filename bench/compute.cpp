@@ -112,8 +112,11 @@ int Check(CTestRecord& test, const tResultContext& context)
                         else if (periods == 3)
                         {
                             d.m_PeriodMode = 3;
-                            for (const auto& [s, e] : {std::pair{0, 60000}, {30000, 95500}, {1234, 1234567},
-                                                       {600000, 500000}, {3500000, 3700000}})
+                            for (const auto& [s, e] : {std::pair{0, 60000},
+                                                       {30000, 95500},
+                                                       {1234, 1234567},
+                                                       {600000, 500000},
+                                                       {3500000, 3700000}})
                                 AddPeriod(d.m_Periods, Period(s, e));
                         }
                         tComputedResult out;

@@ -170,6 +170,8 @@ public:
     // Edits must keep frames and times in increasing order: the searches rely on it.
     tMyPoint* GetPointAt(int index);
     const tMyPoint* GetPointAt(int index) const;
+    // Every sample in order, for walks that read each one (no call per sample).
+    const CTrackSamples& GetSamples() const { return m_points; }
     // Cheap for successive frames: each starts from where the previous search ended.
     const tMyPoint* FindPointByFrame(int frame) const;
     int FindIndexByFrame(int frame) const;

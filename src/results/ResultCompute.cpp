@@ -16,6 +16,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
+#include <utility>
 
 namespace
 {
@@ -121,6 +123,20 @@ struct tHits
 
 std::atomic<bool> g_MaskWalk{true};
 
+// The types the walk by masks computes: 0 to 15.
+constexpr int kMaskWalkTypes = kResultPresenceLatency + 1;
+
+// Calls f(std::integral_constant<int, type>) for a type below kMaskWalkTypes, so that each type's
+// step is compiled on its own.
+template <class F> void WithMaskWalkType(int type, F&& f)
+{
+    [&]<int... T>(std::integer_sequence<int, T...>)
+    {
+        ((type == T ? (f(std::integral_constant<int, T>{}), true) : false) || ...);
+    }
+    (std::make_integer_sequence<int, kMaskWalkTypes>{});
+}
+
 // Calls f(z) for each bit z set in bits, from the lowest.
 template <class F> void ForEachBit(std::uint32_t bits, F&& f)
 {
@@ -131,23 +147,13 @@ template <class F> void ForEachBit(std::uint32_t bits, F&& f)
     }
 }
 
-// What the walk reads of a sample, side by side for all samples: the track holds each sample in
-// a heap object of its own.
-struct tWalkSample
-{
-    int m_Frame;
-    int m_Ms;
-    int m_X, m_Y, m_HeadX, m_HeadY;
-    double m_Distance;
-    const tMyPoint* m_Point;
-};
-
 // The state and sums of one computation of types 0..19; all flat arrays indexed p * Z + z.
 class CTrackWalk
 {
 public:
     CTrackWalk(CTestRecord& test, CResultProperties& definition)
-        : m_Test(test), m_Def(definition), m_Track(test.m_Track), m_Type(definition.m_Type)
+        : m_Test(test), m_Def(definition), m_Track(test.m_Track), m_Points(test.m_Track.GetSamples()),
+          m_Type(definition.m_Type)
     {
     }
 
@@ -164,18 +170,68 @@ private:
     void PixelBits(std::uint32_t zones, int x, int y, int cx, int cy, int hx, int hy, const tMyPoint& sample,
                    std::uint32_t& answered, std::uint32_t& region);
     bool InPeriod(int sample, std::int64_t t, int period) const;
+    // With one period or segments: the one period that holds the sample, or -1.
+    int PeriodOf(int sample, std::int64_t t) const;
     // The periods that hold the sample, in increasing order, into m_In.
     void CollectPeriods(int sample, std::int64_t t);
+    // One sample's step, against the periods that hold it or the sample before.
+    struct tStep
+    {
+        int m_Sample, m_Previous;
+        double m_Distance, m_Ms;
+        bool m_Last, m_AtStartFrame, m_EndsNow;
+    };
+    tStep MakeStep(int sample, int previous, bool endsNow) const;
+    // Period k holds the sample (in), the one before (was), or both.
+    void StepPeriod(int k, bool in, bool was, const tStep& step, const tHits& hits, tHits& startHits);
+    // The first sample walked places the zones.
+    void Begin(int sample, const tHits& hits);
+    // The walk by masks with one period or segments: at most one period a sample, and the type's
+    // step inlined.
+    template <int kType> void WalkBits(tHits& hits, tHits& startHits);
+    void WalkBitsOfType(tHits& hits, tHits& startHits);
     void SetupCaches();
     int Locate(int zone, int cx, int cy, int hx, int hy, const tMyPoint& sample);
     void Initialise(int sample, const tHits& hits, const std::vector<char>& inPeriod);
     void InitialiseBits(const tHits& hits, const std::vector<char>& inPeriod);
     // Zone states of one period only.
     void UpdateStates(int period, const tHits& hits);
+    void UpdateStateBits(int period, const tHits& hits)
+    {
+        std::uint32_t& inside = m_InsideBits[period];
+        // An outside zone is in when the animal is out of the zone's region; undecided zones stay.
+        const std::uint32_t in = (hits.m_Region ^ m_OutsideBits) & hits.m_Answered;
+        m_EnteredBits[period] = in & ~inside;
+        m_ExitedBits[period] = hits.m_Answered & ~in & inside;
+        inside = (inside & ~hits.m_Answered) | in;
+    }
+    void UpdateGlobalBits(const tHits& hits)
+    {
+        const std::uint32_t in = (hits.m_Region ^ m_OutsideBits) & hits.m_Answered;
+        m_GlobalBits = (m_GlobalBits & ~hits.m_Answered) | in;
+    }
+    // Every zone answered at the centre's pixel from the cache; false when some zone needs more.
+    bool HitCentreBits(int cx, int cy, tHits& hits) const
+    {
+        if (!m_CentreOnly)
+            return false;
+        const std::int64_t pixel = CachePixel(cx, cy);
+        if (pixel < 0)
+            return false;
+        const tPixelAnswers& known = m_AnswersAt[static_cast<std::size_t>(pixel)];
+        if ((m_CentreBits & ~known.m_Known) != 0)
+            return false;
+        hits.m_Answered = m_CentreBits & ~known.m_Undecided;
+        hits.m_Region = m_CentreBits & known.m_Region & hits.m_Answered;
+        return true;
+    }
     void Accumulate(int period, const tHits& hits, int sample, int cx, int cy, int hx, int hy, double d,
                     double dt, bool begins, bool ends);
     void AccumulateBits(int period, const tHits& hits, int sample, double d, double dt, bool begins,
                         bool ends);
+    template <int kType>
+    void AccumulateBitsOf(int period, const tHits& hits, int sample, double d, double dt, bool begins,
+                          bool ends);
     // A period that opens takes over the zones' state as the last sample left it.
     void TakeOverState(int period);
     // The state every period not running now would have.
@@ -188,7 +244,9 @@ private:
     CTestRecord& m_Test;
     CResultProperties& m_Def;
     CTestTrack& m_Track;
-    std::vector<tWalkSample> m_Samples;
+    // The track's samples, read in place.
+    const CTrackSamples& m_Points;
+    const tMyPoint& Sample(int i) const { return m_Points[i]; }
     // The box of every centre and head position, empty without any.
     CRect m_TrackBox;
     const int m_Type;
@@ -221,6 +279,8 @@ private:
     // Zones answered from the pixel caches at the centre's or at the head's pixel; the rest are
     // tested afresh at each position.
     std::uint32_t m_CentreBits = 0, m_HeadBits = 0, m_FreshBits = 0;
+    // Every zone is answered at the centre's pixel.
+    bool m_CentreOnly = false;
     std::vector<std::uint32_t> m_InsideBits, m_EnteredBits, m_ExitedBits;
     std::uint32_t m_GlobalBits = 0;
     // By pixel: the zones whose answer is known there, those undecided and those in their region,
@@ -271,12 +331,10 @@ bool CTrackWalk::Setup()
     m_PointCount = m_Track.GetPointCount();
     if (m_PointCount < 1)
         return false;
-    m_Samples.reserve(static_cast<std::size_t>(m_PointCount));
     int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
     for (int i = 0; i < m_PointCount; ++i)
     {
-        const tMyPoint* p = m_Track.GetPointAt(i);
-        m_Samples.push_back({p->NumFrame, p->MilliSec, p->ImgX, p->ImgY, p->HeadX, p->HeadY, p->Distance, p});
+        const tMyPoint* p = &m_Points[i];
         const auto extend = [&](int x, int y)
         {
             if (x < 0 || y < 0)
@@ -351,6 +409,7 @@ bool CTrackWalk::Setup()
         for (int z = 0; z < m_Z; ++z)
             if (!((m_CentreBits | m_HeadBits) >> z & 1))
                 m_FreshBits |= std::uint32_t(1) << z;
+    m_CentreOnly = m_Masks && m_CentreBits != 0 && m_HeadBits == 0 && m_FreshBits == 0;
     return true;
 }
 
@@ -392,9 +451,9 @@ int CTrackWalk::FrameDuration() const
     if (m_Track.m_nVideoFrames > 0)
         return static_cast<int>(
             std::lround(static_cast<double>(m_Track.m_nVideoMs) / m_Track.m_nVideoFrames));
-    const tWalkSample& last = m_Samples.back();
-    if (last.m_Frame > 0)
-        return static_cast<int>(std::lround(static_cast<double>(TrackMs(last.m_Ms)) / last.m_Frame));
+    const tMyPoint& last = m_Points.back();
+    if (last.NumFrame > 0)
+        return static_cast<int>(std::lround(static_cast<double>(TrackMs(last.MilliSec)) / last.NumFrame));
     return 0;
 }
 
@@ -546,14 +605,14 @@ inline void CTrackWalk::HitZoneBits(int cx, int cy, int hx, int hy, const tMyPoi
 void CTrackWalk::HitZones(int cx, int cy, int hx, int hy, int sample, int previous, bool withHiddenRule,
                           tHits& allHits)
 {
-    const tMyPoint& p = *m_Samples[sample].m_Point;
+    const tMyPoint& p = Sample(sample);
     if (m_Masks)
     {
         HitZoneBits(cx, cy, hx, hy, p, allHits);
         return;
     }
     std::vector<tHit>& hits = allHits.m_Zones;
-    const tMyPoint* before = previous >= 0 ? m_Samples[previous].m_Point : nullptr;
+    const tMyPoint* before = previous >= 0 ? &Sample(previous) : nullptr;
     // The animal vanished for frames and came back: it may have hidden in a zone at the border.
     const bool gap = withHiddenRule && before && sample != 0 && sample != m_PointCount - 1 &&
                      static_cast<std::int64_t>(p.NumFrame) - before->NumFrame >= 2;
@@ -584,26 +643,31 @@ void CTrackWalk::HitZones(int cx, int cy, int hx, int hy, int sample, int previo
 
 inline bool CTrackWalk::InPeriod(int sample, std::int64_t t, int period) const
 {
-    if (m_Samples[sample].m_Frame < m_StartFrame)
+    if (Sample(sample).NumFrame < m_StartFrame)
         return false;
     const tPeriodMs& r = m_Periods[period];
     return r.s <= r.e && r.s <= t && t < r.e;
+}
+
+inline int CTrackWalk::PeriodOf(int sample, std::int64_t t) const
+{
+    if (m_SegmentMs > 0)
+        return Sample(sample).NumFrame >= m_StartFrame && t >= 0 &&
+                       t / m_SegmentMs < static_cast<std::int64_t>(m_Periods.size())
+                   ? static_cast<int>(t / m_SegmentMs)
+                   : -1;
+    return InPeriod(sample, t, 0) ? 0 : -1;
 }
 
 void CTrackWalk::CollectPeriods(int sample, std::int64_t t)
 {
     m_In.clear();
     const int periods = static_cast<int>(m_Periods.size());
-    if (periods == 1 && m_SegmentMs == 0)
+    if ((periods == 1 && m_SegmentMs == 0) || m_SegmentMs > 0)
     {
-        if (InPeriod(sample, t, 0))
-            m_In.push_back(0);
-        return;
-    }
-    if (m_SegmentMs > 0)
-    {
-        if (m_Samples[sample].m_Frame >= m_StartFrame && t >= 0 && t / m_SegmentMs < periods)
-            m_In.push_back(static_cast<int>(t / m_SegmentMs));
+        const int k = PeriodOf(sample, t);
+        if (k >= 0)
+            m_In.push_back(k);
         return;
     }
     for (int k = 0; k < periods; ++k)
@@ -615,12 +679,7 @@ inline void CTrackWalk::UpdateStates(int period, const tHits& allHits)
 {
     if (m_Masks)
     {
-        std::uint32_t& inside = m_InsideBits[period];
-        // An outside zone is in when the animal is out of the zone's region; undecided zones stay.
-        const std::uint32_t in = (allHits.m_Region ^ m_OutsideBits) & allHits.m_Answered;
-        m_EnteredBits[period] = in & ~inside;
-        m_ExitedBits[period] = allHits.m_Answered & ~in & inside;
-        inside = (inside & ~allHits.m_Answered) | in;
+        UpdateStateBits(period, allHits);
         return;
     }
     const std::vector<tHit>& hits = allHits.m_Zones;
@@ -709,7 +768,7 @@ void CTrackWalk::Initialise(int sample, const tHits& allHits, const std::vector<
         return;
     }
     const std::vector<tHit>& hits = allHits.m_Zones;
-    const tMyPoint& p = *m_Samples[sample].m_Point;
+    const tMyPoint& p = Sample(sample);
     const int periods = static_cast<int>(m_Periods.size());
     for (int period = 0; period < periods; ++period)
     {
@@ -774,8 +833,20 @@ void CTrackWalk::Initialise(int sample, const tHits& allHits, const std::vector<
 void CTrackWalk::AccumulateBits(int period, const tHits& hits, int sample, double d, double dt, bool begins,
                                 bool ends)
 {
-    UpdateStates(period, hits);
-    if (m_Type == kResultDistanceInZone)
+    if (m_Type < kMaskWalkTypes)
+        WithMaskWalkType(
+            m_Type, [&](auto type)
+            { AccumulateBitsOf<decltype(type)::value>(period, hits, sample, d, dt, begins, ends); });
+    else
+        UpdateStates(period, hits);
+}
+
+template <int kType>
+inline void CTrackWalk::AccumulateBitsOf(int period, const tHits& hits, int sample, double d, double dt,
+                                         bool begins, bool ends)
+{
+    UpdateStateBits(period, hits);
+    if constexpr (kType == kResultDistanceInZone)
         m_PeriodAux[period] += d;
     const std::uint32_t inside = m_InsideBits[period];
     const std::uint32_t entered = m_EnteredBits[period];
@@ -786,7 +857,7 @@ void CTrackWalk::AccumulateBits(int period, const tHits& hits, int sample, doubl
     const std::uint32_t visit = entered | (begins ? wasIn : 0);
     double* const values = m_Values.data() + static_cast<std::size_t>(period) * m_Z;
     double* const aux = m_Aux.data() + static_cast<std::size_t>(period) * m_Z;
-    switch (m_Type)
+    switch (kType)
     {
     case kResultAverageSpeed:
     case kResultSpeedByRange:
@@ -853,7 +924,7 @@ void CTrackWalk::AccumulateBits(int period, const tHits& hits, int sample, doubl
     case kResultPresenceLatency:
     {
         // The first entry, or the first step found inside.
-        const std::uint32_t found = m_Type == kResultEntryLatency ? entered : inside;
+        const std::uint32_t found = kType == kResultEntryLatency ? entered : inside;
         ForEachBit(all,
                    [&](int z)
                    {
@@ -867,7 +938,7 @@ void CTrackWalk::AccumulateBits(int period, const tHits& hits, int sample, doubl
     case kResultInactivity:
         if (wasIn != 0)
         {
-            const bool counts = IsImmobile(sample) == (m_Type == kResultInactivity);
+            const bool counts = IsImmobile(sample) == (kType == kResultInactivity);
             ForEachBit(wasIn,
                        [&](int z)
                        {
@@ -906,8 +977,7 @@ void CTrackWalk::UpdateGlobalState(const tHits& allHits)
 {
     if (m_Masks)
     {
-        const std::uint32_t in = (allHits.m_Region ^ m_OutsideBits) & allHits.m_Answered;
-        m_GlobalBits = (m_GlobalBits & ~allHits.m_Answered) | in;
+        UpdateGlobalBits(allHits);
         return;
     }
     for (int z = 0; z < m_Z; ++z)
@@ -1077,6 +1147,132 @@ void CTrackWalk::Accumulate(int period, const tHits& allHits, int sample, int cx
     }
 }
 
+CTrackWalk::tStep CTrackWalk::MakeStep(int sample, int previous, bool endsNow) const
+{
+    const tMyPoint& s = Sample(sample);
+    const tMyPoint& r = Sample(previous);
+    tStep step;
+    step.m_Sample = sample;
+    step.m_Previous = previous;
+    step.m_Ms = static_cast<double>(TrackMs(s.MilliSec)) - TrackMs(r.MilliSec);
+    // Through an undetected sample the cumulative distance holds no real position.
+    if (previous == sample - 1)
+        step.m_Distance = s.Distance - r.Distance;
+    else
+        step.m_Distance = std::hypot(s.RealX - r.RealX, s.RealY - r.RealY);
+    step.m_Last = sample == m_PointCount - 1;
+    step.m_AtStartFrame = s.NumFrame == m_StartFrame;
+    step.m_EndsNow = endsNow;
+    return step;
+}
+
+void CTrackWalk::StepPeriod(int k, bool in, bool was, const tStep& step, const tHits& hits, tHits& startHits)
+{
+    const int i = step.m_Sample;
+    const tMyPoint& p = Sample(i);
+    const tMyPoint& q = Sample(step.m_Previous);
+    const double d = step.m_Distance, dt = step.m_Ms;
+    if (in && was && !step.m_AtStartFrame)
+        Accumulate(k, hits, i, p.ImgX, p.ImgY, p.HeadX, p.HeadY, d, dt, false, step.m_Last);
+    else if (in)
+    {
+        // The period takes over the zones' state as the last sample left it.
+        TakeOverState(k);
+        // The part of the step from the period's start: the zones are first placed where the
+        // animal was at that moment, so the step is credited as the animal then stood.
+        const double part = static_cast<double>(TrackMs(p.MilliSec)) - (m_StartTime + m_Periods[k].s);
+        const double partMs = std::clamp(part, 0.0, std::max(dt, 0.0));
+        const double f = dt > 0 ? partMs / dt : 0.0;
+        int cx, cy, hx, hy;
+        Interpolate(p, q, f, cx, cy, hx, hy);
+        HitZones(cx, cy, hx, hy, i, step.m_Previous, true, startHits);
+        UpdateStates(k, startHits);
+        Accumulate(k, hits, i, p.ImgX, p.ImgY, p.HeadX, p.HeadY, d * f, partMs, true, step.m_Last);
+    }
+    else if (step.m_EndsNow || p.NumFrame > m_StartFrame)
+    {
+        const double part = static_cast<double>(m_StartTime + m_Periods[k].e) - TrackMs(q.MilliSec);
+        const double partMs = std::clamp(part, 0.0, std::max(dt, 0.0));
+        const double f = dt > 0 ? partMs / dt : 0.0;
+        int cx, cy, hx, hy;
+        Interpolate(q, p, f, cx, cy, hx, hy);
+        if (f >= 1.0)
+            Accumulate(k, hits, i, cx, cy, hx, hy, d, partMs, false, true);
+        else
+        {
+            HitZones(cx, cy, hx, hy, i, step.m_Previous, true, startHits);
+            Accumulate(k, startHits, i, cx, cy, hx, hy, d * f, partMs, false, true);
+        }
+    }
+}
+
+void CTrackWalk::Begin(int sample, const tHits& hits)
+{
+    std::vector<char> inPeriod(m_Periods.size(), 0);
+    for (const int k : m_In)
+        inPeriod[k] = 1;
+    Initialise(sample, hits, inPeriod);
+}
+
+template <int kType> void CTrackWalk::WalkBits(tHits& hits, tHits& startHits)
+{
+    int previous = -1;
+    // The period of the sample before, or -1.
+    int was = -1;
+    for (int i = 0; i < m_PointCount; ++i)
+    {
+        const tMyPoint& s = Sample(i);
+        if (s.ImgX < 0)
+            continue;
+        const std::int64_t t = static_cast<std::int64_t>(TrackMs(s.MilliSec)) - m_StartTime;
+        const int in = PeriodOf(i, t);
+        if (!HitCentreBits(s.ImgX, s.ImgY, hits))
+            HitZoneBits(s.ImgX, s.ImgY, s.HeadX, s.HeadY, s, hits);
+        if (previous < 0)
+        {
+            m_In.assign(in >= 0 ? 1 : 0, in);
+            Begin(i, hits);
+            was = in;
+            previous = i;
+            continue;
+        }
+        const tMyPoint& r = Sample(previous);
+        if (in == was && in >= 0 && s.NumFrame != m_StartFrame && previous == i - 1)
+        {
+            // The step of most samples, as MakeStep measures it.
+            const double dt = static_cast<double>(TrackMs(s.MilliSec)) - TrackMs(r.MilliSec);
+            AccumulateBitsOf<kType>(in, hits, i, s.Distance - r.Distance, dt, false, i == m_PointCount - 1);
+            UpdateGlobalBits(hits);
+            was = in;
+            previous = i;
+            continue;
+        }
+        const tStep step = MakeStep(i, previous, false);
+        if (in == was && in >= 0 && !step.m_AtStartFrame)
+            AccumulateBitsOf<kType>(in, hits, i, step.m_Distance, step.m_Ms, false, step.m_Last);
+        else if (in == was && in >= 0)
+            StepPeriod(in, true, true, step, hits, startHits);
+        else
+        {
+            // In increasing order of period, as the walk over many periods takes them.
+            if (was >= 0 && (in < 0 || was < in))
+                StepPeriod(was, false, true, step, hits, startHits);
+            if (in >= 0)
+                StepPeriod(in, true, false, step, hits, startHits);
+            if (was >= 0 && in >= 0 && in < was)
+                StepPeriod(was, false, true, step, hits, startHits);
+        }
+        UpdateGlobalState(hits);
+        was = in;
+        previous = i;
+    }
+}
+
+void CTrackWalk::WalkBitsOfType(tHits& hits, tHits& startHits)
+{
+    WithMaskWalkType(m_Type, [&](auto type) { WalkBits<decltype(type)::value>(hits, startHits); });
+}
+
 int CTrackWalk::Run(std::vector<double>& values, wxString& text)
 {
     values.clear();
@@ -1090,131 +1286,84 @@ int CTrackWalk::Run(std::vector<double>& values, wxString& text)
     int previous = -1;
     m_WasIn.clear();
 
-    for (int i = 0; i < m_PointCount; ++i)
-    {
-        const tWalkSample& s = m_Samples[static_cast<std::size_t>(i)];
-        if (s.m_X < 0)
-            continue;
-        const tMyPoint& p = *s.m_Point;
-        const std::int64_t t = static_cast<std::int64_t>(TrackMs(s.m_Ms)) - m_StartTime;
-        // Mode 1: the events open and close the one period; the closing sample ends it.
-        bool endsNow = false;
-        if (m_Mode == 1)
+    if (m_Masks && (m_Mode == 0 || m_Mode == 2) && m_Type < kMaskWalkTypes)
+        WalkBitsOfType(hits, startHits);
+    else
+        for (int i = 0; i < m_PointCount; ++i)
         {
-            const std::uint32_t rel = static_cast<std::uint32_t>(t);
-            if (m_EventPhase == 0 && m_Def.m_StartEvent.Evaluate(p, rel, protocol, m_Adjust, &m_Test, false))
+            const tMyPoint& p = Sample(i);
+            if (p.ImgX < 0)
+                continue;
+            const std::int64_t t = static_cast<std::int64_t>(TrackMs(p.MilliSec)) - m_StartTime;
+            // Mode 1: the events open and close the one period; the closing sample ends it.
+            bool endsNow = false;
+            if (m_Mode == 1)
             {
-                m_EventPhase = 1;
-                m_Periods[0] = {t, t};
-                m_Def.m_EndEvent.Restart(rel);
-            }
-            else if (m_EventPhase == 1)
-            {
-                if (m_Def.m_EndEvent.Evaluate(p, rel, protocol, m_Adjust, &m_Test, false))
+                const std::uint32_t rel = static_cast<std::uint32_t>(t);
+                if (m_EventPhase == 0 &&
+                    m_Def.m_StartEvent.Evaluate(p, rel, protocol, m_Adjust, &m_Test, false))
                 {
-                    m_EventPhase = 2;
-                    endsNow = true;
+                    m_EventPhase = 1;
+                    m_Periods[0] = {t, t};
+                    m_Def.m_EndEvent.Restart(rel);
                 }
-                m_Periods[0].e = t;
-            }
-            m_In.clear();
-            if (m_EventPhase == 1)
-                m_In.push_back(0);
-        }
-        else
-            CollectPeriods(i, t);
-
-        if (m_Masks)
-            HitZoneBits(s.m_X, s.m_Y, s.m_HeadX, s.m_HeadY, *s.m_Point, hits);
-        else
-            HitZones(s.m_X, s.m_Y, s.m_HeadX, s.m_HeadY, i, previous, previous >= 0, hits);
-        if (previous < 0)
-        {
-            std::vector<char> inPeriod(static_cast<std::size_t>(periods), 0);
-            for (const int k : m_In)
-                inPeriod[k] = 1;
-            Initialise(i, hits, inPeriod);
-            m_WasIn.swap(m_In);
-            previous = i;
-            continue;
-        }
-
-        const tWalkSample& r = m_Samples[static_cast<std::size_t>(previous)];
-        const tMyPoint& q = *r.m_Point;
-        const double dt = static_cast<double>(TrackMs(s.m_Ms)) - TrackMs(r.m_Ms);
-        // Through an undetected sample the cumulative distance holds no real position.
-        double d = 0.0;
-        if (previous == i - 1)
-            d = s.m_Distance - r.m_Distance;
-        else
-            d = std::hypot(p.RealX - q.RealX, p.RealY - q.RealY);
-        const bool last = i == m_PointCount - 1;
-        const bool atStartFrame = s.m_Frame == m_StartFrame;
-
-        // Only the periods that hold this sample or the one before have anything to do.
-        std::size_t a = 0, b = 0;
-        while (a < m_In.size() || b < m_WasIn.size())
-        {
-            int k;
-            bool in = true, was = true;
-            if (b >= m_WasIn.size() || (a < m_In.size() && m_In[a] < m_WasIn[b]))
-            {
-                k = m_In[a++];
-                was = false;
-            }
-            else if (a >= m_In.size() || m_WasIn[b] < m_In[a])
-            {
-                k = m_WasIn[b++];
-                in = false;
+                else if (m_EventPhase == 1)
+                {
+                    if (m_Def.m_EndEvent.Evaluate(p, rel, protocol, m_Adjust, &m_Test, false))
+                    {
+                        m_EventPhase = 2;
+                        endsNow = true;
+                    }
+                    m_Periods[0].e = t;
+                }
+                m_In.clear();
+                if (m_EventPhase == 1)
+                    m_In.push_back(0);
             }
             else
+                CollectPeriods(i, t);
+
+            if (m_Masks)
+                HitZoneBits(p.ImgX, p.ImgY, p.HeadX, p.HeadY, p, hits);
+            else
+                HitZones(p.ImgX, p.ImgY, p.HeadX, p.HeadY, i, previous, previous >= 0, hits);
+            if (previous < 0)
             {
-                k = m_In[a++];
-                ++b;
+                Begin(i, hits);
+                m_WasIn.swap(m_In);
+                previous = i;
+                continue;
             }
-            if (in && was && !atStartFrame)
+
+            const tStep step = MakeStep(i, previous, endsNow);
+            // Only the periods that hold this sample or the one before have anything to do.
+            std::size_t a = 0, b = 0;
+            while (a < m_In.size() || b < m_WasIn.size())
             {
-                if (m_Masks)
-                    AccumulateBits(k, hits, i, d, dt, false, last);
-                else
-                    Accumulate(k, hits, i, s.m_X, s.m_Y, s.m_HeadX, s.m_HeadY, d, dt, false, last);
-            }
-            else if (in)
-            {
-                // The period takes over the zones' state as the last sample left it.
-                TakeOverState(k);
-                // The part of the step from the period's start: the zones are first placed where the
-                // animal was at that moment, so the step is credited as the animal then stood.
-                const double part = static_cast<double>(TrackMs(s.m_Ms)) - (m_StartTime + m_Periods[k].s);
-                const double partMs = std::clamp(part, 0.0, std::max(dt, 0.0));
-                const double f = dt > 0 ? partMs / dt : 0.0;
-                int cx, cy, hx, hy;
-                Interpolate(p, q, f, cx, cy, hx, hy);
-                HitZones(cx, cy, hx, hy, i, previous, true, startHits);
-                UpdateStates(k, startHits);
-                Accumulate(k, hits, i, s.m_X, s.m_Y, s.m_HeadX, s.m_HeadY, d * f, partMs, true, last);
-            }
-            else if (endsNow || s.m_Frame > m_StartFrame)
-            {
-                const double part = static_cast<double>(m_StartTime + m_Periods[k].e) - TrackMs(r.m_Ms);
-                const double partMs = std::clamp(part, 0.0, std::max(dt, 0.0));
-                const double f = dt > 0 ? partMs / dt : 0.0;
-                int cx, cy, hx, hy;
-                Interpolate(q, p, f, cx, cy, hx, hy);
-                if (f >= 1.0)
-                    Accumulate(k, hits, i, cx, cy, hx, hy, d, partMs, false, true);
+                int k;
+                bool in = true, was = true;
+                if (b >= m_WasIn.size() || (a < m_In.size() && m_In[a] < m_WasIn[b]))
+                {
+                    k = m_In[a++];
+                    was = false;
+                }
+                else if (a >= m_In.size() || m_WasIn[b] < m_In[a])
+                {
+                    k = m_WasIn[b++];
+                    in = false;
+                }
                 else
                 {
-                    HitZones(cx, cy, hx, hy, i, previous, true, startHits);
-                    Accumulate(k, startHits, i, cx, cy, hx, hy, d * f, partMs, false, true);
+                    k = m_In[a++];
+                    ++b;
                 }
+                StepPeriod(k, in, was, step, hits, startHits);
             }
+            // The state every period not running now would have.
+            UpdateGlobalState(hits);
+            m_WasIn.swap(m_In);
+            previous = i;
         }
-        // The state every period not running now would have.
-        UpdateGlobalState(hits);
-        m_WasIn.swap(m_In);
-        previous = i;
-    }
 
     // Mode 1 without an end: the period ends with the last sample.
     if (m_Mode == 1 && m_EventPhase == 0)
