@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <type_traits>
 #include <utility>
 
@@ -215,10 +216,10 @@ private:
     {
         if (!m_CentreOnly)
             return false;
-        const std::int64_t pixel = CachePixel(cx, cy);
-        if (pixel < 0)
+        const tPixelAnswers* answers = KnownAt(cx, cy);
+        if (!answers)
             return false;
-        const tPixelAnswers& known = m_AnswersAt[static_cast<std::size_t>(pixel)];
+        const tPixelAnswers& known = *answers;
         if ((m_CentreBits & ~known.m_Known) != 0)
             return false;
         hits.m_Answered = m_CentreBits & ~known.m_Undecided;
@@ -247,8 +248,6 @@ private:
     // The track's samples, read in place.
     const CTrackSamples& m_Points;
     const tMyPoint& Sample(int i) const { return m_Points[i]; }
-    // The box of every centre and head position, empty without any.
-    CRect m_TrackBox;
     const int m_Type;
     int m_Mode = 0;
     int m_PointCount = 0;
@@ -289,7 +288,41 @@ private:
     {
         std::uint32_t m_Known = 0, m_Undecided = 0, m_Region = 0;
     };
-    std::vector<tPixelAnswers> m_AnswersAt;
+    // In tiles over the layer's frame, each made when the walk first reaches it: no pass over the
+    // track beforehand, and only the pixels near the track are cleared.
+    static constexpr int kTileShift = 5;
+    static constexpr int kTileMask = (1 << kTileShift) - 1;
+    static constexpr std::int64_t kTilePixels = std::int64_t(1) << (2 * kTileShift);
+    unsigned m_TilesWide = 0, m_TilesHigh = 0;
+    std::vector<std::unique_ptr<tPixelAnswers[]>> m_Tiles;
+    // Pixels the tiles may still take, bounded as several computations run at once.
+    std::int64_t m_TilePixelsLeft = 0;
+    // The answers at a pixel, null where none are kept; AnswersAt makes the tile.
+    const tPixelAnswers* KnownAt(int x, int y) const
+    {
+        const unsigned tx = static_cast<unsigned>(x) >> kTileShift,
+                       ty = static_cast<unsigned>(y) >> kTileShift;
+        if (tx >= m_TilesWide || ty >= m_TilesHigh)
+            return nullptr;
+        const tPixelAnswers* tile = m_Tiles[ty * m_TilesWide + tx].get();
+        return tile ? tile + (((y & kTileMask) << kTileShift) | (x & kTileMask)) : nullptr;
+    }
+    tPixelAnswers* AnswersAt(int x, int y)
+    {
+        const unsigned tx = static_cast<unsigned>(x) >> kTileShift,
+                       ty = static_cast<unsigned>(y) >> kTileShift;
+        if (tx >= m_TilesWide || ty >= m_TilesHigh)
+            return nullptr;
+        std::unique_ptr<tPixelAnswers[]>& tile = m_Tiles[ty * m_TilesWide + tx];
+        if (!tile)
+        {
+            if (m_TilePixelsLeft < kTilePixels)
+                return nullptr;
+            m_TilePixelsLeft -= kTilePixels;
+            tile = std::make_unique<tPixelAnswers[]>(static_cast<std::size_t>(kTilePixels));
+        }
+        return tile.get() + (((y & kTileMask) << kTileShift) | (x & kTileMask));
+    }
     wxString m_Text;
 
     // Per sample, computed once whatever the number of periods.
@@ -331,24 +364,6 @@ bool CTrackWalk::Setup()
     m_PointCount = m_Track.GetPointCount();
     if (m_PointCount < 1)
         return false;
-    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
-    for (int i = 0; i < m_PointCount; ++i)
-    {
-        const tMyPoint* p = &m_Points[i];
-        const auto extend = [&](int x, int y)
-        {
-            if (x < 0 || y < 0)
-                return;
-            left = std::min(left, x);
-            top = std::min(top, y);
-            right = std::max(right, x);
-            bottom = std::max(bottom, y);
-        };
-        extend(p->ImgX, p->ImgY);
-        extend(p->HeadX, p->HeadY);
-    }
-    if (left <= right)
-        m_TrackBox = CRect{left, top, right + 1, bottom + 1};
     m_Mode = m_Def.m_PeriodMode;
     if (m_Mode >= 4 && m_Mode <= 7)
         m_Mode -= 4;
@@ -506,14 +521,9 @@ int CTrackWalk::Locate(int zone, int cx, int cy, int hx, int hy, const tMyPoint&
 
 void CTrackWalk::SetupCaches()
 {
-    m_Cached.assign(static_cast<std::size_t>(m_Z), 0);
-    if (m_TrackBox.IsRectEmpty())
-        return;
-    m_CacheBox = m_TrackBox;
-    const std::uint64_t entries = std::uint64_t(m_CacheBox.Width()) * m_CacheBox.Height() * m_Z;
     // Bounded per computation, as several run at once: beyond, every sample is answered afresh.
-    if (entries > (std::uint64_t(1) << 24))
-        return;
+    constexpr std::uint64_t kMaxEntries = std::uint64_t(1) << 24;
+    m_Cached.assign(static_cast<std::size_t>(m_Z), 0);
     bool any = false;
     for (int z = 0; z < m_Z; ++z)
     {
@@ -525,16 +535,51 @@ void CTrackWalk::SetupCaches()
     }
     if (m_Masks)
     {
-        const std::size_t pixels = static_cast<std::size_t>(m_CacheBox.Width()) * m_CacheBox.Height();
+        if (!any)
+            return;
         for (int z = 0; z < m_Z; ++z)
             if (m_Cached[z])
                 (m_Zones[z]->m_DetectInZone == 1 ? m_HeadBits : m_CentreBits) |= std::uint32_t(1) << z;
-        if (any)
-        {
-            m_AnswersAt.assign(pixels, {});
-        }
+        // A layer without a size still keeps the pixels of the usual frames.
+        const CLstZones& layer = m_Test.m_Protocol.m_Zones;
+        const int width = layer.m_Width > 0 ? layer.m_Width : 4096;
+        const int height = layer.m_Height > 0 ? layer.m_Height : 4096;
+        m_TilesWide = static_cast<unsigned>((width + kTileMask) >> kTileShift);
+        m_TilesHigh = static_cast<unsigned>((height + kTileMask) >> kTileShift);
+        m_Tiles.resize(std::size_t(m_TilesWide) * m_TilesHigh);
+        m_TilePixelsLeft = static_cast<std::int64_t>(kMaxEntries / static_cast<std::uint64_t>(m_Z));
+        return;
     }
-    else if (any)
+    // The box of every centre and head position.
+    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+    for (int i = 0; i < m_PointCount; ++i)
+    {
+        const tMyPoint& p = m_Points[i];
+        const auto extend = [&](int x, int y)
+        {
+            if (x < 0 || y < 0)
+                return;
+            left = std::min(left, x);
+            top = std::min(top, y);
+            right = std::max(right, x);
+            bottom = std::max(bottom, y);
+        };
+        extend(p.ImgX, p.ImgY);
+        extend(p.HeadX, p.HeadY);
+    }
+    if (left > right)
+    {
+        m_Cached.assign(static_cast<std::size_t>(m_Z), 0);
+        return;
+    }
+    m_CacheBox = CRect{left, top, right + 1, bottom + 1};
+    const std::uint64_t entries = std::uint64_t(m_CacheBox.Width()) * m_CacheBox.Height() * m_Z;
+    if (entries > kMaxEntries)
+    {
+        m_Cached.assign(static_cast<std::size_t>(m_Z), 0);
+        return;
+    }
+    if (any)
         m_PresenceCache.assign(static_cast<std::size_t>(entries), -1);
     if (!m_NeedsPresence && entries * sizeof(float) <= (std::uint64_t(1) << 24))
         m_DistanceCache.assign(static_cast<std::size_t>(entries), std::nanf(""));
@@ -543,8 +588,8 @@ void CTrackWalk::SetupCaches()
 void CTrackWalk::PixelBits(std::uint32_t zones, int x, int y, int cx, int cy, int hx, int hy,
                            const tMyPoint& sample, std::uint32_t& answered, std::uint32_t& region)
 {
-    const std::int64_t pixel = CachePixel(x, y);
-    if (pixel < 0)
+    tPixelAnswers* answers = AnswersAt(x, y);
+    if (!answers)
     {
         ForEachBit(zones,
                    [&](int z)
@@ -556,7 +601,7 @@ void CTrackWalk::PixelBits(std::uint32_t zones, int x, int y, int cx, int cy, in
                    });
         return;
     }
-    tPixelAnswers& known = m_AnswersAt[static_cast<std::size_t>(pixel)];
+    tPixelAnswers& known = *answers;
     ForEachBit(zones & ~known.m_Known,
                [&](int z)
                {
@@ -577,8 +622,7 @@ inline void CTrackWalk::HitZoneBits(int cx, int cy, int hx, int hy, const tMyPoi
     if (m_CentreBits != 0)
     {
         // Most positions were met before: every answer is then one lookup.
-        const std::int64_t pixel = CachePixel(cx, cy);
-        const tPixelAnswers* known = pixel >= 0 ? &m_AnswersAt[static_cast<std::size_t>(pixel)] : nullptr;
+        const tPixelAnswers* known = KnownAt(cx, cy);
         if (known && (m_CentreBits & ~known->m_Known) == 0)
         {
             answered = m_CentreBits & ~known->m_Undecided;
