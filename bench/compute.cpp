@@ -5,11 +5,12 @@
 // only ever slows a round down).
 //
 //   bench_compute [--rounds N] [--type T]
-//   bench_compute --check
+//   bench_compute --check [TRACK.csv]
 //
 // --check times nothing: it prints a digest per type of every value computed over a wider range of
 // definitions (each measure, segments, overlapping periods, several zone choices, a zone tested at
-// the head and a start frame), to compare two builds.
+// the head and a start frame), to compare two builds. TRACK.csv, as bench_analyse writes it (frame,
+// time, centre, head, box, outline), takes the place of the wandering track.
 #include "BenchCommon.h"
 #include "experiment/TestRecord.h"
 #include "protocol/ResultProperties.h"
@@ -27,6 +28,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 namespace
 {
@@ -62,6 +66,51 @@ void BuildTest(CTestRecord& test)
     bench::AddWanderingTrack(test.m_Track, kSamples, kFps);
     test.m_Track.SetScale(layer.GetRulerScale());
     test.m_DateAnalyse = 1;
+}
+
+// False when the file cannot be read.
+bool LoadTrackCsv(const char* path, CTestTrack& track)
+{
+    std::ifstream in(path);
+    std::string line;
+    if (!in || !std::getline(in, line))
+        return false;
+    track.RemoveAll();
+    while (std::getline(in, line))
+    {
+        std::istringstream fields(line);
+        std::string field;
+        int numbers[10];
+        int count = 0;
+        while (count < 10 && std::getline(fields, field, ','))
+            numbers[count++] = std::atoi(field.c_str());
+        if (count < 10)
+            continue;
+        tMyPoint p;
+        p.NumFrame = numbers[0];
+        p.MilliSec = numbers[1];
+        p.ImgX = numbers[2];
+        p.ImgY = numbers[3];
+        p.HeadX = numbers[4];
+        p.HeadY = numbers[5];
+        p.BlobLeft = numbers[6];
+        p.BlobTop = numbers[7];
+        p.BlobRight = numbers[8];
+        p.BlobBottom = numbers[9];
+        std::string outline;
+        std::getline(fields, outline);
+        std::istringstream points(outline);
+        std::string point;
+        while (std::getline(points, point, ';'))
+        {
+            int x = 0, y = 0;
+            if (std::sscanf(point.c_str(), "%d %d", &x, &y) == 2)
+                p.Contour.emplace_back(x, y);
+        }
+        track.AddPoint(std::move(p), true);
+    }
+    track.RecalcPath(track.GetPointCount() - 11);
+    return track.GetPointCount() > 0;
 }
 
 void Digest(bench::CDigest& digest, const tComputedResult& out)
@@ -137,7 +186,7 @@ int main(int argc, char** argv)
 {
     int rounds = 1;
     int only = -1;
-    const bool check = argc == 2 && std::strcmp(argv[1], "--check") == 0;
+    const bool check = argc >= 2 && std::strcmp(argv[1], "--check") == 0;
     for (int i = 1; i + 1 < argc; i += 2)
     {
         if (std::strcmp(argv[i], "--rounds") == 0)
@@ -152,6 +201,15 @@ int main(int argc, char** argv)
     tResultContext context;
     context.m_FrameWidth = 640;
     context.m_FrameHeight = 480;
+    if (check && argc == 3)
+    {
+        if (!LoadTrackCsv(argv[2], test.m_Track))
+        {
+            std::fprintf(stderr, "cannot read %s\n", argv[2]);
+            return 1;
+        }
+        std::printf("%d samples from %s\n", test.m_Track.GetPointCount(), argv[2]);
+    }
     if (check)
         return Check(test, context);
     std::printf("%d samples, 5 zones inside and 4 outside\n", kSamples);
