@@ -7,9 +7,12 @@
 
 #include "core/AppCore.h"
 #include "core/AppMessages.h"
+#include "detect/ParamsDetection.h"
 #include "platform/Settings.h"
 #include "testlib/SyntheticVideo.h"
 #include "testlib/TempDir.h"
+#include "zones/DrawRect.h"
+#include "zones/LstZones.h"
 
 #include "LangIds.h"
 
@@ -334,6 +337,131 @@ TEST_F(CameraFixture, RecordingByTheProtocolsFlowStartsAndStopsWhereTheFlowSays)
         engine.DiscardRecording(recording);
     }
     engine.m_pFlow.reset();
+}
+
+// The synthetic camera's dark animal found by grey range inside its round arena.
+void DetectTheCamerasAnimal(CVideoEngine& engine, const testlib::SyntheticVideoSpec& spec)
+{
+    CParamsDetection params;
+    params.m_nMode = 1;
+    params.m_nGrayMin = 0;
+    params.m_nGrayMax = 100;
+    params.m_nSizeFilter = 0;
+    CLstZones layer;
+    layer.m_Width = spec.width;
+    layer.m_Height = spec.height;
+    const cv::Point2d c = spec.arena.centre;
+    const double r = spec.arena.radius;
+    auto* arena = new CDrawRect(CRect{static_cast<int>(c.x - r), static_cast<int>(c.y - r),
+                                      static_cast<int>(c.x + r), static_cast<int>(c.y + r)});
+    arena->m_nShape = kZoneEllipse;
+    arena->SetId(1);
+    arena->SetArena(true);
+    layer.AddZone(std::unique_ptr<CDrawObj>(arena));
+    CRecursiveLockGuard guard(engine.m_lock, INFINITE);
+    engine.m_detect.SetArena(&layer, nullptr);
+    engine.m_detect.SetFromParams(&params, tAnimalArea());
+}
+
+TEST_F(CameraFixture, ALiveAnalysisTracksTheFramesItRecordsAndEndsWithTheRecording)
+{
+    const testlib::SyntheticVideo video(testlib::CompactSpec(320, 240, 1000));
+    enum class eEnd
+    {
+        Flow,
+        User,
+        Unplugged
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<CScriptedFlow::tStep> script;
+        eEnd end;
+    };
+    const Case cases[] = {
+        {"the flow stops the recording at 1 s",
+         {{300, kFlowStartTracking}, {1000, kFlowStopRecording}},
+         eEnd::Flow},
+        {"the user stops it", {{300, kFlowStartTracking}}, eEnd::User},
+        {"the camera is unplugged", {{300, kFlowStartTracking}}, eEnd::Unplugged},
+    };
+    int ended = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        cameras.state.plugged = true;
+        engine.CloseSource(true);
+        ASSERT_TRUE(Open(25));
+        DetectTheCamerasAnimal(engine, video.Spec());
+        engine.m_recordTiming = {-1, -1, 25, false};
+        engine.m_pFlow = std::make_unique<CScriptedFlow>(c.script);
+        // Frames of the live view come first; the analysis records from its own first frame.
+        ASSERT_TRUE(WaitUntil([&] { return cameras.state.reads.load() > 5; }));
+        const int recordingStates = log.Count(kMsgStatus, kStatusRecording);
+        ASSERT_TRUE(engine.StartAnalysis());
+        EXPECT_EQ(1, log.Count(kMsgStatus, kStatusTestChanged, 1) - ended);
+        if (c.end != eEnd::Flow)
+        {
+            ASSERT_TRUE(WaitUntil([&] { return engine.GetRecordedFrameCount() >= 80; }));
+            if (c.end == eEnd::User)
+            {
+                engine.m_bStoppedByUser = true;
+                engine.StopThreads();
+            }
+            else
+                cameras.state.plugged = false;
+        }
+        ASSERT_TRUE(log.WaitFor(kMsgStatus, kStatusAnalysisEnded, ++ended));
+        ASSERT_TRUE(WaitUntil([&] { return !engine.m_bRecordThreadAlive.load(); }));
+        EXPECT_EQ(recordingStates, log.Count(kMsgStatus, kStatusRecording))
+            << "an analysis keeps its recording itself";
+        EXPECT_FALSE(engine.m_bAnalysing);
+
+        tRecording recording;
+        ASSERT_TRUE(engine.TakeRecording(recording));
+        const int frames = recording.GetFrameCount();
+        EXPECT_EQ(0, recording.m_times[0]);
+        if (c.end == eEnd::Flow)
+        {
+            // The frame the flow stops on is the last.
+            EXPECT_GE(recording.GetDuration(), 1000u);
+            EXPECT_LE(recording.GetDuration(), 1100u);
+        }
+        const tVideoRunSummary run = engine.GetRunSummary();
+        EXPECT_EQ(kTimeBaseOwn, run.m_nTimeBase);
+        EXPECT_EQ(frames - 1, run.m_nLastFrame);
+
+        // Every sample is a frame of the recording at its time, and the animal where that frame
+        // (known by the mark the camera draws) shows it.
+        cv::VideoCapture reader(std::string(recording.m_strPath.utf8_str()), cv::CAP_FFMPEG);
+        std::vector<cv::Mat> written;
+        for (cv::Mat frame; reader.read(frame);)
+            written.push_back(frame.clone());
+        ASSERT_EQ(frames, static_cast<int>(written.size()));
+        CRecursiveLockGuard guard(engine.m_snapshot.m_lock, INFINITE);
+        const CTestTrack& track = engine.m_snapshot.m_track;
+        // Tracked from 0.3 s on.
+        ASSERT_GT(track.GetPointCount(), frames / 3);
+        for (int i = 0; i < track.GetPointCount(); ++i)
+        {
+            const tMyPoint& p = *track.GetPointAt(i);
+            ASSERT_GE(p.NumFrame, 0);
+            ASSERT_LT(p.NumFrame, frames);
+            EXPECT_EQ(recording.m_times[p.NumFrame], p.MilliSec) << i;
+            EXPECT_GE(p.MilliSec, 300) << "tracked from the flow's start";
+            const int shown = testlib::ReadFrameNumberMark(written[p.NumFrame]);
+            ASSERT_GE(shown, 0) << p.NumFrame;
+            const cv::Point2d truth = video.Truth()[shown].centre;
+            EXPECT_NEAR(truth.x, p.ImgX, 3) << p.NumFrame;
+            EXPECT_NEAR(truth.y, p.ImgY, 3) << p.NumFrame;
+        }
+        EXPECT_EQ(1, engine.m_snapshot.m_first[2]) << "started by the flow";
+        EXPECT_EQ(track.GetPointAt(0)->NumFrame, engine.m_snapshot.m_first[0]);
+        EXPECT_EQ(frames - 1, engine.m_snapshot.m_last[0]);
+        engine.DiscardRecording(recording);
+    }
+    engine.m_pFlow.reset();
+    EXPECT_TRUE(Listing(dir.Path()).empty());
 }
 
 TEST_F(CameraFixture, SizesAreProbedOnceThenReadFromTheCache)

@@ -13,6 +13,64 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
+
+namespace
+{
+
+int ToMs(int value, int unit)
+{
+    if (value < 0)
+        return -1;
+    const long long ms = unit == 0   ? value * 3600000LL
+                         : unit == 1 ? value * 60000LL
+                         : unit == 2 ? value * 1000LL
+                                     : 0;
+    return static_cast<int>(std::min<long long>(ms, INT32_MAX));
+}
+
+} // namespace
+
+tRecordTiming RecordTimingOf(const CProtocol* protocol)
+{
+    tRecordTiming timing;
+    if (!protocol)
+        return timing;
+    timing.m_nDelayMs = ToMs(protocol->m_DelayRecordNoA, protocol->m_TypeDelayRecordNoA);
+    timing.m_nDurationMs = ToMs(protocol->m_DurationRecordNoA, protocol->m_TypeDurationRecordNoA);
+    timing.m_nRate = protocol->m_Zones.m_MaxFps;
+    return timing;
+}
+
+void PrepareRecordFolder(const CExperiment& experiment, CVideoEngine& engine)
+{
+    const wxString folder = experiment.GetFilesFolder();
+    if (!wxFileName::DirExists(folder))
+        wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    engine.m_strRecordFolder = folder;
+}
+
+void PrepareCameraAnalysis(CExperiment& experiment, CVideoEngine& engine)
+{
+    const CTestRecord& test = experiment.m_CurrentTest;
+    experiment.SetCurrentVideo(-1, test.m_IdProtocol, true, test.m_Id);
+    PrepareRecordFolder(experiment, engine);
+    engine.m_recordTiming = RecordTimingOf(&test.m_Protocol);
+    engine.m_bUseTestProtocol = true;
+    engine.m_bUseVideoProtocol = false;
+}
+
+eRunRecording KeepAnalysisRecording(CExperiment& experiment, CVideoEngine& engine, wxString& reason)
+{
+    if (!TakeFinishedRecording(experiment, engine))
+        return eRunRecording::None;
+    CVideoFile& video = experiment.m_CurrentVideo;
+    if (video.m_Name.empty())
+        video.m_Name = experiment.m_CurrentTest.GetTitle(experiment, true);
+    return KeepPendingRecording(experiment, &engine, reason) ? eRunRecording::Kept : eRunRecording::Failed;
+}
+
 void DescribeRecording(const tRecording& recording, CVideoFile& video)
 {
     video.m_DateAcq = recording.m_nDate;

@@ -10,9 +10,33 @@
 #include <vector>
 
 class CExperiment;
+class CProtocol;
 class CVideoEngine;
 class CVideoFile;
 struct tRecording;
+struct tRecordTiming;
+
+// The protocol's delay, duration (ms, negative: none) and rate of a recording; none without one.
+tRecordTiming RecordTimingOf(const CProtocol* protocol);
+// The side folder the engine records into, made when missing.
+void PrepareRecordFolder(const CExperiment& experiment, CVideoEngine& engine);
+// Before an analysis on the current test's camera: the record the recording fills is bound to
+// the test, the engine records into the side folder at the rate of the test's protocol.
+void PrepareCameraAnalysis(CExperiment& experiment, CVideoEngine& engine);
+
+// What became of the recording of a live analysis at its end.
+enum class eRunRecording
+{
+    // The run wrote no frame.
+    None,
+    // Stored as the test's video.
+    Kept,
+    // Not stored (reason says why): it waits as the pending recording for the user to keep or drop.
+    Failed
+};
+// The recording of a live analysis becomes the current test's video, before its track is stored,
+// so that the track's frames are always those of a stored video.
+eRunRecording KeepAnalysisRecording(CExperiment& experiment, CVideoEngine& engine, wxString& reason);
 
 // The engine's finished recording becomes the experiment's pending one, and the current video
 // describes it (status "to keep or discard", its size, date, frame times, own time base). False

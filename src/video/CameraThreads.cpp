@@ -262,6 +262,28 @@ bool CVideoEngine::DiscardRecording(tRecording& recording)
     return true;
 }
 
+CVideoEngine::tFlowStep CVideoEngine::AnalyseCameraFrame(tAnalysisRun& run, const cv::Mat& frame,
+                                                         std::uint32_t ms, int dropped, double fps,
+                                                         const wxString& caption, bool show)
+{
+    tMyPoint& sample = run.m_sample;
+    sample.Reset();
+    sample.NumFrame = m_nCurFrame;
+    sample.MilliSec = static_cast<int>(ms);
+    run.m_nMs = ms;
+    const tFlowStep step = DetectAndRunFlow(run, frame);
+    const bool tracking = m_bTracking;
+    // Every sample goes to the track; only the display is thinned.
+    m_snapshot.Store(frame, run.m_processed, run.m_blobs, sample, dropped, tracking, caption, fps, 0,
+                     tracking ? &run.m_mark : nullptr);
+    if (show && m_pView != nullptr)
+        platform::PostAppMessage(m_pView, kMsgNewFrame, tracking ? 1 : 0, 1);
+    if (step.m_bEnd || step.m_bStopTracking)
+        m_bTracking = false;
+    run.m_nPreviousMs = ms;
+    return step;
+}
+
 void CVideoEngine::RecordThreadProc()
 {
     const wxString countdown = LangString(IDS_START_RECORDING_IN);
@@ -285,6 +307,7 @@ void CVideoEngine::RecordThreadProc()
     double shownRate = 0;
     bool endedWithoutFile = false;
     bool stop = false;
+    bool analysisBegun = false;
     Clock::time_point lastFlush = Clock::now();
     cv::Mat frame;
     const auto estimate = [&](double t)
@@ -313,6 +336,54 @@ void CVideoEngine::RecordThreadProc()
         m_bTracking = false;
         return step;
     };
+    const auto writeFrame = [&](double t)
+    {
+        writer.write(frame);
+        const auto ms = static_cast<std::uint32_t>(t - start);
+        m_times.Add(static_cast<std::int32_t>(ms));
+        ++m_nFramesWritten;
+        if (m_nTimesFd >= 0)
+        {
+            const std::string line = std::to_string(ms) + "\n";
+            (void)!::write(m_nTimesFd, line.data(), line.size());
+            if (Clock::now() - lastFlush >= kTimesFlushInterval)
+            {
+                ::fdatasync(m_nTimesFd);
+                lastFlush = Clock::now();
+            }
+        }
+        return ms;
+    };
+    // Large frames written fast are shown one in two or three, so display never slows writing.
+    const auto showWritten = [&]
+    {
+        if (timing.m_nRate < 20)
+            return true;
+        if (m_nWidth >= 1920 || m_nHeight >= 1920)
+            return m_nCurFrame % 3 == 0;
+        if (m_nWidth >= 1024 || m_nHeight >= 1024)
+            return m_nCurFrame % 2 == 0;
+        return true;
+    };
+    const auto beginAnalysis = [&](double t)
+    {
+        analysisBegun = true;
+        timing = m_recordTiming;
+        run = tAnalysisRun();
+        run.m_pFlow = m_pFlow.get();
+        {
+            CRecursiveLockGuard guard(m_lock, INFINITE);
+            run.m_bDetectHead = m_detect.m_bDetectHead;
+        }
+        ResetTrackingState();
+        m_bTracking = false;
+        BeginAnalysisRun(run);
+        if (openWriter(t))
+            return true;
+        if (m_pNotifyWnd != nullptr)
+            platform::PostAppMessage(m_pNotifyWnd, kMsgStatus, kStatusRecordFailed, 0);
+        return false;
+    };
     while (!m_bStopRecord && !stop && (m_bMainThreadAlive || m_queue.GetCount() > 0))
     {
         if (!WaitFrame(kFrameWaitMs) && m_queue.GetCount() == 0)
@@ -337,6 +408,27 @@ void CVideoEngine::RecordThreadProc()
             received += dropped + 1;
             if (t > 0)
                 estimated = received * 1000.0 / t;
+            if (m_bAnalysing)
+            {
+                // A live analysis: the flow drives tracking, and its stop of the recording or its
+                // maximum duration ends the run on that frame.
+                if (!analysisBegun && !beginAnalysis(t))
+                {
+                    stop = true;
+                    break;
+                }
+                const std::uint32_t ms = writeFrame(t);
+                const tFlowStep step =
+                    AnalyseCameraFrame(run, frame, ms, dropped, r, FormatMsTime(ms), showWritten());
+                ++m_nCurFrame;
+                if (step.m_bEnd || step.m_bStopRecording)
+                {
+                    estimate(t);
+                    stop = true;
+                    break;
+                }
+                continue;
+            }
             wxString caption;
             int level = 0;
             bool write = false;
@@ -432,23 +524,9 @@ void CVideoEngine::RecordThreadProc()
                     break;
                 }
             }
-            std::uint32_t ms = 0;
             if (write)
             {
-                writer.write(frame);
-                ms = static_cast<std::uint32_t>(t - start);
-                m_times.Add(static_cast<std::int32_t>(ms));
-                ++m_nFramesWritten;
-                if (m_nTimesFd >= 0)
-                {
-                    const std::string line = std::to_string(ms) + "\n";
-                    (void)!::write(m_nTimesFd, line.data(), line.size());
-                    if (Clock::now() - lastFlush >= kTimesFlushInterval)
-                    {
-                        ::fdatasync(m_nTimesFd);
-                        lastFlush = Clock::now();
-                    }
-                }
+                const std::uint32_t ms = writeFrame(t);
                 caption = !m_bRecordUntimed && timing.m_nDurationMs >= 0
                               ? FormatMsTime(ms) + " / " +
                                     FormatMsTime(static_cast<std::uint32_t>(timing.m_nDurationMs))
@@ -457,16 +535,7 @@ void CVideoEngine::RecordThreadProc()
             tMyPoint sample;
             sample.NumFrame = writer.isOpened() ? m_nCurFrame : -1;
             sample.MilliSec = static_cast<int>(start > 0 ? t - start : t);
-            // Large frames written fast are shown one in two or three, so display never slows writing.
-            bool show = true;
-            if (write && timing.m_nRate >= 20)
-            {
-                if (m_nWidth >= 1920 || m_nHeight >= 1920)
-                    show = m_nCurFrame % 3 == 0;
-                else if (m_nWidth >= 1024 || m_nHeight >= 1024)
-                    show = m_nCurFrame % 2 == 0;
-            }
-            if (show)
+            if (!write || showWritten())
             {
                 m_snapshot.Store(frame, cv::Mat(), CBlobArray(), sample, dropped, false, caption, r, level,
                                  nullptr);
@@ -483,14 +552,18 @@ void CVideoEngine::RecordThreadProc()
             }
         }
     }
+    const bool analysed = analysisBegun || m_bAnalysing;
     if (writer.isOpened())
     {
         CloseRecordWriter(writer);
-        if (m_pNotifyWnd != nullptr && !m_bAnalysing)
+        if (m_pNotifyWnd != nullptr && !analysed)
             platform::PostAppMessage(m_pNotifyWnd, kMsgStatus, kStatusRecording, 0);
     }
-    else if (endedWithoutFile && m_pNotifyWnd != nullptr && !m_bAnalysing)
+    else if (endedWithoutFile && m_pNotifyWnd != nullptr && !analysed)
         platform::PostAppMessage(m_pNotifyWnd, kMsgStatus, kStatusRecording, 1);
+    // The analysis's end takes the recording with the track.
+    if (analysed && m_pNotifyWnd != nullptr)
+        platform::PostAppMessage(m_pNotifyWnd, kMsgStatus, kStatusAnalysisEnded, 0);
     m_bAnalysing = false;
     m_bTracking = false;
     m_bRecordRequested = false;

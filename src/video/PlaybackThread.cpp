@@ -117,8 +117,10 @@ bool CVideoEngine::StartAnalysis()
     m_snapshot.Reset();
     m_bStoppedByUser = false;
     SendAppMessage(m_pNotifyWnd, kMsgStatus, kStatusTestChanged, 1);
-    if (m_nCameraIndex >= 0)
+    m_bCameraAnalysis = m_nCameraIndex >= 0;
+    if (m_bCameraAnalysis)
     {
+        m_nFramesWritten = 0;
         m_bTracking = false;
         m_bAnalysing = true;
         return true;

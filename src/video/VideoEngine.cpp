@@ -263,6 +263,16 @@ tVideoRunSummary CVideoEngine::GetRunSummary() const
     run.m_nLastFrame = m_nLastFrame;
     run.m_nExtraFrames = m_nExtraFrames;
     run.m_bStoppedByUser = m_bStoppedByUser;
+    if (m_bCameraAnalysis)
+    {
+        // The run read its own recording: the program's stamps, one a frame.
+        run.m_nReaderApi = kWriterFfmpeg;
+        run.m_nTimeBase = kTimeBaseOwn;
+        run.m_nFirstFrame = 0;
+        run.m_nFirstFrameMs = 0;
+        run.m_nLastFrame = std::max(0, m_nFramesWritten - 1);
+        run.m_nExtraFrames = 0;
+    }
     return run;
 }
 

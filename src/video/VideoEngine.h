@@ -275,7 +275,9 @@ public:
     void StartPlaybackAtSpeed(int speed, bool faster);
     // Rewinds and analyses the file on the playback/analysis thread, unpaced, through m_pFlow. Sends
     // kStatusTestChanged to m_pNotifyWnd first (synchronously: it may open the source again), and the
-    // thread posts code 3 at the end, however the run ends. Always true.
+    // thread posts code 3 at the end, however the run ends. On a camera the recording thread runs
+    // the analysis live instead: it records from the first frame on, so that the track's frames and
+    // times are the recording's, and leaves the recording with the track. Always true.
     bool StartAnalysis();
     void StopThreads();
     void PlaybackThreadProc();
@@ -366,6 +368,8 @@ public:
     bool m_bFaster = false;
     std::atomic<std::int64_t> m_nPostedState{-1};
     bool m_bStoppedByUser = false;
+    // The last analysis started ran on the camera.
+    bool m_bCameraAnalysis = false;
     // The detection pass with its tracking state (consecutive detections, last sample, head memory).
     CDetectionPass m_pass;
     int m_nLastProcessedFrame = 0;
@@ -427,6 +431,9 @@ private:
     // recording the flow drives, so that both see the same samples and commands.
     tFlowStep DetectAndRunFlow(tAnalysisRun& run, const cv::Mat& frame);
     void AnalyseFrame(tAnalysisRun& run, const wxString& text);
+    // One camera frame of a live analysis, written as frame m_nCurFrame at ms of the recording.
+    tFlowStep AnalyseCameraFrame(tAnalysisRun& run, const cv::Mat& frame, std::uint32_t ms, int dropped,
+                                 double fps, const wxString& caption, bool show);
     void BeginAnalysisRun(tAnalysisRun& run);
     // Stops the read-ahead and puts the reader back after m_nCurFrame when it had read further;
     // m_frame is the last frame read again.

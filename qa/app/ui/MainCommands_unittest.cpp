@@ -229,6 +229,38 @@ TEST(MainCommands, RecordingCommandsNeedACameraAndFollowTheRecording)
     }
 }
 
+TEST(MainCommands, AnalyseNeedsAnOpenVideoOrTheCameraOfAPendingTest)
+{
+    struct Case
+    {
+        const char* name;
+        int status;
+        bool sourceAvailable, sourceOpen, cameraOpen, readOnly;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"acquired, its video open", 1, true, true, false, false, true},
+        {"acquired, its video missing", 1, false, false, false, false, false},
+        {"pending, no camera", 0, false, false, false, false, false},
+        // Analysed live: the camera's video is recorded with the track.
+        {"pending, its camera open", 0, true, true, true, false, true},
+        {"pending, its camera open, read-only", 0, true, true, true, true, false},
+        {"analysed, its camera open", 2, true, true, true, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        tCommandState s = WithExperiment();
+        s.hasCurrentTest = true;
+        s.testStatus = c.status;
+        s.testSourceAvailable = c.sourceAvailable;
+        s.engineSourceOpen = c.sourceOpen;
+        s.testCameraOpen = c.cameraOpen;
+        s.readOnly = c.readOnly;
+        EXPECT_EQ(c.enabled, CMainCommands::RuleEnables(ID_BT_RIBB_ANALYSE, s));
+    }
+}
+
 TEST(MainCommands, EveryCommandWithoutTargetIsListed)
 {
     const auto lines = CMainCommands::CommandsNotYetAvailable();

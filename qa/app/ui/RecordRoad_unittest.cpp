@@ -10,6 +10,7 @@
 #include "controls/PositionDialog.h"
 #include "core/AppCore.h"
 #include "db/SQLite.h"
+#include "diagram/DiagramTestTexts.h"
 #include "experiment/ModelFixture.h"
 #include "testlib/GuiPump.h"
 #include "testlib/SyntheticVideo.h"
@@ -86,11 +87,20 @@ protected:
         {
             SQLite::Database db;
             ASSERT_EQ(SQLITE_OK, db.Open(m_file.Path()));
-            ASSERT_EQ(SQLITE_OK, db.Execute("insert into Protocols(Id, Name) values (3, 'Cage')"));
-            ASSERT_EQ(SQLITE_OK, db.Execute("insert into Animals(Id, Name) values (1, 'M1')"));
+            // A new protocol's flow (tracking from the first frame), and the camera's round arena.
+            ASSERT_EQ(SQLITE_OK, db.Execute(wxString::Format("insert into Protocols(Id, Name, Width, Height, "
+                                                             "Diagram) values (3, 'Cage', 320, 240, '%s')",
+                                                             kDefaultFlow)));
             ASSERT_EQ(SQLITE_OK,
-                      db.Execute("insert into Tests(Id, Title, IdAnimal, IdProtocol, IdArena, Source) "
-                                 "values (12, 'Day 1', 1, 3, -1, -1)"));
+                      db.Execute("insert into Zones(Id, IdProtocol, Name, bArena, TypeRect, Points) "
+                                 "values (1, 3, 'arena', 1, 2, '70;40;250;220')"));
+            ASSERT_EQ(SQLITE_OK, db.Execute("insert into Animals(Id, Name) values (1, 'M1')"));
+            // The camera's dark animal found by grey level.
+            ASSERT_EQ(SQLITE_OK,
+                      db.Execute("insert into Tests(Id, Title, IdAnimal, IdProtocol, IdArena, Source, "
+                                 "ParamsDetection) values (12, 'Day 1', 1, 3, -1, -1, "
+                                 "'5|1|0|100|90|127|50|0|179|0|255|0|255|50|-1||1234|1|0|0|10|30|0')"));
+            ASSERT_EQ(SQLITE_OK, db.Execute("insert into TestsPoints(Id) values (12)"));
         }
         ASSERT_TRUE(m_second.IsCreated());
         m_app = &m_second.App();
@@ -119,6 +129,7 @@ protected:
         {
             engine->CloseSource(true);
             engine->m_pCameras = nullptr;
+            engine->m_pNotifyWnd = nullptr;
         }
     }
 
@@ -131,6 +142,32 @@ protected:
         m_app->OnRecordingState(0);
     }
     std::vector<wxString> Rows(const char* sql) { return ::Rows(m_app->m_Experiment.GetWorkingPath(), sql); }
+    // Test 12 current on the test page with its camera open, and a test pane of its own.
+    CPaneTest* ShowTestTwelve()
+    {
+        CExperiment& e = m_app->m_Experiment;
+        m_frame->ShowPageCategory(CChildView::PAGE_TEST);
+        e.SetCurrentTest(12);
+        e.OpenCurrentTestSource(true);
+        m_frame->ShowPageCategory(CChildView::PAGE_TEST);
+        EXPECT_EQ(CChildView::PAGE_TEST, m_frame->GetPage());
+        EXPECT_TRUE(m_app->m_Engine.IsCameraOpened());
+        tTestPaneHooks hooks;
+        hooks.m_isRecording = [this] { return m_app->m_nRecordingState != 0; };
+        hooks.m_isAnalysing = [this] { return m_app->m_nAnalysisState != 0; };
+        hooks.m_engine = [this] { return &m_app->m_Engine; };
+        hooks.m_startRecording = [this](bool byProtocol) { m_app->StartRecording(byProtocol); };
+        hooks.m_keepRecording = [this] { m_app->KeepRecording(); };
+        hooks.m_discardRecording = [this] { m_app->DiscardRecording(); };
+        m_testHolder = PanelHolder(*m_frame, wxSize(420, 640));
+        auto* pane = new CPaneTest(m_testHolder, &e, hooks);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(pane, 1, wxEXPAND);
+        m_testHolder->SetSizer(sizer);
+        m_testHolder->Layout();
+        pane->Rebuild();
+        return pane;
+    }
 
     testlib::UiRecorder m_ui;
     testlib::TempExperiment m_file{"cameras.mvdb"};
@@ -139,6 +176,7 @@ protected:
     CMorvenaApp* m_app = nullptr;
     CMainFrame* m_frame = nullptr;
     CViewVideoInfos* m_infos = nullptr;
+    wxWindow* m_testHolder = nullptr;
 };
 
 TEST_F(RecordRoad, OnTheVideoPageARecordingIsMadeAndKeptAsAVideoOfTheExperiment)
@@ -211,26 +249,10 @@ TEST_F(RecordRoad, OnTheVideoPageARecordingIsMadeAndKeptAsAVideoOfTheExperiment)
 TEST_F(RecordRoad, OnTheTestPageARecordingIsBoundToTheTestAndADropLeavesNothing)
 {
     CExperiment& e = m_app->m_Experiment;
-    m_frame->ShowPageCategory(CChildView::PAGE_TEST);
-    e.SetCurrentTest(12);
-    e.OpenCurrentTestSource(true);
-    m_frame->ShowPageCategory(CChildView::PAGE_TEST);
-    ASSERT_EQ(CChildView::PAGE_TEST, m_frame->GetPage());
+    CPaneTest* pane = ShowTestTwelve();
+    ASSERT_FALSE(HasFailure());
     CVideoEngine& engine = m_app->m_Engine;
-    ASSERT_TRUE(engine.IsCameraOpened());
-    tTestPaneHooks hooks;
-    hooks.m_isRecording = [this] { return m_app->m_nRecordingState != 0; };
-    hooks.m_engine = [this] { return &m_app->m_Engine; };
-    hooks.m_startRecording = [this](bool byProtocol) { m_app->StartRecording(byProtocol); };
-    hooks.m_keepRecording = [this] { m_app->KeepRecording(); };
-    hooks.m_discardRecording = [this] { m_app->DiscardRecording(); };
-    wxWindow* holder = PanelHolder(*m_frame, wxSize(420, 640));
-    auto* pane = new CPaneTest(holder, &e, hooks);
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(pane, 1, wxEXPAND);
-    holder->SetSizer(sizer);
-    holder->Layout();
-    pane->Rebuild();
+    wxWindow* holder = m_testHolder;
     EXPECT_NE(wxString::npos, pane->GetAnalyse()->GetBuilt().m_html.find("msg=\"8\""));
     SaveScreenshot(holder, "record-test-ready-panel-" + ShotSuffix());
 
@@ -261,6 +283,77 @@ TEST_F(RecordRoad, OnTheTestPageARecordingIsBoundToTheTestAndADropLeavesNothing)
     EXPECT_EQ(0, m_app->m_nRecordingState);
     // The camera is there again for another recording.
     EXPECT_TRUE(engine.IsCameraOpened());
+}
+
+TEST_F(RecordRoad, AnalyseOnAPendingCameraTestTracksLiveAndKeepsTheRecordingAsItsVideo)
+{
+    CExperiment& e = m_app->m_Experiment;
+    CPaneTest* pane = ShowTestTwelve();
+    ASSERT_FALSE(HasFailure());
+    CVideoEngine& engine = m_app->m_Engine;
+    EXPECT_NE(wxString::npos, pane->GetAnalyse()->GetBuilt().m_html.find("msg=\"3\""));
+    SaveScreenshot(m_testHolder, "analyse-live-ready-panel-" + ShotSuffix());
+
+    // The frame hears the engine's codes, as in the program.
+    engine.m_pNotifyWnd = m_frame;
+    // The run ends by itself at the protocol's maximum duration.
+    e.m_CurrentTest.m_Protocol.m_MaxDuration = 2;
+    e.m_CurrentTest.m_Protocol.m_MaxTypeDuration = 2;
+    m_app->StartTestAnalysis();
+    ASSERT_EQ(1, m_app->m_nAnalysisState);
+    ASSERT_TRUE(
+        testlib::PumpUntil([&] { return engine.GetRecordedFrameCount() >= 40; }, std::chrono::seconds(20)));
+    pane->Rebuild();
+    EXPECT_EQ(eTestPanelCase::Analysing, pane->GetAnalyse()->GetBuilt().m_case);
+    SaveScreenshot(m_frame, "analyse-live-running-" + ShotSuffix());
+    ASSERT_TRUE(testlib::PumpUntil([&] { return m_app->m_nAnalysisState == 0; }, std::chrono::seconds(20)))
+        << engine.m_bAnalysing << engine.m_bRecordThreadAlive << " " << engine.GetRecordedFrameCount() << " "
+        << e.m_CurrentTest.m_Protocol.m_MaxDuration;
+
+    // The recording is the test's video, stored with the track in the file.
+    const std::vector<wxString> videos = Rows("select Id, Status, IdProtocol from Videos");
+    ASSERT_EQ((std::vector<wxString>{"1|1|3"}), videos);
+    const int frames = wxAtoi(Rows("select NbFrames from Videos").front());
+    EXPECT_GE(frames, 40);
+    EXPECT_EQ((std::vector<wxString>{"1"}), Rows("select Source from Tests where Id=12"));
+    EXPECT_NE((std::vector<wxString>{"0"}), Rows("select DateAnalyse from Tests where Id=12"));
+    const wxString kept = e.GetFilesFolder() + "Video_1.mvf";
+    wxArrayString files;
+    wxDir::GetAllFiles(e.GetFilesFolder(), &files);
+    EXPECT_EQ((wxArrayString(1, &kept)), files);
+    EXPECT_EQ(0, m_app->m_nRecordingState) << "nothing is left to keep";
+    EXPECT_TRUE(e.m_PendingRecording.IsEmpty());
+    // The test now reads its recording.
+    EXPECT_EQ(kept, engine.m_strFile);
+    EXPECT_EQ(frames, engine.GetFrameCount());
+
+    // Read back from the file: every sample lies on a frame of the video, at that frame's time.
+    std::vector<tMyPoint> live;
+    for (int i = 0; i < e.m_CurrentTest.m_Track.GetPointCount(); ++i)
+        live.push_back(*e.m_CurrentTest.m_Track.GetPointAt(i));
+    ASSERT_GT(static_cast<int>(live.size()), frames / 2);
+    e.SetCurrentTest(-1);
+    e.SetCurrentTest(12);
+    const CTestRecord& test = e.m_CurrentTest;
+    EXPECT_TRUE(test.IsAnalysed());
+    EXPECT_EQ(1, test.m_Source);
+    ASSERT_EQ(static_cast<int>(live.size()), test.m_Track.GetPointCount());
+    const CVideoFile* video = e.FindVideo(1);
+    ASSERT_NE(video, nullptr);
+    ASSERT_EQ(frames, video->m_FrameTimes.GetCount());
+    for (size_t i = 0; i < live.size(); ++i)
+    {
+        const tMyPoint& p = *test.m_Track.GetPointAt(static_cast<int>(i));
+        EXPECT_EQ(live[i].NumFrame, p.NumFrame) << i;
+        EXPECT_EQ(live[i].ImgX, p.ImgX) << i;
+        ASSERT_LT(p.NumFrame, frames);
+        EXPECT_EQ(video->m_FrameTimes[p.NumFrame], p.MilliSec) << i;
+    }
+    e.OpenCurrentTestSource(true);
+    pane->Rebuild();
+    EXPECT_EQ(eTestPanelCase::Analysed, pane->GetAnalyse()->GetBuilt().m_case);
+    testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    SaveScreenshot(m_testHolder, "analyse-live-done-panel-" + ShotSuffix());
 }
 
 TEST(RecordRoadWithoutCamera, NoDeviceOpensNothingSaysSoAndLeavesTheCommandsOff)

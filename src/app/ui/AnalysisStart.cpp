@@ -4,6 +4,7 @@
 #include "core/AppCore.h"
 #include "core/AppMessages.h"
 #include "experiment/Experiment.h"
+#include "experiment/RecordingKeep.h"
 #include "experiment/ReferenceImage.h"
 #include "platform/UiServices.h"
 #include "protocol/ProtocolFlowRunner.h"
@@ -39,6 +40,8 @@ bool StartCurrentTestAnalysis(CExperiment& experiment, CVideoEngine& engine,
     if (!params.CheckBeforeAnalysis())
         return false;
     test.m_InfosAnalyse.m_nStamp = params.m_nStamp;
+    if (engine.IsCameraOpened())
+        PrepareCameraAnalysis(experiment, engine);
     // The flow runs on the test's own protocol copy, whose zones are already on its video.
     engine.m_pFlow = std::make_unique<CProtocolFlowRunner>(test.m_Protocol, &test.m_EffectiveAdjust, &test);
     if (started)

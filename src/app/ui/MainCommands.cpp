@@ -204,8 +204,10 @@ std::vector<tCommandRule> MakeRules()
         {CMD(ID_BT_RIBB_ANALYSE), nullptr,
          [](const S& s)
          {
-             return s.hasCurrentTest && !s.editing && s.testStatus == 1 && s.testSourceAvailable &&
-                    s.engineSourceOpen;
+             // A pending test is analysed live on its camera, which records its video meanwhile.
+             const bool live = s.testStatus == 0 && s.testCameraOpen && !s.readOnly;
+             return s.hasCurrentTest && !s.editing &&
+                    ((s.testStatus == 1 && s.testSourceAvailable && s.engineSourceOpen) || live);
          },
          nullptr},
         {CMD(ID_BT_RIBB_STOP_ANALYSE), nullptr, [](const S& s) { return s.analysing; }, nullptr},
@@ -415,6 +417,7 @@ std::unique_ptr<CMainCommands> BindMainCommands(CMainFrame& frame)
             s.testSourceAvailable = test.IsSourceAvailable(*experiment);
             const CVideoEngine* engine = experiment->m_TestView.m_pEngine;
             s.engineSourceOpen = engine && engine->IsOpened();
+            s.testCameraOpen = engine && engine->IsCameraOpened();
             const CProtocol* protocol = experiment->FindProtocol(test.m_IdProtocol);
             s.protocolHasArena = protocol && protocol->m_Zones.FindArenaObject() != nullptr;
             s.protocolHasBehaviour = protocol && !protocol->m_Behaviors.m_Items.empty();

@@ -60,6 +60,8 @@ struct tCommandState
     bool protocolHasBehaviour = false;
     // The application engine has an open source.
     bool engineSourceOpen = false;
+    // The current test's engine has a camera open.
+    bool testCameraOpen = false;
     // The current video already has its recording date (the written file was closed).
     bool currentVideoRecorded = false;
     // The current video is a finished recording to keep or discard.

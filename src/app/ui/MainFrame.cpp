@@ -26,6 +26,7 @@
 #include "core/AppCore.h"
 #include "core/AppMessages.h"
 #include "detect/ui/ViewDetection.h"
+#include "experiment/RecordingKeep.h"
 #include "platform/AppMessage.h"
 #include "platform/Settings.h"
 #include "platform/UiServices.h"
@@ -995,6 +996,7 @@ void CMainFrame::OnAnalysisEnded()
     CExperiment* experiment = Experiment();
     CVideoEngine* engine = PageEngine(CChildView::PAGE_TEST);
     const bool hasTest = experiment && experiment->m_CurrentTest.m_Id >= 0;
+    const bool cameraRun = engine && engine->m_bCameraAnalysis;
     if (hasTest)
     {
         tAnalysisEndUi ui;
@@ -1003,7 +1005,25 @@ void CMainFrame::OnAnalysisEnded()
         const tVideoRunSummary run = engine ? engine->GetRunSummary() : tVideoRunSummary();
         if (engine)
             TakeAnalysisRun(*engine, experiment->m_CurrentTest);
-        StoreEndedAnalysis(*experiment, engine ? &run : nullptr, m_State.m_nEditState != 0, ui);
+        bool store = true;
+        if (cameraRun)
+        {
+            // The track's frames are the recording's: stored only once the recording is the
+            // test's video.
+            wxString reason;
+            const eRunRecording recording = KeepAnalysisRecording(*experiment, *engine, reason);
+            store = recording == eRunRecording::Kept;
+            if (!store)
+                experiment->m_CurrentTest.ClearAnalysis();
+            if (recording == eRunRecording::Failed)
+            {
+                platform::Ui().MessageBox(reason, LangString(IDS_ERROR), MB_OK | MB_ICONWARNING);
+                // It waits, as any finished recording, for the user to keep or drop it.
+                m_State.m_nRecordingState = 1;
+            }
+        }
+        if (store)
+            StoreEndedAnalysis(*experiment, engine ? &run : nullptr, m_State.m_nEditState != 0, ui);
     }
     if (auto* pane = dynamic_cast<CPaneTest*>(m_pTestPane); pane && pane->IsDetectionShown())
         pane->GetDetectionView()->EnableControls();
@@ -1014,7 +1034,8 @@ void CMainFrame::OnAnalysisEnded()
     }
     if (engine && experiment)
     {
-        const bool stopped = hasTest && IsAnalysisStoppedByUser(*experiment);
+        // A camera run's source is now its recording.
+        const bool stopped = hasTest && !cameraRun && IsAnalysisStoppedByUser(*experiment);
         if (!stopped)
             engine->CloseSource(false);
         engine->SetTrackData(hasTest ? &experiment->m_CurrentTest.m_Track : nullptr);

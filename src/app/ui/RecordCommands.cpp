@@ -19,21 +19,9 @@
 #include "LangIds.h"
 
 #include <wx/datetime.h>
-#include <wx/filename.h>
 
 namespace
 {
-
-int ToMs(int value, int unit)
-{
-    if (value < 0)
-        return -1;
-    const long long ms = unit == 0   ? value * 3600000LL
-                         : unit == 1 ? value * 60000LL
-                         : unit == 2 ? value * 1000LL
-                                     : 0;
-    return static_cast<int>(std::min<long long>(ms, INT32_MAX));
-}
 
 bool HasRecordingActions(const CProtocol& protocol)
 {
@@ -44,17 +32,6 @@ bool HasRecordingActions(const CProtocol& protocol)
 }
 
 } // namespace
-
-tRecordTiming RecordTimingOf(const CProtocol* protocol)
-{
-    tRecordTiming timing;
-    if (!protocol)
-        return timing;
-    timing.m_nDelayMs = ToMs(protocol->m_DelayRecordNoA, protocol->m_TypeDelayRecordNoA);
-    timing.m_nDurationMs = ToMs(protocol->m_DurationRecordNoA, protocol->m_TypeDurationRecordNoA);
-    timing.m_nRate = protocol->m_Zones.m_MaxFps;
-    return timing;
-}
 
 CVideoEngine* CMorvenaApp::RecordingEngine() const
 {
@@ -107,10 +84,7 @@ void CMorvenaApp::StartRecording(bool byProtocol)
                 ? std::make_unique<CProtocolFlowRunner>(*protocol, &test.m_EffectiveAdjust, &test)
                 : std::make_unique<CProtocolFlowRunner>(*protocol);
     }
-    const wxString folder = m_Experiment.GetFilesFolder();
-    if (!wxFileName::DirExists(folder))
-        wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    engine->m_strRecordFolder = folder;
+    PrepareRecordFolder(m_Experiment, *engine);
     engine->m_recordTiming = timing;
     engine->m_bRecordUntimed = !byProtocol;
     // Last: the recorder takes the timing when it sees the request.

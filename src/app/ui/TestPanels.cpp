@@ -330,6 +330,9 @@ tTestPanelHtml BuildTestPanelHtml(const tTestPanelContext& c)
         {
             out.m_case = eTestPanelCase::Pending;
             const bool camera = c.m_bCameraOpen;
+            if (camera)
+                t << B << B
+                  << FormatLang(IDS_HTML_CLICK_ANALYSE_LIVE, kTestLinkStartAnalysis, kBmpStartAnalysis);
             t << B << B
               << (camera ? LangString(IDS_MSG_CLICK_ONE_FOLLOWING_BUTTONS)
                          : LangString(IDS_HTML_NO_VIDEO_YET));
@@ -430,6 +433,7 @@ tTestPanelHtml BuildTestPanelHtml(const tTestPanelContext& c)
         {
             b.push_back(ID_BT_RIBB_RECORD_PROT);
             b.push_back(ID_BT_RIBB_RECORD_NOW);
+            b.push_back(ID_BT_RIBB_ANALYSE);
         }
     }
     if (scoringOffered)

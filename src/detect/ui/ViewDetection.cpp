@@ -11,6 +11,7 @@
 #include "detect/ui/ViewDetectPages.h"
 #include "experiment/Experiment.h"
 #include "experiment/ExperimentDb.h"
+#include "experiment/RecordingKeep.h"
 #include "experiment/ReferenceImage.h"
 #include "experiment/TestRows.h"
 #include "platform/AppMessage.h"
@@ -545,6 +546,8 @@ void CViewDetection::OnAnalyse()
     if (m_host.m_analysisStarted)
         m_host.m_analysisStarted();
     test.m_InfosAnalyse.m_nStamp = test.m_ParamsDetection.m_nStamp;
+    if (engine->IsCameraOpened())
+        PrepareCameraAnalysis(*experiment, *engine);
     engine->m_pFlow = std::make_unique<CProtocolFlowRunner>(test.m_Protocol, &test.m_EffectiveAdjust, &test);
     engine->StartAnalysis();
 }
