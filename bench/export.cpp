@@ -1,6 +1,8 @@
 // Exports 600 frames of the real open-field video with a wandering track, its whole and temporary
 // traces, centre markers and ten zones drawn in, against a plain H.264 re-encode of the same
 // frames, the two interleaved three times in one run. Prints seconds for each and their ratio.
+// With --only plain or --only drawn, one of the two alone (--rounds N times), for timing each as a
+// whole process; --compose times the drawing alone, on frames read once.
 #include "BenchCommon.h"
 
 #include "core/AppCore.h"
@@ -9,9 +11,14 @@
 #include "video/ui/ExportOverlay.h"
 #include "zones/DrawRect.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -41,7 +48,22 @@ double Seconds(CVideoEngine& engine, IExportComposer& composer, const std::strin
 
 int main(int argc, char** argv)
 {
-    const std::string video = argc > 1 ? argv[1] : "/work/shared/data/open-field-mouse.mp4";
+    std::string video = "/work/shared/data/open-field-mouse.mp4";
+    std::string only;
+    int rounds = 3;
+    bool composeOnly = false;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string a = argv[i];
+        if (a == "--only" && i + 1 < argc)
+            only = argv[++i];
+        else if (a == "--rounds" && i + 1 < argc)
+            rounds = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--compose")
+            composeOnly = true;
+        else
+            video = a;
+    }
     CVideoEngine engine;
     const wxString path = wxString::FromUTF8(video);
     if (engine.OpenVideoFile(&path) != kOpenDone)
@@ -68,18 +90,46 @@ int main(int argc, char** argv)
         zone->m_LogPen.LineColor = 0x00FF00;
         zones.AddZone(std::move(zone));
     }
-    const std::string out = (std::filesystem::temp_directory_path() / "bench-export.mp4").string();
+    const std::string out =
+        (std::filesystem::temp_directory_path() / ("bench-export-" + std::to_string(::getpid()) + ".mp4"))
+            .string();
     CExportOverlay overlay(experiment, test, {engine.m_nWidth, engine.m_nHeight});
     CNoOverlay plain;
+    if (composeOnly)
+    {
+        std::vector<cv::Mat> frames;
+        engine.GotoFrame(999);
+        for (int i = 0; i < 600 && engine.m_capFile.read(engine.m_frame); ++i)
+            frames.push_back(engine.m_frame.clone());
+        double total = 0;
+        for (int round = 0; round < rounds; ++round)
+            for (size_t i = 0; i < frames.size(); ++i)
+            {
+                cv::Mat frame = frames[i].clone();
+                const auto start = std::chrono::steady_clock::now();
+                overlay.Compose(frame, 1000 + static_cast<int>(i), 1000 + static_cast<int>(i));
+                total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            }
+        std::printf("drawing alone           %.3f ms a frame\n", total * 1000 / rounds / frames.size());
+        return 0;
+    }
+    if (!only.empty())
+    {
+        double seconds = 0;
+        for (int round = 0; round < rounds; ++round)
+            seconds += only == "plain" ? Seconds(engine, plain, out) : Seconds(engine, overlay, out);
+        std::printf("%s %.2f s\n", only.c_str(), seconds / rounds);
+        return 0;
+    }
     double drawn = 0, reencoded = 0;
-    for (int round = 0; round < 3; ++round)
+    for (int round = 0; round < rounds; ++round)
     {
         reencoded += Seconds(engine, plain, out);
         drawn += Seconds(engine, overlay, out);
     }
-    std::printf("600 frames of %d x %d, 3 rounds interleaved\n", engine.m_nWidth, engine.m_nHeight);
-    std::printf("plain H.264 re-encode   %.2f s\n", reencoded / 3);
-    std::printf("with track and zones    %.2f s\n", drawn / 3);
+    std::printf("600 frames of %d x %d, %d rounds interleaved\n", engine.m_nWidth, engine.m_nHeight, rounds);
+    std::printf("plain H.264 re-encode   %.2f s\n", reencoded / rounds);
+    std::printf("with track and zones    %.2f s\n", drawn / rounds);
     std::printf("ratio                   %.2f\n", drawn / reencoded);
     return 0;
 }
