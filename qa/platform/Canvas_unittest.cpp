@@ -422,3 +422,35 @@ TEST(MatCanvas, TextDrawsInsideItsExtent)
         EXPECT_EQ(canvas.GetTextExtent("").width, 0);
     }
 }
+
+TEST(MatCanvas, APremultipliedLayerLaysOverOnlyWhereItIsNotTransparent)
+{
+    // 13 pixels a row, so that runs of transparent pixels end short of a group of four, with
+    // something at the first and last pixel and right after a transparent run.
+    cv::Mat layer(3, 13, CV_8UC4, cv::Scalar::all(0));
+    layer.at<cv::Vec4b>(0, 0) = {0, 0, 255, 255};
+    layer.at<cv::Vec4b>(0, 12) = {255, 0, 0, 255};
+    layer.at<cv::Vec4b>(1, 4) = {0, 64, 0, 128};
+    layer.at<cv::Vec4b>(1, 5) = {10, 20, 30, 40};
+    layer.at<cv::Vec4b>(2, 9) = {0, 0, 0, 255};
+    cv::Mat image(5, 20, CV_8UC3, cv::Scalar(100, 150, 200));
+    const cv::Mat before = image.clone();
+    {
+        MatCanvas canvas(image);
+        canvas.DrawPremultipliedImage(layer, {3, 1, 16, 4});
+    }
+    for (int y = 0; y < image.rows; ++y)
+        for (int x = 0; x < image.cols; ++x)
+        {
+            cv::Vec3b expected = before.at<cv::Vec3b>(y, x);
+            if (y >= 1 && y < 4 && x >= 3 && x < 16)
+            {
+                // Premultiplied over: the layer's colour plus what its alpha leaves of the image.
+                const cv::Vec4b in = layer.at<cv::Vec4b>(y - 1, x - 3);
+                for (int c = 0; c < 3; ++c)
+                    expected[c] =
+                        static_cast<uchar>(std::min(255, in[c] + (expected[c] * (255 - in[3]) + 127) / 255));
+            }
+            EXPECT_EQ(expected, image.at<cv::Vec3b>(y, x)) << x << ", " << y;
+        }
+}

@@ -6,6 +6,8 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <numbers>
 #include <stdexcept>
 
@@ -464,6 +466,19 @@ void MatCanvas::PaintPremultipliedImage(const cv::Mat& bgra, const RectD& box)
         auto* pixel = m_image.ptr<std::uint8_t>(y) + area.x * channels;
         for (int x = 0; x < area.width; ++x, pixel += channels)
         {
+            // A layer of thin lines is mostly transparent, and a transparent premultiplied pixel is
+            // all zero: four of them are passed over at once.
+            if ((x & 3) == 0 && x + 4 <= area.width)
+            {
+                std::uint64_t word[2];
+                std::memcpy(word, &in[x], sizeof(word));
+                if ((word[0] | word[1]) == 0)
+                {
+                    x += 3;
+                    pixel += 3 * channels;
+                    continue;
+                }
+            }
             const int a = in[x][3] * alpha / 255;
             if (a == 0)
                 continue;

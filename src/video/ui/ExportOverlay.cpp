@@ -33,6 +33,36 @@ cv::Rect UsedPart(const cv::Mat& bgra)
     return cv::boundingRect(alpha);
 }
 
+// The blocks of a premultiplied layer with any pixel not transparent, joined along each band of
+// rows into runs.
+std::vector<cv::Rect> UsedBlocks(const cv::Mat& bgra)
+{
+    constexpr int kBlock = 16;
+    std::vector<cv::Rect> parts;
+    cv::Mat alpha;
+    cv::extractChannel(bgra, alpha, 3);
+    for (int y = 0; y < alpha.rows; y += kBlock)
+    {
+        const int h = std::min(kBlock, alpha.rows - y);
+        int runStart = -1;
+        for (int x = 0; x < alpha.cols; x += kBlock)
+        {
+            const bool used =
+                cv::countNonZero(alpha(cv::Rect(x, y, std::min(kBlock, alpha.cols - x), h))) > 0;
+            if (used && runStart < 0)
+                runStart = x;
+            else if (!used && runStart >= 0)
+            {
+                parts.emplace_back(runStart, y, x - runStart, h);
+                runStart = -1;
+            }
+        }
+        if (runStart >= 0)
+            parts.emplace_back(runStart, y, alpha.cols - runStart, h);
+    }
+    return parts;
+}
+
 } // namespace
 
 CExportOverlay::CExportOverlay(const CExperiment& experiment, const CTestRecord& test, cv::Size frame)
@@ -135,6 +165,7 @@ CExportOverlay::CExportOverlay(const CExperiment& experiment, const CTestRecord&
     {
         m_layer = layer(used).clone();
         m_layerOrigin = used.tl();
+        m_layerParts = UsedBlocks(m_layer);
     }
 }
 
@@ -216,10 +247,10 @@ void CExportOverlay::Compose(cv::Mat& frame, int index, int counter)
             if (fill.holds[static_cast<size_t>(sampleIndex)])
                 scene::TintMask(canvas, fill.mask, fill.colour, 255 - m_options.m_nZoneFillTransparency,
                                 fill.origin.x, fill.origin.y);
-    if (!m_layer.empty())
+    for (const cv::Rect& part : m_layerParts)
     {
-        const double x = m_layerOrigin.x, y = m_layerOrigin.y;
-        canvas.DrawPremultipliedImage(m_layer, {x, y, x + m_layer.cols, y + m_layer.rows});
+        const double x = m_layerOrigin.x + part.x, y = m_layerOrigin.y + part.y;
+        canvas.DrawPremultipliedImage(m_layer(part), {x, y, x + part.width, y + part.height});
     }
     if (m_options.m_bShowCenterTmpTrace)
         DrawTempTrace(canvas, m_centre, m_options.m_Styles[tDisplayOptions::kCenterTmpTrace], counter, false);

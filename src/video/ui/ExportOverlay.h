@@ -63,4 +63,7 @@ private:
     // Zones, behaviour pins and whole traces, premultiplied BGRA, cut to its used part.
     cv::Mat m_layer;
     cv::Point m_layerOrigin;
+    // The blocks of m_layer that hold something, in its own coordinates: thin lines leave most
+    // of it transparent, and only these are laid over each frame.
+    std::vector<cv::Rect> m_layerParts;
 };
