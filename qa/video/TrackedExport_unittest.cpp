@@ -221,7 +221,10 @@ TEST_F(TrackedExport, CancelFailureAndARivalFileLeaveNoExport)
         const tExportResult result = m_engine.ExportTrackedVideo(Out("cancel.mp4"), kExportFourccH264,
                                                                  settings, 0, composer, &progress);
         EXPECT_EQ(ExportOutcome::Cancelled, result.outcome);
-        EXPECT_EQ(3u, composer.calls.size());
+        EXPECT_EQ(3u, progress.percents.size());
+        // Drawing runs a few frames ahead of the writer, never much further.
+        EXPECT_GE(composer.calls.size(), 3u);
+        EXPECT_LE(composer.calls.size(), 8u);
     }
     {
         // The container promised ten frames more than it holds: the first missing one is named.

@@ -11,7 +11,13 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 int ExportFourccFor(int fourcc)
 {
@@ -130,47 +136,127 @@ tExportResult CVideoEngine::ExportTrackedVideo(const wxString& path, int fourcc,
     if (!writer.isOpened())
         return fail(FormatLang(IDS_EXPORT_WRITER_FAILED_FMT, path));
 
-    std::uint32_t counter = start;
-    std::uint32_t previousMs = 0;
-    std::uint32_t ms = 0;
+    // Frames are read and drawn on a thread of their own while the writer encodes the ones before
+    // them: drawing then costs no time the encoder does not already take. At most kAhead frames
+    // wait, and their buffers go round.
+    constexpr size_t kAhead = 3;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<cv::Mat> ready;
+    std::vector<cv::Mat> spare;
+    bool produced = false;
+    bool stop = false;
+    int failedFrame = -1;
+    std::thread producer(
+        [&]
+        {
+            std::uint32_t counter = start;
+            std::uint32_t previousMs = 0;
+            std::uint32_t ms = 0;
+            while (true)
+            {
+                if (m_nCurFrame >= 0 && static_cast<std::uint32_t>(m_nCurFrame) >= end)
+                    break;
+                const int next = m_nCurFrame + 1;
+                bool have = false;
+                try
+                {
+                    have = m_capFile.read(m_frame) && !m_frame.empty();
+                }
+                catch (const cv::Exception&)
+                {
+                    have = false;
+                }
+                // The range was checked against the file's frames: a frame that does not come is lost.
+                if (!have)
+                {
+                    failedFrame = next;
+                    break;
+                }
+                if (!StepToNextFrame(have, previousMs, ms))
+                    break;
+                if (previousMs != 0 && ms == previousMs)
+                    continue;
+                try
+                {
+                    composer.Compose(m_frame, m_nCurFrame, static_cast<int>(counter));
+                }
+                catch (const cv::Exception&)
+                {
+                    failedFrame = m_nCurFrame;
+                    break;
+                }
+                ++counter;
+                previousMs = ms;
+                std::unique_lock<std::mutex> hold(mutex);
+                changed.wait(hold, [&] { return stop || ready.size() < kAhead; });
+                if (stop)
+                    break;
+                // The drawn frame changes hands; the next one is read into a spare buffer.
+                ready.push_back(std::move(m_frame));
+                if (!spare.empty())
+                {
+                    m_frame = std::move(spare.back());
+                    spare.pop_back();
+                }
+                changed.notify_all();
+            }
+            std::lock_guard<std::mutex> hold(mutex);
+            produced = true;
+            changed.notify_all();
+        });
+    const auto endProducer = [&]
+    {
+        {
+            std::lock_guard<std::mutex> hold(mutex);
+            stop = true;
+        }
+        changed.notify_all();
+        producer.join();
+    };
+    cv::Mat last;
     while (true)
     {
         if (progress != nullptr && progress->IsCancelled())
         {
+            endProducer();
             fail(wxString());
             result.outcome = ExportOutcome::Cancelled;
             return result;
         }
-        if (m_nCurFrame >= 0 && static_cast<std::uint32_t>(m_nCurFrame) >= end)
-            break;
-        const int next = m_nCurFrame + 1;
-        bool have = false;
-        try
+        cv::Mat frame;
         {
-            have = m_capFile.read(m_frame) && !m_frame.empty();
+            std::unique_lock<std::mutex> hold(mutex);
+            // Woken now and then to see a cancel.
+            changed.wait_for(hold, std::chrono::milliseconds(50), [&] { return produced || !ready.empty(); });
+            if (ready.empty())
+            {
+                if (produced)
+                    break;
+                continue;
+            }
+            frame = std::move(ready.front());
+            ready.pop_front();
+            changed.notify_all();
         }
-        catch (const cv::Exception&)
-        {
-            have = false;
-        }
-        // The range was checked against the file's frames: a frame that does not come is lost.
-        if (!have)
-            return fail(FormatLang(IDS_EXPORT_READ_FAILED_FMT, next));
-        if (!StepToNextFrame(have, previousMs, ms))
-            break;
-        if (previousMs != 0 && ms == previousMs)
-            continue;
-        composer.Compose(m_frame, m_nCurFrame, static_cast<int>(counter));
         if (whole)
-            writer.write(m_frame);
+            writer.write(frame);
         else
-            writer.write(m_frame(crop));
-        ++result.framesWritten;
+            writer.write(frame(crop));
         if (progress != nullptr)
-            progress->SetProgress(static_cast<int>((counter - start) * 100 / span));
-        ++counter;
-        previousMs = ms;
+            progress->SetProgress(
+                static_cast<int>(static_cast<std::uint32_t>(result.framesWritten) * 100 / span));
+        ++result.framesWritten;
+        last = frame;
+        std::lock_guard<std::mutex> hold(mutex);
+        spare.push_back(std::move(frame));
     }
+    producer.join();
+    // The engine stands on the last frame written, as drawn.
+    if (!last.empty())
+        m_frame = last;
+    if (failedFrame >= 0)
+        return fail(FormatLang(IDS_EXPORT_READ_FAILED_FMT, failedFrame));
     writer.release();
     // A second name, then the temporary one goes: a file that appeared under the path meanwhile is
     // never replaced.
