@@ -7,8 +7,9 @@
 //     ellipse inside it with --ellipse); MM: the ruler's millimetres per pixel, which lets the
 //     search follow the animal in a small window (none without it). Difference modes get a reference
 //     of the light floor: the per-pixel maximum of 25 frames spread over the file (grey in mode 4).
-//     Each round runs, in turn: a plain decode-only loop, the engine with detection off, the
-//     analysis, and the analysis with head detection; the figures are the medians over the rounds.
+//     Each round runs, in turn: a plain decode-only loop, the engine's frame source alone (the
+//     read-ahead handing over every frame), the engine with detection off, the analysis, and the
+//     analysis with head detection; the figures are the medians over the rounds.
 //     OUT.csv and OUT.head.csv receive the tracks of the two analyses (frame, time in ms, centre,
 //     head, box, outline). --detection-only prints the detection's own rates alone (for profilers:
 //     DetectionOnlyFps holds the detection of 500 frames). --plain-reader keeps the engine on
@@ -18,6 +19,7 @@
 #include "animals/AnimalSize.h"
 #include "detect/ParamsDetection.h"
 #include "testlib/SyntheticVideo.h"
+#include "video/FrameReadAhead.h"
 #include "video/VideoEngine.h"
 #include "zones/DrawRect.h"
 #include "zones/LstZones.h"
@@ -220,6 +222,33 @@ tPassResult DecodeOnly(const std::string& path)
     const auto start = std::chrono::steady_clock::now();
     while (capture.read(frame))
         ++r.frames;
+    r.seconds = Seconds(start);
+    r.cpu = clock.Stop();
+    return r;
+}
+
+// The frames as an analysis takes them, nothing done with them: the read-ahead over the whole file
+// (FFmpeg's reader once its first frames proved VideoCapture's bytes), each frame handed back.
+tPassResult FrameSourcePass(const std::string& path, bool plainReader)
+{
+    tPassResult r;
+    cv::VideoCapture capture(path, cv::CAP_FFMPEG);
+    if (!capture.isOpened())
+        return r;
+    // To the end of the file, whatever the container claims.
+    constexpr int count = 1 << 30;
+    CFrameReadAhead source;
+    cv::Mat frame;
+    ThreadClock clock;
+    clock.Start();
+    const auto start = std::chrono::steady_clock::now();
+    if (plainReader)
+        source.Start(capture, count);
+    else
+        source.Start(capture, count, path, 0, {}, {}, true);
+    while (source.Next(frame))
+        ++r.frames;
+    source.Stop();
     r.seconds = Seconds(start);
     r.cpu = clock.Stop();
     return r;
@@ -431,9 +460,10 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    const char* names[] = {"decode only", "engine only", "analysis", "analysis, head"};
-    std::vector<double> fps[4], ratio[4];
-    tPassResult last[4];
+    constexpr int kPasses = 5;
+    const char* names[kPasses] = {"decode only", "frame source", "engine only", "analysis", "analysis, head"};
+    std::vector<double> fps[kPasses], ratio[kPasses];
+    tPassResult last[kPasses];
     std::string tracks[2];
     bool same = true;
     for (int round = 0; round < rounds; ++round)
@@ -445,10 +475,10 @@ int main(int argc, char** argv)
             return 1;
         }
         std::string track[2];
-        const tPassResult passes[4] = {decode, EnginePass(setup, false, false, nullptr),
-                                       EnginePass(setup, true, false, &track[0]),
-                                       EnginePass(setup, true, true, &track[1])};
-        for (int k = 0; k < 4; ++k)
+        const tPassResult passes[kPasses] = {
+            decode, FrameSourcePass(setup.path, setup.plainReader), EnginePass(setup, false, false, nullptr),
+            EnginePass(setup, true, false, &track[0]), EnginePass(setup, true, true, &track[1])};
+        for (int k = 0; k < kPasses; ++k)
         {
             fps[k].push_back(passes[k].Fps());
             ratio[k].push_back(passes[k].Fps() / decode.Fps());
@@ -470,7 +500,7 @@ int main(int argc, char** argv)
 
     std::printf("%s: %d round%s, %u cores\n", setup.path.c_str(), rounds, rounds > 1 ? "s" : "",
                 std::thread::hardware_concurrency());
-    for (int k = 0; k < 4; ++k)
+    for (int k = 0; k < kPasses; ++k)
     {
         std::printf("%-15s %6d frames  %8.1f frames/s  %5.2f x decode", names[k], last[k].frames,
                     Median(fps[k]), Median(ratio[k]));
@@ -482,8 +512,8 @@ int main(int argc, char** argv)
             std::printf(" %s %.2f s", name.c_str(), seconds);
         std::printf("\n");
     }
-    std::printf("detected       %6d frames  (%.2f %%), %d with a head\n", last[2].detected,
-                100.0 * last[2].detected / std::max(1, last[2].frames), last[3].heads);
+    std::printf("detected       %6d frames  (%.2f %%), %d with a head\n", last[3].detected,
+                100.0 * last[3].detected / std::max(1, last[3].frames), last[4].heads);
     if (!same)
         std::printf("the tracks differ between rounds\n");
     std::printf("detection alone on decoded frames in memory: %.1f frames/s, %.1f with head\n",
