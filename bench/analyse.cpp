@@ -13,7 +13,8 @@
 //     OUT.csv and OUT.head.csv receive the tracks of the two analyses (frame, time in ms, centre,
 //     head, box, outline). --detection-only prints the detection's own rates alone (for profilers:
 //     DetectionOnlyFps holds the detection of 500 frames). --plain-reader keeps the engine on
-//     VideoCapture alone.
+//     VideoCapture alone. --pass decode|source|engine|analysis|head runs that pass alone (no ratio,
+//     no track), so that whole processes of two passes can be timed against each other.
 //   bench_analyse --synthetic OUT.mp4 [WIDTH HEIGHT FRAMES]
 //     writes an H.264 synthetic video (a dark animal circling in a light arena) and its true track.
 #include "animals/AnimalSize.h"
@@ -434,6 +435,8 @@ int main(int argc, char** argv)
     }
     int rounds = 1;
     bool detectionOnly = false;
+    const char* keys[] = {"decode", "source", "engine", "analysis", "head"};
+    int only = -1;
     for (int i = 5; i < argc; ++i)
     {
         setup.ellipse = setup.ellipse || std::strcmp(argv[i], "--ellipse") == 0;
@@ -443,11 +446,24 @@ int main(int argc, char** argv)
             setup.scale = std::atof(argv[++i]);
         else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
             rounds = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--pass") == 0 && i + 1 < argc)
+        {
+            ++i;
+            for (int k = 0; k < 5; ++k)
+                if (std::strcmp(argv[i], keys[k]) == 0)
+                    only = k;
+            if (only < 0)
+            {
+                std::fprintf(stderr, "unknown pass %s\n", argv[i]);
+                return 2;
+            }
+        }
     }
     setup.path = argv[1];
     const std::string out = argv[4];
     ParseParamsDetection(setup.params, wxString::FromUTF8(argv[2]));
-    if (setup.params.m_nMode == 4 || setup.params.m_nMode == 5)
+    // The passes that only read need no reference.
+    if ((setup.params.m_nMode == 4 || setup.params.m_nMode == 5) && (only < 0 || only >= 2))
         setup.reference = FloorReference(setup.path);
     // Mode 4 keeps its reference grey, as the program stores it.
     if (setup.params.m_nMode == 4 && !setup.reference.empty())
@@ -462,22 +478,45 @@ int main(int argc, char** argv)
 
     constexpr int kPasses = 5;
     const char* names[kPasses] = {"decode only", "frame source", "engine only", "analysis", "analysis, head"};
+    const auto runPass = [&setup](int k, std::string* track)
+    {
+        switch (k)
+        {
+        case 0:
+            return DecodeOnly(setup.path);
+        case 1:
+            return FrameSourcePass(setup.path, setup.plainReader);
+        default:
+            return EnginePass(setup, k >= 3, k == 4, track);
+        }
+    };
+    if (only >= 0)
+    {
+        for (int round = 0; round < rounds; ++round)
+        {
+            const tPassResult r = runPass(only, nullptr);
+            std::printf("%-15s %6d frames  %8.1f frames/s  cpu", names[only], r.frames, r.Fps());
+            for (const auto& [name, seconds] : r.cpu)
+                std::printf(" %s %.2f s", name.c_str(), seconds);
+            std::printf("\n");
+        }
+        return 0;
+    }
     std::vector<double> fps[kPasses], ratio[kPasses];
     tPassResult last[kPasses];
     std::string tracks[2];
     bool same = true;
     for (int round = 0; round < rounds; ++round)
     {
-        const tPassResult decode = DecodeOnly(setup.path);
+        const tPassResult decode = runPass(0, nullptr);
         if (decode.frames == 0)
         {
             std::fprintf(stderr, "cannot decode %s\n", setup.path.c_str());
             return 1;
         }
         std::string track[2];
-        const tPassResult passes[kPasses] = {
-            decode, FrameSourcePass(setup.path, setup.plainReader), EnginePass(setup, false, false, nullptr),
-            EnginePass(setup, true, false, &track[0]), EnginePass(setup, true, true, &track[1])};
+        const tPassResult passes[kPasses] = {decode, runPass(1, nullptr), runPass(2, nullptr),
+                                             runPass(3, &track[0]), runPass(4, &track[1])};
         for (int k = 0; k < kPasses; ++k)
         {
             fps[k].push_back(passes[k].Fps());
