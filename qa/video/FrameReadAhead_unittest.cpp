@@ -233,6 +233,59 @@ TEST(FrameReadAhead, StopsAWaitingDecoderAndStartsAgain)
     }
 }
 
+// Numbered by their stamps, frames a damaged stretch lost leave their numbers out, and a frame
+// whose own stamp is damaged (the frame after it does not go on from it) is left out, not trusted.
+TEST(FrameReadAhead, TellsAGapFromADamagedStamp)
+{
+    struct Case
+    {
+        const char* name;
+        int skipFrom;
+        int skip;
+        int lieAt;
+        int lie;
+        // Frames handed out, and the numbers left out before them (a frame left out is one).
+        int frames;
+        int lost;
+    };
+    // The reader takes over on its third frame.
+    const Case cases[] = {
+        {"a stretch lost", 8, 5, -1, 0, kFrames - 5, 5},
+        {"a stamp far ahead", -1, 0, 10, 1000, kFrames - 1, 1},
+        {"a stamp two ahead", -1, 0, 10, 2, kFrames - 1, 1},
+        {"a stamp behind", -1, 0, 10, -3, kFrames - 1, 1},
+        {"a stretch lost, then a stamp ahead", 8, 5, 13, 40, kFrames - 6, 6},
+        // Nothing comes after the last frame to tell: its number is past the last asked for.
+        {"the last stamp ahead", -1, 0, kFrames - 1, 3, kFrames - 1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        cv::VideoCapture reader(Clip().path.string(), cv::CAP_FFMPEG);
+        CFrameReadAhead ahead;
+        ahead.Start(
+            reader, kFrames, Clip().path.string(), 0, {},
+            [&c] { return std::make_unique<StampingReader>(c.skipFrom, c.skip, c.lieAt, c.lie); }, true);
+        cv::Mat frame;
+        int number = -1;
+        int frames = 0;
+        int lostInAll = 0;
+        int lost = 0;
+        while (ahead.Next(frame, &lost))
+        {
+            number += 1 + lost;
+            lostInAll += lost;
+            ++frames;
+            ASSERT_LT(number, kFrames) << c.name;
+            EXPECT_TRUE(Same(frame, Clip().frames[static_cast<size_t>(number)]))
+                << c.name << ": frame " << number;
+        }
+        ahead.Stop();
+        EXPECT_TRUE(ahead.UsedFastReader()) << c.name;
+        EXPECT_EQ(frames, c.frames) << c.name;
+        EXPECT_EQ(lostInAll, c.lost) << c.name;
+    }
+}
+
 // Numbered by their stamps, the frames after a damaged stretch keep the numbers drawn on them, and
 // none past the last asked for is handed out.
 TEST(FrameReadAhead, NumbersFramesByTheirStampsAcrossADamagedStretch)

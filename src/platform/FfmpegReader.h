@@ -40,7 +40,7 @@ public:
     // a seek is where it stands, each later one moves on by its time stamp's step from the frame
     // before at the stream's rate (one frame without stamps). Frames a damaged stretch lost leave a
     // gap; a stamp that does not move on gives an index at or before the previous one.
-    int GetIndex() const { return m_nIndex; }
+    virtual int GetIndex() const { return m_nIndex; }
     void Close();
     bool IsOpened() const { return m_pFormat != nullptr; }
     const std::string& GetLastError() const { return m_strError; }

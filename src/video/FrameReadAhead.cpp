@@ -44,6 +44,7 @@ void CFrameReadAhead::Start(cv::VideoCapture& reader, int maxFrames, const std::
     m_strPath = path;
     m_nNext = next;
     m_bByStamps = byStamps;
+    m_bHeld = m_bHeldFailed = false;
     m_readAt = std::move(readAt);
     m_make = std::move(make);
     m_nFastFailedAt = -1;
@@ -134,11 +135,32 @@ bool CFrameReadAhead::ReadFrame(cv::Mat& buffer, int& lost)
     return true;
 }
 
+bool CFrameReadAhead::TakeFastFrame(cv::Mat& buffer, int& at)
+{
+    if (m_bHeld)
+    {
+        m_bHeld = false;
+        cv::swap(buffer, m_held);
+        at = m_nHeldAt;
+        return true;
+    }
+    if (m_bHeldFailed)
+    {
+        m_bHeldFailed = false;
+        return false;
+    }
+    if (!m_fast->Read(buffer))
+        return false;
+    at = m_fast->GetIndex() - m_nNext;
+    return true;
+}
+
 bool CFrameReadAhead::ReadFastFrame(cv::Mat& buffer, int& lost)
 {
     for (;;)
     {
-        if (!m_fast->Read(buffer))
+        int at = 0;
+        if (!TakeFastFrame(buffer, at))
         {
             // The end of the file, or an error that must not end the run where VideoCapture reads on.
             if (m_fast->GetLastError().empty())
@@ -147,10 +169,23 @@ bool CFrameReadAhead::ReadFastFrame(cv::Mat& buffer, int& lost)
         }
         if (!m_bByStamps)
             return true;
-        const int at = m_fast->GetIndex() - m_nNext;
         // A stamp that does not move on belongs to a damaged stretch: its number is taken.
         if (at < m_nRead)
             continue;
+        // A jump is a gap only when the frame after it goes on from it; otherwise the stamp itself
+        // is damaged, and the frame goes with it. At the end nothing can tell: the jump stands.
+        if (at > m_nRead)
+        {
+            if (m_fast->Read(m_held))
+            {
+                m_nHeldAt = m_fast->GetIndex() - m_nNext;
+                m_bHeld = true;
+                if (m_nHeldAt <= at)
+                    continue;
+            }
+            else
+                m_bHeldFailed = !m_fast->GetLastError().empty();
+        }
         lost = at - m_nRead;
         return true;
     }
@@ -234,6 +269,8 @@ int CFrameReadAhead::Stop()
     m_fast.reset();
     m_check.release();
     m_previous.release();
+    m_held.release();
+    m_bHeld = m_bHeldFailed = false;
     for (cv::Mat& m : m_queue)
         m.release();
     m_nCount = 0;

@@ -71,6 +71,7 @@ private:
     void Run();
     bool ReadFrame(cv::Mat& buffer, int& lost);
     bool ReadFastFrame(cv::Mat& buffer, int& lost);
+    bool TakeFastFrame(cv::Mat& buffer, int& at);
     bool CheckFastFrame(const cv::Mat& frame);
     bool ReadAfterFastFailure(cv::Mat& buffer);
 
@@ -114,6 +115,11 @@ private:
     std::string m_strPath;
     int m_nNext = 0;
     bool m_bByStamps = false;
+    // The frame after one whose stamp jumped, read to tell a gap from a damaged stamp.
+    cv::Mat m_held;
+    int m_nHeldAt = 0;
+    bool m_bHeld = false;
+    bool m_bHeldFailed = false;
     int m_nCaptureRead = 0;
     int m_nChecked = 0;
     int m_nChanges = 0;
