@@ -23,6 +23,17 @@ void TellReadOnly()
     platform::Ui().MessageBox(LangString(IDS_MSG_READ_ONLY), LangString(IDS_ERROR), MB_OK | MB_ICONWARNING);
 }
 
+// An open experiment, no analysis, recording or edit under way, and not read-only (which is told).
+bool MayChange(const CMorvenaApp& app)
+{
+    if (!app.IsExperimentAvailable() || app.IsBusy())
+        return false;
+    if (!app.m_Experiment.IsReadOnly())
+        return true;
+    TellReadOnly();
+    return false;
+}
+
 // The video file the user picks, starting in the experiment's folder; empty when cancelled.
 wxString PickVideoFile(const CExperiment& experiment)
 {
@@ -66,14 +77,9 @@ wxString AlreadyAVideoQuestion()
 
 void CMorvenaApp::AddVideoFile()
 {
-    if (!IsExperimentAvailable() || IsBusy())
+    if (!MayChange(*this))
         return;
     platform::UiServices& ui = platform::Ui();
-    if (m_Experiment.IsReadOnly())
-    {
-        TellReadOnly();
-        return;
-    }
     const wxString path = PickVideoFile(m_Experiment);
     if (path.empty())
         return;
@@ -123,13 +129,8 @@ void CMorvenaApp::AddVideoFile()
 
 void CMorvenaApp::SelectVideoForCurrentTest(int idVideo)
 {
-    if (!IsExperimentAvailable() || IsBusy())
+    if (!MayChange(*this))
         return;
-    if (m_Experiment.IsReadOnly())
-    {
-        TellReadOnly();
-        return;
-    }
     CInfosTest* test = m_Experiment.FindTestRecord(m_Experiment.m_CurrentTest.m_Id);
     if (!test)
         return;
@@ -147,14 +148,9 @@ void CMorvenaApp::SelectVideoForCurrentTest(int idVideo)
 
 void CMorvenaApp::AddVideoFileToCurrentTest()
 {
-    if (!IsExperimentAvailable() || IsBusy())
+    if (!MayChange(*this))
         return;
     platform::UiServices& ui = platform::Ui();
-    if (m_Experiment.IsReadOnly())
-    {
-        TellReadOnly();
-        return;
-    }
     CInfosTest* test = m_Experiment.FindTestRecord(m_Experiment.m_CurrentTest.m_Id);
     if (!test)
         return;
