@@ -6,6 +6,7 @@
 #include "app/ui/MorvenaApp.h"
 #include "app/ui/PaneTest.h"
 #include "app/ui/TestPanels.h"
+#include "controls/DlgMyMsgBox.h"
 #include "controls/PPHtmlStatic.h"
 #include "core/AppCore.h"
 #include "experiment/ModelFixture.h"
@@ -17,6 +18,7 @@
 #include "video/ui/DlgVideo.h"
 
 #include "LangIds.h"
+#include "Screenshot.h"
 #include "SecondApp.h"
 
 #include <gtest/gtest.h>
@@ -25,13 +27,20 @@
 namespace
 {
 
+wxString ShotSuffix()
+{
+    return AppCore().m_Language.GetInterfaceLanguage() == 1036 ? "fr" : "en";
+}
+
 // Protocol 1 of 320 x 240 with its arena; test 12 pending; video 5 of another test's file, unused.
 class CurrentTestSource : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        AppCore().m_Language.SetInterfaceLanguage(1033);
+        wxString language;
+        AppCore().m_Language.SetInterfaceLanguage(
+            wxGetEnv("MORVENA_SHOT_LANGUAGE", &language) && language == "1036" ? 1036 : 1033);
         m_video = wxString::FromUTF8((m_file.Dir().Path() / "cage.avi").string());
         m_other = wxString::FromUTF8((m_file.Dir().Path() / "second day.avi").string());
         for (const wxString& path : {m_video, m_other})
@@ -189,12 +198,15 @@ TEST_F(CurrentTestSource, TakingTheVideoOffAsksAboutAVideoNoTestUses)
             ASSERT_TRUE(test->SetSource(e, 5, true));
             e.SetCurrentTest(12);
         }
+        // The program's own box, its answer the button's code.
         wxString asked;
-        Pane().GetInfos()->m_askUnusedVideo = [&](const wxString& message)
-        {
-            asked = message;
-            return c.answer;
-        };
+        WhenShown<CDlgMyMsgBox>(
+            [&](CDlgMyMsgBox& box)
+            {
+                asked = box.GetText()->GetLabel();
+                SaveScreenshot(&box, wxString("unused-video-question-") + ShotSuffix());
+                box.EndModal(c.answer);
+            });
         Pane().GetInfos()->OnLink(kTestLinkRemoveSource);
         EXPECT_TRUE(asked.Contains("'cage'")) << asked;
         EXPECT_EQ((std::vector<wxString>{"-1"}), Rows("select Source from Tests where Id=12"));
