@@ -124,18 +124,19 @@ struct tHits
 
 std::atomic<bool> g_MaskWalk{true};
 
-// The types the walk by masks computes: 0 to 15.
+// The types the walk by masks computes: 0 to 15; the distance types follow.
 constexpr int kMaskWalkTypes = kResultPresenceLatency + 1;
+constexpr int kWalkTypes = kResultMaxHeadDistance + 1;
 
-// Calls f(std::integral_constant<int, type>) for a type below kMaskWalkTypes, so that each type's
-// step is compiled on its own.
-template <class F> void WithMaskWalkType(int type, F&& f)
+// Calls f(std::integral_constant<int, type>) for a type below count, so that each type's step is
+// compiled on its own.
+template <int count, class F> void WithWalkType(int type, F&& f)
 {
     [&]<int... T>(std::integer_sequence<int, T...>)
     {
         ((type == T ? (f(std::integral_constant<int, T>{}), true) : false) || ...);
     }
-    (std::make_integer_sequence<int, kMaskWalkTypes>{});
+    (std::make_integer_sequence<int, count>{});
 }
 
 // Calls f(z) for each bit z set in bits, from the lowest.
@@ -187,10 +188,12 @@ private:
     void StepPeriod(int k, bool in, bool was, const tStep& step, const tHits& hits, tHits& startHits);
     // The first sample walked places the zones.
     void Begin(int sample, const tHits& hits);
-    // The walk by masks with one period or segments: at most one period a sample, and the type's
-    // step inlined.
-    template <int kType> void WalkBits(tHits& hits, tHits& startHits);
-    void WalkBitsOfType(tHits& hits, tHits& startHits);
+    // The walk by masks or of distances with one period or segments: at most one period a sample,
+    // and the type's step inlined.
+    template <int kType> void WalkOnePeriod(tHits& hits, tHits& startHits);
+    void WalkOnePeriodOfType(tHits& hits, tHits& startHits);
+    // Types 16 to 19: one zone's value after a step to the position.
+    void DistanceStep(int type, double& value, int zone, int cx, int cy, int hx, int hy);
     void SetupCaches();
     int Locate(int zone, int cx, int cy, int hx, int hy, const tMyPoint& sample);
     void Initialise(int sample, const tHits& hits, const std::vector<char>& inPeriod);
@@ -878,7 +881,7 @@ void CTrackWalk::AccumulateBits(int period, const tHits& hits, int sample, doubl
                                 bool ends)
 {
     if (m_Type < kMaskWalkTypes)
-        WithMaskWalkType(
+        WithWalkType<kMaskWalkTypes>(
             m_Type, [&](auto type)
             { AccumulateBitsOf<decltype(type)::value>(period, hits, sample, d, dt, begins, ends); });
     else
@@ -1163,27 +1166,10 @@ void CTrackWalk::Accumulate(int period, const tHits& allHits, int sample, int cx
             aux += dt;
             break;
         case kResultMinDistance:
-            if (value != 0)
-            {
-                const double delta = Distance(z, cx, cy);
-                if (value < 0 || delta < value)
-                    value = delta;
-            }
-            break;
         case kResultMaxDistance:
-            value = std::max(value, Distance(z, cx, cy));
-            break;
         case kResultMinHeadDistance:
-            if (value != 0 && hx >= 0 && hy >= 0)
-            {
-                const double delta = Distance(z, hx, hy);
-                if (value < 0 || delta < value)
-                    value = delta;
-            }
-            break;
         case kResultMaxHeadDistance:
-            if (hx >= 0 && hy >= 0)
-                value = std::max(value, Distance(z, hx, hy));
+            DistanceStep(m_Type, value, z, cx, cy, hx, hy);
             break;
         default:
             break;
@@ -1258,8 +1244,44 @@ void CTrackWalk::Begin(int sample, const tHits& hits)
     Initialise(sample, hits, inPeriod);
 }
 
-template <int kType> void CTrackWalk::WalkBits(tHits& hits, tHits& startHits)
+inline void CTrackWalk::DistanceStep(int type, double& value, int z, int cx, int cy, int hx, int hy)
 {
+    switch (type)
+    {
+    case kResultMinDistance:
+        if (value != 0)
+        {
+            const double delta = Distance(z, cx, cy);
+            if (value < 0 || delta < value)
+                value = delta;
+        }
+        break;
+    case kResultMaxDistance:
+        value = std::max(value, Distance(z, cx, cy));
+        break;
+    case kResultMinHeadDistance:
+        if (value != 0 && hx >= 0 && hy >= 0)
+        {
+            const double delta = Distance(z, hx, hy);
+            if (value < 0 || delta < value)
+                value = delta;
+        }
+        break;
+    case kResultMaxHeadDistance:
+        if (hx >= 0 && hy >= 0)
+            value = std::max(value, Distance(z, hx, hy));
+        break;
+    default:
+        break;
+    }
+}
+
+template <int kType> void CTrackWalk::WalkOnePeriod(tHits& hits, tHits& startHits)
+{
+    constexpr bool kMasks = kType < kMaskWalkTypes;
+    // The distance types test no zone: every answer stays undecided.
+    if constexpr (!kMasks)
+        hits.m_Zones.assign(static_cast<std::size_t>(m_Z), tHit());
     int previous = -1;
     // The period of the sample before, or -1.
     int was = -1;
@@ -1270,8 +1292,9 @@ template <int kType> void CTrackWalk::WalkBits(tHits& hits, tHits& startHits)
             continue;
         const std::int64_t t = static_cast<std::int64_t>(TrackMs(s.MilliSec)) - m_StartTime;
         const int in = PeriodOf(i, t);
-        if (!HitCentreBits(s.ImgX, s.ImgY, hits))
-            HitZoneBits(s.ImgX, s.ImgY, s.HeadX, s.HeadY, s, hits);
+        if constexpr (kMasks)
+            if (!HitCentreBits(s.ImgX, s.ImgY, hits))
+                HitZoneBits(s.ImgX, s.ImgY, s.HeadX, s.HeadY, s, hits);
         if (previous < 0)
         {
             m_In.assign(in >= 0 ? 1 : 0, in);
@@ -1284,15 +1307,25 @@ template <int kType> void CTrackWalk::WalkBits(tHits& hits, tHits& startHits)
         if (in == was && in >= 0 && s.NumFrame != m_StartFrame && previous == i - 1)
         {
             // The step of most samples, as MakeStep measures it.
-            const double dt = static_cast<double>(TrackMs(s.MilliSec)) - TrackMs(r.MilliSec);
-            AccumulateBitsOf<kType>(in, hits, i, s.Distance - r.Distance, dt, false, i == m_PointCount - 1);
-            UpdateGlobalBits(hits);
+            if constexpr (kMasks)
+            {
+                const double dt = static_cast<double>(TrackMs(s.MilliSec)) - TrackMs(r.MilliSec);
+                AccumulateBitsOf<kType>(in, hits, i, s.Distance - r.Distance, dt, false,
+                                        i == m_PointCount - 1);
+                UpdateGlobalBits(hits);
+            }
+            else
+            {
+                double* const values = m_Values.data() + static_cast<std::size_t>(in) * m_Z;
+                for (int z = 0; z < m_Z; ++z)
+                    DistanceStep(kType, values[z], z, s.ImgX, s.ImgY, s.HeadX, s.HeadY);
+            }
             was = in;
             previous = i;
             continue;
         }
         const tStep step = MakeStep(i, previous, false);
-        if (in == was && in >= 0 && !step.m_AtStartFrame)
+        if (in == was && in >= 0 && !step.m_AtStartFrame && kMasks)
             AccumulateBitsOf<kType>(in, hits, i, step.m_Distance, step.m_Ms, false, step.m_Last);
         else if (in == was && in >= 0)
             StepPeriod(in, true, true, step, hits, startHits);
@@ -1312,9 +1345,10 @@ template <int kType> void CTrackWalk::WalkBits(tHits& hits, tHits& startHits)
     }
 }
 
-void CTrackWalk::WalkBitsOfType(tHits& hits, tHits& startHits)
+void CTrackWalk::WalkOnePeriodOfType(tHits& hits, tHits& startHits)
 {
-    WithMaskWalkType(m_Type, [&](auto type) { WalkBits<decltype(type)::value>(hits, startHits); });
+    WithWalkType<kWalkTypes>(m_Type,
+                             [&](auto type) { WalkOnePeriod<decltype(type)::value>(hits, startHits); });
 }
 
 int CTrackWalk::Run(std::vector<double>& values, wxString& text)
@@ -1330,8 +1364,9 @@ int CTrackWalk::Run(std::vector<double>& values, wxString& text)
     int previous = -1;
     m_WasIn.clear();
 
-    if (m_Masks && (m_Mode == 0 || m_Mode == 2) && m_Type < kMaskWalkTypes)
-        WalkBitsOfType(hits, startHits);
+    const bool onePeriod = m_Mode == 0 || m_Mode == 2;
+    if (onePeriod && ((m_Masks && m_Type < kMaskWalkTypes) || !m_NeedsPresence))
+        WalkOnePeriodOfType(hits, startHits);
     else
         for (int i = 0; i < m_PointCount; ++i)
         {
