@@ -17,7 +17,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <thread>
 
 namespace
@@ -278,99 +280,133 @@ bool ComputeReportData(SQLite::Database& db, tResultsModel& model, int idProtoco
     if (threads < 1)
         threads = static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u));
 
-    // Tests go in batches: this thread reads their rows, the others decode and compute them while
-    // it reads the next batch, and this thread stores and appends them in id order, as one thread
-    // alone would.
+    // Tests flow through a window: this thread reads their rows ahead, the others decode and
+    // compute each as soon as it is read, and this thread stores and appends them in id order, as
+    // one thread alone would. No thread waits for a whole batch: a slow test holds back only the
+    // storing of those after it.
     struct tItem
     {
         int m_Id = -1;
         wxString m_Title;
         std::unique_ptr<CResultTest> m_Row;
         bool m_bComputed = false;
+        // Guarded by the lock while m_bComputed.
+        bool m_bDone = false;
         tTestRows m_Rows;
     };
-    const size_t batchSize = static_cast<size_t>(threads) * 2;
-    bool wrote = false;
-    bool stop = false;
-    int done = 0;
-    bool row = tests.MoveFirst();
-    auto readBatch = [&]
+    const size_t window = static_cast<size_t>(threads) * 4;
+    std::deque<std::unique_ptr<tItem>> inFlight;
+    std::deque<tItem*> toCompute;
+    std::mutex lock;
+    std::condition_variable workArrived, workDone;
+    bool quit = false;
+    const auto compute = [&](tItem& item, CTestRecord& record)
     {
-        std::vector<tItem> items;
-        for (; row && items.size() < batchSize; row = tests->MoveNext())
-        {
-            tItem item;
-            item.m_Id = tests->GetId();
-            item.m_Title = tests->GetString("Title");
-            std::vector<std::uint8_t> blob;
-            db.ReadBlob("select Data from ReportsData where IdReport=? and IdTest=?", blob,
-                        {definition.m_Id, item.m_Id});
-            if (IsCachedResultValue(blob, definition.m_Type))
-                item.m_Row = ParseResultValue(item.m_Id, std::span<const std::uint8_t>(blob).subspan(4));
-            if (!item.m_Row)
-            {
-                item.m_bComputed = true;
-                item.m_Rows = ReadTestRows(db, *tests, true);
-            }
-            items.push_back(std::move(item));
-        }
-        return items;
+        FillTestRecord(snapshot, record, item.m_Rows, idProtocol, true);
+        item.m_Rows = tTestRows();
+        item.m_Row = ComputeResultForTest(model, record, snapshot);
     };
-    std::vector<tItem> batch = readBatch();
-    while (!batch.empty() && !stop)
+    const auto help = [&]
     {
-        std::atomic<size_t> next{0};
-        auto work = [&]
+        CTestRecord record;
+        std::unique_lock guard(lock);
+        for (;;)
         {
-            CTestRecord record;
-            for (size_t i = next++; i < batch.size(); i = next++)
-            {
-                tItem& item = batch[i];
-                if (!item.m_bComputed)
-                    continue;
-                FillTestRecord(snapshot, record, item.m_Rows, idProtocol, true);
-                item.m_Rows = tTestRows();
-                item.m_Row = ComputeResultForTest(model, record, snapshot);
-            }
-        };
-        // A batch read back from the cache whole has nothing for helpers to do.
-        const bool toCompute =
-            std::any_of(batch.begin(), batch.end(), [](const tItem& item) { return item.m_bComputed; });
-        std::vector<std::thread> pool;
-        for (int t = 1; toCompute && t < threads; ++t)
-            pool.emplace_back(work);
-        // The connection is this thread's alone: the workers only decode and compute.
-        std::vector<tItem> following = readBatch();
-        work();
+            workArrived.wait(guard, [&] { return quit || !toCompute.empty(); });
+            if (toCompute.empty())
+                return;
+            tItem* item = toCompute.front();
+            toCompute.pop_front();
+            guard.unlock();
+            compute(*item, record);
+            guard.lock();
+            item->m_bDone = true;
+            workDone.notify_one();
+        }
+    };
+    std::vector<std::thread> pool;
+    const auto stopHelpers = [&]
+    {
+        {
+            std::lock_guard guard(lock);
+            quit = true;
+            toCompute.clear();
+        }
+        workArrived.notify_all();
         for (std::thread& thread : pool)
             thread.join();
-
-        for (tItem& item : batch)
+    };
+    CTestRecord record;
+    bool wrote = false;
+    int done = 0;
+    bool row = tests.MoveFirst();
+    for (;;)
+    {
+        // The connection is this thread's alone: the others only decode and compute.
+        for (; row && inFlight.size() < window; row = tests->MoveNext())
         {
-            if (item.m_Row)
+            auto item = std::make_unique<tItem>();
+            item->m_Id = tests->GetId();
+            item->m_Title = tests->GetString("Title");
+            std::vector<std::uint8_t> blob;
+            db.ReadBlob("select Data from ReportsData where IdReport=? and IdTest=?", blob,
+                        {definition.m_Id, item->m_Id});
+            if (IsCachedResultValue(blob, definition.m_Type))
+                item->m_Row = ParseResultValue(item->m_Id, std::span<const std::uint8_t>(blob).subspan(4));
+            if (!item->m_Row)
             {
-                if (item.m_bComputed)
+                item->m_bComputed = true;
+                item->m_Rows = ReadTestRows(db, *tests, true);
+                // A report read back from the cache whole starts no helpers.
+                for (int t = static_cast<int>(pool.size()) + 1; t < threads; ++t)
+                    pool.emplace_back(help);
                 {
-                    StoreRow(db, definition.m_Id, item.m_Id,
-                             SerializeResultValue(*item.m_Row, definition.m_Type));
-                    wrote = true;
+                    std::lock_guard guard(lock);
+                    toCompute.push_back(item.get());
                 }
-                else
-                {
-                    item.m_Row->m_Caption = snapshot.GetTestTitle(item.m_Id);
-                    if (item.m_Row->m_Caption.empty())
-                        item.m_Row->m_Caption = item.m_Title;
-                }
-                BuildResultColumnList(model, protocol, std::move(item.m_Row));
+                workArrived.notify_one();
             }
-            progress.Report(++done, total);
-            if (progress.IsCancelled())
-            {
-                stop = true;
-                break;
-            }
+            inFlight.push_back(std::move(item));
         }
-        batch = std::move(following);
+        if (inFlight.empty())
+            break;
+        tItem& item = *inFlight.front();
+        if (item.m_bComputed)
+        {
+            std::unique_lock guard(lock);
+            // Rather than wait, this thread computes the earliest test nobody has taken.
+            while (!item.m_bDone && !toCompute.empty())
+            {
+                tItem* next = toCompute.front();
+                toCompute.pop_front();
+                guard.unlock();
+                compute(*next, record);
+                guard.lock();
+                next->m_bDone = true;
+            }
+            workDone.wait(guard, [&] { return item.m_bDone; });
+        }
+        if (item.m_Row)
+        {
+            if (item.m_bComputed)
+            {
+                StoreRow(db, definition.m_Id, item.m_Id,
+                         SerializeResultValue(*item.m_Row, definition.m_Type));
+                wrote = true;
+            }
+            else
+            {
+                item.m_Row->m_Caption = snapshot.GetTestTitle(item.m_Id);
+                if (item.m_Row->m_Caption.empty())
+                    item.m_Row->m_Caption = item.m_Title;
+            }
+            BuildResultColumnList(model, protocol, std::move(item.m_Row));
+        }
+        inFlight.pop_front();
+        progress.Report(++done, total);
+        if (progress.IsCancelled())
+            break;
     }
+    stopHelpers();
     return wrote ? CommitExperimentWrite(write) : ReportExperimentReadError(write);
 }
