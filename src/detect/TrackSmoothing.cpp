@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace
 {
@@ -140,26 +141,36 @@ void CTestTrack::SmoothPointMovingAverage(int index, int n)
         return;
     }
     const double ti = TrackMs(p.MilliSec);
-    const auto away = [&](int j) { return std::fabs(double(TrackMs(m_points[j].MilliSec)) - ti); };
     int first = std::max(index - n - 1, 0);
     int last = std::min(index + n + 1, count - 1);
-    // Only the end that moved is read again.
-    double a = away(first);
-    double b = away(last);
+    // Every candidate's distance in time read at once: the ends then move without waiting for a
+    // load at each step.
+    constexpr int kWindow = 2 * 10 + 3;
+    double near[kWindow];
+    std::vector<double> far;
+    const int candidates = last - first + 1;
+    double* away = near;
+    if (candidates > kWindow)
+    {
+        far.resize(static_cast<std::size_t>(candidates));
+        away = far.data();
+    }
+    const int base = first;
+    for (int j = first; j <= last; ++j)
+        away[j - base] = std::fabs(double(TrackMs(m_points[j].MilliSec)) - ti);
+    double a = away[first - base];
+    double b = away[last - base];
+    // Without branches on which end goes: with uneven frame times either may, at random.
     while (last - first + 1 > n)
     {
         const bool dropFirst = a >= b;
         const bool dropLast = b >= a;
-        if (dropFirst)
-            ++first;
-        if (dropLast)
-            --last;
+        first += dropFirst;
+        last -= dropLast;
         if (first > last)
             break;
-        if (dropFirst)
-            a = away(first);
-        if (dropLast)
-            b = away(last);
+        a = dropFirst ? away[first - base] : a;
+        b = dropLast ? away[last - base] : b;
     }
     double h = first <= last ? std::max(a, b) : 0.0;
     if (!(h >= DBL_MIN))
