@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 #include <opencv2/videoio.hpp>
+#include <optional>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -102,9 +103,11 @@ protected:
                                  "'5|1|0|100|90|127|50|0|179|0|255|0|255|50|-1||1234|1|0|0|10|30|0')"));
             ASSERT_EQ(SQLITE_OK, db.Execute("insert into TestsPoints(Id) values (12)"));
         }
-        ASSERT_TRUE(m_second.IsCreated());
-        m_app = &m_second.App();
-        m_frame = &m_second.Frame();
+        // Made once the language is chosen, so that its ribbon and panes speak it too.
+        m_second.emplace();
+        ASSERT_TRUE(m_second->IsCreated());
+        m_app = &m_second->App();
+        m_frame = &m_second->Frame();
         m_frame->SetSize(1200, 800);
         m_app->AttachSourceViews(*m_frame);
         ASSERT_TRUE(m_app->OpenExperimentFile(m_file.Path(), false));
@@ -125,6 +128,8 @@ protected:
     }
     void TearDown() override
     {
+        if (!m_app)
+            return;
         for (CVideoEngine* engine : {&m_app->m_Engine, &VideoPage().GetEngine()})
         {
             engine->CloseSource(true);
@@ -172,7 +177,7 @@ protected:
     testlib::UiRecorder m_ui;
     testlib::TempExperiment m_file{"cameras.mvdb"};
     CSyntheticCameras m_cameras{1};
-    CSecondApp m_second;
+    std::optional<CSecondApp> m_second;
     CMorvenaApp* m_app = nullptr;
     CMainFrame* m_frame = nullptr;
     CViewVideoInfos* m_infos = nullptr;
