@@ -65,10 +65,18 @@ eRunRecording KeepAnalysisRecording(CExperiment& experiment, CVideoEngine& engin
 {
     if (!TakeFinishedRecording(experiment, engine))
         return eRunRecording::None;
+    CTestRecord& test = experiment.m_CurrentTest;
     CVideoFile& video = experiment.m_CurrentVideo;
     if (video.m_Name.empty())
-        video.m_Name = experiment.m_CurrentTest.GetTitle(experiment, true);
-    return KeepPendingRecording(experiment, &engine, reason) ? eRunRecording::Kept : eRunRecording::Failed;
+        video.m_Name = test.GetTitle(experiment, true);
+    // The recording is the very picture the test's arena was placed on: the new source keeps
+    // that placing, which a change of video otherwise resets.
+    const CAdjustArena placed = test.m_StoredAdjust;
+    if (!KeepPendingRecording(experiment, &engine, reason))
+        return eRunRecording::Failed;
+    test.m_StoredAdjust = placed;
+    test.UpdateArenaAdjustment(experiment);
+    return eRunRecording::Kept;
 }
 
 void DescribeRecording(const tRecording& recording, CVideoFile& video)

@@ -301,6 +301,8 @@ TEST_F(RecordRoad, AnalyseOnAPendingCameraTestTracksLiveAndKeepsTheRecordingAsIt
 
     // The frame hears the engine's codes, as in the program.
     engine.m_pNotifyWnd = m_frame;
+    // The arena placed on the live picture, turned a little.
+    e.m_CurrentTest.m_StoredAdjust.SetAngle(10);
     // The run ends by itself at the protocol's maximum duration.
     e.m_CurrentTest.m_Protocol.m_MaxDuration = 2;
     e.m_CurrentTest.m_Protocol.m_MaxTypeDuration = 2;
@@ -328,8 +330,9 @@ TEST_F(RecordRoad, AnalyseOnAPendingCameraTestTracksLiveAndKeepsTheRecordingAsIt
     EXPECT_EQ((wxArrayString(1, &kept)), files);
     EXPECT_EQ(0, m_app->m_nRecordingState) << "nothing is left to keep";
     EXPECT_TRUE(e.m_PendingRecording.IsEmpty());
-    // The test now reads its recording.
+    // The test now reads its recording, the arena placed as it was on the live picture.
     EXPECT_EQ(kept, engine.m_strFile);
+    EXPECT_EQ(10, e.m_CurrentTest.m_StoredAdjust.GetAngle());
     EXPECT_EQ(frames, engine.GetFrameCount());
 
     // Read back from the file: every sample lies on a frame of the video, at that frame's time.
