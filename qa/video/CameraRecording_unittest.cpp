@@ -7,12 +7,10 @@
 
 #include "core/AppCore.h"
 #include "core/AppMessages.h"
-#include "detect/ParamsDetection.h"
 #include "platform/Settings.h"
+#include "testlib/EngineRun.h"
 #include "testlib/SyntheticVideo.h"
 #include "testlib/TempDir.h"
-#include "zones/DrawRect.h"
-#include "zones/LstZones.h"
 
 #include "LangIds.h"
 
@@ -342,25 +340,10 @@ TEST_F(CameraFixture, RecordingByTheProtocolsFlowStartsAndStopsWhereTheFlowSays)
 // The synthetic camera's dark animal found by grey range inside its round arena.
 void DetectTheCamerasAnimal(CVideoEngine& engine, const testlib::SyntheticVideoSpec& spec)
 {
-    CParamsDetection params;
-    params.m_nMode = 1;
-    params.m_nGrayMin = 0;
-    params.m_nGrayMax = 100;
-    params.m_nSizeFilter = 0;
     CLstZones layer;
-    layer.m_Width = spec.width;
-    layer.m_Height = spec.height;
-    const cv::Point2d c = spec.arena.centre;
-    const double r = spec.arena.radius;
-    auto* arena = new CDrawRect(CRect{static_cast<int>(c.x - r), static_cast<int>(c.y - r),
-                                      static_cast<int>(c.x + r), static_cast<int>(c.y + r)});
-    arena->m_nShape = kZoneEllipse;
-    arena->SetId(1);
-    arena->SetArena(true);
-    layer.AddZone(std::unique_ptr<CDrawObj>(arena));
-    CRecursiveLockGuard guard(engine.m_lock, INFINITE);
-    engine.m_detect.SetArena(&layer, nullptr);
-    engine.m_detect.SetFromParams(&params, tAnimalArea());
+    testlib::AddArenaZone(layer, spec.width, spec.height,
+                          testlib::CircleBox(spec.arena.centre, spec.arena.radius), true);
+    testlib::SetEngineDetection(engine, layer, testlib::DarkAnimalParams());
 }
 
 TEST_F(CameraFixture, ALiveAnalysisTracksTheFramesItRecordsAndEndsWithTheRecording)
