@@ -43,6 +43,7 @@ public:
     virtual ~IExportComposer() = default;
     // frame: the frame read, BGR, drawn on in place. index: the frame counted from the file's first;
     // counter: the export's running frame number (the start frame for the first one written).
+    // Called frame after frame on the export's reading thread, never on a window's.
     virtual void Compose(cv::Mat& frame, int index, int counter) = 0;
 };
 
