@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -233,6 +234,29 @@ TEST(FrameReadAhead, StopsAWaitingDecoderAndStartsAgain)
     }
 }
 
+// Every frame handed out, each numbered from Start's first on, past the frames lost before it.
+struct tNumbered
+{
+    int frames = 0;
+    int lost = 0;
+    int last = -1;
+};
+
+tNumbered TakeNumbered(CFrameReadAhead& ahead, const std::function<void(const cv::Mat&, int)>& check)
+{
+    tNumbered r;
+    cv::Mat frame;
+    int lost = 0;
+    while (ahead.Next(frame, &lost))
+    {
+        r.last += 1 + lost;
+        r.lost += lost;
+        ++r.frames;
+        check(frame, r.last);
+    }
+    return r;
+}
+
 // Numbered by their stamps, frames a damaged stretch lost leave their numbers out, and a frame
 // whose own stamp is damaged (the frame after it does not go on from it) is left out, not trusted.
 TEST(FrameReadAhead, TellsAGapFromADamagedStamp)
@@ -265,24 +289,18 @@ TEST(FrameReadAhead, TellsAGapFromADamagedStamp)
         ahead.Start(
             reader, kFrames, Clip().path.string(), 0, {},
             [&c] { return std::make_unique<StampingReader>(c.skipFrom, c.skip, c.lieAt, c.lie); }, true);
-        cv::Mat frame;
-        int number = -1;
-        int frames = 0;
-        int lostInAll = 0;
-        int lost = 0;
-        while (ahead.Next(frame, &lost))
-        {
-            number += 1 + lost;
-            lostInAll += lost;
-            ++frames;
-            ASSERT_LT(number, kFrames) << c.name;
-            EXPECT_TRUE(Same(frame, Clip().frames[static_cast<size_t>(number)]))
-                << c.name << ": frame " << number;
-        }
+        const tNumbered taken =
+            TakeNumbered(ahead,
+                         [&c](const cv::Mat& frame, int number)
+                         {
+                             ASSERT_LT(number, kFrames) << c.name;
+                             EXPECT_TRUE(Same(frame, Clip().frames[static_cast<size_t>(number)]))
+                                 << c.name << ": frame " << number;
+                         });
         ahead.Stop();
         EXPECT_TRUE(ahead.UsedFastReader()) << c.name;
-        EXPECT_EQ(frames, c.frames) << c.name;
-        EXPECT_EQ(lostInAll, c.lost) << c.name;
+        EXPECT_EQ(taken.frames, c.frames) << c.name;
+        EXPECT_EQ(taken.lost, c.lost) << c.name;
     }
 }
 
@@ -302,30 +320,26 @@ TEST(FrameReadAhead, NumbersFramesByTheirStampsAcrossADamagedStretch)
         cv::VideoCapture reader(path.string(), cv::CAP_FFMPEG);
         CFrameReadAhead ahead;
         ahead.Start(reader, most, path.string(), 0, {}, {}, true);
-        cv::Mat frame;
-        int number = -1;
         int checked = 0;
-        int lost = 0;
-        int lostInAll = 0;
-        while (ahead.Next(frame, &lost))
-        {
-            number += 1 + lost;
-            lostInAll += lost;
-            const int mark = testlib::ReadFrameNumberMark(frame);
-            // Frames decoded from a damaged reference may show another frame's mark, or none.
-            if (mark >= 0 && (mark < kLong / 2 || mark >= kLong * 3 / 4))
-            {
-                EXPECT_EQ(mark, number) << "at most " << most;
-                ++checked;
-            }
-        }
+        const tNumbered taken = TakeNumbered(ahead,
+                                             [&](const cv::Mat& frame, int number)
+                                             {
+                                                 const int mark = testlib::ReadFrameNumberMark(frame);
+                                                 // Frames decoded from a damaged reference may show
+                                                 // another frame's mark, or none.
+                                                 if (mark >= 0 && (mark < kLong / 2 || mark >= kLong * 3 / 4))
+                                                 {
+                                                     EXPECT_EQ(mark, number) << "at most " << most;
+                                                     ++checked;
+                                                 }
+                                             });
         const int left = ahead.Stop();
         EXPECT_TRUE(ahead.UsedFastReader());
-        EXPECT_GT(lostInAll, 0) << "nothing lost: the test shows nothing";
-        EXPECT_EQ(number, most - 1);
+        EXPECT_GT(taken.lost, 0) << "nothing lost: the test shows nothing";
+        EXPECT_EQ(taken.last, most - 1);
         EXPECT_GE(checked, most - kLong / 2 - 20) << "at most " << most;
         // VideoCapture stands where it was left, behind the frames FFmpeg's reader gave.
-        EXPECT_EQ(static_cast<int>(reader.get(cv::CAP_PROP_POS_FRAMES)), number + 1 + left);
+        EXPECT_EQ(static_cast<int>(reader.get(cv::CAP_PROP_POS_FRAMES)), taken.last + 1 + left);
     }
 }
 
