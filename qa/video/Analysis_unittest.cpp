@@ -390,6 +390,41 @@ TEST(AnalysisTest, FramesAfterADamagedStretchKeepTheirOwnNumberAndTime)
     EXPECT_GE(before, kFrames / 3);
 }
 
+// An intact file whose stamps skip frames a camera dropped: each frame read through FFmpeg's reader
+// keeps the number its stamp gives, which is where the animal drawn in it stands.
+TEST(AnalysisTest, FramesAfterDroppedOnesKeepTheNumberTheirStampGives)
+{
+    constexpr int kFrames = 120;
+    testlib::TempDir dir;
+    const testlib::SyntheticVideo video(Spec(320, 240, 25, kFrames));
+    const auto source = dir.File("whole.avi");
+    video.Write(source, VideoFormat::MjpgAvi);
+    const auto path = dir.File("dropped.mkv");
+    const std::string command = "ffmpeg -v error -y -i '" + source.string() +
+                                "' -vf \"select='not(between(n,50,54))'\" -fps_mode passthrough -c:v mjpeg "
+                                "-q:v 2 '" +
+                                path.string() + "'";
+    if (std::system("ffmpeg -version >/dev/null 2>&1") != 0 || std::system(command.c_str()) != 0)
+        GTEST_SKIP() << "no ffmpeg";
+    CVideoEngine engine;
+    const wxString file = W(path);
+    ASSERT_EQ(kOpenDone, engine.OpenVideoFile(&file));
+    ASSERT_EQ(kTimeBaseFixedRate, engine.m_nTimeBase);
+    SetGreyDetection(engine, video.Spec());
+    TestFlow flow(true, 0, -1, 0);
+    const tRunResult run = RunSync(engine, flow);
+    ASSERT_TRUE(engine.m_bFastReaderUsed);
+    ASSERT_EQ(run.track.size(), static_cast<size_t>(kFrames - 5));
+    for (const tMyPoint& p : run.track)
+    {
+        ASSERT_LT(p.NumFrame, kFrames);
+        EXPECT_TRUE(p.NumFrame < 50 || p.NumFrame > 54) << "frame " << p.NumFrame << " was dropped";
+        const auto& truth = video.Truth()[static_cast<size_t>(p.NumFrame)];
+        EXPECT_LE(std::hypot(p.ImgX - truth.centre.x, p.ImgY - truth.centre.y), 1.0)
+            << "frame " << p.NumFrame;
+    }
+}
+
 TEST(AnalysisTest, AFailureOfFfmpegsReaderHandsTheRunToVideoCaptureAtThatFrame)
 {
     // Inter frames make the seek back decode from a key frame; MJPG seeks straight to the frame.
