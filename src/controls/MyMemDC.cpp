@@ -21,7 +21,8 @@ CMyMemDC::CMyMemDC(wxDC& target, const wxRect& rect, bool copyFirst) : m_target(
     SetFont(target.GetFont());
     SetBackground(target.GetBackground());
 
-    auto* readable = wxDynamicCast(&target, wxMemoryDC);
+    // Not wxDynamicCast: it static_casts the window's paint context to a memory one first.
+    auto* readable = dynamic_cast<wxMemoryDC*>(&target);
     if (copyFirst && readable != nullptr && readable->GetSelectedBitmap().IsOk())
     {
         Blit(m_rect.x, m_rect.y, m_rect.width, m_rect.height, &target, m_rect.x, m_rect.y);
