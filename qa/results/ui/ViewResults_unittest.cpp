@@ -292,7 +292,8 @@ protected:
         m_Page->SaveResultDisplayState();
         m_Exp->m_bModified = false;
         m_Exp->Close(true);
-        m_Frame->Destroy();
+        // Before the experiment its grid draws from.
+        testlib::DestroyNow(m_Frame);
         m_Frame = nullptr;
         testlib::PumpUntil([] { return !wxTheApp->Pending(); }, std::chrono::milliseconds(200));
         m_Exp.reset();
