@@ -374,8 +374,9 @@ bool ComputeReportData(SQLite::Database& db, tResultsModel& model, int idProtoco
         if (item.m_bComputed)
         {
             std::unique_lock guard(lock);
-            // Rather than wait, this thread computes the earliest test nobody has taken.
-            while (!item.m_bDone && !toCompute.empty())
+            // Rather than wait, this thread computes the test it waits for when nobody has taken
+            // it; others only without helpers, as its reading keeps the helpers fed.
+            while (!item.m_bDone && !toCompute.empty() && (pool.empty() || toCompute.front() == &item))
             {
                 tItem* next = toCompute.front();
                 toCompute.pop_front();
