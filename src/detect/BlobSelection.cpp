@@ -23,8 +23,9 @@ constexpr int kSearchCount = 10;
 } // namespace
 
 void CDetectionPass::SegmentAndSelectBlobs(const cv::Mat& frame, cv::Mat& processed, tMyPoint& sample,
-                                           CBlobArray& blobs, const cv::Rect& window, bool detectHead)
+                                           CBlobArray& blobs, const cv::Rect& window, tBlobScratch& s)
 {
+    s.m_bChosen = false;
     CDetectionLockHold hold(m_pLock);
     try
     {
@@ -33,12 +34,12 @@ void CDetectionPass::SegmentAndSelectBlobs(const cv::Mat& frame, cv::Mat& proces
             return;
         const double speed = m_detect.m_dScale > 0 ? 1000 / m_detect.m_dScale : 0;
         const cv::Mat view = frame(window);
-        if (!SegmentAnimalMask(m_detect, view, m_mask, window, &m_strLastError) || m_mask.empty())
+        if (!SegmentAnimalMask(m_detect, view, s.m_mask, window, &s.m_strError) || s.m_mask.empty())
             return;
         const tSizeFilter filter = m_detect.GetSizeFilter();
         hold.Release();
 
-        m_mask.copyTo(processed(window));
+        s.m_mask.copyTo(processed(window));
 
         if (!m_bKernel || m_dKernelScale != filter.m_dScale)
         {
@@ -48,12 +49,13 @@ void CDetectionPass::SegmentAndSelectBlobs(const cv::Mat& frame, cv::Mat& proces
         if (!m_bKernel)
             m_kernel.release();
         // Nothing is set outside the band, so the contours are found in it alone, in the same order.
-        const cv::Rect band = CleanAnimalMask(m_mask, m_kernel, m_closed);
-        m_contours.clear();
+        const cv::Rect band = CleanAnimalMask(s.m_mask, m_kernel, s.m_closed);
+        s.m_contours.clear();
         if (!band.empty())
-            cv::findContours(m_mask(band), m_contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE, band.tl());
+            cv::findContours(s.m_mask(band), s.m_contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE,
+                             band.tl());
         // Fills the holes inside the animal.
-        cv::drawContours(m_mask, m_contours, -1, cv::Scalar(255), cv::FILLED, cv::LINE_8);
+        cv::drawContours(s.m_mask, s.m_contours, -1, cv::Scalar(255), cv::FILLED, cv::LINE_8);
 
         const cv::Rect inWindow(0, 0, window.width, window.height);
         const cv::Point origin = window.tl();
@@ -64,9 +66,9 @@ void CDetectionPass::SegmentAndSelectBlobs(const cv::Mat& frame, cv::Mat& proces
             const double elapsed = (TrackMs(sample.MilliSec) - TrackMs(m_lastSample.MilliSec)) / 1000.0;
             const bool near = m_nDetectCount >= kSearchCount && speed > 0 && elapsed > 0;
             int kept = 0;
-            for (int i = static_cast<int>(m_contours.size()) - 1; i >= 0; --i)
+            for (int i = static_cast<int>(s.m_contours.size()) - 1; i >= 0; --i)
             {
-                const auto& c = m_contours[static_cast<size_t>(i)];
+                const auto& c = s.m_contours[static_cast<size_t>(i)];
                 // Both tests must pass; the distance is far cheaper than the size test's fit.
                 bool accept = true;
                 if (near)
@@ -87,7 +89,7 @@ void CDetectionPass::SegmentAndSelectBlobs(const cv::Mat& frame, cv::Mat& proces
                     if (++kept > 1)
                         break;
                     chosen = i;
-                    m_chosenFit = *fitted;
+                    s.m_chosenFit = *fitted;
                 }
             }
             if (kept != 1)
@@ -96,15 +98,15 @@ void CDetectionPass::SegmentAndSelectBlobs(const cv::Mat& frame, cv::Mat& proces
                     --m_nDetectCount;
                 return;
             }
-            m_chosen = m_contours[static_cast<size_t>(chosen)];
-            m_nChosen = chosen;
-            m_measures.ErodeBlobCore(m_chosen, filter.m_dScale);
+            s.m_chosen = s.m_contours[static_cast<size_t>(chosen)];
+            s.m_nChosen = chosen;
+            m_measures.ErodeBlobCore(s.m_chosen, filter.m_dScale);
             // The cut only removes points: a contour of the same length is the one fitted.
-            m_bChosenFit = m_chosen.size() == m_contours[static_cast<size_t>(chosen)].size();
-            const cv::Rect box = cv::boundingRect(m_chosen) + origin;
+            s.m_bChosenFit = s.m_chosen.size() == s.m_contours[static_cast<size_t>(chosen)].size();
+            const cv::Rect box = cv::boundingRect(s.m_chosen) + origin;
             CentreOfBox(processed, box, centre);
             AddBlob(blobs, box.x, box.y, box.x + box.width, box.y + box.height, centre.x, centre.y,
-                    cv::contourArea(m_chosen), true);
+                    cv::contourArea(s.m_chosen), true);
             sample.ImgX = centre.x;
             sample.ImgY = centre.y;
             sample.BlobLeft = box.x;
@@ -121,9 +123,9 @@ void CDetectionPass::SegmentAndSelectBlobs(const cv::Mat& frame, cv::Mat& proces
             size_t chosenBlob = 0;
             // After the loop: the fit of the first contour, when its test needed one.
             std::optional<cv::RotatedRect> fitted;
-            for (int i = static_cast<int>(m_contours.size()) - 1; i >= 0; --i)
+            for (int i = static_cast<int>(s.m_contours.size()) - 1; i >= 0; --i)
             {
-                const auto& c = m_contours[static_cast<size_t>(i)];
+                const auto& c = s.m_contours[static_cast<size_t>(i)];
                 const cv::Rect box = cv::boundingRect(c) + origin;
                 fitted.reset();
                 const bool accept = IsBlobSizeAcceptable(filter, c, window, fitted);
@@ -133,7 +135,7 @@ void CDetectionPass::SegmentAndSelectBlobs(const cv::Mat& frame, cv::Mat& proces
                     {
                         chosen = i;
                         chosenBlob = blobs.size();
-                        m_chosenFit = *fitted;
+                        s.m_chosenFit = *fitted;
                     }
                     else
                         ambiguous = true;
@@ -141,22 +143,22 @@ void CDetectionPass::SegmentAndSelectBlobs(const cv::Mat& frame, cv::Mat& proces
                 AddBlob(blobs, box.x, box.y, box.x + box.width, box.y + box.height, -1, -1,
                         cv::contourArea(c), accept);
             }
-            if (m_contours.size() == 1 && !filter.HasRange())
+            if (s.m_contours.size() == 1 && !filter.HasRange())
             {
                 if (chosen < 0)
-                    m_chosenFit = fitted ? *fitted : FitContourOrientedRect(m_contours[0]);
+                    s.m_chosenFit = fitted ? *fitted : FitContourOrientedRect(s.m_contours[0]);
                 chosen = 0;
                 chosenBlob = blobs.size() - 1;
                 ambiguous = false;
             }
             if (chosen < 0 || ambiguous)
                 return;
-            m_chosen = m_contours[static_cast<size_t>(chosen)];
-            m_nChosen = chosen;
-            m_measures.ErodeBlobCore(m_chosen, filter.m_dScale);
+            s.m_chosen = s.m_contours[static_cast<size_t>(chosen)];
+            s.m_nChosen = chosen;
+            m_measures.ErodeBlobCore(s.m_chosen, filter.m_dScale);
             // The cut only removes points: a contour of the same length is the one fitted.
-            m_bChosenFit = m_chosen.size() == m_contours[static_cast<size_t>(chosen)].size();
-            const cv::Rect box = cv::boundingRect(m_chosen) + origin;
+            s.m_bChosenFit = s.m_chosen.size() == s.m_contours[static_cast<size_t>(chosen)].size();
+            const cv::Rect box = cv::boundingRect(s.m_chosen) + origin;
             CentreOfBox(processed, box, centre);
             blobs[chosenBlob].X = centre.x;
             blobs[chosenBlob].Y = centre.y;
@@ -168,13 +170,13 @@ void CDetectionPass::SegmentAndSelectBlobs(const cv::Mat& frame, cv::Mat& proces
             sample.BlobBottom = box.y + box.height;
         }
 
-        if (detectHead)
-            FindHead(m_chosen, window, filter, sample);
-        StoreOutline(m_chosen, window, sample);
+        s.m_window = window;
+        s.m_filter = filter;
+        s.m_bChosen = true;
     }
     catch (const std::exception& e)
     {
-        m_strLastError = wxString::FromUTF8(e.what());
+        s.m_strError = wxString::FromUTF8(e.what());
     }
 }
 
@@ -187,18 +189,36 @@ void CDetectionPass::CentreOfBox(const cv::Mat& processed, const cv::Rect& box, 
         centre = cv::Point(box.x + box.width / 2, box.y + box.height / 2);
 }
 
-void CDetectionPass::FindHead(const std::vector<cv::Point>& contour, const cv::Rect& window,
-                              const tSizeFilter& filter, tMyPoint& sample)
+void CDetectionPass::FinishFrame(tBlobScratch& s, tMyPoint& sample)
 {
+    if (!s.m_bChosen)
+        return;
+    try
+    {
+        if (s.m_bDetectHead)
+            FindHead(s, sample);
+        StoreOutline(s.m_chosen, s.m_window, sample);
+    }
+    catch (const std::exception& e)
+    {
+        s.m_strError = wxString::FromUTF8(e.what());
+    }
+}
+
+void CDetectionPass::FindHead(tBlobScratch& s, tMyPoint& sample)
+{
+    const std::vector<cv::Point>& contour = s.m_chosen;
+    const cv::Rect& window = s.m_window;
+    const tSizeFilter& filter = s.m_filter;
     const cv::Rect box = cv::boundingRect(contour);
     const int x0 = std::max(0, box.x - box.width / 5);
     const int y0 = std::max(0, box.y - box.height / 5);
     int w1 = static_cast<int>(box.width * 1.4);
     int h1 = static_cast<int>(box.height * 1.4);
-    if (x0 + w1 >= m_closed.cols)
-        w1 = m_closed.cols - x0 - 1;
-    if (y0 + h1 >= m_closed.rows)
-        h1 = m_closed.rows - y0 - 1;
+    if (x0 + w1 >= s.m_closed.cols)
+        w1 = s.m_closed.cols - x0 - 1;
+    if (y0 + h1 >= s.m_closed.rows)
+        h1 = s.m_closed.rows - y0 - 1;
     w1 = std::max(w1, 0);
     h1 = std::max(h1, 0);
 
@@ -209,18 +229,18 @@ void CDetectionPass::FindHead(const std::vector<cv::Point>& contour, const cv::R
         // Only the widened box of m_extended is ever read: the extended contour lies inside it, and
         // the head step reads the box of that contour alone. The rest stays as it was.
         const cv::Rect widened(x0, y0, w1, h1);
-        m_extended.create(m_closed.size(), CV_8UC1);
-        m_closed(widened).copyTo(m_extended(widened));
+        m_extended.create(s.m_closed.size(), CV_8UC1);
+        s.m_closed(widened).copyTo(m_extended(widened));
         cv::findContours(m_extended(widened), m_extContours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE,
                          widened.tl());
         size_t kept = 0;
-        const std::vector<cv::Point>& uncut = m_contours[static_cast<size_t>(m_nChosen)];
+        const std::vector<cv::Point>& uncut = s.m_contours[static_cast<size_t>(s.m_nChosen)];
         for (size_t i = 0; i < m_extContours.size(); ++i)
         {
             std::optional<cv::RotatedRect> fitted;
             // Where the opening took nothing off, the closing's contour is the chosen one, already fitted.
             if (m_extContours[i] == uncut)
-                fitted = m_chosenFit;
+                fitted = s.m_chosenFit;
             if (!IsBlobSizeAcceptable(filter, m_extContours[i], cv::Rect(), fitted))
                 continue;
             if (kept != i)
@@ -241,10 +261,10 @@ void CDetectionPass::FindHead(const std::vector<cv::Point>& contour, const cv::R
     cv::Point head(-1, -1);
     if (extended)
         head = m_head.FindHeadAndTail(m_extended, m_extContours[0], contour, centre, window.tl(), true,
-                                      m_strLastError, &m_extendedFit);
+                                      s.m_strError, &m_extendedFit);
     if (!extended || head.x < 0 || head.y < 0)
-        head = m_head.FindHeadAndTail(m_mask, contour, contour, centre, window.tl(), false, m_strLastError,
-                                      m_bChosenFit ? &m_chosenFit : nullptr);
+        head = m_head.FindHeadAndTail(s.m_mask, contour, contour, centre, window.tl(), false, s.m_strError,
+                                      s.m_bChosenFit ? &s.m_chosenFit : nullptr);
     sample.HeadX = head.x < 0 ? -1 : std::clamp(head.x, sample.BlobLeft, sample.BlobRight);
     sample.HeadY = head.y < 0 ? -1 : std::clamp(head.y, sample.BlobTop, sample.BlobBottom);
 }

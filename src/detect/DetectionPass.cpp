@@ -16,9 +16,27 @@ void CDetectionPass::ResetTrackingState()
     m_head.Reset();
 }
 
+void CDetectionPass::RestoreTrackingState(const tTrackingState& state)
+{
+    m_nDetectCount = state.m_nDetectCount;
+    m_lastSample = state.m_lastSample;
+}
+
 void CDetectionPass::DetectInFrame(const cv::Mat& frame, cv::Mat& processed, tMyPoint& sample,
                                    CBlobArray& blobs, bool detectHead)
 {
+    SegmentFrame(frame, processed, sample, blobs, detectHead, m_scratch);
+    FinishFrame(m_scratch, sample);
+    if (!m_scratch.m_strError.empty())
+        m_strLastError = m_scratch.m_strError;
+}
+
+void CDetectionPass::SegmentFrame(const cv::Mat& frame, cv::Mat& processed, tMyPoint& sample,
+                                  CBlobArray& blobs, bool detectHead, tBlobScratch& scratch)
+{
+    scratch.m_bChosen = false;
+    scratch.m_bDetectHead = detectHead;
+    scratch.m_strError.clear();
     FreeBlobArray(blobs);
     sample.ImgX = sample.ImgY = -1;
     sample.HeadX = sample.HeadY = -1;
@@ -65,15 +83,15 @@ void CDetectionPass::DetectInFrame(const cv::Mat& frame, cv::Mat& processed, tMy
         if (w >= 1 && h >= 1)
             search =
                 cv::Rect(static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h));
-        SegmentAndSelectBlobs(frame, processed, sample, blobs, search, detectHead);
+        SegmentAndSelectBlobs(frame, processed, sample, blobs, search, scratch);
         if (sample.ImgX < 0 && search != roi)
         {
             processed.setTo(cv::Scalar(0));
-            SegmentAndSelectBlobs(frame, processed, sample, blobs, roi, detectHead);
+            SegmentAndSelectBlobs(frame, processed, sample, blobs, roi, scratch);
         }
     }
     else
-        SegmentAndSelectBlobs(frame, processed, sample, blobs, roi, detectHead);
+        SegmentAndSelectBlobs(frame, processed, sample, blobs, roi, scratch);
 
     if (sample.ImgX < 0)
         processed.setTo(cv::Scalar(0));

@@ -50,6 +50,31 @@ private:
     CDetectionLock* m_pLock;
 };
 
+// What the head and outline step of one frame reads, left by the segmenting step of that frame: the
+// window's masks and the chosen contour. Two of them used in turn let the head step of one frame run
+// on another thread while the next frame is segmented.
+struct tBlobScratch
+{
+    // Of the window: the cleaned mask with its holes filled, and the closing alone.
+    cv::Mat m_mask;
+    cv::Mat m_closed;
+    std::vector<std::vector<cv::Point>> m_contours;
+    // The chosen contour after its tail cut, and its index in m_contours before the cut.
+    std::vector<cv::Point> m_chosen;
+    int m_nChosen = 0;
+    // The fit of m_contours[m_nChosen]; it is m_chosen's too when the cut took nothing off.
+    cv::RotatedRect m_chosenFit;
+    bool m_bChosenFit = false;
+    // Frame pixels.
+    cv::Rect m_window;
+    tSizeFilter m_filter;
+    // A blob was chosen, so the frame has a head and outline step to do.
+    bool m_bChosen = false;
+    bool m_bDetectHead = false;
+    // Text of the last image error of this frame's detection.
+    wxString m_strError;
+};
+
 class CDetectionPass
 {
 public:
@@ -61,12 +86,25 @@ public:
     // with the detection, or without a position. blobs: emptied, then every candidate listed.
     void DetectInFrame(const cv::Mat& frame, cv::Mat& processed, tMyPoint& sample, CBlobArray& blobs,
                        bool detectHead);
-    // One detection run on one window (frame pixels) of the frame; processed must be frame-sized and
-    // already cleared. Blobs are appended.
-    void SegmentAndSelectBlobs(const cv::Mat& frame, cv::Mat& processed, tMyPoint& sample, CBlobArray& blobs,
-                               const cv::Rect& window, bool detectHead);
+    // DetectInFrame in two steps. The first does everything but the head and the outline and carries
+    // the tracking state on; the second adds the head and the outline to the sample from scratch
+    // and carries the head memory on. Each step must see the frames in order, but the second step
+    // of a frame may run on another thread while the first step works on the next frame with the
+    // other scratch. Errors go to the scratch's m_strError.
+    void SegmentFrame(const cv::Mat& frame, cv::Mat& processed, tMyPoint& sample, CBlobArray& blobs,
+                      bool detectHead, tBlobScratch& scratch);
+    void FinishFrame(tBlobScratch& scratch, tMyPoint& sample);
     // Back to the state of a new run: the next frame is searched whole and its head by shape alone.
     void ResetTrackingState();
+
+    // What the first step carries from frame to frame, to put back when a segmented frame is dropped.
+    struct tTrackingState
+    {
+        int m_nDetectCount = 0;
+        tMyPoint m_lastSample;
+    };
+    tTrackingState SaveTrackingState() const { return {m_nDetectCount, m_lastSample}; }
+    void RestoreTrackingState(const tTrackingState& state);
 
     // During an analysis a frame is accepted only when exactly one plausible blob remains; otherwise
     // every candidate is listed and one picked only when the choice is unambiguous.
@@ -80,29 +118,26 @@ public:
     wxString m_strLastError;
 
 private:
+    // One detection run on one window (frame pixels) of the frame; processed must be frame-sized and
+    // already cleared. Blobs are appended.
+    void SegmentAndSelectBlobs(const cv::Mat& frame, cv::Mat& processed, tMyPoint& sample, CBlobArray& blobs,
+                               const cv::Rect& window, tBlobScratch& s);
     // The outline stored with the sample: at most 40 points when a 4-pixel simplification allows it.
     void StoreOutline(std::vector<cv::Point>& contour, const cv::Rect& window, tMyPoint& sample);
-    void FindHead(const std::vector<cv::Point>& contour, const cv::Rect& window, const tSizeFilter& filter,
-                  tMyPoint& sample);
+    void FindHead(tBlobScratch& s, tMyPoint& sample);
     void CentreOfBox(const cv::Mat& processed, const cv::Rect& box, cv::Point& centre) const;
 
     CDetectionSettings& m_detect;
     CDetectionLock* m_pLock;
+    // The first step's own.
     CBlobMeasures m_measures;
-    // Scratch kept from frame to frame.
-    cv::Mat m_mask;
-    cv::Mat m_closed;
-    cv::Mat m_extended;
     cv::Mat m_kernel;
     double m_dKernelScale = -1.0;
     bool m_bKernel = false;
-    std::vector<std::vector<cv::Point>> m_contours;
+    // DetectInFrame's scratch.
+    tBlobScratch m_scratch;
+    // The second step's own.
+    cv::Mat m_extended;
     std::vector<std::vector<cv::Point>> m_extContours;
-    std::vector<cv::Point> m_chosen;
-    // The index in m_contours of the chosen contour, before its cut; m_chosenFit is its fit.
-    int m_nChosen = 0;
-    // Oriented rectangles already fitted this frame, so that no contour is fitted twice.
-    cv::RotatedRect m_chosenFit;
-    bool m_bChosenFit = false;
     cv::RotatedRect m_extendedFit;
 };
