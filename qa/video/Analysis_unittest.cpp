@@ -147,21 +147,32 @@ tRunResult RunThreaded(CVideoEngine& engine, std::unique_ptr<IFlowRunner> flow, 
     return TakeRun(engine);
 }
 
-void ExpectSameRuns(const tRunResult& a, const tRunResult& b, const std::string& name)
+// The first samples of b are those of a, field by field.
+void ExpectSameSamples(const tRunResult& a, const tRunResult& b, size_t count, const std::string& name)
 {
-    EXPECT_EQ(a.first, b.first) << name;
-    EXPECT_EQ(a.last, b.last) << name;
-    EXPECT_EQ(a.curFrame, b.curFrame) << name;
-    ASSERT_EQ(a.track.size(), b.track.size()) << name;
-    for (size_t i = 0; i < a.track.size(); ++i)
+    ASSERT_LE(count, a.track.size()) << name;
+    ASSERT_LE(count, b.track.size()) << name;
+    for (size_t i = 0; i < count; ++i)
     {
         const tMyPoint& p = a.track[i];
         const tMyPoint& q = b.track[i];
         ASSERT_TRUE(p.NumFrame == q.NumFrame && p.MilliSec == q.MilliSec && p.ImgX == q.ImgX &&
                     p.ImgY == q.ImgY && p.HeadX == q.HeadX && p.HeadY == q.HeadY &&
                     p.BlobLeft == q.BlobLeft && p.BlobBottom == q.BlobBottom && p.Contour == q.Contour)
-            << name << ": sample " << i << " frame " << p.NumFrame << " / " << q.NumFrame;
+            << name << ": sample " << i << " frame " << p.NumFrame << " / " << q.NumFrame << " ms "
+            << p.MilliSec << " / " << q.MilliSec << " centre " << p.ImgX << "," << p.ImgY << " / " << q.ImgX
+            << "," << q.ImgY << " head " << p.HeadX << "," << p.HeadY << " / " << q.HeadX << "," << q.HeadY
+            << " outline " << p.Contour.size() << " / " << q.Contour.size();
     }
+}
+
+void ExpectSameRuns(const tRunResult& a, const tRunResult& b, const std::string& name)
+{
+    EXPECT_EQ(a.first, b.first) << name;
+    EXPECT_EQ(a.last, b.last) << name;
+    EXPECT_EQ(a.curFrame, b.curFrame) << name;
+    ASSERT_EQ(a.track.size(), b.track.size()) << name;
+    ExpectSameSamples(a, b, a.track.size(), name);
 }
 
 // The video written in that format into dir and opened by the engine with grey detection; false when
@@ -247,8 +258,6 @@ TEST(AnalysisTest, ThreadedAndSynchronousRunsGiveTheSameTrack)
     MessageLog log;
     for (const Case& c : cases)
     {
-        TestFlow syncFlow(c.start, c.maxMs, c.stopFrame, c.stopArg);
-        const tRunResult sync = RunSync(engine, syncFlow);
         const auto expectLastFrameShown = [&](const char* run)
         {
             // The frame last analysed is both the one shown and the engine's current frame.
@@ -257,11 +266,25 @@ TEST(AnalysisTest, ThreadedAndSynchronousRunsGiveTheSameTrack)
             EXPECT_EQ(engine.m_snapshot.m_nFrame, c.curFrame) << c.name << run;
             EXPECT_EQ(testlib::ReadFrameNumberMark(engine.m_snapshot.m_source), c.curFrame) << c.name << run;
         };
+        // Every step of every frame on the analysis thread: what the runs with the head step on a
+        // thread of its own must give, down to the frame they end on.
+        engine.m_bPipelinedHead = false;
+        TestFlow singleFlow(c.start, c.maxMs, c.stopFrame, c.stopArg);
+        const tRunResult single = RunSync(engine, singleFlow);
+        expectLastFrameShown(", single-threaded");
+        engine.m_bPipelinedHead = true;
+        TestFlow syncFlow(c.start, c.maxMs, c.stopFrame, c.stopArg);
+        const tRunResult sync = RunSync(engine, syncFlow);
         expectLastFrameShown(", synchronous");
+        ExpectSameRuns(single, sync, c.name);
         const tRunResult threaded =
             RunThreaded(engine, std::make_unique<TestFlow>(c.start, c.maxMs, c.stopFrame, c.stopArg), log);
         expectLastFrameShown(", threaded");
-        ExpectSameRuns(sync, threaded, c.name);
+        ExpectSameRuns(single, threaded, c.name);
+        size_t heads = 0;
+        for (const tMyPoint& p : single.track)
+            heads += p.HeadX >= 0 && !p.Contour.empty() ? 1 : 0;
+        EXPECT_GE(heads, c.samples * 9 / 10) << c.name;
         EXPECT_EQ(sync.curFrame, c.curFrame) << c.name;
         EXPECT_EQ(sync.track.size(), c.samples) << c.name;
         EXPECT_EQ(sync.last[2], c.lastState < 0 ? 0 : c.lastState) << c.name;
@@ -557,6 +580,11 @@ TEST(AnalysisTest, ThousandStartsAndStopsNeitherHangNorLoseTheEnd)
     const wxString file = W(path);
     ASSERT_EQ(kOpenDone, engine.OpenVideoFile(&file));
     SetGreyDetection(engine, Spec(320, 240, 25, 12));
+    // Every stopped analysis holds the first samples of the whole one, nothing out of order or lost
+    // between the segmenting and the head step.
+    CDefaultFlowRunner wholeFlow;
+    const tRunResult whole = RunSync(engine, wholeFlow);
+    ASSERT_EQ(whole.track.size(), 12u);
     MessageLog log;
     engine.m_pNotifyWnd = &log;
     engine.m_pView = &log;
@@ -578,6 +606,15 @@ TEST(AnalysisTest, ThousandStartsAndStopsNeitherHangNorLoseTheEnd)
         ASSERT_FALSE(engine.m_bRunning) << i;
         ASSERT_FALSE(engine.m_bAnalysing) << i;
         ASSERT_EQ(log.Count(kMsgStatus, kStatusAnalysisEnded), analyses) << i;
+        if (i % 2 == 0)
+        {
+            const tRunResult part = TakeRun(engine);
+            ExpectSameSamples(whole, part, part.track.size(), "cycle " + std::to_string(i));
+            if (!part.track.empty())
+            {
+                ASSERT_EQ(part.curFrame, part.track.back().NumFrame) << i;
+            }
+        }
     }
     engine.StopThreads();
     EXPECT_EQ(log.Count(kMsgStatus, kStatusTestChanged), analyses);

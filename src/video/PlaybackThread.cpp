@@ -215,9 +215,8 @@ bool CVideoEngine::StepToNextFrame(bool haveFrame, std::uint32_t previousMs, std
     return true;
 }
 
-bool CVideoEngine::PrepareSample(tAnalysisRun& run)
+bool CVideoEngine::PrepareSample(tAnalysisRun& run, tMyPoint& sample)
 {
-    tMyPoint& sample = run.m_sample;
     run.m_bStored = m_snapshot.GetTrackPoint(m_nCurFrame, sample);
     if (!run.m_bStored)
     {
@@ -230,9 +229,14 @@ bool CVideoEngine::PrepareSample(tAnalysisRun& run)
 
 CVideoEngine::tFlowStep CVideoEngine::DetectAndRunFlow(tAnalysisRun& run, const cv::Mat& frame)
 {
-    tMyPoint& sample = run.m_sample;
-    run.m_mark = {sample.NumFrame, sample.MilliSec, 0, -1};
-    DetectInFrame(frame, run.m_processed, sample, run.m_blobs, run.m_bDetectHead);
+    DetectInFrame(frame, run.m_processed, run.m_sample, run.m_blobs, run.m_bDetectHead);
+    return RunFlowOnSample(run, run.m_sample, run.m_mark);
+}
+
+CVideoEngine::tFlowStep CVideoEngine::RunFlowOnSample(tAnalysisRun& run, const tMyPoint& sample,
+                                                      tSampleMark& mark)
+{
+    mark = {sample.NumFrame, sample.MilliSec, 0, -1};
     tFlowStep step;
     if (run.m_pFlow != nullptr)
     {
@@ -242,8 +246,8 @@ CVideoEngine::tFlowStep CVideoEngine::DetectAndRunFlow(tAnalysisRun& run, const 
             {
                 if (command.m_nKind == kFlowStartTracking)
                 {
-                    run.m_mark[2] = 1;
-                    run.m_mark[3] = command.m_nId;
+                    mark[2] = 1;
+                    mark[3] = command.m_nId;
                     m_bTracking = true;
                 }
                 else if (command.m_nKind == kFlowStopTracking)
@@ -251,8 +255,8 @@ CVideoEngine::tFlowStep CVideoEngine::DetectAndRunFlow(tAnalysisRun& run, const 
                     // A stop of the flow only ends tracking; the stop of the maximum duration ends
                     // the run, and its frame is tracked with reason 2.
                     const bool end = command.m_nId == kFlowMaxDurationId;
-                    run.m_mark[2] = end ? 2 : 1;
-                    run.m_mark[3] = command.m_nId;
+                    mark[2] = end ? 2 : 1;
+                    mark[3] = command.m_nId;
                     if (end)
                         step.m_bEnd = true;
                     else
@@ -268,26 +272,9 @@ CVideoEngine::tFlowStep CVideoEngine::DetectAndRunFlow(tAnalysisRun& run, const 
     return step;
 }
 
-void CVideoEngine::AnalyseFrame(tAnalysisRun& run, const wxString& text)
-{
-    const tFlowStep step = DetectAndRunFlow(run, m_frame);
-    tMyPoint& sample = run.m_sample;
-    const bool tracking = m_bTracking;
-    // The frame changes hands with the snapshot's previous one, which the read-ahead then fills:
-    // no copy per frame.
-    m_snapshot.StoreSwapping(m_frame, run.m_processed, run.m_blobs, sample, 0, tracking, text, -1.0, 0,
-                             tracking ? &run.m_mark : nullptr);
-    run.m_bFrameTaken = true;
-    if (step.m_bEnd)
-        m_bStopMain = true;
-    if (step.m_bEnd || step.m_bStopTracking)
-        m_bTracking = false;
-    run.m_nPreviousMs = run.m_nMs;
-}
-
 void CVideoEngine::EndReadAhead(CFrameReadAhead& reader, tAnalysisRun& run)
 {
-    const int ahead = reader.Stop();
+    const int ahead = reader.Stop() + run.m_nDropped;
     m_bFastReaderUsed = reader.UsedFastReader();
     if (!reader.GetLastError().empty())
         m_strLastError = reader.GetLastError();
@@ -327,32 +314,6 @@ void CVideoEngine::StartReadAhead(CFrameReadAhead& reader)
     { return ReadFrameAt(first + index - next, frame); };
     reader.Start(m_capFile, count, std::string(m_strFile.utf8_str()), next, readAt, m_makeFastReader,
                  m_nTimeBase == kTimeBaseFixedRate);
-}
-
-void CVideoEngine::RunAnalysisLoop(tAnalysisRun& run)
-{
-    CFrameReadAhead reader;
-    StartReadAhead(reader);
-    wxString text;
-    double fps = -1.0;
-    while (!m_bStopMain)
-    {
-        int lost = 0;
-        const bool have = reader.Next(m_frame, &lost);
-        if (!NumberAnalysisFrame(run, have, lost))
-            break;
-        FormatTimePosition(text, fps);
-        PostSourceState();
-        if (!PrepareSample(run))
-            continue;
-        AnalyseFrame(run, text);
-        if (m_pView != nullptr && run.m_sample.NumFrame % 5 == 0 && m_bFrameShown)
-        {
-            m_bFrameShown = false;
-            platform::PostAppMessage(m_pView, kMsgNewFrame, m_bTracking ? 1 : 0, 1);
-        }
-    }
-    EndReadAhead(reader, run);
 }
 
 void CVideoEngine::RunPlaybackLoop(tAnalysisRun& run)

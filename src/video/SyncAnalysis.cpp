@@ -6,6 +6,7 @@
 #include "LangIds.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace
 {
@@ -29,7 +30,6 @@ void CVideoEngine::AnalyseVideoSync(const tAnalysisTest& test, IFlowRunner& flow
         if (context.HasWindow() && !context.IsCancelled())
             context.SetText(FormatChecked(format, fallback, test.m_strTitle, percent));
     };
-    int lastPercent = 0;
     report(0);
 
     GotoFrame(-1);
@@ -39,39 +39,39 @@ void CVideoEngine::AnalyseVideoSync(const tAnalysisTest& test, IFlowRunner& flow
     run.m_bDetectHead = test.m_bDetectHead;
     BeginAnalysisRun(run);
 
-    CFrameReadAhead reader;
-    StartReadAhead(reader);
-    const wxString noText;
-    try
+    class CSyncHooks : public IRunHooks
     {
-        while (!m_bStopMain)
+    public:
+        CSyncHooks(CVideoEngine& engine, IAnalysisProgress& context, const std::function<void(int)>& report)
+            : m_engine(engine), m_context(context), m_report(report)
         {
-            if (context.IsCancelled())
-                break;
-            int lost = 0;
-            const bool have = reader.Next(m_frame, &lost);
-            const bool go = NumberAnalysisFrame(run, have, lost);
-            const int percent =
-                m_nLastFrame > 0
-                    ? std::min(100, static_cast<int>(static_cast<double>(m_nFirstFrame + 1 + m_nCurFrame) /
-                                                         m_nLastFrame * 100 +
-                                                     0.5))
-                    : 100;
-            if (percent != lastPercent)
-            {
-                report(percent);
-                lastPercent = percent;
-            }
-            if (!go)
-                break;
-            if (PrepareSample(run))
-                AnalyseFrame(run, noText);
         }
-    }
-    catch (const cv::Exception& e)
-    {
-        m_strLastError = wxString::FromUTF8(e.what());
-    }
-    EndReadAhead(reader, run);
+        bool Cancelled() override { return m_context.IsCancelled(); }
+        void Numbered(bool, wxString&) override
+        {
+            const int last = m_engine.m_nLastFrame;
+            const int percent =
+                last > 0 ? std::min(100, static_cast<int>(static_cast<double>(m_engine.m_nFirstFrame + 1 +
+                                                                              m_engine.m_nCurFrame) /
+                                                              last * 100 +
+                                                          0.5))
+                         : 100;
+            if (percent != m_nLastPercent)
+            {
+                m_report(percent);
+                m_nLastPercent = percent;
+            }
+        }
+        void Stored(const tMyPoint&) override {}
+
+    private:
+        CVideoEngine& m_engine;
+        IAnalysisProgress& m_context;
+        const std::function<void(int)>& m_report;
+        int m_nLastPercent = 0;
+    };
+    const std::function<void(int)> progress = report;
+    CSyncHooks hooks(*this, context, progress);
+    RunFileAnalysis(run, hooks);
     m_pass.m_bAnalysing = false;
 }

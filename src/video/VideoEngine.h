@@ -348,6 +348,9 @@ public:
     bool m_bFastFrameReader = true;
     // Whether the last analysis read most of its frames through FFmpeg's libraries.
     bool m_bFastReaderUsed = false;
+    // An analysis of a file finds the head and outline of a frame on a thread of its own while the
+    // next frame is segmented; off, all on the analysis thread (the two give the same tracks).
+    bool m_bPipelinedHead = true;
     // Makes the reader of FFmpeg's libraries for an analysis; empty: the usual one.
     CFrameReadAhead::MakeReader m_makeFastReader;
     int m_nOpenError = 0;
@@ -410,14 +413,35 @@ private:
         CFlowCommands m_commands;
         // m_frame went to the snapshot and holds a stale buffer until the next frame is read.
         bool m_bFrameTaken = false;
+        // Frames handed out by the read-ahead after the last one analysed: segmented, then dropped
+        // because the frame before them ended the run.
+        int m_nDropped = 0;
     };
+    // One frame on its way through the analysis of a file, from its segmentation to its storing.
+    struct tFrameSlot;
+    // What the analysis on the thread and the batch's synchronous one do differently.
+    class IRunHooks
+    {
+    public:
+        virtual ~IRunHooks() = default;
+        virtual bool Cancelled() = 0;
+        // After each frame is numbered; go: it is analysed. text: the position shown with it.
+        virtual void Numbered(bool go, wxString& text) = 0;
+        virtual void Stored(const tMyPoint& sample) = 0;
+    };
+    // The frames of the open file from the current one to the end, a stop or a cancel, the head
+    // step on a thread of its own when m_bPipelinedHead.
+    void RunFileAnalysis(tAnalysisRun& run, IRunHooks& hooks);
+    // The flow and the snapshot for an analysed frame; true when the flow ended the run on it.
+    bool StoreAnalysedFrame(tAnalysisRun& run, tFrameSlot& slot, IRunHooks& hooks);
 
     // The analysis step, one frame, shared by the thread and the synchronous run so both give the
     // same track. haveFrame: a frame was read into m_frame; lost: frames lost to damage before it.
     // False when the run ends here.
     bool NumberAnalysisFrame(tAnalysisRun& run, bool haveFrame, int lost = 0);
     // False for a repeated time stamp: the frame is skipped.
-    bool PrepareSample(tAnalysisRun& run);
+    bool PrepareSample(tAnalysisRun& run) { return PrepareSample(run, run.m_sample); }
+    bool PrepareSample(tAnalysisRun& run, tMyPoint& sample);
     // What the flow asked on one frame beside starting tracking.
     struct tFlowStep
     {
@@ -430,7 +454,8 @@ private:
     // The detection pass and the flow on one frame, shared by the analysis of a file and the
     // recording the flow drives, so that both see the same samples and commands.
     tFlowStep DetectAndRunFlow(tAnalysisRun& run, const cv::Mat& frame);
-    void AnalyseFrame(tAnalysisRun& run, const wxString& text);
+    // The flow's part of it, on a detected sample; mark receives the sample's tracking mark.
+    tFlowStep RunFlowOnSample(tAnalysisRun& run, const tMyPoint& sample, tSampleMark& mark);
     // One camera frame of a live analysis, written as frame m_nCurFrame at ms of the recording.
     tFlowStep AnalyseCameraFrame(tAnalysisRun& run, const cv::Mat& frame, std::uint32_t ms, int dropped,
                                  double fps, const wxString& caption, bool show);

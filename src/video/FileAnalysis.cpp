@@ -1,0 +1,167 @@
+// The analysis of a file, shared by the analysis thread and the batch's synchronous run: frames are
+// read ahead on one thread, segmented on the analysis thread, and their head and outline found on a
+// third while the next frame is segmented; the flow and the snapshot then take them in frame order.
+
+#include "video/FrameStepThread.h"
+#include "video/VideoEngine.h"
+
+#include "core/AppMessages.h"
+#include "platform/AppMessage.h"
+
+#include <utility>
+
+struct CVideoEngine::tFrameSlot
+{
+    cv::Mat m_frame;
+    int m_nFrame = 0;
+    tMyPoint m_sample;
+    cv::Mat m_processed;
+    CBlobArray m_blobs;
+    tBlobScratch m_scratch;
+    wxString m_strText;
+};
+
+namespace
+{
+
+// The threads of one analysis of a file, its own from start to end: whatever way the run ends, both
+// are joined before the engine is told.
+struct tFileAnalysisRun
+{
+    CFrameReadAhead m_reader;
+    CFrameStepThread m_head;
+};
+
+} // namespace
+
+bool CVideoEngine::StoreAnalysedFrame(tAnalysisRun& run, tFrameSlot& slot, IRunHooks& hooks)
+{
+    if (!slot.m_scratch.m_strError.empty())
+        m_strLastError = slot.m_scratch.m_strError;
+    tMyPoint& sample = slot.m_sample;
+    const tFlowStep step = RunFlowOnSample(run, sample, run.m_mark);
+    const bool tracking = m_bTracking;
+    // The frame changes hands with the snapshot's previous one, which goes back to the read-ahead
+    // through the slot: no copy per frame.
+    m_snapshot.StoreSwapping(slot.m_frame, slot.m_processed, slot.m_blobs, sample, 0, tracking,
+                             slot.m_strText, -1.0, 0, tracking ? &run.m_mark : nullptr);
+    if (step.m_bEnd)
+        m_bStopMain = true;
+    if (step.m_bEnd || step.m_bStopTracking)
+        m_bTracking = false;
+    hooks.Stored(sample);
+    return step.m_bEnd;
+}
+
+void CVideoEngine::RunFileAnalysis(tAnalysisRun& run, IRunHooks& hooks)
+{
+    tFileAnalysisRun threads;
+    tFrameSlot slots[2];
+    StartReadAhead(threads.m_reader);
+    if (m_bPipelinedHead)
+        threads.m_head.Start("head step", [this, &slots](int i)
+                             { m_pass.FinishFrame(slots[i].m_scratch, slots[i].m_sample); });
+    // The slot whose head step runs, -1 when none does.
+    int pending = -1;
+    int current = 0;
+    wxString text;
+    const auto finishPending = [&]
+    {
+        const int slot = std::exchange(pending, -1);
+        threads.m_head.Wait();
+        return StoreAnalysedFrame(run, slots[slot], hooks);
+    };
+    try
+    {
+        while (!m_bStopMain && !hooks.Cancelled())
+        {
+            int lost = 0;
+            const bool have = threads.m_reader.Next(m_frame, &lost);
+            const bool go = NumberAnalysisFrame(run, have, lost);
+            hooks.Numbered(go, text);
+            if (!go)
+                break;
+            tFrameSlot& slot = slots[current];
+            if (!PrepareSample(run, slot.m_sample))
+                continue;
+            // m_frame now holds the buffer the slot had: stale until the next frame is read.
+            std::swap(m_frame, slot.m_frame);
+            run.m_bFrameTaken = true;
+            slot.m_nFrame = m_nCurFrame;
+            slot.m_strText = text;
+            const CDetectionPass::tTrackingState before = m_pass.SaveTrackingState();
+            m_pass.SegmentFrame(slot.m_frame, slot.m_processed, slot.m_sample, slot.m_blobs,
+                                run.m_bDetectHead, slot.m_scratch);
+            run.m_nPreviousMs = run.m_nMs;
+            if (!threads.m_head.IsRunning())
+            {
+                m_pass.FinishFrame(slot.m_scratch, slot.m_sample);
+                StoreAnalysedFrame(run, slot, hooks);
+                continue;
+            }
+            if (pending >= 0)
+            {
+                const int previous = slots[pending].m_nFrame;
+                const bool ended = finishPending();
+                if (ended || m_bStopMain || hooks.Cancelled())
+                {
+                    // The run ended while the frame before was analysed: this one never was.
+                    m_pass.RestoreTrackingState(before);
+                    m_nCurFrame = previous;
+                    run.m_nDropped = 1;
+                    break;
+                }
+            }
+            threads.m_head.Post(current);
+            pending = current;
+            current = 1 - current;
+        }
+    }
+    catch (const cv::Exception& e)
+    {
+        // A reader or drawing error ends the run like the end of the file.
+        m_strLastError = wxString::FromUTF8(e.what());
+    }
+    try
+    {
+        if (pending >= 0)
+            finishPending();
+    }
+    catch (const cv::Exception& e)
+    {
+        m_strLastError = wxString::FromUTF8(e.what());
+    }
+    threads.m_head.Stop();
+    EndReadAhead(threads.m_reader, run);
+}
+
+void CVideoEngine::RunAnalysisLoop(tAnalysisRun& run)
+{
+    class CThreadHooks : public IRunHooks
+    {
+    public:
+        explicit CThreadHooks(CVideoEngine& engine) : m_engine(engine) {}
+        bool Cancelled() override { return false; }
+        void Numbered(bool go, wxString& text) override
+        {
+            if (!go)
+                return;
+            m_engine.FormatTimePosition(text, m_dFps);
+            m_engine.PostSourceState();
+        }
+        void Stored(const tMyPoint& sample) override
+        {
+            if (m_engine.m_pView != nullptr && sample.NumFrame % 5 == 0 && m_engine.m_bFrameShown)
+            {
+                m_engine.m_bFrameShown = false;
+                platform::PostAppMessage(m_engine.m_pView, kMsgNewFrame, m_engine.m_bTracking ? 1 : 0, 1);
+            }
+        }
+
+    private:
+        CVideoEngine& m_engine;
+        double m_dFps = -1.0;
+    };
+    CThreadHooks hooks(*this);
+    RunFileAnalysis(run, hooks);
+}
