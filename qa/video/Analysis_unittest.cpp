@@ -562,6 +562,25 @@ TEST(AnalysisTest, SynchronousProgressAndCancel)
     engine.NextFrame();
     EXPECT_EQ(testlib::ReadFrameNumberMark(engine.m_frame), 21);
 
+    // Cancelled before its first frame, once the read-ahead has decoded some: the reader goes back
+    // to the start, so the next run's first frame is the file's first.
+    class SlowCancel : public Progress
+    {
+    public:
+        bool IsCancelled() const override
+        {
+            std::this_thread::sleep_for(50ms);
+            return true;
+        }
+    };
+    SlowCancel early;
+    TestFlow never(true, 0, -1, 0);
+    EXPECT_TRUE(RunSync(engine, never, true, &early).track.empty());
+    EXPECT_EQ(engine.m_nCurFrame, -1);
+    TestFlow again(true, 0, -1, 0);
+    const tRunResult after = RunSync(engine, again);
+    ExpectSameRuns(all, after, "after a run cancelled at once");
+
     // A closed reader: nothing happens.
     CVideoEngine closed;
     TestFlow none(true, 0, -1, 0);

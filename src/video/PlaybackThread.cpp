@@ -285,7 +285,9 @@ void CVideoEngine::EndReadAhead(CFrameReadAhead& reader, tAnalysisRun& run)
         m_snapshot.m_source.copyTo(m_frame);
         run.m_bFrameTaken = false;
     }
-    if (ahead == 0 || !m_capFile.isOpened() || m_nCurFrame < 0)
+    // Before the first frame (-1) too: a stop before any frame was analysed still leaves the
+    // decoder ahead, and the rewind of the next analysis takes -1 for where it already stands.
+    if (ahead == 0 || !m_capFile.isOpened() || m_nCurFrame < -1)
         return;
     // The decoder ran ahead, or FFmpeg's reader left it behind: seek the current frame again from
     // afar so that the reader stands right after it, as the short seeks expect. Nothing is detected
