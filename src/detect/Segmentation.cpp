@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 void FreeBlobArray(CBlobArray& blobs)
@@ -70,17 +71,28 @@ void AndArena(const CDetectionSettings& settings, const cv::Rect& rect, cv::Mat&
         cv::bitwise_and(diff, settings.m_mskArena(MovedByArena(rect, settings)), diff);
 }
 
-bool SegmentRanges(const CDetectionSettings& s, const cv::Mat& window, cv::Mat& mask)
+// Mode 1: a range of grey.
+class CGreyRangeSegmenter : public ISegmenter
 {
-    tSegmentBuffers& b = s.m_buffers;
-    switch (s.m_nMode)
+public:
+    bool Segment(const CDetectionSettings& s, const cv::Mat& window, cv::Mat& mask,
+                 const cv::Rect&) const override
     {
-    case 1:
+        tSegmentBuffers& b = s.m_buffers;
         ToGrey(window, b.m_grey);
         cv::inRange(b.m_grey, s.m_nGrayMin, s.m_nGrayMax, mask);
         return true;
-    case 2:
+    }
+};
+
+// Mode 2: a hue and a saturation, with a tolerance around both.
+class CHueSegmenter : public ISegmenter
+{
+public:
+    bool Segment(const CDetectionSettings& s, const cv::Mat& window, cv::Mat& mask,
+                 const cv::Rect&) const override
     {
+        tSegmentBuffers& b = s.m_buffers;
         cv::cvtColor(window, b.m_hsv, cv::COLOR_BGR2HSV);
         const double f = s.m_nTolerance / 50.0;
         const int hueStep = static_cast<int>(20 * f);
@@ -103,7 +115,16 @@ bool SegmentRanges(const CDetectionSettings& s, const cv::Mat& window, cv::Mat& 
             cv::inRange(b.m_hsv, cv::Scalar(hueLow, satLow, 0), cv::Scalar(hueHigh, satHigh, 255), mask);
         return true;
     }
-    case 3:
+};
+
+// Mode 3: ranges of hue, saturation and value.
+class CHsvRangeSegmenter : public ISegmenter
+{
+public:
+    bool Segment(const CDetectionSettings& s, const cv::Mat& window, cv::Mat& mask,
+                 const cv::Rect&) const override
+    {
+        tSegmentBuffers& b = s.m_buffers;
         cv::cvtColor(window, b.m_hsv, cv::COLOR_BGR2HSV);
         if (s.m_nHueMin > s.m_nHueMax)
         {
@@ -117,13 +138,19 @@ bool SegmentRanges(const CDetectionSettings& s, const cv::Mat& window, cv::Mat& 
             cv::inRange(b.m_hsv, cv::Scalar(s.m_nHueMin, s.m_nSatMin, s.m_nValMin),
                         cv::Scalar(s.m_nHueMax, s.m_nSatMax, s.m_nValMax), mask);
         return true;
-    default:
-        return true;
     }
-}
+};
 
-bool SegmentDifference(const CDetectionSettings& s, const cv::Mat& window, cv::Mat& mask,
-                       const cv::Rect& rect)
+// Modes 4 and 5: the difference to the reference image, in grey or in one colour channel.
+class CDifferenceSegmenter : public ISegmenter
+{
+public:
+    bool Segment(const CDetectionSettings& s, const cv::Mat& window, cv::Mat& mask,
+                 const cv::Rect& rect) const override;
+};
+
+bool CDifferenceSegmenter::Segment(const CDetectionSettings& s, const cv::Mat& window, cv::Mat& mask,
+                                   const cv::Rect& rect) const
 {
     tSegmentBuffers& b = s.m_buffers;
     if (s.m_imgRef.empty())
@@ -157,53 +184,78 @@ bool SegmentDifference(const CDetectionSettings& s, const cv::Mat& window, cv::M
     return ThresholdDifference(b.m_diff, mask, otsu, s.m_nThreshold);
 }
 
+// Mode 0: the grey difference to the reference with Otsu's threshold.
+class CAutomaticSegmenter : public ISegmenter
+{
+public:
+    bool Segment(const CDetectionSettings& s, const cv::Mat& window, cv::Mat& mask,
+                 const cv::Rect& rect) const override;
+};
+
+bool CAutomaticSegmenter::Segment(const CDetectionSettings& settings, const cv::Mat& window, cv::Mat& mask,
+                                  const cv::Rect& rect) const
+{
+    tSegmentBuffers& b = settings.m_buffers;
+    if (settings.m_imgRef.empty())
+    {
+        mask.release();
+        return false;
+    }
+    ToGrey(window, b.m_grey);
+    const cv::Mat ref = settings.m_imgRef(settings.m_bAutoReference ? MovedByArena(rect, settings) : rect);
+    if (ref.channels() == 3)
+    {
+        ToGrey(ref, b.m_refGrey);
+        cv::absdiff(b.m_refGrey, b.m_grey, b.m_diff);
+    }
+    else
+        cv::absdiff(ref, b.m_grey, b.m_diff);
+    AndArena(settings, rect, b.m_diff);
+    return ThresholdDifference(b.m_diff, mask, true, 0);
+}
+
+// Mode 6 and anything unknown: the mask stays as it is.
+class CNoSegmenter : public ISegmenter
+{
+public:
+    bool Segment(const CDetectionSettings&, const cv::Mat&, cv::Mat&, const cv::Rect&) const override
+    {
+        return true;
+    }
+};
+
 } // namespace
+
+const ISegmenter& SegmenterForMode(int mode)
+{
+    static const CAutomaticSegmenter automatic;
+    static const CGreyRangeSegmenter grey;
+    static const CHueSegmenter hue;
+    static const CHsvRangeSegmenter hsv;
+    static const CDifferenceSegmenter difference;
+    static const CNoSegmenter none;
+    static const ISegmenter* const modes[] = {&automatic, &grey, &hue, &hsv, &difference, &difference};
+    return mode >= 0 && mode < static_cast<int>(std::size(modes)) ? *modes[mode] : none;
+}
 
 bool SegmentAutomaticMask(const CDetectionSettings& settings, const cv::Mat& window, cv::Mat& mask,
                           const cv::Rect& rect, wxString* error)
 {
-    try
-    {
-        tSegmentBuffers& b = settings.m_buffers;
-        if (settings.m_imgRef.empty())
-        {
-            mask.release();
-            return false;
-        }
-        ToGrey(window, b.m_grey);
-        const cv::Mat ref =
-            settings.m_imgRef(settings.m_bAutoReference ? MovedByArena(rect, settings) : rect);
-        if (ref.channels() == 3)
-        {
-            ToGrey(ref, b.m_refGrey);
-            cv::absdiff(b.m_refGrey, b.m_grey, b.m_diff);
-        }
-        else
-            cv::absdiff(ref, b.m_grey, b.m_diff);
-        AndArena(settings, rect, b.m_diff);
-        return ThresholdDifference(b.m_diff, mask, true, 0);
-    }
-    catch (const cv::Exception& e)
-    {
-        if (error != nullptr)
-            *error = wxString::FromUTF8(e.what());
-        mask.release();
-        return false;
-    }
+    return SegmentAnimalMask(SegmenterForMode(0), settings, window, mask, rect, error);
 }
 
 bool SegmentAnimalMask(const CDetectionSettings& settings, const cv::Mat& window, cv::Mat& mask,
                        const cv::Rect& rect, wxString* error)
 {
-    if (settings.m_nMode == 0)
-        return SegmentAutomaticMask(settings, window, mask, rect, error);
-    if (settings.m_nMode > 5)
-        return true;
+    return SegmentAnimalMask(SegmenterForMode(settings.m_nMode), settings, window, mask, rect, error);
+}
+
+bool SegmentAnimalMask(const ISegmenter& segmenter, const CDetectionSettings& settings, const cv::Mat& window,
+                       cv::Mat& mask, const cv::Rect& rect, wxString* error)
+{
     try
     {
-        if (settings.m_nMode == 4 || settings.m_nMode == 5)
-            return SegmentDifference(settings, window, mask, rect);
-        return SegmentRanges(settings, window, mask);
+        return segmenter.Segment(settings, window, mask, rect);
     }
     catch (const cv::Exception& e)
     {

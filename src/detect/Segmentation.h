@@ -37,12 +37,28 @@ void AddBlob(CBlobArray& blobs, int left, int top, int right, int bottom, int x,
              bool selected);
 void CopyBlobArray(CBlobArray& destination, const CBlobArray& source);
 
+// The animal mask of a window by one detection mode. Holds nothing: the settings hold the scratch
+// images, so one segmenter serves every thread that has settings of its own.
+class ISegmenter
+{
+public:
+    virtual ~ISegmenter() = default;
+    // As SegmentAnimalMask, which catches the image errors this may throw.
+    virtual bool Segment(const CDetectionSettings& settings, const cv::Mat& window, cv::Mat& mask,
+                         const cv::Rect& rect) const = 0;
+};
+// The segmenter of that mode; any mode outside 0 to 5 detects nothing.
+const ISegmenter& SegmenterForMode(int mode);
+
 // window: BGR, 8 bits, cut at rect (frame pixels). mask: 0/255 of the window's size, or empty with
 // false when nothing can be detected (no reference, a noise-only difference, an image error). A mode
 // above 5 leaves the mask as it is and gives true. error, when given, receives the text of an image
 // error.
 bool SegmentAnimalMask(const CDetectionSettings& settings, const cv::Mat& window, cv::Mat& mask,
                        const cv::Rect& rect, wxString* error = nullptr);
+// By that segmenter, whatever the settings' mode.
+bool SegmentAnimalMask(const ISegmenter& segmenter, const CDetectionSettings& settings, const cv::Mat& window,
+                       cv::Mat& mask, const cv::Rect& rect, wxString* error = nullptr);
 // Mode 0: grey difference to the reference, Otsu threshold.
 bool SegmentAutomaticMask(const CDetectionSettings& settings, const cv::Mat& window, cv::Mat& mask,
                           const cv::Rect& rect, wxString* error = nullptr);
