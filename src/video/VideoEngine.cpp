@@ -84,10 +84,11 @@ void CVideoEngine::ResetTrackingState()
 
 bool CVideoEngine::CloseSource(bool resetDisplay)
 {
-    m_times.Free();
     const wxString empty;
     SetPositionText(&empty, 0.0);
+    // The recording thread writes the frame times until it has stopped.
     StopThreads();
+    m_times.Free();
     m_capFile.release();
     m_strFile.clear();
     // No capture thread is left to release the camera.
