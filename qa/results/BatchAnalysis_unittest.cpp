@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <regex>
 #include <thread>
 
 namespace
@@ -202,7 +203,10 @@ TEST_F(BatchFixture, FourEnginesGiveTheTracksAndTheReportOfOne)
     ASSERT_EQ(4u, m_Stored.size());
     for (size_t i = 0; i < four.m_Ids.size(); ++i)
         EXPECT_EQ(tracks[i], StoredTrack(four.m_Ids[i])) << "test " << four.m_Ids[i];
-    EXPECT_EQ(one.m_strReport, four.m_strReport);
+    // The same but for how long each analysis took, which a loaded machine stretches.
+    const auto withoutDurations = [](const wxString& report)
+    { return std::regex_replace(report.utf8_string(), std::regex("Analysed in [0-9]+ s"), "Analysed in"); };
+    EXPECT_EQ(withoutDurations(one.m_strReport), withoutDurations(four.m_strReport));
     // In the list's order, whatever order the engines finished in.
     const wxString& report = four.m_strReport;
     EXPECT_LT(report.Find("T1 (1 of 4)"), report.Find("T2 (2 of 4)"));
