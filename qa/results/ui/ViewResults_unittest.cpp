@@ -606,17 +606,20 @@ TEST_F(ResultsPage, FavouriteAppliesItsViewAndModesToggle)
     EXPECT_DOUBLE_EQ(0.4, m_Page->GetSplitRatio());
     EXPECT_EQ("Wks", m_Page->GetGroupBy());
     EXPECT_EQ((std::vector<wxString>{"test 1=100.00", "test 3=300.00"}), Rows());
+    // A flag rather than a pointer to the member: GCC 12's sanitizer build reads the fixture as null
+    // in such a call and the program stops there.
     struct Step
     {
-        void (CViewResults::*toggle)();
+        bool chart;
         int mode;
     };
-    const Step steps[] = {{&CViewResults::ToggleChart, 1}, {&CViewResults::ToggleChart, 0},
-                          {&CViewResults::ToggleGrid, 2},  {&CViewResults::ToggleGrid, 1},
-                          {&CViewResults::ToggleGrid, 2},  {&CViewResults::ToggleChart, 0}};
+    const Step steps[] = {{true, 1}, {true, 0}, {false, 2}, {false, 1}, {false, 2}, {true, 0}};
     for (const Step& step : steps)
     {
-        (m_Page->*step.toggle)();
+        if (step.chart)
+            m_Page->ToggleChart();
+        else
+            m_Page->ToggleGrid();
         EXPECT_EQ(step.mode, m_Page->GetDisplayMode());
         EXPECT_EQ(step.mode != 2, m_Page->GetGrid()->IsShown());
         EXPECT_EQ(step.mode != 0, m_Page->GetChart()->IsShown());
