@@ -157,6 +157,8 @@ CDlgProtocol::~CDlgProtocol()
         m_pBar->SetEngine(nullptr);
     if (m_Protocol.m_Zones.m_pNotifyWnd == this)
         m_Protocol.m_Zones.m_pNotifyWnd = nullptr;
+    // The pages reach the protocol copy and the engine as they go: they go while both still exist.
+    DestroyChildren();
 }
 
 void CDlgProtocol::BuildWindow()
