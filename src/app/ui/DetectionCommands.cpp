@@ -9,19 +9,25 @@
 
 #include "LangIds.h"
 
-void CMorvenaApp::BindDetectionCommands(CMainFrame& frame)
+void CMorvenaApp::BindTestPaneCommand(CMainFrame& frame, int id, std::function<void(CPaneTest&)> action)
 {
     CMainFrame* main = &frame;
     frame.Bind(
         wxEVT_MENU,
-        [this, main](wxCommandEvent&)
+        [this, main, action = std::move(action)](wxCommandEvent&)
         {
             if (!IsExperimentAvailable() || IsBusy())
                 return;
             if (auto* pane = dynamic_cast<CPaneTest*>(main->GetTestPane()))
-                pane->ShowDetectionSettings(true);
+                action(*pane);
         },
-        ID_BT_RIBB_DETECT);
+        id);
+}
+
+void CMorvenaApp::BindDetectionCommands(CMainFrame& frame)
+{
+    CMainFrame* main = &frame;
+    BindTestPaneCommand(frame, ID_BT_RIBB_DETECT, [](CPaneTest& pane) { pane.ShowDetectionSettings(true); });
     frame.Bind(
         wxEVT_MENU,
         [this, main](wxCommandEvent&)

@@ -18,6 +18,7 @@
 
 class CExperimentChoiceZones;
 class CMainFrame;
+class CPaneTest;
 class CTestRecord;
 struct tWorkerProgress;
 class wxCloseEvent;
@@ -92,6 +93,8 @@ public:
     void BindAnimalCommands(CMainFrame& frame);
     // The current test's detection settings and the reference image library.
     void BindDetectionCommands(CMainFrame& frame);
+    // A command of the current-test pane: run when an experiment is open and nothing is under way.
+    void BindTestPaneCommand(CMainFrame& frame, int id, std::function<void(CPaneTest&)> action);
     // The animal dialog on a new animal, or on one of the experiment's.
     void NewAnimal();
     void EditAnimal(CAnimal& animal);

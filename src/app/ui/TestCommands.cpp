@@ -185,17 +185,8 @@ void CMorvenaApp::InstallTestPages(CMainFrame& frame)
         wxEVT_MENU, [this](wxCommandEvent&) { EditCurrentTest(); }, ID_BT_RIBB_TEST_EDIT);
     frame.Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { SelectVideoForCurrentTest(); }, ID_BT_RIBB_TEST_ADD_LIST);
-    CMainFrame* main = &frame;
-    frame.Bind(
-        wxEVT_MENU,
-        [this, main](wxCommandEvent&)
-        {
-            if (!IsExperimentAvailable() || IsBusy())
-                return;
-            if (auto* pane = dynamic_cast<CPaneTest*>(main->GetTestPane()))
-                pane->GetInfos()->RemoveTestSource();
-        },
-        ID_BT_RIBB_DEL_SRC);
+    BindTestPaneCommand(frame, ID_BT_RIBB_DEL_SRC,
+                        [](CPaneTest& pane) { pane.GetInfos()->RemoveTestSource(); });
     if (CViewLstTests* list = TestsPage(frame))
     {
         list->m_Hooks.m_ShowTest = [this](int id) { ShowTest(id); };
