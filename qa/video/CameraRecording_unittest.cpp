@@ -486,6 +486,11 @@ TEST_F(CameraFixture, SizesAreProbedOnceThenReadFromTheCache)
         EXPECT_EQ(3, store.ReadInt(section, "Number", 0));
         EXPECT_EQ(1280, store.ReadInt(section, "2_Width", 0));
     }
+    // A camera no longer listed cannot be probed: what was found of it stays.
+    opens = cameras.state.opens;
+    EXPECT_TRUE(engine.GetCameraSizes("Bench Camera 0", -1, true).empty());
+    EXPECT_EQ(opens, cameras.state.opens.load());
+    EXPECT_EQ(3, store.ReadInt(section, "Number", 0));
     EXPECT_EQ((std::vector<wxString>{"Bench Camera 0"}), engine.CachedCameraNames());
 }
 

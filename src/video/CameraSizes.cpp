@@ -124,24 +124,29 @@ std::vector<int> CVideoEngine::GetCameraSizes(const wxString& name, int index, b
         if (!sizes.empty())
             return sizes;
     }
-    // Probing is slow (each size is set and read back), hence the cache.
-    store.DeleteSection(section);
+    // Probing is slow (each size is set and read back), hence the cache. A camera that cannot
+    // be opened, or answers no size, leaves the cache as it was.
+    if (index < 0)
+        return sizes;
     // The capture thread owns a camera it reads: the probe opens its own, without threads.
     if ((m_nCameraIndex != index || m_bMainThreadAlive) && !OpenCameraIndex(index))
         return sizes;
+    std::vector<int> probed;
     for (size_t i = 0; i < m_arResolutions.size(); ++i)
+        if (SetCameraResolution(m_arResolutions[i].width, m_arResolutions[i].height))
+            probed.push_back(static_cast<int>(i));
+    if (probed.empty())
+        return sizes;
+    store.DeleteSection(section);
+    for (size_t n = 0; n < probed.size(); ++n)
     {
-        const cv::Size size = m_arResolutions[i];
-        if (!SetCameraResolution(size.width, size.height))
-            continue;
-        const int n = static_cast<int>(sizes.size());
-        store.WriteInt(section, wxString::Format("%d_Width", n), size.width);
-        store.WriteInt(section, wxString::Format("%d_Height", n), size.height);
-        sizes.push_back(static_cast<int>(i));
+        const cv::Size size = m_arResolutions[probed[n]];
+        store.WriteInt(section, wxString::Format("%d_Width", static_cast<int>(n)), size.width);
+        store.WriteInt(section, wxString::Format("%d_Height", static_cast<int>(n)), size.height);
     }
-    store.WriteInt(section, "Number", static_cast<long>(sizes.size()));
+    store.WriteInt(section, "Number", static_cast<long>(probed.size()));
     store.WriteInt(section, "Version", kCacheVersion);
-    return sizes;
+    return probed;
 }
 
 std::vector<wxString> CVideoEngine::CachedCameraNames() const
