@@ -181,9 +181,9 @@ void CMorvenaApp::AddVideoFileToCurrentTest()
     const CVideoFile* stored = m_Experiment.FindVideoByFile(path);
     if (!stored || stored->m_Id < 0)
         return;
+    // The store linked the test; the current test and video follow.
     test->m_Source = stored->m_Id;
-    m_Experiment.m_CurrentTest.m_Source = stored->m_Id;
-    m_Experiment.m_CurrentVideo = *stored;
+    m_Experiment.OnTestSourceChanged(*test);
     m_Experiment.ResetArenaAdjust(false);
     platform::PostAppMessage(GetMainFrame(), kMsgStatus, kStatusTestChanged, 1);
 }
