@@ -62,6 +62,19 @@ struct ChartFixture : ::testing::Test
         return image;
     }
 
+    // A sample as a run adds it: the smoothing comes later, so its position is given here.
+    void Add(int frame, int x, int y)
+    {
+        tMyPoint p;
+        p.NumFrame = frame;
+        p.MilliSec = frame * 40;
+        p.ImgX = x;
+        p.ImgY = y;
+        p.RealX = x;
+        p.RealY = y;
+        test.m_Track.AddPoint(p, false);
+    }
+
     static platform::Colour At(const cv::Mat& image, int x, int y)
     {
         const cv::Vec3b p = image.at<cv::Vec3b>(y, x);
@@ -159,42 +172,63 @@ TEST_F(ChartFixture, TheLastActivityRunsToTheLastSample)
 TEST_F(ChartFixture, AHiddenZoneCrossedOverMissingFramesStartsAStayOneFrameAfterTheEarlierSample)
 {
     CDrawRect* zone = AddZone(test.m_Protocol.m_Zones, CRect{100, 100, 200, 200}, 3);
-    zone->m_bHidden = true;
     zone->m_HiddenDistance = 5; // cm: 50 px
     zone->m_LogPen.LineColor = platform::MakeColour(200, 0, 200);
     options.m_bShowZonesCurve = 1;
     options.m_bShowDetection = 1;
-    // Outside at frames 9 and 10, near the zone's left side; frames 11 to 13 missing; inside from 14.
-    resultstest::SetTrack(test, {{9, 360, 60, 150},
-                                 {10, 400, 80, 150},
-                                 {14, 560, 150, 150},
-                                 {15, 600, 150, 150},
-                                 {16, 640, 60, 150},
-                                 {17, 680, 60, 150}});
-    test.m_InfosAnalyse.m_first = {9, 360, 0, -1};
-    test.m_InfosAnalyse.m_last = {17, 680, 0, -1};
-    test.m_DateAnalyse = 1;
     in.m_nDurationMs = 1000;
-    const cv::Mat image = Draw();
-    ASSERT_EQ(chart.m_Zones.size(), 1u);
-    const auto& stays = chart.m_Zones[0].m_Stays;
-    ASSERT_EQ(stays.size(), 1u);
-    EXPECT_EQ(stays[0].m_Start, 400u + 160u / 4u) << "t(i - 1) + dt / df";
-    EXPECT_EQ(stays[0].m_End, 640u);
-    EXPECT_TRUE(chart.m_Gaps.empty()) << "the hidden zone explains the missing frames";
-    const int row = kH - chart.m_nRowHeight / 2;
-    EXPECT_EQ(At(image, chart.XOfTime(500), row), platform::MakeColour(200, 0, 200));
-    EXPECT_NE(At(image, chart.XOfTime(300), row), platform::MakeColour(200, 0, 200));
+    struct Case
+    {
+        const char* what;
+        int frame;
+        int ms;
+        int start;
+    };
+    // Outside at frames 9 and 10, near the zone's left side; then inside at the case's frame. One
+    // missing frame is enough, as for the results and for the detection gaps.
+    const Case cases[] = {
+        {"3 missing frames", 14, 570, 400 + 170 / 4},
+        {"1 missing frame", 12, 490, 400 + 90 / 2},
+        {"none missing: entered at the sample", 11, 440, 440},
+    };
+    for (const Case& c : cases)
+    {
+        zone->m_bHidden = true;
+        resultstest::SetTrack(test, {{9, 360, 60, 150},
+                                     {10, 400, 80, 150},
+                                     {c.frame, c.ms, 150, 150},
+                                     {c.frame + 1, c.ms + 40, 150, 150},
+                                     {c.frame + 2, c.ms + 80, 60, 150},
+                                     {c.frame + 3, c.ms + 120, 60, 150}});
+        test.m_InfosAnalyse.m_first = {9, 360, 0, -1};
+        test.m_InfosAnalyse.m_last = {c.frame + 3, c.ms + 120, 0, -1};
+        test.m_DateAnalyse = 1;
+        chart.ResetData();
+        const cv::Mat image = Draw();
+        ASSERT_EQ(chart.m_Zones.size(), 1u);
+        const auto& stays = chart.m_Zones[0].m_Stays;
+        ASSERT_EQ(stays.size(), 1u) << c.what;
+        EXPECT_EQ(stays[0].m_Start, std::uint32_t(c.start)) << c.what << ": t(i - 1) + dt / df";
+        EXPECT_EQ(stays[0].m_End, std::uint32_t(c.ms + 80)) << c.what;
+        EXPECT_TRUE(chart.m_Gaps.empty()) << c.what << ": the hidden zone explains the missing frames";
+        const int row = kH - chart.m_nRowHeight / 2;
+        EXPECT_EQ(At(image, chart.XOfTime(std::uint32_t(c.ms + 20)), row), platform::MakeColour(200, 0, 200))
+            << c.what;
+        EXPECT_NE(At(image, chart.XOfTime(300), row), platform::MakeColour(200, 0, 200)) << c.what;
+        if (c.frame == 11)
+            continue;
 
-    // The same gap away from any hidden zone is a detection gap; the stays are extended, not redone.
-    zone->m_bHidden = false;
-    chart.FreeZoneSegments();
-    Draw();
-    ASSERT_EQ(chart.m_Gaps.size(), 1u);
-    EXPECT_EQ(chart.m_Gaps[0].m_Start, 400u);
-    EXPECT_EQ(chart.m_Gaps[0].m_End, 560u);
-    ASSERT_EQ(chart.m_Zones[0].m_Stays.size(), 1u);
-    EXPECT_EQ(chart.m_Zones[0].m_Stays[0].m_Start, 560u) << "entered at the first sample inside";
+        // The same gap away from any hidden zone is a detection gap; the stay starts inside.
+        zone->m_bHidden = false;
+        chart.FreeZoneSegments();
+        Draw();
+        ASSERT_EQ(chart.m_Gaps.size(), 1u) << c.what;
+        EXPECT_EQ(chart.m_Gaps[0].m_Start, 400u) << c.what;
+        EXPECT_EQ(chart.m_Gaps[0].m_End, std::uint32_t(c.ms)) << c.what;
+        ASSERT_EQ(chart.m_Zones[0].m_Stays.size(), 1u) << c.what;
+        EXPECT_EQ(chart.m_Zones[0].m_Stays[0].m_Start, std::uint32_t(c.ms))
+            << c.what << ": entered at the first sample inside";
+    }
 }
 
 TEST_F(ChartFixture, AStayOpenAtTheLastSampleIsContinuedByTheNextUpdate)
@@ -213,6 +247,28 @@ TEST_F(ChartFixture, AStayOpenAtTheLastSampleIsContinuedByTheNextUpdate)
     ASSERT_EQ(chart.m_Zones[0].m_Stays.size(), 1u);
     EXPECT_EQ(chart.m_Zones[0].m_Stays[0].m_Start, 40u);
     EXPECT_EQ(chart.m_Zones[0].m_Stays[0].m_End, 160u);
+}
+
+TEST_F(ChartFixture, AStayStartsAtTheFirstSampleAndOneLeftAtTheLastSampleStaysClosed)
+{
+    AddZone(test.m_Protocol.m_Zones, CRect{100, 100, 200, 200}, 3);
+    options.m_bShowZonesCurve = 1;
+    in.m_bAnalysing = true;
+    in.m_nDurationMs = 10000;
+    // Inside from the first sample; out at the last one.
+    resultstest::SetTrack(test, {{0, 0, 150, 150}, {1, 40, 150, 150}, {2, 80, 50, 150}});
+    Draw();
+    const auto& stays = chart.m_Zones[0].m_Stays;
+    ASSERT_EQ(stays.size(), 1u);
+    EXPECT_EQ(stays[0].m_Start, 0u) << "the first sample is tested too";
+    EXPECT_EQ(stays[0].m_End, 80u);
+    // The run goes on outside, then comes back in: the closed stay is not taken up again.
+    Add(3, 50, 150);
+    Add(4, 150, 150);
+    Draw();
+    ASSERT_EQ(stays.size(), 2u);
+    EXPECT_EQ(stays[0].m_End, 80u) << "left at the sample that was the last one";
+    EXPECT_EQ(stays[1].m_Start, 160u);
 }
 
 // The member each test chose, as the experiment's fields would give it.

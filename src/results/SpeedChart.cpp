@@ -265,7 +265,7 @@ void CSpeedChart::UpdateZoneSegments(const tSpeedChartInput& in, const std::vect
             (it->m_DetectInZone != zone->m_DetectInZone || it->m_PercentEntry != zone->m_PercentEntry ||
              it->m_PercentExit != zone->m_PercentExit || it->m_bHidden != zone->m_bHidden ||
              it->m_HiddenDistance != zone->m_HiddenDistance || it->m_HiddenUnit != zone->m_HiddenUnit ||
-             n < it->m_nLastIndex))
+             n - 1 < it->m_nLastIndex))
         {
             m_Zones.erase(it);
             it = m_Zones.end();
@@ -284,31 +284,25 @@ void CSpeedChart::UpdateZoneSegments(const tSpeedChartInput& in, const std::vect
             it = std::prev(m_Zones.end());
         }
         tInZone& z = *it;
-        if (z.m_nLastIndex >= n)
+        if (z.m_nLastIndex >= n - 1)
             continue;
-        bool open = false;
-        if (!z.m_Stays.empty() && z.m_Stays.back().m_End == z.m_nLastMs && z.m_nLastMs != 0)
-        {
-            z.m_Stays.back().m_End = 0;
-            open = true;
-        }
+        bool open = z.m_bOpen;
         for (int i = z.m_nLastIndex + 1; i < n; ++i)
         {
             const tMyPoint& p = *track.GetPointAt(i);
-            const tMyPoint& q = *track.GetPointAt(i - 1);
-            if (i == n - 1)
+            // Hidden in the zone across missing frames: the stay starts one frame after the earlier
+            // sample. One missing frame is enough, as for the detection gaps and the results.
+            if (i > 0 && zone->m_bHidden && !open)
             {
-                z.m_nLastIndex = i;
-                z.m_nLastMs = Ms(p);
-            }
-            // Hidden in the zone across missing frames: the stay starts one frame after the earlier sample.
-            if (zone->m_bHidden && q.NumFrame + 2 < p.NumFrame && !open &&
-                zone->IsHiddenAcross(CPoint{q.ImgX, q.ImgY}, CPoint{p.ImgX, p.ImgY}, &test.m_EffectiveAdjust,
-                                     &test, ruler))
-            {
-                const std::uint32_t step = (Ms(p) - Ms(q)) / std::uint32_t(p.NumFrame - q.NumFrame);
-                z.m_Stays.push_back({Ms(q) + step, 0});
-                open = true;
+                const tMyPoint& q = *track.GetPointAt(i - 1);
+                if (q.NumFrame + 1 < p.NumFrame &&
+                    zone->IsHiddenAcross(CPoint{q.ImgX, q.ImgY}, CPoint{p.ImgX, p.ImgY},
+                                         &test.m_EffectiveAdjust, &test, ruler))
+                {
+                    const std::uint32_t step = (Ms(p) - Ms(q)) / std::uint32_t(p.NumFrame - q.NumFrame);
+                    z.m_Stays.push_back({Ms(q) + step, 0});
+                    open = true;
+                }
             }
             const int where = zone->LocateAnimal(p.ImgX, p.ImgY, p.HeadX, p.HeadY, p.Contour,
                                                  &test.m_EffectiveAdjust, &test);
@@ -323,6 +317,9 @@ void CSpeedChart::UpdateZoneSegments(const tSpeedChartInput& in, const std::vect
                 open = false;
             }
         }
+        z.m_nLastIndex = n - 1;
+        z.m_nLastMs = Ms(*track.GetPointAt(n - 1));
+        z.m_bOpen = open;
         if (open)
             z.m_Stays.back().m_End = z.m_nLastMs;
     }

@@ -37,8 +37,11 @@ struct tInZone
     bool m_bHidden = false;
     int m_HiddenDistance = 5;
     int m_HiddenUnit = 0;
-    int m_nLastIndex = 0;
+    // The last sample examined, -1 before the first.
+    int m_nLastIndex = -1;
     std::uint32_t m_nLastMs = 0;
+    // The last stay runs on: its end is the last sample's time until the animal leaves.
+    bool m_bOpen = false;
     std::vector<tSegmentInZone> m_Stays;
 };
 
