@@ -361,6 +361,68 @@ TEST_F(ChartFixture, DetectionGapsCoverTheAnalysedPeriodOutsideTheSamples)
     EXPECT_EQ(chart.m_Gaps.size(), 2u) << "a second drawing adds nothing";
 }
 
+TEST_F(ChartFixture, DetectionGapsGrowWithTheNewSamplesAndTheTrailingGapMovesWithTheLastOne)
+{
+    options.m_bShowDetection = 1;
+    in.m_nDurationMs = 10000;
+    in.m_bAnalysing = true;
+    test.m_InfosAnalyse.m_first = {0, 0, 0, -1};
+    test.m_InfosAnalyse.m_last = {200, 8000, 0, -1};
+    const auto add = [this](int frame) { Add(frame, 10 + frame, 10); };
+    for (int frame : {0, 4, 5})
+        add(frame);
+    Draw();
+    ASSERT_EQ(chart.m_Gaps.size(), 1u);
+    EXPECT_EQ(chart.m_Gaps[0].m_End, 160u);
+    // Only the samples added since are examined: a change to one seen before goes unnoticed, as
+    // it would if the list were not started over at each drawing.
+    test.m_Track.GetPointAt(1)->NumFrame = 1;
+    add(6);
+    add(9);
+    Draw();
+    ASSERT_EQ(chart.m_Gaps.size(), 2u) << "extended, not started over";
+    EXPECT_EQ(chart.m_Gaps[0].m_End, 160u);
+    EXPECT_EQ(chart.m_Gaps[1].m_Start, 240u);
+    EXPECT_EQ(chart.m_Gaps[1].m_End, 360u);
+
+    // The run ended: one gap to the analysed end, however many drawings follow.
+    in.m_bAnalysing = false;
+    test.m_DateAnalyse = 1;
+    Draw();
+    Draw();
+    ASSERT_EQ(chart.m_Gaps.size(), 3u);
+    EXPECT_EQ(chart.m_Gaps[2].m_Start, 360u);
+    EXPECT_EQ(chart.m_Gaps[2].m_End, 8000u);
+    // More samples: the trailing gap starts at the new last one.
+    add(10);
+    Draw();
+    ASSERT_EQ(chart.m_Gaps.size(), 3u);
+    EXPECT_EQ(chart.m_Gaps[2].m_Start, 400u);
+    EXPECT_EQ(chart.m_Gaps[0].m_End, 160u) << "still not started over";
+    // A shorter track starts over.
+    test.m_Track.RemoveAll();
+    for (int frame : {0, 1})
+        add(frame);
+    Draw();
+    ASSERT_EQ(chart.m_Gaps.size(), 1u);
+    EXPECT_EQ(chart.m_Gaps[0].m_Start, 40u);
+}
+
+TEST_F(ChartFixture, OneSampleHasItsGapsBeforeAndAfter)
+{
+    options.m_bShowDetection = 1;
+    in.m_nDurationMs = 10000;
+    resultstest::SetTrack(test, {{50, 2000, 10, 10}});
+    test.m_InfosAnalyse.m_first = {0, 1000, 0, -1};
+    test.m_InfosAnalyse.m_last = {200, 8000, 0, -1};
+    test.m_DateAnalyse = 1;
+    Draw();
+    ASSERT_EQ(chart.m_Gaps.size(), 2u);
+    EXPECT_EQ(chart.m_Gaps[0].m_Start, 1000u);
+    EXPECT_EQ(chart.m_Gaps[0].m_End, 2000u);
+    EXPECT_EQ(chart.m_Gaps[1].m_Start, 2000u);
+}
+
 TEST_F(ChartFixture, APressIsAClickUntilTheMouseLeavesItsThreeByThreeSquare)
 {
     Line(100, 100, 1);

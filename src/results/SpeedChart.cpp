@@ -153,7 +153,8 @@ void CSpeedChart::ResetData()
 void CSpeedChart::ClearDetectionGaps()
 {
     m_Gaps.clear();
-    m_nGapLastIndex = 0;
+    m_nGapLastIndex = -1;
+    m_bTrailingGap = false;
     m_strGapKey = "Dummy";
 }
 
@@ -347,38 +348,46 @@ void CSpeedChart::UpdateDetectionGaps(const tSpeedChartInput& in)
     const tGapContext context = test.BuildGapContext();
     wxString key;
     track.GetZonesKey(key, &context);
-    if (key != m_strGapKey || count < m_nGapLastIndex)
+    // The track's key starts with its sample count: new samples extend the gaps, they do not
+    // start them over.
+    key = key.AfterFirst('|');
+    if (key != m_strGapKey || count - 1 < m_nGapLastIndex)
     {
         ClearDetectionGaps();
         m_strGapKey = key;
     }
-    if (m_nGapLastIndex < count)
+    if (m_bTrailingGap)
     {
-        for (int i = m_nGapLastIndex + 1; i < count; ++i)
+        m_Gaps.pop_back();
+        m_bTrailingGap = false;
+    }
+    for (int i = m_nGapLastIndex + 1; i < count; ++i)
+    {
+        const tMyPoint& p = *track.GetPointAt(i);
+        if (i == 0)
         {
-            const tMyPoint& p = *track.GetPointAt(i);
-            const tMyPoint& q = *track.GetPointAt(i - 1);
-            if (i == 1 && start < Ms(q))
-                m_Gaps.push_back({start, Ms(q)});
-            if (q.NumFrame + 1 < p.NumFrame)
-            {
-                const bool hidden = std::any_of(
-                    context.m_hidingPlaces.begin(), context.m_hidingPlaces.end(),
-                    [&](const tHidingPlace& h) {
-                        return h.m_isHiddenAcross && h.m_isHiddenAcross({q.ImgX, q.ImgY}, {p.ImgX, p.ImgY});
-                    });
-                if (!hidden)
-                    m_Gaps.push_back({Ms(q), Ms(p)});
-            }
+            if (start < Ms(p))
+                m_Gaps.push_back({start, Ms(p)});
+            continue;
         }
-        m_nGapLastIndex = count - 1;
-        const std::uint32_t last = Ms(*track.GetPointAt(count - 1));
-        if (!in.m_bAnalysing && last < end)
+        const tMyPoint& q = *track.GetPointAt(i - 1);
+        if (q.NumFrame + 1 < p.NumFrame)
         {
-            m_Gaps.push_back({last, end});
-            // The next update starts over whenever the track holds fewer samples than that.
-            m_nGapLastIndex = test.m_InfosAnalyse.m_last[0];
+            const bool hidden = std::any_of(
+                context.m_hidingPlaces.begin(), context.m_hidingPlaces.end(),
+                [&](const tHidingPlace& h) {
+                    return h.m_isHiddenAcross && h.m_isHiddenAcross({q.ImgX, q.ImgY}, {p.ImgX, p.ImgY});
+                });
+            if (!hidden)
+                m_Gaps.push_back({Ms(q), Ms(p)});
         }
+    }
+    m_nGapLastIndex = count - 1;
+    const std::uint32_t last = Ms(*track.GetPointAt(count - 1));
+    if (!in.m_bAnalysing && last < end)
+    {
+        m_Gaps.push_back({last, end});
+        m_bTrailingGap = true;
     }
 }
 

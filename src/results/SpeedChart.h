@@ -151,7 +151,10 @@ public:
     int m_nPointCount = 0;
     std::vector<tInZone> m_Zones;
     std::vector<tSegmentInZone> m_Gaps;
-    int m_nGapLastIndex = 0;
+    // The last sample examined, -1 before the first.
+    int m_nGapLastIndex = -1;
+    // The last gap runs from the last sample to the analysed end: it moves as samples come.
+    bool m_bTrailingGap = false;
     wxString m_strGapKey = "Dummy";
     // Speed -, speed +, time -, time +, speed track, time track.
     std::array<platform::RectD, 6> m_Rects{};
