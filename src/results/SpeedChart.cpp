@@ -412,33 +412,13 @@ void CSpeedChart::ComputeSpeedCurve(const tSpeedChartInput& in, const RectD& are
     m_Raw.clear();
     m_Smooth.reserve(std::size_t(n / 10 + 1) * 10);
     m_Raw.reserve(std::size_t(n / 10 + 1) * 10);
-    const tTrackSmoothing& smoothing = track.GetSmoothing();
-    const bool rawIsSmoothed = smoothing.m_nMethod == 0 && smoothing.m_nMinMove == 0;
     const double largest = std::max(m_dLargest, m_dAxisMax);
     for (int i = 0; i < n; ++i)
     {
         const tMyPoint& p = *track.GetPointAt(i);
-        double s = 0;
-        double r = 0;
-        if (i > 0)
-        {
-            const tMyPoint& q = *track.GetPointAt(i - 1);
-            if (Ms(q) < Ms(p))
-            {
-                const double dt = double(Ms(p) - Ms(q));
-                s = (p.Distance - q.Distance) * 1000.0 / dt;
-                if (rawIsSmoothed)
-                    r = s;
-                else
-                {
-                    const long long dx = q.ImgX - p.ImgX;
-                    const long long dy = q.ImgY - p.ImgY;
-                    r = std::sqrt(double(dx * dx + dy * dy)) * track.GetScale() * 1000.0 / dt;
-                }
-            }
-        }
-        s = std::max(0.0, s);
-        r = std::max(0.0, r);
+        // Two samples at the same time give -1: drawn as 0.
+        const double s = std::max(0.0, track.GetSpeedAt(i, false));
+        const double r = std::max(0.0, track.GetSpeedAt(i, true));
         const double x = std::floor(double(Ms(p)) * m_dScaleX);
         m_Smooth.push_back({x, std::floor((largest - s) * m_dScaleY)});
         m_Raw.push_back({x, std::floor((largest - r) * m_dScaleY)});
