@@ -33,6 +33,7 @@
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 
 #include <filesystem>
@@ -328,6 +329,27 @@ TEST_F(ProtocolEditor, PagesBeyondTheListShowTheFirstAndTheLastPageIsRemembered)
         EXPECT_TRUE(dialog.GoToPage(1));
     }
     EXPECT_EQ(1, m_experiment.m_Protocols[0]->m_LastPage);
+}
+
+// Clicked as a user does: the list's own selection event, not a call of the page change.
+TEST_F(ProtocolEditor, AClickOnAPageOfTheListShowsThatPage)
+{
+    auto dialog = WalkNewProtocol("Maze");
+    dialog->SetSize(0, 0, 1100, 800);
+    dialog->Raise();
+    wxListCtrl* list = dialog->GetPageList();
+    ASSERT_TRUE(testlib::PumpUntil([&] { return list->IsShownOnScreen(); }));
+    wxUIActionSimulator sim;
+    for (int page : {CDlgProtocol::kPageFlow, CDlgProtocol::kPageSource, CDlgProtocol::kPageReports})
+    {
+        wxRect rect;
+        ASSERT_TRUE(list->GetItemRect(page, rect, wxLIST_RECT_ICON));
+        const wxPoint centre = list->ClientToScreen(rect.GetPosition() + rect.GetSize() / 2);
+        sim.MouseMove(centre);
+        sim.MouseClick();
+        testlib::PumpUntil([&] { return dialog->GetCurrentPage() == page; }, std::chrono::seconds(2));
+        EXPECT_EQ(page, dialog->GetCurrentPage());
+    }
 }
 
 TEST_F(ProtocolEditor, SourceOfAnotherSizeRescalesTheZonesAndSaysSo)

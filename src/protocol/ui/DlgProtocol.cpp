@@ -716,7 +716,9 @@ void CDlgProtocol::OnDestroyWindow()
 
 void CDlgProtocol::OnListClick(wxListEvent& event)
 {
-    GoToPage(int(event.GetData()));
+    // The toolkit's generic list leaves the event's item data empty: the list itself has it.
+    if (event.GetIndex() >= 0 && event.GetIndex() < m_pList->GetItemCount())
+        GoToPage(int(m_pList->GetItemData(event.GetIndex())));
 }
 
 void CDlgProtocol::OnKeyDown(wxKeyEvent& event)
