@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -38,12 +39,15 @@ protected:
 // a track.
 TEST_P(FfmpegReaderTest, FramesAreVideoCapturesByteForByte)
 {
-    for (int threads : {1, 4})
+    // Conversion slices and decoder threads: alone, and as a batch of several analyses shares them.
+    for (const auto& [threads, decoder] :
+         {std::pair{1, 0}, std::pair{4, 0}, std::pair{1, 1}, std::pair{2, 3}})
     {
+        SCOPED_TRACE(testing::Message() << threads << " conversion, " << decoder << " decoder threads");
         cv::VideoCapture capture(m_path, cv::CAP_FFMPEG);
         ASSERT_TRUE(capture.isOpened());
         platform::CFfmpegReader reader;
-        ASSERT_TRUE(reader.Open(m_path, threads)) << reader.GetLastError();
+        ASSERT_TRUE(reader.Open(m_path, threads, decoder)) << reader.GetLastError();
         cv::Mat expected;
         cv::Mat frame;
         int count = 0;

@@ -36,7 +36,7 @@ bool CFfmpegReader::Fail(const char* what, int code)
     return false;
 }
 
-bool CFfmpegReader::Open(const std::string& path, int threads)
+bool CFfmpegReader::Open(const std::string& path, int threads, int decoderThreads)
 {
     Close();
     m_strError.clear();
@@ -65,7 +65,7 @@ bool CFfmpegReader::Open(const std::string& path, int threads)
         Close();
         return Fail("decoder", AVERROR(ENOMEM));
     }
-    m_pCodec->thread_count = 0;
+    m_pCodec->thread_count = std::max(0, decoderThreads);
     if ((code = avcodec_open2(m_pCodec, codec, nullptr)) < 0)
     {
         Close();

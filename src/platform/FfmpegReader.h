@@ -28,8 +28,9 @@ public:
     CFfmpegReader(const CFfmpegReader&) = delete;
     CFfmpegReader& operator=(const CFfmpegReader&) = delete;
 
-    // threads: those of the colour conversion; the decoder takes what FFmpeg chooses.
-    bool Open(const std::string& path, int threads);
+    // threads: those of the colour conversion; decoderThreads: the decoder's, 0 for what FFmpeg
+    // chooses (as many as the cores).
+    bool Open(const std::string& path, int threads, int decoderThreads = 0);
     // Stands so that the next Read gives the frame of that index, counted from the stream's start
     // by its time stamp at the stream's frame rate. False when the stream has no such frame.
     bool SeekToIndex(int index);

@@ -18,8 +18,6 @@ constexpr int kWakeProducerAt = 1;
 // first frames never change that often stays with VideoCapture.
 constexpr int kChangesToTrust = 2;
 constexpr int kMostChecked = 30;
-// Threads of the colour conversion; the decoder has its own.
-constexpr int kConversionThreads = 4;
 
 bool SameBytes(const cv::Mat& a, const cv::Mat& b)
 {
@@ -68,7 +66,8 @@ void CFrameReadAhead::Run()
     if (!m_strPath.empty())
     {
         m_fast = m_make ? m_make() : std::make_unique<platform::CFfmpegReader>();
-        if (m_fast != nullptr && m_fast->Open(m_strPath, kConversionThreads) && m_fast->SeekToIndex(m_nNext))
+        if (m_fast != nullptr && m_fast->Open(m_strPath, m_threads.m_nConversion, m_threads.m_nDecoder) &&
+            m_fast->SeekToIndex(m_nNext))
             m_source = Source::Checking;
         else
             m_fast.reset();

@@ -27,6 +27,16 @@
 #include <mutex>
 #include <thread>
 
+// The threads a read-ahead's FFmpeg reader may use: by default as many as one analysis alone can
+// use; fewer when several analyses share the cores.
+struct tReadThreads
+{
+    // Slices of the colour conversion.
+    int m_nConversion = 4;
+    // The decoder's; 0: what FFmpeg chooses.
+    int m_nDecoder = 0;
+};
+
 class CFrameReadAhead
 {
 public:
@@ -51,6 +61,8 @@ public:
     // that frames lost to damage leave their numbers out (VideoCapture stops at such damage).
     void Start(cv::VideoCapture& reader, int maxFrames, const std::string& path = {}, int next = 0,
                ReadAt readAt = {}, MakeReader make = {}, bool byStamps = false);
+    // Taken by the next Start.
+    void SetThreads(const tReadThreads& threads) { m_threads = threads; }
     // The next frame, swapped into frame (its old buffer goes back to the decoder); lost: how many
     // frames were lost just before it. False at the end of the file, after maxFrames, on a decoding
     // error, or once stopped; frame is then untouched.
@@ -113,6 +125,7 @@ private:
     int m_nFastFailedAt = -1;
     std::string m_strFastError;
     std::string m_strPath;
+    tReadThreads m_threads;
     int m_nNext = 0;
     bool m_bByStamps = false;
     // The frame after one whose stamp jumped, read to tell a gap from a damaged stamp.

@@ -304,6 +304,7 @@ void CVideoEngine::EndReadAhead(CFrameReadAhead& reader, tAnalysisRun& run)
 void CVideoEngine::StartReadAhead(CFrameReadAhead& reader)
 {
     const int count = m_nLastFrame - m_nFirstFrame - m_nCurFrame;
+    reader.SetThreads(m_readThreads);
     if (!m_bFastFrameReader || m_strFile.empty())
     {
         reader.Start(m_capFile, count);

@@ -351,6 +351,8 @@ public:
     // An analysis of a file finds the head and outline of a frame on a thread of its own while the
     // next frame is segmented; off, all on the analysis thread (the two give the same tracks).
     bool m_bPipelinedHead = true;
+    // The threads of an analysis' FFmpeg reader; fewer when several engines share the cores.
+    tReadThreads m_readThreads;
     // Makes the reader of FFmpeg's libraries for an analysis; empty: the usual one.
     CFrameReadAhead::MakeReader m_makeFastReader;
     int m_nOpenError = 0;
