@@ -179,6 +179,16 @@ bool IsInside(const wxObject* object, const wxWindow* ancestor)
     }
     return false;
 }
+
+// A pane hook that reaches the running application; a test's frame has none, and does nothing.
+template <auto Method, typename... Args> auto AppHook()
+{
+    return [](Args... args)
+    {
+        if (CMorvenaApp* app = GetMorvenaApp())
+            (app->*Method)(args...);
+    };
+}
 } // namespace
 
 // Takes the keys of the frame's windows before they reach them, as the frame's shortcuts must.
@@ -1297,41 +1307,13 @@ tTestPaneHooks CMainFrame::MakeTestPaneHooks()
     hooks.m_isRecording = [this] { return m_State.m_nRecordingState != 0; };
     hooks.m_isBusy = [this] { return IsBusy(); };
     hooks.m_engine = [this] { return PageEngine(CChildView::PAGE_TEST); };
-    hooks.m_startAnalysis = []
-    {
-        if (CMorvenaApp* app = GetMorvenaApp())
-            app->StartTestAnalysis();
-    };
-    hooks.m_stopAnalysis = []
-    {
-        if (CMorvenaApp* app = GetMorvenaApp())
-            app->StopTestAnalysis();
-    };
-    hooks.m_deleteAnalysis = []
-    {
-        if (CMorvenaApp* app = GetMorvenaApp())
-            app->DeleteTestAnalysis();
-    };
-    hooks.m_startRecording = [](bool byProtocol)
-    {
-        if (CMorvenaApp* app = GetMorvenaApp())
-            app->StartRecording(byProtocol);
-    };
-    hooks.m_stopRecording = []
-    {
-        if (CMorvenaApp* app = GetMorvenaApp())
-            app->StopRecording();
-    };
-    hooks.m_keepRecording = []
-    {
-        if (CMorvenaApp* app = GetMorvenaApp())
-            app->KeepRecording();
-    };
-    hooks.m_discardRecording = []
-    {
-        if (CMorvenaApp* app = GetMorvenaApp())
-            app->DiscardRecording();
-    };
+    hooks.m_startAnalysis = AppHook<&CMorvenaApp::StartTestAnalysis>();
+    hooks.m_stopAnalysis = AppHook<&CMorvenaApp::StopTestAnalysis>();
+    hooks.m_deleteAnalysis = AppHook<&CMorvenaApp::DeleteTestAnalysis>();
+    hooks.m_startRecording = AppHook<&CMorvenaApp::StartRecording, bool>();
+    hooks.m_stopRecording = AppHook<&CMorvenaApp::StopRecording>();
+    hooks.m_keepRecording = AppHook<&CMorvenaApp::KeepRecording>();
+    hooks.m_discardRecording = AppHook<&CMorvenaApp::DiscardRecording>();
     hooks.m_setStateButtons = [this](const std::vector<int>& commands)
     {
         if (m_pRibbon && GetPage() == CChildView::PAGE_TEST)
@@ -1368,26 +1350,14 @@ tTestPaneHooks CMainFrame::MakeTestPaneHooks()
         if (CViewTest* view = m_pChildView ? m_pChildView->GetTestView() : nullptr)
             view->RefreshLayout(true, false);
     };
-    hooks.m_editTest = []
-    {
-        if (CMorvenaApp* app = GetMorvenaApp())
-            app->EditCurrentTest();
-    };
+    hooks.m_editTest = AppHook<&CMorvenaApp::EditCurrentTest>();
     hooks.m_selectVideo = []
     {
         if (CMorvenaApp* app = GetMorvenaApp())
             app->SelectVideoForCurrentTest();
     };
-    hooks.m_addVideoFile = []
-    {
-        if (CMorvenaApp* app = GetMorvenaApp())
-            app->AddVideoFileToCurrentTest();
-    };
-    hooks.m_editVideo = [](int idVideo)
-    {
-        if (CMorvenaApp* app = GetMorvenaApp())
-            app->EditVideoOfExperiment(idVideo);
-    };
+    hooks.m_addVideoFile = AppHook<&CMorvenaApp::AddVideoFileToCurrentTest>();
+    hooks.m_editVideo = AppHook<&CMorvenaApp::EditVideoOfExperiment, int>();
     hooks.m_detection.m_pExperiment = Experiment();
     hooks.m_detection.m_engine = hooks.m_engine;
     hooks.m_picture = [this] { return PagePicture(CChildView::PAGE_TEST); };
@@ -1397,11 +1367,7 @@ tTestPaneHooks CMainFrame::MakeTestPaneHooks()
         m_State.m_nAnalysisState = 1;
         UpdateRibbonCategories();
     };
-    hooks.m_detection.m_editAnimal = [](CAnimal& animal)
-    {
-        if (CMorvenaApp* a = GetMorvenaApp())
-            a->EditAnimal(animal);
-    };
+    hooks.m_detection.m_editAnimal = AppHook<&CMorvenaApp::EditAnimal, CAnimal&>();
     hooks.m_detection.m_help = [this](int topic) { ShowHelpTopic(topic); };
     hooks.m_detection.m_mainWindow = [this] { return static_cast<wxWindow*>(this); };
     return hooks;
