@@ -406,9 +406,11 @@ TEST_F(CameraFixture, ALiveAnalysisTracksTheFramesItRecordsAndEndsWithTheRecordi
         EXPECT_EQ(0, recording.m_times[0]);
         if (c.end == eEnd::Flow)
         {
-            // The frame the flow stops on is the last.
+            // The frame the flow stops on is the last: the first at 1 s or later. A loaded
+            // machine may deliver it late, so no bound on how late.
+            ASSERT_GE(frames, 2);
             EXPECT_GE(recording.GetDuration(), 1000u);
-            EXPECT_LE(recording.GetDuration(), 1100u);
+            EXPECT_LT(recording.m_times[frames - 2], 1000);
         }
         const tVideoRunSummary run = engine.GetRunSummary();
         EXPECT_EQ(kTimeBaseOwn, run.m_nTimeBase);
