@@ -2,7 +2,8 @@
 // wandering round an arena with four zones), per result type: over the whole test and over 60
 // one-minute segments with every zone inside and outside selected, and over the whole test for the
 // arena alone. One core; no database. Each figure is the fastest of the rounds (a shared machine
-// only ever slows a round down).
+// only ever slows a round down). The track's columns are built once, as the report-data cache
+// does after decoding a track; their own time is printed first.
 //
 //   bench_compute [--rounds N] [--type T]
 //   bench_compute --check [TRACK.csv]
@@ -131,7 +132,7 @@ tPeriod Period(std::int64_t startMs, std::int64_t endMs)
     return p;
 }
 
-int Check(CTestRecord& test, const tResultContext& context)
+int Check(CTestRecord& test, const tResultContext& context, const CTrackColumns& columns)
 {
     const wxString selections[] = {"", ",1,", ",2,-3,4,-5,", ",-1,3,"};
     for (int type = 0; type <= kResultMaxHeadDistance; ++type)
@@ -169,7 +170,7 @@ int Check(CTestRecord& test, const tResultContext& context)
                                 AddPeriod(d.m_Periods, Period(s, e));
                         }
                         tComputedResult out;
-                        ComputeResult(test, d, context, out);
+                        ComputeResult(test, d, context, out, &columns);
                         Digest(digest, out);
                     }
         }
@@ -210,9 +211,19 @@ int main(int argc, char** argv)
         }
         std::printf("%d samples from %s\n", test.m_Track.GetPointCount(), argv[2]);
     }
+    CTrackColumns columns;
+    double columnsMs = 0.0;
+    for (int round = 0; round < std::max(rounds, 3); ++round)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        columns.Build(test.m_Track);
+        const double taken =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        columnsMs = round == 0 ? taken : std::min(columnsMs, taken);
+    }
     if (check)
-        return Check(test, context);
-    std::printf("%d samples, 5 zones inside and 4 outside\n", kSamples);
+        return Check(test, context, columns);
+    std::printf("%d samples, 5 zones inside and 4 outside; columns built in %.2f ms\n", kSamples, columnsMs);
     std::printf("type  whole test ms  60 segments ms  arena only ms  digest\n");
     for (int type = 0; type < kResultTypeCount; ++type)
     {
@@ -235,7 +246,7 @@ int main(int argc, char** argv)
             {
                 CResultProperties definition = d;
                 const auto start = std::chrono::steady_clock::now();
-                ComputeResult(test, definition, context, out);
+                ComputeResult(test, definition, context, out, &columns);
                 const double taken =
                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                         .count();

@@ -546,6 +546,42 @@ TEST(ResultCompute, ImageTypesComeThroughTheOneEntryPoint)
 
 } // namespace
 
+TEST(ResultCompute, ColumnsOfAnotherTrackOrOfAnEarlierStateAreNotRead)
+{
+    // 16 samples: A is entered at 500 ms and the track ends at 1500 ms, 1 s in A.
+    struct Case
+    {
+        const char* what;
+        int samplesBefore;
+        bool otherTrack;
+    };
+    const Case cases[] = {
+        {"built for the track as it is", 16, false},
+        {"built before the track grew", 11, false},
+        {"built for another track of as many samples", 16, true},
+    };
+    for (const Case& c : cases)
+    {
+        tLineTest f;
+        tLineTest other;
+        // The other track enters A only at 1000 ms.
+        SetLine(other.test, 16, 100, 0, 5, 50);
+        SetLine(f.test, c.samplesBefore, 100, 0, 10, 50);
+        CTrackColumns columns;
+        columns.Build(c.otherTrack ? other.test.m_Track : f.test.m_Track);
+        SetLine(f.test, 16, 100, 0, 10, 50);
+        for (const int type : {kResultTimeInZone, kResultMaxDistance})
+        {
+            CResultProperties d = Definition(type, ",2,");
+            std::vector<double> values;
+            wxString text;
+            ASSERT_EQ(ComputeTestResult(f.test, d, f.context, values, text, &columns), 1) << c.what;
+            EXPECT_NEAR(values[0], type == kResultTimeInZone ? 1.0 : 50.0, 1e-6)
+                << c.what << ", type " << type;
+        }
+    }
+}
+
 TEST(ResultCompute, TheWalkByMasksGivesTheBitsOfTheZoneByZoneWalk)
 {
     // Six zones over each other, two tested at the head, and a track that starts late, loses
@@ -572,6 +608,8 @@ TEST(ResultCompute, TheWalkByMasksGivesTheBitsOfTheZoneByZoneWalk)
         tMyPoint p;
         p.NumFrame = i;
         p.MilliSec = i * 40;
+        // Standing still, its times step back once, as an edited track's may.
+        p.MilliSec -= i >= 1300 ? 8000 : 0;
         const double a = std::min(i, 1000) * 0.02 + std::max(i - 1400, 0) * 0.02;
         if (i >= 50 && i % 37 != 0)
         {

@@ -225,7 +225,8 @@ void LoadTestForComputation(SQLite::Database& db, const CResultsSnapshot& snapsh
 }
 
 std::unique_ptr<CResultTest> ComputeResultForTest(const tResultsModel& model, CTestRecord& record,
-                                                  const CResultsSnapshot& snapshot)
+                                                  const CResultsSnapshot& snapshot,
+                                                  const CTrackColumns* columns)
 {
     PrepareTestForResults(snapshot, record);
     // The computation keeps its run state in the definition: each test gets its own copy.
@@ -233,7 +234,7 @@ std::unique_ptr<CResultTest> ComputeResultForTest(const tResultsModel& model, CT
     const tResultContext context =
         MakeResultContext(snapshot, record, snapshot.m_HeatmapStamp, snapshot.m_HeatmapBlur);
     tComputedResult computed;
-    if (!ComputeResult(record, definition, context, computed))
+    if (!ComputeResult(record, definition, context, computed, columns))
         return nullptr;
     std::unique_ptr<CResultTest> row;
     const int type = definition.m_Type;
@@ -300,15 +301,23 @@ bool ComputeReportData(SQLite::Database& db, tResultsModel& model, int idProtoco
     std::mutex lock;
     std::condition_variable workArrived, workDone;
     bool quit = false;
-    const auto compute = [&](tItem& item, CTestRecord& record)
+    // Each thread's own test and the columns of its track, kept from test to test.
+    struct tWorkspace
     {
-        FillTestRecord(snapshot, record, item.m_Rows, idProtocol, true);
+        CTestRecord m_Record;
+        CTrackColumns m_Columns;
+    };
+    const auto compute = [&](tItem& item, tWorkspace& work)
+    {
+        FillTestRecord(snapshot, work.m_Record, item.m_Rows, idProtocol, true);
         item.m_Rows = tTestRows();
-        item.m_Row = ComputeResultForTest(model, record, snapshot);
+        // Part of the decoding: the computation then reads a third of the track's bytes.
+        work.m_Columns.Build(work.m_Record.m_Track);
+        item.m_Row = ComputeResultForTest(model, work.m_Record, snapshot, &work.m_Columns);
     };
     const auto help = [&]
     {
-        CTestRecord record;
+        tWorkspace work;
         std::unique_lock guard(lock);
         for (;;)
         {
@@ -318,7 +327,7 @@ bool ComputeReportData(SQLite::Database& db, tResultsModel& model, int idProtoco
             tItem* item = toCompute.front();
             toCompute.pop_front();
             guard.unlock();
-            compute(*item, record);
+            compute(*item, work);
             guard.lock();
             item->m_bDone = true;
             workDone.notify_one();
@@ -336,7 +345,7 @@ bool ComputeReportData(SQLite::Database& db, tResultsModel& model, int idProtoco
         for (std::thread& thread : pool)
             thread.join();
     };
-    CTestRecord record;
+    tWorkspace work;
     bool wrote = false;
     int done = 0;
     bool row = tests.MoveFirst();
@@ -381,7 +390,7 @@ bool ComputeReportData(SQLite::Database& db, tResultsModel& model, int idProtoco
                 tItem* next = toCompute.front();
                 toCompute.pop_front();
                 guard.unlock();
-                compute(*next, record);
+                compute(*next, work);
                 guard.lock();
                 next->m_bDone = true;
             }

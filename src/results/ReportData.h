@@ -19,6 +19,7 @@
 class CAnimal;
 class CExperiment;
 class CProtocol;
+class CTrackColumns;
 class CTestRecord;
 class CVideoFile;
 namespace SQLite
@@ -119,9 +120,10 @@ void LoadTestForComputation(SQLite::Database& db, const CResultsSnapshot& snapsh
                             const SQLite::Table& row, int idProtocol, bool full);
 
 // The row of one test, computed and narrowed as the cache stores it; null when nothing could
-// be computed. Any thread: it reads the snapshot only.
+// be computed. Any thread: it reads the snapshot only. Columns: of the record's track, if built.
 std::unique_ptr<CResultTest> ComputeResultForTest(const tResultsModel& model, CTestRecord& record,
-                                                  const CResultsSnapshot& snapshot);
+                                                  const CResultsSnapshot& snapshot,
+                                                  const CTrackColumns* columns = nullptr);
 
 // The values of the model's definition for every test of the protocol (those of filterIds only
 // when given). Valid cached rows are read, the others computed on threads (0: one a core, at

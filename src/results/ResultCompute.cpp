@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -149,13 +150,57 @@ template <class F> void ForEachBit(std::uint32_t bits, F&& f)
     }
 }
 
+// The region bits of some zones by pixel, for zones that answer from one point alone (never
+// undecided there), in tiles over the layer's frame, each made when a walk first reaches it: no pass
+// over the track beforehand, and only the pixels near the track are cleared. Four bytes a pixel,
+// so that the pixels of a long track stay in the core's own cache.
+class CPixelBits
+{
+public:
+    // No answer yet; bits that a pixel may also have, then asked again each time.
+    static constexpr std::uint32_t kUnknown = ~std::uint32_t(0);
+
+    void Setup(int width, int height)
+    {
+        m_Wide = static_cast<unsigned>((width + kTileMask) >> kTileShift);
+        m_High = static_cast<unsigned>((height + kTileMask) >> kTileShift);
+        m_Tiles.clear();
+        m_Tiles.resize(std::size_t(m_Wide) * m_High);
+    }
+    // The pixel's entry, its tile made from pixelsLeft; null outside the frame or the bound.
+    std::uint32_t* At(int x, int y, std::int64_t& pixelsLeft)
+    {
+        const unsigned tx = static_cast<unsigned>(x) >> kTileShift,
+                       ty = static_cast<unsigned>(y) >> kTileShift;
+        if (tx >= m_Wide || ty >= m_High)
+            return nullptr;
+        std::unique_ptr<std::uint32_t[]>& tile = m_Tiles[ty * m_Wide + tx];
+        if (!tile) [[unlikely]]
+        {
+            if (pixelsLeft < kTilePixels)
+                return nullptr;
+            pixelsLeft -= kTilePixels;
+            tile = std::make_unique_for_overwrite<std::uint32_t[]>(kTilePixels);
+            std::fill_n(tile.get(), kTilePixels, kUnknown);
+        }
+        return tile.get() + (((y & kTileMask) << kTileShift) | (x & kTileMask));
+    }
+
+private:
+    static constexpr int kTileShift = 4;
+    static constexpr int kTileMask = (1 << kTileShift) - 1;
+    static constexpr std::int64_t kTilePixels = std::int64_t(1) << (2 * kTileShift);
+    unsigned m_Wide = 0, m_High = 0;
+    std::vector<std::unique_ptr<std::uint32_t[]>> m_Tiles;
+};
+
 // The state and sums of one computation of types 0..19; all flat arrays indexed p * Z + z.
 class CTrackWalk
 {
 public:
-    CTrackWalk(CTestRecord& test, CResultProperties& definition)
+    CTrackWalk(CTestRecord& test, CResultProperties& definition, const CTrackColumns* columns)
         : m_Test(test), m_Def(definition), m_Track(test.m_Track), m_Points(test.m_Track.GetSamples()),
-          m_Type(definition.m_Type)
+          m_Type(definition.m_Type), m_GivenColumns(columns)
     {
     }
 
@@ -166,14 +211,18 @@ private:
     void SetupPeriods();
     // Presence of each zone at a position; the hidden-zone rule when withHiddenRule.
     void HitZones(int cx, int cy, int hx, int hy, int sample, int previous, bool withHiddenRule, tHits& hits);
-    // The walk by masks: every zone's answer from the pixel caches, one lookup a position.
-    void HitZoneBits(int cx, int cy, int hx, int hy, const tMyPoint& sample, tHits& hits);
-    // The bits of the zones among `zones` tested at the pixel, filled in where not known yet.
-    void PixelBits(std::uint32_t zones, int x, int y, int cx, int cy, int hx, int hy, const tMyPoint& sample,
-                   std::uint32_t& answered, std::uint32_t& region);
-    bool InPeriod(int sample, std::int64_t t, int period) const;
-    // With one period or segments: the one period that holds the sample, or -1.
-    int PeriodOf(int sample, std::int64_t t) const;
+    // The walk by masks: every zone's answer from the pixel caches, one lookup a position. The
+    // sample gives the outline to the zones that read it.
+    [[gnu::always_inline]] void HitZoneBits(int cx, int cy, int hx, int hy, int sample, tHits& hits);
+    // The bits of the zones among `zones` tested at the pixel x, y, from the cache where known.
+    void PixelBits(CPixelBits& cache, std::uint32_t zones, int x, int y, int cx, int cy, int hx, int hy,
+                   int sample, std::uint32_t& answered, std::uint32_t& region);
+    // The zones' own tests, kept in the entry when it is given and every zone decided.
+    [[gnu::noinline]] void AskZones(std::uint32_t* entry, std::uint32_t zones, int cx, int cy, int hx, int hy,
+                                    int sample, std::uint32_t& answered, std::uint32_t& region);
+    bool InPeriod(int frame, std::int64_t t, int period) const;
+    // With one period or segments: the one period that holds a sample of that frame, or -1.
+    int PeriodOf(int frame, std::int64_t t) const;
     // The periods that hold the sample, in increasing order, into m_In.
     void CollectPeriods(int sample, std::int64_t t);
     // One sample's step, against the periods that hold it or the sample before.
@@ -200,7 +249,7 @@ private:
     void InitialiseBits(const tHits& hits, const std::vector<char>& inPeriod);
     // Zone states of one period only.
     void UpdateStates(int period, const tHits& hits);
-    void UpdateStateBits(int period, const tHits& hits)
+    [[gnu::always_inline]] void UpdateStateBits(int period, const tHits& hits)
     {
         std::uint32_t& inside = m_InsideBits[period];
         // An outside zone is in when the animal is out of the zone's region; undecided zones stay.
@@ -209,25 +258,10 @@ private:
         m_ExitedBits[period] = hits.m_Answered & ~in & inside;
         inside = (inside & ~hits.m_Answered) | in;
     }
-    void UpdateGlobalBits(const tHits& hits)
+    [[gnu::always_inline]] void UpdateGlobalBits(const tHits& hits)
     {
         const std::uint32_t in = (hits.m_Region ^ m_OutsideBits) & hits.m_Answered;
         m_GlobalBits = (m_GlobalBits & ~hits.m_Answered) | in;
-    }
-    // Every zone answered at the centre's pixel from the cache; false when some zone needs more.
-    bool HitCentreBits(int cx, int cy, tHits& hits) const
-    {
-        if (!m_CentreOnly)
-            return false;
-        const tPixelAnswers* answers = KnownAt(cx, cy);
-        if (!answers)
-            return false;
-        const tPixelAnswers& known = *answers;
-        if ((m_CentreBits & ~known.m_Known) != 0)
-            return false;
-        hits.m_Answered = m_CentreBits & ~known.m_Undecided;
-        hits.m_Region = m_CentreBits & known.m_Region & hits.m_Answered;
-        return true;
     }
     void Accumulate(int period, const tHits& hits, int sample, int cx, int cy, int hx, int hy, double d,
                     double dt, bool begins, bool ends);
@@ -236,6 +270,20 @@ private:
     template <int kType>
     void AccumulateBitsOf(int period, const tHits& hits, int sample, double d, double dt, bool begins,
                           bool ends);
+    // Sums of whole milliseconds (every step's time is), exact in any order: a zone's sum grows
+    // by a run's time when the run closes, the period's clock at its close less that at its open.
+    struct tRuns
+    {
+        // By period, the zones whose run is open.
+        std::vector<std::uint32_t> m_Open;
+        // By period and zone, the clock where the open run began.
+        std::vector<double> m_From;
+    };
+    // The runs of the zones in `now` stay or open, the others close into sums.
+    void CloseAndOpenRuns(tRuns& runs, int period, std::uint32_t now, double* sums);
+    void CloseRuns();
+    // "period:id;" to the zone sequence.
+    void AppendVisit(int period, int id);
     // A period that opens takes over the zones' state as the last sample left it.
     void TakeOverState(int period);
     // The state every period not running now would have.
@@ -252,6 +300,11 @@ private:
     const CTrackSamples& m_Points;
     const tMyPoint& Sample(int i) const { return m_Points[i]; }
     const int m_Type;
+    // The walk over one period or segments reads the columns, the caller's when they match.
+    const CTrackColumns* m_GivenColumns;
+    CTrackColumns m_OwnColumns;
+    const CTrackColumns::tSample* m_Columns = nullptr;
+    const std::uint8_t* m_Still = nullptr;
     int m_Mode = 0;
     int m_PointCount = 0;
     int m_StartFrame = 0;
@@ -281,51 +334,20 @@ private:
     // Zones answered from the pixel caches at the centre's or at the head's pixel; the rest are
     // tested afresh at each position.
     std::uint32_t m_CentreBits = 0, m_HeadBits = 0, m_FreshBits = 0;
-    // Every zone is answered at the centre's pixel.
-    bool m_CentreOnly = false;
+    // The centre's zones answer from its pixel alone: their bits at the last pixel asked.
+    int m_LastX = INT_MIN, m_LastY = INT_MIN;
+    std::uint32_t m_LastAnswered = 0, m_LastRegion = 0;
     std::vector<std::uint32_t> m_InsideBits, m_EnteredBits, m_ExitedBits;
     std::uint32_t m_GlobalBits = 0;
-    // By pixel: the zones whose answer is known there, those undecided and those in their region,
-    // side by side so that a position costs one cache line.
-    struct tPixelAnswers
-    {
-        std::uint32_t m_Known = 0, m_Undecided = 0, m_Region = 0;
-    };
-    // In tiles over the layer's frame, each made when the walk first reaches it: no pass over the
-    // track beforehand, and only the pixels near the track are cleared.
-    static constexpr int kTileShift = 5;
-    static constexpr int kTileMask = (1 << kTileShift) - 1;
-    static constexpr std::int64_t kTilePixels = std::int64_t(1) << (2 * kTileShift);
-    unsigned m_TilesWide = 0, m_TilesHigh = 0;
-    std::vector<std::unique_ptr<tPixelAnswers[]>> m_Tiles;
-    // Pixels the tiles may still take, bounded as several computations run at once.
-    std::int64_t m_TilePixelsLeft = 0;
-    // The answers at a pixel, null where none are kept; AnswersAt makes the tile.
-    const tPixelAnswers* KnownAt(int x, int y) const
-    {
-        const unsigned tx = static_cast<unsigned>(x) >> kTileShift,
-                       ty = static_cast<unsigned>(y) >> kTileShift;
-        if (tx >= m_TilesWide || ty >= m_TilesHigh)
-            return nullptr;
-        const tPixelAnswers* tile = m_Tiles[ty * m_TilesWide + tx].get();
-        return tile ? tile + (((y & kTileMask) << kTileShift) | (x & kTileMask)) : nullptr;
-    }
-    tPixelAnswers* AnswersAt(int x, int y)
-    {
-        const unsigned tx = static_cast<unsigned>(x) >> kTileShift,
-                       ty = static_cast<unsigned>(y) >> kTileShift;
-        if (tx >= m_TilesWide || ty >= m_TilesHigh)
-            return nullptr;
-        std::unique_ptr<tPixelAnswers[]>& tile = m_Tiles[ty * m_TilesWide + tx];
-        if (!tile)
-        {
-            if (m_TilePixelsLeft < kTilePixels)
-                return nullptr;
-            m_TilePixelsLeft -= kTilePixels;
-            tile = std::make_unique<tPixelAnswers[]>(static_cast<std::size_t>(kTilePixels));
-        }
-        return tile.get() + (((y & kTileMask) << kTileShift) | (x & kTileMask));
-    }
+    // By period: the time of its steps so far, ms; the zones whose latency is found.
+    std::vector<double> m_Clock;
+    std::vector<std::uint32_t> m_FoundBits;
+    // Time in the zones; for activity, time counted.
+    tRuns m_TimeRuns, m_CountRuns;
+    // The region bits of the centre's zones by centre pixel, of the head's by head pixel.
+    CPixelBits m_CentrePixels, m_HeadPixels;
+    // Pixels the two may still take, bounded as several computations run at once.
+    std::int64_t m_PixelsLeft = 0;
     wxString m_Text;
 
     // Per sample, computed once whatever the number of periods.
@@ -418,6 +440,13 @@ bool CTrackWalk::Setup()
         m_InsideBits.assign(m_Periods.size(), 0);
         m_EnteredBits.assign(m_Periods.size(), 0);
         m_ExitedBits.assign(m_Periods.size(), 0);
+        m_Clock.assign(m_Periods.size(), 0.0);
+        m_FoundBits.assign(m_Periods.size(), 0);
+        for (tRuns* runs : {&m_TimeRuns, &m_CountRuns})
+        {
+            runs->m_Open.assign(m_Periods.size(), 0);
+            runs->m_From.assign(n, 0.0);
+        }
         for (int z = m_InsideCount; z < m_Z; ++z)
             m_OutsideBits |= std::uint32_t(1) << z;
         m_AllBits = m_Z == 32 ? ~std::uint32_t(0) : (std::uint32_t(1) << m_Z) - 1;
@@ -427,7 +456,6 @@ bool CTrackWalk::Setup()
         for (int z = 0; z < m_Z; ++z)
             if (!((m_CentreBits | m_HeadBits) >> z & 1))
                 m_FreshBits |= std::uint32_t(1) << z;
-    m_CentreOnly = m_Masks && m_CentreBits != 0 && m_HeadBits == 0 && m_FreshBits == 0;
     return true;
 }
 
@@ -480,7 +508,10 @@ bool CTrackWalk::IsImmobile(int sample)
     if (m_ImmobileSample != sample)
     {
         m_ImmobileSample = sample;
-        m_ImmobileAnswer = m_Track.IsImmobileAt(sample);
+        // A sample that moved is not immobile, and the track's search would read it in place.
+        m_ImmobileAnswer = m_Still && sample > 0 && sample < m_PointCount && !m_Still[sample]
+                               ? false
+                               : m_Track.IsImmobileAt(sample);
     }
     return m_ImmobileAnswer;
 }
@@ -547,10 +578,11 @@ void CTrackWalk::SetupCaches()
         const CLstZones& layer = m_Test.m_Protocol.m_Zones;
         const int width = layer.m_Width > 0 ? layer.m_Width : 4096;
         const int height = layer.m_Height > 0 ? layer.m_Height : 4096;
-        m_TilesWide = static_cast<unsigned>((width + kTileMask) >> kTileShift);
-        m_TilesHigh = static_cast<unsigned>((height + kTileMask) >> kTileShift);
-        m_Tiles.resize(std::size_t(m_TilesWide) * m_TilesHigh);
-        m_TilePixelsLeft = static_cast<std::int64_t>(kMaxEntries / static_cast<std::uint64_t>(m_Z));
+        if (m_CentreBits != 0)
+            m_CentrePixels.Setup(width, height);
+        if (m_HeadBits != 0)
+            m_HeadPixels.Setup(width, height);
+        m_PixelsLeft = std::int64_t(1) << 22;
         return;
     }
     // The box of every centre and head position.
@@ -588,63 +620,71 @@ void CTrackWalk::SetupCaches()
         m_DistanceCache.assign(static_cast<std::size_t>(entries), std::nanf(""));
 }
 
-void CTrackWalk::PixelBits(std::uint32_t zones, int x, int y, int cx, int cy, int hx, int hy,
-                           const tMyPoint& sample, std::uint32_t& answered, std::uint32_t& region)
+inline void CTrackWalk::PixelBits(CPixelBits& cache, std::uint32_t zones, int x, int y, int cx, int cy,
+                                  int hx, int hy, int sample, std::uint32_t& answered, std::uint32_t& region)
 {
-    tPixelAnswers* answers = AnswersAt(x, y);
-    if (!answers)
+    std::uint32_t* entry = cache.At(x, y, m_PixelsLeft);
+    if (entry && *entry != CPixelBits::kUnknown) [[likely]]
     {
-        ForEachBit(zones,
-                   [&](int z)
-                   {
-                       const int answer =
-                           m_Zones[z]->LocateAnimal(cx, cy, hx, hy, sample.Contour, m_Adjust, &m_Test);
-                       answered |= answer != 2 ? std::uint32_t(1) << z : 0;
-                       region |= answer == 0 ? std::uint32_t(1) << z : 0;
-                   });
+        answered |= zones;
+        region |= *entry;
         return;
     }
-    tPixelAnswers& known = *answers;
-    ForEachBit(zones & ~known.m_Known,
-               [&](int z)
-               {
-                   const int answer =
-                       m_Zones[z]->LocateAnimal(cx, cy, hx, hy, sample.Contour, m_Adjust, &m_Test);
-                   const std::uint32_t bit = std::uint32_t(1) << z;
-                   known.m_Known |= bit;
-                   known.m_Undecided |= answer == 2 ? bit : 0;
-                   known.m_Region |= answer == 0 ? bit : 0;
-               });
-    answered |= zones & ~known.m_Undecided;
-    region |= zones & known.m_Region;
+    AskZones(entry, zones, cx, cy, hx, hy, sample, answered, region);
 }
 
-inline void CTrackWalk::HitZoneBits(int cx, int cy, int hx, int hy, const tMyPoint& sample, tHits& hits)
+void CTrackWalk::AskZones(std::uint32_t* entry, std::uint32_t zones, int cx, int cy, int hx, int hy,
+                          int sample, std::uint32_t& answered, std::uint32_t& region)
+{
+    const std::vector<cv::Point>& contour = Sample(sample).Contour;
+    std::uint32_t known = 0, in = 0;
+    ForEachBit(zones,
+               [&](int z)
+               {
+                   const int answer = m_Zones[z]->LocateAnimal(cx, cy, hx, hy, contour, m_Adjust, &m_Test);
+                   known |= answer != 2 ? std::uint32_t(1) << z : 0;
+                   in |= answer == 0 ? std::uint32_t(1) << z : 0;
+               });
+    if (entry && known == zones)
+        *entry = in;
+    answered |= known;
+    region |= in;
+}
+
+inline void CTrackWalk::HitZoneBits(int cx, int cy, int hx, int hy, int sample, tHits& hits)
 {
     std::uint32_t answered = 0, region = 0;
     if (m_CentreBits != 0)
     {
-        // Most positions were met before: every answer is then one lookup.
-        const tPixelAnswers* known = KnownAt(cx, cy);
-        if (known && (m_CentreBits & ~known->m_Known) == 0)
+        // An animal standing still asks nothing; most other positions were met before, and every
+        // answer is then one lookup.
+        if (cx != m_LastX || cy != m_LastY)
         {
-            answered = m_CentreBits & ~known->m_Undecided;
-            region = m_CentreBits & known->m_Region;
+            m_LastX = cx;
+            m_LastY = cy;
+            m_LastAnswered = 0;
+            m_LastRegion = 0;
+            PixelBits(m_CentrePixels, m_CentreBits, cx, cy, cx, cy, hx, hy, sample, m_LastAnswered,
+                      m_LastRegion);
         }
-        else
-            PixelBits(m_CentreBits, cx, cy, cx, cy, hx, hy, sample, answered, region);
+        answered = m_LastAnswered;
+        region = m_LastRegion;
     }
     // Without a head a zone tested at the head is undecided.
     if (m_HeadBits != 0 && hx >= 0 && hy >= 0)
-        PixelBits(m_HeadBits, hx, hy, cx, cy, hx, hy, sample, answered, region);
-    ForEachBit(m_FreshBits,
-               [&](int z)
-               {
-                   const int answer =
-                       m_Zones[z]->LocateAnimal(cx, cy, hx, hy, sample.Contour, m_Adjust, &m_Test);
-                   answered |= answer != 2 ? std::uint32_t(1) << z : 0;
-                   region |= answer == 0 ? std::uint32_t(1) << z : 0;
-               });
+        PixelBits(m_HeadPixels, m_HeadBits, hx, hy, cx, cy, hx, hy, sample, answered, region);
+    if (m_FreshBits != 0)
+    {
+        const std::vector<cv::Point>& contour = Sample(sample).Contour;
+        ForEachBit(m_FreshBits,
+                   [&](int z)
+                   {
+                       const int answer =
+                           m_Zones[z]->LocateAnimal(cx, cy, hx, hy, contour, m_Adjust, &m_Test);
+                       answered |= answer != 2 ? std::uint32_t(1) << z : 0;
+                       region |= answer == 0 ? std::uint32_t(1) << z : 0;
+                   });
+    }
     hits.m_Answered = answered;
     hits.m_Region = region & answered;
 }
@@ -652,12 +692,12 @@ inline void CTrackWalk::HitZoneBits(int cx, int cy, int hx, int hy, const tMyPoi
 void CTrackWalk::HitZones(int cx, int cy, int hx, int hy, int sample, int previous, bool withHiddenRule,
                           tHits& allHits)
 {
-    const tMyPoint& p = Sample(sample);
     if (m_Masks)
     {
-        HitZoneBits(cx, cy, hx, hy, p, allHits);
+        HitZoneBits(cx, cy, hx, hy, sample, allHits);
         return;
     }
+    const tMyPoint& p = Sample(sample);
     std::vector<tHit>& hits = allHits.m_Zones;
     const tMyPoint* before = previous >= 0 ? &Sample(previous) : nullptr;
     // The animal vanished for frames and came back: it may have hidden in a zone at the border.
@@ -688,37 +728,38 @@ void CTrackWalk::HitZones(int cx, int cy, int hx, int hy, int sample, int previo
     }
 }
 
-inline bool CTrackWalk::InPeriod(int sample, std::int64_t t, int period) const
+inline bool CTrackWalk::InPeriod(int frame, std::int64_t t, int period) const
 {
-    if (Sample(sample).NumFrame < m_StartFrame)
+    if (frame < m_StartFrame)
         return false;
     const tPeriodMs& r = m_Periods[period];
     return r.s <= r.e && r.s <= t && t < r.e;
 }
 
-inline int CTrackWalk::PeriodOf(int sample, std::int64_t t) const
+inline int CTrackWalk::PeriodOf(int frame, std::int64_t t) const
 {
     if (m_SegmentMs > 0)
-        return Sample(sample).NumFrame >= m_StartFrame && t >= 0 &&
+        return frame >= m_StartFrame && t >= 0 &&
                        t / m_SegmentMs < static_cast<std::int64_t>(m_Periods.size())
                    ? static_cast<int>(t / m_SegmentMs)
                    : -1;
-    return InPeriod(sample, t, 0) ? 0 : -1;
+    return InPeriod(frame, t, 0) ? 0 : -1;
 }
 
 void CTrackWalk::CollectPeriods(int sample, std::int64_t t)
 {
     m_In.clear();
     const int periods = static_cast<int>(m_Periods.size());
+    const int frame = Sample(sample).NumFrame;
     if ((periods == 1 && m_SegmentMs == 0) || m_SegmentMs > 0)
     {
-        const int k = PeriodOf(sample, t);
+        const int k = PeriodOf(frame, t);
         if (k >= 0)
             m_In.push_back(k);
         return;
     }
     for (int k = 0; k < periods; ++k)
-        if (InPeriod(sample, t, k))
+        if (InPeriod(frame, t, k))
             m_In.push_back(k);
 }
 
@@ -908,19 +949,18 @@ inline void CTrackWalk::AccumulateBitsOf(int period, const tHits& hits, int samp
     {
     case kResultAverageSpeed:
     case kResultSpeedByRange:
-        ForEachBit(wasIn,
-                   [&](int z)
-                   {
-                       values[z] += d;
-                       aux[z] += dt;
-                   });
+        // Adding zero changes no sum.
+        if (d != 0)
+            ForEachBit(wasIn, [&](int z) { values[z] += d; });
+        CloseAndOpenRuns(m_TimeRuns, period, wasIn, aux);
         break;
     case kResultTimeInZoneMeasure:
     case kResultTimeInZone:
-        ForEachBit(wasIn, [&](int z) { values[z] += dt; });
+        CloseAndOpenRuns(m_TimeRuns, period, wasIn, values);
         break;
     case kResultDistanceInZone:
-        ForEachBit(wasIn, [&](int z) { values[z] += d; });
+        if (d != 0)
+            ForEachBit(wasIn, [&](int z) { values[z] += d; });
         break;
     case kResultEntries:
         ForEachBit(entered, [&](int z) { values[z] += 1; });
@@ -929,78 +969,72 @@ inline void CTrackWalk::AccumulateBitsOf(int period, const tHits& hits, int samp
         ForEachBit(exited, [&](int z) { values[z] += 1; });
         break;
     case kResultLongestVisit:
-        ForEachBit(all,
-                   [&](int z)
-                   {
-                       if (begins)
-                           aux[z] = 0;
-                       if (wasIn >> z & 1)
-                       {
-                           aux[z] += dt;
-                           values[z] = std::max(values[z], aux[z]);
-                       }
-                       else
-                           aux[z] = 0;
-                   });
+    {
+        // A visit is longest where it ends, or just before a step back in time.
+        std::uint32_t& open = m_TimeRuns.m_Open[period];
+        double* const from = m_TimeRuns.m_From.data() + static_cast<std::size_t>(period) * m_Z;
+        const double clock = m_Clock[period];
+        ForEachBit(begins || dt < 0 ? open : open & ~wasIn,
+                   [&](int z) { values[z] = std::max(values[z], clock - from[z]); });
+        ForEachBit(begins ? wasIn : wasIn & ~open, [&](int z) { from[z] = clock; });
+        open = wasIn;
         break;
+    }
     case kResultShortestVisit:
-        ForEachBit(wasIn | exited | (ends ? all : 0),
+    {
+        // The visit's time so far waits in aux while the animal is out of the zone, as the zone's
+        // state may leave it without an exit when a period takes the state over.
+        CloseAndOpenRuns(m_TimeRuns, period, wasIn, aux);
+        double* const from = m_TimeRuns.m_From.data() + static_cast<std::size_t>(period) * m_Z;
+        const double after = m_Clock[period] + dt;
+        ForEachBit(exited | (ends ? all : 0),
                    [&](int z)
                    {
-                       if (wasIn >> z & 1)
-                           aux[z] += dt;
-                       if ((exited >> z & 1) || ends)
-                       {
-                           if (aux[z] > 0 && (values[z] == 0 || aux[z] < values[z]))
-                               values[z] = aux[z];
-                           aux[z] = 0;
-                       }
+                       const bool running = wasIn >> z & 1;
+                       const double visit = running ? aux[z] + (after - from[z]) : aux[z];
+                       if (visit > 0 && (values[z] == 0 || visit < values[z]))
+                           values[z] = visit;
+                       aux[z] = 0;
+                       if (running)
+                           from[z] = after;
                    });
         break;
+    }
     case kResultMeanVisit:
-        ForEachBit(wasIn | visit,
-                   [&](int z)
-                   {
-                       if (wasIn >> z & 1)
-                           values[z] += dt;
-                       if (visit >> z & 1)
-                           aux[z] += 1;
-                   });
+        CloseAndOpenRuns(m_TimeRuns, period, wasIn, values);
+        ForEachBit(visit, [&](int z) { aux[z] += 1; });
         break;
     case kResultEntryLatency:
     case kResultPresenceLatency:
     {
-        // The first entry, or the first step found inside.
+        // The first entry, or the first step found inside, at the period's time so far and this
+        // step's. A zone stays to be found while its time is negative.
         const std::uint32_t found = kType == kResultEntryLatency ? entered : inside;
-        ForEachBit(all,
+        std::uint32_t& done = m_FoundBits[period];
+        const double at = m_Clock[period] + dt;
+        ForEachBit(found & ~done,
                    [&](int z)
                    {
-                       if ((found >> z & 1) && values[z] < 0)
-                           values[z] = aux[z] + dt;
-                       aux[z] += dt;
+                       if (values[z] < 0)
+                           values[z] = at;
+                       done |= values[z] >= 0 ? std::uint32_t(1) << z : 0;
                    });
         break;
     }
     case kResultActivity:
     case kResultInactivity:
-        if (wasIn != 0)
-        {
-            const bool counts = IsImmobile(sample) == (kType == kResultInactivity);
-            ForEachBit(wasIn,
-                       [&](int z)
-                       {
-                           aux[z] += dt;
-                           if (counts)
-                               values[z] += dt;
-                       });
-        }
+    {
+        const bool counts = wasIn != 0 && IsImmobile(sample) == (kType == kResultInactivity);
+        CloseAndOpenRuns(m_TimeRuns, period, wasIn, aux);
+        CloseAndOpenRuns(m_CountRuns, period, counts ? wasIn : 0, values);
         break;
+    }
     case kResultZoneSequence:
         ForEachBit(visit,
                    [&](int z)
                    {
                        const int id = m_Zones[z]->GetId();
-                       m_Text += wxString::Format("%d:%d;", period, z >= m_InsideCount ? -id : id);
+                       AppendVisit(period, z >= m_InsideCount ? -id : id);
                    });
         break;
     case kResultVisits:
@@ -1008,6 +1042,68 @@ inline void CTrackWalk::AccumulateBitsOf(int period, const tHits& hits, int samp
         break;
     default:
         break;
+    }
+    m_Clock[period] += dt;
+}
+
+inline void CTrackWalk::CloseAndOpenRuns(tRuns& runs, int period, std::uint32_t now, double* sums)
+{
+    std::uint32_t& open = runs.m_Open[period];
+    if (open == now)
+        return;
+    const double clock = m_Clock[period];
+    double* const from = runs.m_From.data() + static_cast<std::size_t>(period) * m_Z;
+    ForEachBit(open & ~now, [&](int z) { sums[z] += clock - from[z]; });
+    ForEachBit(now & ~open, [&](int z) { from[z] = clock; });
+    open = now;
+}
+
+void CTrackWalk::AppendVisit(int period, int id)
+{
+    // What "%d:%d;" gives, without a format call per visit.
+    char text[32];
+    char* end = std::to_chars(text, text + 12, period).ptr;
+    *end++ = ':';
+    end = std::to_chars(end, end + 12, id).ptr;
+    *end++ = ';';
+    m_Text.append(text, static_cast<std::size_t>(end - text));
+}
+
+void CTrackWalk::CloseRuns()
+{
+    if (!m_Masks)
+        return;
+    for (int k = 0; k < static_cast<int>(m_Periods.size()); ++k)
+    {
+        const std::size_t base = static_cast<std::size_t>(k) * m_Z;
+        double* const values = m_Values.data() + base;
+        switch (m_Type)
+        {
+        case kResultAverageSpeed:
+        case kResultSpeedByRange:
+            CloseAndOpenRuns(m_TimeRuns, k, 0, m_Aux.data() + base);
+            break;
+        case kResultActivity:
+        case kResultInactivity:
+            CloseAndOpenRuns(m_TimeRuns, k, 0, m_Aux.data() + base);
+            CloseAndOpenRuns(m_CountRuns, k, 0, values);
+            break;
+        case kResultTimeInZoneMeasure:
+        case kResultTimeInZone:
+        case kResultMeanVisit:
+            CloseAndOpenRuns(m_TimeRuns, k, 0, values);
+            break;
+        case kResultLongestVisit:
+        {
+            const double* const from = m_TimeRuns.m_From.data() + base;
+            ForEachBit(m_TimeRuns.m_Open[k],
+                       [&](int z) { values[z] = std::max(values[z], m_Clock[k] - from[z]); });
+            m_TimeRuns.m_Open[k] = 0;
+            break;
+        }
+        default:
+            break;
+        }
     }
 }
 
@@ -1285,16 +1381,25 @@ template <int kType> void CTrackWalk::WalkOnePeriod(tHits& hits, tHits& startHit
     int previous = -1;
     // The period of the sample before, or -1.
     int was = -1;
+    // The times of the period found last, [periodStart, periodEnd): most samples fall in it.
+    std::int64_t periodStart = 1, periodEnd = 0;
+    int period = -1;
+    const CTrackColumns::tSample* const columns = m_Columns;
     for (int i = 0; i < m_PointCount; ++i)
     {
-        const tMyPoint& s = Sample(i);
-        if (s.ImgX < 0)
+        const CTrackColumns::tSample& s = columns[i];
+        if (s.m_X < 0)
             continue;
-        const std::int64_t t = static_cast<std::int64_t>(TrackMs(s.MilliSec)) - m_StartTime;
-        const int in = PeriodOf(i, t);
+        const std::int64_t t = static_cast<std::int64_t>(TrackMs(s.m_Ms)) - m_StartTime;
+        if (t < periodStart || t >= periodEnd)
+        {
+            period = PeriodOf(m_StartFrame, t);
+            periodStart = period < 0 ? 1 : m_SegmentMs > 0 ? period * m_SegmentMs : m_Periods[0].s;
+            periodEnd = period < 0 ? 0 : m_SegmentMs > 0 ? periodStart + m_SegmentMs : m_Periods[0].e;
+        }
+        const int in = s.m_Frame < m_StartFrame ? -1 : period;
         if constexpr (kMasks)
-            if (!HitCentreBits(s.ImgX, s.ImgY, hits))
-                HitZoneBits(s.ImgX, s.ImgY, s.HeadX, s.HeadY, s, hits);
+            HitZoneBits(s.m_X, s.m_Y, s.m_HeadX, s.m_HeadY, i, hits);
         if (previous < 0)
         {
             m_In.assign(in >= 0 ? 1 : 0, in);
@@ -1303,14 +1408,14 @@ template <int kType> void CTrackWalk::WalkOnePeriod(tHits& hits, tHits& startHit
             previous = i;
             continue;
         }
-        const tMyPoint& r = Sample(previous);
-        if (in == was && in >= 0 && s.NumFrame != m_StartFrame && previous == i - 1)
+        if (in == was && in >= 0 && s.m_Frame != m_StartFrame && previous == i - 1)
         {
             // The step of most samples, as MakeStep measures it.
+            const CTrackColumns::tSample& r = columns[previous];
             if constexpr (kMasks)
             {
-                const double dt = static_cast<double>(TrackMs(s.MilliSec)) - TrackMs(r.MilliSec);
-                AccumulateBitsOf<kType>(in, hits, i, s.Distance - r.Distance, dt, false,
+                const double dt = static_cast<double>(TrackMs(s.m_Ms)) - TrackMs(r.m_Ms);
+                AccumulateBitsOf<kType>(in, hits, i, s.m_Distance - r.m_Distance, dt, false,
                                         i == m_PointCount - 1);
                 UpdateGlobalBits(hits);
             }
@@ -1318,7 +1423,7 @@ template <int kType> void CTrackWalk::WalkOnePeriod(tHits& hits, tHits& startHit
             {
                 double* const values = m_Values.data() + static_cast<std::size_t>(in) * m_Z;
                 for (int z = 0; z < m_Z; ++z)
-                    DistanceStep(kType, values[z], z, s.ImgX, s.ImgY, s.HeadX, s.HeadY);
+                    DistanceStep(kType, values[z], z, s.m_X, s.m_Y, s.m_HeadX, s.m_HeadY);
             }
             was = in;
             previous = i;
@@ -1365,8 +1470,17 @@ int CTrackWalk::Run(std::vector<double>& values, wxString& text)
     m_WasIn.clear();
 
     const bool onePeriod = m_Mode == 0 || m_Mode == 2;
-    if (onePeriod && ((m_Masks && m_Type < kMaskWalkTypes) || !m_NeedsPresence))
+    if (onePeriod && ((m_Masks && m_Type < kMaskWalkTypes) || (!m_NeedsPresence && g_MaskWalk)))
+    {
+        if (!m_GivenColumns || !m_GivenColumns->Matches(m_Track))
+        {
+            m_OwnColumns.Build(m_Track);
+            m_GivenColumns = &m_OwnColumns;
+        }
+        m_Columns = m_GivenColumns->Samples().data();
+        m_Still = m_GivenColumns->Still().data();
         WalkOnePeriodOfType(hits, startHits);
+    }
     else
         for (int i = 0; i < m_PointCount; ++i)
         {
@@ -1403,7 +1517,7 @@ int CTrackWalk::Run(std::vector<double>& values, wxString& text)
                 CollectPeriods(i, t);
 
             if (m_Masks)
-                HitZoneBits(p.ImgX, p.ImgY, p.HeadX, p.HeadY, p, hits);
+                HitZoneBits(p.ImgX, p.ImgY, p.HeadX, p.HeadY, i, hits);
             else
                 HitZones(p.ImgX, p.ImgY, p.HeadX, p.HeadY, i, previous, previous >= 0, hits);
             if (previous < 0)
@@ -1458,6 +1572,7 @@ int CTrackWalk::Run(std::vector<double>& values, wxString& text)
 
 void CTrackWalk::Finish()
 {
+    CloseRuns();
     const int periods = static_cast<int>(m_Periods.size());
     const auto periodLength = [this](int k)
     {
@@ -1639,6 +1754,33 @@ int ComputeSpeedRangeShares(CTestRecord& test, const CResultProperties& d, int z
 
 } // namespace
 
+void CTrackColumns::Build(const CTestTrack& track)
+{
+    const CTrackSamples& samples = track.GetSamples();
+    m_Track = &track;
+    m_Samples.resize(static_cast<std::size_t>(samples.size()));
+    m_Still.resize(m_Samples.size());
+    for (int i = 0; i < samples.size(); ++i)
+    {
+        const tMyPoint& p = samples[i];
+        m_Samples[i] = {p.NumFrame, p.MilliSec, p.ImgX, p.ImgY, p.HeadX, p.HeadY, p.Distance};
+        m_Still[i] = i > 0 && p.FiltX == samples[i - 1].FiltX && p.FiltY == samples[i - 1].FiltY;
+    }
+}
+
+bool CTrackColumns::Matches(const CTestTrack& track) const
+{
+    const CTrackSamples& samples = track.GetSamples();
+    if (m_Track != &track || static_cast<int>(m_Samples.size()) != samples.size())
+        return false;
+    if (m_Samples.empty())
+        return true;
+    const tMyPoint& p = samples.back();
+    const tSample& c = m_Samples.back();
+    return c.m_Frame == p.NumFrame && c.m_Ms == p.MilliSec && c.m_X == p.ImgX && c.m_Y == p.ImgY &&
+           c.m_HeadX == p.HeadX && c.m_HeadY == p.HeadY && c.m_Distance == p.Distance;
+}
+
 tResultContext MakeResultContext(const CInfosTestContext& experiment, const CTestRecord& test,
                                  int heatmapStamp, int heatmapBlur)
 {
@@ -1667,7 +1809,7 @@ void UseMaskWalk(bool use)
 }
 
 int ComputeTestResult(CTestRecord& test, CResultProperties& definition, const tResultContext& context,
-                      std::vector<double>& values, wxString& text)
+                      std::vector<double>& values, wxString& text, const CTrackColumns* columns)
 {
     values.clear();
     text.clear();
@@ -1676,7 +1818,7 @@ int ComputeTestResult(CTestRecord& test, CResultProperties& definition, const tR
         return ComputeBehaviorResult(test, definition, context, values);
     if (type < 0 || type > kResultBehaviorCount)
         return 0;
-    CTrackWalk walk(test, definition);
+    CTrackWalk walk(test, definition, columns);
     int count = walk.Run(values, text);
     if (type == kResultSpeedByRange && count > 0)
     {
@@ -1889,7 +2031,7 @@ int ComputeBehaviorResult(CTestRecord& test, CResultProperties& d, const tResult
 }
 
 bool ComputeResult(CTestRecord& test, CResultProperties& definition, const tResultContext& context,
-                   tComputedResult& out)
+                   tComputedResult& out, const CTrackColumns* columns)
 {
     out = tComputedResult();
     const int type = definition.m_Type;
@@ -1907,6 +2049,6 @@ bool ComputeResult(CTestRecord& test, CResultProperties& definition, const tResu
         out.m_Count = 1;
         return true;
     }
-    out.m_Count = ComputeTestResult(test, definition, context, out.m_Values, out.m_Text);
+    out.m_Count = ComputeTestResult(test, definition, context, out.m_Values, out.m_Text, columns);
     return out.m_Count > 0;
 }

@@ -7,11 +7,13 @@
 #include <opencv2/core/mat.hpp>
 #include <wx/string.h>
 
+#include <cstdint>
 #include <vector>
 
 class CInfosTestContext;
 class CResultProperties;
 class CTestRecord;
+class CTestTrack;
 
 // What the computation takes from the open experiment besides the test record, gathered on the
 // user-interface thread so that a worker needs nothing else.
@@ -50,18 +52,50 @@ struct tComputedResult
     int m_ImageExtra = 0;
 };
 
+// The fields of a track's samples that a computation reads at every step, side by side (32 bytes a
+// sample, against 104 in the track): built once after a track is decoded, they spare each
+// computation over that track a pass through the whole samples.
+class CTrackColumns
+{
+public:
+    struct tSample
+    {
+        int m_Frame = 0;
+        int m_Ms = 0;
+        int m_X = -1;
+        int m_Y = -1;
+        int m_HeadX = -1;
+        int m_HeadY = -1;
+        double m_Distance = 0.0;
+    };
+    // Build again after any change of the track.
+    void Build(const CTestTrack& track);
+    // Built from this track and still of its length and last sample; other edits go unseen.
+    bool Matches(const CTestTrack& track) const;
+    const std::vector<tSample>& Samples() const { return m_Samples; }
+    // 1 where the filtered position is the sample before's, as the immobility test compares.
+    const std::vector<std::uint8_t>& Still() const { return m_Still; }
+
+private:
+    std::vector<tSample> m_Samples;
+    std::vector<std::uint8_t> m_Still;
+    const CTestTrack* m_Track = nullptr;
+};
+
 // Any result type; false when nothing could be computed (out is then empty). The definition's
-// events carry the run state of the computation afterwards.
+// events carry the run state of the computation afterwards. Columns that do not match the test's
+// track are ignored.
 bool ComputeResult(CTestRecord& test, CResultProperties& definition, const tResultContext& context,
-                   tComputedResult& out);
+                   tComputedResult& out, const CTrackColumns* columns = nullptr);
 
 // Types 0..15 with up to 32 zones and no hidden zone are walked with the zones' states as bit
-// masks; false forces the zone-by-zone walk everywhere (the two give the same bits).
+// masks, and types 0..19 over whole-test or segment periods by a walk of their own; false forces
+// the zone-by-zone walk everywhere (they all give the same bits).
 void UseMaskWalk(bool use);
 
 // Types 0..25: the count of values (0 for none); values and text are replaced.
 int ComputeTestResult(CTestRecord& test, CResultProperties& definition, const tResultContext& context,
-                      std::vector<double>& values, wxString& text);
+                      std::vector<double>& values, wxString& text, const CTrackColumns* columns = nullptr);
 // Types 20..25.
 int ComputeBehaviorResult(CTestRecord& test, CResultProperties& definition, const tResultContext& context,
                           std::vector<double>& values);
