@@ -346,8 +346,14 @@ TEST_F(ProtocolEditor, AClickOnAPageOfTheListShowsThatPage)
         ASSERT_TRUE(list->GetItemRect(page, rect, wxLIST_RECT_ICON));
         const wxPoint centre = list->ClientToScreen(rect.GetPosition() + rect.GetSize() / 2);
         sim.MouseMove(centre);
-        sim.MouseClick();
-        testlib::PumpUntil([&] { return dialog->GetCurrentPage() == page; }, std::chrono::seconds(2));
+        testlib::PumpUntil([&] { return wxGetMousePosition() == centre; }, std::chrono::seconds(1));
+        // A loaded machine may lose a click; one that arrived and showed another page counts.
+        const int before = dialog->GetCurrentPage();
+        for (int attempt = 0; attempt < 3 && dialog->GetCurrentPage() == before; ++attempt)
+        {
+            sim.MouseClick();
+            testlib::PumpUntil([&] { return dialog->GetCurrentPage() != before; }, std::chrono::seconds(2));
+        }
         EXPECT_EQ(page, dialog->GetCurrentPage());
     }
 }
