@@ -315,11 +315,17 @@ void CVideoEngine::RecordThreadProc()
         if (m_nCurFrame > 0 && t - start > 0)
             estimated = m_nCurFrame * 1000.0 / (t - start);
     };
+    // A writer that does not open drops the request, and the owner is told.
     const auto openWriter = [&](double t)
     {
         const double rate = timing.m_nRate > 0 ? timing.m_nRate : estimated;
         if (!OpenRecordWriter(writer, rate))
+        {
+            m_bRecordRequested = false;
+            if (m_pNotifyWnd != nullptr)
+                platform::PostAppMessage(m_pNotifyWnd, kMsgStatus, kStatusRecordFailed, 0);
             return false;
+        }
         start = t > 0 ? t : 0.001;
         m_nCurFrame = 0;
         PostSourceState();
@@ -378,11 +384,7 @@ void CVideoEngine::RecordThreadProc()
         ResetTrackingState();
         m_bTracking = false;
         BeginAnalysisRun(run);
-        if (openWriter(t))
-            return true;
-        if (m_pNotifyWnd != nullptr)
-            platform::PostAppMessage(m_pNotifyWnd, kMsgStatus, kStatusRecordFailed, 0);
-        return false;
+        return openWriter(t);
     };
     while (!m_bStopRecord && !stop && (m_bMainThreadAlive || m_queue.GetCount() > 0))
     {
@@ -478,12 +480,6 @@ void CVideoEngine::RecordThreadProc()
                         write = true;
                         stopAfterFrame = false;
                     }
-                    else
-                    {
-                        m_bRecordRequested = false;
-                        if (m_pNotifyWnd != nullptr)
-                            platform::PostAppMessage(m_pNotifyWnd, kMsgStatus, kStatusRecordFailed, 0);
-                    }
                 }
                 else if (!m_bRecordUntimed && timing.m_nDelayMs > 0 && t - start <= timing.m_nDelayMs)
                 {
@@ -493,12 +489,6 @@ void CVideoEngine::RecordThreadProc()
                 }
                 else if (openWriter(t))
                     write = true;
-                else
-                {
-                    m_bRecordRequested = false;
-                    if (m_pNotifyWnd != nullptr)
-                        platform::PostAppMessage(m_pNotifyWnd, kMsgStatus, kStatusRecordFailed, 0);
-                }
             }
             else
             {
