@@ -91,7 +91,8 @@ void CVideoEngine::StartCameraThreads()
     m_bMainThreadAlive = true;
     m_bRecordThreadAlive = true;
     m_mainThread = std::thread([this] { CaptureThreadProc(); });
-    m_recordThread = std::thread([this] { RecordThreadProc(); });
+    // Copied here: the owner may set the next recording's timing while the thread starts.
+    m_recordThread = std::thread([this, timing = m_recordTiming] { RecordThreadProc(timing); });
 }
 
 void CVideoEngine::CaptureThreadProc()
@@ -284,13 +285,12 @@ CVideoEngine::tFlowStep CVideoEngine::AnalyseCameraFrame(tAnalysisRun& run, cons
     return step;
 }
 
-void CVideoEngine::RecordThreadProc()
+void CVideoEngine::RecordThreadProc(tRecordTiming timing)
 {
     const wxString countdown = LangString(IDS_START_RECORDING_IN);
     const wxString liveRate = LangString(IDS_LIVE_RATE_FMT);
     const wxString waitingFlow = LangString(IDS_WAITING_FOR_PROTOCOL_RECORDING);
     // Taken again when a request begins: the owner sets it, then raises the request.
-    tRecordTiming timing = m_recordTiming;
     // A recording the protocol's flow starts and stops runs it on every frame from the request on.
     bool byFlow = false;
     double flowOrigin = 0;

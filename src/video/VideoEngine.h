@@ -257,7 +257,8 @@ public:
     // Capture and recording threads on the open camera (OpenCamera starts them).
     void StartCameraThreads();
     void CaptureThreadProc();
-    void RecordThreadProc();
+    // timing: the owner's, copied as the thread was started.
+    void RecordThreadProc(tRecordTiming timing);
     // Chooses the recording's codec once: MPEG-4 Part 2, else uncompressed.
     void ProbeWriterBackend();
     int GetRecordFourcc() const;
@@ -299,7 +300,7 @@ public:
     bool m_bDetectionPreview = false;
     bool m_bShowStoredTrack = false;
     std::atomic<bool> m_bRecordRequested{false};
-    bool m_bRecordUntimed = true;
+    std::atomic<bool> m_bRecordUntimed{true};
     int m_nCameraIndex = -1;
     // The open camera; its capture thread is its only user while it runs.
     std::unique_ptr<ICameraSource> m_pCamera;
