@@ -51,14 +51,22 @@ void PrepareRecordFolder(const CExperiment& experiment, CVideoEngine& engine)
     engine.m_strRecordFolder = folder;
 }
 
-void PrepareCameraAnalysis(CExperiment& experiment, CVideoEngine& engine)
+const CProtocol* PrepareCameraRecording(CExperiment& experiment, CVideoEngine& engine, bool forTest)
 {
-    const CTestRecord& test = experiment.m_CurrentTest;
-    experiment.SetCurrentVideo(-1, test.m_IdProtocol, true, test.m_Id);
+    const CProtocol* protocol = nullptr;
+    if (forTest)
+    {
+        const CTestRecord& test = experiment.m_CurrentTest;
+        experiment.SetCurrentVideo(-1, test.m_IdProtocol, true, test.m_Id);
+        protocol = &test.m_Protocol;
+    }
+    else
+        protocol = experiment.FindProtocol(experiment.m_CurrentVideo.m_IdProtocol);
+    engine.m_bUseTestProtocol = forTest;
+    engine.m_bUseVideoProtocol = !forTest;
     PrepareRecordFolder(experiment, engine);
-    engine.m_recordTiming = RecordTimingOf(&test.m_Protocol);
-    engine.m_bUseTestProtocol = true;
-    engine.m_bUseVideoProtocol = false;
+    engine.m_recordTiming = RecordTimingOf(protocol);
+    return protocol;
 }
 
 eRunRecording KeepAnalysisRecording(CExperiment& experiment, CVideoEngine& engine, wxString& reason)

@@ -20,9 +20,11 @@ struct tRecordTiming;
 tRecordTiming RecordTimingOf(const CProtocol* protocol);
 // The side folder the engine records into, made when missing.
 void PrepareRecordFolder(const CExperiment& experiment, CVideoEngine& engine);
-// Before an analysis on the current test's camera: the record the recording fills is bound to
-// the test, the engine records into the side folder at the rate of the test's protocol.
-void PrepareCameraAnalysis(CExperiment& experiment, CVideoEngine& engine);
+// Before a recording or a live analysis on the current camera: the engine records into the side
+// folder with the delay, duration and rate of the protocol it uses, the current test's (forTest:
+// the record the recording fills is bound to the test) or the current video's. That protocol;
+// null without one.
+const CProtocol* PrepareCameraRecording(CExperiment& experiment, CVideoEngine& engine, bool forTest);
 
 // What became of the recording of a live analysis at its end.
 enum class eRunRecording

@@ -41,7 +41,7 @@ bool StartCurrentTestAnalysis(CExperiment& experiment, CVideoEngine& engine,
         return false;
     test.m_InfosAnalyse.m_nStamp = params.m_nStamp;
     if (engine.IsCameraOpened())
-        PrepareCameraAnalysis(experiment, engine);
+        PrepareCameraRecording(experiment, engine, true);
     // The flow runs on the test's own protocol copy, whose zones are already on its video.
     engine.m_pFlow = std::make_unique<CProtocolFlowRunner>(test.m_Protocol, &test.m_EffectiveAdjust, &test);
     if (started)

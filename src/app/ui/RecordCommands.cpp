@@ -54,38 +54,20 @@ void CMorvenaApp::StartRecording(bool byProtocol)
     // Without a camera there is nothing to record, and no flag is left raised.
     if (!engine || !engine->IsCameraOpened() || m_nRecordingState)
         return;
-    const CProtocol* protocol = nullptr;
-    if (page == CChildView::PAGE_TEST)
-    {
-        const CTestRecord& test = m_Experiment.m_CurrentTest;
-        if (test.m_Id < 0)
-            return;
-        // The record the finished recording fills, bound to the test.
-        m_Experiment.SetCurrentVideo(-1, test.m_IdProtocol, true, test.m_Id);
-        protocol = &test.m_Protocol;
-        engine->m_bUseTestProtocol = true;
-        engine->m_bUseVideoProtocol = false;
-    }
-    else
-    {
-        protocol = m_Experiment.FindProtocol(m_Experiment.m_CurrentVideo.m_IdProtocol);
-        engine->m_bUseTestProtocol = false;
-        engine->m_bUseVideoProtocol = true;
-    }
-    tRecordTiming timing = RecordTimingOf(protocol);
+    const bool forTest = page == CChildView::PAGE_TEST;
+    if (forTest && m_Experiment.m_CurrentTest.m_Id < 0)
+        return;
+    const CProtocol* protocol = PrepareCameraRecording(m_Experiment, *engine, forTest);
     // A flow that starts or stops recordings drives a recording by the protocol; the recorder
     // takes the runner once it sees the request.
-    timing.m_bByFlow = byProtocol && protocol && HasRecordingActions(*protocol);
-    if (timing.m_bByFlow)
+    engine->m_recordTiming.m_bByFlow = byProtocol && protocol && HasRecordingActions(*protocol);
+    if (engine->m_recordTiming.m_bByFlow)
     {
         const CTestRecord& test = m_Experiment.m_CurrentTest;
         engine->m_pFlow =
-            page == CChildView::PAGE_TEST
-                ? std::make_unique<CProtocolFlowRunner>(*protocol, &test.m_EffectiveAdjust, &test)
-                : std::make_unique<CProtocolFlowRunner>(*protocol);
+            forTest ? std::make_unique<CProtocolFlowRunner>(*protocol, &test.m_EffectiveAdjust, &test)
+                    : std::make_unique<CProtocolFlowRunner>(*protocol);
     }
-    PrepareRecordFolder(m_Experiment, *engine);
-    engine->m_recordTiming = timing;
     engine->m_bRecordUntimed = !byProtocol;
     // Last: the recorder takes the timing when it sees the request.
     engine->m_bRecordRequested = true;

@@ -547,7 +547,7 @@ void CViewDetection::OnAnalyse()
         m_host.m_analysisStarted();
     test.m_InfosAnalyse.m_nStamp = test.m_ParamsDetection.m_nStamp;
     if (engine->IsCameraOpened())
-        PrepareCameraAnalysis(*experiment, *engine);
+        PrepareCameraRecording(*experiment, *engine, true);
     engine->m_pFlow = std::make_unique<CProtocolFlowRunner>(test.m_Protocol, &test.m_EffectiveAdjust, &test);
     engine->StartAnalysis();
 }
