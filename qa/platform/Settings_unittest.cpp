@@ -43,6 +43,28 @@ TEST(SettingsStore, ValuesSurviveAReopen)
     EXPECT_TRUE(store.HasValue("Recents", "File1"));
 }
 
+TEST(SettingsStore, AReplacedSectionHoldsTheNewValuesAloneAfterAReopen)
+{
+    testlib::TempDir dir;
+    const wxString path = dir.FileW("settings.ini");
+    {
+        platform::SettingsStore store(path);
+        store.WriteInt("Webcams/Cam", "Number", 3);
+        store.WriteInt("Webcams/Cam", "2_Width", 1920);
+        store.WriteInt("Webcams/Cam/Old", "Kept", 1);
+        store.WriteInt("Webcams/Other", "Number", 1);
+        EXPECT_TRUE(store.ReplaceSection("Webcams/Cam", {{"0_Width", 640}, {"Number", 1}}));
+    }
+    platform::SettingsStore store(path);
+    EXPECT_EQ(store.ListValues("Webcams/Cam"), (std::vector<wxString>{"0_Width", "Number"}));
+    EXPECT_TRUE(store.ListSections("Webcams/Cam").empty());
+    EXPECT_EQ(store.ReadInt("Webcams/Cam", "Number", 0), 1);
+    EXPECT_EQ(store.ReadInt("Webcams/Other", "Number", 0), 1) << "a neighbour stays";
+    // A section that was not there is made.
+    EXPECT_TRUE(store.ReplaceSection("Webcams/New", {{"Version", 1}}));
+    EXPECT_EQ(store.ReadInt("Webcams/New", "Version", 0), 1);
+}
+
 TEST(SettingsStore, DamagedValuesReadAsDefaults)
 {
     testlib::TempDir dir;

@@ -167,6 +167,17 @@ bool SettingsStore::DeleteSection(const wxString& section)
     return m_config->DeleteGroup("/" + section) && Flush();
 }
 
+bool SettingsStore::ReplaceSection(const wxString& section,
+                                   const std::vector<std::pair<wxString, long>>& values)
+{
+    std::lock_guard lock(m_mutex);
+    m_config->DeleteGroup("/" + section);
+    for (const auto& [name, value] : values)
+        if (!m_config->Write(Key(section, name), value))
+            return false;
+    return Flush();
+}
+
 std::vector<wxString> SettingsStore::ListNames(const wxString& section, bool sections) const
 {
     std::lock_guard lock(m_mutex);

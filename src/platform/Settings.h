@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 class wxFileConfig;
@@ -43,6 +44,8 @@ public:
     bool HasValue(const wxString& section, const wxString& name) const;
     bool DeleteValue(const wxString& section, const wxString& name);
     bool DeleteSection(const wxString& section);
+    // The section then holds these values alone (its subsections go too), written to the file once.
+    bool ReplaceSection(const wxString& section, const std::vector<std::pair<wxString, long>>& values);
     // Names of the values, and of the subsections, of a section.
     std::vector<wxString> ListValues(const wxString& section) const { return ListNames(section, false); }
     std::vector<wxString> ListSections(const wxString& section) const { return ListNames(section, true); }

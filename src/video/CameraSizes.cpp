@@ -137,15 +137,16 @@ std::vector<int> CVideoEngine::GetCameraSizes(const wxString& name, int index, b
             probed.push_back(static_cast<int>(i));
     if (probed.empty())
         return sizes;
-    store.DeleteSection(section);
+    std::vector<std::pair<wxString, long>> cache;
     for (size_t n = 0; n < probed.size(); ++n)
     {
         const cv::Size size = m_arResolutions[probed[n]];
-        store.WriteInt(section, wxString::Format("%d_Width", static_cast<int>(n)), size.width);
-        store.WriteInt(section, wxString::Format("%d_Height", static_cast<int>(n)), size.height);
+        cache.emplace_back(wxString::Format("%d_Width", static_cast<int>(n)), size.width);
+        cache.emplace_back(wxString::Format("%d_Height", static_cast<int>(n)), size.height);
     }
-    store.WriteInt(section, "Number", static_cast<long>(probed.size()));
-    store.WriteInt(section, "Version", kCacheVersion);
+    cache.emplace_back("Number", static_cast<long>(probed.size()));
+    cache.emplace_back("Version", kCacheVersion);
+    store.ReplaceSection(section, cache);
     return probed;
 }
 
