@@ -1,6 +1,8 @@
 #include "video/VideoEngine.h"
 
 #include "FolderListing.h"
+#include "LangIds.h"
+#include "core/AppCore.h"
 
 #include "testlib/SyntheticVideo.h"
 #include "testlib/TempDir.h"
@@ -9,6 +11,9 @@
 #include <opencv2/imgproc.hpp>
 
 #include <fstream>
+#include <functional>
+#include <new>
+#include <stdexcept>
 
 namespace
 {
@@ -270,6 +275,70 @@ TEST_F(TrackedExport, CancelFailureAndARivalFileLeaveNoExport)
     after.push_back("rival.mp4");
     std::sort(after.begin(), after.end());
     EXPECT_EQ(after, Listing(m_dir.Path()));
+}
+
+TEST_F(TrackedExport, ADrawingThatFailsIsToldAsSuchAndLeavesNoFile)
+{
+    const std::vector<std::string> before = Listing(m_dir.Path());
+    struct Case
+    {
+        const char* what;
+        std::function<void()> fail;
+    } cases[] = {
+        {"image library",
+         [] { throw cv::Exception(cv::Error::StsError, "drawing", "Compose", __FILE__, 1); }},
+        {"memory", [] { throw std::bad_alloc(); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CRecordingComposer composer;
+        // The fifth frame drawn is frame 4.
+        composer.onCompose = [&](int n)
+        {
+            if (n == 5)
+                c.fail();
+        };
+        tExportVideoSettings settings;
+        const tExportResult result =
+            m_engine.ExportTrackedVideo(Out("drawn.mp4"), kExportFourccH264, settings, 0, composer, nullptr);
+        EXPECT_EQ(ExportOutcome::Failed, result.outcome);
+        EXPECT_EQ(FormatLang(IDS_EXPORT_DRAW_FAILED_FMT, 4), result.reason);
+        EXPECT_EQ(before, Listing(m_dir.Path()));
+    }
+}
+
+// What goes wrong on the writing side reaches the caller once the reading thread has ended.
+TEST_F(TrackedExport, AnExceptionWhileWritingEndsTheReadingThreadAndLeavesNoFile)
+{
+    class CThrowingProgress : public IExportProgress
+    {
+    public:
+        bool IsCancelled() const override { return false; }
+        void SetProgress(int) override
+        {
+            if (++m_nCalls == 3)
+                throw std::runtime_error("progress window gone");
+        }
+
+    private:
+        int m_nCalls = 0;
+    };
+    const std::vector<std::string> before = Listing(m_dir.Path());
+    CRecordingComposer composer;
+    CThrowingProgress progress;
+    tExportVideoSettings settings;
+    EXPECT_THROW(
+        m_engine.ExportTrackedVideo(Out("thrown.mp4"), kExportFourccH264, settings, 0, composer, &progress),
+        std::runtime_error);
+    EXPECT_EQ(before, Listing(m_dir.Path()));
+    // The engine is free for the next export.
+    CRecordingComposer again;
+    settings = {};
+    settings.nEndFrame = 4;
+    EXPECT_EQ(ExportOutcome::Written,
+              m_engine.ExportTrackedVideo(Out("again.mp4"), kExportFourccH264, settings, 0, again, nullptr)
+                  .outcome);
 }
 
 TEST_F(TrackedExport, RepeatedStampsAreSkippedAndTheRateComesFromTheTable)

@@ -58,6 +58,38 @@ void MakeEven(std::int32_t& low, std::int32_t& high, int size)
         --high;
 }
 
+// Ends the reading thread on every way out of the export, an exception's too: a thread destroyed
+// while it can still be joined ends the program.
+class CProducerEnd
+{
+public:
+    CProducerEnd(std::thread& thread, std::mutex& mutex, std::condition_variable& changed, bool& stop)
+        : m_thread(thread), m_mutex(mutex), m_changed(changed), m_bStop(stop)
+    {
+    }
+    CProducerEnd(const CProducerEnd&) = delete;
+    CProducerEnd& operator=(const CProducerEnd&) = delete;
+    ~CProducerEnd() { End(); }
+
+    void End()
+    {
+        if (!m_thread.joinable())
+            return;
+        {
+            std::lock_guard<std::mutex> hold(m_mutex);
+            m_bStop = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+
+private:
+    std::thread& m_thread;
+    std::mutex& m_mutex;
+    std::condition_variable& m_changed;
+    bool& m_bStop;
+};
+
 } // namespace
 
 void NormaliseExportCrop(tExportVideoSettings& settings, int width, int height)
@@ -147,6 +179,7 @@ tExportResult CVideoEngine::ExportTrackedVideo(const wxString& path, int fourcc,
     bool produced = false;
     bool stop = false;
     int failedFrame = -1;
+    bool drawFailed = false;
     std::thread producer(
         [&]
         {
@@ -181,9 +214,11 @@ tExportResult CVideoEngine::ExportTrackedVideo(const wxString& path, int fourcc,
                 {
                     composer.Compose(m_frame, m_nCurFrame, static_cast<int>(counter));
                 }
-                catch (const cv::Exception&)
+                catch (...)
                 {
+                    // Nothing may leave the thread.
                     failedFrame = m_nCurFrame;
+                    drawFailed = true;
                     break;
                 }
                 ++counter;
@@ -205,58 +240,61 @@ tExportResult CVideoEngine::ExportTrackedVideo(const wxString& path, int fourcc,
             produced = true;
             changed.notify_all();
         });
-    const auto endProducer = [&]
-    {
-        {
-            std::lock_guard<std::mutex> hold(mutex);
-            stop = true;
-        }
-        changed.notify_all();
-        producer.join();
-    };
+    CProducerEnd producerEnd(producer, mutex, changed, stop);
     cv::Mat last;
-    while (true)
+    try
     {
-        if (progress != nullptr && progress->IsCancelled())
+        while (true)
         {
-            endProducer();
-            fail(wxString());
-            result.outcome = ExportOutcome::Cancelled;
-            return result;
-        }
-        cv::Mat frame;
-        {
-            std::unique_lock<std::mutex> hold(mutex);
-            // Woken now and then to see a cancel.
-            changed.wait_for(hold, std::chrono::milliseconds(50), [&] { return produced || !ready.empty(); });
-            if (ready.empty())
+            if (progress != nullptr && progress->IsCancelled())
             {
-                if (produced)
-                    break;
-                continue;
+                producerEnd.End();
+                fail(wxString());
+                result.outcome = ExportOutcome::Cancelled;
+                return result;
             }
-            frame = std::move(ready.front());
-            ready.pop_front();
-            changed.notify_all();
+            cv::Mat frame;
+            {
+                std::unique_lock<std::mutex> hold(mutex);
+                // Woken now and then to see a cancel.
+                changed.wait_for(hold, std::chrono::milliseconds(50),
+                                 [&] { return produced || !ready.empty(); });
+                if (ready.empty())
+                {
+                    if (produced)
+                        break;
+                    continue;
+                }
+                frame = std::move(ready.front());
+                ready.pop_front();
+                changed.notify_all();
+            }
+            if (whole)
+                writer.write(frame);
+            else
+                writer.write(frame(crop));
+            if (progress != nullptr)
+                progress->SetProgress(
+                    static_cast<int>(static_cast<std::uint32_t>(result.framesWritten) * 100 / span));
+            ++result.framesWritten;
+            last = frame;
+            std::lock_guard<std::mutex> hold(mutex);
+            spare.push_back(std::move(frame));
         }
-        if (whole)
-            writer.write(frame);
-        else
-            writer.write(frame(crop));
-        if (progress != nullptr)
-            progress->SetProgress(
-                static_cast<int>(static_cast<std::uint32_t>(result.framesWritten) * 100 / span));
-        ++result.framesWritten;
-        last = frame;
-        std::lock_guard<std::mutex> hold(mutex);
-        spare.push_back(std::move(frame));
     }
-    producer.join();
+    catch (...)
+    {
+        producerEnd.End();
+        fail(wxString());
+        throw;
+    }
+    producerEnd.End();
     // The engine stands on the last frame written, as drawn.
     if (!last.empty())
         m_frame = last;
     if (failedFrame >= 0)
-        return fail(FormatLang(IDS_EXPORT_READ_FAILED_FMT, failedFrame));
+        return fail(
+            FormatLang(drawFailed ? IDS_EXPORT_DRAW_FAILED_FMT : IDS_EXPORT_READ_FAILED_FMT, failedFrame));
     writer.release();
     // A second name, then the temporary one goes: a file that appeared under the path meanwhile is
     // never replaced.
