@@ -589,21 +589,23 @@ TEST(PictCursors, EachPictureIsThereAndItsHotSpotOnIt)
 {
     for (const int id : {kCursorPickPoint, kCursorRotate, kCursorInsertVertex, kCursorDeleteVertex})
     {
-        const cv::Mat picture = CResourceFolder::Default().LoadIcon(id, 32, 32);
-        ASSERT_EQ(picture.size(), cv::Size(32, 32)) << id;
-        ASSERT_EQ(picture.channels(), 4) << id;
-        const wxPoint hot = PictCursorHotSpot(id);
+        const wxImage picture = PictCursorImage(id);
+        ASSERT_TRUE(picture.IsOk()) << id;
+        ASSERT_EQ(picture.GetSize(), wxSize(32, 32)) << id;
+        ASSERT_TRUE(picture.HasAlpha()) << id;
+        const wxPoint hot(picture.GetOptionInt(wxIMAGE_OPTION_CUR_HOTSPOT_X),
+                          picture.GetOptionInt(wxIMAGE_OPTION_CUR_HOTSPOT_Y));
         int opaque = 0;
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx)
             {
                 const int x = std::clamp(hot.x + dx, 0, 31), y = std::clamp(hot.y + dy, 0, 31);
-                opaque = std::max(opaque, int(picture.at<cv::Vec4b>(y, x)[3]));
+                opaque = std::max(opaque, int(picture.GetAlpha(x, y)));
             }
         EXPECT_GT(opaque, 128) << id << " at " << hot.x << "," << hot.y;
         EXPECT_TRUE(PictCursor(id).IsOk()) << id;
     }
-    EXPECT_EQ(PictCursorHotSpot(1), wxPoint(-1, -1));
+    EXPECT_FALSE(PictCursorImage(1).IsOk());
 }
 
 } // namespace

@@ -159,8 +159,6 @@ public:
     void PaintClient(platform::Canvas& canvas, const wxSize& client);
     // The trace cache must be drawn again before the next paint.
     void DropTraceCache() { m_traceCache.release(); }
-    // The zones are drawn again at the next paint, as on a first one.
-    void DropZoneLayer();
 
     // --- Editing -------------------------------------------------------------------------------
     void Select(CDrawObj* zone, bool add) override;

@@ -317,12 +317,6 @@ void CMyPict::DrawScene(platform::Canvas& canvas, const CRect& rect, bool onScre
         DrawCentreMarker(canvas, m_ptHead, options.m_Styles[tDisplayOptions::kHead]);
 }
 
-void CMyPict::DropZoneLayer()
-{
-    m_zoneRecording.reset();
-    m_zoneLayer.release();
-}
-
 void CMyPict::DrawZonesThroughLayer(platform::GcCanvas& window,
                                     const std::function<void(platform::Canvas&)>& draw)
 {

@@ -26,31 +26,26 @@ constexpr tCursorPicture kPictures[] = {
     {kCursorDeleteVertex, 1, 1, wxCURSOR_NO_ENTRY},
 };
 
-wxCursor MakeCursor(int id)
+const tCursorPicture* FindPicture(int id)
 {
     for (const tCursorPicture& picture : kPictures)
-    {
-        if (picture.id != id)
-            continue;
-        const cv::Mat bgra = CResourceFolder::Default().LoadIcon(id, 32, 32);
-        if (bgra.empty())
-            return wxCursor(picture.fallback);
-        wxImage image = platform::MatToImage(bgra);
-        image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_X, picture.hotX);
-        image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_Y, picture.hotY);
-        return wxCursor(image);
-    }
-    return *wxSTANDARD_CURSOR;
+        if (picture.id == id)
+            return &picture;
+    return nullptr;
 }
 
 } // namespace
 
-wxPoint PictCursorHotSpot(int id)
+wxImage PictCursorImage(int id)
 {
-    for (const tCursorPicture& picture : kPictures)
-        if (picture.id == id)
-            return {picture.hotX, picture.hotY};
-    return {-1, -1};
+    const tCursorPicture* picture = FindPicture(id);
+    const cv::Mat bgra = picture ? CResourceFolder::Default().LoadIcon(id, 32, 32) : cv::Mat();
+    if (bgra.empty())
+        return wxImage();
+    wxImage image = platform::MatToImage(bgra);
+    image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_X, picture->hotX);
+    image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_Y, picture->hotY);
+    return image;
 }
 
 const wxCursor& PictCursor(int id)
@@ -58,6 +53,13 @@ const wxCursor& PictCursor(int id)
     static std::map<int, wxCursor> made;
     auto found = made.find(id);
     if (found == made.end())
-        found = made.emplace(id, MakeCursor(id)).first;
+    {
+        const wxImage image = PictCursorImage(id);
+        const tCursorPicture* picture = FindPicture(id);
+        found = made.emplace(id, image.IsOk() ? wxCursor(image)
+                                 : picture    ? wxCursor(picture->fallback)
+                                              : *wxSTANDARD_CURSOR)
+                    .first;
+    }
     return found->second;
 }

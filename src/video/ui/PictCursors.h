@@ -5,7 +5,7 @@
 // when a picture is missing. User-interface thread only.
 
 #include <wx/cursor.h>
-#include <wx/gdicmn.h>
+#include <wx/image.h>
 
 enum : int
 {
@@ -17,5 +17,6 @@ enum : int
 
 // The cursor of that id, made once.
 const wxCursor& PictCursor(int id);
-// Where the cursor of that id points, in its 32 x 32 picture; (-1, -1) for an unknown id.
-wxPoint PictCursorHotSpot(int id);
+// The 32 x 32 picture the cursor of that id is made of, with where it points as its hot spot;
+// not IsOk() for an unknown id or a missing picture.
+wxImage PictCursorImage(int id);
