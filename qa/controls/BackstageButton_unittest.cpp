@@ -31,7 +31,7 @@ struct BackstageFixture : testing::Test
         testlib::PumpUntil([&] { return button->IsShownOnScreen() && button->GetClientSize().y > 0; });
         button->Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) { clicks.push_back(event.GetId()); });
     }
-    ~BackstageFixture() override { frame->Destroy(); }
+    ~BackstageFixture() override { testlib::DestroyNow(frame); }
 
     void Mouse(wxEventType type, wxPoint at)
     {

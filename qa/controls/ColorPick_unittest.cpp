@@ -35,8 +35,8 @@ struct ColorPickFixture : testing::Test
     }
     ~ColorPickFixture() override
     {
-        dialog->Destroy();
-        frame->Destroy();
+        testlib::DestroyNow(dialog);
+        testlib::DestroyNow(frame);
     }
 
     void Mouse(wxEventType type, wxPoint onScreen)
@@ -129,7 +129,7 @@ struct ColorButtonFixture : testing::Test
     }
     ~ColorButtonFixture() override
     {
-        frame->Destroy();
+        testlib::DestroyNow(frame);
         AppCore().m_Language.SetInterfaceLanguage(1033);
     }
 

@@ -45,7 +45,7 @@ struct ColorDialogFixture : testing::Test
     ~ColorDialogFixture() override
     {
         if (dialog)
-            dialog->Destroy();
+            testlib::DestroyNow(dialog);
         AppCore().m_Language.SetInterfaceLanguage(1033);
     }
 
@@ -132,7 +132,7 @@ TEST_F(ColorDialogFixture, PagesInBothLanguages)
         SaveScreenshot(dialog, "color-dialog-standard" + suffix);
         dialog->GetTabs()->SetSelection(1);
         SaveScreenshot(dialog, "color-dialog-custom" + suffix);
-        dialog->Destroy();
+        testlib::DestroyNow(dialog);
         dialog = nullptr;
     }
 }

@@ -35,7 +35,7 @@ struct ComboTreeFixture : testing::Test
     {
         if (combo->IsPopupShown())
             combo->Dismiss();
-        frame->Destroy();
+        testlib::DestroyNow(frame);
     }
 
     // A protocol with a group of tests in their states, then more protocols up to `protocols`.

@@ -30,7 +30,7 @@ namespace
 struct ComboFixture : testing::Test
 {
     ComboFixture() : frame(new wxFrame(nullptr, wxID_ANY, "Combos", wxPoint(30, 30), wxSize(420, 200))) {}
-    ~ComboFixture() override { frame->Destroy(); }
+    ~ComboFixture() override { testlib::DestroyNow(frame); }
     wxFrame* frame;
 };
 
@@ -160,7 +160,7 @@ TEST_F(ComboFixture, ControlsWindowInBothLanguages)
         brush->Popup();
         SaveScreenshot(window, language == 1036 ? "controls-brush-open-fr" : "controls-brush-open-en");
         brush->Dismiss();
-        window->Destroy();
+        testlib::DestroyNow(window);
     }
 }
 

@@ -29,7 +29,7 @@ struct MsgBoxFixture : ::testing::Test
     {
         frame->Show();
     }
-    ~MsgBoxFixture() override { frame->Destroy(); }
+    ~MsgBoxFixture() override { testlib::DestroyNow(frame); }
     wxFrame* frame;
 };
 
@@ -119,7 +119,7 @@ TEST_F(MsgBoxFixture, HelpButtonOpensHelpAndStaysTheCheckStateIsKeptOnClose)
     EXPECT_EQ(helpContext, 4711);
     EXPECT_EQ(result, 2);
     EXPECT_EQ(box->m_nCheckState, 1);
-    box->Destroy();
+    testlib::DestroyNow(box);
 }
 
 TEST_F(MsgBoxFixture, EscapeEndsThroughCancelOrTheOnlyButtonAndIsRefusedOtherwise)

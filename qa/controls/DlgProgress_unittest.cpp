@@ -66,7 +66,7 @@ TEST(CDlgProgress, CancelAndEscapeLeaveTheModelessWindowToItsUser)
         testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(50));
         EXPECT_TRUE(dialog->IsShown());
         SaveScreenshot(dialog, language == 1036 ? "progress-fr" : "progress-en");
-        dialog->Destroy();
+        testlib::DestroyNow(dialog);
     }
 }
 

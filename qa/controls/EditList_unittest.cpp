@@ -37,7 +37,7 @@ struct EditListFixture : testing::Test
         frame->Layout();
         testlib::PumpUntil([&] { return list->IsShownOnScreen(); });
     }
-    ~EditListFixture() override { frame->Destroy(); }
+    ~EditListFixture() override { testlib::DestroyNow(frame); }
 
     // The middle of a cell, in the list's client coordinates, from the list's own rectangles.
     wxPoint CellCentre(long item, int column) const

@@ -21,7 +21,7 @@ namespace
 struct ItemsFixture : testing::Test
 {
     ItemsFixture() : frame(new wxFrame(nullptr, wxID_ANY, "Items", wxPoint(40, 40), wxSize(460, 300))) {}
-    ~ItemsFixture() override { frame->Destroy(); }
+    ~ItemsFixture() override { testlib::DestroyNow(frame); }
 
     void ShowWith(wxWindow* window)
     {

@@ -55,7 +55,7 @@ TEST(HeaderDrag, TheThirdHeaderDroppedBeforeTheFirstComesFirst)
     ASSERT_EQ(order.size(), 5u);
     for (size_t i = 0; i < order.size(); ++i)
         EXPECT_EQ(order[i], int(i));
-    frame->Destroy();
+    testlib::DestroyNow(frame);
 }
 
 } // namespace

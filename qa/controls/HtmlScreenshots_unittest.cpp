@@ -115,7 +115,7 @@ TEST(HtmlScreenshots, PanelsInBothLanguages)
         const wxString command =
             wxString::Format("import -window root -crop 570x730+0+0 %s/panels_%s.png", folder, suffix);
         EXPECT_EQ(0, std::system(command.utf8_str()));
-        frame->Destroy();
+        testlib::DestroyNow(frame);
         testlib::PumpUntil([] { return false; }, 100ms);
     }
     AppCore().m_Language.SetInterfaceLanguage(1033);

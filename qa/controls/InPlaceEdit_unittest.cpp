@@ -50,7 +50,7 @@ struct InPlaceFixture : testing::Test
     {
         owner->Unbind(wxEVT_LIST_END_LABEL_EDIT, &InPlaceFixture::Ended, this);
         frame->Unbind(wxEVT_CHAR_HOOK, &InPlaceFixture::Hook, this);
-        frame->Destroy();
+        testlib::DestroyNow(frame);
     }
     void Ended(wxListEvent& event)
     {

@@ -40,7 +40,7 @@ struct EditFixture : testing::Test
         frame->Raise();
         testlib::PumpUntil([&] { return edit->IsShownOnScreen(); });
     }
-    ~EditFixture() override { frame->Destroy(); }
+    ~EditFixture() override { testlib::DestroyNow(frame); }
 
     wxFrame* frame;
     CountingEdit* edit;

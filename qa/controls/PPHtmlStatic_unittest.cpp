@@ -41,7 +41,7 @@ protected:
         m_frame->Show();
         Paint();
     }
-    void TearDown() override { m_frame->Destroy(); }
+    void TearDown() override { testlib::DestroyNow(m_frame); }
 
     void Paint()
     {

@@ -38,7 +38,7 @@ struct SliderFixture : testing::Test
     {
         // The frame goes later: what it still has queued must not reach the next test.
         panel->Unbind(platform::EVT_APP_MESSAGE, &SliderFixture::Record, this);
-        frame->Destroy();
+        testlib::DestroyNow(frame);
     }
     void Record(wxThreadEvent& event) { messages.push_back(platform::GetAppMessage(event)); }
 
@@ -445,7 +445,7 @@ TEST(SliderScreenshots, ChannelsOfTheDetectionPages)
     frame->Show();
     frame->Layout();
     SaveScreenshot(frame, "sliders");
-    frame->Destroy();
+    testlib::DestroyNow(frame);
 }
 
 } // namespace

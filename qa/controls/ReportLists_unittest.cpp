@@ -62,7 +62,7 @@ struct ListFixture : testing::Test
     ~ListFixture() override
     {
         panel->Unbind(platform::EVT_APP_MESSAGE, &ListFixture::Record, this);
-        frame->Destroy();
+        testlib::DestroyNow(frame);
     }
     void Record(wxThreadEvent& event) { messages.push_back(platform::GetAppMessage(event)); }
 
@@ -703,7 +703,7 @@ TEST_F(ListFixture, Screenshots)
             wxString::Format("import -window root -crop 900x580+0+0 %s/lists_%s.png", folder, suffix);
         EXPECT_EQ(0, std::system(command.utf8_str()));
         choice->m_pImageList = nullptr;
-        shown->Destroy();
+        testlib::DestroyNow(shown);
         delete images;
         testlib::PumpUntil([] { return false; }, 50ms);
     }

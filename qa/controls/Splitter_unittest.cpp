@@ -25,7 +25,7 @@ struct SplitterFixture : testing::Test
         frame->Show();
         testlib::PumpUntil([&] { return page->IsShownOnScreen(); });
     }
-    ~SplitterFixture() override { frame->Destroy(); }
+    ~SplitterFixture() override { testlib::DestroyNow(frame); }
 
     // A mouse event at a point of the page, as the bar receives it.
     void Mouse(CSplitterControl* bar, wxEventType type, wxPoint onPage)

@@ -30,7 +30,7 @@ struct StaticsFixture : testing::Test
     {
         panel = new wxPanel(frame);
     }
-    ~StaticsFixture() override { frame->Destroy(); }
+    ~StaticsFixture() override { testlib::DestroyNow(frame); }
     wxFrame* frame;
     wxPanel* panel;
 };
@@ -265,7 +265,7 @@ TEST_F(StaticsFixture, Screenshots)
         shown->Layout();
         SaveScreenshot(shown, wxString("statics_") + suffix);
         selector->m_pImageList = nullptr;
-        shown->Destroy();
+        testlib::DestroyNow(shown);
         testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(50));
     }
     AppCore().m_Language.SetInterfaceLanguage(1033);

@@ -3,6 +3,7 @@
 #include "core/Localisation.h"
 #include "testlib/TempDir.h"
 
+#include "testlib/GuiPump.h"
 #include "testlib/WxPrint.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +86,7 @@ private:
 
 struct DestroyWindow
 {
-    void operator()(wxWindow* w) const { w->Destroy(); }
+    void operator()(wxWindow* w) const { testlib::DestroyNow(w); }
 };
 using DialogPtr = std::unique_ptr<wxDialog, DestroyWindow>;
 

@@ -3,6 +3,7 @@
 #include "core/Helpers.h"
 #include "platform/Settings.h"
 
+#include "testlib/GuiPump.h"
 #include "testlib/WxPrint.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ namespace
 
 struct DestroyWindow
 {
-    void operator()(wxWindow* w) const { w->Destroy(); }
+    void operator()(wxWindow* w) const { testlib::DestroyNow(w); }
 };
 using FramePtr = std::unique_ptr<wxFrame, DestroyWindow>;
 

@@ -56,7 +56,7 @@ TEST(AppPictHost, TheBarsHostKnowsTheEnginesAndTheCurrentTest)
 
     RemoveAppPictHost();
     EXPECT_EQ(CViewCmdBar::GetHost(), nullptr);
-    frame->Destroy();
+    testlib::DestroyNow(frame);
     testlib::PumpUntil([] { return !wxTheApp->Pending(); }, std::chrono::milliseconds(200));
     app.reset();
     wxApp::SetInstance(running);

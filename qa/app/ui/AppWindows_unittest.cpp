@@ -104,7 +104,7 @@ struct PaneFixture : ::testing::Test
     ~PaneFixture() override
     {
         manager.UnInit();
-        frame->Destroy();
+        testlib::DestroyNow(frame);
     }
     wxFrame* frame;
     CMyAuiManager manager;
@@ -207,7 +207,7 @@ TEST(MenuButton, RefreshBitmapMirrorsTheSettingAndAChoiceClicksTheParent)
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(button->GetMenuResult(), 3098);
     EXPECT_FALSE(button->IsMenuOpen());
-    frame->Destroy();
+    testlib::DestroyNow(frame);
 }
 
 TEST(AppTitle, Forms)

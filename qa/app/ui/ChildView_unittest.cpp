@@ -49,7 +49,7 @@ struct ChildViewFrameTest : testing::Test
     ~ChildViewFrameTest() override
     {
         // The view lets go of the engine as it goes, so the engine never posts to a dead window.
-        frame->Destroy();
+        testlib::DestroyNow(frame);
         testlib::PumpUntil([&] { return engine.m_pView == nullptr; });
         EXPECT_EQ(engine.m_pView, nullptr);
         EXPECT_EQ(engine.m_pPict, nullptr);

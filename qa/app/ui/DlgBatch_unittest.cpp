@@ -292,7 +292,7 @@ TEST(BatchProgress, TheQueueRunsUnderItsWindowAndTheSummariesFollow)
     EXPECT_TRUE(analysedWhenShown) << report;
     EXPECT_NE(wxNOT_FOUND, report.Find("Mouse 2")) << report;
     EXPECT_EQ(-1, experiment.m_CurrentTest.m_Id) << "no test is current during a batch";
-    frame->Destroy();
+    testlib::DestroyNow(frame);
     experiment.m_bModified = false;
     experiment.Close(true);
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <wx/frame.h>
 
+#include "testlib/GuiPump.h"
 #include "testlib/WxPrint.h"
 
 namespace
@@ -174,7 +175,7 @@ TEST(MainCommands, UpdateHandlersKeepCommandsWithoutTargetOff)
     // Unbound with the command map: the frame no longer answers.
     wxUpdateUIEvent after(ID_APP_EXIT);
     EXPECT_FALSE(frame->ProcessWindowEvent(after));
-    frame->Destroy();
+    testlib::DestroyNow(frame);
 }
 
 TEST(MainCommands, RecordingCommandsNeedACameraAndFollowTheRecording)

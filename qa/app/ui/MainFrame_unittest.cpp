@@ -67,7 +67,7 @@ struct MainFrameFixture : ::testing::Test
     ~MainFrameFixture() override
     {
         if (!wxPendingDelete.Member(frame))
-            frame->Destroy();
+            testlib::DestroyNow(frame);
         testlib::PumpUntil([] { return !wxTheApp->Pending(); }, std::chrono::milliseconds(200));
         SetAllPaneSettings(true);
     }
@@ -435,7 +435,7 @@ TEST(MainFrameLook, StoredLookIsBroughtIntoRangeAndWrittenBack)
     ASSERT_TRUE(frame->Create());
     frame->OnApplicationLook(217);
     EXPECT_EQ(store.ReadInt("Workspace", "ApplicationLook", 0), 217);
-    frame->Destroy();
+    testlib::DestroyNow(frame);
 }
 
 TEST(MainFrameStatus, PromptIsTheFirstLineAndEmptyForLooks)
@@ -463,7 +463,7 @@ TEST(PlaceholderPage, VersionSitsAtTheBottomRightAfterEachResize)
         EXPECT_EQ(text.GetBottom() + 1, page->GetClientSize().y);
     }
     EXPECT_TRUE(page->GetVersionText()->GetLabel().Contains("Morvena"));
-    host->Destroy();
+    testlib::DestroyNow(host);
 }
 
 } // namespace

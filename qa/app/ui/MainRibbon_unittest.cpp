@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "testlib/GuiPump.h"
 #include "testlib/WxPrint.h"
 
 namespace
@@ -53,7 +54,7 @@ protected:
     void TearDown() override
     {
         m_pRibbon.reset();
-        m_pFrame->Destroy();
+        testlib::DestroyNow(m_pFrame);
     }
     void SwitchLanguage(int language)
     {

@@ -101,7 +101,7 @@ TEST(PageFourShots, TheMainPictureWithAndWithoutATest)
     picture->SetMessageText(LangString(IDS_NO_TEST_SELECTED), 2);
     SaveScreenshot(frame, "page4-blank-" + suffix);
 
-    frame->Destroy();
+    testlib::DestroyNow(frame);
     testlib::PumpUntil([] { return !wxTheApp->Pending(); }, std::chrono::milliseconds(200));
     SetPictHost(nullptr);
     AppCore().m_Language.SetInterfaceLanguage(1033);

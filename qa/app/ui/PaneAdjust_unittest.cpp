@@ -81,7 +81,7 @@ protected:
     void TearDown() override
     {
         m_pict->SetMode(kPictDisplay, nullptr, true);
-        m_frame->Destroy();
+        testlib::DestroyNow(m_frame);
         testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(50));
         SetPictHost(nullptr);
         m_experiment.m_bModified = false;

@@ -335,7 +335,7 @@ TEST_F(PaneModes, TheTestPageStacksPictureSplitterAndChartByTheDisplayOptions)
     EXPECT_FALSE(menu->IsEnabled(platform::ToMenuId(CViewSpeed::kTimeZoomOut))) << "nothing to zoom out of";
     view->GetSpeed()->RunCommand(CViewSpeed::kSpeedAuto + 4);
     EXPECT_EQ(4, view->GetSpeed()->GetChart().m_nSpeedZoom);
-    frame->Destroy();
+    testlib::DestroyNow(frame);
 }
 
 // While the run goes on the chart draws the samples the test has taken so far, in the 60 s window
@@ -406,7 +406,7 @@ TEST_F(PaneModes, WhileAnalysingTheChartDrawsTheSamplesTakenSoFarAroundTheRunsTi
         EXPECT_FALSE(curveAt(image, runMs + 2000)) << runMs << ": nothing after the last sample";
     }
     SaveScreenshot(frame, "page-test-analysing-" + Suffix());
-    frame->Destroy();
+    testlib::DestroyNow(frame);
 }
 
 TEST_F(PaneModes, ScoringSwitchesTheModeAndEndsKeptOrThrownAway)

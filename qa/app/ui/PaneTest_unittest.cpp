@@ -246,7 +246,7 @@ TEST_F(TestPanelsTest, PaneShowsBothGroupsAndRefusesLinksWhenReadOnly)
     pane->Rebuild();
     testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(100));
     SaveScreenshot(frame, "test-pane-pending");
-    frame->Destroy();
+    testlib::DestroyNow(frame);
     testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(30));
 }
 
@@ -279,7 +279,7 @@ TEST_F(TestPanelsTest, TheWaitForTheStartLeavesThePanelOnceTrackingHasStarted)
     ASSERT_TRUE(text().Contains(waiting));
     analysing = false;
     EXPECT_TRUE(testlib::PumpUntil([&] { return !text().Contains(waiting); }, std::chrono::seconds(2)));
-    frame->Destroy();
+    testlib::DestroyNow(frame);
     testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(30));
 }
 
@@ -311,7 +311,7 @@ TEST_F(TestPanelsTest, DetectionSettingsTakeThePlaceOfTheAnalysisPanelUntilLeft)
     EXPECT_FALSE(pane->IsDetectionShown());
     EXPECT_TRUE(pane->GetAnalyse()->IsShown());
     EXPECT_EQ((std::vector<int>{1, 0}), editing);
-    frame->Destroy();
+    testlib::DestroyNow(frame);
     testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(30));
 }
 

@@ -84,7 +84,7 @@ struct ProgramWindow
     {
         app->m_Experiment.m_bModified = false;
         app->m_Experiment.Close(true);
-        frame->Destroy();
+        testlib::DestroyNow(frame);
         testlib::PumpUntil([] { return !wxTheApp->Pending(); }, std::chrono::milliseconds(200));
         app.reset();
         wxApp::SetInstance(running);

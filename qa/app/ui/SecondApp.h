@@ -27,7 +27,7 @@ public:
     {
         m_app->m_Experiment.m_bModified = false;
         m_app->m_Experiment.Close(true);
-        m_frame->Destroy();
+        testlib::DestroyNow(m_frame);
         testlib::PumpUntil([] { return !wxTheApp->Pending(); }, std::chrono::milliseconds(200));
         m_app.reset();
         wxApp::SetInstance(m_running);

@@ -76,7 +76,7 @@ protected:
     }
     void TearDown() override
     {
-        m_frame->Destroy();
+        testlib::DestroyNow(m_frame);
         testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(30));
         m_experiment.m_bModified = false;
         m_experiment.Close(true);

@@ -150,7 +150,7 @@ protected:
     }
     void TearDown() override
     {
-        m_frame->Destroy();
+        testlib::DestroyNow(m_frame);
         testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(30));
         m_experiment.m_bReadOnly = false;
         m_experiment.m_bModified = false;
@@ -306,7 +306,7 @@ protected:
     }
     void TearDown() override
     {
-        m_pageFrame->Destroy();
+        testlib::DestroyNow(m_pageFrame);
         VideoPane::TearDown();
     }
     std::vector<int> StoredUses() const

@@ -99,7 +99,7 @@ protected:
     {
         m_experiment.m_bModified = false;
         m_experiment.Close(true);
-        m_frame->Destroy();
+        testlib::DestroyNow(m_frame);
         testlib::PumpUntil([] { return !wxTheApp->Pending(); }, std::chrono::milliseconds(200));
         AppCore().m_Language.SetInterfaceLanguage(1033);
     }

@@ -82,7 +82,7 @@ protected:
         m_engine.StopThreads();
         m_engine.m_pPict = nullptr;
         m_experiment.m_TestView = {};
-        m_frame->Destroy();
+        testlib::DestroyNow(m_frame);
         testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(20));
         m_experiment.m_bModified = false;
         m_experiment.Close(true);

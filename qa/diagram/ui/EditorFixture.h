@@ -35,7 +35,7 @@ struct EditorFixture : testing::Test
     }
     void TearDown() override
     {
-        frame->Destroy();
+        testlib::DestroyNow(frame);
         Pump();
     }
 

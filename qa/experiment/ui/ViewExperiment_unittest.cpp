@@ -44,7 +44,7 @@ protected:
     }
     void TearDown() override
     {
-        m_frame->Destroy();
+        testlib::DestroyNow(m_frame);
         testlib::PumpUntil([] { return false; }, 10ms);
         ExperimentFileTest::TearDown();
     }

@@ -73,7 +73,7 @@ protected:
     }
     void TearDown() override
     {
-        m_frame->Destroy();
+        testlib::DestroyNow(m_frame);
         testlib::PumpUntil([] { return false; }, 10ms);
         m_experiment.m_bModified = false;
         m_experiment.Close(true);

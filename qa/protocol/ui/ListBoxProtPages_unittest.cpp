@@ -155,7 +155,7 @@ TEST(ProtocolPageBox, RowsFitTheirIconsAndTheHotEntryTakesTheLooksHighlight)
     wxMouseEvent leave(wxEVT_LEAVE_WINDOW);
     box->ProcessWindowEvent(leave);
     EXPECT_EQ(-1, box->GetHot());
-    frame->Destroy();
+    testlib::DestroyNow(frame);
     testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(50));
 }
 

@@ -89,7 +89,7 @@ TEST(ProtocolEditorShots, PagesAndDialogs)
         frame->Show();
         Settle();
         SaveScreenshot(frame, "protocol-adjust-pages");
-        frame->Destroy();
+        testlib::DestroyNow(frame);
         Settle();
     }
     experiment.m_bModified = false;

@@ -51,7 +51,7 @@ TEST(TrialsPointer, AClickBelowTheRowsAddsATrialAndAClickOnARowDoesNot)
     testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(300));
     EXPECT_EQ(3u, trials());
     EXPECT_EQ(0, list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED));
-    frame->Destroy();
+    testlib::DestroyNow(frame);
     testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(50));
 }
 

@@ -43,7 +43,7 @@ protected:
     void TearDown() override
     {
         m_pict->m_pZones = nullptr;
-        m_frame->Destroy();
+        testlib::DestroyNow(m_frame);
         testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(50));
         SetPictHost(nullptr);
     }

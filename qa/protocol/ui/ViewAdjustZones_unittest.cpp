@@ -76,7 +76,7 @@ protected:
         m_pict->m_pZones = nullptr;
         m_pict->m_pAdjustArena = nullptr;
         m_pict->SetMode(kPictDisplay, nullptr, true);
-        m_frame->Destroy();
+        testlib::DestroyNow(m_frame);
         testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(50));
         SetPictHost(nullptr);
         m_experiment.m_bModified = false;

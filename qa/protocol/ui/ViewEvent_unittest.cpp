@@ -13,6 +13,7 @@
 #include "zones/DrawRect.h"
 
 #include "LangIds.h"
+#include "testlib/GuiPump.h"
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -158,7 +159,7 @@ protected:
     void TearDown() override
     {
         m_dialog.reset();
-        m_frame->Destroy();
+        testlib::DestroyNow(m_frame);
         EditorPages::TearDown();
     }
     CDlgEvent& Open(const CMyEvent& event)

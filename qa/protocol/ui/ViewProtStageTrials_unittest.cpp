@@ -105,7 +105,7 @@ protected:
     }
     void TearDown() override
     {
-        m_frame->Destroy();
+        testlib::DestroyNow(m_frame);
         Pump();
     }
     // A stage of trials "Dose" (3), the animals, and "Time" (4), shown on the page.
@@ -472,7 +472,7 @@ TEST(StageAnalysis, TheMaximumDurationShowsOnlyWhileTicked)
     const wxRect flow = page->GetFlow()->GetScreenRect();
     EXPECT_GT(flow.height, 300);
     EXPECT_GT(flow.width, 800);
-    frame->Destroy();
+    testlib::DestroyNow(frame);
     Pump();
 }
 
@@ -500,7 +500,7 @@ TEST(StageShots, TrialsAndAnalysisPages)
         frame->Show();
         testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(300));
         SaveScreenshot(frame, "stage-trials");
-        frame->Destroy();
+        testlib::DestroyNow(frame);
 
         frame = new wxFrame(nullptr, wxID_ANY, "stage", wxDefaultPosition, wxSize(1000, 640));
         tProtocolPageContext context;
@@ -512,7 +512,7 @@ TEST(StageShots, TrialsAndAnalysisPages)
         frame->Show();
         testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(300));
         SaveScreenshot(frame, "stage-analysis");
-        frame->Destroy();
+        testlib::DestroyNow(frame);
         Pump();
     }
     AppCore().m_Language.SetInterfaceLanguage(1033);

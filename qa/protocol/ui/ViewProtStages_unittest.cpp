@@ -70,7 +70,7 @@ TEST(StagePages, AddedStagesAreListedAndTold)
     EXPECT_EQ(LangString(IDS_STAGE_NEW), protocol.m_Stages[1]->m_Name);
     name->ShowStage(7);
     EXPECT_TRUE(name->GetNameEdit()->GetValue().empty());
-    host->Destroy();
+    testlib::DestroyNow(host);
     Pump();
 }
 

@@ -57,7 +57,7 @@ protected:
     }
     void TearDown() override
     {
-        m_Frame->Destroy();
+        testlib::DestroyNow(m_Frame);
         AppCore().m_Language.SetInterfaceLanguage(1033);
         Pump();
     }

@@ -10,6 +10,7 @@
 #include "testlib/TempDir.h"
 
 #include "controls/Screenshot.h"
+#include "testlib/GuiPump.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -71,7 +72,7 @@ protected:
     }
     void TearDown() override
     {
-        m_Frame->Destroy();
+        testlib::DestroyNow(m_Frame);
         AppCore().m_Language.SetInterfaceLanguage(1033);
         Pump();
     }

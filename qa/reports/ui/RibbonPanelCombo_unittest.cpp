@@ -68,7 +68,7 @@ TEST(RibbonPanelCombo, APanelInTheBarPlacesItsWindowsSo)
     EXPECT_EQ(combo.x + 120, windows[2]->GetPosition().x) << "the right column starts half way";
     EXPECT_GT(windows[3]->GetPosition().y, windows[1]->GetPosition().y);
     EXPECT_LE(panel->GetBestSize().x, 240 + 40) << "as wide as the combo, not as all its windows";
-    frame->Destroy();
+    testlib::DestroyNow(frame);
 }
 
 } // namespace

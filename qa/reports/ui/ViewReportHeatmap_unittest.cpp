@@ -19,6 +19,7 @@
 #include "testlib/UiRecorder.h"
 
 #include "LangIds.h"
+#include "testlib/GuiPump.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +68,7 @@ protected:
     }
     void TearDown() override
     {
-        m_Frame->Destroy();
+        testlib::DestroyNow(m_Frame);
         AppCore().m_Language.SetInterfaceLanguage(1033);
         Pump();
     }
@@ -293,10 +294,10 @@ TEST_F(HeatmapWindow, UpdateQuestionAndGalleryInBothLanguages)
         shot->Show();
         Pump();
         SaveScreenshot(shot, language == 1033 ? "favourites-en" : "favourites-fr");
-        shot->Destroy();
+        testlib::DestroyNow(shot);
         favouritesGallery.Rebuild(0, -1);
     }
-    frame->Destroy();
+    testlib::DestroyNow(frame);
 
     // The results export's update question.
     for (int language : {1033, 1036})

@@ -88,7 +88,7 @@ protected:
     }
     void TearDown() override
     {
-        m_Frame->Destroy();
+        testlib::DestroyNow(m_Frame);
         Pump();
         m_Exp.m_bModified = false;
         m_Exp.Close(true);

@@ -311,7 +311,7 @@ TEST_F(ReportDialog, UnitCombosAndHelpTopics)
     EXPECT_EQ(wxNOT_FOUND, combo.m_pChoice->GetSelection()) << "no Default: nothing selected";
     FillDurationUnitCombo(combo, 7);
     EXPECT_EQ(0, combo.m_pChoice->GetSelection()) << "an unknown duration unit takes the first";
-    frame->Destroy();
+    testlib::DestroyNow(frame);
 
     EXPECT_EQ(270, CDlgReport::GetHelpTopic(0, 0));
     EXPECT_EQ(900, CDlgReport::GetHelpTopic(0, 28));

@@ -194,7 +194,7 @@ protected:
     }
     void TearDown() override
     {
-        m_frame->Destroy();
+        testlib::DestroyNow(m_frame);
         testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(30));
         SetPictHost(nullptr);
     }

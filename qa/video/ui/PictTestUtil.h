@@ -22,7 +22,7 @@ public:
         m_window->Bind(platform::EVT_APP_MESSAGE, [this](wxThreadEvent& event)
                        { m_messages.push_back(platform::GetAppMessage(event)); });
     }
-    ~CRecordingHost() override { m_window->Destroy(); }
+    ~CRecordingHost() override { testlib::DestroyNow(m_window); }
 
     CExperiment* GetExperiment() override { return m_pExperiment; }
     bool IsAnalysing() const override { return m_bAnalysing; }
@@ -54,8 +54,7 @@ struct PictFixture : testing::Test
         frame->Show();
         SetClient(client);
     }
-    // Before the fixture's members go: the frame's deletion waits for the event loop, and its
-    // picture must not paint zones, an adjustment or an engine that are gone by then.
+    // The picture must not paint zones, an adjustment or an engine that are gone.
     void TearDown() override
     {
         picture->m_pZones = nullptr;
@@ -64,17 +63,8 @@ struct PictFixture : testing::Test
         picture->SetEngine(nullptr);
         picture->SetLabels(nullptr);
         picture->SetNotifyWindow(nullptr);
-        bool destroyed = false;
-        frame->Bind(wxEVT_DESTROY,
-                    [&](wxWindowDestroyEvent& event)
-                    {
-                        if (event.GetEventObject() == frame)
-                            destroyed = true;
-                        event.Skip();
-                    });
         frame->Hide();
-        frame->Destroy();
-        testlib::PumpUntil([&] { return destroyed; }, std::chrono::seconds(2));
+        testlib::DestroyNow(frame);
         SetPictHost(nullptr);
     }
 

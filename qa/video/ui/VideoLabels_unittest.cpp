@@ -92,7 +92,7 @@ protected:
     }
     void TearDown() override
     {
-        m_frame->Destroy();
+        testlib::DestroyNow(m_frame);
         testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(30));
         SetPictHost(nullptr);
         m_experiment.m_bModified = false;

@@ -10,6 +10,7 @@
 #include "video/ui/VideoListCtrl.h"
 
 #include "LangIds.h"
+#include "testlib/GuiPump.h"
 
 #include <sqlite3.h>
 #include <wx/frame.h>
@@ -51,7 +52,7 @@ protected:
     }
     void TearDown() override
     {
-        m_frame->Destroy();
+        testlib::DestroyNow(m_frame);
         VideoDialogs::TearDown();
     }
     void Select(std::initializer_list<int> ids)

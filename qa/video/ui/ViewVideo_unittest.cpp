@@ -36,7 +36,7 @@ protected:
     }
     void TearDown() override
     {
-        m_frame->Destroy();
+        testlib::DestroyNow(m_frame);
         testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(50));
     }
 

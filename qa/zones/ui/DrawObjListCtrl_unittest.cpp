@@ -6,6 +6,7 @@
 #include "zones/DrawBoolean.h"
 
 #include "LangIds.h"
+#include "testlib/GuiPump.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
@@ -28,7 +29,7 @@ struct ZoneList : testing::Test
         ruler = AddRect(layer, {100, 400, 200, 400}, 4);
         ruler->SetTypeRect(kZoneRuler);
     }
-    void TearDown() override { frame->Destroy(); }
+    void TearDown() override { testlib::DestroyNow(frame); }
 
     wxFrame* frame = nullptr;
     CDrawObjListCtrl* list = nullptr;
