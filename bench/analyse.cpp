@@ -6,7 +6,8 @@
 //     PARAMS: the stored detection-parameter text; the arena is that rectangle of frame pixels (the
 //     ellipse inside it with --ellipse); MM: the ruler's millimetres per pixel, which lets the
 //     search follow the animal in a small window (none without it). Difference modes get a reference
-//     of the light floor: the per-pixel maximum of 25 frames spread over the file (grey in mode 4).
+//     of the light floor: the per-pixel maximum of 25 frames spread over the file (grey in modes 0
+//     and 4; mode 0 wants the automatic reference off, its last field 0, to read it frame-sized).
 //     Each round runs, in turn: a plain decode-only loop, the engine's frame source alone (the
 //     read-ahead handing over every frame), the engine with detection off, the analysis, and the
 //     analysis with head detection; the figures are the medians over the rounds.
@@ -463,10 +464,11 @@ int main(int argc, char** argv)
     const std::string out = argv[4];
     ParseParamsDetection(setup.params, wxString::FromUTF8(argv[2]));
     // The passes that only read need no reference.
-    if ((setup.params.m_nMode == 4 || setup.params.m_nMode == 5) && (only < 0 || only >= 2))
+    const int mode = setup.params.m_nMode;
+    if ((mode == 0 || mode == 4 || mode == 5) && (only < 0 || only >= 2))
         setup.reference = FloorReference(setup.path);
-    // Mode 4 keeps its reference grey, as the program stores it.
-    if (setup.params.m_nMode == 4 && !setup.reference.empty())
+    // Modes 0 and 4 keep their reference grey, as the program stores it.
+    if ((mode == 0 || mode == 4) && !setup.reference.empty())
         cv::cvtColor(setup.reference, setup.reference, cv::COLOR_RGB2GRAY);
     cv::setNumThreads(1);
     if (detectionOnly)
