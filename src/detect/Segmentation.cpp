@@ -1,6 +1,7 @@
 #include "detect/Segmentation.h"
 
 #include "detect/BitMorphology.h"
+#include "detect/GreyDifference.h"
 
 #include "zones/Geometry.h"
 
@@ -65,10 +66,22 @@ cv::Rect MovedByArena(const cv::Rect& rect, const CDetectionSettings& settings)
     return rect - cv::Point(settings.m_rcArena.left, settings.m_rcArena.top);
 }
 
+cv::Mat ArenaOf(const CDetectionSettings& settings, const cv::Rect& rect)
+{
+    return settings.m_mskArena.empty() ? cv::Mat() : settings.m_mskArena(MovedByArena(rect, settings));
+}
+
 void AndArena(const CDetectionSettings& settings, const cv::Rect& rect, cv::Mat& diff)
 {
     if (!settings.m_mskArena.empty())
-        cv::bitwise_and(diff, settings.m_mskArena(MovedByArena(rect, settings)), diff);
+        cv::bitwise_and(diff, ArenaOf(settings, rect), diff);
+}
+
+// The grey difference in one pass where the processor and the images allow it.
+bool OnePass(const cv::Mat& window, const cv::Mat& ref)
+{
+    return HasGreyDifferencePass() && window.type() == CV_8UC3 && ref.size() == window.size() &&
+           (ref.type() == CV_8UC1 || ref.type() == CV_8UC3);
 }
 
 // Mode 1: a range of grey.
@@ -169,6 +182,17 @@ bool CDifferenceSegmenter::Segment(const CDetectionSettings& s, const cv::Mat& w
         cv::absdiff(b.m_channel, b.m_refChannel, b.m_diff);
         otsu = s.m_nThreshold < 0;
     }
+    else if (OnePass(window, ref))
+    {
+        const cv::Mat arena = ArenaOf(s, rect);
+        if (!otsu && s.m_nThreshold >= 0 && s.m_nThreshold <= 254)
+        {
+            GreyDifferenceAbove(window, ref, arena, s.m_nThreshold, mask);
+            return true;
+        }
+        GreyDifference(window, ref, arena, b.m_diff);
+        return ThresholdDifference(b.m_diff, mask, otsu, s.m_nThreshold);
+    }
     else
     {
         ToGrey(window, b.m_grey);
@@ -201,8 +225,13 @@ bool CAutomaticSegmenter::Segment(const CDetectionSettings& settings, const cv::
         mask.release();
         return false;
     }
-    ToGrey(window, b.m_grey);
     const cv::Mat ref = settings.m_imgRef(settings.m_bAutoReference ? MovedByArena(rect, settings) : rect);
+    if (OnePass(window, ref))
+    {
+        GreyDifference(window, ref, ArenaOf(settings, rect), b.m_diff);
+        return ThresholdDifference(b.m_diff, mask, true, 0);
+    }
+    ToGrey(window, b.m_grey);
     if (ref.channels() == 3)
     {
         ToGrey(ref, b.m_refGrey);
