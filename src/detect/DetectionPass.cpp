@@ -22,6 +22,18 @@ void CDetectionPass::RestoreTrackingState(const tTrackingState& state)
     m_lastSample = state.m_lastSample;
 }
 
+namespace
+{
+
+void ClearWritten(cv::Mat& processed, const cv::Rect& window)
+{
+    const cv::Rect inside = window & cv::Rect(0, 0, processed.cols, processed.rows);
+    if (!inside.empty())
+        processed(inside).setTo(cv::Scalar(0));
+}
+
+} // namespace
+
 void CDetectionPass::DetectInFrame(const cv::Mat& frame, cv::Mat& processed, tMyPoint& sample,
                                    CBlobArray& blobs, bool detectHead)
 {
@@ -68,6 +80,9 @@ void CDetectionPass::SegmentFrame(const cv::Mat& frame, cv::Mat& processed, tMyP
     hold.Release();
 
     const double elapsed = (TrackMs(sample.MilliSec) - TrackMs(m_lastSample.MilliSec)) / 1000.0;
+    // Only the window searched last is written in processed: clearing it leaves processed as clear
+    // as it came in, at a fraction of a clearing of the whole frame.
+    cv::Rect written = roi;
     if (m_nDetectCount >= 10 && speed > 0 && elapsed > 0)
     {
         // 64 bits and a cap: a sample far older than the last detection grows the box past any
@@ -84,15 +99,17 @@ void CDetectionPass::SegmentFrame(const cv::Mat& frame, cv::Mat& processed, tMyP
             search =
                 cv::Rect(static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h));
         SegmentAndSelectBlobs(frame, processed, sample, blobs, search, scratch);
+        written = search;
         if (sample.ImgX < 0 && search != roi)
         {
-            processed.setTo(cv::Scalar(0));
+            ClearWritten(processed, search);
             SegmentAndSelectBlobs(frame, processed, sample, blobs, roi, scratch);
+            written = roi;
         }
     }
     else
         SegmentAndSelectBlobs(frame, processed, sample, blobs, roi, scratch);
 
     if (sample.ImgX < 0)
-        processed.setTo(cv::Scalar(0));
+        ClearWritten(processed, written);
 }
