@@ -48,9 +48,10 @@ TEST(BitMorphologyTest, GivesOpenCvsPixelsForKernelsOfOneRunARow)
     const double densities[] = {0.02, 0.3, 0.7, 0.97};
     cv::RNG rng(3);
     constexpr int kBorder = cv::BORDER_CONSTANT | cv::BORDER_ISOLATED;
+    // One object throughout, as the clean-up keeps one: each kernel replaces the one before.
+    CBitMorphology bits;
     for (const auto& k : kernels)
     {
-        CBitMorphology bits;
         ASSERT_TRUE(bits.SetKernel(k.kernel)) << k.name;
         for (const int width : widths)
             for (const double density : densities)
@@ -94,6 +95,10 @@ TEST(BitMorphologyTest, RefusesKernelsItCannotWork)
     EXPECT_FALSE(bits.SetKernel(cv::Mat::zeros(3, 3, CV_8UC1)));
     EXPECT_FALSE(bits.SetKernel(cv::Mat::ones(1, 131, CV_8UC1)));
     EXPECT_TRUE(bits.SetKernel(cv::Mat::ones(1, 127, CV_8UC1)));
+    // Refused after one it could work, and the other way round.
+    EXPECT_FALSE(bits.SetKernel(Kernel(twoRuns, 2)));
+    EXPECT_TRUE(bits.SetKernel(cv::Mat::ones(1, 127, CV_8UC1)));
+    EXPECT_FALSE(bits.SetKernel(cv::Mat()));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -85,9 +86,32 @@ void RunPass(std::uint64_t* in, std::uint64_t* out, std::uint64_t* const* byRun,
     }
 }
 
+bool SameCells(const cv::Mat& a, const cv::Mat& b)
+{
+    if (a.empty() || b.empty() || a.size() != b.size() || a.type() != b.type())
+        return false;
+    const size_t bytes = static_cast<size_t>(a.cols) * a.elemSize();
+    for (int y = 0; y < a.rows; ++y)
+        if (std::memcmp(a.ptr(y), b.ptr(y), bytes) != 0)
+            return false;
+    return true;
+}
+
 } // namespace
 
 bool CBitMorphology::SetKernel(const cv::Mat& kernel)
+{
+    // The clean-up sets its kernel at every frame, and it changes only with the scale.
+    if (SameCells(kernel, m_kernel))
+        return m_bKernelSet;
+    m_kernel.release();
+    m_bKernelSet = SetKernelRuns(kernel);
+    if (!kernel.empty())
+        kernel.copyTo(m_kernel);
+    return m_bKernelSet;
+}
+
+bool CBitMorphology::SetKernelRuns(const cv::Mat& kernel)
 {
     m_rowRuns.clear();
     m_runs.clear();

@@ -29,6 +29,7 @@ public:
 
 private:
     using Bits = std::vector<std::uint64_t>;
+    bool SetKernelRuns(const cv::Mat& kernel);
     void Prepare(const cv::Mat& image);
     void Pack(const cv::Mat& image, Bits& bits) const;
     void Unpack(const Bits& bits, cv::Mat& image) const;
@@ -40,6 +41,9 @@ private:
         int m_nLow;
         int m_nHigh;
     };
+    // The kernel last set, and whether it could be.
+    cv::Mat m_kernel;
+    bool m_bKernelSet = false;
     // Per kernel row, the index of its run in m_runs; -1 for an empty row.
     std::vector<int> m_rowRuns;
     std::vector<tRun> m_runs;
