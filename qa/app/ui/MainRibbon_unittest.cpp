@@ -186,6 +186,19 @@ TEST_F(RibbonTest, ResultsCombosKeepTheirItemsOverALanguageChange)
     EXPECT_EQ(Ribbon().GetReportsReportCombo()->GetSelection(), 1);
 }
 
+// The current test's state changes rebuild the bar several times in a session.
+TEST_F(RibbonTest, ZoomStepsAreListedOnceAfterRebuildsAndKeepTheChoice)
+{
+    const wxArrayString first = Ribbon().GetZoomCombo()->GetStrings();
+    ASSERT_GT(first.size(), 2u);
+    Ribbon().GetZoomCombo()->SetSelection(3);
+    Ribbon().SetTestStateButtons({ID_BT_RIBB_ANALYSE});
+    Ribbon().SetTestStateButtons({ID_BT_RIBB_DEL_ANALYSE});
+    SwitchLanguage(1033);
+    EXPECT_EQ(Ribbon().GetZoomCombo()->GetStrings(), first);
+    EXPECT_EQ(Ribbon().GetZoomCombo()->GetSelection(), 3);
+}
+
 TEST_F(RibbonTest, SaveCommandFollowsTheWorkingCopySetting)
 {
     auto saveEverywhere = [&]

@@ -684,7 +684,6 @@ void CMainRibbon::Retranslate()
     const tComboState protocol = save(m_pProtocolCombo), report = save(m_pReportCombo),
                       filter = save(m_pFilterCombo);
     const int zoom = m_pZoomCombo ? m_pZoomCombo->GetSelection() : 0;
-    tComboState zoomSteps = save(m_pZoomCombo);
 
     m_pBar->Freeze();
     m_pBar->ClearPages();
@@ -692,14 +691,7 @@ void CMainRibbon::Retranslate()
     restore(m_pProtocolCombo, protocol);
     restore(m_pReportCombo, report);
     restore(m_pFilterCombo, filter);
-    // The first zoom entry is the language's; the steps after it are numbers.
-    if (m_pZoomCombo && zoomSteps.items.size() > 1)
-    {
-        zoomSteps.items.RemoveAt(0);
-        zoomSteps.data.erase(zoomSteps.data.begin());
-        zoomSteps.selection = wxNOT_FOUND;
-        restore(m_pZoomCombo, zoomSteps);
-    }
+    // The new zoom combo has its steps already: only the choice is kept.
     if (m_pZoomCombo && zoom != wxNOT_FOUND && zoom < static_cast<int>(m_pZoomCombo->GetCount()))
         m_pZoomCombo->SetSelection(zoom);
     for (int c = 0; c < CAT_COUNT; ++c)
