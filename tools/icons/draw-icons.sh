@@ -49,13 +49,14 @@ draw "$out_b/389.png" 20 -fill '#4a6fa5' -stroke '#2c4770' -draw 'polygon 10,30 
 draw "$out_b/629.png" 20 -fill '#e8e8e8' -stroke '#606060' -draw 'roundrectangle 4,22 76,62 6,6' \
     -fill '#606060' -stroke none -draw 'rectangle 12,30 20,38' -draw 'rectangle 26,30 34,38' \
     -draw 'rectangle 40,30 48,38' -draw 'rectangle 54,30 62,38' -draw 'rectangle 20,46 60,54'
-# Charts and grids: the results links.
-draw "$out_b/348.png" 20 -fill none -stroke '#505050' -draw 'polyline 8,8 8,72 74,72' -stroke none \
-    -fill '#4a6fa5' -draw 'rectangle 16,40 28,68' -fill '#2e9e44' -draw 'rectangle 34,24 46,68' \
-    -fill '#e0a020' -draw 'rectangle 52,48 64,68'
-draw "$out_b/634.png" 20 -fill white -stroke '#505050' -draw 'rectangle 6,10 74,70' \
+# The analysed test's lower part: the points list (a table) and the heat map (warm spots on cold).
+draw "$out_b/348.png" 20 -fill white -stroke '#505050' -draw 'rectangle 6,10 74,70' \
     -fill '#cfdcef' -stroke none -draw 'rectangle 8,12 72,26' -stroke '#505050' -strokewidth 3 \
     -draw 'line 6,26 74,26' -draw 'line 6,44 74,44' -draw 'line 30,10 30,70' -draw 'line 52,10 52,70'
+draw "$out_b/634.png" 20 -fill '#1a2c8c' -stroke '#505050' -draw 'rectangle 6,10 74,70' -stroke none \
+    -fill '#2ab0e0' -draw 'ellipse 30,46 20,18 0,360' -fill '#f0e040' -draw 'ellipse 30,46 11,10 0,360' \
+    -fill '#d83020' -draw 'ellipse 30,46 5,5 0,360' -fill '#2ab0e0' -draw 'ellipse 58,26 12,10 0,360' \
+    -fill '#f0e040' -draw 'ellipse 58,26 5,4 0,360'
 # Notices.
 draw "$out_b/357.png" 20 -fill '#f5c518' -stroke '#9b7a12' -draw 'polygon 40,6 76,72 4,72' \
     -fill '#303030' -stroke none -draw 'rectangle 36,26 44,52' -draw 'circle 40,62 40,57'
