@@ -1,4 +1,5 @@
 #include "core/Localisation.h"
+#include "platform/Languages.h"
 #include "platform/Settings.h"
 #include "testlib/TempDir.h"
 
@@ -8,9 +9,13 @@
 #include <sqlite3.h>
 #include <wx/filename.h>
 
+#include <libintl.h>
+
 #include <clocale>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -263,6 +268,74 @@ TEST(AppLanguage, LocaleKeepsThePoint)
         EXPECT_EQ(wxString::Format("%.1f", 2.5), "2.5");
     }
     std::setlocale(LC_ALL, "C");
+}
+
+// A message catalog holding one translated text, laid out as the system's gettext tools write it.
+void WriteCatalog(const std::filesystem::path& file, const std::string& original,
+                  const std::string& translated)
+{
+    std::filesystem::create_directories(file.parent_path());
+    const std::string header = "Content-Type: text/plain; charset=UTF-8\n";
+    // Sorted originals: the empty one of the header first.
+    const std::vector<std::pair<std::string, std::string>> entries = {{"", header}, {original, translated}};
+    const std::uint32_t count = std::uint32_t(entries.size());
+    const std::uint32_t originals = 28, translations = originals + 8 * count;
+    std::uint32_t offset = translations + 8 * count;
+    std::vector<std::uint32_t> words = {0x950412de, 0, count, originals, translations, 0, offset};
+    std::string strings;
+    for (int side = 0; side < 2; ++side)
+        for (const auto& entry : entries)
+        {
+            const std::string& text = side == 0 ? entry.first : entry.second;
+            words.push_back(std::uint32_t(text.size()));
+            words.push_back(offset + std::uint32_t(strings.size()));
+            strings += text;
+            strings += '\0';
+        }
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(words.data()), std::streamsize(words.size() * 4));
+    out << strings;
+}
+
+std::optional<std::string> StartEnvironment(const std::string& name)
+{
+    std::ifstream in("/proc/self/environ", std::ios::binary);
+    std::string entry;
+    while (std::getline(in, entry, '\0'))
+        if (entry.rfind(name + "=", 0) == 0)
+            return entry.substr(name.size() + 1);
+    return std::nullopt;
+}
+
+TEST(AppLanguage, ToolkitTextsFollowTheInterfaceLanguageWhileNumbersKeepThePoint)
+{
+    testlib::TempDir dir;
+    WriteCatalog(dir.Path() / "fr" / "LC_MESSAGES" / "morvena-probe.mo", "Cancel", "Annuler");
+    bindtextdomain("morvena-probe", dir.Path().string().c_str());
+    // The plain C locale, where catalogs would ignore LANGUAGE.
+    std::setlocale(LC_ALL, "C");
+    CAppLanguage lang(testlib::BinDir().string(), "morvena");
+    for (const auto& [id, text] :
+         {std::pair<std::uint16_t, const char*>{1036, "Annuler"}, {1033, "Cancel"}, {1036, "Annuler"}})
+    {
+        lang.SetInterfaceLanguage(id);
+        lang.ApplyLocale();
+        EXPECT_STREQ(dgettext("morvena-probe", "Cancel"), text) << id;
+        EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+        EXPECT_EQ(wxString::Format("%.1f", 2.5), "2.5");
+    }
+    {
+        // Programs started from here speak the user's language, as the program found it.
+        const platform::UserLanguageForChildren children;
+        const char* value = std::getenv("LANGUAGE");
+        EXPECT_EQ(value ? std::optional<std::string>(value) : std::nullopt, StartEnvironment("LANGUAGE"));
+    }
+    EXPECT_STREQ(std::getenv("LANGUAGE"), "fr");
+    std::setlocale(LC_ALL, "C");
+    if (const auto start = StartEnvironment("LANGUAGE"))
+        setenv("LANGUAGE", start->c_str(), 1);
+    else
+        unsetenv("LANGUAGE");
 }
 
 TEST(LangDatabase, ConcurrentRequestsDoNotDisturbOneAnother)

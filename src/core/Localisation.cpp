@@ -196,6 +196,7 @@ bool CAppLanguage::ApplyLocale() const
     const bool ok = !name.empty() && std::setlocale(LC_ALL, name.utf8_string().c_str()) != nullptr;
     // Numbers in files, records and SQL are always written with a point.
     std::setlocale(LC_NUMERIC, "C");
+    platform::SetToolkitLanguage(m_InterfaceLanguage);
     return ok;
 }
 

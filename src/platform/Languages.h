@@ -3,6 +3,7 @@
 #include <wx/string.h>
 
 #include <cstdint>
+#include <string>
 
 namespace platform
 {
@@ -23,5 +24,24 @@ struct LanguageInfo
 const LanguageInfo* FindLanguage(std::uint16_t id);
 // Language of the user's environment (LC_ALL, LC_MESSAGES, LANG), 0 when it is none we know.
 std::uint16_t UserDefaultLanguage();
+
+// The toolkit's own texts (its file dialogs, the menus of text fields) come from the system's
+// message catalogs, which follow LANGUAGE before the locale: they are given the interface
+// language here. Only the messages category may change; numbers keep their format.
+void SetToolkitLanguage(std::uint16_t id);
+
+// While it lives, programs started from here get the user's own LANGUAGE, not the interface's.
+class UserLanguageForChildren
+{
+public:
+    UserLanguageForChildren();
+    ~UserLanguageForChildren();
+    UserLanguageForChildren(const UserLanguageForChildren&) = delete;
+    UserLanguageForChildren& operator=(const UserLanguageForChildren&) = delete;
+
+private:
+    bool m_bInterfaceSet = false;
+    std::string m_Interface;
+};
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/ui/Launch.h"
 
+#include "platform/Languages.h"
+
 #include <wx/filename.h>
 #include <wx/mimetype.h>
 #include <wx/utils.h>
@@ -11,6 +13,7 @@ bool OpenWithDefaultProgram(const wxString& path)
 {
     if (!wxFileName::Exists(path))
         return false;
+    const UserLanguageForChildren userLanguage;
     return wxLaunchDefaultApplication(path);
 }
 
@@ -19,6 +22,7 @@ bool OpenUrl(const wxString& url)
     const wxString lower = url.Lower();
     if (!lower.StartsWith("http://") && !lower.StartsWith("https://") && !lower.StartsWith("mailto:"))
         return false;
+    const UserLanguageForChildren userLanguage;
     return wxLaunchDefaultBrowser(url);
 }
 
