@@ -243,6 +243,7 @@ bool CMorvenaApp::OnInit()
     AttachSourceViews(*frame);
     auto services = std::make_unique<platform::WxUiServices>(frame);
     services->SetTitleRefresher([this] { UpdateTitle(); });
+    services->SetFileDialogTitles([](bool bSave) { return LangString(bSave ? IDS_SAVE : IDS_OPEN); });
     InstallMessageBoxes(*services);
     platform::SetUiServices(std::move(services));
     {

@@ -57,6 +57,13 @@ int WxUiServices::ShowMsgBox(int msgId, int kind, const wxString& text, const wx
     return answer;
 }
 
+wxString WxUiServices::FileDialogTitle(const FileDialogRequest& request, bool bSave) const
+{
+    if (!request.title.empty() || !m_fileTitles)
+        return request.title;
+    return m_fileTitles(bSave);
+}
+
 bool WxUiServices::FileOpen(const FileDialogRequest& request, std::vector<wxString>& paths)
 {
     bool ok = false;
@@ -66,8 +73,8 @@ bool WxUiServices::FileOpen(const FileDialogRequest& request, std::vector<wxStri
             long style = wxFD_OPEN | wxFD_FILE_MUST_EXIST;
             if (request.multiple)
                 style |= wxFD_MULTIPLE;
-            wxFileDialog dialog(m_parent, request.title, request.defaultDir, request.defaultFile,
-                                request.wildcard, style);
+            wxFileDialog dialog(m_parent, FileDialogTitle(request, false), request.defaultDir,
+                                request.defaultFile, request.wildcard, style);
             dialog.SetFilterIndex(request.filterIndex);
             if (dialog.ShowModal() != wxID_OK)
                 return;
@@ -97,8 +104,8 @@ bool WxUiServices::FileSaveWithFilter(const FileDialogRequest& request, wxString
             long style = wxFD_SAVE;
             if (request.overwritePrompt)
                 style |= wxFD_OVERWRITE_PROMPT;
-            wxFileDialog dialog(m_parent, request.title, request.defaultDir, request.defaultFile,
-                                request.wildcard, style);
+            wxFileDialog dialog(m_parent, FileDialogTitle(request, true), request.defaultDir,
+                                request.defaultFile, request.wildcard, style);
             dialog.SetFilterIndex(request.filterIndex);
             if (dialog.ShowModal() != wxID_OK)
                 return;

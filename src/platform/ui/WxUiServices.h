@@ -28,6 +28,10 @@ public:
     void SetParent(wxWindow* parent) { m_parent = parent; }
     void SetTitleRefresher(std::function<void()> refresher) { m_titleRefresher = std::move(refresher); }
 
+    // The title of a file dialog asked without one, in the interface's language: the toolkit's
+    // dialogs have none of their own.
+    void SetFileDialogTitles(std::function<wxString(bool bSave)> titles) { m_fileTitles = std::move(titles); }
+
     void SetMessageBoxes(MessageBoxFn messageBox, MsgBoxFn msgBox)
     {
         m_messageBox = std::move(messageBox);
@@ -43,7 +47,10 @@ public:
     void RefreshMainTitle() override;
 
 private:
+    wxString FileDialogTitle(const FileDialogRequest& request, bool bSave) const;
+
     wxWindow* m_parent;
+    std::function<wxString(bool bSave)> m_fileTitles;
     std::function<void()> m_titleRefresher;
     MessageBoxFn m_messageBox;
     MsgBoxFn m_msgBox;
