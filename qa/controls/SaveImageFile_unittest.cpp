@@ -153,3 +153,15 @@ TEST(SaveImageFile, FormatFromTheNameOrFilterAndWhatGoesWrongIsTold)
 }
 
 } // namespace
+
+// The file is asked through the program's file service, which gives the dialog its title.
+TEST(SaveImageFile, TheFileIsAskedThroughTheProgramsFileDialog)
+{
+    testlib::UiRecorder ui;
+    testlib::TempDir dir;
+    ui.QueueSavePath(dir.FileW("asked"), 1);
+    SaveImageFile(Picture(), nullptr);
+    ASSERT_EQ(1u, ui.SaveRequests().size());
+    EXPECT_TRUE(ui.SaveRequests()[0].overwritePrompt);
+    EXPECT_FALSE(cv::imread(dir.File("asked.png").string()).empty()) << "the second filter, PNG";
+}

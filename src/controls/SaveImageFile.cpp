@@ -7,8 +7,6 @@
 
 #include "LangIds.h"
 
-#include <wx/filedlg.h>
-
 namespace
 {
 
@@ -57,9 +55,11 @@ bool SaveImageFileAs(const cv::Mat& image, wxWindow* parent, const wxString& typ
 
 void SaveImageFile(cv::Mat image, wxWindow* parent)
 {
-    wxFileDialog dialog(parent, wxFileSelectorPromptStr, wxString(), wxString(),
-                        Wildcard(LangString(IDS_FILTER_IMAGE_FILES)), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() != wxID_OK)
+    platform::FileDialogRequest request;
+    request.wildcard = Wildcard(LangString(IDS_FILTER_IMAGE_FILES));
+    wxString path;
+    int filter = 0;
+    if (!platform::Ui().FileSaveWithFilter(request, path, filter) || path.empty())
         return;
-    SaveImageFileAs(image, parent, dialog.GetPath(), dialog.GetFilterIndex() + 1);
+    SaveImageFileAs(image, parent, path, filter + 1);
 }

@@ -16,7 +16,6 @@
 
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
-#include <wx/filedlg.h>
 #include <wx/menu.h>
 #include <wx/settings.h>
 
@@ -275,11 +274,13 @@ void CMyChart::SaveAsBitmap()
     if (picture.empty())
         return;
     const wxString filter = LangString(IDS_FILTER_IMAGE_FILES);
-    wxFileDialog dialog(this, wxString(), wxString(), wxString(), filter.BeforeLast('|').BeforeLast('|'),
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() != wxID_OK)
+    platform::FileDialogRequest request;
+    request.wildcard = filter.BeforeLast('|').BeforeLast('|');
+    wxString path;
+    int index = 0;
+    if (!platform::Ui().FileSaveWithFilter(request, path, index) || path.empty())
         return;
-    const tImageFileChoice choice = ChooseImageFile(dialog.GetPath(), filter, dialog.GetFilterIndex() + 1);
+    const tImageFileChoice choice = ChooseImageFile(path, filter, index + 1);
     wxString error;
     if (!WriteImageFile(picture, choice, 95, error))
         platform::Ui().MessageBox(error, LangString(IDS_ERROR), MB_OK | MB_ICONWARNING);
