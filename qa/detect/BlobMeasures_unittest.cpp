@@ -161,8 +161,8 @@ Found Head(CHeadTailFinder& finder, const cv::Mat& frameMask, const cv::Rect& wi
     cv::Point centre;
     CBlobMeasures::GetMaskCentroid(mask, centre);
     wxString error;
-    const cv::Point head =
-        finder.FindHeadAndTail(mask, contour, contour, centre + window.tl(), window.tl(), false, error);
+    const cv::Point head = finder.FindHeadAndTail(mask, mask.size(), contour, contour, centre + window.tl(),
+                                                  window.tl(), false, error);
     EXPECT_TRUE(error.empty());
     return {head, head.x >= 0};
 }
@@ -198,7 +198,7 @@ TEST(HeadTailTest, SymmetricBlobWithoutMemoryHasNoHeadAtTheBorder)
     const std::vector<cv::Point> contour = OuterContour(mask);
     CHeadTailFinder finder;
     wxString error;
-    EXPECT_EQ(finder.FindHeadAndTail(mask, contour, contour, {30, 20}, {0, 0}, false, error),
+    EXPECT_EQ(finder.FindHeadAndTail(mask, mask.size(), contour, contour, {30, 20}, {0, 0}, false, error),
               cv::Point(-1, -1));
     EXPECT_EQ(finder.m_ptLastHead, cv::Point(-1, -1));
 }
@@ -209,11 +209,13 @@ TEST(HeadTailTest, ImageErrorLeavesTheMemory)
     const std::vector<cv::Point> contour = OuterContour(mask);
     CHeadTailFinder finder;
     wxString error;
-    ASSERT_GE(finder.FindHeadAndTail(mask, contour, contour, {150, 100}, {0, 0}, false, error).x, 0);
+    ASSERT_GE(finder.FindHeadAndTail(mask, mask.size(), contour, contour, {150, 100}, {0, 0}, false, error).x,
+              0);
     const cv::Point last = finder.m_ptLastHead;
     cv::Mat wrongType;
     mask.convertTo(wrongType, CV_32F);
-    EXPECT_EQ(finder.FindHeadAndTail(wrongType, contour, contour, {150, 100}, {0, 0}, false, error),
+    EXPECT_EQ(finder.FindHeadAndTail(wrongType, wrongType.size(), contour, contour, {150, 100}, {0, 0}, false,
+                                     error),
               cv::Point(-1, -1));
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(finder.m_ptLastHead, last);

@@ -9,6 +9,15 @@
 #include <cmath>
 #include <cstdint>
 
+cv::Mat ScratchImage(cv::Mat& store, cv::Size size)
+{
+    const size_t need =
+        static_cast<size_t>(std::max(size.width, 0)) * static_cast<size_t>(std::max(size.height, 0));
+    if (store.empty() || store.total() < need)
+        store.create(1, static_cast<int>(std::max<size_t>(need, 1)), CV_8UC1);
+    return cv::Mat(size, CV_8UC1, store.data);
+}
+
 tLongAxis GetLongAxis(const cv::RotatedRect& rect)
 {
     tLongAxis axis;
@@ -117,15 +126,15 @@ void CBlobMeasures::ComputeWidthProfile(CMaskTable& mask, const cv::RotatedRect&
     if (n <= 0)
         return;
     const cv::Rect bounds = rect.boundingRect();
-    m_reference.create(bounds.height, bounds.width, CV_8UC1);
-    m_reference.setTo(cv::Scalar(0));
+    cv::Mat image = ScratchImage(m_reference, bounds.size());
+    image.setTo(cv::Scalar(0));
     cv::Point2f p[4];
     rect.points(p);
     cv::Point corners[4];
     for (int i = 0; i < 4; ++i)
         corners[i] = cv::Point(static_cast<int>(p[i].x - bounds.x), static_cast<int>(p[i].y - bounds.y));
-    cv::fillConvexPoly(m_reference, corners, 4, cv::Scalar(255), cv::LINE_8);
-    m_referenceTable.Build(m_reference);
+    cv::fillConvexPoly(image, corners, 4, cv::Scalar(255), cv::LINE_8);
+    m_referenceTable.Build(image);
     cv::RotatedRect reference = rect;
     reference.center -= cv::Point2f(static_cast<float>(bounds.x), static_cast<float>(bounds.y));
 

@@ -11,6 +11,10 @@
 #include <cstdint>
 #include <vector>
 
+// An 8-bit image of size on store's memory, which only grows, so that images whose size changes from
+// frame to frame stop allocating once the largest has been met. Valid until store grows again.
+cv::Mat ScratchImage(cv::Mat& store, cv::Size size);
+
 // Set pixels of a mask: how many, and the sums of their coordinates.
 struct tMaskStats
 {
@@ -73,7 +77,7 @@ private:
     bool m_bKernel = false;
     // The kernel can be worked on bits.
     bool m_bBitKernel = false;
-    cv::Mat m_end;
+    // The memory of the reference rectangle's image.
     cv::Mat m_reference;
     std::vector<std::vector<cv::Point>> m_contours;
     std::vector<int> m_counts;

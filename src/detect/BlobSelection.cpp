@@ -226,16 +226,14 @@ void CDetectionPass::FindHead(tBlobScratch& s, tMyPoint& sample)
     bool extended = false;
     if (w1 > 0 && h1 > 0)
     {
-        // Only the widened box of m_extended is ever read: the extended contour lies inside it, and
-        // the head step reads the box of that contour alone. The rest stays as it was.
+        // The contours are found in the widened box alone, and the head step fills the one kept.
         const cv::Rect widened(x0, y0, w1, h1);
-        m_extended.create(s.m_closed.size(), CV_8UC1);
-        s.m_closed(widened).copyTo(m_extended(widened));
-        cv::findContours(m_extended(widened), m_extContours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE,
+        cv::findContours(s.m_closed(widened), m_extContours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE,
                          widened.tl());
         size_t kept = 0;
         const std::vector<cv::Point>& uncut = s.m_contours[static_cast<size_t>(s.m_nChosen)];
-        for (size_t i = 0; i < m_extContours.size(); ++i)
+        // A second plausible contour already rules the manner out, so the fits stop there.
+        for (size_t i = 0; i < m_extContours.size() && kept < 2; ++i)
         {
             std::optional<cv::RotatedRect> fitted;
             // Where the opening took nothing off, the closing's contour is the chosen one, already fitted.
@@ -249,22 +247,18 @@ void CDetectionPass::FindHead(tBlobScratch& s, tMyPoint& sample)
             ++kept;
         }
         m_extContours.resize(kept);
-        if (m_extContours.size() == 1)
-        {
-            m_extended(widened).setTo(cv::Scalar(0));
-            cv::drawContours(m_extended, m_extContours, 0, cv::Scalar(255), cv::FILLED, cv::LINE_8);
-            extended = true;
-        }
+        extended = kept == 1;
     }
 
     const cv::Point centre(sample.ImgX, sample.ImgY);
+    const cv::Size size = s.m_mask.size();
     cv::Point head(-1, -1);
     if (extended)
-        head = m_head.FindHeadAndTail(m_extended, m_extContours[0], contour, centre, window.tl(), true,
+        head = m_head.FindHeadAndTail(s.m_mask, size, m_extContours[0], contour, centre, window.tl(), true,
                                       s.m_strError, &m_extendedFit);
     if (!extended || head.x < 0 || head.y < 0)
-        head = m_head.FindHeadAndTail(s.m_mask, contour, contour, centre, window.tl(), false, s.m_strError,
-                                      s.m_bChosenFit ? &s.m_chosenFit : nullptr);
+        head = m_head.FindHeadAndTail(s.m_mask, size, contour, contour, centre, window.tl(), false,
+                                      s.m_strError, s.m_bChosenFit ? &s.m_chosenFit : nullptr);
     sample.HeadX = head.x < 0 ? -1 : std::clamp(head.x, sample.BlobLeft, sample.BlobRight);
     sample.HeadY = head.y < 0 ? -1 : std::clamp(head.y, sample.BlobTop, sample.BlobBottom);
 }

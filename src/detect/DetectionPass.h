@@ -137,7 +137,6 @@ private:
     // DetectInFrame's scratch.
     tBlobScratch m_scratch;
     // The second step's own.
-    cv::Mat m_extended;
     std::vector<std::vector<cv::Point>> m_extContours;
     cv::RotatedRect m_extendedFit;
 };

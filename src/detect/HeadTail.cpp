@@ -48,7 +48,8 @@ void CHeadTailFinder::Reset()
     m_nHeadDisagree = 0;
 }
 
-cv::Point CHeadTailFinder::FindHeadAndTail(const cv::Mat& mask, const std::vector<cv::Point>& shape,
+cv::Point CHeadTailFinder::FindHeadAndTail(const cv::Mat& mask, cv::Size window,
+                                           const std::vector<cv::Point>& shape,
                                            const std::vector<cv::Point>& main, cv::Point centre,
                                            cv::Point origin, bool extended, wxString& error,
                                            const cv::RotatedRect* fitted)
@@ -56,7 +57,7 @@ cv::Point CHeadTailFinder::FindHeadAndTail(const cv::Mat& mask, const std::vecto
     // Decide changes the memory only after its last image operation, so an error leaves it as it was.
     try
     {
-        return Decide(mask, shape, main, centre, origin, extended, fitted);
+        return Decide(mask, window, shape, main, centre, origin, extended, fitted);
     }
     catch (const cv::Exception& e)
     {
@@ -79,12 +80,12 @@ cv::Point CHeadTailFinder::Tip(CMaskTable& mask, const cv::RotatedRect& rect, fl
     return cv::Point(-1, -1);
 }
 
-cv::Point CHeadTailFinder::Decide(const cv::Mat& mask, const std::vector<cv::Point>& shape,
+cv::Point CHeadTailFinder::Decide(const cv::Mat& mask, cv::Size window, const std::vector<cv::Point>& shape,
                                   const std::vector<cv::Point>& main, cv::Point centre, cv::Point origin,
                                   bool extended, const cv::RotatedRect* fitted)
 {
     const cv::Point none(-1, -1);
-    if (shape.empty() || mask.empty())
+    if (shape.empty() || window.width < 1 || window.height < 1 || (!extended && mask.empty()))
         return none;
 
     cv::RotatedRect rect = fitted != nullptr ? *fitted : FitContourOrientedRect(shape);
@@ -92,9 +93,9 @@ cv::Point CHeadTailFinder::Decide(const cv::Mat& mask, const std::vector<cv::Poi
     rect.points(p);
     const cv::Rect box = cv::boundingRect(shape);
     const bool touches =
-        !(box.x > 0 && box.y > 0 && box.x + box.width < mask.cols && box.y + box.height < mask.rows);
+        !(box.x > 0 && box.y > 0 && box.x + box.width < window.width && box.y + box.height < window.height);
 
-    const cv::Rect crop = box & cv::Rect(0, 0, mask.cols, mask.rows);
+    const cv::Rect crop = box & cv::Rect(0, 0, window.width, window.height);
     if (crop.width < 1 || crop.height < 1)
         return none;
     const cv::Point2f shift(static_cast<float>(crop.x), static_cast<float>(crop.y));
@@ -105,22 +106,35 @@ cv::Point CHeadTailFinder::Decide(const cv::Mat& mask, const std::vector<cv::Poi
     const cv::Point o = crop.tl() + origin;
 
     // Only the blob inside its rectangle, one pixel wider.
-    mask(crop).copyTo(m_blob);
-    m_cover.create(m_blob.size(), CV_8UC1);
-    m_cover.setTo(cv::Scalar(0));
-    FillQuad(m_cover, p, cv::Scalar(255));
-    if (m_kernel.empty())
-        m_kernel = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3));
-    cv::dilate(m_cover, m_grown, m_kernel, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT);
-    cv::bitwise_and(m_blob, m_grown, m_blob);
-
+    cv::Mat blob = ScratchImage(m_blobStore, crop.size());
     if (extended)
     {
-        m_main.create(m_blob.size(), CV_8UC1);
-        m_main.setTo(cv::Scalar(0));
+        // The contour lies inside its box: filled there, it is what filling it in the window and
+        // cropping would give.
+        blob.setTo(cv::Scalar(0));
         m_contours.resize(1);
+        m_contours[0] = shape;
+        cv::drawContours(blob, m_contours, 0, cv::Scalar(255), cv::FILLED, cv::LINE_8, cv::noArray(), INT_MAX,
+                         -crop.tl());
+    }
+    else
+        mask(crop).copyTo(blob);
+    cv::Mat cover = ScratchImage(m_coverStore, crop.size());
+    cover.setTo(cv::Scalar(0));
+    FillQuad(cover, p, cv::Scalar(255));
+    if (m_kernel.empty())
+        m_kernel = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3));
+    cv::Mat grown = ScratchImage(m_grownStore, crop.size());
+    cv::dilate(cover, grown, m_kernel, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT);
+    cv::bitwise_and(blob, grown, blob);
+
+    cv::Mat mainBlob;
+    if (extended)
+    {
+        mainBlob = ScratchImage(m_mainStore, crop.size());
+        mainBlob.setTo(cv::Scalar(0));
         m_contours[0] = main;
-        cv::drawContours(m_main, m_contours, 0, cv::Scalar(255), cv::FILLED, cv::LINE_8, cv::noArray(),
+        cv::drawContours(mainBlob, m_contours, 0, cv::Scalar(255), cv::FILLED, cv::LINE_8, cv::noArray(),
                          INT_MAX, -crop.tl());
     }
 
@@ -133,13 +147,13 @@ cv::Point CHeadTailFinder::Decide(const cv::Mat& mask, const std::vector<cv::Poi
         return none;
     const int n = std::min(kMaxSlices, static_cast<int>(length / 3));
     double score = 0, weight = 0;
-    // m_blobTable holds m_blob as it stands.
+    // m_blobTable holds blob as it stands.
     bool tableCurrent = false;
 
     if (n >= 5)
     {
         float prof[kMaxSlices];
-        m_blobTable.Build(m_blob);
+        m_blobTable.Build(blob);
         tableCurrent = true;
         m_measures.ComputeWidthProfile(m_blobTable, rect, prof, n);
         const float* top = std::max_element(prof, prof + n);
@@ -216,12 +230,12 @@ cv::Point CHeadTailFinder::Decide(const cv::Mat& mask, const std::vector<cv::Poi
         }
         if (moved)
         {
-            m_cover.setTo(cv::Scalar(0));
-            FillQuad(m_cover, p, cv::Scalar(255));
-            cv::bitwise_and(m_blob, m_cover, m_blob);
+            cover.setTo(cv::Scalar(0));
+            FillQuad(cover, p, cv::Scalar(255));
+            cv::bitwise_and(blob, cover, blob);
             tableCurrent = false;
             if (extended)
-                cv::bitwise_and(m_main, m_cover, m_main);
+                cv::bitwise_and(mainBlob, cover, mainBlob);
             const float side = static_cast<float>(cv::norm(p[k] - p[k + 1]));
             if (rect.size.width > rect.size.height)
                 rect.size.width = side;
@@ -233,7 +247,7 @@ cv::Point CHeadTailFinder::Decide(const cv::Mat& mask, const std::vector<cv::Poi
 
     // The lighter half holds the head; a border cuts a half, so it does not vote then.
     if (!tableCurrent)
-        m_blobTable.Build(m_blob);
+        m_blobTable.Build(blob);
     if (!touches)
     {
         cv::Point quad[4];
@@ -260,7 +274,7 @@ cv::Point CHeadTailFinder::Decide(const cv::Mat& mask, const std::vector<cv::Poi
     if (length * f < 3)
         f = 3 / length;
     if (extended)
-        m_mainTable.Build(m_main);
+        m_mainTable.Build(mainBlob);
     const cv::Point tipA =
         extended ? Tip(m_mainTable, rect, f, false, 3) : Tip(m_blobTable, rect, f, false, 1);
     const cv::Point tipB = extended ? Tip(m_mainTable, rect, f, true, 3) : Tip(m_blobTable, rect, f, true, 1);

@@ -19,12 +19,14 @@ public:
 
     void Reset();
 
-    // mask: of the detection window, whose top left is origin in the frame. shape: the contour that
-    // gives the axis; main: the chosen contour (extended manner only). centre, result and the memory
-    // are frame pixels, so the memory stays right when the window moves between frames. (-1, -1)
-    // when no head is decided; an image error leaves its text in error and the memory as it was.
-    // fitted: FitContourOrientedRect of shape when the caller has it, else null.
-    cv::Point FindHeadAndTail(const cv::Mat& mask, const std::vector<cv::Point>& shape,
+    // window: the size of the detection window, whose top left is origin in the frame. The blob is
+    // the pixels of mask (8 bits, of the window) inside shape's box, or with extended shape itself
+    // filled (mask is not read then); shape gives the axis; main: the chosen contour (extended manner
+    // only). centre, result and the memory are frame pixels, so the memory stays right when the
+    // window moves between frames. (-1, -1) when no head is decided; an image error leaves its text
+    // in error and the memory as it was. fitted: FitContourOrientedRect of shape when the caller has
+    // it, else null.
+    cv::Point FindHeadAndTail(const cv::Mat& mask, cv::Size window, const std::vector<cv::Point>& shape,
                               const std::vector<cv::Point>& main, cv::Point centre, cv::Point origin,
                               bool extended, wxString& error, const cv::RotatedRect* fitted = nullptr);
 
@@ -38,17 +40,18 @@ public:
     int m_nHeadDisagree = 0;
 
 private:
-    cv::Point Decide(const cv::Mat& mask, const std::vector<cv::Point>& shape,
+    cv::Point Decide(const cv::Mat& mask, cv::Size window, const std::vector<cv::Point>& shape,
                      const std::vector<cv::Point>& main, cv::Point centre, cv::Point origin, bool extended,
                      const cv::RotatedRect* fitted);
     // The centroid of the mask's end, moved further in up to tries times while it is empty.
     cv::Point Tip(CMaskTable& mask, const cv::RotatedRect& rect, float f, bool farEnd, int tries);
 
     CBlobMeasures m_measures;
-    cv::Mat m_blob;
-    cv::Mat m_cover;
-    cv::Mat m_grown;
-    cv::Mat m_main;
+    // The memory of the images of the blob's box (see ScratchImage).
+    cv::Mat m_blobStore;
+    cv::Mat m_coverStore;
+    cv::Mat m_grownStore;
+    cv::Mat m_mainStore;
     cv::Mat m_kernel;
     CMaskTable m_blobTable;
     CMaskTable m_mainTable;
