@@ -222,7 +222,8 @@ TEST(HeadTailTest, ImageErrorLeavesTheMemory)
 }
 
 // The table's counts against painting the quadrilateral into a copy of the mask, on seeded random
-// blobs and quadrilaterals: rounded and cut corners, slivers, points, and corners off the image.
+// blobs and quadrilaterals: rounded and cut corners, slivers, points, corners off the image, edges
+// that pass beside every set pixel.
 TEST(BlobMeasuresTest, MaskTableCountsWhatAFillLeaves)
 {
     cv::RNG rng(20261227);
@@ -237,15 +238,19 @@ TEST(BlobMeasuresTest, MaskTableCountsWhatAFillLeaves)
             cv::ellipse(mask, {rng.uniform(0, cols), rng.uniform(0, rows)},
                         {rng.uniform(1, 40), rng.uniform(1, 25)}, rng.uniform(0.0, 360.0), 0, 360, 255,
                         cv::FILLED);
-        // Noise, so that the outline's own pixels meet set and clear pixels alike.
-        for (int k = 0; k < cols * rows / 8; ++k)
-            mask.at<uchar>(rng.uniform(0, rows), rng.uniform(0, cols)) ^= 255;
+        // Noise, so that the outline's own pixels meet set and clear pixels alike; every third mask
+        // keeps its blobs alone, so that some edges pass beside all of them.
+        if (m % 3 != 0)
+            for (int k = 0; k < cols * rows / 8; ++k)
+                mask.at<uchar>(rng.uniform(0, rows), rng.uniform(0, cols)) ^= 255;
         table.Build(mask);
         EXPECT_EQ(table.Total().count, cv::countNonZero(mask));
         for (int q = 0; q < 200; ++q)
         {
+            // Every fifth quadrilateral reaches far off the image, where its edges are clipped.
+            const float reach = q % 5 == 0 ? 8.f : 1.f;
             const cv::RotatedRect rect({rng.uniform(-30.f, cols + 30.f), rng.uniform(-30.f, rows + 30.f)},
-                                       {rng.uniform(0.f, 120.f), rng.uniform(0.f, 60.f)},
+                                       {rng.uniform(0.f, 120.f * reach), rng.uniform(0.f, 60.f * reach)},
                                        rng.uniform(0.f, 360.f));
             cv::Point2f p[4];
             rect.points(p);

@@ -239,8 +239,14 @@ void FillSpans(const cv::Point* v, int npts, cv::Size size, int* left, int* righ
                 right[y] = std::min(x2, size.width - 1);
             }
         }
-        edge[0].x += edge[0].dx;
-        edge[1].x += edge[1].dx;
+        // Rows above the image are passed in one step up to the first row or corner that matters:
+        // the same sums as row by row.
+        int step = 1;
+        if (y < 0)
+            step = std::max(1, std::min({0, edge[0].ye, edge[1].ye}) - y);
+        edge[0].x += edge[0].dx * step;
+        edge[1].x += edge[1].dx * step;
+        y += step - 1;
     } while (++y <= ymax);
 }
 
@@ -255,6 +261,7 @@ void CMaskTable::Build(const cv::Mat& mask)
     m_counts.resize(stride * static_cast<size_t>(m_nRows));
     m_sums.resize(stride * static_cast<size_t>(m_nRows));
     m_total = tMaskStats();
+    int left = m_nCols, right = -1, top = m_nRows, bottom = -1;
     for (int y = 0; y < m_nRows; ++y)
     {
         const uchar* row = mask.ptr<uchar>(y);
@@ -272,10 +279,21 @@ void CMaskTable::Build(const cv::Mat& mask)
             counts[x + 1] = c;
             sums[x + 1] = s;
         }
+        if (c > 0)
+        {
+            // The first set pixel is where the count reaches 1, the last where it reaches c.
+            const std::int32_t* begin = counts;
+            const std::int32_t* end = counts + m_nCols + 1;
+            left = std::min(left, static_cast<int>(std::lower_bound(begin, end, 1) - begin) - 1);
+            right = std::max(right, static_cast<int>(std::lower_bound(begin, end, c) - begin) - 1);
+            top = std::min(top, y);
+            bottom = y;
+        }
         m_total.count += c;
         m_total.sumX += s;
         m_total.sumY += static_cast<std::int64_t>(c) * y;
     }
+    m_set = bottom < 0 ? cv::Rect() : cv::Rect(left, top, right - left + 1, bottom - top + 1);
     m_left.assign(static_cast<size_t>(m_nRows), 0);
     m_right.assign(static_cast<size_t>(m_nRows), -1);
 }
@@ -283,8 +301,8 @@ void CMaskTable::Build(const cv::Mat& mask)
 tMaskStats CMaskTable::Outside(const cv::Point* quad)
 {
     tMaskStats inside;
-    if (m_nRows == 0 || m_nCols == 0)
-        return inside;
+    if (m_nRows == 0 || m_nCols == 0 || m_set.empty())
+        return m_total;
     int low = m_nRows, high = -1;
     for (int i = 0; i < 4; ++i)
     {
@@ -295,7 +313,8 @@ tMaskStats CMaskTable::Outside(const cv::Point* quad)
     high = std::min(high, m_nRows - 1);
     FillSpans(quad, 4, cv::Size(m_nCols, m_nRows), m_left.data(), m_right.data());
     const size_t stride = static_cast<size_t>(m_nCols) + 1;
-    for (int y = low; y <= high; ++y)
+    // Rows without a set pixel add nothing.
+    for (int y = std::max(low, m_set.y); y <= std::min(high, m_set.y + m_set.height - 1); ++y)
     {
         const int l = m_left[static_cast<size_t>(y)], r = m_right[static_cast<size_t>(y)];
         if (l > r)
@@ -311,12 +330,19 @@ tMaskStats CMaskTable::Outside(const cv::Point* quad)
     m_outline.clear();
     for (int e = 0; e < 4; ++e)
     {
-        cv::LineIterator it(m_mask, quad[e], quad[(e + 1) % 4], 8, true);
+        const cv::Point a = quad[e], b = quad[(e + 1) % 4];
+        // The line's pixels lie within its ends' box, clipped or not: an edge whose box misses the
+        // set pixels has none of them.
+        if (std::max(a.x, b.x) < m_set.x || std::min(a.x, b.x) >= m_set.x + m_set.width ||
+            std::max(a.y, b.y) < m_set.y || std::min(a.y, b.y) >= m_set.y + m_set.height)
+            continue;
+        // The iterator of the image's size walks the same pixels as the fill's, by position.
+        cv::LineIterator it(cv::Size(m_nCols, m_nRows), a, b, 8, true);
         for (int k = 0; k < it.count; ++k, ++it)
         {
             const cv::Point p = it.pos();
             const size_t y = static_cast<size_t>(p.y);
-            if ((p.x >= m_left[y] && p.x <= m_right[y]) || **it == 0)
+            if ((p.x >= m_left[y] && p.x <= m_right[y]) || m_mask.ptr<uchar>(p.y)[p.x] == 0)
                 continue;
             m_outline.push_back(static_cast<std::int64_t>(p.y) * m_nCols + p.x);
         }

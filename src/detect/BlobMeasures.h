@@ -42,6 +42,8 @@ private:
     std::vector<std::int32_t> m_counts;
     std::vector<std::int32_t> m_sums;
     tMaskStats m_total;
+    // The box of the set pixels.
+    cv::Rect m_set;
     std::vector<int> m_left;
     std::vector<int> m_right;
     std::vector<std::int64_t> m_outline;
