@@ -185,6 +185,42 @@ TEST(ResultCompute, TimeSegmentsSplitTheTrack)
     ExpectValues(f.Compute(d), {100}, "unknown segment unit");
 }
 
+TEST(ResultCompute, EverySegmentMeasuresDistancesFromPlacesMetBefore)
+{
+    // 20 samples 100 ms apart going to and fro between x = 150 (in A) and x = 10 (40 mm from A):
+    // each 1 s segment meets both places again.
+    tArenaTest f;
+    f.test.m_Track.RemoveAll();
+    for (int i = 0; i < 20; ++i)
+    {
+        tMyPoint p;
+        p.NumFrame = i;
+        p.MilliSec = i * 100;
+        p.ImgX = i % 2 == 0 ? 150 : 10;
+        p.ImgY = 50;
+        p.HeadX = p.ImgX;
+        p.HeadY = 50;
+        f.test.m_Track.AddPoint(p, true);
+    }
+    f.test.m_Track.SetScale(0.0);
+    f.test.m_Track.SetScale(f.test.m_Protocol.m_Zones.GetRulerScale());
+    const struct
+    {
+        int type;
+        std::vector<double> expected;
+    } cases[] = {{kResultMinDistance, {0, 0}},
+                 {kResultMaxDistance, {40, 40}},
+                 {kResultMinHeadDistance, {0, 0}},
+                 {kResultMaxHeadDistance, {40, 40}}};
+    for (const auto& c : cases)
+    {
+        CResultProperties d = Definition(c.type, ",2,", 0, 2);
+        d.m_SegmentLength = 1;
+        d.m_SegmentUnit = 2;
+        ExpectValues(f.Compute(d), c.expected, "type " + std::to_string(c.type));
+    }
+}
+
 TEST(ResultCompute, ZoneSequenceListsEntriesByPeriod)
 {
     // Starts in zone 3, later enters zone 5.

@@ -150,38 +150,34 @@ template <class F> void ForEachBit(std::uint32_t bits, F&& f)
     }
 }
 
-// The region bits of some zones by pixel, for zones that answer from one point alone (never
-// undecided there), in tiles over the layer's frame, each made when a walk first reaches it: no pass
-// over the track beforehand, and only the pixels near the track are cleared. Four bytes a pixel,
-// so that the pixels of a long track stay in the core's own cache.
-class CPixelBits
+// Entries by pixel in tiles over the layer's frame, each made when a walk first reaches it: no pass
+// over the track beforehand, and only the pixels near the track are cleared.
+template <class T> class CPixelTiles
 {
 public:
-    // No answer yet; bits that a pixel may also have, then asked again each time.
-    static constexpr std::uint32_t kUnknown = ~std::uint32_t(0);
-
-    void Setup(int width, int height)
+    void Setup(int width, int height, const T& blank)
     {
         m_Wide = static_cast<unsigned>((width + kTileMask) >> kTileShift);
         m_High = static_cast<unsigned>((height + kTileMask) >> kTileShift);
         m_Tiles.clear();
         m_Tiles.resize(std::size_t(m_Wide) * m_High);
+        m_Blank = blank;
     }
     // The pixel's entry, its tile made from pixelsLeft; null outside the frame or the bound.
-    std::uint32_t* At(int x, int y, std::int64_t& pixelsLeft)
+    T* At(int x, int y, std::int64_t& pixelsLeft)
     {
         const unsigned tx = static_cast<unsigned>(x) >> kTileShift,
                        ty = static_cast<unsigned>(y) >> kTileShift;
         if (tx >= m_Wide || ty >= m_High)
             return nullptr;
-        std::unique_ptr<std::uint32_t[]>& tile = m_Tiles[ty * m_Wide + tx];
+        std::unique_ptr<T[]>& tile = m_Tiles[ty * m_Wide + tx];
         if (!tile) [[unlikely]]
         {
             if (pixelsLeft < kTilePixels)
                 return nullptr;
             pixelsLeft -= kTilePixels;
-            tile = std::make_unique_for_overwrite<std::uint32_t[]>(kTilePixels);
-            std::fill_n(tile.get(), kTilePixels, kUnknown);
+            tile = std::make_unique_for_overwrite<T[]>(kTilePixels);
+            std::fill_n(tile.get(), kTilePixels, m_Blank);
         }
         return tile.get() + (((y & kTileMask) << kTileShift) | (x & kTileMask));
     }
@@ -191,7 +187,22 @@ private:
     static constexpr int kTileMask = (1 << kTileShift) - 1;
     static constexpr std::int64_t kTilePixels = std::int64_t(1) << (2 * kTileShift);
     unsigned m_Wide = 0, m_High = 0;
-    std::vector<std::unique_ptr<std::uint32_t[]>> m_Tiles;
+    std::vector<std::unique_ptr<T[]>> m_Tiles;
+    T m_Blank{};
+};
+
+// The region bits of some zones, for zones that answer from one point alone (never undecided
+// there); four bytes a pixel, so that the pixels of a long track stay in the core's own cache.
+using CPixelBits = CPixelTiles<std::uint32_t>;
+// No answer yet; bits that a pixel may also have, then asked again each time.
+constexpr std::uint32_t kUnknownBits = ~std::uint32_t(0);
+
+// A pixel's distances to the zones: their place in the walk's store, -1 before the first; the last
+// period the walk took them into.
+struct tPixelDistances
+{
+    int m_Slot = -1;
+    int m_Period = -1;
 };
 
 // The state and sums of one computation of types 0..19; all flat arrays indexed p * Z + z.
@@ -281,7 +292,8 @@ private:
     };
     // The runs of the zones in `now` stay or open, the others close into sums.
     void CloseAndOpenRuns(tRuns& runs, int period, std::uint32_t now, double* sums);
-    void CloseRuns();
+    // The runs still open go into the sums, before Finish.
+    void CloseSums();
     // "period:id;" to the zone sequence.
     void AppendVisit(int period, int id);
     // A period that opens takes over the zones' state as the last sample left it.
@@ -291,6 +303,8 @@ private:
     void Finish();
     bool IsImmobile(int sample);
     double Distance(int zone, int x, int y);
+    // Min and max: the distances of a pixel already taken into the period change nothing there.
+    bool FirstInPeriod(int x, int y, int period);
     int FrameDuration() const;
 
     CTestRecord& m_Test;
@@ -368,7 +382,11 @@ private:
     CRect m_CacheBox;
     std::vector<char> m_Cached;
     std::vector<std::int8_t> m_PresenceCache;
-    std::vector<float> m_DistanceCache;
+    // Distances by pixel, every zone's side by side in the store.
+    CPixelTiles<tPixelDistances> m_DistancePixels;
+    std::vector<double> m_DistanceStore;
+    std::int64_t m_DistanceSlotsLeft = 0;
+    bool m_DistanceFloats = false;
     // Index of the pixel in the box, or -1 outside it.
     std::int64_t CachePixel(int x, int y) const
     {
@@ -389,6 +407,13 @@ bool CTrackWalk::Setup()
     m_PointCount = m_Track.GetPointCount();
     if (m_PointCount < 1)
         return false;
+    if (!m_GivenColumns || !m_GivenColumns->Matches(m_Track))
+    {
+        m_OwnColumns.Build(m_Track);
+        m_GivenColumns = &m_OwnColumns;
+    }
+    m_Columns = m_GivenColumns->Samples().data();
+    m_Still = m_GivenColumns->Still().data();
     m_Mode = m_Def.m_PeriodMode;
     if (m_Mode >= 4 && m_Mode <= 7)
         m_Mode -= 4;
@@ -518,16 +543,38 @@ bool CTrackWalk::IsImmobile(int sample)
 
 double CTrackWalk::Distance(int zone, int x, int y)
 {
-    const auto compute = [&] {
-        return m_Zones[zone]->GetDistance(CPoint{x, y}, m_Adjust, &m_Test, zone < m_InsideCount ? 1 : 0);
+    const auto compute = [&]
+    {
+        const double d =
+            m_Zones[zone]->GetDistance(CPoint{x, y}, m_Adjust, &m_Test, zone < m_InsideCount ? 1 : 0);
+        return m_DistanceFloats && CachePixel(x, y) >= 0 ? static_cast<float>(d) : d;
     };
-    const std::int64_t cell = m_DistanceCache.empty() ? -1 : CacheCell(x, y);
-    if (cell < 0)
+    tPixelDistances* pixel = x >= 0 && y >= 0 ? m_DistancePixels.At(x, y, m_PixelsLeft) : nullptr;
+    if (pixel && pixel->m_Slot < 0 && m_DistanceSlotsLeft > 0)
+    {
+        --m_DistanceSlotsLeft;
+        pixel->m_Slot = static_cast<int>(m_DistanceStore.size() / static_cast<std::size_t>(m_Z));
+        // Distances are never NaN: it marks one not asked yet.
+        m_DistanceStore.resize(m_DistanceStore.size() + static_cast<std::size_t>(m_Z),
+                               std::numeric_limits<double>::quiet_NaN());
+    }
+    if (!pixel || pixel->m_Slot < 0)
         return compute();
-    float& entry = m_DistanceCache[static_cast<std::size_t>(cell + zone)];
+    double& entry = m_DistanceStore[static_cast<std::size_t>(pixel->m_Slot) * m_Z + zone];
     if (std::isnan(entry))
-        entry = static_cast<float>(compute());
+        entry = compute();
     return entry;
+}
+
+inline bool CTrackWalk::FirstInPeriod(int x, int y, int period)
+{
+    tPixelDistances* pixel = x >= 0 && y >= 0 ? m_DistancePixels.At(x, y, m_PixelsLeft) : nullptr;
+    if (!pixel)
+        return true;
+    if (pixel->m_Period == period)
+        return false;
+    pixel->m_Period = period;
+    return true;
 }
 
 int CTrackWalk::Locate(int zone, int cx, int cy, int hx, int hy, const tMyPoint& sample)
@@ -579,35 +626,29 @@ void CTrackWalk::SetupCaches()
         const int width = layer.m_Width > 0 ? layer.m_Width : 4096;
         const int height = layer.m_Height > 0 ? layer.m_Height : 4096;
         if (m_CentreBits != 0)
-            m_CentrePixels.Setup(width, height);
+            m_CentrePixels.Setup(width, height, kUnknownBits);
         if (m_HeadBits != 0)
-            m_HeadPixels.Setup(width, height);
+            m_HeadPixels.Setup(width, height, kUnknownBits);
         m_PixelsLeft = std::int64_t(1) << 22;
         return;
     }
-    // The box of every centre and head position.
-    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
-    for (int i = 0; i < m_PointCount; ++i)
+    const CTrackColumns::tBox& box = m_GivenColumns->Box();
+    if (!m_NeedsPresence)
     {
-        const tMyPoint& p = m_Points[i];
-        const auto extend = [&](int x, int y)
-        {
-            if (x < 0 || y < 0)
-                return;
-            left = std::min(left, x);
-            top = std::min(top, y);
-            right = std::max(right, x);
-            bottom = std::max(bottom, y);
-        };
-        extend(p.ImgX, p.ImgY);
-        extend(p.HeadX, p.HeadY);
+        const CLstZones& layer = m_Test.m_Protocol.m_Zones;
+        m_DistancePixels.Setup(layer.m_Width > 0 ? layer.m_Width : 4096,
+                               layer.m_Height > 0 ? layer.m_Height : 4096, tPixelDistances());
+        m_PixelsLeft = std::int64_t(1) << 22;
+        m_DistanceSlotsLeft =
+            static_cast<std::int64_t>((std::uint64_t(1) << 21) / static_cast<std::uint64_t>(m_Z));
     }
-    if (left > right)
+    if (box.m_Left > box.m_Right)
     {
         m_Cached.assign(static_cast<std::size_t>(m_Z), 0);
         return;
     }
-    m_CacheBox = CRect{left, top, right + 1, bottom + 1};
+    // The box of every centre and head position.
+    m_CacheBox = CRect{box.m_Left, box.m_Top, box.m_Right + 1, box.m_Bottom + 1};
     const std::uint64_t entries = std::uint64_t(m_CacheBox.Width()) * m_CacheBox.Height() * m_Z;
     if (entries > kMaxEntries)
     {
@@ -616,15 +657,16 @@ void CTrackWalk::SetupCaches()
     }
     if (any)
         m_PresenceCache.assign(static_cast<std::size_t>(entries), -1);
-    if (!m_NeedsPresence && entries * sizeof(float) <= (std::uint64_t(1) << 24))
-        m_DistanceCache.assign(static_cast<std::size_t>(entries), std::nanf(""));
+    // The distances in the box are floats where a cache of every pixel of the box fits 16 MB, as
+    // stored results were computed.
+    m_DistanceFloats = !m_NeedsPresence && entries * sizeof(float) <= (std::uint64_t(1) << 24);
 }
 
 inline void CTrackWalk::PixelBits(CPixelBits& cache, std::uint32_t zones, int x, int y, int cx, int cy,
                                   int hx, int hy, int sample, std::uint32_t& answered, std::uint32_t& region)
 {
     std::uint32_t* entry = cache.At(x, y, m_PixelsLeft);
-    if (entry && *entry != CPixelBits::kUnknown) [[likely]]
+    if (entry && *entry != kUnknownBits) [[likely]]
     {
         answered |= zones;
         region |= *entry;
@@ -1069,7 +1111,7 @@ void CTrackWalk::AppendVisit(int period, int id)
     m_Text.append(text, static_cast<std::size_t>(end - text));
 }
 
-void CTrackWalk::CloseRuns()
+void CTrackWalk::CloseSums()
 {
     if (!m_Masks)
         return;
@@ -1421,9 +1463,13 @@ template <int kType> void CTrackWalk::WalkOnePeriod(tHits& hits, tHits& startHit
             }
             else
             {
-                double* const values = m_Values.data() + static_cast<std::size_t>(in) * m_Z;
-                for (int z = 0; z < m_Z; ++z)
-                    DistanceStep(kType, values[z], z, s.m_X, s.m_Y, s.m_HeadX, s.m_HeadY);
+                constexpr bool kHead = kType == kResultMinHeadDistance || kType == kResultMaxHeadDistance;
+                if (FirstInPeriod(kHead ? s.m_HeadX : s.m_X, kHead ? s.m_HeadY : s.m_Y, in))
+                {
+                    double* const values = m_Values.data() + static_cast<std::size_t>(in) * m_Z;
+                    for (int z = 0; z < m_Z; ++z)
+                        DistanceStep(kType, values[z], z, s.m_X, s.m_Y, s.m_HeadX, s.m_HeadY);
+                }
             }
             was = in;
             previous = i;
@@ -1471,16 +1517,7 @@ int CTrackWalk::Run(std::vector<double>& values, wxString& text)
 
     const bool onePeriod = m_Mode == 0 || m_Mode == 2;
     if (onePeriod && ((m_Masks && m_Type < kMaskWalkTypes) || (!m_NeedsPresence && g_MaskWalk)))
-    {
-        if (!m_GivenColumns || !m_GivenColumns->Matches(m_Track))
-        {
-            m_OwnColumns.Build(m_Track);
-            m_GivenColumns = &m_OwnColumns;
-        }
-        m_Columns = m_GivenColumns->Samples().data();
-        m_Still = m_GivenColumns->Still().data();
         WalkOnePeriodOfType(hits, startHits);
-    }
     else
         for (int i = 0; i < m_PointCount; ++i)
         {
@@ -1572,7 +1609,7 @@ int CTrackWalk::Run(std::vector<double>& values, wxString& text)
 
 void CTrackWalk::Finish()
 {
-    CloseRuns();
+    CloseSums();
     const int periods = static_cast<int>(m_Periods.size());
     const auto periodLength = [this](int k)
     {
@@ -1760,11 +1797,23 @@ void CTrackColumns::Build(const CTestTrack& track)
     m_Track = &track;
     m_Samples.resize(static_cast<std::size_t>(samples.size()));
     m_Still.resize(m_Samples.size());
+    m_Box = tBox();
+    const auto extend = [this](int x, int y)
+    {
+        if (x < 0 || y < 0)
+            return;
+        m_Box.m_Left = std::min(m_Box.m_Left, x);
+        m_Box.m_Top = std::min(m_Box.m_Top, y);
+        m_Box.m_Right = std::max(m_Box.m_Right, x);
+        m_Box.m_Bottom = std::max(m_Box.m_Bottom, y);
+    };
     for (int i = 0; i < samples.size(); ++i)
     {
         const tMyPoint& p = samples[i];
         m_Samples[i] = {p.NumFrame, p.MilliSec, p.ImgX, p.ImgY, p.HeadX, p.HeadY, p.Distance};
         m_Still[i] = i > 0 && p.FiltX == samples[i - 1].FiltX && p.FiltY == samples[i - 1].FiltY;
+        extend(p.ImgX, p.ImgY);
+        extend(p.HeadX, p.HeadY);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <opencv2/core/mat.hpp>
 #include <wx/string.h>
 
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -75,10 +76,20 @@ public:
     const std::vector<tSample>& Samples() const { return m_Samples; }
     // 1 where the filtered position is the sample before's, as the immobility test compares.
     const std::vector<std::uint8_t>& Still() const { return m_Still; }
+    // The box of every centre and head position in the frame, inclusive; left > right for none.
+    struct tBox
+    {
+        int m_Left = INT_MAX;
+        int m_Top = INT_MAX;
+        int m_Right = INT_MIN;
+        int m_Bottom = INT_MIN;
+    };
+    const tBox& Box() const { return m_Box; }
 
 private:
     std::vector<tSample> m_Samples;
     std::vector<std::uint8_t> m_Still;
+    tBox m_Box;
     const CTestTrack* m_Track = nullptr;
 };
 
