@@ -292,8 +292,17 @@ private:
     };
     // The runs of the zones in `now` stay or open, the others close into sums.
     void CloseAndOpenRuns(tRuns& runs, int period, std::uint32_t now, double* sums);
-    // The runs still open go into the sums, before Finish.
+    // The runs still open and the distances still waiting go into the sums, before Finish.
     void CloseSums();
+    // Distance sums of the zones walked in: a step's distance waits with the others of the same
+    // zones, each sum then takes them in order in one pass.
+    void AddDistance(int period, std::uint32_t zones, double d);
+    void AddWaitingDistances();
+    static constexpr int kMaxWaiting = 256;
+    double m_Waiting[kMaxWaiting];
+    int m_WaitingCount = 0;
+    std::uint32_t m_WaitingZones = 0;
+    int m_WaitingPeriod = -1;
     // "period:id;" to the zone sequence.
     void AppendVisit(int period, int id);
     // A period that opens takes over the zones' state as the last sample left it.
@@ -991,9 +1000,7 @@ inline void CTrackWalk::AccumulateBitsOf(int period, const tHits& hits, int samp
     {
     case kResultAverageSpeed:
     case kResultSpeedByRange:
-        // Adding zero changes no sum.
-        if (d != 0)
-            ForEachBit(wasIn, [&](int z) { values[z] += d; });
+        AddDistance(period, wasIn, d);
         CloseAndOpenRuns(m_TimeRuns, period, wasIn, aux);
         break;
     case kResultTimeInZoneMeasure:
@@ -1001,8 +1008,7 @@ inline void CTrackWalk::AccumulateBitsOf(int period, const tHits& hits, int samp
         CloseAndOpenRuns(m_TimeRuns, period, wasIn, values);
         break;
     case kResultDistanceInZone:
-        if (d != 0)
-            ForEachBit(wasIn, [&](int z) { values[z] += d; });
+        AddDistance(period, wasIn, d);
         break;
     case kResultEntries:
         ForEachBit(entered, [&](int z) { values[z] += 1; });
@@ -1100,6 +1106,57 @@ inline void CTrackWalk::CloseAndOpenRuns(tRuns& runs, int period, std::uint32_t 
     open = now;
 }
 
+inline void CTrackWalk::AddDistance(int period, std::uint32_t zones, double d)
+{
+    if (zones != m_WaitingZones || period != m_WaitingPeriod || m_WaitingCount == kMaxWaiting)
+    {
+        AddWaitingDistances();
+        m_WaitingZones = zones;
+        m_WaitingPeriod = period;
+    }
+    // Adding zero changes no sum.
+    if (d != 0 && zones != 0)
+        m_Waiting[m_WaitingCount++] = d;
+}
+
+void CTrackWalk::AddWaitingDistances()
+{
+    if (m_WaitingCount == 0)
+        return;
+    double* const values = m_Values.data() + static_cast<std::size_t>(m_WaitingPeriod) * m_Z;
+    int zones[32];
+    int n = 0;
+    ForEachBit(m_WaitingZones, [&](int z) { zones[n++] = z; });
+    const double* const waiting = m_Waiting;
+    const int count = m_WaitingCount;
+    int k = 0;
+    // Four sums at once: each still takes its distances in the order walked.
+    for (; k + 4 <= n; k += 4)
+    {
+        double a = values[zones[k]], b = values[zones[k + 1]], c = values[zones[k + 2]],
+               e = values[zones[k + 3]];
+        for (int i = 0; i < count; ++i)
+        {
+            a += waiting[i];
+            b += waiting[i];
+            c += waiting[i];
+            e += waiting[i];
+        }
+        values[zones[k]] = a;
+        values[zones[k + 1]] = b;
+        values[zones[k + 2]] = c;
+        values[zones[k + 3]] = e;
+    }
+    for (; k < n; ++k)
+    {
+        double a = values[zones[k]];
+        for (int i = 0; i < count; ++i)
+            a += waiting[i];
+        values[zones[k]] = a;
+    }
+    m_WaitingCount = 0;
+}
+
 void CTrackWalk::AppendVisit(int period, int id)
 {
     // What "%d:%d;" gives, without a format call per visit.
@@ -1115,6 +1172,7 @@ void CTrackWalk::CloseSums()
 {
     if (!m_Masks)
         return;
+    AddWaitingDistances();
     for (int k = 0; k < static_cast<int>(m_Periods.size()); ++k)
     {
         const std::size_t base = static_cast<std::size_t>(k) * m_Z;
