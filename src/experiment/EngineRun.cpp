@@ -11,6 +11,11 @@ void TakeAnalysisRun(CVideoEngine& engine, CTestRecord& test)
     test.m_InfosAnalyse.m_last = engine.m_snapshot.m_last;
 }
 
+void BeginRunSamples(CTestRecord& test)
+{
+    test.m_Track.RemoveAll();
+}
+
 int TakeNewRunSamples(CVideoEngine& engine, CTestRecord& test)
 {
     CRecursiveLockGuard guard(engine.m_snapshot.m_lock, INFINITE);

@@ -4,6 +4,7 @@
 #include "core/AppCore.h"
 #include "core/AppMessages.h"
 #include "diagram/DiagramTestTexts.h"
+#include "experiment/EngineRun.h"
 #include "experiment/Experiment.h"
 #include "experiment/RecordRows.h"
 #include "experiment/VideoRows.h"
@@ -99,13 +100,31 @@ protected:
         m_started = 0;
         return StartCurrentTestAnalysis(m_experiment, m_engine, [this] { ++m_started; });
     }
-    // The thread's run to its end, then what the frame does with code 3.
-    void FinishRun()
+    void WaitForTheRunsEnd()
     {
         const auto start = std::chrono::steady_clock::now();
         while (!m_engine.m_bMainThreadDone &&
                std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // An earlier run's track in the test: n samples far from where the animal runs.
+    void GiveAnEarlierTrack(int n)
+    {
+        CTestTrack& track = m_experiment.m_CurrentTest.m_Track;
+        track.RemoveAll();
+        for (int i = 0; i < n; ++i)
+        {
+            tMyPoint p;
+            p.NumFrame = i;
+            p.MilliSec = i * 40;
+            p.ImgX = p.ImgY = 1;
+            track.AddPoint(p, true);
+        }
+    }
+    // The thread's run to its end, then what the frame does with code 3.
+    void FinishRun()
+    {
+        WaitForTheRunsEnd();
         m_engine.StopThreads();
         const tVideoRunSummary run = m_engine.GetRunSummary();
         TakeAnalysisRun(m_engine, m_experiment.m_CurrentTest);
@@ -160,6 +179,30 @@ TEST_F(AnalysisStartTest, RunIsStoredAndReadBackFromTheFile)
     EXPECT_EQ(1234, stored.m_InfosAnalyse.m_nStamp);
 }
 
+// The frames that bring the run's samples to the test may come late, the run already longer than
+// the track an earlier analysis left in the test: none of that track may stay in front of them.
+TEST_F(AnalysisStartTest, TheLiveTrackHoldsOnlyTheRunsSamplesWhenTheFirstComeLate)
+{
+    MakeCurrent(4);
+    GiveAnEarlierTrack(kFrames / 2);
+    ASSERT_TRUE(Start());
+    WaitForTheRunsEnd();
+    const CTestTrack& track = m_experiment.m_CurrentTest.m_Track;
+    const int taken = TakeNewRunSamples(m_engine, m_experiment.m_CurrentTest);
+    m_engine.StopThreads();
+    const CTestTrack& run = m_engine.m_snapshot.m_track;
+    ASSERT_GE(run.GetPointCount(), kFrames * 99 / 100);
+    EXPECT_EQ(taken, run.GetPointCount());
+    ASSERT_EQ(track.GetPointCount(), run.GetPointCount());
+    for (int i = 0; i < run.GetPointCount(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(track.GetPointAt(i)->NumFrame, run.GetPointAt(i)->NumFrame);
+        EXPECT_EQ(track.GetPointAt(i)->ImgX, run.GetPointAt(i)->ImgX);
+        EXPECT_EQ(track.GetPointAt(i)->ImgY, run.GetPointAt(i)->ImgY);
+    }
+}
+
 TEST_F(AnalysisStartTest, RefusalsStartNothing)
 {
     // Read-only: told, and the results are not marked.
@@ -187,6 +230,10 @@ TEST_F(AnalysisStartTest, RefusalsStartNothing)
     EXPECT_TRUE(m_ui.Boxes()[0].text.StartsWith("Unable to start the analysis")) << m_ui.Boxes()[0].text;
     EXPECT_EQ(7, m_experiment.m_CurrentTest.m_InfosAnalyse.m_nStamp);
     EXPECT_EQ(0, m_started);
+    // Nothing started: the test keeps the track it had.
+    GiveAnEarlierTrack(5);
+    EXPECT_FALSE(Start());
+    EXPECT_EQ(5, m_experiment.m_CurrentTest.m_Track.GetPointCount());
     EXPECT_FALSE(m_engine.m_bAnalysing);
 }
 

@@ -3,6 +3,7 @@
 #include "LangIds.h"
 #include "core/AppCore.h"
 #include "core/AppMessages.h"
+#include "experiment/EngineRun.h"
 #include "experiment/Experiment.h"
 #include "experiment/RecordingKeep.h"
 #include "experiment/ReferenceImage.h"
@@ -46,7 +47,10 @@ bool StartCurrentTestAnalysis(CExperiment& experiment, CVideoEngine& engine,
     engine.m_pFlow = std::make_unique<CProtocolFlowRunner>(test.m_Protocol, &test.m_EffectiveAdjust, &test);
     if (started)
         started();
-    return engine.StartAnalysis();
+    if (!engine.StartAnalysis())
+        return false;
+    BeginRunSamples(test);
+    return true;
 }
 
 void StopCurrentTestAnalysis(CVideoEngine& engine)
