@@ -104,26 +104,16 @@ bool CViewSpeed::HasTest() const
     return e && e->IsOpen() && e->m_CurrentTest.m_Id >= 0;
 }
 
-tSpeedChartInput CViewSpeed::MakeInput() const
+const tSpeedChartInput& CViewSpeed::SteadyInput(const CExperiment& e) const
 {
-    tSpeedChartInput in;
-    CExperiment* e = m_hooks.m_experiment ? m_hooks.m_experiment() : nullptr;
-    if (!e || !e->IsOpen() || e->m_CurrentTest.m_Id < 0)
-        return in;
-    CTestRecord& test = e->m_CurrentTest;
-    in.m_pTest = &test;
-    in.m_pExperiment = e;
-    in.m_pOptions = &e->m_DisplayOptions;
-    if (const CVideoFile* video = e->FindVideo(test.m_Source))
-        in.m_nDurationMs = static_cast<std::uint32_t>(std::max(0, video->m_Duration));
-    in.m_bVideoFile = test.VideoFileExists(*e);
-    in.m_bAnalysing = Call(m_hooks.m_isAnalysing);
-    in.m_bRecording = Call(m_hooks.m_isRecording);
-    // A run's thread moves the engine's frame: the chart takes the time the frames brought.
-    if (in.m_bAnalysing)
-        in.m_nEngineMs = m_nRunMs;
-    else if (const CVideoEngine* engine = m_hooks.m_engine ? m_hooks.m_engine() : nullptr)
-        in.m_nEngineMs = static_cast<std::uint32_t>(std::max(0, engine->FrameToMs(-1)));
+    const CTestRecord& test = e.m_CurrentTest;
+    const int language = AppCore().m_Language.GetInterfaceLanguage();
+    if (m_steady && m_steady->m_pExperiment == &e && m_steady->m_nTest == test.m_Id &&
+        m_steady->m_nSource == test.m_Source && m_steady->m_nLanguage == language)
+        return m_steady->m_in;
+    tSteadyInput steady{&e, test.m_Id, test.m_Source, language, {}};
+    tSpeedChartInput& in = steady.m_in;
+    in.m_bVideoFile = test.VideoFileExists(e);
     const CAppSettings& settings = AppCore().m_Settings;
     in.m_nSpeedUnit = settings.GetSpeedUnit();
     const CAppSettings::UnitText names[] = {CAppSettings::TXT_SPEED_MM, CAppSettings::TXT_SPEED_CM,
@@ -138,11 +128,35 @@ tSpeedChartInput CViewSpeed::MakeInput() const
     in.m_Font = GuiFont(this, false);
     const wxSize ppi = wxGetDisplayPPI();
     in.m_dPixelsPerCm = (ppi.y > 0 ? ppi.y : 96) / 2.54;
+    m_steady = std::move(steady);
+    return m_steady->m_in;
+}
+
+tSpeedChartInput CViewSpeed::MakeInput() const
+{
+    CExperiment* e = m_hooks.m_experiment ? m_hooks.m_experiment() : nullptr;
+    if (!e || !e->IsOpen() || e->m_CurrentTest.m_Id < 0)
+        return {};
+    tSpeedChartInput in = SteadyInput(*e);
+    CTestRecord& test = e->m_CurrentTest;
+    in.m_pTest = &test;
+    in.m_pExperiment = e;
+    in.m_pOptions = &e->m_DisplayOptions;
+    if (const CVideoFile* video = e->FindVideo(test.m_Source))
+        in.m_nDurationMs = static_cast<std::uint32_t>(std::max(0, video->m_Duration));
+    in.m_bAnalysing = Call(m_hooks.m_isAnalysing);
+    in.m_bRecording = Call(m_hooks.m_isRecording);
+    // A run's thread moves the engine's frame: the chart takes the time the frames brought.
+    if (in.m_bAnalysing)
+        in.m_nEngineMs = m_nRunMs;
+    else if (const CVideoEngine* engine = m_hooks.m_engine ? m_hooks.m_engine() : nullptr)
+        in.m_nEngineMs = static_cast<std::uint32_t>(std::max(0, engine->FrameToMs(-1)));
     return in;
 }
 
 void CViewSpeed::ResetData(bool redraw)
 {
+    ForgetSteadyInput();
     m_Chart.ResetData();
     if (redraw)
         ForceRedraw();
@@ -499,6 +513,7 @@ void CViewSpeed::LoadViewSettings()
             numbers[i] = static_cast<int>(value);
     }
     m_Chart.SetViewSettings(numbers);
+    ForgetSteadyInput();
     ForceRedraw();
 }
 
@@ -657,6 +672,7 @@ void CViewTest::RefreshLayout(bool resetZoneRows, bool force)
         ApplyLayoutMode();
         m_pict->Refresh(false);
         m_speed->GetChart().FreeZoneSegments();
+        m_speed->ForgetSteadyInput();
         m_speed->ForceRedraw();
         return;
     }
@@ -664,6 +680,7 @@ void CViewTest::RefreshLayout(bool resetZoneRows, bool force)
         m_pict->Refresh(false);
     if (resetZoneRows)
         m_speed->GetChart().FreeZoneSegments();
+    m_speed->ForgetSteadyInput();
     m_speed->ForceRedraw();
 }
 

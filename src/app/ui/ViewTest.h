@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class CExperiment;
 class CMyPict;
@@ -57,6 +58,8 @@ public:
     // The frame shown moved to ms.
     void SetCurrentTime(std::uint32_t ms);
     void ForceRedraw();
+    // The video file, the language or the settings may have changed: read them at the next drawing.
+    void ForgetSteadyInput() { m_steady.reset(); }
     // The cached drawing, without the cursor, as an 8-bit BGRA image.
     cv::Mat GetCachedImage() const;
     void SaveAsImage();
@@ -82,7 +85,21 @@ private:
     void SeekAt(int x, int y);
     bool HasTest() const;
 
+    // What the drawing reads that stays put from frame to frame: the video file's presence on disk,
+    // the texts, the font and the unit. Taken again for another test, video or language, and at
+    // every full drawing asked from outside.
+    struct tSteadyInput
+    {
+        const CExperiment* m_pExperiment = nullptr;
+        int m_nTest = -1;
+        int m_nSource = -1;
+        int m_nLanguage = -1;
+        tSpeedChartInput m_in;
+    };
+    const tSpeedChartInput& SteadyInput(const CExperiment& experiment) const;
+
     tSpeedViewHooks m_hooks;
+    mutable std::optional<tSteadyInput> m_steady;
     CSpeedChart m_Chart;
     wxBitmap m_cache;
     bool m_bFullRedraw = true;
