@@ -162,6 +162,17 @@ TEST_F(PaneModes, TheLinksSwitchTheLowerPartBetweenTheHeatMapAndThePointsAloneTe
     EXPECT_GT(picture.y, legend.GetBottom()) << "the picture under the legend";
     EXPECT_GT(picture.height, 100);
     SaveScreenshot(m_frame, "pane-heatmap-" + Suffix());
+    // The map follows the track, whatever the panel's width.
+    const double maximum = page->GetLegend()->GetMaximum();
+    ASSERT_GT(maximum, 0);
+    CTestTrack& track = m_experiment.m_CurrentTest.m_Track;
+    for (int i = 0; i < track.GetPointCount(); ++i)
+    {
+        track.GetPointAt(i)->ImgX = 300;
+        track.GetPointAt(i)->ImgY = 240;
+    }
+    page->BuildTestPanelHtml();
+    EXPECT_GT(page->GetLegend()->GetMaximum(), maximum) << "all the time in one place";
     page->OnLink(kTestLinkShowPoints);
     EXPECT_EQ(text, page->GetBuilt().m_html);
     EXPECT_FALSE(page->GetLegend()->IsShown());

@@ -302,15 +302,19 @@ void CViewTestAnalyse::BuildTestPanelHtml()
     {
         const CTestRecord& test = c.m_pExperiment->m_CurrentTest;
         const tDisplayOptions& o = c.m_pExperiment->m_DisplayOptions;
-        cv::Mat image;
-        double maximum = 0;
-        BuildTestPanelHeatmap(*c.m_pExperiment, test, o.m_nHeatmapScheme, o.m_nHeatmapSpot, o.m_nHeatmapBlur,
-                              image, maximum);
-        m_legend->Set(o.m_nHeatmapScheme, maximum, o.m_nHeatmapDurationFormat != 0);
+        // A new width only lays the same map out again.
+        const tHeatmapKey key = HeatmapKeyOf(*c.m_pExperiment);
+        if (m_heatKey != key)
+        {
+            BuildTestPanelHeatmap(*c.m_pExperiment, test, o.m_nHeatmapScheme, o.m_nHeatmapSpot,
+                                  o.m_nHeatmapBlur, m_heatImage, m_dHeatMaximum);
+            m_heatKey = key;
+        }
+        m_legend->Set(o.m_nHeatmapScheme, m_dHeatMaximum, o.m_nHeatmapDurationFormat != 0);
         const int g = m_legend->GetLegendHeight();
         m_legend->SetSize(kMargin, y, width, g);
         m_heat->SetSize(kMargin, y + g + kMargin, width, std::max(10, client.y - 2 * kMargin - g - y));
-        m_heat->SetImage(image.empty() ? nullptr : &image, -1, true);
+        m_heat->SetImage(m_heatImage.empty() ? nullptr : &m_heatImage, -1, true);
     }
     m_legend->Show(heat);
     m_heat->Show(heat);
@@ -328,6 +332,46 @@ void CViewTestAnalyse::BuildTestPanelHtml()
     if (m_hooks.m_setStateButtons)
         m_hooks.m_setStateButtons(m_built.m_stateButtons);
     Refresh();
+}
+
+CViewTestAnalyse::tHeatmapKey CViewTestAnalyse::HeatmapKeyOf(const CExperiment& e)
+{
+    const CTestRecord& test = e.m_CurrentTest;
+    const tDisplayOptions& o = e.m_DisplayOptions;
+    tHeatmapKey key;
+    key.m_nTest = test.m_Id;
+    key.m_nSource = test.m_Source;
+    if (const CVideoFile* video = e.FindVideo(test.m_Source))
+    {
+        key.m_nVideoWidth = video->m_Width;
+        key.m_nVideoHeight = video->m_Height;
+    }
+    key.m_strArena = test.m_EffectiveAdjust.ToText();
+    if (const CDrawObj* arena = test.m_Protocol.m_Zones.FindArenaObject())
+        key.m_strArena += "|" + arena->GetPointsText();
+    // The samples' frames, times and positions, FNV-1a: edits of the points change it.
+    const CTrackSamples& samples = test.m_Track.GetSamples();
+    std::uint64_t hash = 14695981039346656037ull;
+    const auto mix = [&hash](std::int64_t value)
+    {
+        hash ^= static_cast<std::uint64_t>(value);
+        hash *= 1099511628211ull;
+    };
+    for (int i = 0; i < samples.size(); ++i)
+    {
+        const tMyPoint& p = samples[i];
+        mix(p.NumFrame);
+        mix(p.MilliSec);
+        mix(p.ImgX);
+        mix(p.ImgY);
+    }
+    key.m_nSamples = samples.size();
+    key.m_nTrackHash = hash;
+    key.m_nScheme = o.m_nHeatmapScheme;
+    key.m_nStamp = o.m_nHeatmapSpot;
+    key.m_nBlur = o.m_nHeatmapBlur;
+    key.m_bSecondsOnly = o.m_nHeatmapDurationFormat != 0;
+    return key;
 }
 
 void CViewTestAnalyse::OnLink(int code)

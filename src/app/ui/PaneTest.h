@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class CExperiment;
@@ -149,9 +150,31 @@ private:
     // The heat-map picture's own commands: settings, snapshot, schemes, time format.
     bool OnHeatmapCommand(int command);
 
+    // What the test's heat map is drawn from: the panel's size is not part of it.
+    struct tHeatmapKey
+    {
+        int m_nTest = -1;
+        int m_nSource = -1;
+        int m_nVideoWidth = 0;
+        int m_nVideoHeight = 0;
+        wxString m_strArena;
+        int m_nSamples = 0;
+        std::uint64_t m_nTrackHash = 0;
+        int m_nScheme = 0;
+        int m_nStamp = 0;
+        int m_nBlur = 0;
+        bool m_bSecondsOnly = false;
+        bool operator==(const tHeatmapKey&) const = default;
+    };
+    static tHeatmapKey HeatmapKeyOf(const CExperiment& experiment);
+
     CPointsList* m_points = nullptr;
     CWndColorScheme* m_legend = nullptr;
     CMyPict* m_heat = nullptr;
+    // The last heat map drawn, and what it was drawn from.
+    std::optional<tHeatmapKey> m_heatKey;
+    cv::Mat m_heatImage;
+    double m_dHeatMaximum = 0;
     wxButton* m_btnSave = nullptr;
     wxButton* m_btnCancel = nullptr;
     tTestPanelHtml m_built;
