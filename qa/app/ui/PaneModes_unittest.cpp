@@ -200,18 +200,40 @@ TEST_F(PaneModes, TheHeatMapPicturesMenuCommandsReachTheSettingsDialogSchemesAnd
     send(kPictTimeHms);
     EXPECT_EQ(0, o.m_nHeatmapDurationFormat);
 
-    // The settings dialog opens on this picture; Cancel leaves the settings.
+    // The settings dialog opens on this picture, its previews shown with their legend; Cancel
+    // leaves the settings and puts the picture and the legend back.
+    const double maximum = page->GetLegend()->GetMaximum();
+    ASSERT_GT(maximum, 0);
     CDlgHeatMapConfig* seen = nullptr;
+    int previewScheme = -1;
+    double previewMaximum = -1;
     DialogDriver driver([] { return FindShown<CDlgHeatMapConfig>() != nullptr; },
-                        [&seen]
+                        [&]
                         {
                             seen = FindShown<CDlgHeatMapConfig>();
+                            seen->Scheme().Select(0);
+                            seen->OnSchemeChanged();
+                            // A refresh of the panes or a resize meanwhile keeps the map tried.
+                            page->BuildTestPanelHtml();
+                            // Beside the pane, which shows the preview under its legend.
+                            seen->Move(m_frame->GetRect().GetRight() + 20, m_frame->GetRect().y + 300);
+                            // Only for the picture of the screen: the toolkit paints as its loop turns.
+                            if (wxGetEnv("MORVENA_SHOT_DIR", nullptr))
+                                testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+                            previewScheme = page->GetLegend()->GetScheme();
+                            previewMaximum = page->GetLegend()->GetMaximum();
+                            SaveScreenScreenshot("heatmap-dialog-preview-" + Suffix());
+                            seen->Restore();
+                            EXPECT_EQ(3, page->GetLegend()->GetScheme()) << "back as it was";
                             seen->EndModal(IDCANCEL);
                         });
     send(kPictHeatmapSettings);
     EXPECT_TRUE(driver.Ran());
     EXPECT_NE(nullptr, seen);
+    EXPECT_EQ(0, previewScheme) << "the legend shows the scheme tried";
+    EXPECT_DOUBLE_EQ(maximum, previewMaximum) << "and the largest time of the map tried";
     EXPECT_EQ(3, o.m_nHeatmapScheme);
+    EXPECT_EQ(3, page->GetLegend()->GetScheme());
 }
 
 TEST_F(PaneModes, ASnapshotGetsTheLegendAboveItDoubledForATallPicture)

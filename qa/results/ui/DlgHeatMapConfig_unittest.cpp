@@ -112,6 +112,13 @@ TEST_F(HeatMapSettings, ChangesArePreviewedAndCancelDrawsThePictureAsItWas)
     m_Exp.m_DisplayOptions.m_nHeatmapScheme = 1;
     m_Exp.m_DisplayOptions.m_nHeatmapSpot = 30;
     CDlgHeatMapConfig dialog(m_Frame, m_Exp, m_Pict);
+    std::vector<std::pair<int, double>> legends;
+    dialog.m_previewShown = [&](int scheme, int stamp, int, const cv::Mat& image, double maximum)
+    {
+        legends.push_back({scheme, maximum});
+        EXPECT_EQ(dialog.GetStamp(), stamp);
+        EXPECT_TRUE(Same(image, dialog.GetPreviewImage()));
+    };
     EXPECT_EQ(5u, dialog.Scheme().m_Data.size());
     EXPECT_EQ("Scheme 2", dialog.Scheme().m_pChoice->GetStringSelection());
     EXPECT_FALSE(dialog.GetAutoCheck()->GetValue());
@@ -123,6 +130,11 @@ TEST_F(HeatMapSettings, ChangesArePreviewedAndCancelDrawsThePictureAsItWas)
     dialog.Scheme().Select(4);
     dialog.OnSchemeChanged();
     EXPECT_FALSE(Same(before, dialog.GetPreviewImage())) << "another scheme, other colours";
+    ASSERT_EQ(2u, legends.size()) << "each preview gives its legend";
+    EXPECT_EQ(1, legends[0].first);
+    EXPECT_EQ(4, legends[1].first);
+    EXPECT_GT(legends[1].second, 0);
+    EXPECT_EQ(legends[0].second, legends[1].second) << "the same map, in other colours";
     // The stamp keeps to 10..50; a step past a bound draws nothing again.
     const struct
     {
@@ -140,6 +152,7 @@ TEST_F(HeatMapSettings, ChangesArePreviewedAndCancelDrawsThePictureAsItWas)
     }
     dialog.Restore();
     EXPECT_TRUE(Same(before, dialog.GetPreviewImage())) << "the picture as it was";
+    EXPECT_EQ(1, legends.back().first) << "and its legend";
     EXPECT_EQ(1, m_Exp.m_DisplayOptions.m_nHeatmapScheme);
     EXPECT_EQ(30, m_Exp.m_DisplayOptions.m_nHeatmapSpot);
     EXPECT_EQ(30, dialog.GetStamp());

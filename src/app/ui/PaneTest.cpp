@@ -302,15 +302,17 @@ void CViewTestAnalyse::BuildTestPanelHtml()
     {
         const CTestRecord& test = c.m_pExperiment->m_CurrentTest;
         const tDisplayOptions& o = c.m_pExperiment->m_DisplayOptions;
+        const tHeatmapSettings settings =
+            m_preview.value_or(tHeatmapSettings{o.m_nHeatmapScheme, o.m_nHeatmapSpot, o.m_nHeatmapBlur});
         // A new width only lays the same map out again.
-        const tHeatmapKey key = HeatmapKeyOf(*c.m_pExperiment);
+        const tHeatmapKey key = HeatmapKeyOf(*c.m_pExperiment, settings);
         if (m_heatKey != key)
         {
-            BuildTestPanelHeatmap(*c.m_pExperiment, test, o.m_nHeatmapScheme, o.m_nHeatmapSpot,
-                                  o.m_nHeatmapBlur, m_heatImage, m_dHeatMaximum);
+            BuildTestPanelHeatmap(*c.m_pExperiment, test, settings.m_nScheme, settings.m_nStamp,
+                                  settings.m_nBlur, m_heatImage, m_dHeatMaximum);
             m_heatKey = key;
         }
-        m_legend->Set(o.m_nHeatmapScheme, m_dHeatMaximum, o.m_nHeatmapDurationFormat != 0);
+        m_legend->Set(settings.m_nScheme, m_dHeatMaximum, o.m_nHeatmapDurationFormat != 0);
         const int g = m_legend->GetLegendHeight();
         m_legend->SetSize(kMargin, y, width, g);
         m_heat->SetSize(kMargin, y + g + kMargin, width, std::max(10, client.y - 2 * kMargin - g - y));
@@ -334,7 +336,8 @@ void CViewTestAnalyse::BuildTestPanelHtml()
     Refresh();
 }
 
-CViewTestAnalyse::tHeatmapKey CViewTestAnalyse::HeatmapKeyOf(const CExperiment& e)
+CViewTestAnalyse::tHeatmapKey CViewTestAnalyse::HeatmapKeyOf(const CExperiment& e,
+                                                             const tHeatmapSettings& settings)
 {
     const CTestRecord& test = e.m_CurrentTest;
     const tDisplayOptions& o = e.m_DisplayOptions;
@@ -367,9 +370,10 @@ CViewTestAnalyse::tHeatmapKey CViewTestAnalyse::HeatmapKeyOf(const CExperiment& 
     }
     key.m_nSamples = samples.size();
     key.m_nTrackHash = hash;
-    key.m_nScheme = o.m_nHeatmapScheme;
-    key.m_nStamp = o.m_nHeatmapSpot;
-    key.m_nBlur = o.m_nHeatmapBlur;
+    key.m_nScheme = settings.m_nScheme;
+    // Below 1 the stamp is automatic, whatever the value.
+    key.m_nStamp = std::max(0, settings.m_nStamp);
+    key.m_nBlur = settings.m_nBlur;
     key.m_bSecondsOnly = o.m_nHeatmapDurationFormat != 0;
     return key;
 }
@@ -443,7 +447,19 @@ bool CViewTestAnalyse::OnHeatmapCommand(int command)
     if (command == kPictHeatmapSettings)
     {
         CDlgHeatMapConfig dialog(this, *e, m_heat);
-        if (dialog.ShowModal() == IDOK)
+        dialog.m_previewShown =
+            [this, e](int scheme, int stamp, int blur, const cv::Mat& image, double maximum)
+        {
+            // The dialog drew this map into the picture: the panel keeps it, rebuilt or not.
+            m_preview = tHeatmapSettings{scheme, stamp, blur};
+            m_heatKey = HeatmapKeyOf(*e, *m_preview);
+            m_heatImage = image;
+            m_dHeatMaximum = maximum;
+            m_legend->Set(scheme, maximum, e->m_DisplayOptions.m_nHeatmapDurationFormat != 0);
+        };
+        const bool ok = dialog.ShowModal() == IDOK;
+        m_preview.reset();
+        if (ok)
             e->SetModified();
         BuildTestPanelHtml();
         return true;

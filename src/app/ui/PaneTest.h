@@ -166,13 +166,21 @@ private:
         bool m_bSecondsOnly = false;
         bool operator==(const tHeatmapKey&) const = default;
     };
-    static tHeatmapKey HeatmapKeyOf(const CExperiment& experiment);
+    struct tHeatmapSettings
+    {
+        int m_nScheme = 0;
+        int m_nStamp = 0;
+        int m_nBlur = 0;
+    };
+    static tHeatmapKey HeatmapKeyOf(const CExperiment& experiment, const tHeatmapSettings& settings);
 
     CPointsList* m_points = nullptr;
     CWndColorScheme* m_legend = nullptr;
     CMyPict* m_heat = nullptr;
     // The last heat map drawn, and what it was drawn from.
     std::optional<tHeatmapKey> m_heatKey;
+    // The settings tried while the settings dialog is open: the panel shows their map.
+    std::optional<tHeatmapSettings> m_preview;
     cv::Mat m_heatImage;
     double m_dHeatMaximum = 0;
     wxButton* m_btnSave = nullptr;

@@ -157,11 +157,13 @@ void CDlgHeatMapConfig::Preview()
     ++m_nPreviews;
     cv::Mat image;
     double maximum = 0;
-    BuildTestPanelHeatmap(m_Experiment, test, m_nScheme, m_pAuto->GetValue() ? -1 : m_nStamp, m_nBlur, image,
-                          maximum);
+    const int stamp = m_pAuto->GetValue() ? -1 : m_nStamp;
+    BuildTestPanelHeatmap(m_Experiment, test, m_nScheme, stamp, m_nBlur, image, maximum);
     m_Preview = image;
     if (m_pPreview)
         m_pPreview->SetImage(image.empty() ? nullptr : &image, -1, true);
+    if (m_previewShown)
+        m_previewShown(m_nScheme, stamp, m_nBlur, image, maximum);
 }
 
 bool CDlgHeatMapConfig::TransferDataFromWindow()

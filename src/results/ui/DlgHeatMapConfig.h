@@ -1,12 +1,15 @@
 #pragma once
 
 // The heat-map settings of the open experiment (colour scheme, stamp size, blur), previewed at
-// once on the picture of the view that opened the dialog; Cancel draws the picture again as it was.
+// once on the picture of the view that opened the dialog, with that view's legend; Cancel draws
+// both again as they were.
 
 #include "controls/PositionDialog.h"
 #include "results/ui/UnitCombos.h"
 
 #include <opencv2/core/mat.hpp>
+
+#include <functional>
 
 class CExperiment;
 class CMyEdit;
@@ -36,6 +39,11 @@ public:
 
     // preview: the picture the settings are tried on; may be null.
     CDlgHeatMapConfig(wxWindow* parent, CExperiment& experiment, CMyPict* preview);
+
+    // Told each preview: the settings tried, the map drawn with them and its largest cell time, so
+    // that the view keeps showing it, with its legend, until the dialog closes.
+    std::function<void(int scheme, int stamp, int blur, const cv::Mat& image, double maximumSeconds)>
+        m_previewShown;
 
     void OnSchemeChanged();
     // A click of the stamp's arrows: step added, held to 10..50.
