@@ -1,5 +1,6 @@
 #include "controls/DlgProgress.h"
 
+#include "controls/TextRoom.h"
 #include "core/AppCore.h"
 
 #include "LangIds.h"
@@ -30,6 +31,7 @@ CDlgProgress::CDlgProgress(wxWindow* parent, const wxString& caption, const tPro
             m_pLog = new wxTextCtrl(this, layout.nLogId, wxString(), wxDefaultPosition,
                                     ConvertDialogToPixels(wxSize(383, 176)),
                                     wxTE_READONLY | wxTE_MULTILINE | wxVSCROLL);
+            GiveTextRoom(*m_pLog);
             top->Add(m_pLog, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, m);
         }
         m_pText =

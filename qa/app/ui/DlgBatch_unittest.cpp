@@ -27,6 +27,8 @@
 #include <wx/checkbox.h>
 #include <wx/clipbrd.h>
 #include <wx/datectrl.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/textctrl.h>
 #include <wx/timectrl.h>
@@ -35,6 +37,40 @@
 
 namespace
 {
+// How far right of the inside of the text box's left edge its first dark pixel lies, as drawn in
+// the dialog; -1 while nothing is drawn there.
+int TextOffsetFromTheLeftEdge(wxWindow& dialog, wxWindow& text)
+{
+    int offset = -1;
+    testlib::PumpUntil(
+        [&]
+        {
+            const wxSize size = dialog.GetClientSize();
+            wxBitmap bitmap(size);
+            {
+                wxClientDC source(&dialog);
+                wxMemoryDC target(bitmap);
+                target.Blit(0, 0, size.x, size.y, &source, 0, 0);
+            }
+            const wxImage image = bitmap.ConvertToImage();
+            const wxRect box = text.GetRect();
+            const auto level = [&](int x, int y)
+            { return image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y); };
+            // The inside starts at the first white column past the frame, on the box's lowest rows.
+            int inside = -1;
+            for (int x = box.x; x < box.GetRight() && inside < 0; ++x)
+                if (level(x, box.GetBottom() - 4) > 3 * 240)
+                    inside = x;
+            if (inside < 0)
+                return false;
+            for (int x = inside; x < box.GetRight() && offset < 0; ++x)
+                for (int y = box.y + 2; y < box.GetBottom() - 2 && offset < 0; ++y)
+                    if (level(x, y) < 3 * 80)
+                        offset = x - inside;
+            return offset >= 0;
+        });
+    return offset;
+}
 
 wxString ShotSuffix()
 {
@@ -185,6 +221,8 @@ TEST_F(BatchDialogs, TheReportIsCopiedWholeAndTheScheduleDateTaken)
         testlib::PumpUntil([&] { return dialog.IsShownOnScreen(); });
         dialog.GetReport()->SetSelection(5, 10);
         SaveScreenshot(&dialog, "batch-report-" + ShotSuffix());
+        EXPECT_GE(TextOffsetFromTheLeftEdge(dialog, *dialog.GetReport()), dialog.FromDIP(3))
+            << "the text keeps off its box's edge";
         dialog.CopyToClipboard();
         long from = 0, to = 0;
         dialog.GetReport()->GetSelection(&from, &to);

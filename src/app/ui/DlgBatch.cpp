@@ -1,6 +1,7 @@
 #include "app/ui/DlgBatch.h"
 
 #include "controls/MyEdit.h"
+#include "controls/TextRoom.h"
 #include "experiment/Experiment.h"
 #include "reports/ui/ReportGridCtrl.h"
 
@@ -102,6 +103,7 @@ CDlgTaskQueueReport::CDlgTaskQueueReport(wxWindow* parent, const wxString& repor
 {
     m_pReport = new wxTextCtrl(this, IDC_REPORT, wxString(), wxDefaultPosition, FromDIP(wxSize(560, 320)),
                                wxTE_MULTILINE | wxTE_READONLY | wxHSCROLL);
+    GiveTextRoom(*m_pReport);
     m_pReport->ChangeValue(report);
     auto* copy = new wxButton(this, IDC_CLIPBOARD, "Clipboard");
     copy->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { CopyToClipboard(); });
