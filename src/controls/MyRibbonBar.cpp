@@ -14,14 +14,19 @@ bool CMyRibbonBar::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, c
     return true;
 }
 
-void CMyRibbonBar::OnSize(wxSizeEvent& event)
+void CMyRibbonBar::HideExpandedPanels()
 {
-    // An unfolded panel's controls live in its popup: were the bar to widen under it, the panel
-    // would come back unfolded and empty. Before the bar lays out at its new size they go back.
     for (size_t i = 0; i < GetPageCount(); ++i)
         for (wxWindow* child : GetPage(i)->GetChildren())
             if (auto* panel = dynamic_cast<wxRibbonPanel*>(child); panel && panel->GetExpandedPanel())
                 panel->HideExpanded();
+}
+
+void CMyRibbonBar::OnSize(wxSizeEvent& event)
+{
+    // An unfolded panel's controls live in its popup: were the bar to widen under it, the panel
+    // would come back unfolded and empty. Before the bar lays out at its new size they go back.
+    HideExpandedPanels();
     event.Skip();
 }
 

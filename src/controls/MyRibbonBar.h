@@ -16,6 +16,8 @@ public:
                 const wxSize& size = wxDefaultSize, long style = wxRIBBON_BAR_DEFAULT_STYLE);
     // Whether a double click at this point reaches the ribbon: only off the tabs.
     bool PassesDoubleClick(const wxPoint& point);
+    // Folds back every panel shown unfolded in its popup, its controls back in the panel.
+    void HideExpandedPanels();
 
 private:
     void OnDoubleClick(wxMouseEvent& event);

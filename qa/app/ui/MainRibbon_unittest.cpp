@@ -377,3 +377,34 @@ TEST_F(RibbonTest, APanelUnfoldedWhenTheWindowWidensKeepsItsControls)
             EXPECT_TRUE(control->IsShown());
     }
 }
+
+// Pressed as the bar's own button does it: the click notification from the button bar.
+TEST_F(RibbonTest, AButtonPressedInAnUnfoldedPanelFoldsItBack)
+{
+    Ribbon().ShowExperimentCategories(true);
+    ASSERT_TRUE(Ribbon().ActivateCategory(CMainRibbon::CAT_RESULTS));
+    m_pFrame->SetSize(500, 800);
+    m_pFrame->Layout();
+    wxYield();
+    wxRibbonPanel* charts = Ribbon().GetPanel(CMainRibbon::CAT_RESULTS, 4);
+    ASSERT_TRUE(charts->IsMinimised());
+    const size_t controls = charts->GetChildren().size();
+    ASSERT_TRUE(charts->ShowExpanded());
+    wxYield();
+    wxRibbonPanel* popup = charts->GetExpandedPanel();
+    ASSERT_NE(nullptr, popup);
+    wxRibbonButtonBar* bar = nullptr;
+    for (wxWindow* child : popup->GetChildren())
+        if (!bar)
+            bar = dynamic_cast<wxRibbonButtonBar*>(child);
+    ASSERT_NE(nullptr, bar);
+    int commands = 0;
+    m_pFrame->Bind(
+        wxEVT_MENU, [&](wxCommandEvent&) { ++commands; }, ID_CHK_RIBB_REPORTS_CHART_CURVES);
+    wxRibbonButtonBarEvent click(wxEVT_RIBBONBUTTONBAR_CLICKED, ID_CHK_RIBB_REPORTS_CHART_CURVES, bar);
+    click.SetEventObject(bar);
+    bar->ProcessWindowEvent(click);
+    EXPECT_EQ(1, commands) << "the command runs first";
+    EXPECT_TRUE(testlib::PumpUntil([&] { return charts->GetExpandedPanel() == nullptr; }));
+    EXPECT_EQ(controls, charts->GetChildren().size()) << "the controls are back in the panel";
+}

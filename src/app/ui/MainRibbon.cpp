@@ -173,10 +173,10 @@ bool CMainRibbon::Build()
         return false;
     }
     m_pBar->Bind(wxEVT_RIBBONBUTTONBAR_CLICKED,
-                 [this](wxRibbonButtonBarEvent& e) { ForwardClick(e.GetId()); });
+                 [this](wxRibbonButtonBarEvent& e) { OnButtonClick(e.GetId()); });
     m_pBar->Bind(wxEVT_RIBBONBUTTONBAR_DROPDOWN_CLICKED,
-                 [this](wxRibbonButtonBarEvent& e) { ForwardClick(e.GetId()); });
-    m_pBar->Bind(wxEVT_RIBBONTOOLBAR_CLICKED, [this](wxRibbonToolBarEvent& e) { ForwardClick(e.GetId()); });
+                 [this](wxRibbonButtonBarEvent& e) { OnButtonClick(e.GetId()); });
+    m_pBar->Bind(wxEVT_RIBBONTOOLBAR_CLICKED, [this](wxRibbonToolBarEvent& e) { OnButtonClick(e.GetId()); });
     m_pBar->Bind(wxEVT_RIBBONBAR_PAGE_CHANGING,
                  [this](wxRibbonBarEvent& e)
                  {
@@ -190,6 +190,15 @@ bool CMainRibbon::Build()
                  });
     CreatePages();
     return true;
+}
+
+void CMainRibbon::OnButtonClick(int commandId)
+{
+    ForwardClick(commandId);
+    // A command chosen in an unfolded panel's popup closes the popup, which closes by itself only
+    // when it loses the focus. Afterwards: the button is not done with its click yet.
+    if (m_pBar)
+        m_pBar->CallAfter([bar = m_pBar] { bar->HideExpandedPanels(); });
 }
 
 void CMainRibbon::ForwardClick(int commandId)

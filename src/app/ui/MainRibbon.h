@@ -149,6 +149,7 @@ private:
     wxString Text(int id) const;
     void BindCommandWindow(wxWindow* window, int commandId);
     void ForwardClick(int commandId);
+    void OnButtonClick(int commandId);
     int LargeImageList(int category) const;
 
     wxWindow* m_pFrame;
