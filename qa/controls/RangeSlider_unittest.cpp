@@ -36,7 +36,7 @@ struct SliderFixture : testing::Test
     }
     ~SliderFixture() override
     {
-        // The frame goes later: what it still has queued must not reach the next test.
+        // What the frame still has queued as it goes must not reach a fixture being destroyed.
         panel->Unbind(platform::EVT_APP_MESSAGE, &SliderFixture::Record, this);
         testlib::DestroyNow(frame);
     }

@@ -394,7 +394,7 @@ struct ColumnChoiceFixture : ListFixture
         }
         return rows;
     }
-    // The frame goes later than the fixture: the list must not paint with a freed image list.
+    // The frame goes with the base fixture, after the image list: the list must not paint with it.
     ~ColumnChoiceFixture() override { list->m_pImageList = nullptr; }
 
     wxImageList images{16, 16, false, 4};
