@@ -28,6 +28,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <thread>
 
 namespace
@@ -42,9 +43,9 @@ constexpr auto kBusyStep = std::chrono::milliseconds(50);
 // How long the first engine runs alone while its CPU use is measured.
 constexpr auto kMeasureWindow = std::chrono::milliseconds(2500);
 
-// The batch's own connections take turns on the file: a test is read while the writer is not
-// committing, or the reads, which no longer lock the file, fail half-way on its commit.
-std::mutex g_fileTurn;
+// The batch's own connections take turns on the file: tests are read together while the writer is
+// not committing, or the reads, which no longer lock the file, fail half-way on its commit.
+std::shared_mutex g_fileTurn;
 
 bool IsBusyCode(int code)
 {
@@ -185,7 +186,7 @@ bool ReadWithRetry(SQLite::Database& db, const std::function<bool()>& cancelled,
         db.m_nLastError = SQLITE_OK;
         bool done = false;
         {
-            std::lock_guard turn(g_fileTurn);
+            std::shared_lock turn(g_fileTurn);
             done = read();
         }
         if (done && !IsBusyCode(db.m_nLastError))
@@ -375,14 +376,18 @@ bool CBatchTestRun::AnalysePass(CVideoEngine& engine, CTestRecord& test, int pas
 bool WriteOutcome(SQLite::Database& db, CResultsSnapshot& snapshot, tBatchOutcome& outcome)
 {
     CTestRecord& test = *outcome.m_pRecord;
-    std::lock_guard turn(g_fileTurn);
+    // The readers wait for the turn only while the file is written, not while another connection
+    // keeps the writer out.
+    std::unique_lock turn(g_fileTurn, std::defer_lock);
     std::optional<SQLite::Transaction> write;
     for (int attempt = 0;; ++attempt)
     {
+        turn.lock();
         write.emplace(db);
         if (*write || !IsBusyCode(db.m_nLastError) || attempt >= kBusyRetries)
             break;
         write.reset();
+        turn.unlock();
         std::this_thread::sleep_for(kBusyStep);
     }
     if (!*write)
