@@ -194,24 +194,36 @@ TEST_F(BatchFixture, FourEnginesGiveTheTracksAndTheReportOfOne)
         EXPECT_GE(tracks.back().size(), 58u) << "test " << id;
     }
 
-    m_Stored.clear();
-    tBatchJob four;
-    four.m_Ids = {1, 2, 3, 4};
-    four.m_nEngines = 4;
-    Run(four);
-    EXPECT_EQ(4, four.m_nEnginesUsed);
-    ASSERT_EQ(4u, m_Stored.size());
-    for (size_t i = 0; i < four.m_Ids.size(); ++i)
-        EXPECT_EQ(tracks[i], StoredTrack(four.m_Ids[i])) << "test " << four.m_Ids[i];
-    // The same but for how long each analysis took, which a loaded machine stretches.
+    // Four engines on a share of the threads each, then the count the batch chooses itself.
     const auto withoutDurations = [](const wxString& report)
     { return std::regex_replace(report.utf8_string(), std::regex("Analysed in [0-9]+ s"), "Analysed in"); };
-    EXPECT_EQ(withoutDurations(one.m_strReport), withoutDurations(four.m_strReport));
-    // In the list's order, whatever order the engines finished in.
-    const wxString& report = four.m_strReport;
-    EXPECT_LT(report.Find("T1 (1 of 4)"), report.Find("T2 (2 of 4)"));
-    EXPECT_LT(report.Find("T3 (3 of 4)"), report.Find("T4 (4 of 4)"));
-    EXPECT_EQ(wxNOT_FOUND, report.Find("kept")) << "no target: one pass each";
+    for (int engines : {4, 0})
+    {
+        SCOPED_TRACE(testing::Message() << engines << " engines asked");
+        m_Stored.clear();
+        tBatchJob many;
+        many.m_Ids = {1, 2, 3, 4};
+        many.m_nEngines = engines;
+        Run(many);
+        if (engines > 0)
+            EXPECT_EQ(engines, many.m_nEnginesUsed);
+        else
+        {
+            EXPECT_GE(many.m_nEnginesUsed, 1);
+            EXPECT_LE(many.m_nEnginesUsed, 4);
+            EXPECT_GT(many.m_dCpuShare, 0);
+        }
+        ASSERT_EQ(4u, m_Stored.size());
+        for (size_t i = 0; i < many.m_Ids.size(); ++i)
+            EXPECT_EQ(tracks[i], StoredTrack(many.m_Ids[i])) << "test " << many.m_Ids[i];
+        // The same but for how long each analysis took, which a loaded machine stretches.
+        EXPECT_EQ(withoutDurations(one.m_strReport), withoutDurations(many.m_strReport));
+        // In the list's order, whatever order the engines finished in.
+        const wxString& report = many.m_strReport;
+        EXPECT_LT(report.Find("T1 (1 of 4)"), report.Find("T2 (2 of 4)"));
+        EXPECT_LT(report.Find("T3 (3 of 4)"), report.Find("T4 (4 of 4)"));
+        EXPECT_EQ(wxNOT_FOUND, report.Find("kept")) << "no target: one pass each";
+    }
 }
 
 TEST_F(BatchFixture, PassesAndWhatIsStoredFollowTheRates)
@@ -304,6 +316,34 @@ TEST(BatchEngines, CountFollowsTheCoresAndOneAnalysisShare)
     for (const auto& c : cases)
         EXPECT_EQ(c.engines, ChooseEngineCount(c.cores, c.share, c.tests))
             << c.cores << " cores, " << c.share << " a run, " << c.tests << " tests";
+}
+
+// Engines sharing the cores must not ask for more threads than the cores run, or each waits for
+// the others; one engine alone keeps what the program's own analysis takes.
+TEST(BatchEngines, ThreadsOfEnginesSharingTheCoresFitThem)
+{
+    const tEngineThreads alone = ChooseEngineThreads(15, 1);
+    const tEngineThreads usual;
+    EXPECT_EQ(usual.m_Read.m_nDecoder, alone.m_Read.m_nDecoder);
+    EXPECT_EQ(usual.m_Read.m_nConversion, alone.m_Read.m_nConversion);
+    EXPECT_EQ(usual.m_bHeadThread, alone.m_bHeadThread);
+    for (int cores : {1, 2, 4, 8, 15, 16, 32, 64})
+        for (int engines = 2; engines <= 64; ++engines)
+        {
+            const tEngineThreads t = ChooseEngineThreads(cores, engines);
+            ASSERT_GE(t.m_Read.m_nDecoder, 1) << "0 would let FFmpeg take every core";
+            ASSERT_GE(t.m_Read.m_nConversion, 1);
+            // The analysis, the read-ahead, the head step, and the decoder's threads and the
+            // conversion's slices when they are threads of their own; the read-ahead waits while
+            // they work, so one of them may share its core.
+            const int busy = 1 + t.m_bHeadThread + (t.m_Read.m_nDecoder > 1 ? t.m_Read.m_nDecoder : 1) +
+                             (t.m_Read.m_nConversion > 1 ? t.m_Read.m_nConversion : 0);
+            EXPECT_LE(engines * busy, std::max(cores, 2 * engines))
+                << engines << " engines on " << cores << " cores";
+        }
+    // Engines with cores to spare use them.
+    EXPECT_GT(ChooseEngineThreads(16, 2).m_Read.m_nDecoder, 1);
+    EXPECT_TRUE(ChooseEngineThreads(16, 4).m_bHeadThread);
 }
 
 } // namespace

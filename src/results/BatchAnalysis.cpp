@@ -40,8 +40,11 @@ using Clock = std::chrono::steady_clock;
 // 50 ms steps, 20 s in all.
 constexpr int kBusyRetries = 400;
 constexpr auto kBusyStep = std::chrono::milliseconds(50);
-// How long the first engine runs alone while its CPU use is measured.
-constexpr auto kMeasureWindow = std::chrono::milliseconds(2500);
+// How long the first engines run while their CPU use is measured.
+constexpr auto kMeasureWindow = std::chrono::milliseconds(1000);
+// An engine on the least threads busies at most this many cores: its read-ahead (decoding and
+// conversion) and its analysis.
+constexpr int kLeastEngineThreads = 2;
 
 // The batch's own connections take turns on the file: tests are read together while the writer is
 // not committing, or the reads, which no longer lock the file, fail half-way on its commit.
@@ -153,8 +156,10 @@ class CBatchTestRun
 {
 public:
     CBatchTestRun(const CResultsSnapshot& snapshot, const tAnimalSize& size, const tBatchJob& job,
-                  const std::function<bool()>& cancelled, CReportBlock& report, SQLite::Database& db)
-        : m_snapshot(snapshot), m_size(size), m_job(job), m_cancelled(cancelled), m_report(report), m_db(db)
+                  const std::function<bool()>& cancelled, CReportBlock& report, SQLite::Database& db,
+                  const tEngineThreads& threads)
+        : m_snapshot(snapshot), m_size(size), m_job(job), m_cancelled(cancelled), m_report(report), m_db(db),
+          m_threads(threads)
     {
     }
 
@@ -175,6 +180,7 @@ private:
     CReportBlock& m_report;
     // The worker's own connection.
     SQLite::Database& m_db;
+    const tEngineThreads m_threads;
 };
 
 // One read of the file in the batch's turn, tried again while another connection holds it.
@@ -226,6 +232,8 @@ tBatchOutcome CBatchTestRun::Run(int index)
     const CVideoFile* video = m_snapshot.FindVideo(test->m_Source);
     const wxString path = test->GetVideoFilePath(m_snapshot, false, false);
     CVideoEngine engine;
+    engine.m_readThreads = m_threads.m_Read;
+    engine.m_bPipelinedHead = m_threads.m_bHeadThread;
     CFrameTimeTable times;
     tVideoOpenInfo info;
     info.m_nId = video ? video->m_Id : -1;
@@ -420,6 +428,29 @@ double BatchRate(int tracked, int frames)
     return TrackingPercent(tracked, frames);
 }
 
+tEngineThreads ChooseEngineThreads(int cores, int engines)
+{
+    tEngineThreads threads;
+    // Alone, an engine takes what the program's own analysis takes.
+    if (engines <= 1)
+        return threads;
+    const int share = std::max(1, cores / std::max(1, engines));
+    // On two cores or fewer the read-ahead decodes and converts by itself and the head step stays
+    // on the analysis thread: handing frames over costs more than a busy core gains. With more, the
+    // analysis and head threads keep a core each; the decoder's threads, beside which the read-ahead
+    // converts, and the conversion's slices share the rest.
+    if (share < 3)
+    {
+        threads.m_bHeadThread = false;
+        threads.m_Read.m_nDecoder = threads.m_Read.m_nConversion = 1;
+        return threads;
+    }
+    threads.m_Read.m_nConversion = share >= 6 ? 2 : 1;
+    const int slices = threads.m_Read.m_nConversion > 1 ? threads.m_Read.m_nConversion : 0;
+    threads.m_Read.m_nDecoder = std::max(1, share - 2 - slices);
+    return threads;
+}
+
 int ChooseEngineCount(int cores, double cpuShare, int tests)
 {
     cores = std::max(1, cores);
@@ -460,7 +491,7 @@ void RunBatchQueue(const CResultsSnapshot& snapshot, const wxString& dbPath, con
             report << block.Text();
         host.m_SetLog(report);
     };
-    const auto worker = [&]
+    const auto worker = [&](const tEngineThreads budget)
     {
         SQLite::Database db;
         const bool open = OpenExperimentDb(db, &dbPath, false, false, false);
@@ -469,7 +500,7 @@ void RunBatchQueue(const CResultsSnapshot& snapshot, const wxString& dbPath, con
             tBatchOutcome outcome;
             if (open)
             {
-                CBatchTestRun run(snapshot, defaultSize, job, cancelled, blocks[index], db);
+                CBatchTestRun run(snapshot, defaultSize, job, cancelled, blocks[index], db, budget);
                 outcome = run.Run(index);
             }
             std::lock_guard lock(mutex);
@@ -482,21 +513,30 @@ void RunBatchQueue(const CResultsSnapshot& snapshot, const wxString& dbPath, con
     };
 
     std::vector<std::thread> threads;
-    const auto startWorkers = [&](int total)
+    const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    // sharing: how many engines the threads of the new ones are counted for.
+    const auto startWorkers = [&](int total, int sharing)
     {
+        const tEngineThreads budget = ChooseEngineThreads(cores, sharing);
         while (static_cast<int>(threads.size()) < total)
         {
             {
                 std::lock_guard lock(mutex);
                 ++running;
             }
-            threads.emplace_back(worker);
+            threads.emplace_back(worker, budget);
         }
     };
     int engines = job.m_nEngines > 0 ? std::min(job.m_nEngines, count) : 0;
+    // While one analysis' share is measured, as many engines run as the cores hold whatever that
+    // share, each on the least threads; the others start once it is known.
+    const int measured = std::min(count, std::max(1, cores / kLeastEngineThreads));
     const auto measureStart = Clock::now();
     const double cpuStart = ProcessCpuSeconds();
-    startWorkers(engines > 0 ? engines : 1);
+    if (engines > 0)
+        startWorkers(engines, engines);
+    else
+        startWorkers(measured, measured < count ? cores : count);
 
     std::unique_lock lock(mutex);
     for (;;)
@@ -506,11 +546,10 @@ void RunBatchQueue(const CResultsSnapshot& snapshot, const wxString& dbPath, con
             (Clock::now() - measureStart >= kMeasureWindow || !finished.empty() || running == 0))
         {
             const double wall = std::chrono::duration<double>(Clock::now() - measureStart).count();
-            job.m_dCpuShare = wall > 0 ? (ProcessCpuSeconds() - cpuStart) / wall : 0;
-            engines = ChooseEngineCount(static_cast<int>(std::thread::hardware_concurrency()),
-                                        job.m_dCpuShare, count);
+            job.m_dCpuShare = wall > 0 ? (ProcessCpuSeconds() - cpuStart) / wall / measured : 0;
+            engines = std::max(measured, ChooseEngineCount(cores, job.m_dCpuShare, count));
             lock.unlock();
-            startWorkers(engines);
+            startWorkers(engines, engines);
             lock.lock();
         }
         while (!finished.empty())

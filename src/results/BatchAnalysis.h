@@ -7,6 +7,7 @@
 
 #include "animals/AnimalSize.h"
 #include "experiment/InfosTest.h"
+#include "video/FrameReadAhead.h"
 
 #include <wx/string.h>
 
@@ -70,3 +71,12 @@ void RunBatchQueue(const CResultsSnapshot& snapshot, const wxString& dbPath, con
 
 // Engines for cores and one analysis' CPU use in cores (0: unknown, one engine a core).
 int ChooseEngineCount(int cores, double cpuShare, int tests);
+
+// The threads of each engine when that many share the cores.
+struct tEngineThreads
+{
+    tReadThreads m_Read;
+    // The head step on a thread of its own.
+    bool m_bHeadThread = true;
+};
+tEngineThreads ChooseEngineThreads(int cores, int engines);
