@@ -1,10 +1,14 @@
 // Prints how many tests a minute the batch analysis gets through on 1, 2, 4 and 8 engines and on
-// the count it chooses itself, as a ratio of one engine, beside one analysis' CPU use in cores and
-// the goal of 80 % of min(engines, cores / that use). The tests are copies of the real video's test
-// (mode 4 against the median of 50 frames, the circular arena), each cut by its protocol after
-// SECONDS of video; every run starts from unanalysed tests.
+// the count it chooses itself, as a ratio of one engine, beside the cores each run used and the
+// goal of 80 % of min(engines, cores / c), c being the cores one analysis alone uses (the run on one
+// engine). The tests are copies of the real video's test (mode 4 against the median of 50 frames,
+// the circular arena), each cut by its protocol after SECONDS of video (0: the whole video); every
+// run starts from unanalysed tests, and each run's stored tracks are checked against the first's.
+// Tests of one second (SECONDS 1) show each test's fixed costs: opening, reading, committing.
 //
-//   bench_batch [TESTS [SECONDS]]     defaults: 20 tests, 30 s
+//   bench_batch [TESTS [SECONDS [ROUNDS [ENGINES...]]]]
+//   defaults: 20 tests, the whole video, one round, engines 1 2 4 8 0 (0: the count the batch
+//   chooses). Each round runs every count in turn; with several, the medians follow.
 #include "core/AppCore.h"
 #include "detect/ParamsDetection.h"
 #include "diagram/DiagramTestTexts.h"
@@ -19,17 +23,22 @@
 #include "testlib/TempExperiment.h"
 #include "testlib/UiRecorder.h"
 
+#include "BenchCommon.h"
+
 #include <wx/init.h>
 #include <wx/log.h>
 
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -78,9 +87,36 @@ struct tRun
 {
     int engines = 0;
     double seconds = 0;
+    // The batch's own measure of one analysis' share, when it chose the count.
     double cpuShare = 0;
+    // Cores the whole run used: (user + system) / wall.
+    double cores = 0;
     int stored = 0;
+    std::uint64_t tracks = 0;
 };
+
+double CpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+           usage.ru_stime.tv_usec / 1e6;
+}
+
+// Every stored track's bytes, in the tests' order.
+std::uint64_t StoredTracks(const wxString& path, int tests)
+{
+    SQLite::Database db;
+    db.Open(path);
+    bench::CDigest digest;
+    for (int id = 1; id <= tests; ++id)
+    {
+        std::vector<std::uint8_t> blob;
+        db.ReadBlob("select PointsAnalyse from TestsPoints where Id=?", blob, {id});
+        digest.AddBytes(blob.data(), blob.size());
+    }
+    return digest.Value();
+}
 
 tRun Run(CExperiment& experiment, int tests, int engines)
 {
@@ -99,11 +135,56 @@ tRun Run(CExperiment& experiment, int tests, int engines)
     tBatchHost host;
     host.m_Stored = [&run](const CInfosTest&) { ++run.stored; };
     const auto start = std::chrono::steady_clock::now();
+    const double cpu = CpuSeconds();
     RunBatchQueue(snapshot, experiment.GetWorkingPath(), experiment.m_DefaultAnimalSize, job, host);
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.cores = run.seconds > 0 ? (CpuSeconds() - cpu) / run.seconds : 0;
     run.engines = job.m_nEnginesUsed;
     run.cpuShare = job.m_dCpuShare;
+    run.tracks = StoredTracks(experiment.GetWorkingPath(), tests);
     return run;
+}
+
+// The machine's load averages over 1, 5 and 15 minutes.
+std::string Load()
+{
+    double one = 0, five = 0, fifteen = 0;
+    if (FILE* file = std::fopen("/proc/loadavg", "r"))
+    {
+        if (std::fscanf(file, "%lf %lf %lf", &one, &five, &fifteen) != 3)
+            one = five = fifteen = 0;
+        std::fclose(file);
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f %.1f %.1f", one, five, fifteen);
+    return text;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void PrintTable(const std::vector<tRun>& runs, int tests, int cores, std::uint64_t tracks)
+{
+    // One analysis alone: the run on one engine, else the first.
+    const auto alone = std::find_if(runs.begin(), runs.end(), [](const tRun& r) { return r.engines == 1; });
+    const tRun& base = alone != runs.end() ? *alone : runs.front();
+    const double c = base.cores / std::max(1, base.engines);
+    const double baseRate = base.seconds > 0 ? tests / base.seconds : 0;
+    std::printf("one analysis alone uses %.2f cores (c)\n", c);
+    std::printf("%-8s %9s %10s %7s %7s %7s %7s %s\n", "engines", "seconds", "tests/min", "ratio", "goal",
+                "cores", "stored", "tracks");
+    for (const tRun& run : runs)
+    {
+        const double rate = run.seconds > 0 ? tests / run.seconds : 0;
+        const double ideal = c > 0 ? std::min<double>(run.engines, cores / c) : run.engines;
+        std::printf("%-8d %9.1f %10.1f %7.2f %7.2f %7.1f %4d/%d %s\n", run.engines, run.seconds, rate * 60,
+                    baseRate > 0 ? rate / baseRate : 0, 0.8 * ideal, run.cores, run.stored, tests,
+                    run.tracks == tracks ? "same" : "DIFFERENT");
+    }
 }
 
 } // namespace
@@ -113,7 +194,14 @@ int main(int argc, char** argv)
     wxInitializer init;
     wxLog::EnableLogging(false);
     const int tests = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
-    const int seconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 30;
+    // Past the video's 333 s: the whole of it.
+    const int seconds = argc > 2 && std::atoi(argv[2]) > 0 ? std::atoi(argv[2]) : 1000;
+    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 1;
+    std::vector<int> counts;
+    for (int i = 4; i < argc; ++i)
+        counts.push_back(std::max(0, std::atoi(argv[i])));
+    if (counts.empty())
+        counts = {1, 2, 4, 8, 0};
     const std::filesystem::path video = testlib::SharedDataFile("open-field-mouse.mp4");
     if (!std::filesystem::exists(video))
     {
@@ -136,24 +224,50 @@ int main(int argc, char** argv)
         return 1;
     }
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    std::printf("%d tests of %d s of open-field-mouse.mp4, %d cores\n", tests, seconds, cores);
+    std::printf("%d tests of %s of open-field-mouse.mp4, %d cores\n", tests,
+                seconds >= 1000 ? "the whole 333 s" : (std::to_string(seconds) + " s").c_str(), cores);
 
-    // The chosen count runs first: its first engine measures one analysis alone.
-    const tRun chosen = Run(experiment, tests, 0);
-    const double c = chosen.cpuShare;
-    std::printf("one analysis uses %.2f cores; the batch chooses %d engines\n", c, chosen.engines);
-    std::vector<tRun> runs;
-    for (int engines : {1, 2, 4, 8})
-        runs.push_back(Run(experiment, tests, engines));
-    runs.push_back(chosen);
-    const double base = runs[0].seconds > 0 ? tests / runs[0].seconds : 0;
-    std::printf("%-8s %10s %12s %7s %7s %7s\n", "engines", "seconds", "tests/min", "ratio", "goal", "stored");
-    for (const tRun& run : runs)
+    // Rounds run every count in turn, so that a change of the machine's load falls on all of them.
+    std::vector<std::vector<tRun>> all(counts.size());
+    std::uint64_t tracks = 0;
+    for (int round = 0; round < rounds; ++round)
     {
-        const double rate = run.seconds > 0 ? tests / run.seconds : 0;
-        const double ideal = c > 0 ? std::min<double>(run.engines, cores / c) : run.engines;
-        std::printf("%-8d %10.1f %12.1f %7.2f %7.2f %4d/%d\n", run.engines, run.seconds, rate * 60,
-                    base > 0 ? rate / base : 0, 0.8 * ideal, run.stored, tests);
+        const std::string before = Load();
+        std::vector<tRun> runs;
+        for (size_t i = 0; i < counts.size(); ++i)
+        {
+            runs.push_back(Run(experiment, tests, counts[i]));
+            all[i].push_back(runs.back());
+            if (round == 0 && i == 0)
+                tracks = runs.back().tracks;
+            if (counts[i] == 0)
+                std::printf("the batch measured %.2f cores an analysis and chose %d engines\n",
+                            runs.back().cpuShare, runs.back().engines);
+        }
+        std::printf("round %d, load %s before, %s after\n", round + 1, before.c_str(), Load().c_str());
+        PrintTable(runs, tests, cores, tracks);
+    }
+    if (rounds > 1)
+    {
+        std::vector<tRun> medians;
+        for (const std::vector<tRun>& runs : all)
+        {
+            tRun median = runs.front();
+            std::vector<double> seconds, used;
+            for (const tRun& run : runs)
+            {
+                seconds.push_back(run.seconds);
+                used.push_back(run.cores);
+                median.stored = std::min(median.stored, run.stored);
+                if (run.tracks != tracks)
+                    median.tracks = run.tracks;
+            }
+            median.seconds = Median(seconds);
+            median.cores = Median(used);
+            medians.push_back(median);
+        }
+        std::printf("medians of %d rounds\n", rounds);
+        PrintTable(medians, tests, cores, tracks);
     }
     experiment.m_bModified = false;
     experiment.Close(true);
