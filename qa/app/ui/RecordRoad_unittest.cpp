@@ -308,8 +308,9 @@ TEST_F(RecordRoad, AnalyseOnAPendingCameraTestTracksLiveAndKeepsTheRecordingAsIt
     e.m_CurrentTest.m_Protocol.m_MaxTypeDuration = 2;
     m_app->StartTestAnalysis();
     ASSERT_EQ(1, m_app->m_nAnalysisState);
+    // Early in the 2 s run, so that a loaded machine still finds it running.
     ASSERT_TRUE(
-        testlib::PumpUntil([&] { return engine.GetRecordedFrameCount() >= 40; }, std::chrono::seconds(20)));
+        testlib::PumpUntil([&] { return engine.GetRecordedFrameCount() >= 5; }, std::chrono::seconds(20)));
     pane->Rebuild();
     EXPECT_EQ(eTestPanelCase::Analysing, pane->GetAnalyse()->GetBuilt().m_case);
     SaveScreenshot(m_frame, "analyse-live-running-" + ShotSuffix());
