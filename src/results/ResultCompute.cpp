@@ -260,38 +260,45 @@ private:
     void InitialiseBits(const tHits& hits, const std::vector<char>& inPeriod);
     // Zone states of one period only.
     void UpdateStates(int period, const tHits& hits);
-    [[gnu::always_inline]] void UpdateStateBits(int period, const tHits& hits)
+    // A period's zone states in the walk by masks, and the state of its sums.
+    struct tPeriodBits
     {
-        std::uint32_t& inside = m_InsideBits[period];
+        std::uint32_t m_Inside = 0, m_Entered = 0, m_Exited = 0;
+        // Zones whose latency is found.
+        std::uint32_t m_Found = 0;
+        // Zones whose run of time in the zone, or of time counted, is open.
+        std::uint32_t m_TimeOpen = 0, m_CountOpen = 0;
+        // The time of the period's steps so far, ms, and their distance.
+        double m_Clock = 0.0;
+        double m_Walked = 0.0;
+    };
+    [[gnu::always_inline]] void UpdateStateBits(tPeriodBits& bits, const tHits& hits) const
+    {
         // An outside zone is in when the animal is out of the zone's region; undecided zones stay.
         const std::uint32_t in = (hits.m_Region ^ m_OutsideBits) & hits.m_Answered;
-        m_EnteredBits[period] = in & ~inside;
-        m_ExitedBits[period] = hits.m_Answered & ~in & inside;
-        inside = (inside & ~hits.m_Answered) | in;
+        bits.m_Entered = in & ~bits.m_Inside;
+        bits.m_Exited = hits.m_Answered & ~in & bits.m_Inside;
+        bits.m_Inside = (bits.m_Inside & ~hits.m_Answered) | in;
     }
-    [[gnu::always_inline]] void UpdateGlobalBits(const tHits& hits)
+    [[gnu::always_inline]] void UpdateGlobalBits(std::uint32_t& global, const tHits& hits) const
     {
         const std::uint32_t in = (hits.m_Region ^ m_OutsideBits) & hits.m_Answered;
-        m_GlobalBits = (m_GlobalBits & ~hits.m_Answered) | in;
+        global = (global & ~hits.m_Answered) | in;
     }
     void Accumulate(int period, const tHits& hits, int sample, int cx, int cy, int hx, int hy, double d,
                     double dt, bool begins, bool ends);
     void AccumulateBits(int period, const tHits& hits, int sample, double d, double dt, bool begins,
                         bool ends);
+    // The period's bits may be a copy the walk keeps while it stays in the period.
     template <int kType>
-    void AccumulateBitsOf(int period, const tHits& hits, int sample, double d, double dt, bool begins,
-                          bool ends);
+    void AccumulateBitsOf(tPeriodBits& bits, int period, const tHits& hits, int sample, double d, double dt,
+                          bool begins, bool ends);
     // Sums of whole milliseconds (every step's time is), exact in any order: a zone's sum grows
     // by a run's time when the run closes, the period's clock at its close less that at its open.
-    struct tRuns
-    {
-        // By period, the zones whose run is open.
-        std::vector<std::uint32_t> m_Open;
-        // By period and zone, the clock where the open run began.
-        std::vector<double> m_From;
-    };
+    // By period and zone, the clock where the open run began.
+    std::vector<double> m_TimeFrom, m_CountFrom;
     // The runs of the zones in `now` stay or open, the others close into sums.
-    void CloseAndOpenRuns(tRuns& runs, int period, std::uint32_t now, double* sums);
+    void CloseAndOpenRuns(std::uint32_t& open, double clock, double* from, std::uint32_t now, double* sums);
     // The runs still open and the distances still waiting go into the sums, before Finish.
     void CloseSums();
     // Distance sums of the zones walked in: a step's distance waits with the others of the same
@@ -360,13 +367,9 @@ private:
     // The centre's zones answer from its pixel alone: their bits at the last pixel asked.
     int m_LastX = INT_MIN, m_LastY = INT_MIN;
     std::uint32_t m_LastAnswered = 0, m_LastRegion = 0;
-    std::vector<std::uint32_t> m_InsideBits, m_EnteredBits, m_ExitedBits;
+    std::vector<tPeriodBits> m_PeriodBits;
     std::uint32_t m_GlobalBits = 0;
-    // By period: the time of its steps so far, ms; the zones whose latency is found.
-    std::vector<double> m_Clock;
-    std::vector<std::uint32_t> m_FoundBits;
-    // Time in the zones; for activity, time counted.
-    tRuns m_TimeRuns, m_CountRuns;
+
     // The region bits of the centre's zones by centre pixel, of the head's by head pixel.
     CPixelBits m_CentrePixels, m_HeadPixels;
     // Pixels the two may still take, bounded as several computations run at once.
@@ -471,16 +474,9 @@ bool CTrackWalk::Setup()
             m_Masks = false;
     if (m_Masks)
     {
-        m_InsideBits.assign(m_Periods.size(), 0);
-        m_EnteredBits.assign(m_Periods.size(), 0);
-        m_ExitedBits.assign(m_Periods.size(), 0);
-        m_Clock.assign(m_Periods.size(), 0.0);
-        m_FoundBits.assign(m_Periods.size(), 0);
-        for (tRuns* runs : {&m_TimeRuns, &m_CountRuns})
-        {
-            runs->m_Open.assign(m_Periods.size(), 0);
-            runs->m_From.assign(n, 0.0);
-        }
+        m_PeriodBits.assign(m_Periods.size(), tPeriodBits());
+        m_TimeFrom.assign(n, 0.0);
+        m_CountFrom.assign(n, 0.0);
         for (int z = m_InsideCount; z < m_Z; ++z)
             m_OutsideBits |= std::uint32_t(1) << z;
         m_AllBits = m_Z == 32 ? ~std::uint32_t(0) : (std::uint32_t(1) << m_Z) - 1;
@@ -818,7 +814,7 @@ inline void CTrackWalk::UpdateStates(int period, const tHits& allHits)
 {
     if (m_Masks)
     {
-        UpdateStateBits(period, allHits);
+        UpdateStateBits(m_PeriodBits[period], allHits);
         return;
     }
     const std::vector<tHit>& hits = allHits.m_Zones;
@@ -857,7 +853,7 @@ void CTrackWalk::InitialiseBits(const tHits& hits, const std::vector<char>& inPe
     const int periods = static_cast<int>(m_Periods.size());
     for (int period = 0; period < periods; ++period)
     {
-        std::uint32_t& inside = m_InsideBits[period];
+        std::uint32_t& inside = m_PeriodBits[period].m_Inside;
         inside = (inside & ~hits.m_Answered) | in;
         m_GlobalBits = inside;
         if (!inPeriod[period])
@@ -973,39 +969,43 @@ void CTrackWalk::AccumulateBits(int period, const tHits& hits, int sample, doubl
                                 bool ends)
 {
     if (m_Type < kMaskWalkTypes)
-        WithWalkType<kMaskWalkTypes>(
-            m_Type, [&](auto type)
-            { AccumulateBitsOf<decltype(type)::value>(period, hits, sample, d, dt, begins, ends); });
+        WithWalkType<kMaskWalkTypes>(m_Type,
+                                     [&](auto type)
+                                     {
+                                         AccumulateBitsOf<decltype(type)::value>(
+                                             m_PeriodBits[period], period, hits, sample, d, dt, begins, ends);
+                                     });
     else
         UpdateStates(period, hits);
 }
 
 template <int kType>
-inline void CTrackWalk::AccumulateBitsOf(int period, const tHits& hits, int sample, double d, double dt,
-                                         bool begins, bool ends)
+inline void CTrackWalk::AccumulateBitsOf(tPeriodBits& bits, int period, const tHits& hits, int sample,
+                                         double d, double dt, bool begins, bool ends)
 {
-    UpdateStateBits(period, hits);
+    UpdateStateBits(bits, hits);
     if constexpr (kType == kResultDistanceInZone)
-        m_PeriodAux[period] += d;
-    const std::uint32_t inside = m_InsideBits[period];
-    const std::uint32_t entered = m_EnteredBits[period];
-    const std::uint32_t exited = m_ExitedBits[period];
+        bits.m_Walked += d;
+    const std::uint32_t inside = bits.m_Inside;
+    const std::uint32_t entered = bits.m_Entered;
+    const std::uint32_t exited = bits.m_Exited;
+    const std::size_t base = static_cast<std::size_t>(period) * m_Z;
     const std::uint32_t all = m_AllBits;
     // In the zone at the step's start; without the hidden-zone rule that is what is credited.
     const std::uint32_t wasIn = (inside & ~entered) | exited;
     const std::uint32_t visit = entered | (begins ? wasIn : 0);
-    double* const values = m_Values.data() + static_cast<std::size_t>(period) * m_Z;
-    double* const aux = m_Aux.data() + static_cast<std::size_t>(period) * m_Z;
+    double* const values = m_Values.data() + base;
+    double* const aux = m_Aux.data() + base;
     switch (kType)
     {
     case kResultAverageSpeed:
     case kResultSpeedByRange:
         AddDistance(period, wasIn, d);
-        CloseAndOpenRuns(m_TimeRuns, period, wasIn, aux);
+        CloseAndOpenRuns(bits.m_TimeOpen, bits.m_Clock, m_TimeFrom.data() + base, wasIn, aux);
         break;
     case kResultTimeInZoneMeasure:
     case kResultTimeInZone:
-        CloseAndOpenRuns(m_TimeRuns, period, wasIn, values);
+        CloseAndOpenRuns(bits.m_TimeOpen, bits.m_Clock, m_TimeFrom.data() + base, wasIn, values);
         break;
     case kResultDistanceInZone:
         AddDistance(period, wasIn, d);
@@ -1019,9 +1019,9 @@ inline void CTrackWalk::AccumulateBitsOf(int period, const tHits& hits, int samp
     case kResultLongestVisit:
     {
         // A visit is longest where it ends, or just before a step back in time.
-        std::uint32_t& open = m_TimeRuns.m_Open[period];
-        double* const from = m_TimeRuns.m_From.data() + static_cast<std::size_t>(period) * m_Z;
-        const double clock = m_Clock[period];
+        std::uint32_t& open = bits.m_TimeOpen;
+        double* const from = m_TimeFrom.data() + base;
+        const double clock = bits.m_Clock;
         ForEachBit(begins || dt < 0 ? open : open & ~wasIn,
                    [&](int z) { values[z] = std::max(values[z], clock - from[z]); });
         ForEachBit(begins ? wasIn : wasIn & ~open, [&](int z) { from[z] = clock; });
@@ -1032,9 +1032,9 @@ inline void CTrackWalk::AccumulateBitsOf(int period, const tHits& hits, int samp
     {
         // The visit's time so far waits in aux while the animal is out of the zone, as the zone's
         // state may leave it without an exit when a period takes the state over.
-        CloseAndOpenRuns(m_TimeRuns, period, wasIn, aux);
-        double* const from = m_TimeRuns.m_From.data() + static_cast<std::size_t>(period) * m_Z;
-        const double after = m_Clock[period] + dt;
+        CloseAndOpenRuns(bits.m_TimeOpen, bits.m_Clock, m_TimeFrom.data() + base, wasIn, aux);
+        double* const from = m_TimeFrom.data() + base;
+        const double after = bits.m_Clock + dt;
         ForEachBit(exited | (ends ? all : 0),
                    [&](int z)
                    {
@@ -1049,7 +1049,7 @@ inline void CTrackWalk::AccumulateBitsOf(int period, const tHits& hits, int samp
         break;
     }
     case kResultMeanVisit:
-        CloseAndOpenRuns(m_TimeRuns, period, wasIn, values);
+        CloseAndOpenRuns(bits.m_TimeOpen, bits.m_Clock, m_TimeFrom.data() + base, wasIn, values);
         ForEachBit(visit, [&](int z) { aux[z] += 1; });
         break;
     case kResultEntryLatency:
@@ -1058,8 +1058,8 @@ inline void CTrackWalk::AccumulateBitsOf(int period, const tHits& hits, int samp
         // The first entry, or the first step found inside, at the period's time so far and this
         // step's. A zone stays to be found while its time is negative.
         const std::uint32_t found = kType == kResultEntryLatency ? entered : inside;
-        std::uint32_t& done = m_FoundBits[period];
-        const double at = m_Clock[period] + dt;
+        std::uint32_t& done = bits.m_Found;
+        const double at = bits.m_Clock + dt;
         ForEachBit(found & ~done,
                    [&](int z)
                    {
@@ -1073,8 +1073,9 @@ inline void CTrackWalk::AccumulateBitsOf(int period, const tHits& hits, int samp
     case kResultInactivity:
     {
         const bool counts = wasIn != 0 && IsImmobile(sample) == (kType == kResultInactivity);
-        CloseAndOpenRuns(m_TimeRuns, period, wasIn, aux);
-        CloseAndOpenRuns(m_CountRuns, period, counts ? wasIn : 0, values);
+        CloseAndOpenRuns(bits.m_TimeOpen, bits.m_Clock, m_TimeFrom.data() + base, wasIn, aux);
+        CloseAndOpenRuns(bits.m_CountOpen, bits.m_Clock, m_CountFrom.data() + base, counts ? wasIn : 0,
+                         values);
         break;
     }
     case kResultZoneSequence:
@@ -1091,16 +1092,14 @@ inline void CTrackWalk::AccumulateBitsOf(int period, const tHits& hits, int samp
     default:
         break;
     }
-    m_Clock[period] += dt;
+    bits.m_Clock += dt;
 }
 
-inline void CTrackWalk::CloseAndOpenRuns(tRuns& runs, int period, std::uint32_t now, double* sums)
+inline void CTrackWalk::CloseAndOpenRuns(std::uint32_t& open, double clock, double* from, std::uint32_t now,
+                                         double* sums)
 {
-    std::uint32_t& open = runs.m_Open[period];
     if (open == now)
         return;
-    const double clock = m_Clock[period];
-    double* const from = runs.m_From.data() + static_cast<std::size_t>(period) * m_Z;
     ForEachBit(open & ~now, [&](int z) { sums[z] += clock - from[z]; });
     ForEachBit(now & ~open, [&](int z) { from[z] = clock; });
     open = now;
@@ -1177,28 +1176,30 @@ void CTrackWalk::CloseSums()
     {
         const std::size_t base = static_cast<std::size_t>(k) * m_Z;
         double* const values = m_Values.data() + base;
+        tPeriodBits& bits = m_PeriodBits[k];
+        m_PeriodAux[k] = bits.m_Walked;
         switch (m_Type)
         {
         case kResultAverageSpeed:
         case kResultSpeedByRange:
-            CloseAndOpenRuns(m_TimeRuns, k, 0, m_Aux.data() + base);
+            CloseAndOpenRuns(bits.m_TimeOpen, bits.m_Clock, m_TimeFrom.data() + base, 0, m_Aux.data() + base);
             break;
         case kResultActivity:
         case kResultInactivity:
-            CloseAndOpenRuns(m_TimeRuns, k, 0, m_Aux.data() + base);
-            CloseAndOpenRuns(m_CountRuns, k, 0, values);
+            CloseAndOpenRuns(bits.m_TimeOpen, bits.m_Clock, m_TimeFrom.data() + base, 0, m_Aux.data() + base);
+            CloseAndOpenRuns(bits.m_CountOpen, bits.m_Clock, m_CountFrom.data() + base, 0, values);
             break;
         case kResultTimeInZoneMeasure:
         case kResultTimeInZone:
         case kResultMeanVisit:
-            CloseAndOpenRuns(m_TimeRuns, k, 0, values);
+            CloseAndOpenRuns(bits.m_TimeOpen, bits.m_Clock, m_TimeFrom.data() + base, 0, values);
             break;
         case kResultLongestVisit:
         {
-            const double* const from = m_TimeRuns.m_From.data() + base;
-            ForEachBit(m_TimeRuns.m_Open[k],
-                       [&](int z) { values[z] = std::max(values[z], m_Clock[k] - from[z]); });
-            m_TimeRuns.m_Open[k] = 0;
+            const double* const from = m_TimeFrom.data() + base;
+            ForEachBit(bits.m_TimeOpen,
+                       [&](int z) { values[z] = std::max(values[z], bits.m_Clock - from[z]); });
+            bits.m_TimeOpen = 0;
             break;
         }
         default:
@@ -1210,7 +1211,7 @@ void CTrackWalk::CloseSums()
 void CTrackWalk::TakeOverState(int period)
 {
     if (m_Masks)
-        m_InsideBits[period] = m_GlobalBits;
+        m_PeriodBits[period].m_Inside = m_GlobalBits;
     else
         std::copy(m_GlobalInside.begin(), m_GlobalInside.end(),
                   m_Inside.begin() + static_cast<std::ptrdiff_t>(period) * m_Z);
@@ -1220,7 +1221,7 @@ void CTrackWalk::UpdateGlobalState(const tHits& allHits)
 {
     if (m_Masks)
     {
-        UpdateGlobalBits(allHits);
+        UpdateGlobalBits(m_GlobalBits, allHits);
         return;
     }
     for (int z = 0; z < m_Z; ++z)
@@ -1485,6 +1486,20 @@ template <int kType> void CTrackWalk::WalkOnePeriod(tHits& hits, tHits& startHit
     std::int64_t periodStart = 1, periodEnd = 0;
     int period = -1;
     const CTrackColumns::tSample* const columns = m_Columns;
+    // While the walk stays in a period its bits and the global ones are kept here: no store and
+    // reload of them at each step, none of them behind a sum's store.
+    tPeriodBits bits;
+    std::uint32_t global = 0;
+    int held = -1;
+    const auto release = [&]
+    {
+        if (held >= 0)
+        {
+            m_PeriodBits[held] = bits;
+            m_GlobalBits = global;
+            held = -1;
+        }
+    };
     for (int i = 0; i < m_PointCount; ++i)
     {
         const CTrackColumns::tSample& s = columns[i];
@@ -1514,10 +1529,17 @@ template <int kType> void CTrackWalk::WalkOnePeriod(tHits& hits, tHits& startHit
             const CTrackColumns::tSample& r = columns[previous];
             if constexpr (kMasks)
             {
+                if (held != in)
+                {
+                    release();
+                    bits = m_PeriodBits[in];
+                    global = m_GlobalBits;
+                    held = in;
+                }
                 const double dt = static_cast<double>(TrackMs(s.m_Ms)) - TrackMs(r.m_Ms);
-                AccumulateBitsOf<kType>(in, hits, i, s.m_Distance - r.m_Distance, dt, false,
+                AccumulateBitsOf<kType>(bits, in, hits, i, s.m_Distance - r.m_Distance, dt, false,
                                         i == m_PointCount - 1);
-                UpdateGlobalBits(hits);
+                UpdateGlobalBits(global, hits);
             }
             else
             {
@@ -1533,9 +1555,11 @@ template <int kType> void CTrackWalk::WalkOnePeriod(tHits& hits, tHits& startHit
             previous = i;
             continue;
         }
+        release();
         const tStep step = MakeStep(i, previous, false);
         if (in == was && in >= 0 && !step.m_AtStartFrame && kMasks)
-            AccumulateBitsOf<kType>(in, hits, i, step.m_Distance, step.m_Ms, false, step.m_Last);
+            AccumulateBitsOf<kType>(m_PeriodBits[in], in, hits, i, step.m_Distance, step.m_Ms, false,
+                                    step.m_Last);
         else if (in == was && in >= 0)
             StepPeriod(in, true, true, step, hits, startHits);
         else
@@ -1552,6 +1576,7 @@ template <int kType> void CTrackWalk::WalkOnePeriod(tHits& hits, tHits& startHit
         was = in;
         previous = i;
     }
+    release();
 }
 
 void CTrackWalk::WalkOnePeriodOfType(tHits& hits, tHits& startHits)
