@@ -379,6 +379,9 @@ private:
     // Per sample, computed once whatever the number of periods.
     int m_ImmobileSample = -1;
     bool m_ImmobileAnswer = false;
+    // The run of still samples measured last.
+    int m_StillStart = 0, m_StillEnd = -1;
+    bool m_StillImmobile = false;
 
     // The zones' state between periods: a period that opens takes it over.
     std::vector<char> m_GlobalInside;
@@ -535,13 +538,32 @@ int CTrackWalk::FrameDuration() const
 
 bool CTrackWalk::IsImmobile(int sample)
 {
-    if (m_ImmobileSample != sample)
+    if (m_ImmobileSample == sample)
+        return m_ImmobileAnswer;
+    m_ImmobileSample = sample;
+    // The track's test over the columns: its search measures a run again at each sample of a run
+    // shorter than the delay, reading the samples in place.
+    if (sample <= 0 || sample >= m_PointCount)
+        m_ImmobileAnswer = sample <= 0;
+    else if (!m_Still[sample])
+        m_ImmobileAnswer = false;
+    else
     {
-        m_ImmobileSample = sample;
-        // A sample that moved is not immobile, and the track's search would read it in place.
-        m_ImmobileAnswer = m_Still && sample > 0 && sample < m_PointCount && !m_Still[sample]
-                               ? false
-                               : m_Track.IsImmobileAt(sample);
+        if (sample < m_StillStart || sample > m_StillEnd)
+        {
+            int start = sample, end = sample;
+            while (end + 1 < m_PointCount && m_Still[end + 1])
+                ++end;
+            while (start - 1 >= 1 && m_Still[start - 1])
+                --start;
+            std::uint32_t ms = 0;
+            for (int j = start; j <= end; ++j)
+                ms += TrackMs(m_Columns[j].m_Ms) - TrackMs(m_Columns[j - 1].m_Ms);
+            m_StillStart = start;
+            m_StillEnd = end;
+            m_StillImmobile = static_cast<int>(ms) >= m_Track.m_nMinImmobileMs;
+        }
+        m_ImmobileAnswer = m_StillImmobile;
     }
     return m_ImmobileAnswer;
 }
