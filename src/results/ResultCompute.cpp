@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -374,7 +375,8 @@ private:
     CPixelBits m_CentrePixels, m_HeadPixels;
     // Pixels the two may still take, bounded as several computations run at once.
     std::int64_t m_PixelsLeft = 0;
-    wxString m_Text;
+    // The zone sequence, in ASCII.
+    std::string m_Text;
 
     // Per sample, computed once whatever the number of periods.
     int m_ImmobileSample = -1;
@@ -901,7 +903,7 @@ void CTrackWalk::InitialiseBits(const tHits& hits, const std::vector<char>& inPe
                        case kResultZoneSequence:
                        {
                            const int id = m_Zones[z]->GetId();
-                           m_Text += wxString::Format("%d:%d;", period, z < m_InsideCount ? id : -id);
+                           AppendVisit(period, z < m_InsideCount ? id : -id);
                            break;
                        }
                        case kResultVisits:
@@ -961,7 +963,7 @@ void CTrackWalk::Initialise(int sample, const tHits& allHits, const std::vector<
                 if (inside)
                 {
                     const int id = m_Zones[z]->GetId();
-                    m_Text += wxString::Format("%d:%d;", period, z < m_InsideCount ? id : -id);
+                    AppendVisit(period, z < m_InsideCount ? id : -id);
                 }
                 break;
             case kResultVisits:
@@ -1372,7 +1374,7 @@ void CTrackWalk::Accumulate(int period, const tHits& allHits, int sample, int cx
             if (visit)
             {
                 const int id = m_Zones[z]->GetId();
-                m_Text += wxString::Format("%d:%d;", period, outsideZone ? -id : id);
+                AppendVisit(period, outsideZone ? -id : id);
             }
             break;
         case kResultVisits:
@@ -1706,7 +1708,7 @@ int CTrackWalk::Run(std::vector<double>& values, wxString& text)
 
     Finish();
     values = std::move(m_Values);
-    text = std::move(m_Text);
+    text = wxString::FromAscii(m_Text.data(), m_Text.size());
     if (m_Type == kResultZoneSequence)
         return periods;
     return static_cast<int>(values.size());
