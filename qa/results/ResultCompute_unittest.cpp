@@ -187,8 +187,9 @@ TEST(ResultCompute, TimeSegmentsSplitTheTrack)
 
 TEST(ResultCompute, EverySegmentMeasuresDistancesFromPlacesMetBefore)
 {
-    // 20 samples 100 ms apart going to and fro between x = 150 (in A) and x = 10 (40 mm from A):
-    // each 1 s segment meets both places again.
+    // 20 samples 100 ms apart going to and fro between x = 150 (in A, 50 mm from its edges) and
+    // x = 10 (40 mm from A): each 1 s segment meets both places again. Values: A and outside A
+    // in each segment.
     tArenaTest f;
     f.test.m_Track.RemoveAll();
     for (int i = 0; i < 20; ++i)
@@ -208,13 +209,13 @@ TEST(ResultCompute, EverySegmentMeasuresDistancesFromPlacesMetBefore)
     {
         int type;
         std::vector<double> expected;
-    } cases[] = {{kResultMinDistance, {0, 0}},
-                 {kResultMaxDistance, {40, 40}},
-                 {kResultMinHeadDistance, {0, 0}},
-                 {kResultMaxHeadDistance, {40, 40}}};
+    } cases[] = {{kResultMinDistance, {0, 0, 0, 0}},
+                 {kResultMaxDistance, {40, 50, 40, 50}},
+                 {kResultMinHeadDistance, {0, 0, 0, 0}},
+                 {kResultMaxHeadDistance, {40, 50, 40, 50}}};
     for (const auto& c : cases)
     {
-        CResultProperties d = Definition(c.type, ",2,", 0, 2);
+        CResultProperties d = Definition(c.type, ",2,-2,", 0, 2);
         d.m_SegmentLength = 1;
         d.m_SegmentUnit = 2;
         ExpectValues(f.Compute(d), c.expected, "type " + std::to_string(c.type));

@@ -402,6 +402,8 @@ private:
     // Distances by pixel, every zone's side by side in the store.
     CPixelTiles<tPixelDistances> m_DistancePixels;
     std::vector<double> m_DistanceStore;
+    // The selected zone that is the same zone from its other side, inside or outside; -1 for none.
+    std::vector<int> m_OtherSide;
     std::int64_t m_DistanceSlotsLeft = 0;
     bool m_DistanceFloats = false;
     // Index of the pixel in the box, or -1 outside it.
@@ -589,10 +591,16 @@ double CTrackWalk::Distance(int zone, int x, int y)
     }
     if (!pixel || pixel->m_Slot < 0)
         return compute();
-    double& entry = m_DistanceStore[static_cast<std::size_t>(pixel->m_Slot) * m_Z + zone];
-    if (std::isnan(entry))
-        entry = compute();
-    return entry;
+    double* const entries = m_DistanceStore.data() + static_cast<std::size_t>(pixel->m_Slot) * m_Z;
+    if (std::isnan(entries[zone]))
+    {
+        entries[zone] = compute();
+        // The same zone seen from the other side is 0 wherever this side is not.
+        const int other = m_OtherSide[zone];
+        if (entries[zone] > 0 && other >= 0)
+            entries[other] = 0.0;
+    }
+    return entries[zone];
 }
 
 inline bool CTrackWalk::FirstInPeriod(int x, int y, int period)
@@ -668,6 +676,14 @@ void CTrackWalk::SetupCaches()
         m_DistancePixels.Setup(layer.m_Width > 0 ? layer.m_Width : 4096,
                                layer.m_Height > 0 ? layer.m_Height : 4096, tPixelDistances());
         m_PixelsLeft = std::int64_t(1) << 22;
+        m_OtherSide.assign(static_cast<std::size_t>(m_Z), -1);
+        for (int z = 0; z < m_InsideCount; ++z)
+            for (int o = m_InsideCount; o < m_Z; ++o)
+                if (m_Zones[o] == m_Zones[z])
+                {
+                    m_OtherSide[z] = o;
+                    m_OtherSide[o] = z;
+                }
         m_DistanceSlotsLeft =
             static_cast<std::int64_t>((std::uint64_t(1) << 21) / static_cast<std::uint64_t>(m_Z));
     }
