@@ -318,7 +318,15 @@ private:
     // The state every period not running now would have.
     void UpdateGlobalState(const tHits& hits);
     void Finish();
-    bool IsImmobile(int sample);
+    [[gnu::always_inline]] bool IsImmobile(int sample)
+    {
+        // Most samples move: no call for them.
+        if (sample > 0 && sample < m_PointCount && !m_Still[sample])
+            return false;
+        return IsImmobileStill(sample);
+    }
+    // The same for a sample with no move from the sample before, or at either end.
+    bool IsImmobileStill(int sample);
     double Distance(int zone, int x, int y);
     // Min and max: the distances of a pixel already taken into the period change nothing there.
     bool FirstInPeriod(int x, int y, int period);
@@ -540,7 +548,7 @@ int CTrackWalk::FrameDuration() const
     return 0;
 }
 
-bool CTrackWalk::IsImmobile(int sample)
+bool CTrackWalk::IsImmobileStill(int sample)
 {
     if (m_ImmobileSample == sample)
         return m_ImmobileAnswer;
@@ -549,8 +557,6 @@ bool CTrackWalk::IsImmobile(int sample)
     // shorter than the delay, reading the samples in place.
     if (sample <= 0 || sample >= m_PointCount)
         m_ImmobileAnswer = sample <= 0;
-    else if (!m_Still[sample])
-        m_ImmobileAnswer = false;
     else
     {
         if (sample < m_StillStart || sample > m_StillEnd)
