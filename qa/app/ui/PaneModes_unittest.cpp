@@ -371,6 +371,35 @@ TEST_F(PaneModes, TheTestPageStacksPictureSplitterAndChartByTheDisplayOptions)
     testlib::DestroyNow(frame);
 }
 
+// The chart reads once per test and video whether the video's file is there: a cursor moved without
+// one is taken at once, with one it waits for the engine's frame. Another video is looked at anew.
+TEST_F(PaneModes, TheChartLooksForTheVideoFileAgainWhenTheTestGetsAnotherVideo)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "page", wxDefaultPosition, wxSize(900, 760));
+    tSpeedViewHooks hooks;
+    hooks.m_experiment = [this] { return &m_experiment; };
+    auto* view = new CViewTest(frame, wxID_ANY, hooks);
+    view->SetExperiment(&m_experiment);
+    frame->Show();
+    testlib::PumpUntil([frame] { return frame->IsShownOnScreen(); });
+    m_experiment.FindVideo(1)->m_Duration = 4000;
+    CViewSpeed& speed = *view->GetSpeed();
+    speed.SetCurrentTime(1000);
+    EXPECT_EQ(1000u, speed.GetChart().m_nCursorMs) << "no file: the cursor goes at once";
+
+    const wxString path = wxString::FromUTF8((m_file.Dir().Path() / "w.mp4").string());
+    ASSERT_TRUE(wxFFile(path, "w").Close());
+    auto video = std::make_unique<CVideoFile>();
+    video->m_Id = 2;
+    video->m_File = path;
+    video->m_Duration = 4000;
+    m_experiment.m_Videos[2] = std::move(video);
+    m_experiment.m_CurrentTest.m_Source = 2;
+    speed.SetCurrentTime(2000);
+    EXPECT_EQ(1000u, speed.GetChart().m_nCursorMs) << "a file: the cursor follows the engine";
+    testlib::DestroyNow(frame);
+}
+
 // While the run goes on the chart draws the samples the test has taken so far, in the 60 s window
 // of the run's time, which comes with the frames (the engine's own frame belongs to its thread).
 TEST_F(PaneModes, WhileAnalysingTheChartDrawsTheSamplesTakenSoFarAroundTheRunsTime)
