@@ -164,7 +164,10 @@ int CXDialogTemplate::Display()
 {
     if (!GetHandle())
         return -1;
+    // A window manager may still be putting up the main window when the box comes: the box is
+    // raised again once it is shown, so that it does not stay hidden behind it.
     Raise();
+    CallAfter([this] { Raise(); });
     const int result = ShowModal();
     // The Cancel command never carries the check box.
     if (WasEscaped() || result == IDCANCEL || m_nCheckState == 0 || !m_bHasCheck)
