@@ -1,0 +1,79 @@
+#include "detect/PixelSlices.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+TEST(PixelSlicesTest, EveryRowIsWorkedExactlyOnce)
+{
+    struct Case
+    {
+        int helpers;
+        int rows;
+        int step;
+    };
+    // The caller alone; no rows; one row; fewer rows than threads; a step of 0; a last piece shorter
+    // than the others; more pieces than the claim word holds.
+    const Case cases[] = {{0, 50, 4},  {3, 0, 4},  {3, 1, 4},    {3, 2, 1},
+                          {3, 100, 0}, {2, 97, 8}, {3, 1080, 7}, {1, 200000, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.helpers) + " helpers, " + std::to_string(c.rows) + " rows, step " +
+                     std::to_string(c.step));
+        CPixelSlices slices(c.helpers);
+        EXPECT_EQ(slices.Threads(), c.helpers + 1);
+        std::vector<std::atomic<int>> visits(static_cast<size_t>(c.rows));
+        std::atomic<int> calls{0};
+        slices.Rows(c.rows, c.step,
+                    [&](int from, int to)
+                    {
+                        ++calls;
+                        for (int y = from; y < to; ++y)
+                            ++visits[static_cast<size_t>(y)];
+                    });
+        int wrong = 0;
+        for (const auto& v : visits)
+            wrong += v.load() != 1 ? 1 : 0;
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(calls.load() > 0, c.rows > 0);
+    }
+}
+
+TEST(PixelSlicesTest, HelpersLateForAJobNeverWorkThePiecesOfTheNext)
+{
+    // Jobs back to back, most of them too small to share, each row stamped with its job's number:
+    // a helper that took a piece with the job before's work, or after Rows returned, leaves a wrong
+    // stamp.
+    CPixelSlices slices(3);
+    std::vector<int> stamps(64, -1);
+    int wrong = 0;
+    for (int job = 0; job < 20000; ++job)
+    {
+        const int rows = 1 + job % 64;
+        slices.Rows(rows, 1 + job % 3,
+                    [&stamps, job](int from, int to)
+                    {
+                        for (int y = from; y < to; ++y)
+                            stamps[static_cast<size_t>(y)] = job;
+                    });
+        for (int y = 0; y < rows; ++y)
+            wrong += stamps[static_cast<size_t>(y)] != job ? 1 : 0;
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(PixelSlicesTest, ForRowsWithoutSlicesWorksOnTheCallersThread)
+{
+    std::vector<std::pair<int, int>> calls;
+    ForRows(nullptr, 10, 640, [&](int from, int to) { calls.emplace_back(from, to); });
+    ForRows(nullptr, 0, 640, [&](int from, int to) { calls.emplace_back(from, to); });
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0], std::make_pair(0, 10));
+}
+
+} // namespace
