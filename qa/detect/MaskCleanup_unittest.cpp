@@ -1,3 +1,4 @@
+#include "detect/PixelSlices.h"
 #include "detect/Segmentation.h"
 
 #include <gtest/gtest.h>
@@ -150,6 +151,58 @@ TEST(MaskCleanupTest, SetPixelsBoxIsTheBoundingBoxOfTheNonZeroPixels)
                 EXPECT_EQ(SetPixelsBox(mask.clone()), expected)
                     << cols << " x " << rows << ", trial " << trial;
             }
+}
+
+TEST(MaskCleanupTest, RowsSharedOverThreadsGiveTheSamePixelsAndBox)
+{
+    // A full-HD arena's window, large enough to be shared out in many pieces.
+    struct Case
+    {
+        const char* name;
+        std::function<void(cv::Mat&)> draw;
+    };
+    const Case cases[] = {
+        {"empty", [](cv::Mat&) {}},
+        {"one pixel in the first row, one in the last column",
+         [](cv::Mat& m)
+         {
+             m.at<uchar>(0, 400) = 255;
+             m.at<uchar>(600, m.cols - 1) = 255;
+         }},
+        {"an animal, its tail and specks far apart",
+         [](cv::Mat& m)
+         {
+             Blob(m, {700, 480}, {60, 35});
+             cv::line(m, {760, 500}, {850, 560}, cv::Scalar(255), 2);
+             m.at<uchar>(5, 5) = m.at<uchar>(960, 1280) = 255;
+         }},
+        {"noise over the whole window",
+         [](cv::Mat& m)
+         {
+             cv::RNG rng(23);
+             rng.fill(m, cv::RNG::UNIFORM, 0, 256);
+             cv::threshold(m, m, 230, 255, cv::THRESH_BINARY);
+         }},
+        {"every pixel set", [](cv::Mat& m) { m.setTo(255); }},
+    };
+    CPixelSlices slices(3);
+    const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(7, 7));
+    for (const Case& c : cases)
+    {
+        cv::Mat mask = cv::Mat::zeros(967, 1290, CV_8UC1);
+        c.draw(mask);
+        std::vector<cv::Point> set;
+        cv::findNonZero(mask, set);
+        const cv::Rect box = set.empty() ? cv::Rect() : cv::boundingRect(set);
+        EXPECT_EQ(SetPixelsBox(mask, &slices), box) << c.name;
+
+        cv::Mat alone = mask.clone(), shared = mask.clone();
+        cv::Mat closedAlone(mask.size(), CV_8UC1, cv::Scalar(255)), closedShared = closedAlone.clone();
+        const cv::Rect bandAlone = CleanAnimalMask(alone, kernel, closedAlone);
+        EXPECT_EQ(CleanAnimalMask(shared, kernel, closedShared, &slices), bandAlone) << c.name;
+        EXPECT_TRUE(SameImage(shared, alone)) << c.name;
+        EXPECT_TRUE(SameImage(closedShared, closedAlone)) << c.name;
+    }
 }
 
 } // namespace

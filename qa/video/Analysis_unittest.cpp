@@ -266,13 +266,17 @@ TEST(AnalysisTest, ThreadedAndSynchronousRunsGiveTheSameTrack)
             EXPECT_EQ(engine.m_snapshot.m_nFrame, c.curFrame) << c.name << run;
             EXPECT_EQ(testlib::ReadFrameNumberMark(engine.m_snapshot.m_source), c.curFrame) << c.name << run;
         };
-        // Every step of every frame on the analysis thread: what the runs with the head step on a
-        // thread of its own must give, down to the frame they end on.
+        // Every step of every frame on the analysis thread, its pixels included, and the frames
+        // converted on the reading thread alone: what the runs with the head step on a thread of
+        // its own and their work shared out over threads must give, down to the frame they end on.
+        const tReadThreads shared = engine.m_readThreads;
         engine.m_bPipelinedHead = false;
+        engine.m_readThreads.m_nConversion = 1;
         TestFlow singleFlow(c.start, c.maxMs, c.stopFrame, c.stopArg);
         const tRunResult single = RunSync(engine, singleFlow);
         expectLastFrameShown(", single-threaded");
         engine.m_bPipelinedHead = true;
+        engine.m_readThreads = shared;
         TestFlow syncFlow(c.start, c.maxMs, c.stopFrame, c.stopArg);
         const tRunResult sync = RunSync(engine, syncFlow);
         expectLastFrameShown(", synchronous");

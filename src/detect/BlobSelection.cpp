@@ -34,12 +34,15 @@ void CDetectionPass::SegmentAndSelectBlobs(const cv::Mat& frame, cv::Mat& proces
             return;
         const double speed = m_detect.m_dScale > 0 ? 1000 / m_detect.m_dScale : 0;
         const cv::Mat view = frame(window);
-        if (!SegmentAnimalMask(m_detect, view, s.m_mask, window, &s.m_strError) || s.m_mask.empty())
+        if (!SegmentAnimalMask(SegmenterForMode(m_detect.m_nMode), m_detect, view, s.m_mask, window,
+                               &s.m_strError, m_pSlices) ||
+            s.m_mask.empty())
             return;
         const tSizeFilter filter = m_detect.GetSizeFilter();
         hold.Release();
 
-        s.m_mask.copyTo(processed(window));
+        cv::Mat maskInFrame = processed(window);
+        CopyImage(s.m_mask, maskInFrame, m_pSlices);
 
         if (!m_bKernel || m_dKernelScale != filter.m_dScale)
         {
@@ -49,7 +52,7 @@ void CDetectionPass::SegmentAndSelectBlobs(const cv::Mat& frame, cv::Mat& proces
         if (!m_bKernel)
             m_kernel.release();
         // Nothing is set outside the band, so the contours are found in it alone, in the same order.
-        const cv::Rect band = CleanAnimalMask(s.m_mask, m_kernel, s.m_closed);
+        const cv::Rect band = CleanAnimalMask(s.m_mask, m_kernel, s.m_closed, m_pSlices);
         s.m_contours.clear();
         if (!band.empty())
             cv::findContours(s.m_mask(band), s.m_contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE,

@@ -25,11 +25,14 @@ void CDetectionPass::RestoreTrackingState(const tTrackingState& state)
 namespace
 {
 
-void ClearWritten(cv::Mat& processed, const cv::Rect& window)
+void ClearWritten(cv::Mat& processed, const cv::Rect& window, CPixelSlices* slices)
 {
     const cv::Rect inside = window & cv::Rect(0, 0, processed.cols, processed.rows);
     if (!inside.empty())
-        processed(inside).setTo(cv::Scalar(0));
+    {
+        cv::Mat written = processed(inside);
+        ClearImage(written, slices);
+    }
 }
 
 } // namespace
@@ -57,7 +60,7 @@ void CDetectionPass::SegmentFrame(const cv::Mat& frame, cv::Mat& processed, tMyP
     sample.BlobLeft = sample.BlobTop = sample.BlobRight = sample.BlobBottom = -1;
     sample.Contour.clear();
     processed.create(frame.rows, frame.cols, CV_8UC1);
-    processed.setTo(cv::Scalar(0));
+    ClearImage(processed, m_pSlices);
     if (frame.empty())
         return;
 
@@ -102,7 +105,7 @@ void CDetectionPass::SegmentFrame(const cv::Mat& frame, cv::Mat& processed, tMyP
         written = search;
         if (sample.ImgX < 0 && search != roi)
         {
-            ClearWritten(processed, search);
+            ClearWritten(processed, search, m_pSlices);
             SegmentAndSelectBlobs(frame, processed, sample, blobs, roi, scratch);
             written = roi;
         }
@@ -111,5 +114,5 @@ void CDetectionPass::SegmentFrame(const cv::Mat& frame, cv::Mat& processed, tMyP
         SegmentAndSelectBlobs(frame, processed, sample, blobs, roi, scratch);
 
     if (sample.ImgX < 0)
-        ClearWritten(processed, written);
+        ClearWritten(processed, written, m_pSlices);
 }

@@ -96,6 +96,9 @@ public:
     void FinishFrame(tBlobScratch& scratch, tMyPoint& sample);
     // Back to the state of a new run: the next frame is searched whole and its head by shape alone.
     void ResetTrackingState();
+    // Threads that share the first step's per-pixel work; null: that step's thread alone. Not owned:
+    // the owner clears it before the threads go.
+    void SetPixelSlices(CPixelSlices* slices) { m_pSlices = slices; }
 
     // What the first step carries from frame to frame, to put back when a segmented frame is dropped.
     struct tTrackingState
@@ -130,6 +133,7 @@ private:
     CDetectionSettings& m_detect;
     CDetectionLock* m_pLock;
     // The first step's own.
+    CPixelSlices* m_pSlices = nullptr;
     CBlobMeasures m_measures;
     cv::Mat m_kernel;
     double m_dKernelScale = -1.0;

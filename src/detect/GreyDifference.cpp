@@ -123,17 +123,22 @@ __attribute__((target("avx2"))) void Row(const std::uint8_t* frame, const std::u
 }
 
 template <bool ColourReference, bool Masked, bool Above>
-void Rows(const cv::Mat& window, const cv::Mat& reference, const cv::Mat& arena, int threshold, cv::Mat& out)
+void Rows(const cv::Mat& window, const cv::Mat& reference, const cv::Mat& arena, int threshold, cv::Mat& out,
+          CPixelSlices* slices)
 {
-    for (int y = 0; y < window.rows; ++y)
-        Row<ColourReference, Masked, Above>(window.ptr<std::uint8_t>(y), reference.ptr<std::uint8_t>(y),
-                                            Masked ? arena.ptr<std::uint8_t>(y) : nullptr, threshold,
-                                            out.ptr<std::uint8_t>(y), window.cols);
+    const auto rows = [&](int from, int to)
+    {
+        for (int y = from; y < to; ++y)
+            Row<ColourReference, Masked, Above>(window.ptr<std::uint8_t>(y), reference.ptr<std::uint8_t>(y),
+                                                Masked ? arena.ptr<std::uint8_t>(y) : nullptr, threshold,
+                                                out.ptr<std::uint8_t>(y), window.cols);
+    };
+    ForRows(slices, window.rows, window.cols, rows);
 }
 
 template <bool Above>
 void Difference(const cv::Mat& window, const cv::Mat& reference, const cv::Mat& arena, int threshold,
-                cv::Mat& out)
+                cv::Mat& out, CPixelSlices* slices)
 {
     CV_Assert(window.type() == CV_8UC3 && reference.size() == window.size() &&
               (reference.type() == CV_8UC1 || reference.type() == CV_8UC3));
@@ -141,13 +146,13 @@ void Difference(const cv::Mat& window, const cv::Mat& reference, const cv::Mat& 
     out.create(window.size(), CV_8UC1);
     const bool colour = reference.type() == CV_8UC3;
     if (colour && !arena.empty())
-        Rows<true, true, Above>(window, reference, arena, threshold, out);
+        Rows<true, true, Above>(window, reference, arena, threshold, out, slices);
     else if (colour)
-        Rows<true, false, Above>(window, reference, arena, threshold, out);
+        Rows<true, false, Above>(window, reference, arena, threshold, out, slices);
     else if (!arena.empty())
-        Rows<false, true, Above>(window, reference, arena, threshold, out);
+        Rows<false, true, Above>(window, reference, arena, threshold, out, slices);
     else
-        Rows<false, false, Above>(window, reference, arena, threshold, out);
+        Rows<false, false, Above>(window, reference, arena, threshold, out, slices);
 }
 
 } // namespace
@@ -158,14 +163,15 @@ bool HasGreyDifferencePass()
     return has;
 }
 
-void GreyDifference(const cv::Mat& window, const cv::Mat& reference, const cv::Mat& arena, cv::Mat& diff)
+void GreyDifference(const cv::Mat& window, const cv::Mat& reference, const cv::Mat& arena, cv::Mat& diff,
+                    CPixelSlices* slices)
 {
-    Difference<false>(window, reference, arena, 0, diff);
+    Difference<false>(window, reference, arena, 0, diff, slices);
 }
 
 void GreyDifferenceAbove(const cv::Mat& window, const cv::Mat& reference, const cv::Mat& arena, int threshold,
-                         cv::Mat& mask)
+                         cv::Mat& mask, CPixelSlices* slices)
 {
     CV_Assert(threshold >= 0 && threshold <= 254);
-    Difference<true>(window, reference, arena, threshold, mask);
+    Difference<true>(window, reference, arena, threshold, mask, slices);
 }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <mutex>
 #include <vector>
 
 void FreeBlobArray(CBlobArray& blobs)
@@ -88,8 +89,8 @@ bool OnePass(const cv::Mat& window, const cv::Mat& ref)
 class CGreyRangeSegmenter : public ISegmenter
 {
 public:
-    bool Segment(const CDetectionSettings& s, const cv::Mat& window, cv::Mat& mask,
-                 const cv::Rect&) const override
+    bool Segment(const CDetectionSettings& s, const cv::Mat& window, cv::Mat& mask, const cv::Rect&,
+                 CPixelSlices*) const override
     {
         tSegmentBuffers& b = s.m_buffers;
         ToGrey(window, b.m_grey);
@@ -102,8 +103,8 @@ public:
 class CHueSegmenter : public ISegmenter
 {
 public:
-    bool Segment(const CDetectionSettings& s, const cv::Mat& window, cv::Mat& mask,
-                 const cv::Rect&) const override
+    bool Segment(const CDetectionSettings& s, const cv::Mat& window, cv::Mat& mask, const cv::Rect&,
+                 CPixelSlices*) const override
     {
         tSegmentBuffers& b = s.m_buffers;
         cv::cvtColor(window, b.m_hsv, cv::COLOR_BGR2HSV);
@@ -134,8 +135,8 @@ public:
 class CHsvRangeSegmenter : public ISegmenter
 {
 public:
-    bool Segment(const CDetectionSettings& s, const cv::Mat& window, cv::Mat& mask,
-                 const cv::Rect&) const override
+    bool Segment(const CDetectionSettings& s, const cv::Mat& window, cv::Mat& mask, const cv::Rect&,
+                 CPixelSlices*) const override
     {
         tSegmentBuffers& b = s.m_buffers;
         cv::cvtColor(window, b.m_hsv, cv::COLOR_BGR2HSV);
@@ -158,12 +159,12 @@ public:
 class CDifferenceSegmenter : public ISegmenter
 {
 public:
-    bool Segment(const CDetectionSettings& s, const cv::Mat& window, cv::Mat& mask,
-                 const cv::Rect& rect) const override;
+    bool Segment(const CDetectionSettings& s, const cv::Mat& window, cv::Mat& mask, const cv::Rect& rect,
+                 CPixelSlices* slices) const override;
 };
 
 bool CDifferenceSegmenter::Segment(const CDetectionSettings& s, const cv::Mat& window, cv::Mat& mask,
-                                   const cv::Rect& rect) const
+                                   const cv::Rect& rect, CPixelSlices* slices) const
 {
     tSegmentBuffers& b = s.m_buffers;
     if (s.m_imgRef.empty())
@@ -187,10 +188,10 @@ bool CDifferenceSegmenter::Segment(const CDetectionSettings& s, const cv::Mat& w
         const cv::Mat arena = ArenaOf(s, rect);
         if (!otsu && s.m_nThreshold >= 0 && s.m_nThreshold <= 254)
         {
-            GreyDifferenceAbove(window, ref, arena, s.m_nThreshold, mask);
+            GreyDifferenceAbove(window, ref, arena, s.m_nThreshold, mask, slices);
             return true;
         }
-        GreyDifference(window, ref, arena, b.m_diff);
+        GreyDifference(window, ref, arena, b.m_diff, slices);
         return ThresholdDifference(b.m_diff, mask, otsu, s.m_nThreshold);
     }
     else
@@ -212,12 +213,12 @@ bool CDifferenceSegmenter::Segment(const CDetectionSettings& s, const cv::Mat& w
 class CAutomaticSegmenter : public ISegmenter
 {
 public:
-    bool Segment(const CDetectionSettings& s, const cv::Mat& window, cv::Mat& mask,
-                 const cv::Rect& rect) const override;
+    bool Segment(const CDetectionSettings& s, const cv::Mat& window, cv::Mat& mask, const cv::Rect& rect,
+                 CPixelSlices* slices) const override;
 };
 
 bool CAutomaticSegmenter::Segment(const CDetectionSettings& settings, const cv::Mat& window, cv::Mat& mask,
-                                  const cv::Rect& rect) const
+                                  const cv::Rect& rect, CPixelSlices* slices) const
 {
     tSegmentBuffers& b = settings.m_buffers;
     if (settings.m_imgRef.empty())
@@ -228,7 +229,7 @@ bool CAutomaticSegmenter::Segment(const CDetectionSettings& settings, const cv::
     const cv::Mat ref = settings.m_imgRef(settings.m_bAutoReference ? MovedByArena(rect, settings) : rect);
     if (OnePass(window, ref))
     {
-        GreyDifference(window, ref, ArenaOf(settings, rect), b.m_diff);
+        GreyDifference(window, ref, ArenaOf(settings, rect), b.m_diff, slices);
         return ThresholdDifference(b.m_diff, mask, true, 0);
     }
     ToGrey(window, b.m_grey);
@@ -247,7 +248,8 @@ bool CAutomaticSegmenter::Segment(const CDetectionSettings& settings, const cv::
 class CNoSegmenter : public ISegmenter
 {
 public:
-    bool Segment(const CDetectionSettings&, const cv::Mat&, cv::Mat&, const cv::Rect&) const override
+    bool Segment(const CDetectionSettings&, const cv::Mat&, cv::Mat&, const cv::Rect&,
+                 CPixelSlices*) const override
     {
         return true;
     }
@@ -280,11 +282,11 @@ bool SegmentAnimalMask(const CDetectionSettings& settings, const cv::Mat& window
 }
 
 bool SegmentAnimalMask(const ISegmenter& segmenter, const CDetectionSettings& settings, const cv::Mat& window,
-                       cv::Mat& mask, const cv::Rect& rect, wxString* error)
+                       cv::Mat& mask, const cv::Rect& rect, wxString* error, CPixelSlices* slices)
 {
     try
     {
-        return segmenter.Segment(settings, window, mask, rect);
+        return segmenter.Segment(settings, window, mask, rect, slices);
     }
     catch (const cv::Exception& e)
     {
@@ -315,17 +317,18 @@ bool MakeMorphologyKernel(double scale, cv::Mat& kernel)
     return true;
 }
 
-cv::Rect SetPixelsBox(const cv::Mat& mask)
+namespace
+{
+
+// Rows from to end of mask: column receives the OR of each column's bytes, top and bottom the first
+// and last rows with a set pixel (unchanged when none is).
+void ScanSetPixels(const cv::Mat& mask, int from, int end, uchar* column, int& top, int& bottom)
 {
     // Sixteen pixels a step: the compiler does not vectorise the byte loop at our optimisation
     // level, and this scan runs over the whole detection window every frame.
-    thread_local std::vector<uchar> columns;
-    columns.assign(static_cast<size_t>(mask.cols), 0);
-    uchar* column = columns.data();
     const int full = mask.cols / 16 * 16;
     const __m128i zero = _mm_setzero_si128();
-    int top = -1, bottom = -1;
-    for (int y = 0; y < mask.rows; ++y)
+    for (int y = from; y < end; ++y)
     {
         const uchar* row = mask.ptr<uchar>(y);
         __m128i any = zero;
@@ -349,6 +352,37 @@ cv::Rect SetPixelsBox(const cv::Mat& mask)
             bottom = y;
         }
     }
+}
+
+} // namespace
+
+cv::Rect SetPixelsBox(const cv::Mat& mask, CPixelSlices* slices)
+{
+    thread_local std::vector<uchar> columns;
+    columns.assign(static_cast<size_t>(mask.cols), 0);
+    uchar* column = columns.data();
+    int top = -1, bottom = -1;
+    if (slices == nullptr)
+        ScanSetPixels(mask, 0, mask.rows, column, top, bottom);
+    else
+    {
+        std::mutex merging;
+        ForRows(slices, mask.rows, mask.cols,
+                [&](int from, int end)
+                {
+                    thread_local std::vector<uchar> own;
+                    own.assign(static_cast<size_t>(mask.cols), 0);
+                    int first = -1, last = -1;
+                    ScanSetPixels(mask, from, end, own.data(), first, last);
+                    if (first < 0)
+                        return;
+                    const std::lock_guard<std::mutex> lock(merging);
+                    for (int x = 0; x < mask.cols; ++x)
+                        column[x] |= own[static_cast<size_t>(x)];
+                    top = top < 0 ? first : std::min(top, first);
+                    bottom = std::max(bottom, last);
+                });
+    }
     if (top < 0)
         return cv::Rect();
     // Some pixel is set, so both scans stop inside the mask.
@@ -361,10 +395,10 @@ cv::Rect SetPixelsBox(const cv::Mat& mask)
     return cv::Rect(left, top, right - left + 1, bottom - top + 1);
 }
 
-cv::Rect CleanAnimalMask(cv::Mat& mask, const cv::Mat& kernel, cv::Mat& closed)
+cv::Rect CleanAnimalMask(cv::Mat& mask, const cv::Mat& kernel, cv::Mat& closed, CPixelSlices* slices)
 {
     const cv::Rect whole(0, 0, mask.cols, mask.rows);
-    const cv::Rect set = SetPixelsBox(mask);
+    const cv::Rect set = SetPixelsBox(mask, slices);
     // The closing reaches a kernel's reach beyond the set pixels; the erosions must not take the
     // band's edge for set pixels, so the band reaches twice as far and one pixel more.
     int margin = 1;
@@ -385,7 +419,7 @@ cv::Rect CleanAnimalMask(cv::Mat& mask, const cv::Mat& kernel, cv::Mat& closed)
     }
     closed.create(mask.size(), CV_8UC1);
     if (band != whole)
-        closed.setTo(cv::Scalar(0));
+        ClearImage(closed, slices);
     if (band.empty())
         return band;
     cv::Mat in = mask(band);

@@ -5,6 +5,7 @@
 // scratch images live in the settings.
 
 #include "detect/DetectionSettings.h"
+#include "detect/PixelSlices.h"
 
 #include <opencv2/core.hpp>
 #include <wx/string.h>
@@ -43,9 +44,10 @@ class ISegmenter
 {
 public:
     virtual ~ISegmenter() = default;
-    // As SegmentAnimalMask, which catches the image errors this may throw.
+    // As SegmentAnimalMask, which catches the image errors this may throw. slices: null, or threads
+    // that may share the per-pixel work.
     virtual bool Segment(const CDetectionSettings& settings, const cv::Mat& window, cv::Mat& mask,
-                         const cv::Rect& rect) const = 0;
+                         const cv::Rect& rect, CPixelSlices* slices) const = 0;
 };
 // The segmenter of that mode; any mode outside 0 to 5 detects nothing.
 const ISegmenter& SegmenterForMode(int mode);
@@ -56,9 +58,10 @@ const ISegmenter& SegmenterForMode(int mode);
 // error.
 bool SegmentAnimalMask(const CDetectionSettings& settings, const cv::Mat& window, cv::Mat& mask,
                        const cv::Rect& rect, wxString* error = nullptr);
-// By that segmenter, whatever the settings' mode.
+// By that segmenter, whatever the settings' mode; slices, when given, share the per-pixel work.
 bool SegmentAnimalMask(const ISegmenter& segmenter, const CDetectionSettings& settings, const cv::Mat& window,
-                       cv::Mat& mask, const cv::Rect& rect, wxString* error = nullptr);
+                       cv::Mat& mask, const cv::Rect& rect, wxString* error = nullptr,
+                       CPixelSlices* slices = nullptr);
 // Mode 0: grey difference to the reference, Otsu threshold.
 bool SegmentAutomaticMask(const CDetectionSettings& settings, const cv::Mat& window, cv::Mat& mask,
                           const cv::Rect& rect, wxString* error = nullptr);
@@ -66,16 +69,19 @@ bool SegmentAutomaticMask(const CDetectionSettings& settings, const cv::Mat& win
 // Elliptic, larger for finer images (fewer mm per pixel); false above 5 mm per pixel.
 bool MakeMorphologyKernel(double scale, cv::Mat& kernel);
 
-// The box of the non-zero pixels of an 8-bit one-channel mask; empty when there is none.
-cv::Rect SetPixelsBox(const cv::Mat& mask);
+// The box of the non-zero pixels of an 8-bit one-channel mask; empty when there is none. slices,
+// when given, share the rows out.
+cv::Rect SetPixelsBox(const cv::Mat& mask, CPixelSlices* slices = nullptr);
 
 // Closes then opens the 0/255 mask by kernel (anchor at its centre, constant borders); closed
 // receives the closing at the mask's size. Both images are worked only around the set pixels, which
 // gives the same pixels as a pass over the whole mask at a fraction of its cost when the animal fills
 // little of the window. An empty kernel cleans nothing and releases closed. Returns the rectangle
 // outside of which both images are 0, with a clear edge of at least one pixel where it does not
-// reach the border; empty when no pixel is set.
-cv::Rect CleanAnimalMask(cv::Mat& mask, const cv::Mat& kernel, cv::Mat& closed);
+// reach the border; empty when no pixel is set. slices, when given, share the passes over the
+// whole mask.
+cv::Rect CleanAnimalMask(cv::Mat& mask, const cv::Mat& kernel, cv::Mat& closed,
+                         CPixelSlices* slices = nullptr);
 
 // frameRect: the window the contour was found in; a contour touching its border needs only half the
 // minimum area. An empty rectangle gives no such allowance.

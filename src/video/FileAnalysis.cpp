@@ -8,6 +8,7 @@
 #include "core/AppMessages.h"
 #include "platform/AppMessage.h"
 
+#include <algorithm>
 #include <utility>
 
 struct CVideoEngine::tFrameSlot
@@ -24,10 +25,22 @@ struct CVideoEngine::tFrameSlot
 namespace
 {
 
-// The threads of one analysis of a file, its own from start to end: whatever way the run ends, both
+// The threads of one analysis of a file, its own from start to end: whatever way the run ends, all
 // are joined before the engine is told.
 struct tFileAnalysisRun
 {
+    // The segmenting's helpers as many as the frame source's conversion slices: the budget of one
+    // engine's per-frame work.
+    tFileAnalysisRun(CDetectionPass& pass, int slices) : m_pass(pass), m_slices(std::max(slices, 1) - 1)
+    {
+        m_pass.SetPixelSlices(&m_slices);
+    }
+    ~tFileAnalysisRun() { m_pass.SetPixelSlices(nullptr); }
+    tFileAnalysisRun(const tFileAnalysisRun&) = delete;
+    tFileAnalysisRun& operator=(const tFileAnalysisRun&) = delete;
+
+    CDetectionPass& m_pass;
+    CPixelSlices m_slices;
     CFrameReadAhead m_reader;
     CFrameStepThread m_head;
 };
@@ -55,7 +68,7 @@ bool CVideoEngine::StoreAnalysedFrame(tAnalysisRun& run, tFrameSlot& slot, IRunH
 
 void CVideoEngine::RunFileAnalysis(tAnalysisRun& run, IRunHooks& hooks)
 {
-    tFileAnalysisRun threads;
+    tFileAnalysisRun threads(m_pass, m_readThreads.m_nConversion);
     tFrameSlot slots[2];
     StartReadAhead(threads.m_reader);
     if (m_bPipelinedHead)
