@@ -275,4 +275,58 @@ TEST(BlobMeasuresTest, MaskTableCountsWhatAFillLeaves)
     }
 }
 
+// The simplifier against OpenCV's own approxPolyDP, on the contours of seeded random blobs (thin
+// lines among them, whose contours pass the same points twice) and a few made by hand, at the
+// tolerances the stored outline tries, in its order and then at random.
+TEST(BlobMeasuresTest, OutlineSimplifierGivesWhatApproxPolyDpGives)
+{
+    std::vector<double> tolerances = {4, 3, 2, 1, 0};
+    for (int k = 0; k < 4; ++k)
+        for (double d = k + 0.1; d < k + 1; d += static_cast<double>(0.1f))
+            tolerances.push_back(d);
+    cv::RNG rng(20261228);
+    for (int k = 0; k < 10; ++k)
+        tolerances.push_back(rng.uniform(0.0, 8.0));
+
+    std::vector<std::vector<cv::Point>> contours = {
+        {{5, 5}},
+        {{5, 5}, {9, 5}},
+        {{5, 5}, {5, 5}, {5, 5}},
+        {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {2, 0}, {1, 0}},
+        {{0, 0}, {10, 1}, {20, 0}, {20, 10}, {10, 11}, {0, 10}},
+    };
+    std::vector<std::vector<cv::Point>> found;
+    for (int m = 0; m < 300; ++m)
+    {
+        cv::Mat mask(rng.uniform(4, 120), rng.uniform(4, 160), CV_8UC1, cv::Scalar(0));
+        for (int k = rng.uniform(1, 4); k > 0; --k)
+            cv::ellipse(mask, {rng.uniform(0, mask.cols), rng.uniform(0, mask.rows)},
+                        {rng.uniform(1, 50), rng.uniform(1, 30)}, rng.uniform(0.0, 360.0), 0, 360, 255,
+                        cv::FILLED);
+        if (m % 3 == 0)
+            cv::line(mask, {rng.uniform(0, mask.cols), rng.uniform(0, mask.rows)},
+                     {rng.uniform(0, mask.cols), rng.uniform(0, mask.rows)}, 255, 1);
+        if (m % 4 == 0)
+            for (int k = 0; k < mask.total() / 20; ++k)
+                mask.at<uchar>(rng.uniform(0, mask.rows), rng.uniform(0, mask.cols)) ^= 255;
+        cv::findContours(mask, found, cv::RETR_EXTERNAL,
+                         m % 2 == 0 ? cv::CHAIN_APPROX_SIMPLE : cv::CHAIN_APPROX_NONE);
+        contours.insert(contours.end(), found.begin(), found.end());
+    }
+
+    COutlineSimplifier simplifier;
+    std::vector<cv::Point> ours, theirs;
+    for (size_t c = 0; c < contours.size(); ++c)
+    {
+        simplifier.Set(contours[c]);
+        for (const double eps : tolerances)
+        {
+            simplifier.Simplify(eps, ours);
+            cv::approxPolyDP(contours[c], theirs, eps, true);
+            ASSERT_EQ(ours, theirs) << "contour " << c << " of " << contours[c].size() << " points, eps "
+                                    << eps;
+        }
+    }
+}
+
 } // namespace

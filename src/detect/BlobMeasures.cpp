@@ -386,3 +386,152 @@ bool CBlobMeasures::GetMaskCentroid(const cv::Mat& mask, cv::Point& centre)
     centre = cv::Point(static_cast<int>(sumX / count + 0.5), static_cast<int>(sumY / count + 0.5));
     return true;
 }
+
+void COutlineSimplifier::Set(const std::vector<cv::Point>& contour)
+{
+    m_pContour = &contour;
+    m_slices.clear();
+    m_bDegenerate = false;
+    m_nFirst = m_nFar = 0;
+    m_dFar2 = 0;
+    const int count = static_cast<int>(contour.size());
+    if (count == 0)
+        return;
+    // Two far points of the contour, from a start moved on to the farthest point three times.
+    int far = 0;
+    for (int i = 0; i < 3; ++i)
+    {
+        m_dFar2 = 0;
+        m_nFirst = (m_nFirst + far) % count;
+        const cv::Point start = contour[static_cast<size_t>(m_nFirst)];
+        for (int j = 1; j < count; ++j)
+        {
+            const cv::Point pt = contour[static_cast<size_t>((m_nFirst + j) % count)];
+            const double dx = pt.x - start.x, dy = pt.y - start.y;
+            const double dist = dx * dx + dy * dy;
+            if (dist > m_dFar2)
+            {
+                m_dFar2 = dist;
+                far = j;
+            }
+        }
+    }
+    m_nFar = (far + m_nFirst) % count;
+    AddSlice(m_nFirst, m_nFar);
+    AddSlice(m_nFar, m_nFirst);
+}
+
+int COutlineSimplifier::AddSlice(int start, int end)
+{
+    const std::vector<cv::Point>& contour = *m_pContour;
+    const int count = static_cast<int>(contour.size());
+    tSlice slice;
+    slice.m_nStart = start;
+    slice.m_nEnd = end;
+    int pos = start + 1 < count ? start + 1 : 0;
+    slice.m_bInner = pos != end;
+    if (slice.m_bInner)
+    {
+        const cv::Point a = contour[static_cast<size_t>(start)], b = contour[static_cast<size_t>(end)];
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        if (dx == 0 && dy == 0)
+            m_bDegenerate = true;
+        slice.m_dLength2 = dx * dx + dy * dy;
+        while (pos != end)
+        {
+            const cv::Point pt = contour[static_cast<size_t>(pos)];
+            const double dist = std::fabs((pt.y - a.y) * dx - (pt.x - a.x) * dy);
+            if (dist > slice.m_dMaxDist)
+            {
+                slice.m_dMaxDist = dist;
+                slice.m_nSplit = pos;
+            }
+            if (++pos >= count)
+                pos = 0;
+        }
+    }
+    m_slices.push_back(slice);
+    return static_cast<int>(m_slices.size()) - 1;
+}
+
+void COutlineSimplifier::Simplify(double eps, std::vector<cv::Point>& out)
+{
+    out.clear();
+    if (m_pContour == nullptr || m_pContour->empty())
+        return;
+    const std::vector<cv::Point>& contour = *m_pContour;
+    const double e2 = eps * eps;
+    m_points.clear();
+    if (m_dFar2 <= e2)
+        m_points.push_back(contour[static_cast<size_t>(m_nFirst)]);
+    else
+    {
+        // The slices in the order OpenCV's stack takes them: each first half before its second.
+        m_stack.assign({1, 0});
+        while (!m_stack.empty() && !m_bDegenerate)
+        {
+            const int at = m_stack.back();
+            m_stack.pop_back();
+            const tSlice& slice = m_slices[static_cast<size_t>(at)];
+            if (!slice.m_bInner || slice.m_dMaxDist * slice.m_dMaxDist <= e2 * slice.m_dLength2)
+            {
+                m_points.push_back(contour[static_cast<size_t>(slice.m_nStart)]);
+                continue;
+            }
+            if (slice.m_nLeft < 0)
+            {
+                const int start = slice.m_nStart, split = slice.m_nSplit, end = slice.m_nEnd;
+                const int left = AddSlice(start, split);
+                const int right = AddSlice(split, end);
+                m_slices[static_cast<size_t>(at)].m_nLeft = left;
+                m_slices[static_cast<size_t>(at)].m_nRight = right;
+            }
+            m_stack.push_back(m_slices[static_cast<size_t>(at)].m_nRight);
+            m_stack.push_back(m_slices[static_cast<size_t>(at)].m_nLeft);
+        }
+    }
+    if (m_bDegenerate)
+    {
+        cv::approxPolyDP(contour, out, eps, true);
+        return;
+    }
+
+    // Points left on almost straight runs go, as OpenCV's last step drops them.
+    std::vector<cv::Point>& p = m_points;
+    const int count = static_cast<int>(p.size());
+    int kept = count;
+    int pos = count - 1;
+    cv::Point start = p[static_cast<size_t>(pos)];
+    if (++pos >= count)
+        pos = 0;
+    int wpos = pos;
+    cv::Point pt = p[static_cast<size_t>(pos)];
+    if (++pos >= count)
+        pos = 0;
+    for (int i = 0; i < count && kept > 2; ++i)
+    {
+        const cv::Point end = p[static_cast<size_t>(pos)];
+        if (++pos >= count)
+            pos = 0;
+        const double dx = end.x - start.x, dy = end.y - start.y;
+        const double dist = std::fabs((pt.x - start.x) * dy - (pt.y - start.y) * dx);
+        const double inner = (pt.x - start.x) * (end.x - pt.x) + (pt.y - start.y) * (end.y - pt.y);
+        if (dist * dist <= 0.5 * e2 * (dx * dx + dy * dy) && dx != 0 && dy != 0 && inner >= 0)
+        {
+            --kept;
+            p[static_cast<size_t>(wpos)] = start = end;
+            if (++wpos >= count)
+                wpos = 0;
+            pt = p[static_cast<size_t>(pos)];
+            if (++pos >= count)
+                pos = 0;
+            ++i;
+            continue;
+        }
+        p[static_cast<size_t>(wpos)] = start = pt;
+        if (++wpos >= count)
+            wpos = 0;
+        pt = end;
+    }
+    out.assign(p.begin(), p.begin() + kept);
+}

@@ -89,6 +89,44 @@ private:
     CMaskTable m_referenceTable;
 };
 
+// The outlines cv::approxPolyDP gives for one closed contour of integer points at several
+// tolerances, for the work of about one call: its splits of the contour do not depend on the
+// tolerance, only where the splitting stops, so each split is worked out once and kept.
+class COutlineSimplifier
+{
+public:
+    void Set(const std::vector<cv::Point>& contour);
+    // What cv::approxPolyDP(contour, out, eps, true) gives; eps >= 0.
+    void Simplify(double eps, std::vector<cv::Point>& out);
+
+private:
+    struct tSlice
+    {
+        int m_nStart = 0;
+        int m_nEnd = 0;
+        // The slice holds points between its ends.
+        bool m_bInner = false;
+        double m_dMaxDist = 0;
+        double m_dLength2 = 0;
+        int m_nSplit = 0;
+        // Indices of the two halves in m_slices, -1 until worked out.
+        int m_nLeft = -1;
+        int m_nRight = -1;
+    };
+    int AddSlice(int start, int end);
+
+    const std::vector<cv::Point>* m_pContour = nullptr;
+    std::vector<tSlice> m_slices;
+    // The first point and the farthest from it, and the squared distance of the two.
+    int m_nFirst = 0;
+    int m_nFar = 0;
+    double m_dFar2 = 0;
+    // A slice whose ends meet: left to OpenCV itself.
+    bool m_bDegenerate = false;
+    std::vector<int> m_stack;
+    std::vector<cv::Point> m_points;
+};
+
 // Corners of rect and the long axis from the start end to the far end.
 struct tLongAxis
 {

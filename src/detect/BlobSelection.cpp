@@ -277,23 +277,38 @@ void CDetectionPass::StoreOutline(std::vector<cv::Point>& contour, const cv::Rec
         return;
     }
     std::vector<cv::Point>& out = sample.Contour;
+    // A still animal gives the same contour frame after frame.
+    if (m_bLastOutline && contour == m_lastContour)
+    {
+        out = m_lastOutline;
+        return;
+    }
+    SimplifyOutline(contour, out);
+    m_lastContour = contour;
+    m_lastOutline = out;
+    m_bLastOutline = true;
+}
+
+void CDetectionPass::SimplifyOutline(const std::vector<cv::Point>& contour, std::vector<cv::Point>& out)
+{
+    m_outline.Set(contour);
     int eps = 4;
-    cv::approxPolyDP(contour, out, eps, true);
+    m_outline.Simplify(eps, out);
     if (out.size() > kMaxOutlinePoints)
         return;
     // The finest simplification, on a grid of about 0.1 pixel, that keeps at most 40 points.
     while (eps > 1 && out.size() <= kMaxOutlinePoints)
     {
         --eps;
-        cv::approxPolyDP(contour, out, eps, true);
+        m_outline.Simplify(eps, out);
     }
     if (eps == 1 && out.size() <= kMaxOutlinePoints)
         eps = 0;
     double d = eps + 0.1;
-    cv::approxPolyDP(contour, out, d, true);
+    m_outline.Simplify(d, out);
     while (d < eps + 1 && out.size() > kMaxOutlinePoints)
     {
         d += static_cast<double>(0.1f);
-        cv::approxPolyDP(contour, out, d, true);
+        m_outline.Simplify(d, out);
     }
 }

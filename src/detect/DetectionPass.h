@@ -15,6 +15,7 @@
 #include <opencv2/core.hpp>
 #include <wx/string.h>
 
+#include <optional>
 #include <vector>
 
 // The lock that guards the settings the pass reads (the engine lock for the engine's settings).
@@ -128,6 +129,8 @@ private:
     // The outline stored with the sample: at most 40 points when a 4-pixel simplification allows it.
     void StoreOutline(std::vector<cv::Point>& contour, const cv::Rect& window, tMyPoint& sample);
     void FindHead(tBlobScratch& s, tMyPoint& sample);
+    // out: the finest simplification of contour, on a grid of about 0.1 pixel, of at most 40 points.
+    void SimplifyOutline(const std::vector<cv::Point>& contour, std::vector<cv::Point>& out);
     void CentreOfBox(const cv::Mat& processed, const cv::Rect& box, cv::Point& centre) const;
 
     CDetectionSettings& m_detect;
@@ -143,4 +146,9 @@ private:
     // The second step's own.
     std::vector<std::vector<cv::Point>> m_extContours;
     cv::RotatedRect m_extendedFit;
+    COutlineSimplifier m_outline;
+    // The last outline stored and the contour it came from (frame pixels).
+    std::vector<cv::Point> m_lastContour;
+    std::vector<cv::Point> m_lastOutline;
+    bool m_bLastOutline = false;
 };
