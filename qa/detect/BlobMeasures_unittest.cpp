@@ -329,4 +329,71 @@ TEST(BlobMeasuresTest, OutlineSimplifierGivesWhatApproxPolyDpGives)
     }
 }
 
+// The finder keeps the last shape's votes for a blob seen again. Each pair below has the same
+// contour but something else its votes read (the pixels inside, the window's border, the contour
+// the tips come from): the second of a pair, after the first, must be decided as a finder that
+// never saw the first decides it.
+TEST(HeadTailTest, ABlobSeenAgainIsDecidedAsIfNew)
+{
+    struct Input
+    {
+        cv::Mat mask;
+        std::vector<cv::Point> shape;
+        std::vector<cv::Point> main;
+        bool extended;
+    };
+    const cv::Mat animal = Animal({300, 200}, 150, 100, true);
+    const std::vector<cv::Point> contour = OuterContour(animal);
+    // The tail half hollowed out to a ring: the same contour, a thin end on the other side.
+    cv::Mat hollow = animal.clone();
+    cv::Mat inner;
+    cv::erode(animal, inner, cv::getStructuringElement(cv::MORPH_ELLIPSE, {5, 5}));
+    hollow(cv::Rect(0, 0, 150, 200)).setTo(0, inner(cv::Rect(0, 0, 150, 200)));
+    // A small stout blob, which the halves' vote decides, then against the window's right edge,
+    // where the halves do not vote.
+    cv::Mat stout(200, 300, CV_8UC1, cv::Scalar(0));
+    cv::ellipse(stout, {150, 100}, {12, 9}, 30, 0, 360, 255, cv::FILLED);
+    cv::ellipse(stout, {156, 100}, {6, 11}, 30, 0, 360, 255, cv::FILLED);
+    const std::vector<cv::Point> oval = OuterContour(stout);
+    const cv::Rect box = cv::boundingRect(oval);
+    const cv::Mat cut = stout(cv::Rect(0, 0, box.x + box.width, 200)).clone();
+    // The tips from a contour of the front part alone.
+    cv::Mat front = animal.clone();
+    front(cv::Rect(0, 0, 165, 200)).setTo(0);
+    const std::vector<cv::Point> frontContour = OuterContour(front);
+    const struct
+    {
+        const char* name;
+        Input first;
+        Input second;
+    } pairs[] = {
+        {"pixels inside", {animal, contour, contour, false}, {hollow, contour, contour, false}},
+        {"window border", {stout, oval, oval, false}, {cut, oval, oval, false}},
+        {"tips' contour", {animal, contour, contour, true}, {animal, contour, frontContour, true}},
+        {"the same again", {animal, contour, contour, false}, {animal, contour, contour, false}},
+    };
+    const auto decide = [](CHeadTailFinder& finder, const Input& in)
+    {
+        wxString error;
+        const cv::Point head = finder.FindHeadAndTail(in.mask, in.mask.size(), in.shape, in.main, {150, 100},
+                                                      {0, 0}, in.extended, error);
+        EXPECT_TRUE(error.empty());
+        return std::make_pair(head, finder.m_ptLastTail);
+    };
+    for (const auto& pair : pairs)
+    {
+        CHeadTailFinder fresh, again;
+        const auto expected = decide(fresh, pair.second);
+        decide(again, pair.first);
+        // The memory goes, the last votes stay.
+        again.Reset();
+        EXPECT_EQ(decide(again, pair.second), expected) << pair.name;
+        if (std::string(pair.name) != "the same again")
+        {
+            CHeadTailFinder other;
+            EXPECT_NE(decide(other, pair.first), expected) << pair.name << ": the pair shows nothing";
+        }
+    }
+}
+
 } // namespace
