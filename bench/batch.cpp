@@ -193,6 +193,8 @@ int main(int argc, char** argv)
 {
     wxInitializer init;
     wxLog::EnableLogging(false);
+    // Each line as it comes: a run under load takes minutes.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int tests = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
     // Past the video's 333 s: the whole of it.
     const int seconds = argc > 2 && std::atoi(argv[2]) > 0 ? std::atoi(argv[2]) : 1000;
