@@ -86,6 +86,25 @@ TEST_F(ExperimentPage, ProtocolsWithoutAnimalsAskForAnimalsAndDisableTheTests)
     EXPECT_FALSE(m_page->GetButton(CViewExperiment::IDC_ADD_TEST)->IsEnabled());
 }
 
+TEST_F(ExperimentPage, TestsWithoutAnyAnimalAreCountedAndListedButNoneCanBeAdded)
+{
+    // A test whose animal was never set, as the tree shows it under "Undefined".
+    Open({"insert into Protocols(Id, Name) values (3, 'Maze')",
+          "insert into Tests(Id, Title, IdProtocol) values (12, 'Mouse 1', 3)"});
+    CViewExperiment::tHooks hooks;
+    hooks.m_ShowTestsList = [] {};
+    hooks.m_NewTest = [] { return -1; };
+    hooks.m_CreateMultipleTests = [] {};
+    m_page->SetHooks(hooks);
+    m_page->BuildSummaryHtml();
+    const wxString tests = m_page->GetTestsText();
+    EXPECT_TRUE(tests.StartsWith(LangString(283))) << tests;
+    EXPECT_TRUE(tests.Contains(FormatLang(285, 1))) << tests;
+    EXPECT_TRUE(m_page->GetButton(CViewExperiment::IDC_TESTS_LIST)->IsEnabled());
+    EXPECT_FALSE(m_page->GetButton(CViewExperiment::IDC_ADD_TEST)->IsEnabled());
+    EXPECT_FALSE(m_page->GetButton(CViewExperiment::IDC_ADD_TESTS)->IsEnabled());
+}
+
 TEST_F(ExperimentPage, TestsAreCountedOnceExcludedFirstAndFieldNamesAreEscaped)
 {
     Open({"insert into Protocols(Id, Name) values (3, 'Maze')",

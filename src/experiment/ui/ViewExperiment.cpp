@@ -199,7 +199,7 @@ void CViewExperiment::EnableButtons()
     enable(IDC_ANIMALS_LIST, m_bAnimalsEnabled && bool(m_Hooks.m_ShowAnimalsList));
     enable(IDC_ADD_ANIMAL, m_bAnimalsEnabled && bool(m_Hooks.m_NewAnimal));
     enable(IDC_IMPORT_ANIMALS, m_bAnimalsEnabled && bool(m_Hooks.m_ImportAnimals));
-    enable(IDC_TESTS_LIST, m_bTestsEnabled && bool(m_Hooks.m_ShowTestsList));
+    enable(IDC_TESTS_LIST, (m_bTestsEnabled || m_bTestsListed) && bool(m_Hooks.m_ShowTestsList));
     enable(IDC_ADD_TEST, m_bTestsEnabled && bool(m_Hooks.m_NewTest));
     enable(IDC_ADD_TESTS, m_bTestsEnabled && bool(m_Hooks.m_CreateMultipleTests));
     enable(IDC_ADD_PROTOCOL, bool(m_Hooks.m_NewProtocol));
@@ -290,7 +290,11 @@ void CViewExperiment::BuildSummaryHtml()
                                  "\n\n" + FieldLine(m_Experiment, kFieldOfAnimals));
 
         m_bTestsEnabled = animals > 0 && protocols > 0;
-        if (!m_bTestsEnabled)
+        const int tests = count(m_Experiment.m_Tests.size());
+        m_bTestsListed = tests > 0;
+        // Tests whose animal is gone or was never set are still counted: the page never says
+        // there is none while the tree shows them.
+        if (!m_bTestsEnabled && tests == 0)
             m_pTests->SetLabel(LangString(174));
         else
         {
@@ -308,7 +312,6 @@ void CViewExperiment::BuildSummaryHtml()
                 else
                     ++pending;
             }
-            const int tests = count(m_Experiment.m_Tests.size());
             wxString text = tests == 0   ? LangString(282)
                             : tests == 1 ? LangString(283)
                                          : FormatLang(284, tests);

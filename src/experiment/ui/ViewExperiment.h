@@ -116,4 +116,6 @@ private:
     bool m_bFilling = false;
     bool m_bAnimalsEnabled = false;
     bool m_bTestsEnabled = false;
+    // Tests without an animal can still be listed.
+    bool m_bTestsListed = false;
 };
