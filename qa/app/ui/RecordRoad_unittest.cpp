@@ -308,11 +308,12 @@ TEST_F(RecordRoad, AnalyseOnAPendingCameraTestTracksLiveAndKeepsTheRecordingAsIt
     e.m_CurrentTest.m_Protocol.m_MaxTypeDuration = 2;
     m_app->StartTestAnalysis();
     ASSERT_EQ(1, m_app->m_nAnalysisState);
-    // Early in the 2 s run, so that a loaded machine still finds it running.
-    ASSERT_TRUE(
-        testlib::PumpUntil([&] { return engine.GetRecordedFrameCount() >= 5; }, std::chrono::seconds(20)));
+    // Before any event is handled: the end is stored on this thread, and a loaded machine may
+    // bring the whole 2 s run to it in one pump.
     pane->Rebuild();
     EXPECT_EQ(eTestPanelCase::Analysing, pane->GetAnalyse()->GetBuilt().m_case);
+    ASSERT_TRUE(
+        testlib::PumpUntil([&] { return engine.GetRecordedFrameCount() >= 5; }, std::chrono::seconds(20)));
     SaveScreenshot(m_frame, "analyse-live-running-" + ShotSuffix());
     ASSERT_TRUE(testlib::PumpUntil([&] { return m_app->m_nAnalysisState == 0; }, std::chrono::seconds(20)))
         << engine.m_bAnalysing << engine.m_bRecordThreadAlive << " " << engine.GetRecordedFrameCount() << " "
