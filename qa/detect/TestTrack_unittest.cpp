@@ -282,9 +282,15 @@ TEST(TestTrack, Immobility)
     }
     track.m_nMinImmobileMs = 0;
     EXPECT_TRUE(track.IsImmobileAt(3));
-    EXPECT_EQ(track.m_nRunStart, 2);
-    EXPECT_EQ(track.m_nRunEnd, 3);
-    EXPECT_EQ(track.m_nRunMs, 200);
+    EXPECT_EQ(track.m_Run.m_nStart, 2);
+    EXPECT_EQ(track.m_Run.m_nEnd, 3);
+    EXPECT_EQ(track.m_Run.m_nMs, 200);
+    // A run too short at the last sample may last long enough once the track grows.
+    Fill(track, {{0, 0, 0, 0}, {1, 100, 5, 5}, {2, 200, 5, 5}});
+    track.m_nMinImmobileMs = 200;
+    EXPECT_FALSE(track.IsImmobileAt(2));
+    track.AddPoint(Sample({3, 300, 5, 5}), true);
+    EXPECT_TRUE(track.IsImmobileAt(2));
 
     EXPECT_EQ(track.GetImmobileSeconds(200), 0);
     // 1999 ms of immobility: whole seconds, truncated.

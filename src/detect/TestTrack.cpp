@@ -86,9 +86,7 @@ void CTestTrack::RemovePointAt(int index)
 
 void CTestTrack::ForgetRun()
 {
-    m_nRunStart = -1;
-    m_nRunEnd = -1;
-    m_nRunMs = 0;
+    m_Run = {};
 }
 
 void CTestTrack::AddPoint(const tMyPoint& sample, bool derive)
@@ -104,6 +102,8 @@ void CTestTrack::AddPoint(tMyPoint&& sample, bool derive)
 
 void CTestTrack::AddSample(const tMyPoint& sample, std::vector<cv::Point>&& contour, bool derive)
 {
+    // A run that ends at the last sample may go on in this one.
+    ForgetRun();
     if (!m_points.empty() && TrackMs(sample.MilliSec) < TrackMs(m_points.back().MilliSec))
         m_bTimesSorted = false;
     // The filtered positions are derived here, never taken from the sample.
@@ -394,37 +394,11 @@ void CTestTrack::GetAccelerationStats(double& average, double& maximum) const
 
 bool CTestTrack::IsImmobileAt(int index)
 {
-    if (index <= 0)
-        return true;
-    const int count = m_points.size();
-    // Past the end there is no sample to be immobile.
-    if (index >= count)
-        return false;
-    if (m_nRunStart <= index && index <= m_nRunEnd && m_nRunMs >= m_nMinImmobileMs)
-        return true;
-    const auto same = [this](int j)
-    { return m_points[j].FiltX == m_points[j - 1].FiltX && m_points[j].FiltY == m_points[j - 1].FiltY; };
-    const auto step = [this](int j)
-    { return TrackMs(m_points[j].MilliSec) - TrackMs(m_points[j - 1].MilliSec); };
-    if (!same(index))
-    {
-        ForgetRun();
-        return false;
-    }
-    std::uint32_t ms = step(index);
-    int end = index;
-    while (end + 1 < count && same(end + 1))
-        ms += step(++end);
-    int start = index;
-    for (int j = index - 1; j >= 1 && same(j); --j)
-    {
-        ms += step(j);
-        start = j;
-    }
-    m_nRunStart = start;
-    m_nRunEnd = end;
-    m_nRunMs = static_cast<int>(ms);
-    return m_nRunMs >= m_nMinImmobileMs;
+    return IsImmobileInRun(
+        index, m_points.size(), m_nMinImmobileMs, m_Run,
+        [this](int j)
+        { return m_points[j].FiltX == m_points[j - 1].FiltX && m_points[j].FiltY == m_points[j - 1].FiltY; },
+        [this](int j) { return TrackMs(m_points[j].MilliSec) - TrackMs(m_points[j - 1].MilliSec); });
 }
 
 int CTestTrack::GetImmobileSeconds(int minimumMs)

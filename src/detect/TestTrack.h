@@ -52,6 +52,44 @@ inline std::uint32_t TrackMs(int ms)
     return static_cast<std::uint32_t>(ms);
 }
 
+// The run of still samples measured last: m_nStart..m_nEnd each kept the filtered position of the
+// sample before, m_nMs is the sum of their steps.
+struct tStillRun
+{
+    int m_nStart = -1;
+    int m_nEnd = -1;
+    int m_nMs = 0;
+};
+
+// Immobile: the first sample, and each sample of a still run lasting at least minimumMs. still(j),
+// for 1 <= j < count, tells whether sample j kept sample j - 1's filtered position, stepMs(j) the ms
+// from j - 1 to j. run keeps the run last measured, however short, so that a walk sample by sample
+// measures each run once; forget it when the samples change.
+template <class tStill, class tStepMs>
+bool IsImmobileInRun(int index, int count, int minimumMs, tStillRun& run, tStill still, tStepMs stepMs)
+{
+    if (index <= 0)
+        return true;
+    // Past the end there is no sample to be immobile.
+    if (index >= count)
+        return false;
+    if (index < run.m_nStart || index > run.m_nEnd)
+    {
+        if (!still(index))
+            return false;
+        int start = index, end = index;
+        while (end + 1 < count && still(end + 1))
+            ++end;
+        while (start - 1 >= 1 && still(start - 1))
+            --start;
+        std::uint32_t ms = 0;
+        for (int j = start; j <= end; ++j)
+            ms += stepMs(j);
+        run = {start, end, static_cast<int>(ms)};
+    }
+    return run.m_nMs >= minimumMs;
+}
+
 // The experiment's smoothing settings as last applied to this track.
 struct tTrackSmoothing
 {
@@ -210,9 +248,7 @@ public:
     // At least one frame missing before the sample (the last sample is not tested).
     bool HasFrameGapBefore(int index) const;
 
-    int m_nRunStart = -1;
-    int m_nRunEnd = -1;
-    int m_nRunMs = 0;
+    tStillRun m_Run;
     int m_nMinImmobileMs = 0;
     // Samples plus frames hidden in a hiding place; longest gap; longest gap no hiding place explains.
     int m_nGapLostFrames = 0;

@@ -386,12 +386,9 @@ private:
     // The zone sequence, in ASCII.
     std::string m_Text;
 
-    // Per sample, computed once whatever the number of periods.
-    int m_ImmobileSample = -1;
-    bool m_ImmobileAnswer = false;
-    // The run of still samples measured last.
-    int m_StillStart = 0, m_StillEnd = -1;
-    bool m_StillImmobile = false;
+    // The protocol's inactivity delay, and the still run measured last over the columns.
+    int m_MinImmobileMs = 0;
+    tStillRun m_StillRun;
 
     // The zones' state between periods: a period that opens takes it over.
     std::vector<char> m_GlobalInside;
@@ -444,12 +441,8 @@ bool CTrackWalk::Setup()
     m_Mode = m_Def.m_PeriodMode;
     if (m_Mode >= 4 && m_Mode <= 7)
         m_Mode -= 4;
-    m_Track.m_nMinImmobileMs =
+    m_MinImmobileMs =
         static_cast<int>(std::min<std::uint32_t>(m_Test.m_Protocol.GetInactivityDelayMs(), INT_MAX));
-    // Another computation's run must not answer for this delay.
-    m_Track.m_nRunStart = -1;
-    m_Track.m_nRunEnd = -1;
-    m_Track.m_nRunMs = 0;
 
     const CLstZones& layer = m_Test.m_Protocol.m_Zones;
     m_UsesHidden = m_Def.UsesHiddenZones();
@@ -550,32 +543,10 @@ int CTrackWalk::FrameDuration() const
 
 bool CTrackWalk::IsImmobileStill(int sample)
 {
-    if (m_ImmobileSample == sample)
-        return m_ImmobileAnswer;
-    m_ImmobileSample = sample;
-    // The track's test over the columns: its search measures a run again at each sample of a run
-    // shorter than the delay, reading the samples in place.
-    if (sample <= 0 || sample >= m_PointCount)
-        m_ImmobileAnswer = sample <= 0;
-    else
-    {
-        if (sample < m_StillStart || sample > m_StillEnd)
-        {
-            int start = sample, end = sample;
-            while (end + 1 < m_PointCount && m_Still[end + 1])
-                ++end;
-            while (start - 1 >= 1 && m_Still[start - 1])
-                --start;
-            std::uint32_t ms = 0;
-            for (int j = start; j <= end; ++j)
-                ms += TrackMs(m_Columns[j].m_Ms) - TrackMs(m_Columns[j - 1].m_Ms);
-            m_StillStart = start;
-            m_StillEnd = end;
-            m_StillImmobile = static_cast<int>(ms) >= m_Track.m_nMinImmobileMs;
-        }
-        m_ImmobileAnswer = m_StillImmobile;
-    }
-    return m_ImmobileAnswer;
+    // The track's rule over the columns, which spare it reading the samples in place.
+    return IsImmobileInRun(
+        sample, m_PointCount, m_MinImmobileMs, m_StillRun, [this](int j) { return m_Still[j] != 0; },
+        [this](int j) { return TrackMs(m_Columns[j].m_Ms) - TrackMs(m_Columns[j - 1].m_Ms); });
 }
 
 double CTrackWalk::Distance(int zone, int x, int y)
