@@ -250,6 +250,23 @@ TEST(Translate, DialogReachesControlsInsidePanelsAndGroupBoxes)
     EXPECT_EQ(inBox->GetLabel(), "in group");
 }
 
+// A page made from a template of its own (its window id) keeps its texts: the dialog's texts for
+// the same control ids belong to other controls.
+TEST(Translate, DialogLeavesPagesWithAnIdOfTheirOwn)
+{
+    LangFixture lang({{'D', kDialog, 1012, "Help"}, {'D', kDialog, 1001, "in panel"}}, false);
+    DialogPtr dialog(new wxDialog(nullptr, wxID_ANY, "Caption"));
+    auto* page = new wxPanel(dialog.get(), kDialog + 5);
+    auto* onPage = new wxButton(page, 1012, "All");
+    auto* plain = new wxPanel(dialog.get());
+    auto* inPlain = new wxButton(plain, 1001, "a");
+
+    TranslateDialog(lang.Db(), dialog.get(), kDialog);
+
+    EXPECT_EQ(onPage->GetLabel(), "All");
+    EXPECT_EQ(inPlain->GetLabel(), "in panel");
+}
+
 TEST(Translate, DialogOwnedTopLevelWindowsAreNotTranslated)
 {
     LangFixture lang({{'D', kDialog, 1001, "New"}}, false);

@@ -53,7 +53,10 @@ void TranslateChildren(CLangDatabase& db, wxWindow* parent, int dialogId)
             continue;
         TranslateOne(db, child, dialogId);
         // Sizer layouts put controls in plain panels and group boxes where a template had them flat.
-        if ((dynamic_cast<wxPanel*>(child) && !IsTranslatable(child)) || dynamic_cast<wxStaticBox*>(child))
+        // A panel with an id of its own is a page with its own texts: this dialog's texts for the
+        // same control ids are not its.
+        const bool plainPanel = dynamic_cast<wxPanel*>(child) && !IsTranslatable(child) && child->GetId() < 0;
+        if (plainPanel || dynamic_cast<wxStaticBox*>(child))
             TranslateChildren(db, child, dialogId);
     }
 }

@@ -638,6 +638,10 @@ TEST_F(ReportDialog, ScreenshotsInBothLanguages)
         Open(kResultTimeInZone, "Time");
         SaveScreenshot(m_Dialog.get(), "report-type-" + suffix);
         Open(kResultTimeInZone, "Zones");
+        // The dialog's texts are another's: its caption and the zone page's own buttons stay theirs.
+        EXPECT_EQ(language == 1036 ? "Rapport" : "Report", m_Dialog->GetTitle());
+        EXPECT_EQ(language == 1036 ? "Toutes" : "All",
+                  m_Dialog->GetZonesPage()->FindWindow(CViewSelectZones::IDC_ALL)->GetLabel());
         m_Dialog->ShowPage(CDlgReport::PAGE_ZONES, false);
         m_Dialog->GetZonesPage()->GetList()->SetSelection(2);
         m_Dialog->GetZonesPage()->OnZoneItemChanged();

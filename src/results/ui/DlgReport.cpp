@@ -70,6 +70,8 @@ CDlgReport::CDlgReport(wxWindow* parent, const CResultProperties& definition, co
     ShowPage(page, true);
     SetInitialFocus(m_Result.m_Name.empty() ? static_cast<wxWindow*>(m_pName) : m_pType->GetTree());
     FinishLayout(top);
+    // The texts are another dialog's, whose caption is not this one's.
+    SetTitle(LangString(IDS_REPORT));
 }
 
 void CDlgReport::OnNameChanged()
