@@ -186,55 +186,56 @@ tExportResult CVideoEngine::ExportTrackedVideo(const wxString& path, int fourcc,
             std::uint32_t counter = start;
             std::uint32_t previousMs = 0;
             std::uint32_t ms = 0;
-            while (true)
+            int next = m_nCurFrame + 1;
+            // Nothing may leave the thread: a throw in reading, stepping or handing over ends the
+            // export as a frame that did not come.
+            try
             {
-                if (m_nCurFrame >= 0 && static_cast<std::uint32_t>(m_nCurFrame) >= end)
-                    break;
-                const int next = m_nCurFrame + 1;
-                bool have = false;
-                try
+                while (true)
                 {
-                    have = m_capFile.read(m_frame) && !m_frame.empty();
+                    if (m_nCurFrame >= 0 && static_cast<std::uint32_t>(m_nCurFrame) >= end)
+                        break;
+                    next = m_nCurFrame + 1;
+                    // The range was checked against the file's frames: a frame that does not come is
+                    // lost.
+                    if (!m_capFile.read(m_frame) || m_frame.empty())
+                    {
+                        failedFrame = next;
+                        break;
+                    }
+                    if (!StepToNextFrame(true, previousMs, ms))
+                        break;
+                    if (previousMs != 0 && ms == previousMs)
+                        continue;
+                    try
+                    {
+                        composer.Compose(m_frame, m_nCurFrame, static_cast<int>(counter));
+                    }
+                    catch (...)
+                    {
+                        failedFrame = m_nCurFrame;
+                        drawFailed = true;
+                        break;
+                    }
+                    ++counter;
+                    previousMs = ms;
+                    std::unique_lock<std::mutex> hold(mutex);
+                    changed.wait(hold, [&] { return stop || ready.size() < kAhead; });
+                    if (stop)
+                        break;
+                    // The drawn frame changes hands; the next one is read into a spare buffer.
+                    ready.push_back(std::move(m_frame));
+                    if (!spare.empty())
+                    {
+                        m_frame = std::move(spare.back());
+                        spare.pop_back();
+                    }
+                    changed.notify_all();
                 }
-                catch (const cv::Exception&)
-                {
-                    have = false;
-                }
-                // The range was checked against the file's frames: a frame that does not come is lost.
-                if (!have)
-                {
-                    failedFrame = next;
-                    break;
-                }
-                if (!StepToNextFrame(have, previousMs, ms))
-                    break;
-                if (previousMs != 0 && ms == previousMs)
-                    continue;
-                try
-                {
-                    composer.Compose(m_frame, m_nCurFrame, static_cast<int>(counter));
-                }
-                catch (...)
-                {
-                    // Nothing may leave the thread.
-                    failedFrame = m_nCurFrame;
-                    drawFailed = true;
-                    break;
-                }
-                ++counter;
-                previousMs = ms;
-                std::unique_lock<std::mutex> hold(mutex);
-                changed.wait(hold, [&] { return stop || ready.size() < kAhead; });
-                if (stop)
-                    break;
-                // The drawn frame changes hands; the next one is read into a spare buffer.
-                ready.push_back(std::move(m_frame));
-                if (!spare.empty())
-                {
-                    m_frame = std::move(spare.back());
-                    spare.pop_back();
-                }
-                changed.notify_all();
+            }
+            catch (...)
+            {
+                failedFrame = next;
             }
             std::lock_guard<std::mutex> hold(mutex);
             produced = true;
