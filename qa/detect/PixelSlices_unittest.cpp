@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -67,13 +69,34 @@ TEST(PixelSlicesTest, HelpersLateForAJobNeverWorkThePiecesOfTheNext)
     EXPECT_EQ(wrong, 0);
 }
 
-TEST(PixelSlicesTest, ForRowsWithoutSlicesWorksOnTheCallersThread)
+TEST(PixelSlicesTest, ForRowsSharesOutOnlyImagesWorthIt)
 {
+    std::mutex lock;
     std::vector<std::pair<int, int>> calls;
-    ForRows(nullptr, 10, 640, [&](int from, int to) { calls.emplace_back(from, to); });
-    ForRows(nullptr, 0, 640, [&](int from, int to) { calls.emplace_back(from, to); });
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0], std::make_pair(0, 10));
+    const auto record = [&](int from, int to)
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        calls.emplace_back(from, to);
+    };
+    ForRows(nullptr, 10, 640, record);
+    ForRows(nullptr, 0, 640, record);
+    EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{0, 10}}));
+    // A small window goes whole to the caller; a full-HD frame in pieces, every row once.
+    CPixelSlices slices(3);
+    calls.clear();
+    ForRows(&slices, 100, 640, record);
+    EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{0, 100}}));
+    calls.clear();
+    ForRows(&slices, 1080, 1920, record);
+    EXPECT_GT(calls.size(), 4u);
+    std::sort(calls.begin(), calls.end());
+    int next = 0;
+    for (const auto& [from, to] : calls)
+    {
+        EXPECT_EQ(from, next);
+        next = to;
+    }
+    EXPECT_EQ(next, 1080);
 }
 
 } // namespace

@@ -59,6 +59,11 @@ int CPixelSlices::PiecesFor(int rows, int step)
 
 int CPixelSlices::StepFor(int rows, int cols) const
 {
+    // Below this a pass takes less than the helpers take to wake, and a helper the system runs late
+    // would hold the caller up: the caller works it alone.
+    constexpr long long kLeastShared = 512 * 1024;
+    if (static_cast<long long>(rows) * cols < kLeastShared)
+        return std::max(rows, 1);
     constexpr int kLeastPixels = 16 * 1024;
     const int least = std::max(1, kLeastPixels / std::max(cols, 1));
     return std::max(least, rows / (4 * Threads()));

@@ -43,7 +43,8 @@ public:
     }
 
     // Rows of a piece for an image that wide: a few pieces a thread, so that a helper late to start
-    // leaves its share to the others, none so small that taking it costs more than working it.
+    // leaves its share to the others, none so small that taking it costs more than working it; all
+    // the rows for a small image.
     int StepFor(int rows, int cols) const;
 
 private:
