@@ -8,6 +8,9 @@
 #include <wx/dcclient.h>
 #include <wx/settings.h>
 
+#include <algorithm>
+#include <vector>
+
 class CColorTreeCtrl::ItemData : public wxTreeItemData
 {
 public:
@@ -74,6 +77,38 @@ wxRect CColorTreeCtrl::GetSampleBox(const wxRect& itemRect, int textLeft, int te
 {
     const int textEnd = textLeft + textWidth;
     return wxRect(wxPoint(textEnd + 10, itemRect.y + 2), wxPoint(textEnd + 29, itemRect.GetBottom() - 2));
+}
+
+int CColorTreeCtrl::GetFittingWidth() const
+{
+    wxClientDC dc(const_cast<CColorTreeCtrl*>(this));
+    dc.SetFont(GetFont());
+    int widest = 0;
+    std::vector<wxTreeItemId> pending{GetRootItem()};
+    while (!pending.empty())
+    {
+        const wxTreeItemId item = pending.back();
+        pending.pop_back();
+        if (!item.IsOk())
+            continue;
+        wxRect rect;
+        if (item != GetRootItem() && GetBoundingRect(item, rect, true))
+        {
+            wxString text = GetItemText(item);
+            text.Trim(true).Trim(false);
+            const wxRect box = GetSampleBox(rect, rect.x, dc.GetTextExtent(text).x);
+            // Measured from the first column even when scrolled sideways.
+            widest = std::max(widest, CalcUnscrolledPosition(wxPoint(box.GetRight(), 0)).x + 4);
+        }
+        if (item == GetRootItem() || IsExpanded(item))
+        {
+            wxTreeItemIdValue cookie;
+            for (wxTreeItemId child = GetFirstChild(item, cookie); child.IsOk();
+                 child = GetNextChild(item, cookie))
+                pending.push_back(child);
+        }
+    }
+    return widest;
 }
 
 namespace

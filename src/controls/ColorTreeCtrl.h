@@ -34,6 +34,8 @@ public:
 
     // The sample box of an item whose label starts at textLeft and is textWidth wide.
     static wxRect GetSampleBox(const wxRect& itemRect, int textLeft, int textWidth);
+    // The client width that shows every label under an expanded parent with its sample.
+    int GetFittingWidth() const;
     // Draws the item's sample into the box: what the paint adds after each label.
     void DrawSample(platform::Canvas& canvas, const wxTreeItemId& item, const wxRect& box) const;
 

@@ -23,10 +23,13 @@
 
 #include <LangIds.h>
 
+#include <wx/aui/framemanager.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/dcclient.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
+#include <wx/panel.h>
 #include <wx/slider.h>
 #include <wx/utils.h>
 
@@ -502,6 +505,42 @@ TEST_F(DisplayTree, ABehavioursPositionsAreEditedFromItsTrackingEntry)
     EXPECT_EQ(other, behaviours[0]->m_MarkerSize);
     EXPECT_FALSE(m_pane->OnStyleCommand(33222 + 2));
     EXPECT_EQ(0, rests);
+}
+
+// Docked at the frame's usual 300 pixels, the French tree's longest item and its sample must show.
+TEST(DisplayColumn, TheDockedColumnWidensToTheLongestFrenchItem)
+{
+    AppCore().m_Language.SetInterfaceLanguage(1036);
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "column", wxDefaultPosition, wxSize(1000, 600));
+    auto* manager = new wxAuiManager(frame);
+    auto* pane = new Pane(frame, wxID_ANY, nullptr, nullptr);
+    CColorTreeCtrl* tree = pane->GetTree();
+    tree->ExpandAll();
+    manager->AddPane(new wxPanel(frame), wxAuiPaneInfo().CenterPane());
+    manager->AddPane(pane, wxAuiPaneInfo().Left().BestSize(300, 300));
+    manager->Update();
+    frame->Show();
+    pane->TranslateItems();
+    tree->Refresh();
+    const wxTreeItemId raw = pane->GetItem(Pane::kRawSpeedCurve);
+    const auto visibleEnd = [&]
+    {
+        wxRect rect;
+        if (!tree->GetBoundingRect(raw, rect, true))
+            return 100000;
+        wxClientDC dc(tree);
+        dc.SetFont(tree->GetFont());
+        // The label, then the sample: 10 pixels on, 19 wide.
+        return rect.x + dc.GetTextExtent("Courbe de vitesse ( données brutes )").x + 29;
+    };
+    testlib::PumpUntil([&] { return visibleEnd() <= tree->GetClientSize().x; }, std::chrono::seconds(2));
+    EXPECT_EQ(tree->GetItemText(raw).Trim(), wxString::FromUTF8("Courbe de vitesse ( données brutes )"));
+    EXPECT_LE(visibleEnd(), tree->GetClientSize().x);
+    SaveScreenshot(frame, "display-column-fr");
+    manager->UnInit();
+    delete manager;
+    testlib::DestroyNow(frame);
+    AppCore().m_Language.SetInterfaceLanguage(1033);
 }
 
 } // namespace

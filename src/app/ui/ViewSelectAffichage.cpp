@@ -14,11 +14,13 @@
 #include <LangIds.h>
 
 #include <algorithm>
+#include <utility>
 
 #include <wx/dcmemory.h>
 #include <wx/imaglist.h>
 #include <wx/menu.h>
 #include <wx/renderer.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 
 namespace
@@ -166,6 +168,14 @@ void CViewSelectAffichage::CreateTree()
     states->Add(CheckBoxImage(m_tree, false));
     states->Add(CheckBoxImage(m_tree, true));
     m_tree->AssignStateImageList(states);
+    // Measured once the tree has placed its items, which it does as it paints.
+    m_tree->Bind(wxEVT_PAINT,
+                 [this](wxPaintEvent& event)
+                 {
+                     event.Skip();
+                     if (std::exchange(m_bFitPending, false))
+                         CallAfter(&CViewSelectAffichage::FitColumnToItems);
+                 });
     m_tree->m_pDisplayOptions = m_pExperiment ? &m_pExperiment->m_DisplayOptions : nullptr;
 
     const wxTreeItemId root = m_tree->AddRoot(wxString());
@@ -262,6 +272,7 @@ void CViewSelectAffichage::SetChecked(const wxTreeItemId& item, bool checked)
 
 void CViewSelectAffichage::FillTree()
 {
+    m_bFitPending = true;
     if (!m_pExperiment)
         return;
     CExperiment& e = *m_pExperiment;
@@ -383,6 +394,7 @@ void CViewSelectAffichage::FillTree()
 
 void CViewSelectAffichage::TranslateItems(const wxTreeItemId& parent)
 {
+    m_bFitPending = true;
     const wxTreeItemId from = parent.IsOk() ? parent : m_tree->GetRootItem();
     wxTreeItemIdValue cookie;
     for (wxTreeItemId child = m_tree->GetFirstChild(from, cookie); child.IsOk();
@@ -650,6 +662,27 @@ void CViewSelectAffichage::OnPressCloseButton()
         manager->GetPane(this).Hide();
         manager->Update();
     }
+}
+
+int CViewSelectAffichage::GetFittingWidth() const
+{
+    const int border = m_tree->GetSize().x - m_tree->GetClientSize().x;
+    return m_tree->GetFittingWidth() + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, m_tree) +
+           std::max(0, border);
+}
+
+void CViewSelectAffichage::FitColumnToItems()
+{
+    const int missing = GetFittingWidth() - GetClientSize().x;
+    wxAuiManager* manager = GetManager();
+    if (missing <= 0 || !manager || !manager->GetPane(this).IsOk() || !manager->GetPane(this).IsDocked())
+        return;
+    // A docked column grows to its panes' minimum and keeps that width once the minimum is back.
+    const wxSize minimum = manager->GetPane(this).min_size;
+    manager->GetPane(this).MinSize(wxSize(GetSize().x + missing, minimum.y));
+    manager->Update();
+    manager->GetPane(this).MinSize(minimum);
+    manager->Update();
 }
 
 void CViewSelectAffichage::OnSize(wxSizeEvent& event)

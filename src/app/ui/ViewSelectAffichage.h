@@ -80,6 +80,8 @@ public:
     bool OnStyleCommand(int id);
 
     CColorTreeCtrl* GetTree() const { return m_tree; }
+    // The pane width that shows the longest item of the tree, vertical scroll bar included.
+    int GetFittingWidth() const;
     // Unset while the item does not exist.
     wxTreeItemId GetItem(int kind) const { return m_items[static_cast<std::size_t>(kind)]; }
     bool IsChecked(const wxTreeItemId& item) const;
@@ -98,10 +100,13 @@ private:
     void OnContextMenu(wxContextMenuEvent& event);
     void OnExpansion(wxTreeEvent& event);
     void OnSize(wxSizeEvent& event);
+    void FitColumnToItems();
 
     CExperiment* m_pExperiment;
     wxEvtHandler* m_pNotify;
     CColorTreeCtrl* m_tree = nullptr;
     std::array<wxTreeItemId, kKindCount> m_items{};
     bool m_bFilling = false;
+    // Set when the items change: the next paint widens the docked column to the longest.
+    bool m_bFitPending = true;
 };
