@@ -3,6 +3,7 @@
 // An open experiment for the editor's pages: stored protocols, fields, analysed tests, and the
 // boxes the pages show.
 
+#include "AnalysedTestRow.h"
 #include "experiment/Experiment.h"
 #include "experiment/ProtocolRows.h"
 #include "protocol/ui/DlgProtocol.h"
@@ -46,15 +47,6 @@ protected:
     int StoreProtocol(const wxString& name)
     {
         return StoreProtocol(name, [](CProtocol&) {});
-    }
-    void MarkAnalysedTest(int idProtocol)
-    {
-        SQLite::Database db;
-        ASSERT_TRUE(OpenExperimentDb(db, nullptr, false, false, false));
-        SQLite::Transaction write(db);
-        ASSERT_EQ(0, db.Execute("insert into Tests(Id, Title, IdProtocol, DateAnalyse) values (7, 't', ?, 5)",
-                                {idProtocol}));
-        ASSERT_TRUE(CommitExperimentWrite(write));
     }
     // A field of the experiment's list (not written to the file).
     CField& AddField(int id, const wxString& name, int type, int category, int idProtocol)

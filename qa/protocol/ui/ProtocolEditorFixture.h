@@ -1,6 +1,7 @@
 #pragma once
 // A protocol editor's experiment: two videos of 640 x 480 and 1280 x 720 in its folder, and what
 // the editor tells the main window.
+#include "AnalysedTestRow.h"
 #include "controls/MyEdit.h"
 #include "controls/ReadOnlyCB.h"
 #include "core/AppMessages.h"
@@ -117,15 +118,6 @@ protected:
         EXPECT_TRUE(WriteProtocol(db, protocol, false));
         UpdateProtocolInList(m_experiment.m_Protocols, protocol);
         return protocol.m_Id;
-    }
-    void MarkAnalysedTest(int idProtocol)
-    {
-        SQLite::Database db;
-        ASSERT_TRUE(OpenExperimentDb(db, nullptr, false, false, false));
-        SQLite::Transaction write(db);
-        ASSERT_EQ(0, db.Execute("insert into Tests(Id, Title, IdProtocol, DateAnalyse) values (7, 't', ?, 5)",
-                                {idProtocol}));
-        ASSERT_TRUE(CommitExperimentWrite(write));
     }
     // The first row's value of the query's only column, named as.
     wxString StoredText(const char* sql)
