@@ -127,6 +127,17 @@ protected:
         m_experiment.Close(true);
         AppCore().m_Language.SetInterfaceLanguage(1033);
     }
+    // Page 4 alone in a frame of its own, shown, with the fixture's experiment.
+    CViewTest* ShowTestPage(wxFrame*& frame, tSpeedViewHooks hooks = {})
+    {
+        hooks.m_experiment = [this] { return &m_experiment; };
+        frame = new wxFrame(nullptr, wxID_ANY, "page", wxDefaultPosition, wxSize(900, 760));
+        auto* view = new CViewTest(frame, wxID_ANY, hooks);
+        view->SetExperiment(&m_experiment);
+        frame->Show();
+        testlib::PumpUntil([frame] { return frame->IsShownOnScreen(); });
+        return view;
+    }
     wxString Suffix() const { return AppCore().m_Language.GetInterfaceLanguage() == 1036 ? "fr" : "en"; }
     wxString StoredBehaviors()
     {
@@ -287,13 +298,8 @@ TEST_F(PaneModes, TheAnalysedTestsPointsAreListedAndExcludedRowsStored)
 
 TEST_F(PaneModes, TheTestPageStacksPictureSplitterAndChartByTheDisplayOptions)
 {
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "page", wxDefaultPosition, wxSize(900, 760));
-    tSpeedViewHooks hooks;
-    hooks.m_experiment = [this] { return &m_experiment; };
-    auto* view = new CViewTest(frame, wxID_ANY, hooks);
-    view->SetExperiment(&m_experiment);
-    frame->Show();
-    testlib::PumpUntil([frame] { return frame->IsShownOnScreen(); });
+    wxFrame* frame = nullptr;
+    CViewTest* view = ShowTestPage(frame);
     m_experiment.FindVideo(1)->m_Duration = 4000;
     tDisplayOptions& o = m_experiment.m_DisplayOptions;
     struct Case
@@ -375,13 +381,8 @@ TEST_F(PaneModes, TheTestPageStacksPictureSplitterAndChartByTheDisplayOptions)
 // one is taken at once, with one it waits for the engine's frame. Another video is looked at anew.
 TEST_F(PaneModes, TheChartLooksForTheVideoFileAgainWhenTheTestGetsAnotherVideo)
 {
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "page", wxDefaultPosition, wxSize(900, 760));
-    tSpeedViewHooks hooks;
-    hooks.m_experiment = [this] { return &m_experiment; };
-    auto* view = new CViewTest(frame, wxID_ANY, hooks);
-    view->SetExperiment(&m_experiment);
-    frame->Show();
-    testlib::PumpUntil([frame] { return frame->IsShownOnScreen(); });
+    wxFrame* frame = nullptr;
+    CViewTest* view = ShowTestPage(frame);
     m_experiment.FindVideo(1)->m_Duration = 4000;
     CViewSpeed& speed = *view->GetSpeed();
     speed.SetCurrentTime(1000);
@@ -420,14 +421,10 @@ TEST_F(PaneModes, WhileAnalysingTheChartDrawsTheSamplesTakenSoFarAroundTheRunsTi
 
     CVideoEngine engine;
     tSpeedViewHooks hooks;
-    hooks.m_experiment = [this] { return &m_experiment; };
     hooks.m_engine = [&engine] { return &engine; };
     hooks.m_isAnalysing = [] { return true; };
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "page", wxDefaultPosition, wxSize(900, 760));
-    auto* view = new CViewTest(frame, wxID_ANY, hooks);
-    view->SetExperiment(&m_experiment);
-    frame->Show();
-    testlib::PumpUntil([frame] { return frame->IsShownOnScreen(); });
+    wxFrame* frame = nullptr;
+    CViewTest* view = ShowTestPage(frame, hooks);
     view->RefreshLayout(false, false);
     ASSERT_EQ(view->GetLayoutMode(), 2);
     CViewSpeed& speed = *view->GetSpeed();
