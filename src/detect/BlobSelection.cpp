@@ -239,20 +239,10 @@ void CDetectionPass::FindHead(tBlobScratch& s, tMyPoint& sample)
         for (size_t i = 0; i < m_extContours.size() && kept < 2; ++i)
         {
             std::optional<cv::RotatedRect> fitted;
-            // Where the opening took nothing off, the closing's contour is the chosen one, already fitted;
-            // a still animal's is often the one fitted at the frame before.
+            // Where the opening took nothing off, the closing's contour is the chosen one, already fitted.
             if (m_extContours[i] == uncut)
                 fitted = s.m_chosenFit;
-            else if (m_lastExtendedFit && m_extContours[i] == m_lastExtended)
-                fitted = m_lastExtendedFit;
-            const bool fitHere = !fitted;
-            const bool accept = IsBlobSizeAcceptable(filter, m_extContours[i], cv::Rect(), fitted);
-            if (fitHere && fitted)
-            {
-                m_lastExtended = m_extContours[i];
-                m_lastExtendedFit = fitted;
-            }
-            if (!accept)
+            if (!IsBlobSizeAcceptable(filter, m_extContours[i], cv::Rect(), fitted))
                 continue;
             if (kept != i)
                 m_extContours[kept] = std::move(m_extContours[i]);

@@ -146,9 +146,6 @@ private:
     // The second step's own.
     std::vector<std::vector<cv::Point>> m_extContours;
     cv::RotatedRect m_extendedFit;
-    // The last contour of the closing fitted, and its fit.
-    std::vector<cv::Point> m_lastExtended;
-    std::optional<cv::RotatedRect> m_lastExtendedFit;
     COutlineSimplifier m_outline;
     // The last outline stored and the contour it came from (frame pixels).
     std::vector<cv::Point> m_lastContour;

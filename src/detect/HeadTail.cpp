@@ -8,7 +8,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 namespace
 {
@@ -81,68 +80,15 @@ cv::Point CHeadTailFinder::Tip(CMaskTable& mask, const cv::RotatedRect& rect, fl
     return cv::Point(-1, -1);
 }
 
-bool CHeadTailFinder::SameShape(const cv::Mat& mask, cv::Size window, const std::vector<cv::Point>& shape,
-                                const std::vector<cv::Point>& main, bool extended,
-                                const cv::RotatedRect* fitted) const
+cv::Point CHeadTailFinder::Decide(const cv::Mat& mask, cv::Size window, const std::vector<cv::Point>& shape,
+                                  const std::vector<cv::Point>& main, cv::Point centre, cv::Point origin,
+                                  bool extended, const cv::RotatedRect* fitted)
 {
-    const tShapeKey& k = m_lastKey;
-    if (!k.m_bSet || k.m_bExtended != extended || k.m_window != window || k.m_shape != shape)
-        return false;
-    // Without a fit given, the fit is that of the same shape.
-    if (fitted != nullptr && !(fitted->center == k.m_rect.center && fitted->size == k.m_rect.size &&
-                               fitted->angle == k.m_rect.angle))
-        return false;
-    if (extended)
-        return k.m_main == main;
-    // The blob's pixels, in the box of its contour: all the shape's votes read of the mask.
-    const cv::Rect crop = cv::boundingRect(shape) & cv::Rect(0, 0, window.width, window.height);
-    if (mask.type() != CV_8UC1 || crop.empty() || k.m_pixels.size() != crop.size())
-        return false;
-    for (int y = 0; y < crop.height; ++y)
-        if (std::memcmp(mask.ptr<uchar>(crop.y + y, crop.x), k.m_pixels.ptr<uchar>(y),
-                        static_cast<size_t>(crop.width)) != 0)
-            return false;
-    return true;
-}
-
-const CHeadTailFinder::tShapeVotes&
-CHeadTailFinder::Remember(const tShapeVotes& votes, const cv::Mat& mask, cv::Size window,
-                          const std::vector<cv::Point>& shape, const std::vector<cv::Point>& main,
-                          bool extended, const cv::RotatedRect& fit, const cv::Rect& crop)
-{
-    tShapeKey& k = m_lastKey;
-    m_lastVotes = votes;
-    // Pixels of another type were not read as a blob's.
-    if (!extended && mask.type() != CV_8UC1)
-        return m_lastVotes;
-    k.m_bExtended = extended;
-    k.m_window = window;
-    k.m_rect = fit;
-    k.m_shape = shape;
-    if (extended)
-        k.m_main = main;
-    else if (!crop.empty())
-    {
-        k.m_pixels = ScratchImage(m_pixelStore, crop.size());
-        mask(crop).copyTo(k.m_pixels);
-    }
-    k.m_bSet = true;
-    return m_lastVotes;
-}
-
-const CHeadTailFinder::tShapeVotes& CHeadTailFinder::ShapeVotes(const cv::Mat& mask, cv::Size window,
-                                                                const std::vector<cv::Point>& shape,
-                                                                const std::vector<cv::Point>& main,
-                                                                bool extended, const cv::RotatedRect* fitted)
-{
-    if (SameShape(mask, window, shape, main, extended, fitted))
-        return m_lastVotes;
-    // Forgotten first, so that an image error on the way leaves nothing half remembered.
-    m_lastKey.m_bSet = false;
-    tShapeVotes votes;
+    const cv::Point none(-1, -1);
+    if (shape.empty() || window.width < 1 || window.height < 1 || (!extended && mask.empty()))
+        return none;
 
     cv::RotatedRect rect = fitted != nullptr ? *fitted : FitContourOrientedRect(shape);
-    const cv::RotatedRect fit = rect;
     cv::Point2f p[4];
     rect.points(p);
     const cv::Rect box = cv::boundingRect(shape);
@@ -151,11 +97,13 @@ const CHeadTailFinder::tShapeVotes& CHeadTailFinder::ShapeVotes(const cv::Mat& m
 
     const cv::Rect crop = box & cv::Rect(0, 0, window.width, window.height);
     if (crop.width < 1 || crop.height < 1)
-        return Remember(votes, mask, window, shape, main, extended, fit, crop);
+        return none;
     const cv::Point2f shift(static_cast<float>(crop.x), static_cast<float>(crop.y));
     for (cv::Point2f& c : p)
         c -= shift;
     rect.center -= shift;
+    // Crop pixels to frame pixels.
+    const cv::Point o = crop.tl() + origin;
 
     // Only the blob inside its rectangle, one pixel wider.
     cv::Mat blob = ScratchImage(m_blobStore, crop.size());
@@ -196,7 +144,7 @@ const CHeadTailFinder::tShapeVotes& CHeadTailFinder::ShapeVotes(const cv::Mat& m
     const int k = d01 <= d12 ? 1 : 0;
     const int j = k == 1 ? 0 : 3;
     if (length <= 0)
-        return Remember(votes, mask, window, shape, main, extended, fit, crop);
+        return none;
     const int n = std::min(kMaxSlices, static_cast<int>(length / 3));
     double score = 0, weight = 0;
     // m_blobTable holds blob as it stands.
@@ -330,33 +278,6 @@ const CHeadTailFinder::tShapeVotes& CHeadTailFinder::ShapeVotes(const cv::Mat& m
     const cv::Point tipA =
         extended ? Tip(m_mainTable, rect, f, false, 3) : Tip(m_blobTable, rect, f, false, 1);
     const cv::Point tipB = extended ? Tip(m_mainTable, rect, f, true, 3) : Tip(m_blobTable, rect, f, true, 1);
-    votes.m_bValid = true;
-    votes.m_dScore = score;
-    votes.m_dWeight = weight;
-    votes.m_ptTipA = tipA;
-    votes.m_ptTipB = tipB;
-    votes.m_ptCrop = crop.tl();
-    votes.m_fLength = length;
-    votes.m_bTouches = touches;
-    return Remember(votes, mask, window, shape, main, extended, fit, crop);
-}
-
-cv::Point CHeadTailFinder::Decide(const cv::Mat& mask, cv::Size window, const std::vector<cv::Point>& shape,
-                                  const std::vector<cv::Point>& main, cv::Point centre, cv::Point origin,
-                                  bool extended, const cv::RotatedRect* fitted)
-{
-    const cv::Point none(-1, -1);
-    if (shape.empty() || window.width < 1 || window.height < 1 || (!extended && mask.empty()))
-        return none;
-    const tShapeVotes& votes = ShapeVotes(mask, window, shape, main, extended, fitted);
-    if (!votes.m_bValid)
-        return none;
-    double score = votes.m_dScore, weight = votes.m_dWeight;
-    const float length = votes.m_fLength;
-    const bool touches = votes.m_bTouches;
-    const cv::Point tipA = votes.m_ptTipA, tipB = votes.m_ptTipB;
-    // Crop pixels to frame pixels.
-    const cv::Point o = votes.m_ptCrop + origin;
     const cv::Point frameA = tipA + o, frameB = tipB + o;
 
     enum Choice

@@ -40,41 +40,6 @@ public:
     int m_nHeadDisagree = 0;
 
 private:
-    // What the blob's shape says, before the motion and the memory: the width profile's and the
-    // halves' votes and the two tips, in pixels of the blob's box.
-    struct tShapeVotes
-    {
-        bool m_bValid = false;
-        double m_dScore = 0;
-        double m_dWeight = 0;
-        cv::Point m_ptTipA;
-        cv::Point m_ptTipB;
-        // The box's top left, window pixels.
-        cv::Point m_ptCrop;
-        float m_fLength = 0;
-        bool m_bTouches = false;
-    };
-    // What the last votes were worked out from: a still animal gives the same blob frame after
-    // frame, and the same blob the same votes.
-    struct tShapeKey
-    {
-        bool m_bSet = false;
-        bool m_bExtended = false;
-        cv::Size m_window;
-        cv::RotatedRect m_rect;
-        std::vector<cv::Point> m_shape;
-        std::vector<cv::Point> m_main;
-        // The mask's pixels in the box of shape (not extended).
-        cv::Mat m_pixels;
-    };
-    bool SameShape(const cv::Mat& mask, cv::Size window, const std::vector<cv::Point>& shape,
-                   const std::vector<cv::Point>& main, bool extended, const cv::RotatedRect* fitted) const;
-    const tShapeVotes& ShapeVotes(const cv::Mat& mask, cv::Size window, const std::vector<cv::Point>& shape,
-                                  const std::vector<cv::Point>& main, bool extended,
-                                  const cv::RotatedRect* fitted);
-    const tShapeVotes& Remember(const tShapeVotes& votes, const cv::Mat& mask, cv::Size window,
-                                const std::vector<cv::Point>& shape, const std::vector<cv::Point>& main,
-                                bool extended, const cv::RotatedRect& fit, const cv::Rect& crop);
     cv::Point Decide(const cv::Mat& mask, cv::Size window, const std::vector<cv::Point>& shape,
                      const std::vector<cv::Point>& main, cv::Point centre, cv::Point origin, bool extended,
                      const cv::RotatedRect* fitted);
@@ -91,7 +56,4 @@ private:
     CMaskTable m_blobTable;
     CMaskTable m_mainTable;
     std::vector<std::vector<cv::Point>> m_contours;
-    tShapeVotes m_lastVotes;
-    tShapeKey m_lastKey;
-    cv::Mat m_pixelStore;
 };
