@@ -132,11 +132,13 @@ protected:
         ASSERT_TRUE(m_pExperiment->FinishWorkingCopy());
     }
 
-    void Run(tBatchJob& job, const std::function<bool()>& cancelled = {})
+    void Run(tBatchJob& job, const std::function<bool()>& cancelled = {},
+             const std::function<void(const wxString&)>& log = {})
     {
         CResultsSnapshot snapshot(*m_pExperiment);
         tBatchHost host;
         host.m_IsCancelled = cancelled;
+        host.m_SetLog = log;
         host.m_Stored = [this](const CInfosTest& summary)
         {
             std::lock_guard lock(m_mutex);
@@ -277,6 +279,36 @@ TEST_F(BatchFixture, CancelKeepsWhatFinishedAndSavesNothingElse)
     EXPECT_EQ(0, StoredDate(2));
     EXPECT_EQ(0, StoredDate(3));
     EXPECT_TRUE(job.m_strReport.EndsWith("Batch analysis cancelled.\r\n")) << job.m_strReport;
+}
+
+TEST_F(BatchFixture, LiveReportStartsEachTestOnALineOfItsOwn)
+{
+    // Two long tests at once: the first one's status line is still open when the second's begin.
+    Build({{1, 1}, {2, 1}}, 1, false, 1);
+    tBatchJob job;
+    job.m_Ids = {1, 2};
+    job.m_nEngines = 2;
+    std::vector<wxString> logs;
+    Run(job, {},
+        [&](const wxString& log)
+        {
+            std::lock_guard lock(m_mutex);
+            logs.push_back(log);
+        });
+    bool bothRunning = false;
+    for (const wxString& log : logs)
+    {
+        const int second = log.Find("Test T2 (2 of 2)");
+        if (second == wxNOT_FOUND)
+            continue;
+        wxString before = log.Left(second);
+        EXPECT_TRUE(before.EndsWith("\n")) << log;
+        while (before.EndsWith("\n") || before.EndsWith("\r"))
+            before.RemoveLast();
+        bothRunning = bothRunning || before.EndsWith("Analysing...");
+    }
+    EXPECT_TRUE(bothRunning) << "no report was published while both tests ran";
+    EXPECT_EQ(2u, m_Stored.size());
 }
 
 TEST_F(BatchFixture, AFileHeldByAnotherConnectionIsWaitedFor)

@@ -183,6 +183,23 @@ private:
     const tEngineThreads m_threads;
 };
 
+// The report of every test so far, in the tests' order. A running test's status line has no end
+// yet: the next test's lines start on a line of their own all the same.
+wxString JoinReportBlocks(const std::vector<CReportBlock>& blocks)
+{
+    wxString report;
+    for (const CReportBlock& block : blocks)
+    {
+        const wxString text = block.Text();
+        if (text.empty())
+            continue;
+        if (!report.empty() && !report.EndsWith("\n"))
+            report << "\r\n";
+        report << text;
+    }
+    return report;
+}
+
 // One read of the file in the batch's turn, tried again while another connection holds it.
 bool ReadWithRetry(SQLite::Database& db, const std::function<bool()>& cancelled,
                    const std::function<bool()>& read)
@@ -486,10 +503,7 @@ void RunBatchQueue(const CResultsSnapshot& snapshot, const wxString& dbPath, con
     {
         if (!host.m_SetLog || isCancelled())
             return;
-        wxString report;
-        for (const CReportBlock& block : blocks)
-            report << block.Text();
-        host.m_SetLog(report);
+        host.m_SetLog(JoinReportBlocks(blocks));
     };
     const auto worker = [&](const tEngineThreads budget)
     {
@@ -575,8 +589,7 @@ void RunBatchQueue(const CResultsSnapshot& snapshot, const wxString& dbPath, con
     for (std::thread& thread : threads)
         thread.join();
     job.m_nEnginesUsed = static_cast<int>(threads.size());
-    for (const CReportBlock& block : blocks)
-        job.m_strReport << block.Text();
+    job.m_strReport = JoinReportBlocks(blocks);
     if (isCancelled())
         job.m_strReport << "\r\n" << LangString(IDS_BATCH_CANCELLED) << "\r\n";
 }

@@ -35,6 +35,9 @@
 #include <wx/timer.h>
 #include <wx/utils.h>
 
+#include <chrono>
+#include <future>
+
 namespace
 {
 // How far right of the inside of the text box's left edge its first dark pixel lies, as drawn in
@@ -304,9 +307,10 @@ TEST(BatchProgress, TheQueueRunsUnderItsWindowAndTheSummariesFollow)
     auto* frame = new wxFrame(nullptr, wxID_ANY, "Morvena", wxDefaultPosition, wxSize(800, 600));
     frame->Show();
     tBatchUi batch = MakeBatchUi(frame, experiment);
+    // Two engines: the shot shows both tests running, each on its own lines.
     batch.m_ChooseTests = [](tBatchJob& job)
     {
-        job.m_nEngines = 1;
+        job.m_nEngines = 2;
         return true;
     };
     wxString report;
@@ -321,10 +325,36 @@ TEST(BatchProgress, TheQueueRunsUnderItsWindowAndTheSummariesFollow)
         SaveScreenScreenshot("batch-finished-" + ShotSuffix());
         dialog.Destroy();
     };
-    // A look at the window while the first test runs.
-    wxTimer shot;
-    shot.Bind(wxEVT_TIMER, [](wxTimerEvent&) { SaveScreenScreenshot("batch-running-" + ShotSuffix()); });
-    shot.StartOnce(300);
+    // A look at the window while both tests run: the writer waits with its log shown until the
+    // shot is taken on this thread.
+    const auto runQueue = batch.m_RunQueue;
+    batch.m_RunQueue = [&](const std::function<void(tBatchHost & host)>& work)
+    {
+        runQueue(
+            [&](tBatchHost& host)
+            {
+                const auto setLog = host.m_SetLog;
+                bool shotTaken = false;
+                host.m_SetLog = [&, setLog](const wxString& log)
+                {
+                    setLog(log);
+                    const wxString analysing = LangString(IDS_BATCH_PASS_RUNNING);
+                    const int running = log.Find(analysing);
+                    if (shotTaken || running == wxNOT_FOUND || log.Mid(running + 1).Find(analysing) < 0)
+                        return;
+                    shotTaken = true;
+                    std::promise<void> taken;
+                    frame->CallAfter(
+                        [&]
+                        {
+                            SaveScreenScreenshot("batch-running-" + ShotSuffix());
+                            taken.set_value();
+                        });
+                    taken.get_future().wait_for(std::chrono::seconds(20));
+                };
+                work(host);
+            });
+    };
     tBatchJob job;
     EXPECT_TRUE(RunBatchAnalysis(experiment, job, batch));
     EXPECT_TRUE(analysedWhenShown) << report;
