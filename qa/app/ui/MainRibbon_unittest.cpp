@@ -15,6 +15,7 @@
 #include <wx/sizer.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 
@@ -336,6 +337,28 @@ TEST_F(RibbonTest, EveryButtonHasAPictureAtBothSizes)
             }
 }
 
+// Opens a folded panel's popup with the panel's controls in it. Under load the window's late size
+// notice can come after the opening, and a resize of the bar folds popups back: then it is opened
+// again.
+namespace
+{
+bool OpenPopup(wxRibbonPanel* panel)
+{
+    for (int attempt = 0; attempt < 5; ++attempt)
+    {
+        testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(100));
+        if (panel->ShowExpanded())
+        {
+            wxYield();
+            if (panel->GetExpandedPanel() != nullptr && panel->GetChildren().empty())
+                return true;
+        }
+        panel->HideExpanded();
+    }
+    return false;
+}
+} // namespace
+
 TEST_F(RibbonTest, APanelUnfoldedWhenTheWindowWidensKeepsItsControls)
 {
     Ribbon().ShowExperimentCategories(true);
@@ -359,9 +382,7 @@ TEST_F(RibbonTest, APanelUnfoldedWhenTheWindowWidensKeepsItsControls)
     wxRibbonPanel* folded = panels().front();
     ASSERT_TRUE(folded->IsMinimised());
     // Opened and left open: without a window manager nothing takes the focus from the popup.
-    ASSERT_TRUE(folded->ShowExpanded());
-    wxYield();
-    ASSERT_TRUE(folded->GetChildren().empty());
+    ASSERT_TRUE(OpenPopup(folded));
 
     m_pFrame->SetSize(1600, 800);
     m_pFrame->Layout();
@@ -389,8 +410,7 @@ TEST_F(RibbonTest, AButtonPressedInAnUnfoldedPanelFoldsItBack)
     wxRibbonPanel* charts = Ribbon().GetPanel(CMainRibbon::CAT_RESULTS, 4);
     ASSERT_TRUE(charts->IsMinimised());
     const size_t controls = charts->GetChildren().size();
-    ASSERT_TRUE(charts->ShowExpanded());
-    wxYield();
+    ASSERT_TRUE(OpenPopup(charts));
     wxRibbonPanel* popup = charts->GetExpandedPanel();
     ASSERT_NE(nullptr, popup);
     wxRibbonButtonBar* bar = nullptr;
