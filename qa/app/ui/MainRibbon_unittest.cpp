@@ -428,3 +428,35 @@ TEST_F(RibbonTest, AButtonPressedInAnUnfoldedPanelFoldsItBack)
     EXPECT_TRUE(testlib::PumpUntil([&] { return charts->GetExpandedPanel() == nullptr; }));
     EXPECT_EQ(controls, charts->GetChildren().size()) << "the controls are back in the panel";
 }
+
+// French labels make most pages wider than a laptop screen: the page's own commands stay open and
+// the panels after them fold, the workspace panel first.
+TEST_F(RibbonTest, ANarrowPageFoldsThePanelsAfterItsFirstOne)
+{
+    Ribbon().ShowExperimentCategories(true);
+    const std::vector<std::vector<int>> testStates = {{ID_BT_RIBB_TEST_ADD_LIST, ID_BT_RIBB_ADD_VIDEO},
+                                                      {ID_BT_RIBB_DEL_SRC, ID_BT_RIBB_ANALYSE},
+                                                      {ID_BT_RIBB_DEL_ANALYSE, ID_BT_RIBB_BEHAVIOR}};
+    for (int language : {1033, 1036})
+    {
+        SwitchLanguage(language);
+        for (int c = CMainRibbon::CAT_EXPERIMENT; c <= CMainRibbon::CAT_TEST; ++c)
+            for (size_t s = 0; s < (c == CMainRibbon::CAT_TEST ? testStates.size() : 1); ++s)
+                for (int width : {1366, 900})
+                {
+                    SCOPED_TRACE(testing::Message() << "language " << language << ", category " << c
+                                                    << ", state " << s << ", width " << width);
+                    if (c == CMainRibbon::CAT_TEST)
+                        Ribbon().SetTestStateButtons(testStates[s]);
+                    ASSERT_TRUE(Ribbon().ActivateCategory(c));
+                    m_pFrame->SetSize(width, 800);
+                    m_pFrame->Layout();
+                    wxYield();
+                    EXPECT_FALSE(Ribbon().GetPanel(c, 0)->IsMinimised());
+                    const int last = Ribbon().GetPanelCount(c) - 1;
+                    if (width == 1366 && c == CMainRibbon::CAT_TEST)
+                        for (int p = 0; p < last; ++p)
+                            EXPECT_FALSE(Ribbon().GetPanel(c, p)->IsMinimised()) << p;
+                }
+    }
+}

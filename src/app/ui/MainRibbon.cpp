@@ -274,7 +274,14 @@ wxBitmap CMainRibbon::PanelPicture(int nameTextId)
 wxRibbonPanel* CMainRibbon::AddPanel(wxRibbonPage* page, int nameTextId, int)
 {
     const wxString name = nameTextId >= 0 ? Text(nameTextId) : wxString();
-    return new wxRibbonPanel(page, wxID_ANY, name, PanelPicture(nameTextId));
+    // The page folds its widest panel first, which in French is often its first one, the page's
+    // own commands (Analyse, New, Open...): that one stays open while the others fold.
+    bool first = true;
+    for (wxWindow* child : page->GetChildren())
+        if (dynamic_cast<wxRibbonPanel*>(child))
+            first = false;
+    return new wxRibbonPanel(page, wxID_ANY, name, PanelPicture(nameTextId), wxDefaultPosition, wxDefaultSize,
+                             wxRIBBON_PANEL_DEFAULT_STYLE | (first ? wxRIBBON_PANEL_NO_AUTO_MINIMISE : 0));
 }
 
 wxRibbonButtonBar* CMainRibbon::AddButtonBar(wxRibbonPanel* panel, const std::vector<tElement>& elements,
