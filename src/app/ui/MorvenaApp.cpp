@@ -244,6 +244,7 @@ bool CMorvenaApp::OnInit()
     auto services = std::make_unique<platform::WxUiServices>(frame);
     services->SetTitleRefresher([this] { UpdateTitle(); });
     services->SetFileDialogTitles([](bool bSave) { return LangString(bSave ? IDS_SAVE : IDS_OPEN); });
+    services->SetDefaultFolder([this] { return m_Experiment.GetFolder(); });
     InstallMessageBoxes(*services);
     platform::SetUiServices(std::move(services));
     {

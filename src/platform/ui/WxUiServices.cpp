@@ -2,6 +2,8 @@
 
 #include <wx/app.h>
 #include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/stdpaths.h>
 #include <wx/thread.h>
 
 #include <condition_variable>
@@ -64,6 +66,29 @@ wxString WxUiServices::FileDialogTitle(const FileDialogRequest& request, bool bS
     return m_fileTitles(bSave);
 }
 
+wxString FileDialogStartFolder(const FileDialogRequest& request, const wxString& lastFolder,
+                               const wxString& fallback)
+{
+    if (!request.defaultDir.empty() || !wxFileName(request.defaultFile).GetPath().empty())
+        return request.defaultDir;
+    for (const wxString& folder : {lastFolder, fallback})
+        if (!folder.empty() && wxFileName::DirExists(folder))
+            return folder;
+    return wxStandardPaths::Get().GetDocumentsDir();
+}
+
+wxString WxUiServices::StartFolder(const FileDialogRequest& request) const
+{
+    return FileDialogStartFolder(request, m_lastFolder, m_defaultFolder ? m_defaultFolder() : wxString());
+}
+
+void WxUiServices::RememberFolder(const wxString& path)
+{
+    const wxString folder = wxFileName(path).GetPath();
+    if (!folder.empty())
+        m_lastFolder = folder;
+}
+
 bool WxUiServices::FileOpen(const FileDialogRequest& request, std::vector<wxString>& paths)
 {
     bool ok = false;
@@ -73,7 +98,7 @@ bool WxUiServices::FileOpen(const FileDialogRequest& request, std::vector<wxStri
             long style = wxFD_OPEN | wxFD_FILE_MUST_EXIST;
             if (request.multiple)
                 style |= wxFD_MULTIPLE;
-            wxFileDialog dialog(m_parent, FileDialogTitle(request, false), request.defaultDir,
+            wxFileDialog dialog(m_parent, FileDialogTitle(request, false), StartFolder(request),
                                 request.defaultFile, request.wildcard, style);
             dialog.SetFilterIndex(request.filterIndex);
             if (dialog.ShowModal() != wxID_OK)
@@ -85,6 +110,8 @@ bool WxUiServices::FileOpen(const FileDialogRequest& request, std::vector<wxStri
                 chosen.Add(dialog.GetPath());
             paths.assign(chosen.begin(), chosen.end());
             ok = !paths.empty();
+            if (ok)
+                RememberFolder(paths.front());
         });
     return ok;
 }
@@ -104,7 +131,7 @@ bool WxUiServices::FileSaveWithFilter(const FileDialogRequest& request, wxString
             long style = wxFD_SAVE;
             if (request.overwritePrompt)
                 style |= wxFD_OVERWRITE_PROMPT;
-            wxFileDialog dialog(m_parent, FileDialogTitle(request, true), request.defaultDir,
+            wxFileDialog dialog(m_parent, FileDialogTitle(request, true), StartFolder(request),
                                 request.defaultFile, request.wildcard, style);
             dialog.SetFilterIndex(request.filterIndex);
             if (dialog.ShowModal() != wxID_OK)
@@ -112,6 +139,7 @@ bool WxUiServices::FileSaveWithFilter(const FileDialogRequest& request, wxString
             path = dialog.GetPath();
             filterIndex = dialog.GetFilterIndex();
             ok = true;
+            RememberFolder(path);
         });
     return ok;
 }

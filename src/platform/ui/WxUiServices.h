@@ -32,6 +32,10 @@ public:
     // dialogs have none of their own.
     void SetFileDialogTitles(std::function<wxString(bool bSave)> titles) { m_fileTitles = std::move(titles); }
 
+    // Where a file dialog asked without a folder starts when no file was chosen yet in this run
+    // (the open experiment's folder; empty for none).
+    void SetDefaultFolder(std::function<wxString()> folder) { m_defaultFolder = std::move(folder); }
+
     void SetMessageBoxes(MessageBoxFn messageBox, MsgBoxFn msgBox)
     {
         m_messageBox = std::move(messageBox);
@@ -48,13 +52,23 @@ public:
 
 private:
     wxString FileDialogTitle(const FileDialogRequest& request, bool bSave) const;
+    wxString StartFolder(const FileDialogRequest& request) const;
+    void RememberFolder(const wxString& path);
 
     wxWindow* m_parent;
     std::function<wxString(bool bSave)> m_fileTitles;
     std::function<void()> m_titleRefresher;
+    std::function<wxString()> m_defaultFolder;
+    wxString m_lastFolder;
     MessageBoxFn m_messageBox;
     MsgBoxFn m_msgBox;
 };
+
+// The folder a file dialog starts in: the request's own, none when its file name holds a folder,
+// else the folder of the last file chosen, else the fallback, else the user's documents folder.
+// Folders that no longer exist are passed over. Without it the toolkit starts in the working folder.
+wxString FileDialogStartFolder(const FileDialogRequest& request, const wxString& lastFolder,
+                               const wxString& fallback);
 
 // Runs fn on the user-interface thread and waits for it; runs it at once when called there.
 void RunOnUiThread(const std::function<void()>& fn);
