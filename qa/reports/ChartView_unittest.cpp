@@ -172,6 +172,31 @@ TEST_F(ChartFixture, BarsAndCurvesLandWhereTheHitTestFindsThem)
     EXPECT_LT(point[0] + point[1] + point[2], 60);
 }
 
+TEST_F(ChartFixture, AChartWithoutSeriesDrawsNoColumnTitle)
+{
+    // The results page shows its chart before any row is checked.
+    m_Chart.RemoveAllSeries();
+    m_Model.m_Columns = {{"0 - 1 min\narena", platform::MakeColour(255, 0, 0)},
+                         {"1 - 2 min\narena", platform::MakeColour(0, 255, 0)}};
+    for (int type : {kChartCurves, kChartBars})
+    {
+        SCOPED_TRACE(type);
+        m_Chart.m_nChartType = type;
+        Paint();
+        const cv::Mat band = m_Image.rowRange(m_Chart.m_PlotRect.bottom + 2, kHeight);
+        cv::Mat dark;
+        cv::inRange(band, cv::Scalar(0, 0, 0), cv::Scalar(100, 100, 100), dark);
+        EXPECT_EQ(0, cv::countNonZero(dark));
+    }
+    // With a series the titles are there.
+    m_Chart.AddSerie(m_Model.m_Rows[0].get());
+    Paint();
+    cv::Mat dark;
+    cv::inRange(m_Image.rowRange(m_Chart.m_PlotRect.bottom + 2, kHeight), cv::Scalar(0, 0, 0),
+                cv::Scalar(100, 100, 100), dark);
+    EXPECT_GT(cv::countNonZero(dark), 20);
+}
+
 TEST_F(ChartFixture, ZoomButtonsLimitsAndDrags)
 {
     Paint();

@@ -519,7 +519,8 @@ void CChartView::Draw(Canvas& canvas, int width, int height)
             canvas.DrawText(x, top + (h - size.height) / 2, text);
     };
     const int band = height - plot.bottom;
-    if (m_nChartType != kChartStacked)
+    // Without a series there are no slots: every title would be drawn at the origin.
+    if (m_nChartType != kChartStacked && m_nSlotWidth > 0)
     {
         for (std::size_t k = 0; k < m_pModel->m_Columns.size(); ++k)
         {
