@@ -117,6 +117,13 @@ TEST_F(TreeFixture, ColorTreeDrawsEachItemsSampleByItsParentAndData)
     choice.m_LogBrush.BkgColor = 0x30C030;
     CBehavior grooming;
     grooming.m_Color = 0x4060A0;
+    CDrawRect removed(CRect{0, 0, 10, 10});
+    removed.m_LogPen.LineColor = 0x0000FF;
+    CBehavior removedBehavior;
+    removedBehavior.m_Color = 0x0000FF;
+    // The owner's objects: the removed ones are no longer among them.
+    tree->m_isLiveZone = [&](const CDrawObj* zone) { return zone != &removed; };
+    tree->m_isLiveBehavior = [&](const CBehavior* behavior) { return behavior != &removedBehavior; };
 
     struct Case
     {
@@ -159,6 +166,10 @@ TEST_F(TreeFixture, ColorTreeDrawsEachItemsSampleByItsParentAndData)
         {"behaviour, second folder", tree->m_hBehaviors2,
          [&](auto& item) { tree->SetItemBehavior(item, &grooming); }, 0x4060A0, 0x4060A0},
         {"a number under a zone folder is no zone", tree->m_hZonesColor, number(5), -1, -1},
+        {"a zone its owner no longer has: nothing", tree->m_hZonesColor,
+         [&](auto& item) { tree->SetItemZone(item, &removed); }, -1, -1},
+        {"a behaviour its owner no longer has: nothing", tree->m_hBehaviors1,
+         [&](auto& item) { tree->SetItemBehavior(item, &removedBehavior); }, -1, -1},
     };
     const wxRect box = CColorTreeCtrl::GetSampleBox(wxRect(0, 0, 40, 20), 0, 8);
     ASSERT_EQ(box, wxRect(18, 2, 20, 16)) << "10 to 30 pixels past the text, 2 inside the row";

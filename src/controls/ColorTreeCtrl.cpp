@@ -63,14 +63,19 @@ int CColorTreeCtrl::GetItemNumber(const wxTreeItemId& item) const
 CDrawObj* CColorTreeCtrl::GetItemZone(const wxTreeItemId& item) const
 {
     const Data* data = FindData(item);
-    return data && std::holds_alternative<CDrawObj*>(*data) ? std::get<CDrawObj*>(*data) : nullptr;
+    if (!data || !std::holds_alternative<CDrawObj*>(*data))
+        return nullptr;
+    CDrawObj* zone = std::get<CDrawObj*>(*data);
+    return m_isLiveZone && m_isLiveZone(zone) ? zone : nullptr;
 }
 
 const CBehavior* CColorTreeCtrl::GetItemBehavior(const wxTreeItemId& item) const
 {
     const Data* data = FindData(item);
-    return data && std::holds_alternative<const CBehavior*>(*data) ? std::get<const CBehavior*>(*data)
-                                                                   : nullptr;
+    if (!data || !std::holds_alternative<const CBehavior*>(*data))
+        return nullptr;
+    const CBehavior* behavior = std::get<const CBehavior*>(*data);
+    return m_isLiveBehavior && m_isLiveBehavior(behavior) ? behavior : nullptr;
 }
 
 wxRect CColorTreeCtrl::GetSampleBox(const wxRect& itemRect, int textLeft, int textWidth)

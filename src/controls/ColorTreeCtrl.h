@@ -2,6 +2,7 @@
 
 #include <wx/treectrl.h>
 
+#include <functional>
 #include <variant>
 
 class CBehavior;
@@ -47,6 +48,11 @@ public:
     wxTreeItemId m_hBehaviors2;
     // The pens and colours of the numbered items; not owned; none draws no numbered sample.
     const tDisplayOptions* m_pDisplayOptions = nullptr;
+    // Whether a zone or behaviour an item names is still one of the owner's. They go with the
+    // owner's copy of them (the current test's protocol), which can change and paint the tree
+    // before the owner refills it: an item whose object is gone reads as none. Unset: none is.
+    std::function<bool(const CDrawObj*)> m_isLiveZone;
+    std::function<bool(const CBehavior*)> m_isLiveBehavior;
 
 private:
     using Data = std::variant<int, CDrawObj*, const CBehavior*>;

@@ -211,6 +211,42 @@ TEST_F(DisplayTree, FixedItemsInTheirOrderWithHeadAndBehavioursReinsertedInPlace
     EXPECT_EQ(Kinds(tracking), (std::vector<int>{6, 3, 2, 19, 1, 18, 4, 5, 0}));
 }
 
+// Choosing another test replaces the current test's protocol copy, and the page switch that
+// follows paints the tree before it is filled again: its items must not reach the old zones.
+TEST_F(DisplayTree, ItemsOfTheTestBeforeNameNothingOnceItsProtocolCopyIsGone)
+{
+    MakeCurrentTest(true, 2);
+    m_pane->FillTree();
+    CColorTreeCtrl* tree = m_pane->GetTree();
+    std::vector<wxTreeItemId> named;
+    for (int kind : {Pane::kArena, Pane::kZonesCurve, Pane::kBehaviorsCurves, Pane::kBehaviorsTracking})
+    {
+        wxTreeItemIdValue cookie;
+        const wxTreeItemId parent = m_pane->GetItem(kind);
+        for (auto c = tree->GetFirstChild(parent, cookie); c.IsOk(); c = tree->GetNextChild(parent, cookie))
+            named.push_back(c);
+    }
+    ASSERT_EQ(named.size(), 3u + 2u + 2u + 2u);
+    for (const wxTreeItemId& item : named)
+        EXPECT_TRUE(tree->GetItemZone(item) || tree->GetItemBehavior(item)) << tree->GetItemText(item);
+
+    CTestRecord& test = m_experiment.m_CurrentTest;
+    test.m_Id = 9;
+    test.m_Protocol.m_Zones.DeleteAllZones();
+    DeleteAllBehaviors(test.m_Protocol.m_Behaviors);
+    for (const wxTreeItemId& item : named)
+    {
+        EXPECT_EQ(tree->GetItemZone(item), nullptr) << tree->GetItemText(item);
+        EXPECT_EQ(tree->GetItemBehavior(item), nullptr) << tree->GetItemText(item);
+    }
+    tree->ExpandAll();
+    tree->Refresh();
+    tree->Update();
+    // A click on a check box of such an item changes nothing either.
+    ClickItem(named.front(), true);
+    EXPECT_EQ(m_status.Pumped(), 0);
+}
+
 TEST_F(DisplayTree, ChecksFollowTheFlagsAndAPartTurnsItsGroupOn)
 {
     MakeCurrentTest(true, 1);

@@ -177,6 +177,23 @@ void CViewSelectAffichage::CreateTree()
                          CallAfter(&CViewSelectAffichage::FitColumnToItems);
                  });
     m_tree->m_pDisplayOptions = m_pExperiment ? &m_pExperiment->m_DisplayOptions : nullptr;
+    // The items name the current test's zones and behaviours, which a change of test replaces
+    // before the tree is filled again.
+    m_tree->m_isLiveZone = [this](const CDrawObj* zone)
+    {
+        if (!m_pExperiment)
+            return false;
+        const auto& zones = m_pExperiment->m_CurrentTest.m_Protocol.m_Zones.GetZones();
+        return std::any_of(zones.begin(), zones.end(), [zone](const auto& z) { return z.get() == zone; });
+    };
+    m_tree->m_isLiveBehavior = [this](const CBehavior* behavior)
+    {
+        if (!m_pExperiment)
+            return false;
+        const auto& items = m_pExperiment->m_CurrentTest.m_Protocol.m_Behaviors.m_Items;
+        return std::any_of(items.begin(), items.end(),
+                           [behavior](const auto& b) { return b.get() == behavior; });
+    };
 
     const wxTreeItemId root = m_tree->AddRoot(wxString());
     const wxTreeItemId tracking = Insert(kTracking, root, {});
