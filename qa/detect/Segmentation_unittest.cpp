@@ -5,6 +5,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -316,6 +317,75 @@ TEST(SegmentationTest, SizeTest)
     EXPECT_FALSE(IsBlobSizeAcceptable({1, 10, 30, 1.0}, Box(0, 50, 25, 20), cv::Rect()));
     // No ruler: every area is 0, below any minimum.
     EXPECT_FALSE(IsBlobSizeAcceptable({1, 10, 30, 0.0}, Box(50, 50, 30, 30), {0, 0, 400, 400}));
+}
+
+// Contours of blobs drawn at every angle, from round to far past the aspect limit, as the mask's
+// contour search gives them; and a few of 3 to 6 points.
+std::vector<std::vector<cv::Point>> ShapesAroundTheAspectLimit()
+{
+    std::vector<std::vector<cv::Point>> shapes;
+    cv::RNG rng(11);
+    cv::Mat mask(240, 240, CV_8UC1);
+    for (int i = 0; i < 1500; ++i)
+    {
+        mask.setTo(0);
+        const double along = rng.uniform(2.0, 90.0);
+        const double ratio = rng.uniform(1.0, 8.0);
+        const cv::Size2f size(static_cast<float>(along), static_cast<float>(std::max(along / ratio, 1.0)));
+        const cv::RotatedRect ellipse({120, 120}, size, static_cast<float>(rng.uniform(0.0, 180.0)));
+        if (i % 3 == 0)
+        {
+            cv::Point2f corners[4];
+            ellipse.points(corners);
+            std::vector<cv::Point> box;
+            for (const cv::Point2f& c : corners)
+                box.emplace_back(cvRound(c.x), cvRound(c.y));
+            cv::fillConvexPoly(mask, box, 255);
+        }
+        else
+            cv::ellipse(mask, ellipse, 255, cv::FILLED);
+        std::vector<std::vector<cv::Point>> found;
+        cv::findContours(mask, found, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+        for (auto& c : found)
+            shapes.push_back(std::move(c));
+    }
+    for (int i = 0; i < 600; ++i)
+    {
+        std::vector<cv::Point> few;
+        const int n = 3 + i % 4;
+        for (int k = 0; k < n; ++k)
+            few.emplace_back(rng.uniform(0, 40), rng.uniform(0, 12));
+        shapes.push_back(few);
+    }
+    return shapes;
+}
+
+TEST(SegmentationTest, SizeTestLeavesTheFitOutOnlyWhereAnyFitPasses)
+{
+    const tSizeFilter any{0, -1, -1, 1.0};
+    int proven = 0, rejected = 0;
+    for (const std::vector<cv::Point>& c : ShapesAroundTheAspectLimit())
+    {
+        const bool byFit = IsBlobSizeAcceptable(any, c, cv::Rect());
+        rejected += byFit ? 0 : 1;
+        std::optional<cv::RotatedRect> fitted;
+        ASSERT_EQ(IsBlobSizeAcceptable(any, c, cv::Rect(), fitted, false), byFit) << c.size() << " points";
+        if (fitted)
+            continue;
+        ++proven;
+        ASSERT_TRUE(byFit);
+        ASSERT_TRUE(PassesAspectAtAnyAngle(c));
+    }
+    // The shapes reach both sides of the limit, and most accepted ones need no fit.
+    EXPECT_GT(rejected, 300);
+    EXPECT_GT(proven, 600);
+    // A thin line has no width to prove anything with; a round blob needs no fit.
+    EXPECT_FALSE(PassesAspectAtAnyAngle({{0, 0}, {10, 0}, {20, 0}, {30, 0}, {40, 0}}));
+    EXPECT_TRUE(PassesAspectAtAnyAngle(Box(50, 50, 30, 30)));
+    // The area still rejects before any shape is looked at.
+    std::optional<cv::RotatedRect> fitted;
+    EXPECT_FALSE(
+        IsBlobSizeAcceptable({1, 10, 30, 1.0}, Box(50, 50, 30, 29), {0, 0, 400, 400}, fitted, false));
 }
 
 } // namespace

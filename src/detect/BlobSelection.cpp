@@ -83,16 +83,17 @@ void CDetectionPass::SegmentAndSelectBlobs(const cv::Mat& frame, cv::Mat& proces
                     accept = !(elapsed * speed < distance);
                 }
                 // The size test's border allowance is for the window the contour was found in.
+                // The fit is left to the head step where the shape alone passes the test.
                 std::optional<cv::RotatedRect> fitted;
                 if (accept)
-                    accept = IsBlobSizeAcceptable(filter, c, window, fitted);
+                    accept = IsBlobSizeAcceptable(filter, c, window, fitted, false);
                 if (accept)
                 {
                     // A second plausible blob fails the frame whatever the others are.
                     if (++kept > 1)
                         break;
                     chosen = i;
-                    s.m_chosenFit = *fitted;
+                    s.m_chosenFit = fitted;
                 }
             }
             if (kept != 1)
@@ -239,7 +240,7 @@ void CDetectionPass::FindHead(tBlobScratch& s, tMyPoint& sample)
         for (size_t i = 0; i < m_extContours.size() && kept < 2; ++i)
         {
             std::optional<cv::RotatedRect> fitted;
-            // Where the opening took nothing off, the closing's contour is the chosen one, already fitted.
+            // Where the opening took nothing off, the closing's contour is the chosen one, maybe fitted.
             if (m_extContours[i] == uncut)
                 fitted = s.m_chosenFit;
             if (!IsBlobSizeAcceptable(filter, m_extContours[i], cv::Rect(), fitted))
@@ -260,8 +261,9 @@ void CDetectionPass::FindHead(tBlobScratch& s, tMyPoint& sample)
         head = m_head.FindHeadAndTail(s.m_mask, size, m_extContours[0], contour, centre, window.tl(), true,
                                       s.m_strError, &m_extendedFit);
     if (!extended || head.x < 0 || head.y < 0)
-        head = m_head.FindHeadAndTail(s.m_mask, size, contour, contour, centre, window.tl(), false,
-                                      s.m_strError, s.m_bChosenFit ? &s.m_chosenFit : nullptr);
+        head =
+            m_head.FindHeadAndTail(s.m_mask, size, contour, contour, centre, window.tl(), false, s.m_strError,
+                                   s.m_bChosenFit && s.m_chosenFit ? &*s.m_chosenFit : nullptr);
     sample.HeadX = head.x < 0 ? -1 : std::clamp(head.x, sample.BlobLeft, sample.BlobRight);
     sample.HeadY = head.y < 0 ? -1 : std::clamp(head.y, sample.BlobTop, sample.BlobBottom);
 }

@@ -63,8 +63,9 @@ struct tBlobScratch
     // The chosen contour after its tail cut, and its index in m_contours before the cut.
     std::vector<cv::Point> m_chosen;
     int m_nChosen = 0;
-    // The fit of m_contours[m_nChosen]; it is m_chosen's too when the cut took nothing off.
-    cv::RotatedRect m_chosenFit;
+    // The fit of m_contours[m_nChosen], when the size test needed it; it is m_chosen's too when the
+    // cut took nothing off.
+    std::optional<cv::RotatedRect> m_chosenFit;
     bool m_bChosenFit = false;
     // Frame pixels.
     cv::Rect m_window;

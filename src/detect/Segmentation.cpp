@@ -10,6 +10,9 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <iterator>
 #include <mutex>
 #include <vector>
@@ -444,8 +447,48 @@ bool IsBlobSizeAcceptable(const tSizeFilter& filter, const std::vector<cv::Point
     return IsBlobSizeAcceptable(filter, contour, frameRect, fitted);
 }
 
+bool PassesAspectAtAnyAngle(const std::vector<cv::Point>& contour)
+{
+    // The rectangle's sides are the contour's extents across and along the fitted axis, each between
+    // the convex hull's least width and its diameter; the fit adds a pad of at least 1 to both sides
+    // of a contour of 5 points or more, none below.
+    thread_local std::vector<cv::Point> hull;
+    if (contour.size() < 3)
+        return false;
+    cv::convexHull(contour, hull);
+    const size_t n = hull.size();
+    if (n < 3)
+        return false;
+    std::int64_t diameter2 = 0;
+    double width = -1.0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const cv::Point a = hull[i];
+        const cv::Point b = hull[(i + 1) % n];
+        const std::int64_t ex = b.x - a.x, ey = b.y - a.y;
+        if (ex == 0 && ey == 0)
+            continue;
+        std::int64_t farthest = 0;
+        for (size_t k = 0; k < n; ++k)
+        {
+            const std::int64_t dx = hull[k].x - a.x, dy = hull[k].y - a.y;
+            farthest = std::max(farthest, std::abs(ex * dy - ey * dx));
+            diameter2 = std::max(diameter2, dx * dx + dy * dy);
+        }
+        const double across =
+            static_cast<double>(farthest) / std::sqrt(static_cast<double>(ex * ex + ey * ey));
+        width = width < 0 ? across : std::min(width, across);
+    }
+    // Rejected only when larger + pad > 5 (smaller + pad), that is larger - 5 smaller > 4 pad; half a
+    // pixel covers the single-precision rounding of the fit's extents many times over.
+    if (width < 0)
+        return false;
+    const double allowance = (contour.size() >= 5 ? 4.0 : 0.0) - 0.5;
+    return std::sqrt(static_cast<double>(diameter2)) - 5 * width <= allowance;
+}
+
 bool IsBlobSizeAcceptable(const tSizeFilter& filter, const std::vector<cv::Point>& contour,
-                          const cv::Rect& frameRect, std::optional<cv::RotatedRect>& fitted)
+                          const cv::Rect& frameRect, std::optional<cv::RotatedRect>& fitted, bool alwaysFit)
 {
     // Both tests must pass; the area is far cheaper than the fit, so it goes first.
     if (filter.HasRange())
@@ -464,6 +507,8 @@ bool IsBlobSizeAcceptable(const tSizeFilter& filter, const std::vector<cv::Point
         if (!(low <= area && area <= high))
             return false;
     }
+    if (!fitted && !alwaysFit && PassesAspectAtAnyAngle(contour))
+        return true;
     if (!fitted)
         fitted = FitContourOrientedRect(contour);
     const float w = fitted->size.width;

@@ -90,5 +90,11 @@ bool IsBlobSizeAcceptable(const tSizeFilter& filter, const std::vector<cv::Point
 // The same, fitting the contour's oriented rectangle only when the area does not already reject
 // it: fitted is used when it holds the fit, else receives it when the test needed it (always when
 // the contour is accepted).
+// alwaysFit false: an accepted contour whose shape passes the aspect test at any angle of the fit
+// leaves fitted empty, for whoever needs the fit to make it.
 bool IsBlobSizeAcceptable(const tSizeFilter& filter, const std::vector<cv::Point>& contour,
-                          const cv::Rect& frameRect, std::optional<cv::RotatedRect>& fitted);
+                          const cv::Rect& frameRect, std::optional<cv::RotatedRect>& fitted,
+                          bool alwaysFit = true);
+// Whether the oriented rectangle FitContourOrientedRect gives passes the aspect test whatever the
+// angle its fit finds: false when only the fit can tell.
+bool PassesAspectAtAnyAngle(const std::vector<cv::Point>& contour);
