@@ -160,6 +160,54 @@ TEST(ResultCompute, StepsAreCutInProportionAtPeriodBounds)
     }
 }
 
+TEST(ResultCompute, APeriodBegunJustAfterAnExitOpensNoVisit)
+{
+    // From x = 110 back by 10 px every 150 ms: the animal is in A (x >= 50) at 900 ms and out at
+    // 1050 ms; at 1000 ms, where the second second begins, it stands at x = 43, out of A.
+    tArenaTest f;
+    SetLine(f.test, 11, 150, 110, -10, 50);
+    struct Case
+    {
+        const char* what;
+        int type;
+        double expected;
+    };
+    const Case cases[] = {
+        {"visits", kResultVisits, 0},
+        {"entries", kResultEntries, 0},
+        // The cut step is credited as the animal stood at the period's start, not at the sample
+        // before it.
+        {"time", kResultTimeInZone, 0},
+        {"mean visit", kResultMeanVisit, 0},
+    };
+    for (const bool masks : {true, false})
+        for (const int mode : {2, 3})
+            for (const Case& c : cases)
+            {
+                SCOPED_TRACE(testing::Message()
+                             << c.what << (masks ? " by masks" : " zone by zone") << " mode " << mode);
+                UseMaskWalk(masks);
+                CResultProperties d = Definition(c.type, ",2,", 0, mode);
+                if (mode == 2)
+                {
+                    d.m_SegmentLength = 1;
+                    d.m_SegmentUnit = 2;
+                }
+                else
+                    AddPeriod(d.m_Periods, PeriodMs(1000, 2000));
+                const auto values = f.Compute(d);
+                ASSERT_FALSE(values.empty());
+                EXPECT_NEAR(values.back(), c.expected, 1e-9);
+                if (mode == 2 && c.type == kResultVisits)
+                    EXPECT_EQ(values.front(), 1);
+                d.m_Type = kResultZoneSequence;
+                wxString text;
+                f.Compute(d, nullptr, &text);
+                EXPECT_EQ(text, mode == 2 ? "0:2;" : "");
+            }
+    UseMaskWalk(true);
+}
+
 TEST(ResultCompute, TimeSegmentsSplitTheTrack)
 {
     // 21 samples over 2 s, 5 px a step: 50 mm in each second; A is entered at exactly 1 s.
