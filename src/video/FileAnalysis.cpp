@@ -1,6 +1,7 @@
-// The analysis of a file, shared by the analysis thread and the batch's synchronous run: frames are
-// read ahead on one thread, segmented on the analysis thread, and their head and outline found on a
-// third while the next frame is segmented; the flow and the snapshot then take them in frame order.
+// The analysis of a file, shared by the analysis thread and the batch's synchronous run: frames come
+// from the engine's frame source, read ahead on one thread, segmented on the analysis thread, and their head
+// and outline found on a third while the next frame is segmented; the flow and the snapshot then take them in
+// frame order.
 
 #include "video/FrameStepThread.h"
 #include "video/VideoEngine.h"
@@ -31,17 +32,24 @@ struct tFileAnalysisRun
 {
     // The segmenting's helpers as many as the frame source's conversion slices: the budget of one
     // engine's per-frame work.
-    tFileAnalysisRun(CDetectionPass& pass, int slices) : m_pass(pass), m_slices(std::max(slices, 1) - 1)
+    tFileAnalysisRun(CDetectionPass& pass, CFrameSource& source)
+        : m_pass(pass), m_source(source), m_slices(std::max(source.GetBudget().m_nConversion, 1) - 1)
     {
         m_pass.SetPixelSlices(&m_slices);
     }
-    ~tFileAnalysisRun() { m_pass.SetPixelSlices(nullptr); }
+    ~tFileAnalysisRun()
+    {
+        m_head.Stop();
+        m_source.Stop();
+        m_pass.SetPixelSlices(nullptr);
+    }
     tFileAnalysisRun(const tFileAnalysisRun&) = delete;
     tFileAnalysisRun& operator=(const tFileAnalysisRun&) = delete;
 
     CDetectionPass& m_pass;
+    // The engine's: its decoding thread is started with the run and joined at its end.
+    CFrameSource& m_source;
     CPixelSlices m_slices;
-    CFrameReadAhead m_reader;
     CFrameStepThread m_head;
 };
 
@@ -68,9 +76,9 @@ bool CVideoEngine::StoreAnalysedFrame(tAnalysisRun& run, tFrameSlot& slot, IRunH
 
 void CVideoEngine::RunFileAnalysis(tAnalysisRun& run, IRunHooks& hooks)
 {
-    tFileAnalysisRun threads(m_pass, m_readThreads.m_nConversion);
+    StartFrameSource();
+    tFileAnalysisRun threads(m_pass, m_frameSource);
     tFrameSlot slots[2];
-    StartReadAhead(threads.m_reader);
     if (m_bPipelinedHead)
         threads.m_head.Start("head step", [this, &slots](int i)
                              { m_pass.FinishFrame(slots[i].m_scratch, slots[i].m_sample); });
@@ -89,7 +97,7 @@ void CVideoEngine::RunFileAnalysis(tAnalysisRun& run, IRunHooks& hooks)
         while (!m_bStopMain && !hooks.Cancelled())
         {
             int lost = 0;
-            const bool have = threads.m_reader.Next(m_frame, &lost);
+            const bool have = m_frameSource.Next(m_frame, &lost);
             const bool go = NumberAnalysisFrame(run, have, lost);
             hooks.Numbered(go, text);
             if (!go)
@@ -145,7 +153,7 @@ void CVideoEngine::RunFileAnalysis(tAnalysisRun& run, IRunHooks& hooks)
         m_strLastError = wxString::FromUTF8(e.what());
     }
     threads.m_head.Stop();
-    EndReadAhead(threads.m_reader, run);
+    EndFrameSource(run);
 }
 
 void CVideoEngine::RunAnalysisLoop(tAnalysisRun& run)

@@ -272,12 +272,12 @@ CVideoEngine::tFlowStep CVideoEngine::RunFlowOnSample(tAnalysisRun& run, const t
     return step;
 }
 
-void CVideoEngine::EndReadAhead(CFrameReadAhead& reader, tAnalysisRun& run)
+void CVideoEngine::EndFrameSource(tAnalysisRun& run)
 {
-    const int ahead = reader.Stop() + run.m_nDropped;
-    m_bFastReaderUsed = reader.UsedFastReader();
-    if (!reader.GetLastError().empty())
-        m_strLastError = reader.GetLastError();
+    const int ahead = m_frameSource.Stop() + run.m_nDropped;
+    m_bFastReaderUsed = m_frameSource.UsedFastReader();
+    if (!m_frameSource.GetLastError().empty())
+        m_strLastError = m_frameSource.GetLastError();
     if (run.m_bFrameTaken)
     {
         // The last frame read was analysed: the snapshot holds it.
@@ -301,22 +301,20 @@ void CVideoEngine::EndReadAhead(CFrameReadAhead& reader, tAnalysisRun& run)
     m_bProcessOnChange = process;
 }
 
-void CVideoEngine::StartReadAhead(CFrameReadAhead& reader)
+void CVideoEngine::StartFrameSource()
 {
-    const int count = m_nLastFrame - m_nFirstFrame - m_nCurFrame;
-    reader.SetThreads(m_readThreads);
-    if (!m_bFastFrameReader || m_strFile.empty())
+    tFrameSourceFile file;
+    file.m_pCapture = &m_capFile;
+    if (m_bFastFrameReader && !m_strFile.empty())
     {
-        reader.Start(m_capFile, count);
-        return;
+        file.m_strPath = std::string(m_strFile.utf8_str());
+        file.m_readAt = [this](int index, cv::Mat& frame) { return ReadFrameAt(index, frame); };
+        file.m_make = m_makeFastReader;
+        file.m_bByStamps = m_nTimeBase == kTimeBaseFixedRate;
     }
-    const int next = static_cast<int>(m_capFile.get(cv::CAP_PROP_POS_FRAMES));
     // The frames handed out are numbered on from the current one, as the analysis numbers them.
-    const int first = m_nCurFrame + 1;
-    const auto readAt = [this, first, next](int index, cv::Mat& frame)
-    { return ReadFrameAt(first + index - next, frame); };
-    reader.Start(m_capFile, count, std::string(m_strFile.utf8_str()), next, readAt, m_makeFastReader,
-                 m_nTimeBase == kTimeBaseFixedRate);
+    m_frameSource.Open(std::move(file), m_nCurFrame + 1, m_readThreads);
+    m_frameSource.Start(m_nLastFrame - m_nFirstFrame - m_nCurFrame);
 }
 
 void CVideoEngine::RunPlaybackLoop(tAnalysisRun& run)

@@ -18,6 +18,7 @@
 #include "video/FrameQueue.h"
 #include "video/FrameReadAhead.h"
 #include "video/FrameSnapshot.h"
+#include "video/FrameSource.h"
 #include "video/Recording.h"
 #include "video/RecursiveLock.h"
 #include "video/SourceSettings.h"
@@ -463,10 +464,12 @@ private:
     tFlowStep AnalyseCameraFrame(tAnalysisRun& run, const cv::Mat& frame, std::uint32_t ms, int dropped,
                                  double fps, const wxString& caption, bool show);
     void BeginAnalysisRun(tAnalysisRun& run);
-    // Stops the read-ahead and puts the reader back after m_nCurFrame when it had read further;
-    // m_frame is the last frame read again.
-    void StartReadAhead(CFrameReadAhead& reader);
-    void EndReadAhead(CFrameReadAhead& reader, tAnalysisRun& run);
+    // Opens the frame source on the file from the frame after the current one to the last, with the
+    // engine's reader choice and thread budget, and starts it.
+    void StartFrameSource();
+    // Stops the frame source and puts the reader back after m_nCurFrame when it had read further or
+    // was left behind; m_frame is the last frame read again.
+    void EndFrameSource(tAnalysisRun& run);
     void RunAnalysisLoop(tAnalysisRun& run);
     void RunPlaybackLoop(tAnalysisRun& run);
     void MakeFrameBuffer();
@@ -531,4 +534,6 @@ private:
     std::atomic<int> m_nFramesWritten{0};
 
     CEngineDetectionLock m_detectLock{m_lock};
+    // The frames of the open file for an analysis; reads m_capFile while it runs.
+    CFrameSource m_frameSource;
 };
