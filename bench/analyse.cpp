@@ -21,7 +21,7 @@
 #include "animals/AnimalSize.h"
 #include "detect/ParamsDetection.h"
 #include "testlib/SyntheticVideo.h"
-#include "video/FrameReadAhead.h"
+#include "video/FrameSource.h"
 #include "video/VideoEngine.h"
 #include "zones/DrawRect.h"
 #include "zones/LstZones.h"
@@ -229,8 +229,9 @@ tPassResult DecodeOnly(const std::string& path)
     return r;
 }
 
-// The frames as an analysis takes them, nothing done with them: the read-ahead over the whole file
-// (FFmpeg's reader once its first frames proved VideoCapture's bytes), each frame handed back.
+// The frames as an analysis takes them, nothing done with them: the engine's frame source over the
+// whole file (FFmpeg's reader once its first frames proved VideoCapture's bytes) on the thread budget
+// of one analysis, each frame handed back.
 tPassResult FrameSourcePass(const std::string& path, bool plainReader)
 {
     tPassResult r;
@@ -239,15 +240,20 @@ tPassResult FrameSourcePass(const std::string& path, bool plainReader)
         return r;
     // To the end of the file, whatever the container claims.
     constexpr int count = 1 << 30;
-    CFrameReadAhead source;
+    tFrameSourceFile file;
+    file.m_pCapture = &capture;
+    if (!plainReader)
+    {
+        file.m_strPath = path;
+        file.m_bByStamps = true;
+    }
+    CFrameSource source;
+    source.Open(std::move(file), 0, tReadThreads{});
     cv::Mat frame;
     ThreadClock clock;
     clock.Start();
     const auto start = std::chrono::steady_clock::now();
-    if (plainReader)
-        source.Start(capture, count);
-    else
-        source.Start(capture, count, path, 0, {}, {}, true);
+    source.Start(count);
     while (source.Next(frame))
         ++r.frames;
     source.Stop();
@@ -479,7 +485,8 @@ int main(int argc, char** argv)
     }
 
     constexpr int kPasses = 5;
-    const char* names[kPasses] = {"decode only", "frame source", "engine only", "analysis", "analysis, head"};
+    const char* names[kPasses] = {"decode only", "frame source only", "engine only", "analysis",
+                                  "analysis, head"};
     const auto runPass = [&setup](int k, std::string* track)
     {
         switch (k)
@@ -497,7 +504,7 @@ int main(int argc, char** argv)
         for (int round = 0; round < rounds; ++round)
         {
             const tPassResult r = runPass(only, nullptr);
-            std::printf("%-15s %6d frames  %8.1f frames/s  cpu", names[only], r.frames, r.Fps());
+            std::printf("%-17s %6d frames  %8.1f frames/s  cpu", names[only], r.frames, r.Fps());
             for (const auto& [name, seconds] : r.cpu)
                 std::printf(" %s %.2f s", name.c_str(), seconds);
             std::printf("\n");
@@ -543,7 +550,7 @@ int main(int argc, char** argv)
                 std::thread::hardware_concurrency());
     for (int k = 0; k < kPasses; ++k)
     {
-        std::printf("%-15s %6d frames  %8.1f frames/s  %5.2f x decode", names[k], last[k].frames,
+        std::printf("%-17s %6d frames  %8.1f frames/s  %5.2f x decode", names[k], last[k].frames,
                     Median(fps[k]), Median(ratio[k]));
         if (rounds > 1)
             std::printf(" (%.2f to %.2f)", *std::min_element(ratio[k].begin(), ratio[k].end()),
@@ -553,7 +560,7 @@ int main(int argc, char** argv)
             std::printf(" %s %.2f s", name.c_str(), seconds);
         std::printf("\n");
     }
-    std::printf("detected       %6d frames  (%.2f %%), %d with a head\n", last[3].detected,
+    std::printf("detected          %6d frames  (%.2f %%), %d with a head\n", last[3].detected,
                 100.0 * last[3].detected / std::max(1, last[3].frames), last[4].heads);
     if (!same)
         std::printf("the tracks differ between rounds\n");
