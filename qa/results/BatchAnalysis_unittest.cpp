@@ -365,17 +365,25 @@ TEST(BatchEngines, ThreadsOfEnginesSharingTheCoresFitThem)
             const tEngineThreads t = ChooseEngineThreads(cores, engines);
             ASSERT_GE(t.m_Read.m_nDecoder, 1) << "0 would let FFmpeg take every core";
             ASSERT_GE(t.m_Read.m_nConversion, 1);
-            // The analysis, the read-ahead, the head step, and the decoder's threads and the
-            // conversion's slices when they are threads of their own; the read-ahead waits while
-            // they work, so one of them may share its core.
-            const int busy = 1 + t.m_bHeadThread + (t.m_Read.m_nDecoder > 1 ? t.m_Read.m_nDecoder : 1) +
+            // The analysis with its head step (together about a third of a core on the real
+            // video), the read-ahead, and the decoder's threads and the conversion's slices when
+            // they are threads of their own; the read-ahead waits while they work, so one of them
+            // may share its core.
+            const int busy = 1 + (t.m_Read.m_nDecoder > 1 ? t.m_Read.m_nDecoder : 1) +
                              (t.m_Read.m_nConversion > 1 ? t.m_Read.m_nConversion : 0);
             EXPECT_LE(engines * busy, std::max(cores, 2 * engines))
                 << engines << " engines on " << cores << " cores";
+            EXPECT_LE(t.m_Read.m_nDecoder, 16) << engines << " engines on " << cores << " cores";
         }
-    // Engines with cores to spare use them.
+    // Engines with cores to spare use them: a share of 3 cores decodes on more than one thread,
+    // or the read-ahead decoding and converting alone holds the engine back.
     EXPECT_GT(ChooseEngineThreads(16, 2).m_Read.m_nDecoder, 1);
-    EXPECT_TRUE(ChooseEngineThreads(16, 4).m_bHeadThread);
+    for (int cores : {12, 15, 16})
+    {
+        const tEngineThreads t = ChooseEngineThreads(cores, 4);
+        EXPECT_TRUE(t.m_bHeadThread) << cores << " cores";
+        EXPECT_GE(t.m_Read.m_nDecoder, 2) << cores << " cores";
+    }
 }
 
 } // namespace

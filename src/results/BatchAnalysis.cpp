@@ -453,9 +453,11 @@ tEngineThreads ChooseEngineThreads(int cores, int engines)
         return threads;
     const int share = std::max(1, cores / std::max(1, engines));
     // On two cores or fewer the read-ahead decodes and converts by itself and the head step stays
-    // on the analysis thread: handing frames over costs more than a busy core gains. With more, the
-    // analysis and head threads keep a core each; the decoder's threads, beside which the read-ahead
-    // converts, and the conversion's slices share the rest.
+    // on the analysis thread: handing frames over costs more than a busy core gains. With more,
+    // decoding is the work: the analysis and its head step together used about a third of a core
+    // on the real video, one decoding thread a whole one (the read-ahead alone on one thread made
+    // the others wait). They share one core; the decoder's threads, beside which the read-ahead
+    // converts, and the conversion's slices take the rest.
     if (share < 3)
     {
         threads.m_bHeadThread = false;
@@ -464,7 +466,9 @@ tEngineThreads ChooseEngineThreads(int cores, int engines)
     }
     threads.m_Read.m_nConversion = share >= 6 ? 2 : 1;
     const int slices = threads.m_Read.m_nConversion > 1 ? threads.m_Read.m_nConversion : 0;
-    threads.m_Read.m_nDecoder = std::max(1, share - 2 - slices);
+    // Past FFmpeg's own most, each frame thread only adds a frame held and its memory.
+    constexpr int kMostDecoderThreads = 16;
+    threads.m_Read.m_nDecoder = std::clamp(share - 1 - slices, 1, kMostDecoderThreads);
     return threads;
 }
 
