@@ -131,6 +131,65 @@ TEST(DetectionPassTest, AnalysisCountsAndSearchWindow)
     EXPECT_EQ(pass.m_lastSample.ImgX, -1);
 }
 
+// The processed image a caller hands back holds an earlier frame's mask, or anything: the pass must
+// give the same image and samples as with a fresh one, in and out of the search window.
+TEST(DetectionPassTest, ProcessedImageDoesNotDependOnWhatItHeld)
+{
+    CDetectionSettings settings = GreySettings(2, 1, 3);
+    settings.m_dScale = 1;
+    settings.m_dSizeMin = 3;
+    settings.m_dSizeMax = 10;
+    settings.m_rcArena = {10, 20, 300, 230};
+    CDetectionPass fresh(settings), reused(settings);
+    fresh.m_bAnalysing = reused.m_bAnalysing = true;
+    const auto animalAt = [](int x, int y)
+    {
+        cv::Mat frame = Floor();
+        cv::rectangle(frame, {x, y}, {x + 29, y + 19}, cv::Scalar(20, 20, 20), cv::FILLED);
+        return frame;
+    };
+    std::vector<cv::Mat> frames;
+    for (int i = 0; i < 14; ++i)
+        frames.push_back(animalAt(20 + 3 * i, 100 + i));
+    // Out of reach, then two animals, then found again near where it was.
+    frames.push_back(animalAt(250, 180));
+    cv::Mat two = animalAt(62, 113);
+    cv::rectangle(two, {62, 140}, {91, 159}, cv::Scalar(20, 20, 20), cv::FILLED);
+    frames.push_back(two);
+    frames.push_back(animalAt(64, 114));
+    frames.push_back(Floor());
+    frames.push_back(animalAt(66, 115));
+    cv::Mat processed;
+    int found = 0;
+    for (size_t i = 0; i < frames.size(); ++i)
+    {
+        const int number = static_cast<int>(i);
+        const tFrameRun expected = Detect(fresh, frames[i], number);
+        if (!processed.empty())
+            processed.setTo(255);
+        tMyPoint sample;
+        sample.NumFrame = number;
+        sample.MilliSec = number * 40;
+        CBlobArray blobs;
+        reused.DetectInFrame(frames[i], processed, sample, blobs, false);
+        found += sample.ImgX >= 0 ? 1 : 0;
+        EXPECT_EQ(sample.ImgX, expected.sample.ImgX) << i;
+        EXPECT_EQ(sample.BlobLeft, expected.sample.BlobLeft) << i;
+        EXPECT_EQ(sample.BlobBottom, expected.sample.BlobBottom) << i;
+        EXPECT_EQ(sample.Contour, expected.sample.Contour) << i;
+        ASSERT_EQ(processed.size(), expected.processed.size()) << i;
+        EXPECT_EQ(cv::norm(processed, expected.processed, cv::NORM_INF), 0) << i;
+    }
+    EXPECT_EQ(found, 16);
+    // A mode that detects nothing leaves nothing set either.
+    settings.m_nMode = 6;
+    processed.setTo(255);
+    tMyPoint sample;
+    CBlobArray blobs;
+    reused.DetectInFrame(frames[0], processed, sample, blobs, false);
+    EXPECT_EQ(cv::countNonZero(processed), 0);
+}
+
 TEST(DetectionPassTest, OutlineIsInFramePixelsWithAtMost40Points)
 {
     cv::Mat frame = Floor();

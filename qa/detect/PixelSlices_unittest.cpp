@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <opencv2/core.hpp>
+
 #include <algorithm>
 #include <atomic>
 #include <mutex>
@@ -97,6 +99,41 @@ TEST(PixelSlicesTest, ForRowsSharesOutOnlyImagesWorthIt)
         next = to;
     }
     EXPECT_EQ(next, 1080);
+}
+
+TEST(PixelSlicesTest, ClearAroundKeepsExactlyTheRectangleInsideTheImage)
+{
+    struct Case
+    {
+        const char* name;
+        cv::Rect keep;
+    };
+    const Case cases[] = {
+        {"inside", {30, 20, 50, 40}},
+        {"on the top left corner", {0, 0, 7, 9}},
+        {"on the bottom right corner", {100, 60, 60, 40}},
+        {"a full row band", {0, 33, 160, 5}},
+        {"partly outside", {-20, -5, 60, 30}},
+        {"wholly outside", {200, 10, 30, 30}},
+        {"empty", {}},
+        {"larger than the image", {-5, -5, 300, 300}},
+    };
+    CPixelSlices slices(3);
+    for (const int scale : {1, 12})
+        for (const Case& c : cases)
+        {
+            // The large image is shared out over the helpers.
+            const cv::Rect keep(c.keep.x * scale, c.keep.y * scale, c.keep.width * scale,
+                                c.keep.height * scale);
+            cv::Mat image(100 * scale, 160 * scale, CV_8UC3, cv::Scalar(7, 8, 9));
+            ClearImageAround(image, keep, scale > 1 ? &slices : nullptr);
+            const cv::Rect inside = keep & cv::Rect(0, 0, image.cols, image.rows);
+            cv::Mat expected = cv::Mat::zeros(image.size(), image.type());
+            expected(inside).setTo(cv::Scalar(7, 8, 9));
+            cv::Mat differs;
+            cv::compare(image, expected, differs, cv::CMP_NE);
+            EXPECT_EQ(cv::countNonZero(differs.reshape(1)), 0) << c.name << ", scale " << scale;
+        }
 }
 
 } // namespace

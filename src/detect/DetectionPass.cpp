@@ -60,14 +60,17 @@ void CDetectionPass::SegmentFrame(const cv::Mat& frame, cv::Mat& processed, tMyP
     sample.BlobLeft = sample.BlobTop = sample.BlobRight = sample.BlobBottom = -1;
     sample.Contour.clear();
     processed.create(frame.rows, frame.cols, CV_8UC1);
-    ClearImage(processed, m_pSlices);
     if (frame.empty())
         return;
 
     CDetectionLockHold hold(m_pLock);
     // Only modes 0 to 5 segment; anything else (6 above all) detects nothing.
     if (m_detect.m_nMode < 0 || m_detect.m_nMode > 5)
+    {
+        hold.Release();
+        ClearImage(processed, m_pSlices);
         return;
+    }
     const double speed = m_detect.m_dScale > 0 ? 1000 / m_detect.m_dScale : 0;
     cv::Rect roi(0, 0, frame.cols, frame.rows);
     const CRect& arena = m_detect.m_rcArena;
@@ -83,8 +86,7 @@ void CDetectionPass::SegmentFrame(const cv::Mat& frame, cv::Mat& processed, tMyP
     hold.Release();
 
     const double elapsed = (TrackMs(sample.MilliSec) - TrackMs(m_lastSample.MilliSec)) / 1000.0;
-    // Only the window searched last is written in processed: clearing it leaves processed as clear
-    // as it came in, at a fraction of a clearing of the whole frame.
+    // The window searched last: nothing of processed is set outside it.
     cv::Rect written = roi;
     if (m_nDetectCount >= 10 && speed > 0 && elapsed > 0)
     {
@@ -101,6 +103,9 @@ void CDetectionPass::SegmentFrame(const cv::Mat& frame, cv::Mat& processed, tMyP
         if (w >= 1 && h >= 1)
             search =
                 cv::Rect(static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h));
+        // processed comes in with anything in it: what the window does not cover is cleared here,
+        // the window is written by the search or cleared after it.
+        ClearImageAround(processed, search, m_pSlices);
         SegmentAndSelectBlobs(frame, processed, sample, blobs, search, scratch);
         written = search;
         if (sample.ImgX < 0 && search != roi)
@@ -111,7 +116,10 @@ void CDetectionPass::SegmentFrame(const cv::Mat& frame, cv::Mat& processed, tMyP
         }
     }
     else
+    {
+        ClearImageAround(processed, roi, m_pSlices);
         SegmentAndSelectBlobs(frame, processed, sample, blobs, roi, scratch);
+    }
 
     if (sample.ImgX < 0)
         ClearWritten(processed, written, m_pSlices);

@@ -147,6 +147,35 @@ void ClearImage(cv::Mat& image, CPixelSlices* slices)
             });
 }
 
+void ClearImageAround(cv::Mat& image, const cv::Rect& keep, CPixelSlices* slices)
+{
+    const cv::Rect inside = keep & cv::Rect(0, 0, image.cols, image.rows);
+    if (inside.empty())
+    {
+        ClearImage(image, slices);
+        return;
+    }
+    const size_t pixel = image.elemSize();
+    const size_t bytes = static_cast<size_t>(image.cols) * pixel;
+    const size_t left = static_cast<size_t>(inside.x) * pixel;
+    const size_t kept = static_cast<size_t>(inside.width) * pixel;
+    ForRows(slices, image.rows, image.cols,
+            [&](int first, int end)
+            {
+                for (int y = first; y < end; ++y)
+                {
+                    uchar* row = image.ptr(y);
+                    if (y < inside.y || y >= inside.y + inside.height)
+                        std::memset(row, 0, bytes);
+                    else
+                    {
+                        std::memset(row, 0, left);
+                        std::memset(row + left + kept, 0, bytes - left - kept);
+                    }
+                }
+            });
+}
+
 void CopyImage(const cv::Mat& from, cv::Mat& to, CPixelSlices* slices)
 {
     CV_Assert(from.size() == to.size() && from.type() == to.type());

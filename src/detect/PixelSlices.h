@@ -82,5 +82,7 @@ template <typename Work> void ForRows(CPixelSlices* slices, int rows, int cols, 
 
 // image set to 0, as setTo would.
 void ClearImage(cv::Mat& image, CPixelSlices* slices);
+// image set to 0 outside keep (its pixels; the part inside the image), keep's pixels untouched.
+void ClearImageAround(cv::Mat& image, const cv::Rect& keep, CPixelSlices* slices);
 // from copied into to, of the same size and type, as copyTo would.
 void CopyImage(const cv::Mat& from, cv::Mat& to, CPixelSlices* slices);
