@@ -88,6 +88,7 @@ TEST(MaskCleanupTest, BandGivesTheWholeMaskResult)
             const std::string name = std::string(c.name) + ", kernel " + std::to_string(side);
             cv::Mat mask = cv::Mat::zeros(100, 130, CV_8UC1);
             c.draw(mask);
+            const cv::Mat raw = mask.clone();
             cv::Mat expected = mask.clone(), expectedClosed;
             if (side > 0)
                 PlainCleanup(mask, kernel, expected, expectedClosed);
@@ -100,6 +101,19 @@ TEST(MaskCleanupTest, BandGivesTheWholeMaskResult)
                 EXPECT_TRUE(SameImage(closed, expectedClosed)) << name;
             else
                 EXPECT_TRUE(closed.empty()) << name;
+
+            // A clear closing handed in, a view of a larger image: the band alone is written.
+            cv::Mat again = raw.clone();
+            cv::Mat store = cv::Mat::zeros(mask.rows + 9, mask.cols + 9, CV_8UC1);
+            cv::Mat view = store(cv::Rect(0, 0, mask.cols, mask.rows));
+            EXPECT_EQ(CleanAnimalMask(again, kernel, view, nullptr, true), band) << name;
+            EXPECT_TRUE(SameImage(again, expected)) << name;
+            if (side > 0)
+            {
+                EXPECT_TRUE(SameImage(view, expectedClosed)) << name;
+                store(band).setTo(0);
+                EXPECT_EQ(cv::countNonZero(store), 0) << name;
+            }
 
             // Nothing is set outside the band, and it keeps a clear edge inside the window.
             cv::Mat outside = mask.clone();

@@ -3,6 +3,8 @@
 
 #include "detect/DetectionPass.h"
 
+#include "detect/BlobMeasures.h"
+
 #include "zones/Geometry.h"
 
 #include <opencv2/imgproc.hpp>
@@ -20,6 +22,25 @@ constexpr int kMaxOutlinePoints = 40;
 constexpr int kMaxDetectCount = 100;
 constexpr int kSearchCount = 10;
 
+// The closing's image for a window of that size: a view of the store, all 0.
+cv::Mat ClearClosing(tBlobScratch& s, cv::Size size)
+{
+    cv::Mat& store = s.m_closedStore;
+    if (store.rows < size.height || store.cols < size.width)
+    {
+        store = cv::Mat::zeros(std::max(store.rows, size.height), std::max(store.cols, size.width), CV_8UC1);
+        s.m_closedSet = cv::Rect();
+    }
+    else if (!s.m_closedSet.empty())
+    {
+        cv::Mat set = store(s.m_closedSet);
+        set.setTo(0);
+    }
+    // Until the clean-up tells what it wrote, all of the view may be set.
+    s.m_closedSet = cv::Rect(0, 0, size.width, size.height);
+    return store(s.m_closedSet);
+}
+
 } // namespace
 
 void CDetectionPass::SegmentAndSelectBlobs(const cv::Mat& frame, cv::Mat& processed, tMyPoint& sample,
@@ -34,6 +55,7 @@ void CDetectionPass::SegmentAndSelectBlobs(const cv::Mat& frame, cv::Mat& proces
             return;
         const double speed = m_detect.m_dScale > 0 ? 1000 / m_detect.m_dScale : 0;
         const cv::Mat view = frame(window);
+        s.m_mask = ScratchImage(s.m_maskStore, window.size());
         if (!SegmentAnimalMask(SegmenterForMode(m_detect.m_nMode), m_detect, view, s.m_mask, window,
                                &s.m_strError, m_pSlices) ||
             s.m_mask.empty())
@@ -52,7 +74,9 @@ void CDetectionPass::SegmentAndSelectBlobs(const cv::Mat& frame, cv::Mat& proces
         if (!m_bKernel)
             m_kernel.release();
         // Nothing is set outside the band, so the contours are found in it alone, in the same order.
-        const cv::Rect band = CleanAnimalMask(s.m_mask, m_kernel, s.m_closed, m_pSlices);
+        s.m_closed = ClearClosing(s, window.size());
+        const cv::Rect band = CleanAnimalMask(s.m_mask, m_kernel, s.m_closed, m_pSlices, true);
+        s.m_closedSet = s.m_closed.empty() ? cv::Rect() : band;
         s.m_contours.clear();
         if (!band.empty())
             cv::findContours(s.m_mask(band), s.m_contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE,

@@ -56,9 +56,14 @@ private:
 // on another thread while the next frame is segmented.
 struct tBlobScratch
 {
-    // Of the window: the cleaned mask with its holes filled, and the closing alone.
+    // Of the window: the cleaned mask with its holes filled, and the closing alone. Views of stores
+    // kept from frame to frame, so that a window of another size allocates nothing; the closing's
+    // store is 0 outside m_closedSet (its pixels).
     cv::Mat m_mask;
     cv::Mat m_closed;
+    cv::Mat m_maskStore;
+    cv::Mat m_closedStore;
+    cv::Rect m_closedSet;
     std::vector<std::vector<cv::Point>> m_contours;
     // The chosen contour after its tail cut, and its index in m_contours before the cut.
     std::vector<cv::Point> m_chosen;

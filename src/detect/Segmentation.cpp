@@ -398,7 +398,8 @@ cv::Rect SetPixelsBox(const cv::Mat& mask, CPixelSlices* slices)
     return cv::Rect(left, top, right - left + 1, bottom - top + 1);
 }
 
-cv::Rect CleanAnimalMask(cv::Mat& mask, const cv::Mat& kernel, cv::Mat& closed, CPixelSlices* slices)
+cv::Rect CleanAnimalMask(cv::Mat& mask, const cv::Mat& kernel, cv::Mat& closed, CPixelSlices* slices,
+                         bool closedClear)
 {
     const cv::Rect whole(0, 0, mask.cols, mask.rows);
     const cv::Rect set = SetPixelsBox(mask, slices);
@@ -420,8 +421,9 @@ cv::Rect CleanAnimalMask(cv::Mat& mask, const cv::Mat& kernel, cv::Mat& closed, 
         closed.release();
         return band;
     }
+    CV_Assert(!closedClear || (closed.size() == mask.size() && closed.type() == CV_8UC1));
     closed.create(mask.size(), CV_8UC1);
-    if (band != whole)
+    if (band != whole && !closedClear)
         ClearImage(closed, slices);
     if (band.empty())
         return band;

@@ -79,9 +79,10 @@ cv::Rect SetPixelsBox(const cv::Mat& mask, CPixelSlices* slices = nullptr);
 // little of the window. An empty kernel cleans nothing and releases closed. Returns the rectangle
 // outside of which both images are 0, with a clear edge of at least one pixel where it does not
 // reach the border; empty when no pixel is set. slices, when given, share the passes over the
-// whole mask.
+// whole mask. closedClear: closed comes in at the mask's size and all 0, so that only the rectangle
+// returned is written in it.
 cv::Rect CleanAnimalMask(cv::Mat& mask, const cv::Mat& kernel, cv::Mat& closed,
-                         CPixelSlices* slices = nullptr);
+                         CPixelSlices* slices = nullptr, bool closedClear = false);
 
 // frameRect: the window the contour was found in; a contour touching its border needs only half the
 // minimum area. An empty rectangle gives no such allowance.
