@@ -567,9 +567,9 @@ def main():
         definitions.setdefault(pid, []).append((rid, name, config))
     videos = dict(db.execute('select Id, ListePoints from Videos'))
     compared = differ = 0
-    query = 'select t.Id, t.Title, t.IdProtocol, t.Source, t.InfosAnalyse, t.AdjustArena, p.HeadDetection, ' \
-            'p.PointsAnalyse from Tests t join TestsPoints p on p.Id = t.Id where t.DateAnalyse <> 0'
-    for tid, title, pid, source, infos, adjust, heads, blob in db.execute(query).fetchall():
+    query = "select t.Id, t.Title, t.IdProtocol, t.Source, t.InfosAnalyse, t.AdjustArena, t.IdArena, " \
+            'p.HeadDetection, p.PointsAnalyse from Tests t join TestsPoints p on p.Id = t.Id where t.DateAnalyse <> 0'
+    for tid, title, pid, source, infos, adjust, id_arena, heads, blob in db.execute(query).fetchall():
         if args.test is not None and tid != args.test or not blob or pid not in protocols:
             continue
         zones, scale, delay_ms, hidden = protocols[pid]
@@ -585,7 +585,7 @@ def main():
         start_frame = first
         arena = next((z for z in zones if z.arena), None)
         print(f'test {tid} {title}: {track.n} samples, scale {scale:.6g} mm/px, distance {track.D[-1]:.3f} mm')
-        if adjust or hidden or not arena or not all(z.supported for z in zones):
+        if adjust or (id_arena is not None and id_arena >= 0) or hidden or not arena or not all(z.supported for z in zones):
             print('  zones, arena adjustment or hiding places this check does not cover; skipped')
             continue
         total_seconds = (end_ms - start_ms + 500) // 1000 if first >= 0 and end_ms > start_ms \
