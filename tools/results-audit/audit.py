@@ -8,7 +8,8 @@ It reads the file only: the tracks (decoded from their blobs), the experiment's 
 settings, the protocols' rulers, zones and inactivity delays, and the result definitions. Every
 number is derived again from the raw positions and times: the minimum-move filter, the smoothing,
 the distances, the zone states step by step, the periods with steps cut at their bounds, and the
-final conversions. A cached value that differs by more than float rounding is printed.
+final conversions. A cached value that differs by more than float rounding is printed, and so is
+a test's summary column (duration, distance, speeds, immobile seconds) that differs.
 
 What it leaves out, and says so: zones other than rectangles, ellipses and the ruler, presence by
 body area, hiding places, arena adjustments, event-bounded periods, behaviours and pictures. An
@@ -537,6 +538,24 @@ def speed_ranges(d, speeds, total):
     return [100 * o / total for o in out]
 
 
+def check_summary(track, settings, first, start_ms, end_ms, stored):
+    """The Tests row's duration, distance, speeds and immobile seconds; what differs."""
+    T = track.T
+    valid = first >= 0 and end_ms > start_ms
+    duration = (end_ms - start_ms + 500) // 1000 if valid else (T[-1] - T[0] + 500) // 1000
+    distance = track.D[-1] if track.n > 1 else 0.0
+    speeds = [(track.D[i] - track.D[i - 1]) * 1000 / (T[i] - T[i - 1]) for i in range(1, track.n) if T[i] > T[i - 1]]
+    raws = [math.hypot(track.X[i] - track.X[i - 1], track.Y[i] - track.Y[i - 1]) * track.scale * 1000 / (T[i] - T[i - 1])
+            for i in range(1, track.n) if T[i] > T[i - 1]]
+    top = max([0.0] + speeds)
+    raw_top = max([0.0] + raws) if settings.method or settings.minmove else top
+    still = sum(T[i] - T[i - 1] for i in range(1, track.n) if track.still[i]) // 1000
+    mine = (duration, distance, distance / duration if duration > 0 else 0.0, top, raw_top, still)
+    names = ('duration', 'distance', 'average speed', 'maximum speed', 'maximum raw speed', 'immobile seconds')
+    # The row keeps 15 digits.
+    return [f'{n} {a!r} stored {b!r}' for n, a, b in zip(names, mine, stored) if abs(a - b) > 1e-9 * max(1.0, abs(a))]
+
+
 # ---- the check --------------------------------------------------------------------------------
 def f32(v):
     return struct.unpack('f', struct.pack('f', v))[0]
@@ -585,6 +604,12 @@ def main():
         start_frame = first
         arena = next((z for z in zones if z.arena), None)
         print(f'test {tid} {title}: {track.n} samples, scale {scale:.6g} mm/px, distance {track.D[-1]:.3f} mm')
+        summary = db.execute('select Duration, Distance, AverageSpeed, MaxSpeed, MaxRawSpeed, Inactive from Tests '
+                             'where Id=?', (tid,)).fetchone()
+        bad = check_summary(track, settings, first, start_ms, end_ms, summary)
+        compared += len(summary)
+        differ += len(bad)
+        print('  summary columns: ' + ('as recomputed' if not bad else 'DIFFER: ' + '; '.join(bad)))
         if adjust or (id_arena is not None and id_arena >= 0) or hidden or not arena or not all(z.supported for z in zones):
             print('  zones, arena adjustment or hiding places this check does not cover; skipped')
             continue
