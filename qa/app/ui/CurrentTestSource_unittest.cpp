@@ -163,6 +163,31 @@ TEST_F(CurrentTestSource, ANewVideoFileIsStoredLinkedToTheTest)
     EXPECT_EQ(2u, Rows("select Id from Videos").size());
 }
 
+// The ribbon's "Video file" of the current test's page shares its command with the videos page's
+// "Add a video file": on this page it is the test's own.
+TEST_F(CurrentTestSource, TheRibbonsVideoFileButtonOnTheTestsPageLinksTheNewFileToTheTest)
+{
+    m_ui.QueueOpenPath(m_other);
+    WhenShown<CDlgVideo>([](CDlgVideo& dialog) { dialog.Accept(); });
+    m_app->AddVideoFile();
+    const std::vector<wxString> stored = Rows("select Id from Videos where Name<>'cage'");
+    ASSERT_EQ(1u, stored.size());
+    EXPECT_EQ(stored, Rows("select Source from Tests where Id=12"));
+    EXPECT_EQ(wxAtoi(stored[0]), m_app->m_Experiment.m_CurrentTest.m_Source);
+    EXPECT_EQ(wxAtoi(stored[0]), m_app->m_Experiment.FindTestRecord(12)->m_Source);
+
+    // Elsewhere the file is a video of the experiment alone.
+    m_frame->ShowPageCategory(CChildView::PAGE_VIDEOS);
+    const wxString third = wxString::FromUTF8((m_file.Dir().Path() / "third day.avi").string());
+    testlib::SyntheticVideo(testlib::CompactSpec(320, 240, 30))
+        .Write(third.utf8_string(), testlib::VideoFormat::MjpgAvi);
+    m_ui.QueueOpenPath(third);
+    WhenShown<CDlgVideo>([](CDlgVideo& dialog) { dialog.Accept(); });
+    m_app->AddVideoFile();
+    EXPECT_EQ(3u, Rows("select Id from Videos").size());
+    EXPECT_EQ(stored, Rows("select Source from Tests where Id=12"));
+}
+
 TEST_F(CurrentTestSource, AVideoOfAnotherSizeIsRefusedWithTheReason)
 {
     const wxString wide = wxString::FromUTF8((m_file.Dir().Path() / "wide.avi").string());

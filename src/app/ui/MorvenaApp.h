@@ -17,6 +17,7 @@
 #include <vector>
 
 class CExperimentChoiceZones;
+class CInfosTest;
 class CMainFrame;
 class CPaneTest;
 class CTestRecord;
@@ -114,6 +115,8 @@ public:
     // or a new video file attached to it.
     void SelectVideoForCurrentTest(int idVideo = -1);
     void AddVideoFileToCurrentTest();
+    // The chosen file attached to the current test (as a new video, or chosen when it is one).
+    void AttachVideoFileToCurrentTest(CInfosTest& test, const wxString& path);
     // The properties of a video of the experiment, the shown video paused meanwhile.
     void EditVideoOfExperiment(int idVideo);
     // The test dialog on the current test, the shown video paused meanwhile.

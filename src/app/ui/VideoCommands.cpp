@@ -91,16 +91,17 @@ void CMorvenaApp::AddVideoFile()
     }
     const CChildView* view = GetMainFrame() ? GetMainFrame()->GetChildView() : nullptr;
     const int page = view ? view->GetPage() : CChildView::PAGE_HOME;
+    // On the current test's page the button is that test's "Video file": a new file stored
+    // without the test would leave the test waiting for a video the user thinks it has.
+    if (CInfosTest* test = m_Experiment.FindTestRecord(m_Experiment.m_CurrentTest.m_Id);
+        page == CChildView::PAGE_TEST && test)
+    {
+        AttachVideoFileToCurrentTest(*test, path);
+        return;
+    }
     if (const CVideoFile* known = m_Experiment.FindVideoByFile(path))
     {
-        CInfosTest* test = m_Experiment.FindTestRecord(m_Experiment.m_CurrentTest.m_Id);
-        if (page == CChildView::PAGE_TEST && test)
-        {
-            if (ui.MessageBox(AlreadyAVideoQuestion(), LangString(IDS_CONFIRMATION),
-                              MB_YESNO | MB_ICONQUESTION) == IDYES)
-                SelectVideoForCurrentTest(known->m_Id);
-        }
-        else if (page == CChildView::PAGE_VIDEO)
+        if (page == CChildView::PAGE_VIDEO)
         {
             if (ui.MessageBox(AlreadyAVideoQuestion(), LangString(IDS_CONFIRMATION),
                               MB_YESNO | MB_ICONQUESTION) == IDYES)
@@ -150,13 +151,17 @@ void CMorvenaApp::AddVideoFileToCurrentTest()
 {
     if (!MayChange(*this))
         return;
-    platform::UiServices& ui = platform::Ui();
     CInfosTest* test = m_Experiment.FindTestRecord(m_Experiment.m_CurrentTest.m_Id);
     if (!test)
         return;
     const wxString path = PickVideoFile(m_Experiment);
-    if (path.empty())
-        return;
+    if (!path.empty())
+        AttachVideoFileToCurrentTest(*test, path);
+}
+
+void CMorvenaApp::AttachVideoFileToCurrentTest(CInfosTest& test, const wxString& path)
+{
+    platform::UiServices& ui = platform::Ui();
     if (const CVideoFile* known = m_Experiment.FindVideoByFile(path))
     {
         if (ui.MessageBox(AlreadyAVideoQuestion(), LangString(IDS_CONFIRMATION),
@@ -168,12 +173,12 @@ void CMorvenaApp::AddVideoFileToCurrentTest()
     if (!ReadNewVideoFile(m_Experiment, path, video))
         return;
     if (wxString refusal;
-        !m_Experiment.CheckNewVideoForTest(video, test->m_IdProtocol, test->m_IdArena, test->m_Id, refusal))
+        !m_Experiment.CheckNewVideoForTest(video, test.m_IdProtocol, test.m_IdArena, test.m_Id, refusal))
     {
         ui.MessageBox(refusal, LangString(IDS_ERROR), MB_OK | MB_ICONWARNING);
         return;
     }
-    video.SetSourceArenaTest({test->m_IdProtocol, test->m_IdArena, test->m_Id});
+    video.SetSourceArenaTest({test.m_IdProtocol, test.m_IdArena, test.m_Id});
     // The dialog stores the record with the test linked to it.
     CDlgVideo dlg(GetMainFrame(), m_Experiment, &video);
     if (dlg.ShowModal() != IDOK)
@@ -182,8 +187,8 @@ void CMorvenaApp::AddVideoFileToCurrentTest()
     if (!stored || stored->m_Id < 0)
         return;
     // The store linked the test; the current test and video follow.
-    test->m_Source = stored->m_Id;
-    m_Experiment.OnTestSourceChanged(*test);
+    test.m_Source = stored->m_Id;
+    m_Experiment.OnTestSourceChanged(test);
     m_Experiment.ResetArenaAdjust(false);
     platform::PostAppMessage(GetMainFrame(), kMsgStatus, kStatusTestChanged, 1);
 }
