@@ -152,34 +152,47 @@ template <typename F> F ToolkitCall(const char* name)
 constexpr int kCancelResponse = -6;
 constexpr int kAcceptResponse = -3;
 
-// Asks for a file and, once the toolkit's modal dialog is up, hands it to act, which answers it.
-// False when no dialog came up or the toolkit's calls are missing.
-bool DriveTheFileDialog(const std::function<void()>& ask, const std::function<void(void* dialog)>& act)
+// Asks for a file and hands each of the toolkit's modal dialogs that come up in turn to the next
+// act, which answers it. The number of dialogs handed on.
+size_t DriveFileDialogs(const std::function<void()>& ask,
+                        const std::vector<std::function<void(void* dialog)>>& acts)
 {
     const auto toplevels = ToolkitCall<tToolkitList* (*)()>("gtk_window_list_toplevels");
     const auto freeList = ToolkitCall<void (*)(tToolkitList*)>("g_list_free");
     const auto isModal = ToolkitCall<int (*)(void*)>("gtk_window_get_modal");
     const auto isVisible = ToolkitCall<int (*)(void*)>("gtk_widget_get_visible");
-    if (!toplevels || !freeList || !isModal || !isVisible)
-        return false;
-    bool shown = false;
+    // A dialog answered is marked: the next one may come up at the same address.
+    const auto setMark = ToolkitCall<void (*)(void*, const char*, void*)>("g_object_set_data");
+    const auto markOf = ToolkitCall<void* (*)(void*, const char*)>("g_object_get_data");
+    if (!toplevels || !freeList || !isModal || !isVisible || !setMark || !markOf)
+        return 0;
+    static const char* const kMark = "morvena-test-answered";
+    size_t handed = 0;
     wxTimer look;
     look.Bind(wxEVT_TIMER,
               [&](wxTimerEvent&)
               {
                   tToolkitList* list = toplevels();
-                  for (tToolkitList* item = list; item && !shown; item = item->next)
-                      if (isModal(item->data) && isVisible(item->data))
-                      {
-                          look.Stop();
-                          shown = true;
-                          act(item->data);
-                      }
+                  void* dialog = nullptr;
+                  for (tToolkitList* item = list; item && !dialog; item = item->next)
+                      if (!markOf(item->data, kMark) && isModal(item->data) && isVisible(item->data))
+                          dialog = item->data;
                   freeList(list);
+                  if (!dialog || handed >= acts.size())
+                      return;
+                  setMark(dialog, kMark, dialog);
+                  acts[handed++](dialog);
+                  if (handed == acts.size())
+                      look.Stop();
               });
     look.Start(20);
     ask();
-    return shown;
+    return handed;
+}
+
+bool DriveTheFileDialog(const std::function<void()>& ask, const std::function<void(void* dialog)>& act)
+{
+    return DriveFileDialogs(ask, {act}) == 1;
 }
 
 void Respond(void* dialog, int response)
@@ -339,4 +352,106 @@ TEST(WxUiServices, AFileDialogAskedWithoutAFolderStartsWhereTheLastFileWasChosen
     // A folder the caller names is kept.
     request.defaultDir = experimentFolder;
     EXPECT_EQ(experimentFolder, StartFolderOfTheFileDialog([&] { services.FileOpen(request, paths); }));
+}
+
+TEST(WxUiServices, ASavedNameTakesTheExtensionOfTheChosenType)
+{
+    const wxString exports = "Excel workbook (*.xlsx)|*.xlsx|Excel 97 (*.xls)|*.xls|Tab text (*.txt)|*.txt|"
+                             "Semicolon text (*.csv)|*.csv";
+    const wxString images = "JPEG|*.jpg;*.jpeg|PNG|*.png|All files|*.*";
+    struct Case
+    {
+        const char* typed;
+        const wxString& wildcard;
+        int filter;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"/lab/results", exports, 0, "/lab/results.xlsx"},
+        {"/lab/results", exports, 2, "/lab/results.txt"},
+        {"/lab/results.txt", exports, 2, "/lab/results.txt"},
+        {"/lab/results.TXT", exports, 2, "/lab/results.TXT"},
+        // The name of another listed type: the chosen type wins.
+        {"/lab/results.xlsx", exports, 2, "/lab/results.txt"},
+        {"/lab/results.csv", exports, 1, "/lab/results.xls"},
+        // An extension no type lists is part of the name.
+        {"/lab/day.1", exports, 0, "/lab/day.1.xlsx"},
+        {"/lab/.hidden", exports, 3, "/lab/.hidden.csv"},
+        {"/lab/chart.jpeg", images, 0, "/lab/chart.jpeg"},
+        {"/lab/chart", images, 0, "/lab/chart.jpg"},
+        {"/lab/chart.png", images, 0, "/lab/chart.jpg"},
+        // A type without a plain extension, or none chosen, leaves the name as typed.
+        {"/lab/chart", images, 2, "/lab/chart"},
+        {"/lab/chart.png", images, 2, "/lab/chart.png"},
+        {"/lab/chart", images, 5, "/lab/chart"},
+        {"/lab/chart", "", 0, "/lab/chart"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.written, platform::WithFilterExtension(c.typed, c.wildcard, c.filter))
+            << c.typed << " with type " << c.filter;
+}
+
+TEST(WxUiServices, ASaveDialogWritesTheChosenTypesNameAndAsksBeforeReplacingIt)
+{
+    testlib::TempDir folder;
+    const wxString where = wxString::FromUTF8(folder.Path().string());
+    platform::WxUiServices services;
+    std::vector<wxString> asked;
+    bool replace = false;
+    services.SetReplaceQuestion(
+        [&](const wxString& path)
+        {
+            asked.push_back(path);
+            return replace;
+        });
+    platform::FileDialogRequest request;
+    request.wildcard = "Workbook (*.xlsx)|*.xlsx|Tab text (*.txt)|*.txt";
+    request.filterIndex = 1;
+    request.overwritePrompt = true;
+    wxString path;
+    int filter = -1;
+    StartFolderThenSaveIn([&] { services.FileSaveWithFilter(request, path, filter); }, where, "results.xlsx");
+    EXPECT_TRUE(wxFileName(path).SameAs(wxFileName(where, "results.txt"))) << path;
+    EXPECT_EQ(1, filter);
+    EXPECT_TRUE(asked.empty()) << "no such file yet";
+
+    // Now it exists: No shows the dialog again with the written name, which is cancelled there.
+    folder.Write("results.txt", "earlier\n");
+    const auto setFolder = ToolkitCall<int (*)(void*, const char*)>("gtk_file_chooser_set_current_folder");
+    const auto setName = ToolkitCall<void (*)(void*, const char*)>("gtk_file_chooser_set_current_name");
+    const auto nameOf = ToolkitCall<char* (*)(void*)>("gtk_file_chooser_get_current_name");
+    const auto freeText = ToolkitCall<void (*)(void*)>("g_free");
+    ASSERT_TRUE(setFolder && setName && nameOf && freeText);
+    wxString second;
+    wxString offeredAgain = "(not shown again)";
+    const size_t shown =
+        DriveFileDialogs([&] { EXPECT_FALSE(services.FileSaveWithFilter(request, second, filter)); },
+                         {[&](void* dialog)
+                          {
+                              EXPECT_EQ(where, ShownFolder(dialog));
+                              setFolder(dialog, where.utf8_str());
+                              setName(dialog, "results.xlsx");
+                              Respond(dialog, kAcceptResponse);
+                          },
+                          [&](void* dialog)
+                          {
+                              if (char* name = nameOf(dialog))
+                              {
+                                  offeredAgain = wxString::FromUTF8(name);
+                                  freeText(name);
+                              }
+                              Respond(dialog, kCancelResponse);
+                          }});
+    EXPECT_EQ(2u, shown);
+    ASSERT_EQ(1u, asked.size());
+    EXPECT_TRUE(wxFileName(asked[0]).SameAs(wxFileName(where, "results.txt"))) << asked[0];
+    EXPECT_EQ("results.txt", offeredAgain);
+
+    // Yes replaces.
+    asked.clear();
+    replace = true;
+    StartFolderThenSaveIn([&] { EXPECT_TRUE(services.FileSaveWithFilter(request, second, filter)); }, where,
+                          "results.xlsx");
+    EXPECT_EQ(1u, asked.size());
+    EXPECT_TRUE(wxFileName(second).SameAs(wxFileName(where, "results.txt"))) << second;
 }

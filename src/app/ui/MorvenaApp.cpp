@@ -245,6 +245,13 @@ bool CMorvenaApp::OnInit()
     services->SetTitleRefresher([this] { UpdateTitle(); });
     services->SetFileDialogTitles([](bool bSave) { return LangString(bSave ? IDS_SAVE : IDS_OPEN); });
     services->SetDefaultFolder([this] { return m_Experiment.GetFolder(); });
+    services->SetReplaceQuestion(
+        [](const wxString& path)
+        {
+            return platform::Ui().MessageBox(FormatLang(IDS_MSG_ALREADY_EXISTS_WANT_REPLACE, path),
+                                             LangString(IDS_CONFIRMATION),
+                                             MB_YESNO | MB_ICONWARNING) == IDYES;
+        });
     InstallMessageBoxes(*services);
     platform::SetUiServices(std::move(services));
     {

@@ -6,6 +6,7 @@
 #include <wx/stdpaths.h>
 #include <wx/thread.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -77,6 +78,56 @@ wxString FileDialogStartFolder(const FileDialogRequest& request, const wxString&
     return wxStandardPaths::Get().GetDocumentsDir();
 }
 
+namespace
+{
+// The plain extensions ("*.xlsx" gives "xlsx") of each type of a wildcard, in order.
+std::vector<std::vector<wxString>> ExtensionsOfTypes(const wxString& wildcard)
+{
+    std::vector<std::vector<wxString>> types;
+    const wxArrayString parts = wxSplit(wildcard, '|', '\0');
+    for (size_t i = 1; i < parts.size(); i += 2)
+    {
+        std::vector<wxString> extensions;
+        for (wxString pattern : wxSplit(parts[i], ';', '\0'))
+        {
+            wxString extension;
+            if (pattern.Trim(false).Trim(true).StartsWith("*.", &extension) && !extension.empty() &&
+                extension.find_first_of("*?") == wxString::npos)
+                extensions.push_back(extension);
+        }
+        types.push_back(extensions);
+    }
+    return types;
+}
+
+bool HasExtension(const std::vector<wxString>& extensions, const wxString& extension)
+{
+    return std::any_of(extensions.begin(), extensions.end(),
+                       [&](const wxString& e) { return e.CmpNoCase(extension) == 0; });
+}
+} // namespace
+
+wxString WithFilterExtension(const wxString& path, const wxString& wildcard, int filterIndex)
+{
+    const std::vector<std::vector<wxString>> types = ExtensionsOfTypes(wildcard);
+    if (filterIndex < 0 || filterIndex >= static_cast<int>(types.size()) || types[filterIndex].empty())
+        return path;
+    const std::vector<wxString>& chosen = types[filterIndex];
+    wxFileName name(path);
+    const wxString extension = name.GetExt();
+    if (extension.empty() || name.GetName().empty())
+        return path + "." + chosen.front();
+    if (HasExtension(chosen, extension))
+        return path;
+    if (std::any_of(types.begin(), types.end(),
+                    [&](const auto& type) { return HasExtension(type, extension); }))
+    {
+        name.SetExt(chosen.front());
+        return name.GetFullPath();
+    }
+    return path + "." + chosen.front();
+}
+
 wxString WxUiServices::StartFolder(const FileDialogRequest& request) const
 {
     return FileDialogStartFolder(request, m_lastFolder, m_defaultFolder ? m_defaultFolder() : wxString());
@@ -131,15 +182,28 @@ bool WxUiServices::FileSaveWithFilter(const FileDialogRequest& request, wxString
             long style = wxFD_SAVE;
             if (request.overwritePrompt)
                 style |= wxFD_OVERWRITE_PROMPT;
-            wxFileDialog dialog(m_parent, FileDialogTitle(request, true), StartFolder(request),
-                                request.defaultFile, request.wildcard, style);
-            dialog.SetFilterIndex(request.filterIndex);
-            if (dialog.ShowModal() != wxID_OK)
-                return;
-            path = dialog.GetPath();
-            filterIndex = dialog.GetFilterIndex();
+            FileDialogRequest shown = request;
+            for (;;)
+            {
+                wxFileDialog dialog(m_parent, FileDialogTitle(shown, true), StartFolder(shown),
+                                    shown.defaultFile, shown.wildcard, style);
+                dialog.SetFilterIndex(shown.filterIndex);
+                if (dialog.ShowModal() != wxID_OK)
+                    return;
+                const wxString typed = dialog.GetPath();
+                filterIndex = dialog.GetFilterIndex();
+                path = WithFilterExtension(typed, shown.wildcard, filterIndex);
+                RememberFolder(path);
+                // The toolkit asked about the name as typed, not about the one written.
+                if (path == typed || !request.overwritePrompt || !wxFileName::FileExists(path) ||
+                    (m_replaceQuestion && m_replaceQuestion(path)))
+                    break;
+                const wxFileName again(path);
+                shown.defaultDir = again.GetPath();
+                shown.defaultFile = again.GetFullName();
+                shown.filterIndex = filterIndex;
+            }
             ok = true;
-            RememberFolder(path);
         });
     return ok;
 }

@@ -36,6 +36,13 @@ public:
     // (the open experiment's folder; empty for none).
     void SetDefaultFolder(std::function<wxString()> folder) { m_defaultFolder = std::move(folder); }
 
+    // Asked when the extension a save dialog adds names a file that exists: true replaces it,
+    // false shows the dialog again. Unset: the dialog is shown again.
+    void SetReplaceQuestion(std::function<bool(const wxString& path)> question)
+    {
+        m_replaceQuestion = std::move(question);
+    }
+
     void SetMessageBoxes(MessageBoxFn messageBox, MsgBoxFn msgBox)
     {
         m_messageBox = std::move(messageBox);
@@ -59,6 +66,7 @@ private:
     std::function<wxString(bool bSave)> m_fileTitles;
     std::function<void()> m_titleRefresher;
     std::function<wxString()> m_defaultFolder;
+    std::function<bool(const wxString& path)> m_replaceQuestion;
     wxString m_lastFolder;
     MessageBoxFn m_messageBox;
     MsgBoxFn m_msgBox;
@@ -69,6 +77,12 @@ private:
 // Folders that no longer exist are passed over. Without it the toolkit starts in the working folder.
 wxString FileDialogStartFolder(const FileDialogRequest& request, const wxString& lastFolder,
                                const wxString& fallback);
+
+// The path a save dialog's answer is written to: the toolkit keeps the name as typed, so a name
+// without an extension gets the chosen type's, and one with another listed type's extension has
+// it replaced (a text export typed "results.xlsx" would be text under a workbook's name). Types
+// without a plain extension ("*", "*.*") leave the name alone.
+wxString WithFilterExtension(const wxString& path, const wxString& wildcard, int filterIndex);
 
 // Runs fn on the user-interface thread and waits for it; runs it at once when called there.
 void RunOnUiThread(const std::function<void()>& fn);
