@@ -5,6 +5,9 @@
 // the circular arena), each cut by its protocol after SECONDS of video (0: the whole video); every
 // run starts from unanalysed tests, and each run's stored tracks are checked against the first's.
 // Tests of one second (SECONDS 1) show each test's fixed costs: opening, reading, committing.
+// Each table's last column is every engine's thread budget: decoder threads (0: FFmpeg's choice) /
+// conversion slices / head step on its "own" thread or "in" the analysis thread; with the count
+// the batch chooses, the engines started while one analysis' share is measured have the least.
 //
 //   bench_batch [TESTS [SECONDS [ROUNDS [ENGINES...]]]]
 //   defaults: 20 tests, the whole video, one round, engines 1 2 4 8 0 (0: the count the batch
@@ -175,15 +178,19 @@ void PrintTable(const std::vector<tRun>& runs, int tests, int cores, std::uint64
     const double c = base.cores / std::max(1, base.engines);
     const double baseRate = base.seconds > 0 ? tests / base.seconds : 0;
     std::printf("one analysis alone uses %.2f cores (c)\n", c);
-    std::printf("%-8s %9s %10s %7s %7s %7s %7s %s\n", "engines", "seconds", "tests/min", "ratio", "goal",
-                "cores", "stored", "tracks");
+    std::printf("%-8s %9s %10s %7s %7s %7s %7s %-9s %s\n", "engines", "seconds", "tests/min", "ratio", "goal",
+                "cores", "stored", "tracks", "threads");
     for (const tRun& run : runs)
     {
         const double rate = run.seconds > 0 ? tests / run.seconds : 0;
         const double ideal = c > 0 ? std::min<double>(run.engines, cores / c) : run.engines;
-        std::printf("%-8d %9.1f %10.1f %7.2f %7.2f %7.1f %4d/%d %s\n", run.engines, run.seconds, rate * 60,
-                    baseRate > 0 ? rate / baseRate : 0, 0.8 * ideal, run.cores, run.stored, tests,
-                    run.tracks == tracks ? "same" : "DIFFERENT");
+        // Each engine's budget: decoder threads (0: FFmpeg's choice), conversion slices, head step
+        // on its own thread or on the analysis thread.
+        const tEngineThreads budget = ChooseEngineThreads(cores, run.engines);
+        std::printf("%-8d %9.1f %10.1f %7.2f %7.2f %7.1f %4d/%d %-9s %d/%d/%s\n", run.engines, run.seconds,
+                    rate * 60, baseRate > 0 ? rate / baseRate : 0, 0.8 * ideal, run.cores, run.stored, tests,
+                    run.tracks == tracks ? "same" : "DIFFERENT", budget.m_Read.m_nDecoder,
+                    budget.m_Read.m_nConversion, budget.m_bHeadThread ? "own" : "in");
     }
 }
 
