@@ -139,11 +139,17 @@ void CPixelSlices::Help()
 void ClearImage(cv::Mat& image, CPixelSlices* slices)
 {
     const size_t bytes = static_cast<size_t>(image.cols) * image.elemSize();
+    // The rows of a continuous image in one call: the C library then fills a large block without
+    // reading the lines it writes, which row by row it does not.
+    const bool whole = image.isContinuous();
     ForRows(slices, image.rows, image.cols,
             [&](int first, int end)
             {
-                for (int y = first; y < end; ++y)
-                    std::memset(image.ptr(y), 0, bytes);
+                if (whole)
+                    std::memset(image.ptr(first), 0, bytes * static_cast<size_t>(end - first));
+                else
+                    for (int y = first; y < end; ++y)
+                        std::memset(image.ptr(y), 0, bytes);
             });
 }
 
