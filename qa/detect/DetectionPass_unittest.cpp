@@ -131,17 +131,20 @@ TEST(DetectionPassTest, AnalysisCountsAndSearchWindow)
     EXPECT_EQ(pass.m_lastSample.ImgX, -1);
 }
 
-// The processed image a caller hands back holds an earlier frame's mask, or anything: the pass must
-// give the same image and samples as with a fresh one, in and out of the search window.
-TEST(DetectionPassTest, ProcessedImageDoesNotDependOnWhatItHeld)
+CDetectionSettings SearchWindowSettings()
 {
     CDetectionSettings settings = GreySettings(2, 1, 3);
     settings.m_dScale = 1;
     settings.m_dSizeMin = 3;
     settings.m_dSizeMax = 10;
     settings.m_rcArena = {10, 20, 300, 230};
-    CDetectionPass fresh(settings), reused(settings);
-    fresh.m_bAnalysing = reused.m_bAnalysing = true;
+    return settings;
+}
+
+// An animal walking into the search window's use, then out of reach, two animals, found again, an
+// empty floor, found again: 16 of its 19 frames have the animal.
+std::vector<cv::Mat> WanderingFrames()
+{
     const auto animalAt = [](int x, int y)
     {
         cv::Mat frame = Floor();
@@ -151,7 +154,6 @@ TEST(DetectionPassTest, ProcessedImageDoesNotDependOnWhatItHeld)
     std::vector<cv::Mat> frames;
     for (int i = 0; i < 14; ++i)
         frames.push_back(animalAt(20 + 3 * i, 100 + i));
-    // Out of reach, then two animals, then found again near where it was.
     frames.push_back(animalAt(250, 180));
     cv::Mat two = animalAt(62, 113);
     cv::rectangle(two, {62, 140}, {91, 159}, cv::Scalar(20, 20, 20), cv::FILLED);
@@ -159,6 +161,30 @@ TEST(DetectionPassTest, ProcessedImageDoesNotDependOnWhatItHeld)
     frames.push_back(animalAt(64, 114));
     frames.push_back(Floor());
     frames.push_back(animalAt(66, 115));
+    return frames;
+}
+
+// outline: the second step ran, which stores it.
+void ExpectSameDetection(const tMyPoint& sample, const cv::Mat& processed, const tFrameRun& expected,
+                         size_t i, bool outline = true)
+{
+    EXPECT_EQ(sample.ImgX, expected.sample.ImgX) << i;
+    EXPECT_EQ(sample.BlobLeft, expected.sample.BlobLeft) << i;
+    EXPECT_EQ(sample.BlobBottom, expected.sample.BlobBottom) << i;
+    if (outline)
+        EXPECT_EQ(sample.Contour, expected.sample.Contour) << i;
+    ASSERT_EQ(processed.size(), expected.processed.size()) << i;
+    EXPECT_EQ(cv::norm(processed, expected.processed, cv::NORM_INF), 0) << i;
+}
+
+// The processed image a caller hands back holds an earlier frame's mask, or anything: the pass must
+// give the same image and samples as with a fresh one, in and out of the search window.
+TEST(DetectionPassTest, ProcessedImageDoesNotDependOnWhatItHeld)
+{
+    CDetectionSettings settings = SearchWindowSettings();
+    CDetectionPass fresh(settings), reused(settings);
+    fresh.m_bAnalysing = reused.m_bAnalysing = true;
+    const std::vector<cv::Mat> frames = WanderingFrames();
     cv::Mat processed;
     int found = 0;
     for (size_t i = 0; i < frames.size(); ++i)
@@ -173,12 +199,7 @@ TEST(DetectionPassTest, ProcessedImageDoesNotDependOnWhatItHeld)
         CBlobArray blobs;
         reused.DetectInFrame(frames[i], processed, sample, blobs, false);
         found += sample.ImgX >= 0 ? 1 : 0;
-        EXPECT_EQ(sample.ImgX, expected.sample.ImgX) << i;
-        EXPECT_EQ(sample.BlobLeft, expected.sample.BlobLeft) << i;
-        EXPECT_EQ(sample.BlobBottom, expected.sample.BlobBottom) << i;
-        EXPECT_EQ(sample.Contour, expected.sample.Contour) << i;
-        ASSERT_EQ(processed.size(), expected.processed.size()) << i;
-        EXPECT_EQ(cv::norm(processed, expected.processed, cv::NORM_INF), 0) << i;
+        ExpectSameDetection(sample, processed, expected, i);
     }
     EXPECT_EQ(found, 16);
     // A mode that detects nothing leaves nothing set either.
@@ -188,6 +209,54 @@ TEST(DetectionPassTest, ProcessedImageDoesNotDependOnWhatItHeld)
     CBlobArray blobs;
     reused.DetectInFrame(frames[0], processed, sample, blobs, false);
     EXPECT_EQ(cv::countNonZero(processed), 0);
+}
+
+// As an analysis runs the two steps: each frame's second step on another scratch's turn, the
+// processed images going round through a shown one that comes back full of an old mask, a frame
+// whose second step never runs, and a buffer the caller shares with another image.
+TEST(DetectionPassTest, TwoStepsGiveTheSameMasksWhateverBuffersGoRound)
+{
+    CDetectionSettings settings = SearchWindowSettings();
+    CDetectionPass fresh(settings), steps(settings);
+    fresh.m_bAnalysing = steps.m_bAnalysing = true;
+    const std::vector<cv::Mat> frames = WanderingFrames();
+    tBlobScratch scratch[2];
+    cv::Mat processed[2], shown;
+    tMyPoint samples[2];
+    CBlobArray blobs;
+    cv::Mat sharing;
+    for (size_t i = 0; i < frames.size(); ++i)
+    {
+        const int number = static_cast<int>(i);
+        const tFrameRun expected = Detect(fresh, frames[i], number);
+        const size_t k = i % 2;
+        if (i == 9)
+        {
+            // Shared: written where it is, and never cleared behind the other image's back.
+            processed[k].create(frames[i].size(), CV_8UC1);
+            processed[k].setTo(77);
+            sharing = processed[k];
+        }
+        samples[k].Reset();
+        samples[k].NumFrame = number;
+        samples[k].MilliSec = number * 40;
+        steps.SegmentFrame(frames[i], processed[k], samples[k], blobs, true, scratch[k]);
+        if (i == 9)
+        {
+            EXPECT_EQ(sharing.data, processed[k].data);
+            sharing = sharing.clone();
+        }
+        // Frame 5's second step is dropped, as when a run ends there; its scratch comes again.
+        if (i != 5)
+            steps.FinishFrame(scratch[k], samples[k]);
+        if (i == 9)
+            EXPECT_EQ(cv::norm(sharing, processed[k], cv::NORM_INF), 0);
+        ExpectSameDetection(samples[k], processed[k], expected, i, i != 5);
+        // The shown image goes back with the old mask still in it, and later a painted one.
+        cv::swap(processed[k], shown);
+        if (i % 4 == 3 && !processed[k].empty())
+            processed[k].setTo(200);
+    }
 }
 
 TEST(DetectionPassTest, OutlineIsInFramePixelsWithAtMost40Points)

@@ -219,6 +219,7 @@ void CDetectionPass::CentreOfBox(const cv::Mat& processed, const cv::Rect& box, 
 
 void CDetectionPass::FinishFrame(tBlobScratch& s, tMyPoint& sample)
 {
+    ClearUsedMask(s);
     if (!s.m_bChosen)
         return;
     try

@@ -35,7 +35,40 @@ void ClearWritten(cv::Mat& processed, const cv::Rect& window, CPixelSlices* slic
     }
 }
 
+// processed becomes a clear image of that size from the scratch, and the caller's buffer, when
+// nobody else references it, goes to the scratch to be cleared by the second step. False when
+// processed is the caller's own buffer, to be cleared.
+bool SwapInClearMask(cv::Mat& processed, cv::Size size, tBlobScratch& s, CPixelSlices* slices)
+{
+    // The second step of the frame that last had this scratch never ran.
+    if (!s.m_usedMask.empty())
+    {
+        ClearImage(s.m_usedMask, slices);
+        s.m_clearMask = std::move(s.m_usedMask);
+    }
+    // A buffer someone else sees changes only here, on the caller's thread, as it always did.
+    if (!processed.empty() && (processed.u == nullptr || processed.u->refcount != 1))
+        return false;
+    if (s.m_clearMask.size() != size || s.m_clearMask.type() != CV_8UC1 || s.m_clearMask.u == nullptr ||
+        s.m_clearMask.u->refcount != 1)
+        s.m_clearMask = cv::Mat::zeros(size, CV_8UC1);
+    cv::swap(processed, s.m_clearMask);
+    if (s.m_clearMask.size() == size && s.m_clearMask.type() == CV_8UC1)
+        s.m_usedMask = std::move(s.m_clearMask);
+    s.m_clearMask.release();
+    return true;
+}
+
 } // namespace
+
+void CDetectionPass::ClearUsedMask(tBlobScratch& s)
+{
+    if (s.m_usedMask.empty())
+        return;
+    // The first step's slices are not this thread's to use.
+    ClearImage(s.m_usedMask, nullptr);
+    s.m_clearMask = std::move(s.m_usedMask);
+}
 
 void CDetectionPass::DetectInFrame(const cv::Mat& frame, cv::Mat& processed, tMyPoint& sample,
                                    CBlobArray& blobs, bool detectHead)
@@ -59,16 +92,22 @@ void CDetectionPass::SegmentFrame(const cv::Mat& frame, cv::Mat& processed, tMyP
     sample.Distance = 0;
     sample.BlobLeft = sample.BlobTop = sample.BlobRight = sample.BlobBottom = -1;
     sample.Contour.clear();
-    processed.create(frame.rows, frame.cols, CV_8UC1);
     if (frame.empty())
+    {
+        processed.create(frame.rows, frame.cols, CV_8UC1);
         return;
+    }
+    const bool clear = SwapInClearMask(processed, frame.size(), scratch, m_pSlices);
+    if (!clear)
+        processed.create(frame.rows, frame.cols, CV_8UC1);
 
     CDetectionLockHold hold(m_pLock);
     // Only modes 0 to 5 segment; anything else (6 above all) detects nothing.
     if (m_detect.m_nMode < 0 || m_detect.m_nMode > 5)
     {
         hold.Release();
-        ClearImage(processed, m_pSlices);
+        if (!clear)
+            ClearImage(processed, m_pSlices);
         return;
     }
     const double speed = m_detect.m_dScale > 0 ? 1000 / m_detect.m_dScale : 0;
@@ -105,7 +144,8 @@ void CDetectionPass::SegmentFrame(const cv::Mat& frame, cv::Mat& processed, tMyP
                 cv::Rect(static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h));
         // processed comes in with anything in it: what the window does not cover is cleared here,
         // the window is written by the search or cleared after it.
-        ClearImageAround(processed, search, m_pSlices);
+        if (!clear)
+            ClearImageAround(processed, search, m_pSlices);
         SegmentAndSelectBlobs(frame, processed, sample, blobs, search, scratch);
         written = search;
         if (sample.ImgX < 0 && search != roi)
@@ -117,7 +157,8 @@ void CDetectionPass::SegmentFrame(const cv::Mat& frame, cv::Mat& processed, tMyP
     }
     else
     {
-        ClearImageAround(processed, roi, m_pSlices);
+        if (!clear)
+            ClearImageAround(processed, roi, m_pSlices);
         SegmentAndSelectBlobs(frame, processed, sample, blobs, roi, scratch);
     }
 

@@ -75,6 +75,10 @@ struct tBlobScratch
     // Frame pixels.
     cv::Rect m_window;
     tSizeFilter m_filter;
+    // The frame's mask to come, all 0, and the caller's buffer it replaced, which the second step
+    // clears on its own thread: the first step hands out a clear image instead of clearing one.
+    cv::Mat m_clearMask;
+    cv::Mat m_usedMask;
     // A blob was chosen, so the frame has a head and outline step to do.
     bool m_bChosen = false;
     bool m_bDetectHead = false;
@@ -97,7 +101,9 @@ public:
     // the tracking state on; the second adds the head and the outline to the sample from scratch
     // and carries the head memory on. Each step must see the frames in order, but the second step
     // of a frame may run on another thread while the first step works on the next frame with the
-    // other scratch. Errors go to the scratch's m_strError.
+    // other scratch. Errors go to the scratch's m_strError. processed may come back as another
+    // buffer: one that nobody else references is swapped for the scratch's clear one, and cleared
+    // by the second step.
     void SegmentFrame(const cv::Mat& frame, cv::Mat& processed, tMyPoint& sample, CBlobArray& blobs,
                       bool detectHead, tBlobScratch& scratch);
     void FinishFrame(tBlobScratch& scratch, tMyPoint& sample);
@@ -138,6 +144,8 @@ private:
     // out: the finest simplification of contour, on a grid of about 0.1 pixel, of at most 40 points.
     void SimplifyOutline(const std::vector<cv::Point>& contour, std::vector<cv::Point>& out);
     void CentreOfBox(const cv::Mat& processed, const cv::Rect& box, cv::Point& centre) const;
+    // The caller's buffer that the first step took, cleared for a later frame.
+    static void ClearUsedMask(tBlobScratch& s);
 
     CDetectionSettings& m_detect;
     CDetectionLock* m_pLock;
