@@ -6,6 +6,8 @@
 #include "app/ui/MorvenaApp.h"
 #include "app/ui/PaneTest.h"
 #include "app/ui/TestPanels.h"
+#include "app/ui/ViewSelectAffichage.h"
+#include "controls/ColorTreeCtrl.h"
 #include "controls/DlgMyMsgBox.h"
 #include "controls/PPHtmlStatic.h"
 #include "core/AppCore.h"
@@ -104,6 +106,26 @@ TEST_F(CurrentTestSource, TheProgramsPaneOffersTheLinksItsHooksReach)
     for (const int link : {kTestLinkSelectVideo, kTestLinkAddVideoFile})
         EXPECT_TRUE(analysis.Contains(wxString::Format("msg=\"%d\"", link))) << link << "\n" << analysis;
     EXPECT_TRUE(infos.Contains(wxString::Format("msg=\"%d\"", kTestLinkEditTest))) << infos;
+}
+
+TEST_F(CurrentTestSource, TheDisplayTreeNamesTheZonesOfTheTestMadeCurrent)
+{
+    auto* display = dynamic_cast<CViewSelectAffichage*>(m_frame->GetDisplayPane());
+    ASSERT_NE(nullptr, display);
+    const auto zonesUnder = [&](int kind)
+    {
+        std::vector<wxString> names;
+        CColorTreeCtrl* tree = display->GetTree();
+        wxTreeItemIdValue cookie;
+        const wxTreeItemId parent = display->GetItem(kind);
+        for (auto c = tree->GetFirstChild(parent, cookie); c.IsOk(); c = tree->GetNextChild(parent, cookie))
+            names.push_back(tree->GetItemText(c).Trim());
+        return names;
+    };
+    EXPECT_EQ((std::vector<wxString>{"arena"}), zonesUnder(CViewSelectAffichage::kArena));
+    EXPECT_EQ((std::vector<wxString>{"arena"}), zonesUnder(CViewSelectAffichage::kZonesCurve));
+    m_app->m_Experiment.SetCurrentTest(-1);
+    EXPECT_TRUE(zonesUnder(CViewSelectAffichage::kArena).empty());
 }
 
 TEST_F(CurrentTestSource, AVideoOfTheExperimentChosenMakesThePendingTestAcquired)

@@ -417,8 +417,7 @@ bool CMainFrame::CreatePanes()
     m_pWorkspace->m_AskEditingPanels = [this] { return AskEditingPanels(); };
     m_pWorkspacePane = m_pWorkspace;
     CMorvenaApp* app = GetMorvenaApp();
-    auto* display =
-        new CViewSelectAffichage(m_pDockHost, ID_PANE_DISPLAY, app ? &app->m_Experiment : nullptr, this);
+    auto* display = new CViewSelectAffichage(m_pDockHost, ID_PANE_DISPLAY, Experiment(), this);
     display->m_isBusy = [this] { return m_State.m_nAnalysisState != 0 || m_State.m_nRecordingState != 0; };
     if (app)
     {

@@ -14,6 +14,7 @@
 #include "app/ui/MainFrame.h"
 #include "app/ui/UpgradeProgress.h"
 #include "app/ui/ViewHome.h"
+#include "app/ui/ViewSelectAffichage.h"
 #include "app/ui/ViewWorkspace.h"
 #include "controls/AboutDlg.h"
 #include "controls/MsgBox.h"
@@ -553,10 +554,14 @@ void CMorvenaApp::InstallExperimentShell()
             pane->FillTree(false);
     };
     shell.m_RefreshPanes = [this] { platform::PostAppMessage(GetMainFrame(), kMsgRefreshPanes, 0, 0); };
-    shell.m_CurrentTestChanged = [workspace]
+    shell.m_CurrentTestChanged = [this, workspace]
     {
         if (CViewWorkspace* pane = workspace())
             pane->UpdateCurrentTestItem(true);
+        // The display tree names the new test's zones and behaviours.
+        if (CMainFrame* frame = GetMainFrame())
+            if (auto* display = dynamic_cast<CViewSelectAffichage*>(frame->GetDisplayPane()))
+                display->FillTree();
     };
     // The tree keeps its items: a save that fails leaves the experiment open, and the refresh that
     // follows a close empties it.
