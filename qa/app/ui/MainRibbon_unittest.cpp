@@ -449,9 +449,13 @@ TEST_F(RibbonTest, ANarrowPageFoldsThePanelsAfterItsFirstOne)
                     if (c == CMainRibbon::CAT_TEST)
                         Ribbon().SetTestStateButtons(testStates[s]);
                     ASSERT_TRUE(Ribbon().ActivateCategory(c));
+                    // The toolkit gives the frame its new size later, under load after a while:
+                    // the bar is laid out once the frame has it.
                     m_pFrame->SetSize(width, 800);
+                    testlib::PumpUntil([&] { return m_pFrame->GetClientSize().x == width; },
+                                       std::chrono::seconds(2));
                     m_pFrame->Layout();
-                    wxYield();
+                    testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(20));
                     EXPECT_FALSE(Ribbon().GetPanel(c, 0)->IsMinimised());
                     const int last = Ribbon().GetPanelCount(c) - 1;
                     if (width == 1366 && c == CMainRibbon::CAT_TEST)
