@@ -6,7 +6,9 @@
 #   bench/analyse-sizes.sh [BUILD] [ROUNDS] [FRAMES]
 #
 # BUILD: the build folder (./build); ROUNDS: interleaved rounds per size (9); FRAMES: 3000 (the whole
-# video has 10,000). Tracks go to BUILD/bench/open-field-WIDTHxHEIGHT.csv and .head.csv.
+# video has 10,000). Each size prints the plain decode-only rate and, as ratios to it, the frame
+# source only, the engine only, the analysis and the analysis with head detection. Tracks go to
+# BUILD/bench/open-field-WIDTHxHEIGHT.csv and .head.csv.
 set -eu
 build=${1:-build}
 rounds=${2:-9}
