@@ -243,6 +243,106 @@ TEST_F(ChartFixture, ZoomButtonsLimitsAndDrags)
     EXPECT_EQ(0, m_Chart.m_nOffsetX);
 }
 
+// Keeps the box of every text it draws.
+class TextBoxCanvas : public platform::MatCanvas
+{
+public:
+    using MatCanvas::MatCanvas;
+    struct Box
+    {
+        double left, top, right, bottom;
+        wxString text;
+    };
+    std::vector<Box> boxes;
+
+protected:
+    void PaintText(double x, double y, const wxString& text) override
+    {
+        const platform::SizeD size = GetTextExtent(text);
+        boxes.push_back({x, y, x + size.width, y + size.height, text});
+        MatCanvas::PaintText(x, y, text);
+    }
+};
+
+// Twenty periods of a zone, as a results grid with many columns shows them.
+TEST_F(ChartFixture, ColumnTitlesThatDoNotFitAreShortenedNotDrawnOverEachOther)
+{
+    struct Case
+    {
+        const char* name;
+        int type;
+        bool twoLines;
+        int series;
+        std::size_t titles; // drawn at the least
+    };
+    const Case cases[] = {
+        {"curves", kChartCurves, false, 20, 15},
+        {"bars", kChartBars, false, 20, 15},
+        {"two lines", kChartBars, true, 20, 30},
+        {"stacked", kChartStacked, false, 8, 8},
+        // Bars narrower than a letter and an ellipsis: no title at all rather than a smear.
+        {"stacked, crowded", kChartStacked, false, 20, 0},
+    };
+    const wxString ellipsis(wxUniChar(0x2026));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Model.m_Columns.clear();
+        m_Model.m_Rows.clear();
+        m_Chart.RemoveAllSeries();
+        std::vector<double> values;
+        for (int k = 0; k < 20; ++k)
+        {
+            const wxString period = wxString::Format("%d - %d min", k, k + 1);
+            m_Model.m_Columns.push_back({c.twoLines ? period + "\ncentre zone" : period, 0});
+            values.push_back(k + 1);
+        }
+        for (int s = 0; s < c.series; ++s)
+        {
+            AddRow(values, platform::MakeColour(10 * s, 40, 40));
+            m_Model.m_Rows.back()->m_Caption = wxString::Format("Group of mice %d", s);
+            m_Chart.AddSerie(m_Model.m_Rows.back().get());
+        }
+        m_Chart.m_nChartType = c.type;
+        m_Image = cv::Mat(kHeight, kWidth, CV_8UC3, cv::Scalar(255, 255, 255));
+        TextBoxCanvas canvas(m_Image);
+        m_Chart.RecalcScales(canvas, kWidth, kHeight);
+        m_Chart.Draw(canvas, kWidth, kHeight);
+        std::vector<TextBoxCanvas::Box> titles;
+        for (const auto& box : canvas.boxes)
+            if (box.top >= m_Chart.m_PlotRect.bottom)
+                titles.push_back(box);
+        EXPECT_GE(titles.size(), c.titles) << "the titles are still there, shortened";
+        wxString whole;
+        wxString overlaps;
+        for (std::size_t i = 0; i < titles.size(); ++i)
+        {
+            const auto& a = titles[i];
+            if (!a.text.EndsWith(ellipsis))
+                whole += a.text + ";";
+            for (std::size_t j = i + 1; j < titles.size(); ++j)
+            {
+                const auto& b = titles[j];
+                if (a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
+                    overlaps += a.text + " | " + b.text + ";";
+            }
+        }
+        EXPECT_EQ("", whole) << "none of these titles fits its slot";
+        EXPECT_EQ("", overlaps);
+    }
+
+    // Zoomed in, the slots are wide enough for whole titles again.
+    m_Chart.m_nChartType = kChartCurves;
+    m_Chart.SetSettingsText("0|0|8|0|1|0");
+    TextBoxCanvas canvas(m_Image);
+    m_Chart.RecalcScales(canvas, kWidth, kHeight);
+    m_Chart.Draw(canvas, kWidth, kHeight);
+    bool whole = false;
+    for (const auto& box : canvas.boxes)
+        whole = whole || box.text == "1 - 2 min";
+    EXPECT_TRUE(whole);
+}
+
 TEST_F(ChartFixture, SeriesFollowTheChartOrder)
 {
     m_Chart.RemoveAllSeries();

@@ -36,6 +36,34 @@ bool Inside(const PixelRect& r, int x, int y)
     return !r.IsEmpty() && x >= r.left && x < r.right && y >= r.top && y < r.bottom;
 }
 
+// A title wider than its slot would run into its neighbours': it keeps what fits before an
+// ellipsis, and is left out when not even its first letter fits.
+wxString FitLabel(Canvas& canvas, const wxString& text, double width)
+{
+    if (canvas.GetTextExtent(text).width <= width)
+        return text;
+    const wxString ellipsis(wxUniChar(0x2026));
+    auto shortened = [&](std::size_t n)
+    {
+        // "10 - 11 min" reads "10…", not "10 -…".
+        wxString head = text.Left(n);
+        while (!head.empty() && (head.Last() == ' ' || head.Last() == '-'))
+            head.RemoveLast();
+        return head + ellipsis;
+    };
+    std::size_t fits = 0;
+    std::size_t over = text.length();
+    while (over - fits > 1)
+    {
+        const std::size_t mid = (fits + over) / 2;
+        if (canvas.GetTextExtent(shortened(mid)).width <= width)
+            fits = mid;
+        else
+            over = mid;
+    }
+    return fits == 0 ? wxString() : shortened(fits);
+}
+
 Colour Mix(Colour a, Colour b, double t)
 {
     auto lerp = [t](int x, int y) { return static_cast<int>(std::lround(x + (y - x) * t)); };
@@ -511,8 +539,12 @@ void CChartView::Draw(Canvas& canvas, int width, int height)
     // Column labels.
     canvas.SetFont(m_Font);
     canvas.SetTextColour(kBlack);
-    auto centred = [&](const wxString& text, int left, int w, int top, int h)
+    auto centred = [&](const wxString& title, int left, int w, int top, int h)
     {
+        // A pixel either side keeps neighbouring titles apart.
+        const wxString text = FitLabel(canvas, title, w - 2);
+        if (text.empty())
+            return;
         const platform::SizeD size = canvas.GetTextExtent(text);
         const double x = left + (w - size.width) / 2;
         if (x + size.width > plot.left && x < plot.right + 10)

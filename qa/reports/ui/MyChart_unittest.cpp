@@ -118,6 +118,61 @@ TEST_F(ChartWindow, MenuInBothLanguagesFollowsTheZoom)
     SaveScreenshot(m_Frame, "chart-window-curves");
 }
 
+// Twenty periods across a results page: with the toolkit's own font no title's ink may cross
+// into the next slot.
+TEST_F(ChartWindow, ManyColumnTitlesStayInsideTheirSlots)
+{
+    m_Frame->SetSize(1000, 380);
+    for (const auto& [language, zone] : {std::tuple{1033, "Centre zone"}, std::tuple{1036, "Zone centrale"}})
+    {
+        AppCore().m_Language.SetInterfaceLanguage(language);
+        m_Model.m_Columns.clear();
+        for (int k = 0; k < 20; ++k)
+            m_Model.m_Columns.push_back({wxString::Format("%d - %d min\n%s", k, k + 1, zone), 0x3030C0});
+        for (auto& row : m_Model.m_Rows)
+        {
+            row->m_Values.assign(20, 30);
+            row->UpdateMinMax(30);
+        }
+        CChartView& view = m_Chart->GetView();
+        m_Chart->RunCommand(CMyChart::ID_BARS);
+        m_Chart->Rescale();
+        m_Chart->Update();
+        Pump();
+        const cv::Mat picture = m_Chart->GetPicture();
+        ASSERT_FALSE(picture.empty());
+        ASSERT_EQ(20, view.m_nMaxCount);
+        const int x0 = view.m_PlotRect.left - view.m_nOffsetX;
+        wxString crossed;
+        int inked = 0;
+        for (int k = 0; k <= 20; ++k)
+        {
+            const int x = x0 + k * view.m_nSlotWidth;
+            for (int y = view.m_PlotRect.bottom + 3; y < picture.rows; ++y)
+            {
+                const cv::Vec4b p = picture.at<cv::Vec4b>(y, std::min(x, picture.cols - 1));
+                if (p[0] + p[1] + p[2] < 600)
+                {
+                    crossed += wxString::Format("%d ", k);
+                    break;
+                }
+            }
+            if (k < 20)
+            {
+                const cv::Mat slot =
+                    picture(cv::Rect(x + 1, view.m_PlotRect.bottom + 3, view.m_nSlotWidth - 2,
+                                     picture.rows - view.m_PlotRect.bottom - 3));
+                cv::Mat dark;
+                cv::inRange(slot, cv::Scalar(0, 0, 0, 0), cv::Scalar(120, 120, 120, 255), dark);
+                inked += cv::countNonZero(dark) > 0 ? 1 : 0;
+            }
+        }
+        EXPECT_EQ("", crossed) << "slot edges with ink on them";
+        EXPECT_GE(inked, 15) << "the shortened titles are drawn";
+        SaveScreenshot(m_Frame, language == 1036 ? "chart-many-columns-fr" : "chart-many-columns-en");
+    }
+}
+
 // The value under the mouse is the tip's title, the test its description; off the bars nothing.
 TEST_F(ChartWindow, TheTipNamesTheValueAndTheTestUnderTheMouse)
 {
