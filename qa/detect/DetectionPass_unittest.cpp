@@ -279,6 +279,28 @@ TEST(DetectionPassTest, OutlineIsInFramePixelsWithAtMost40Points)
     EXPECT_NEAR(cv::countNonZero(r.processed), CV_PI * 30 * 30, 150);
 }
 
+// Otsu's threshold over a difference of pure noise writes a mask the segmenter then refuses: none of
+// it may stay in the frame's mask.
+TEST(DetectionPassTest, ARefusedNoiseMaskLeavesNothingSet)
+{
+    const cv::Mat floor = Floor();
+    cv::Mat noise(floor.size(), CV_8UC3);
+    cv::RNG(3).fill(noise, cv::RNG::UNIFORM, 0, 3);
+    const cv::Mat frame = floor + noise;
+    CDetectionSettings settings = GreySettings();
+    settings.m_nMode = 4;
+    settings.m_bAutoThreshold = true;
+    cv::cvtColor(floor, settings.m_imgRef, cv::COLOR_RGB2GRAY);
+    CDetectionPass pass(settings);
+    cv::Mat processed(frame.size(), CV_8UC1, cv::Scalar(9));
+    tMyPoint sample;
+    CBlobArray blobs;
+    pass.DetectInFrame(frame, processed, sample, blobs, false);
+    EXPECT_EQ(sample.ImgX, -1);
+    EXPECT_TRUE(blobs.empty());
+    EXPECT_EQ(cv::countNonZero(processed), 0);
+}
+
 TEST(DetectionPassTest, ImageErrorBecomesTheLastError)
 {
     cv::Mat frame = Floor();

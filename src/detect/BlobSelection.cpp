@@ -55,16 +55,24 @@ void CDetectionPass::SegmentAndSelectBlobs(const cv::Mat& frame, cv::Mat& proces
             return;
         const double speed = m_detect.m_dScale > 0 ? 1000 / m_detect.m_dScale : 0;
         const cv::Mat view = frame(window);
-        s.m_mask = ScratchImage(s.m_maskStore, window.size());
-        if (!SegmentAnimalMask(SegmenterForMode(m_detect.m_nMode), m_detect, view, s.m_mask, window,
+        // The raw mask goes straight into the frame's, whose lines are not in this thread's cache,
+        // while the segmenter works; a failure leaves the window to the caller's clearing.
+        cv::Mat maskInFrame = processed(window);
+        const uchar* const inFrame = maskInFrame.data;
+        if (!SegmentAnimalMask(SegmenterForMode(m_detect.m_nMode), m_detect, view, maskInFrame, window,
                                &s.m_strError, m_pSlices) ||
-            s.m_mask.empty())
+            maskInFrame.empty())
             return;
         const tSizeFilter filter = m_detect.GetSizeFilter();
         hold.Release();
 
-        cv::Mat maskInFrame = processed(window);
-        CopyImage(s.m_mask, maskInFrame, m_pSlices);
+        if (maskInFrame.data != inFrame)
+        {
+            cv::Mat own = processed(window);
+            CopyImage(maskInFrame, own, m_pSlices);
+        }
+        s.m_mask = ScratchImage(s.m_maskStore, window.size());
+        CopyImage(processed(window), s.m_mask, m_pSlices);
 
         if (!m_bKernel || m_dKernelScale != filter.m_dScale)
         {
