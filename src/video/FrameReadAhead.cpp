@@ -270,8 +270,11 @@ int CFrameReadAhead::Stop()
     m_previous.release();
     m_held.release();
     m_bHeld = m_bHeldFailed = false;
+    // An owner that keeps the read-ahead between runs keeps no frames of a run that ended.
     for (cv::Mat& m : m_queue)
         m.release();
-    m_nCount = 0;
+    for (cv::Mat& m : m_free)
+        m.release();
+    m_nCount = m_nFree = 0;
     return m_nCaptureRead - m_nTaken;
 }
