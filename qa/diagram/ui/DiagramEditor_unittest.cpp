@@ -181,17 +181,17 @@ TEST_F(EditorFixture, AlignmentFollowsTheTopMostSelectedObject)
     CDiagramEntity* c = AddBox(*objs, 200, 5, 220, 25);
     a->Select(true);
     b->Select(true);
-    editor->LeftAlignSelected();
+    editor->AlignSelected(CDiagramEditor::eAlign::Left);
     EXPECT_EQ(a->GetRect(), (platform::PixelRect{100, 10, 140, 30}));
     EXPECT_EQ(b->GetRect(), (platform::PixelRect{100, 60, 160, 100}));
     EXPECT_EQ(c->GetRect(), (platform::PixelRect{200, 5, 220, 25}));
-    editor->BottomAlignSelected();
+    editor->AlignSelected(CDiagramEditor::eAlign::Bottom);
     EXPECT_EQ(a->GetRect(), (platform::PixelRect{100, 80, 140, 100}));
-    editor->MakeSameSizeSelected();
+    editor->AlignSelected(CDiagramEditor::eAlign::Size);
     EXPECT_EQ(a->GetRect(), (platform::PixelRect{100, 80, 160, 120}));
     // One selected object: nothing to align with.
     b->Select(false);
-    editor->RightAlignSelected();
+    editor->AlignSelected(CDiagramEditor::eAlign::Right);
     EXPECT_EQ(a->GetRect(), (platform::PixelRect{100, 80, 160, 120}));
     // Each alignment was one undo step.
     objs->Undo();

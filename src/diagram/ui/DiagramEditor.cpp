@@ -342,18 +342,21 @@ void CDiagramEditor::SetupScrollbarsOnce()
     }
 }
 
+void CDiagramEditor::ClampScroll(int bar, int position)
+{
+    m_scrollPos[bar] = std::clamp(position, 0, std::max(0, m_scrollRange[bar] - m_scrollPage[bar]));
+    if (GetHandle() != nullptr)
+        SetScrollPos(bar == 0 ? wxHORIZONTAL : wxVERTICAL, m_scrollPos[bar]);
+}
+
 void CDiagramEditor::SetHScroll(int position)
 {
-    m_scrollPos[0] = std::clamp(position, 0, std::max(0, m_scrollRange[0] - m_scrollPage[0]));
-    if (GetHandle() != nullptr)
-        SetScrollPos(wxHORIZONTAL, m_scrollPos[0]);
+    ClampScroll(0, position);
 }
 
 void CDiagramEditor::SetVScroll(int position)
 {
-    m_scrollPos[1] = std::clamp(position, 0, std::max(0, m_scrollRange[1] - m_scrollPage[1]));
-    if (GetHandle() != nullptr)
-        SetScrollPos(wxVERTICAL, m_scrollPos[1]);
+    ClampScroll(1, position);
 }
 
 void CDiagramEditor::OnSize(wxSizeEvent& event)
@@ -398,28 +401,20 @@ void CDiagramEditor::OnVScroll(wxScrollWinEvent& event)
     RedrawWindow();
 }
 
-int CDiagramEditor::ScrollHorizontally(int delta)
+int CDiagramEditor::ScrollBy(int bar, int delta)
 {
     const wxSize client = GetClientSize();
-    if (client.x >= GetVirtualSize().cx || m_scrollRange[0] == 0)
+    const tDiagramSize size = GetVirtualSize();
+    if ((bar == 0 ? client.x >= size.cx : client.y >= size.cy) || m_scrollRange[bar] == 0)
         return 0;
-    const int before = m_scrollPos[0];
-    SetHScroll(before + delta);
-    if (m_scrollPos[0] != before)
+    const int before = m_scrollPos[bar];
+    if (bar == 0)
+        SetHScroll(before + delta);
+    else
+        SetVScroll(before + delta);
+    if (m_scrollPos[bar] != before)
         RedrawWindow();
-    return m_scrollPos[0] - before;
-}
-
-int CDiagramEditor::ScrollVertically(int delta)
-{
-    const wxSize client = GetClientSize();
-    if (client.y >= GetVirtualSize().cy || m_scrollRange[1] == 0)
-        return 0;
-    const int before = m_scrollPos[1];
-    SetVScroll(before + delta);
-    if (m_scrollPos[1] != before)
-        RedrawWindow();
-    return m_scrollPos[1] - before;
+    return m_scrollPos[bar] - before;
 }
 
 wxPoint CDiagramEditor::ScrollIfOutside(wxPoint client)
@@ -427,13 +422,13 @@ wxPoint CDiagramEditor::ScrollIfOutside(wxPoint client)
     const wxSize size = GetClientSize();
     wxPoint moved;
     if (client.x > size.x)
-        moved.x = ScrollHorizontally(10);
+        moved.x = ScrollBy(0, 10);
     else if (client.x < 0)
-        moved.x = ScrollHorizontally(-10);
+        moved.x = ScrollBy(0, -10);
     if (client.y > size.y)
-        moved.y = ScrollVertically(10);
+        moved.y = ScrollBy(1, 10);
     else if (client.y < 0)
-        moved.y = ScrollVertically(-10);
+        moved.y = ScrollBy(1, -10);
     return moved;
 }
 
@@ -811,16 +806,9 @@ void CDiagramEditor::DeleteAllSelected()
 
 namespace
 {
-enum class eAlign
-{
-    Left,
-    Right,
-    Top,
-    Bottom,
-    Size
-};
+using eAlign = CDiagramEditor::eAlign;
 
-void AlignSelected(CDiagramEntityContainer* objs, eAlign align)
+void AlignObjects(CDiagramEntityContainer* objs, eAlign align)
 {
     if (objs == nullptr)
         return;
@@ -862,33 +850,9 @@ void AlignSelected(CDiagramEntityContainer* objs, eAlign align)
 }
 } // namespace
 
-void CDiagramEditor::LeftAlignSelected()
+void CDiagramEditor::AlignSelected(eAlign align)
 {
-    AlignSelected(m_objs, eAlign::Left);
-    RedrawWindow();
-}
-
-void CDiagramEditor::RightAlignSelected()
-{
-    AlignSelected(m_objs, eAlign::Right);
-    RedrawWindow();
-}
-
-void CDiagramEditor::TopAlignSelected()
-{
-    AlignSelected(m_objs, eAlign::Top);
-    RedrawWindow();
-}
-
-void CDiagramEditor::BottomAlignSelected()
-{
-    AlignSelected(m_objs, eAlign::Bottom);
-    RedrawWindow();
-}
-
-void CDiagramEditor::MakeSameSizeSelected()
-{
-    AlignSelected(m_objs, eAlign::Size);
+    AlignObjects(m_objs, align);
     RedrawWindow();
 }
 
@@ -923,22 +887,23 @@ void CDiagramEditor::Paste()
     NotifyParent();
 }
 
-void CDiagramEditor::Undo()
+void CDiagramEditor::StepHistory(void (CDiagramEntityContainer::*step)())
 {
     if (m_objs == nullptr)
         return;
-    m_objs->Undo();
+    (m_objs->*step)();
     ForgetGesture();
     RedrawWindow();
 }
 
+void CDiagramEditor::Undo()
+{
+    StepHistory(&CDiagramEntityContainer::Undo);
+}
+
 void CDiagramEditor::Redo()
 {
-    if (m_objs == nullptr)
-        return;
-    m_objs->Redo();
-    ForgetGesture();
-    RedrawWindow();
+    StepHistory(&CDiagramEntityContainer::Redo);
 }
 
 void CDiagramEditor::PasteToPosition(PixelPoint point)
@@ -950,26 +915,25 @@ void CDiagramEditor::PasteToPosition(PixelPoint point)
     RedrawWindow();
 }
 
-void CDiagramEditor::OnEditGroup()
+void CDiagramEditor::Regroup(void (CDiagramEntityContainer::*change)())
 {
     if (m_objs == nullptr)
         return;
     SetRedraw(false);
     m_objs->Snapshot();
-    m_objs->Group();
+    (m_objs->*change)();
     SetRedraw(true);
     RedrawWindow();
 }
 
+void CDiagramEditor::OnEditGroup()
+{
+    Regroup(&CDiagramEntityContainer::Group);
+}
+
 void CDiagramEditor::OnEditUngroup()
 {
-    if (m_objs == nullptr)
-        return;
-    SetRedraw(false);
-    m_objs->Snapshot();
-    m_objs->Ungroup();
-    SetRedraw(true);
-    RedrawWindow();
+    Regroup(&CDiagramEntityContainer::Ungroup);
 }
 
 void CDiagramEditor::Save(std::vector<wxString>& lines)
@@ -1189,30 +1153,24 @@ void CDiagramEditor::AdjustRectToRestraints(double& left, double& top, double& r
     double l = 0, t = 0, r = 0, b = 0;
     if (!GetRestraintArea(l, t, r, b))
         return;
-    if (std::min(left, right) < l)
+    // Moved, not resized: past the low end first, then past the high one.
+    const auto shiftInto = [](double& a, double& z, double low, double high)
     {
-        const double shift = l - std::min(left, right);
-        left += shift;
-        right += shift;
-    }
-    if (std::max(left, right) > r)
-    {
-        const double shift = std::max(left, right) - r;
-        left -= shift;
-        right -= shift;
-    }
-    if (std::min(top, bottom) < t)
-    {
-        const double shift = t - std::min(top, bottom);
-        top += shift;
-        bottom += shift;
-    }
-    if (std::max(top, bottom) > b)
-    {
-        const double shift = std::max(top, bottom) - b;
-        top -= shift;
-        bottom -= shift;
-    }
+        if (std::min(a, z) < low)
+        {
+            const double shift = low - std::min(a, z);
+            a += shift;
+            z += shift;
+        }
+        if (std::max(a, z) > high)
+        {
+            const double shift = std::max(a, z) - high;
+            a -= shift;
+            z -= shift;
+        }
+    };
+    shiftInto(left, right, l, r);
+    shiftInto(top, bottom, t, b);
 }
 
 void CDiagramEditor::AdjustPointToRestraints(double& x, double& y) const

@@ -101,11 +101,16 @@ public:
     virtual void SelectAll();
     virtual void UnselectAll();
     virtual void DeleteAllSelected();
-    virtual void LeftAlignSelected();
-    virtual void RightAlignSelected();
-    virtual void TopAlignSelected();
-    virtual void BottomAlignSelected();
-    virtual void MakeSameSizeSelected();
+    // On the last selected object: its left, right, top or bottom edge, or its size.
+    enum class eAlign
+    {
+        Left,
+        Right,
+        Top,
+        Bottom,
+        Size
+    };
+    virtual void AlignSelected(eAlign align);
     virtual void Cut();
     virtual void Copy();
     virtual void Paste();
@@ -218,8 +223,11 @@ protected:
     void NotifyParent();
     void SetupScrollbars();
     void SetupScrollbarsOnce();
-    int ScrollHorizontally(int delta);
-    int ScrollVertically(int delta);
+    // Bar 0 horizontal, 1 vertical.
+    void ClampScroll(int bar, int position);
+    int ScrollBy(int bar, int delta);
+    void StepHistory(void (CDiagramEntityContainer::*step)());
+    void Regroup(void (CDiagramEntityContainer::*change)());
     wxPoint ScrollIfOutside(wxPoint client);
     void StartPanning(wxPoint origin);
     void StopPanning();
