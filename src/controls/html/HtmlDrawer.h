@@ -49,6 +49,7 @@ public:
     Colour GetStyleColor(const wxString& value, Colour fallback) const;
     int GetStyleSize(const wxString& value, int fallback, bool fontSize);
     static int GetStyleFontWeight(const wxString& value);
+    static int GetStyleHAlign(const wxString& value, int fallback);
     static int GetStyleVAlign(const wxString& value, int fallback);
     static int GetStyleBorderStyle(const wxString& value, int fallback);
     static int GetStyleBkEffect(const wxString& value, int fallback, CPPHtmlDrawer& drawer);
@@ -67,6 +68,19 @@ public:
     static wxString SearchNextTag(const wxString& text, size_t& pos, wxString& tag, bool& found);
     static wxString SplitTag(wxString& tag);
     static wxString GetNextParameter(const wxString& attributes, size_t& pos, wxString& name);
+    // Each name and value of a tag's attributes in turn, up to the first without a name.
+    template <class Visit> static void ForEachParameter(const wxString& attributes, Visit&& visit)
+    {
+        size_t pos = 0;
+        wxString name;
+        while (pos < attributes.length())
+        {
+            const wxString value = GetNextParameter(attributes, pos, name);
+            if (name.empty())
+                break;
+            visit(name, value);
+        }
+    }
     static bool SearchTag(const wxString& text, size_t& pos, const wxString& name);
 
     // Measuring and drawing. PrepareOutput measures for the maximum width on the canvas; DrawHtml

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using platform::SizeD;
 
@@ -42,8 +43,6 @@ std::vector<wxString> SplitCaption(const wxString& caption)
 
 void CPPHtmlDrawer::AnalyseImageParams(const wxString& attributes, tHtmlImage& image)
 {
-    size_t pos = 0;
-    wxString name;
     const auto letters = [this](const wxString& value)
     {
         int effects = 0;
@@ -68,63 +67,62 @@ void CPPHtmlDrawer::AnalyseImageParams(const wxString& attributes, tHtmlImage& i
             }
         return effects;
     };
-    const auto bounded = [](int value) { return std::clamp(value, 0, 100000); };
-    while (pos < attributes.length())
-    {
-        const wxString value = GetNextParameter(attributes, pos, name);
-        if (name.empty())
-            break;
-        if (name == "index")
-            image.nIndexImageList = bounded(GetStyleSize(value, image.nIndexImageList, false));
-        else if (name == "idres")
-            image.nIdRes = bounded(GetStyleSize(value, image.nIdRes, false));
-        else if (name == "iddll")
-            image.nIdDll = bounded(GetStyleSize(value, image.nIdDll, false));
-        else if (name == "handle")
-            image.nHandle = bounded(GetStyleSize(value, image.nHandle, false));
-        else if (name == "cx")
-            image.cx = bounded(GetStyleSize(value, image.cx, false));
-        else if (name == "cy")
-            image.cy = bounded(GetStyleSize(value, image.cy, false));
-        else if (name == "speed")
-            image.nSpeed = bounded(GetStyleSize(value, image.nSpeed, false));
-        else if (name == "width" || name == "height")
-        {
-            const bool percent = value.EndsWith("%");
-            const bool horizontal = name == "width";
-            int& size = horizontal ? image.nWidth : image.nHeight;
-            size = std::clamp(GetStyleSize(value, percent ? 100 : size, false), 0, 10000);
-            if (!value.empty())
-                (horizontal ? image.bPercentWidth : image.bPercentHeight) = percent;
-            if (!percent)
-                (horizontal ? image.nButtonWidth : image.nButtonHeight) = size;
-        }
-        else if (name == "file")
-        {
-            if (!value.empty())
-                image.strSrcFile = value;
-        }
-        else if (name == "srcdll")
-        {
-            if (!value.empty())
-                image.strPathDll = value;
-        }
-        else if (name == "button")
-        {
-            image.bIsButton = 1;
-            if (!value.empty())
-                image.strSrcFile = value;
-        }
-        else if (name == "mask")
-        {
-            image.bUseMask = 1;
-            image.crMask = GetStyleColor(value, image.crMask);
-        }
-        else if (name == "style")
-            image.nStyles = image.nHotStyles = letters(value);
-        else if (name == "hotstyle")
-            image.nHotStyles = letters(value);
-    }
+    static const std::pair<const char*, int tHtmlImage::*> kNumbers[] = {
+        {"index", &tHtmlImage::nIndexImageList},
+        {"idres", &tHtmlImage::nIdRes},
+        {"iddll", &tHtmlImage::nIdDll},
+        {"handle", &tHtmlImage::nHandle},
+        {"cx", &tHtmlImage::cx},
+        {"cy", &tHtmlImage::cy},
+        {"speed", &tHtmlImage::nSpeed},
+    };
+    ForEachParameter(attributes,
+                     [&](const wxString& name, const wxString& value)
+                     {
+                         for (const auto& [key, member] : kNumbers)
+                             if (name == key)
+                             {
+                                 image.*member =
+                                     std::clamp(GetStyleSize(value, image.*member, false), 0, 100000);
+                                 return;
+                             }
+                         if (name == "width" || name == "height")
+                         {
+                             const bool percent = value.EndsWith("%");
+                             const bool horizontal = name == "width";
+                             int& size = horizontal ? image.nWidth : image.nHeight;
+                             size = std::clamp(GetStyleSize(value, percent ? 100 : size, false), 0, 10000);
+                             if (!value.empty())
+                                 (horizontal ? image.bPercentWidth : image.bPercentHeight) = percent;
+                             if (!percent)
+                                 (horizontal ? image.nButtonWidth : image.nButtonHeight) = size;
+                         }
+                         else if (name == "file")
+                         {
+                             if (!value.empty())
+                                 image.strSrcFile = value;
+                         }
+                         else if (name == "srcdll")
+                         {
+                             if (!value.empty())
+                                 image.strPathDll = value;
+                         }
+                         else if (name == "button")
+                         {
+                             image.bIsButton = 1;
+                             if (!value.empty())
+                                 image.strSrcFile = value;
+                         }
+                         else if (name == "mask")
+                         {
+                             image.bUseMask = 1;
+                             image.crMask = GetStyleColor(value, image.crMask);
+                         }
+                         else if (name == "style")
+                             image.nStyles = image.nHotStyles = letters(value);
+                         else if (name == "hotstyle")
+                             image.nHotStyles = letters(value);
+                     });
 }
 
 int CPPHtmlDrawer::PlaceImage(int boxWidth, int boxHeight, int alignHeight)

@@ -481,14 +481,7 @@ void CPPHtmlDrawer::ApplyCssStyle(const wxString& declarations, tHtmlStyle& styl
         else if (property == "font-weight")
             style.nWeight = GetStyleFontWeight(value);
         else if (property == "text-align")
-        {
-            if (value.empty() || value == "left")
-                style.nHorzAlign = 0;
-            else if (value == "center")
-                style.nHorzAlign = 1;
-            else if (value == "right")
-                style.nHorzAlign = 2;
-        }
+            style.nHorzAlign = GetStyleHAlign(value, style.nHorzAlign);
         else if (property == "text-transform")
         {
             if (value.empty() || value == "none")
@@ -520,23 +513,17 @@ void CPPHtmlDrawer::ApplyCssStyle(const wxString& declarations, tHtmlStyle& styl
             style.crBorderLight = style.crBorderDark = TextColour(value, style.crBorderLight);
         else if (property == "border-width" || property == "size")
         {
+            int width = style.nBorderWidth;
             if (value == "thin")
-                style.nBorderWidth = style.nBorderWidth * 75 / 100;
+                width = width * 75 / 100;
             else if (value == "thick")
-                style.nBorderWidth = (style.nBorderWidth * 125 + 50) / 100;
+                width = (width * 125 + 50) / 100;
             else if (value != "medium")
-                style.nBorderWidth = GetStyleSize(value, style.nBorderWidth, false);
-            if (style.nBorderWidth == 0)
-                style.nBorderStyle = 0;
-            else if (style.nBorderStyle == 0)
-                style.nBorderStyle = 1;
+                width = GetStyleSize(value, width, false);
+            style.SetBorderWidth(width);
         }
         else if (property == "border-style")
-        {
-            style.nBorderStyle = GetStyleBorderStyle(value, style.nBorderStyle);
-            if (style.nBorderStyle != 0 && style.nBorderWidth == 0)
-                style.nBorderWidth = 1;
-        }
+            style.SetBorderStyle(GetStyleBorderStyle(value, style.nBorderStyle));
         else if (property == "margin")
             style.nMargin = GetStyleSize(value, style.nMargin, false);
         else if (property == "padding")
@@ -627,32 +614,45 @@ int CPPHtmlDrawer::GetStyleFontWeight(const wxString& value)
     return Saturate(LeadingInteger(value));
 }
 
+namespace
+{
+
+struct tKeyword
+{
+    const char* word;
+    int value;
+};
+
+// An empty value is the first keyword's; an unknown one leaves the fallback.
+template <std::size_t N> int KeywordValue(const wxString& value, const tKeyword (&words)[N], int fallback)
+{
+    if (value.empty())
+        return words[0].value;
+    for (const tKeyword& k : words)
+        if (value == k.word)
+            return k.value;
+    return fallback;
+}
+
+} // namespace
+
+int CPPHtmlDrawer::GetStyleHAlign(const wxString& value, int fallback)
+{
+    static const tKeyword kWords[] = {{"left", 0}, {"center", 1}, {"right", 2}};
+    return KeywordValue(value, kWords, fallback);
+}
+
 int CPPHtmlDrawer::GetStyleVAlign(const wxString& value, int fallback)
 {
-    if (value.empty() || value == "baseline")
-        return 3;
-    if (value == "middle" || value == "vcenter")
-        return 1;
-    if (value == "top")
-        return 0;
-    if (value == "bottom")
-        return 2;
-    return fallback;
+    static const tKeyword kWords[] = {
+        {"baseline", 3}, {"middle", 1}, {"vcenter", 1}, {"top", 0}, {"bottom", 2}};
+    return KeywordValue(value, kWords, fallback);
 }
 
 int CPPHtmlDrawer::GetStyleBorderStyle(const wxString& value, int fallback)
 {
-    if (value.empty() || value == "none")
-        return 0;
-    if (value == "solid")
-        return 1;
-    if (value == "dashed")
-        return 2;
-    if (value == "dotted")
-        return 3;
-    if (value == "double")
-        return 6;
-    return fallback;
+    static const tKeyword kWords[] = {{"none", 0}, {"solid", 1}, {"dashed", 2}, {"dotted", 3}, {"double", 6}};
+    return KeywordValue(value, kWords, fallback);
 }
 
 int CPPHtmlDrawer::GetStyleBkEffect(const wxString& value, int fallback, CPPHtmlDrawer& drawer)

@@ -50,6 +50,22 @@ struct tHtmlStyle
     wxString strTooltipDescr;
     wxString strTooltipTitle;
     int nTooltipIcon = 0;
+
+    // A border of no width draws no line, and a line is at least a pixel wide.
+    void SetBorderWidth(int width)
+    {
+        nBorderWidth = width;
+        if (width == 0)
+            nBorderStyle = 0;
+        else if (nBorderStyle == 0)
+            nBorderStyle = 1;
+    }
+    void SetBorderStyle(int lineStyle)
+    {
+        nBorderStyle = lineStyle;
+        if (lineStyle != 0 && nBorderWidth == 0)
+            nBorderWidth = 1;
+    }
 };
 
 struct tHtmlLine

@@ -166,83 +166,63 @@ void CPPHtmlDrawer::AnalyseCellParams(int& colSpan, int& rowSpan, const wxString
 {
     colSpan = 1;
     rowSpan = 1;
-    size_t pos = 0;
-    wxString name;
-    while (pos < attributes.length())
-    {
-        const wxString value = GetNextParameter(attributes, pos, name);
-        if (name.empty())
-            break;
-        if (tableLevel && name == "cellpadding")
-            style.nMargin = std::clamp(GetStyleSize(value, style.nMargin, false), 0, 10000);
-        else if (tableLevel && name == "cellspacing")
-            style.nPadding = std::clamp(GetStyleSize(value, style.nPadding, false), 0, 10000);
-        else if (tableLevel && name == "background")
-            style.strBkImage = value;
-        else if (name == "rowspan")
-            rowSpan = std::clamp(GetStyleSize(value, 1, false), 1, kMaxSpan);
-        else if (name == "colspan")
-            colSpan = std::clamp(GetStyleSize(value, 1, false), 1, kMaxSpan);
-        else if (name == "border")
+    ForEachParameter(
+        attributes,
+        [&](const wxString& name, const wxString& value)
         {
-            style.nBorderWidth = std::clamp(GetStyleSize(value, style.nBorderWidth, false), 0, 1000);
-            if (style.nBorderWidth == 0)
-                style.nBorderStyle = 0;
-            else if (style.nBorderStyle == 0)
-                style.nBorderStyle = 1;
-        }
-        else if (name == "borderstyle")
-        {
-            style.nBorderStyle = GetStyleBorderStyle(value, style.nBorderStyle);
-            if (style.nBorderStyle != 0 && style.nBorderWidth == 0)
-                style.nBorderWidth = 1;
-        }
-        else if (name == "bordercolor")
-            style.crBorderLight = style.crBorderDark = TextColour(value, style.crBorderLight);
-        else if (name == "bordercolorlight")
-            style.crBorderLight = TextColour(value, style.crBorderLight);
-        else if (name == "bordercolordark")
-            style.crBorderDark = TextColour(value, style.crBorderDark);
-        else if (name == "bgcolor")
-        {
-            if (m_bIsEnable)
+            if (tableLevel && name == "cellpadding")
+                style.nMargin = std::clamp(GetStyleSize(value, style.nMargin, false), 0, 10000);
+            else if (tableLevel && name == "cellspacing")
+                style.nPadding = std::clamp(GetStyleSize(value, style.nPadding, false), 0, 10000);
+            else if (tableLevel && name == "background")
+                style.strBkImage = value;
+            else if (name == "rowspan")
+                rowSpan = std::clamp(GetStyleSize(value, 1, false), 1, kMaxSpan);
+            else if (name == "colspan")
+                colSpan = std::clamp(GetStyleSize(value, 1, false), 1, kMaxSpan);
+            else if (name == "border")
+                style.SetBorderWidth(std::clamp(GetStyleSize(value, style.nBorderWidth, false), 0, 1000));
+            else if (name == "borderstyle")
+                style.SetBorderStyle(GetStyleBorderStyle(value, style.nBorderStyle));
+            else if (name == "bordercolor")
+                style.crBorderLight = style.crBorderDark = TextColour(value, style.crBorderLight);
+            else if (name == "bordercolorlight")
+                style.crBorderLight = TextColour(value, style.crBorderLight);
+            else if (name == "bordercolordark")
+                style.crBorderDark = TextColour(value, style.crBorderDark);
+            else if (name == "bgcolor")
             {
-                style.crBkgnd = GetStyleColor(value, style.crBkgnd);
-                if (style.nBkEffect == -1)
-                    style.nBkEffect = 0;
+                if (m_bIsEnable)
+                {
+                    style.crBkgnd = GetStyleColor(value, style.crBkgnd);
+                    if (style.nBkEffect == -1)
+                        style.nBkEffect = 0;
+                }
             }
-        }
-        else if (name == "bgmidcolor")
-        {
-            if (m_bIsEnable)
-                style.crMidBkgnd = GetStyleColor(value, style.crMidBkgnd);
-        }
-        else if (name == "bgendcolor")
-        {
-            if (m_bIsEnable)
-                style.crEndBkgnd = GetStyleColor(value, style.crEndBkgnd);
-        }
-        else if (name == "bgeffect")
-        {
-            if (m_bIsEnable)
-                style.nBkEffect = GetStyleBkEffect(value, style.nBkEffect, *this);
-        }
-        else if (name == "align")
-        {
-            if (value.empty() || value == "left")
-                style.nHorzAlign = 0;
-            else if (value == "center")
-                style.nHorzAlign = 1;
-            else if (value == "right")
-                style.nHorzAlign = 2;
-        }
-        else if (name == "valign")
-            style.nVertAlign = GetStyleVAlign(value, style.nVertAlign);
-        else if (name == "width")
-            style.nCellWidth = std::clamp(GetStyleSize(value, style.nCellWidth, false), 0, 100000);
-        else if (name == "height")
-            style.nCellHeight = std::clamp(GetStyleSize(value, style.nCellHeight, false), 0, 100000);
-    }
+            else if (name == "bgmidcolor")
+            {
+                if (m_bIsEnable)
+                    style.crMidBkgnd = GetStyleColor(value, style.crMidBkgnd);
+            }
+            else if (name == "bgendcolor")
+            {
+                if (m_bIsEnable)
+                    style.crEndBkgnd = GetStyleColor(value, style.crEndBkgnd);
+            }
+            else if (name == "bgeffect")
+            {
+                if (m_bIsEnable)
+                    style.nBkEffect = GetStyleBkEffect(value, style.nBkEffect, *this);
+            }
+            else if (name == "align")
+                style.nHorzAlign = GetStyleHAlign(value, style.nHorzAlign);
+            else if (name == "valign")
+                style.nVertAlign = GetStyleVAlign(value, style.nVertAlign);
+            else if (name == "width")
+                style.nCellWidth = std::clamp(GetStyleSize(value, style.nCellWidth, false), 0, 100000);
+            else if (name == "height")
+                style.nCellHeight = std::clamp(GetStyleSize(value, style.nCellHeight, false), 0, 100000);
+        });
     if (style.nBorderStyle == 0 || style.nBorderWidth == 0)
     {
         style.nBorderStyle = 0;

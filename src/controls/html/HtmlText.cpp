@@ -20,16 +20,12 @@ constexpr int kTagBold = 1, kTagItalic = 2, kTagUnderline = 3, kTagStrike = 4, k
 wxString CPPHtmlDrawer::StringOfTag(const wxString& attributes)
 {
     int id = 0;
-    size_t p = 0;
-    wxString name;
-    while (p < attributes.length())
-    {
-        const wxString value = GetNextParameter(attributes, p, name);
-        if (name.empty())
-            break;
-        if ((name == "idres" || name == "iddll") && !value.empty())
-            id = GetStyleSize(value, id, false);
-    }
+    ForEachParameter(attributes,
+                     [&](const wxString& name, const wxString& value)
+                     {
+                         if ((name == "idres" || name == "iddll") && !value.empty())
+                             id = GetStyleSize(value, id, false);
+                     });
     return id != 0 && m_pResources ? m_pResources->LoadString(id) : wxString();
 }
 
@@ -127,68 +123,64 @@ void CPPHtmlDrawer::ApplyTagEffect(int tag, const wxString& attributes)
         break;
     case kTagFont:
     {
-        size_t pos = 0;
-        wxString name;
-        while (pos < attributes.length())
-        {
-            const wxString value = GetNextParameter(attributes, pos, name);
-            if (name.empty())
-                break;
-            if (value.empty())
-                continue;
-            if (name == "face")
-                style.strFace = value;
-            else if (name == "size")
-                style.nSize = GetStyleSize(value, style.nSize, true);
-            else if (name == "color")
-                style.crText = TextColour(value, style.crText);
-            else if (name == "weight")
-                style.nWeight = GetStyleFontWeight(value);
-            else if (name == "bkgnd")
-            {
-                if (!m_bIsEnable || value == "transparent")
-                    style.nBkMode = 1;
-                else
-                {
-                    style.nBkMode = 2;
-                    style.crBkgnd = GetStyleColor(value, style.crBkgnd);
-                }
-            }
-            else if (name == "style")
-            {
-                bool on = true;
-                for (const wxUniChar c : value)
-                {
-                    switch (c.GetValue())
-                    {
-                    case '-':
-                        on = false;
-                        continue;
-                    case '+':
-                        on = true;
-                        continue;
-                    case 'b':
-                        style.nWeight = on ? 700 : 400;
-                        break;
-                    case 'i':
-                        style.nItalic = on;
-                        break;
-                    case 'u':
-                        style.nUnderline = on;
-                        break;
-                    case 's':
-                        style.nStrikeOut = on;
-                        break;
-                    case 'o':
-                        style.nOverline = on;
-                        break;
-                    default:
-                        continue;
-                    }
-                    on = true;
-                }
-            }
-        }
+        ForEachParameter(attributes,
+                         [&](const wxString& name, const wxString& value)
+                         {
+                             if (value.empty())
+                                 return;
+                             if (name == "face")
+                                 style.strFace = value;
+                             else if (name == "size")
+                                 style.nSize = GetStyleSize(value, style.nSize, true);
+                             else if (name == "color")
+                                 style.crText = TextColour(value, style.crText);
+                             else if (name == "weight")
+                                 style.nWeight = GetStyleFontWeight(value);
+                             else if (name == "bkgnd")
+                             {
+                                 if (!m_bIsEnable || value == "transparent")
+                                     style.nBkMode = 1;
+                                 else
+                                 {
+                                     style.nBkMode = 2;
+                                     style.crBkgnd = GetStyleColor(value, style.crBkgnd);
+                                 }
+                             }
+                             else if (name == "style")
+                             {
+                                 bool on = true;
+                                 for (const wxUniChar c : value)
+                                 {
+                                     switch (c.GetValue())
+                                     {
+                                     case '-':
+                                         on = false;
+                                         continue;
+                                     case '+':
+                                         on = true;
+                                         continue;
+                                     case 'b':
+                                         style.nWeight = on ? 700 : 400;
+                                         break;
+                                     case 'i':
+                                         style.nItalic = on;
+                                         break;
+                                     case 'u':
+                                         style.nUnderline = on;
+                                         break;
+                                     case 's':
+                                         style.nStrikeOut = on;
+                                         break;
+                                     case 'o':
+                                         style.nOverline = on;
+                                         break;
+                                     default:
+                                         continue;
+                                     }
+                                     on = true;
+                                 }
+                             }
+                         });
         break;
     }
     case kTagLeft:
@@ -215,17 +207,13 @@ void CPPHtmlDrawer::ApplyTagEffect(int tag, const wxString& attributes)
         break;
     case kTagSpan:
     {
-        size_t pos = 0;
-        wxString name;
-        while (pos < attributes.length())
-        {
-            const wxString value = GetNextParameter(attributes, pos, name);
-            if (name.empty())
-                break;
-            if (name == "class" && !value.empty())
-                if (const wxString* rule = GetCssStyle("." + value))
-                    ApplyCssStyle(*rule, style);
-        }
+        ForEachParameter(attributes,
+                         [&](const wxString& name, const wxString& value)
+                         {
+                             if (name == "class" && !value.empty())
+                                 if (const wxString* rule = GetCssStyle("." + value))
+                                     ApplyCssStyle(*rule, style);
+                         });
         break;
     }
     case kTagLink:
@@ -235,36 +223,33 @@ void CPPHtmlDrawer::ApplyTagEffect(int tag, const wxString& attributes)
         style.strTooltipDescr.clear();
         style.strTooltipTitle.clear();
         style.nTooltipIcon = 0;
-        size_t pos = 0;
-        wxString name;
-        while (pos < attributes.length())
-        {
-            const wxString value = GetNextParameter(attributes, pos, name);
-            if (name.empty())
-                break;
-            if (value.empty())
-                continue;
-            if (name == "href")
-            {
-                style.nTypeLink = 1;
-                style.strLink = value;
-            }
-            else if (name == "msg")
-            {
-                style.nTypeLink = 2;
-                style.strLink = value;
-            }
-            else if (name == "ttdescr")
-                style.strTooltipDescr = value;
-            else if (name == "tttitle")
-                style.strTooltipTitle = value;
-            else if (name == "tticon")
-            {
-                long icon = 0;
-                style.nTooltipIcon =
-                    value.ToLong(&icon) ? static_cast<int>(std::clamp(icon, -1000L, 1000L)) : 0;
-            }
-        }
+        ForEachParameter(attributes,
+                         [&](const wxString& name, const wxString& value)
+                         {
+                             if (value.empty())
+                                 return;
+                             if (name == "href")
+                             {
+                                 style.nTypeLink = 1;
+                                 style.strLink = value;
+                             }
+                             else if (name == "msg")
+                             {
+                                 style.nTypeLink = 2;
+                                 style.strLink = value;
+                             }
+                             else if (name == "ttdescr")
+                                 style.strTooltipDescr = value;
+                             else if (name == "tttitle")
+                                 style.strTooltipTitle = value;
+                             else if (name == "tticon")
+                             {
+                                 long icon = 0;
+                                 style.nTooltipIcon = value.ToLong(&icon)
+                                                          ? static_cast<int>(std::clamp(icon, -1000L, 1000L))
+                                                          : 0;
+                             }
+                         });
         ++m_nCurrentIndexLink;
         ApplyTagCssStyle(m_nCurrentIndexLink == m_nHoverIndexLink ? "a:hover" : "a:link", style);
         break;
@@ -401,28 +386,25 @@ void CPPHtmlDrawer::DrawHtmlText(SizeD& size, const wxString& text, int left, in
             int width = 100, thickness = 1, lineStyle = PEN_SOLID;
             bool percent = true;
             Colour colour = rule.crText;
-            size_t p = 0;
-            wxString name;
-            while (p < attributes.length())
-            {
-                const wxString value = GetNextParameter(attributes, p, name);
-                if (name.empty())
-                    break;
-                if (value.empty())
-                    continue;
-                if (name == "width")
+            ForEachParameter(
+                attributes,
+                [&](const wxString& name, const wxString& value)
                 {
-                    percent = value.EndsWith("%");
-                    width = percent ? std::clamp(GetStyleSize(value.BeforeLast('%'), 0, false), 0, 100000)
-                                    : std::clamp(GetStyleSize(value, 0, false), 0, 100000);
-                }
-                else if (name == "size")
-                    thickness = std::clamp(GetStyleSize(value, thickness, false), 0, 1000);
-                else if (name == "color")
-                    colour = TextColour(value, colour);
-                else if (name == "style")
-                    lineStyle = GetStyleSize(value, lineStyle, false);
-            }
+                    if (value.empty())
+                        return;
+                    if (name == "width")
+                    {
+                        percent = value.EndsWith("%");
+                        width = percent ? std::clamp(GetStyleSize(value.BeforeLast('%'), 0, false), 0, 100000)
+                                        : std::clamp(GetStyleSize(value, 0, false), 0, 100000);
+                    }
+                    else if (name == "size")
+                        thickness = std::clamp(GetStyleSize(value, thickness, false), 0, 1000);
+                    else if (name == "color")
+                        colour = TextColour(value, colour);
+                    else if (name == "style")
+                        lineStyle = GetStyleSize(value, lineStyle, false);
+                });
             if (m_bIsMeasuring)
             {
                 int occupied = width;
