@@ -236,4 +236,13 @@ TEST(AppTitle, Forms)
     }
 }
 
+// Before any file is chosen in a run a dialog starts with the experiments, not in the working folder.
+TEST(AppFileDialogs, TheFirstDialogStartsInTheOpenOrTheMostRecentExperimentsFolder)
+{
+    const std::vector<wxString> recent = {"/lab/day2/mice.mvdb", "/lab/day1/mice.mvdb"};
+    EXPECT_EQ("/lab/open/", CMorvenaApp::DefaultDialogFolder("/lab/open/", recent));
+    EXPECT_EQ("/lab/day2", CMorvenaApp::DefaultDialogFolder("", recent));
+    EXPECT_EQ("", CMorvenaApp::DefaultDialogFolder("", {}));
+}
+
 } // namespace

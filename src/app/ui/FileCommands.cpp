@@ -108,6 +108,14 @@ void CMorvenaApp::BindVideoCommands(CMainFrame& frame)
         ID_BT_RIBB_VIDEO_EDIT);
 }
 
+wxString CMorvenaApp::DefaultDialogFolder(const wxString& experimentFolder,
+                                          const std::vector<wxString>& recent)
+{
+    if (!experimentFolder.empty())
+        return experimentFolder;
+    return recent.empty() ? wxString() : wxFileName(recent.front()).GetPath();
+}
+
 void CMorvenaApp::OnFileNew()
 {
     platform::FileDialogRequest request;

@@ -245,7 +245,8 @@ bool CMorvenaApp::OnInit()
     auto services = std::make_unique<platform::WxUiServices>(frame);
     services->SetTitleRefresher([this] { UpdateTitle(); });
     services->SetFileDialogTitles([](bool bSave) { return LangString(bSave ? IDS_SAVE : IDS_OPEN); });
-    services->SetDefaultFolder([this] { return m_Experiment.GetFolder(); });
+    services->SetDefaultFolder([this]
+                               { return DefaultDialogFolder(m_Experiment.GetFolder(), m_arRecentFiles); });
     services->SetReplaceQuestion(
         [](const wxString& path)
         {

@@ -160,6 +160,10 @@ public:
 
     void LoadRecentFiles();
     void SaveRecentFiles();
+    // Where a file dialog asked without a folder starts before any file is chosen in the run:
+    // the open experiment's folder, else the most recent experiment's, else none.
+    static wxString DefaultDialogFolder(const wxString& experimentFolder,
+                                        const std::vector<wxString>& recent);
     void AddRecentFile(const wxString& path);
 
     void WriteHistoryString(const wxString& name, const wxString& value);
