@@ -232,6 +232,39 @@ RowWrite ChooseRowWrite(SQLite::Database& db, const wxString& table, int id, int
     return found->GetInt("IdProtocol") == idProtocol ? RowWrite::Update : RowWrite::InsertNew;
 }
 
+// Updated in place, or inserted: under its own id when the copy keeps it, otherwise under a new
+// id that is given back. The table and column names are this file's own.
+void WriteKeptRow(SQLite::Database& db, const wxString& table, int& id, int idProtocol,
+                  const std::vector<wxString>& columns, std::vector<SQLite::Param> values)
+{
+    wxString sets, names, marks;
+    for (const wxString& column : columns)
+    {
+        sets += (sets.empty() ? "" : ", ") + column + "=?";
+        names += column + ", ";
+        marks += "?,";
+    }
+    switch (ChooseRowWrite(db, table, id, idProtocol))
+    {
+    case RowWrite::Update:
+        values.emplace_back(id);
+        db.Execute("Update " + table + " Set " + sets + " Where Id=?", values);
+        break;
+    case RowWrite::InsertWithId:
+        values.insert(values.begin(), SQLite::Param(id));
+        values.emplace_back(idProtocol);
+        db.Execute("Insert into " + table + " (Id, " + names + "IdProtocol) Values (?," + marks + "?)",
+                   values);
+        break;
+    case RowWrite::InsertNew:
+        values.emplace_back(idProtocol);
+        if (!db.Execute("Insert into " + table + " (" + names + "IdProtocol) Values (" + marks + "?)",
+                        values))
+            id = static_cast<int>(db.GetLastInsertRowId());
+        break;
+    }
+}
+
 void WriteResults(SQLite::Database& db, CProtocol& protocol)
 {
     DeleteRowsNotKept(db, "Results", protocol, protocol.m_Results);
@@ -239,23 +272,8 @@ void WriteResults(SQLite::Database& db, CProtocol& protocol)
     {
         if (Failed(db))
             return;
-        const wxString config = definition->ToText();
-        switch (ChooseRowWrite(db, "Results", definition->m_Id, protocol.m_Id))
-        {
-        case RowWrite::Update:
-            db.Execute("Update Results Set Name=?, Config=? Where Id=?",
-                       {definition->m_Name, config, definition->m_Id});
-            break;
-        case RowWrite::InsertWithId:
-            db.Execute("Insert into Results (Id, Name, Config, IdProtocol) Values (?,?,?,?)",
-                       {definition->m_Id, definition->m_Name, config, protocol.m_Id});
-            break;
-        case RowWrite::InsertNew:
-            if (!db.Execute("Insert into Results (Name, Config, IdProtocol) Values (?,?,?)",
-                            {definition->m_Name, config, protocol.m_Id}))
-                definition->m_Id = static_cast<int>(db.GetLastInsertRowId());
-            break;
-        }
+        WriteKeptRow(db, "Results", definition->m_Id, protocol.m_Id, {"Name", "Config"},
+                     {definition->m_Name, definition->ToText()});
     }
 }
 
@@ -266,28 +284,9 @@ void WriteFilters(SQLite::Database& db, CProtocol& protocol)
     {
         if (Failed(db))
             return;
-        const wxString logic = filter->FormatLogic();
-        switch (ChooseRowWrite(db, "Filters", filter->m_Id, protocol.m_Id))
-        {
-        case RowWrite::Update:
-            db.Execute(
-                "Update Filters Set Name=?, Type=?, List=?, Formule=?, Logic=? Where Id=?",
-                {filter->m_Name, filter->m_Type, filter->m_List, filter->m_Formule, logic, filter->m_Id});
-            break;
-        case RowWrite::InsertWithId:
-            db.Execute("Insert into Filters (Id, Name, Type, List, Formule, Logic, IdProtocol) Values "
-                       "(?,?,?,?,?,?,?)",
-                       {filter->m_Id, filter->m_Name, filter->m_Type, filter->m_List, filter->m_Formule,
-                        logic, protocol.m_Id});
-            break;
-        case RowWrite::InsertNew:
-            if (!db.Execute(
-                    "Insert into Filters (Name, Type, List, Formule,Logic, IdProtocol) Values (?,?,?,?,?,?)",
-                    {filter->m_Name, filter->m_Type, filter->m_List, filter->m_Formule, logic,
-                     protocol.m_Id}))
-                filter->m_Id = static_cast<int>(db.GetLastInsertRowId());
-            break;
-        }
+        WriteKeptRow(
+            db, "Filters", filter->m_Id, protocol.m_Id, {"Name", "Type", "List", "Formule", "Logic"},
+            {filter->m_Name, filter->m_Type, filter->m_List, filter->m_Formule, filter->FormatLogic()});
         if (!Failed(db))
             filter->m_IdProtocol = protocol.m_Id;
     }
