@@ -1097,38 +1097,31 @@ void CViewResults::OnGroupBy()
         return;
     m_strGroupBy = dialog.GetGroupBy();
     m_nGroupOrder = dialog.GetOrder();
+    Regroup([this](CReportGridModel& model) { model.SetGroupBy(m_strGroupBy, m_nGroupOrder); });
+}
+
+void CViewResults::Regroup(const std::function<void(CReportGridModel&)>& change)
+{
     MarkModified();
     if (!m_bIncomplete)
         StoreGridSelection();
-    m_pGrid->GetModel().SetGroupBy(m_strGroupBy, m_nGroupOrder);
+    change(m_pGrid->GetModel());
     RefreshResults(false, false, false);
 }
 
 void CViewResults::ExpandAllGroups()
 {
-    MarkModified();
-    if (!m_bIncomplete)
-        StoreGridSelection();
-    m_pGrid->GetModel().m_Memo.m_strCollapsed.clear();
-    RefreshResults(false, false, false);
+    Regroup([](CReportGridModel& model) { model.m_Memo.m_strCollapsed.clear(); });
 }
 
 void CViewResults::CollapseAllGroups()
 {
-    MarkModified();
-    if (!m_bIncomplete)
-        StoreGridSelection();
-    m_pGrid->GetModel().m_Memo.m_strCollapsed = "*";
-    RefreshResults(false, false, false);
+    Regroup([](CReportGridModel& model) { model.m_Memo.m_strCollapsed = "*"; });
 }
 
 void CViewResults::CollapseTestGroups()
 {
-    MarkModified();
-    if (!m_bIncomplete)
-        StoreGridSelection();
-    m_pGrid->GetModel().m_Memo.m_strCollapsed = "t";
-    RefreshResults(false, false, false);
+    Regroup([](CReportGridModel& model) { model.m_Memo.m_strCollapsed = "t"; });
 }
 
 // Rows

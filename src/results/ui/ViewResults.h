@@ -25,6 +25,7 @@ class CMyRibbonGallery;
 class CMyRibbonComboBox;
 class CPPHtmlStatic;
 class CReportGridCtrl;
+class CReportGridModel;
 class CReportRow;
 class CSplitterControl;
 class CViewReportHeatmap;
@@ -210,6 +211,8 @@ private:
     int GetGallerySelection();
     void MarkModified();
     void StoreGridSelection();
+    // Marks the results modified, keeps the selection over the change and shows the rows again.
+    void Regroup(const std::function<void(CReportGridModel&)>& change);
     void RestoreGridSelection();
     void ShowCheckedSeries();
     void ClearChartAndGrid(bool columns);
