@@ -44,22 +44,9 @@ public:
     CLstZones& AddProtocol(int id, bool withArena = true)
     {
         CLstZones& z = m_Zones[id];
-        z.m_Width = 640;
-        z.m_Height = 480;
         z.m_MainArenaName = "Main";
         z.m_SecondaryArenas = {{"Left", {0, 0, 10, 10}}, {"Right", {10, 0, 20, 10}}};
-        auto* ruler = new CDrawRect(CRect{0, 470, 100, 470});
-        ruler->SetId(1);
-        ruler->SetRuler(true);
-        z.AddZone(std::unique_ptr<CDrawObj>(ruler));
-        z.SetRuler(50, 1);
-        if (withArena)
-        {
-            auto* arena = new CDrawRect(CRect{100, 40, 301, 441});
-            arena->SetId(2);
-            arena->SetArena(true);
-            z.AddZone(std::unique_ptr<CDrawObj>(arena));
-        }
+        AddRulerAndArena(z, withArena);
         return z;
     }
     CField& AddField(int id, int category, int idProtocol)

@@ -3,6 +3,7 @@
 #include "FakeExperimentHost.h"
 #include "LangIds.h"
 #include "core/AppCore.h"
+#include "diagram/DiagramTestTexts.h"
 #include "experiment/ExperimentDb.h"
 #include "testlib/TempExperiment.h"
 #include "testlib/UiRecorder.h"
@@ -22,18 +23,7 @@ namespace
 {
 
 // Two events and two actions.
-const char* const kFlow =
-    "uml_startstop:24.000000,96.000000,82.000000,174.000000,Start,3,0,1;"
-    "uml_event:144.000000,72.000000,344.000000,192.000000,Event,10,0,1|1|2|20|30|2|2|-1|0|;"
-    "uml_action:288.000000,248.000000,464.000000,360.000000,Action,38,0,0|2|0|0|877677894|1|-1|1|;"
-    "uml_line:80.000000,136.000000,144.000000,136.000000,,206,0,,,3,10,2,1,1,Arial,16777215,,,40,64,,;"
-    "uml_line:240.000000,192.000000,240.000000,296.000000,,255,0,,,10,267,8,16,0,Arial,16777215,,,96,0,,;"
-    "uml_line:240.000000,296.000000,288.000000,296.000000,,267,0,,,255,38,32,1,1,Arial,16777215,,,0,48,,;"
-    "uml_event:472.000000,72.000000,656.000000,208.000000,,342,0,1|6|2|3|1|1|1|-1|0|;"
-    "uml_action:632.000000,248.000000,808.000000,360.000000,Action,509,0,0|2|1|0|877677894|1|-1|1|;"
-    "uml_line:344.000000,128.000000,472.000000,128.000000,,901,0,,,10,342,2,1,1,Arial,16777215,,,56,56,,;"
-    "uml_line:560.000000,208.000000,560.000000,312.000000,,922,0,,,342,924,8,16,0,Arial,16777215,,,88,0,,;"
-    "uml_line:560.000000,312.000000,632.000000,312.000000,,924,0,,,922,509,32,1,1,Arial,16777215,,,0,64,,;";
+const char* const kFlow = kPresetStopAfterDelay;
 
 template <class Zone> Zone& AddZone(CProtocol& protocol, std::unique_ptr<Zone> zone, int id, const char* name)
 {

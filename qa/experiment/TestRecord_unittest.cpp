@@ -51,22 +51,8 @@ public:
     CProtocol& AddProtocol(int id, bool withArena = true)
     {
         CProtocol& p = testlib::FakeExperiment::AddProtocol(id);
-        CLstZones& z = p.m_Zones;
-        z.m_Width = 640;
-        z.m_Height = 480;
-        z.m_SecondaryArenas = {{"Left", {0, 0, 320, 240}}, {"Right", {320, 0, 640, 240}}};
-        auto* ruler = new CDrawRect(CRect{0, 470, 100, 470});
-        ruler->SetId(1);
-        ruler->SetRuler(true);
-        z.AddZone(std::unique_ptr<CDrawObj>(ruler));
-        z.SetRuler(50, 1);
-        if (withArena)
-        {
-            auto* arena = new CDrawRect(CRect{100, 40, 301, 441});
-            arena->SetId(2);
-            arena->SetArena(true);
-            z.AddZone(std::unique_ptr<CDrawObj>(arena));
-        }
+        p.m_Zones.m_SecondaryArenas = {{"Left", {0, 0, 320, 240}}, {"Right", {320, 0, 640, 240}}};
+        AddRulerAndArena(p.m_Zones, withArena);
         return p;
     }
 };

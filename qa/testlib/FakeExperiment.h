@@ -6,6 +6,7 @@
 #include "experiment/InfosTest.h"
 #include "experiment/VideoFile.h"
 #include "protocol/Protocol.h"
+#include "zones/DrawRect.h"
 #include "zones/LstZones.h"
 
 #include <limits>
@@ -86,6 +87,25 @@ public:
     const CVideoFile* m_pRecording = nullptr;
     int m_nOutOfDate = 0;
     std::vector<int> m_Changed;
+
+    // A 640 by 480 picture with a ruler of 0.5 mm per pixel (zone 1) and, when asked, the arena
+    // from (100, 40) to (301, 441) (zone 2).
+    static void AddRulerAndArena(CLstZones& z, bool withArena)
+    {
+        z.m_Width = 640;
+        z.m_Height = 480;
+        auto ruler = std::make_unique<CDrawRect>(CRect{0, 470, 100, 470});
+        ruler->SetId(1);
+        ruler->SetRuler(true);
+        z.AddZone(std::move(ruler));
+        z.SetRuler(50, 1);
+        if (!withArena)
+            return;
+        auto arena = std::make_unique<CDrawRect>(CRect{100, 40, 301, 441});
+        arena->SetId(2);
+        arena->SetArena(true);
+        z.AddZone(std::move(arena));
+    }
 
 private:
     template <class T> static T* Find(const std::map<int, T>& map, int id)
