@@ -1,5 +1,7 @@
 #include "video/ui/ExportOverlay.h"
 
+#include "BehaviourProtocol.h"
+
 #include "experiment/Experiment.h"
 #include "protocol/Behavior.h"
 #include "protocol/RecBehavior.h"
@@ -215,16 +217,7 @@ TEST_F(ExportOverlayTest, AZoneIsFilledWhileItHoldsTheAnimalAndUndecidedSamplesL
 TEST_F(ExportOverlayTest, BehaviourPinsOnlyForAnAnalysedTestNotExcluded)
 {
     experiment.m_DisplayOptions.m_bShowBehaviorsTracking = 1;
-    auto protocol = std::make_unique<CProtocol>();
-    protocol->m_Id = 5;
-    auto behaviour = std::make_unique<CBehavior>();
-    behaviour->m_Id = 9;
-    behaviour->m_Visible = 1;
-    behaviour->m_Color = 0x00A5FF;
-    behaviour->m_PositionMode = 0;
-    behaviour->m_MarkerSize = 0;
-    protocol->m_Behaviors.m_Items.push_back(std::move(behaviour));
-    experiment.m_Protocols.push_back(std::move(protocol));
+    experiment.m_Protocols.push_back(MakeProtocolScoringOneBehaviour());
     for (int k = 0; k < 100; ++k)
         AddSample(k, 60 + 2 * k, 200);
     auto list = std::make_unique<CListRecBehavior>(5, 9, 'A', 0);

@@ -1,5 +1,7 @@
 #include "PictTestUtil.h"
 
+#include "BehaviourProtocol.h"
+
 #include "core/AppCore.h"
 #include "detect/TestTrack.h"
 #include "experiment/Experiment.h"
@@ -390,16 +392,7 @@ TEST_F(PictScene, OccupiedZonesAreFilledAndBehavioursPinned)
     picture->m_curPoint.ImgY = 120;
 
     // An analysed test whose protocol scores one behaviour, seen from 2 s to 2.5 s.
-    auto protocol = std::make_unique<CProtocol>();
-    protocol->m_Id = 5;
-    auto behaviour = std::make_unique<CBehavior>();
-    behaviour->m_Id = 9;
-    behaviour->m_Visible = 1;
-    behaviour->m_Color = 0x00A5FF;
-    behaviour->m_PositionMode = 0;
-    behaviour->m_MarkerSize = 0;
-    protocol->m_Behaviors.m_Items.push_back(std::move(behaviour));
-    experiment.m_Protocols.push_back(std::move(protocol));
+    experiment.m_Protocols.push_back(MakeProtocolScoringOneBehaviour());
     test.m_DateAnalyse = 1;
     for (int i = 0; i < 100; ++i)
     {
