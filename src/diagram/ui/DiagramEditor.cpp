@@ -856,22 +856,25 @@ void CDiagramEditor::AlignSelected(eAlign align)
     RedrawWindow();
 }
 
-void CDiagramEditor::Cut()
+bool CDiagramEditor::CopySelected()
 {
     if (m_objs == nullptr)
-        return;
+        return false;
     m_objs->Snapshot();
     m_objs->CopyAllSelected();
-    DeleteAllSelected();
+    return true;
+}
+
+void CDiagramEditor::Cut()
+{
+    if (CopySelected())
+        DeleteAllSelected();
 }
 
 void CDiagramEditor::Copy()
 {
-    if (m_objs == nullptr)
-        return;
-    m_objs->Snapshot();
-    m_objs->CopyAllSelected();
-    NotifyParent();
+    if (CopySelected())
+        NotifyParent();
 }
 
 void CDiagramEditor::Paste()
@@ -1541,38 +1544,25 @@ void CDiagramEditor::OnMouseMove(wxMouseEvent& event)
             handle == DEHT_BOTTOMLEFT || handle == DEHT_BOTTOMMIDDLE || handle == DEHT_BOTTOMRIGHT;
         const tDiagramSize minimum = object->GetMinimumSize();
         const tDiagramSize maximum = object->GetMaximumSize();
+        // The dragged edge goes to the point, held where the size from the other edge stays
+        // within the object's limits (-1: none).
+        const auto drag = [](double to, double fixed, double sign, int minimum, int maximum)
+        {
+            double edge = to;
+            if (minimum != -1 && (edge - fixed) * sign < minimum)
+                edge = fixed + sign * minimum;
+            if (maximum != -1 && (edge - fixed) * sign > maximum)
+                edge = fixed + sign * maximum;
+            return edge;
+        };
         if (movesLeft)
-        {
-            l = x;
-            if (minimum.cx != -1 && r - l < minimum.cx)
-                l = r - minimum.cx;
-            if (maximum.cx != -1 && r - l > maximum.cx)
-                l = r - maximum.cx;
-        }
+            l = drag(x, r, -1, minimum.cx, maximum.cx);
         if (movesRight)
-        {
-            r = x;
-            if (minimum.cx != -1 && r - l < minimum.cx)
-                r = l + minimum.cx;
-            if (maximum.cx != -1 && r - l > maximum.cx)
-                r = l + maximum.cx;
-        }
+            r = drag(x, l, 1, minimum.cx, maximum.cx);
         if (movesTop)
-        {
-            t = y;
-            if (minimum.cy != -1 && b - t < minimum.cy)
-                t = b - minimum.cy;
-            if (maximum.cy != -1 && b - t > maximum.cy)
-                t = b - maximum.cy;
-        }
+            t = drag(y, b, -1, minimum.cy, maximum.cy);
         if (movesBottom)
-        {
-            b = y;
-            if (minimum.cy != -1 && b - t < minimum.cy)
-                b = t + minimum.cy;
-            if (maximum.cy != -1 && b - t > maximum.cy)
-                b = t + maximum.cy;
-        }
+            b = drag(y, t, 1, minimum.cy, maximum.cy);
         object->SetRect(l, t, r, b);
         if (object->GetRect() != before)
         {

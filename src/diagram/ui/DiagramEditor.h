@@ -226,6 +226,8 @@ protected:
     // Bar 0 horizontal, 1 vertical.
     void ClampScroll(int bar, int position);
     int ScrollBy(int bar, int delta);
+    // False without a diagram.
+    bool CopySelected();
     void StepHistory(void (CDiagramEntityContainer::*step)());
     void Regroup(void (CDiagramEntityContainer::*change)());
     wxPoint ScrollIfOutside(wxPoint client);
