@@ -378,6 +378,35 @@ TEST_F(KeyEditor, KeysEditTheSelectionOneUndoStepEach)
     EXPECT_EQ(editor->GetSelectCount(), 2);
 }
 
+// Each dragged edge stops where the object would pass its smallest or largest size.
+TEST_F(KeyEditor, ResizingHoldsTheObjectWithinItsLimits)
+{
+    CDiagramEntity* box = objs->GetAt(1);
+    box->Select(true);
+    box->SetMinimumSize({20, 10});
+    box->SetMaximumSize({60, 50});
+    struct Case
+    {
+        int handle;
+        int x, y;
+        platform::PixelRect rect;
+    } cases[] = {
+        {DEHT_BOTTOMRIGHT, 300, 300, {100, 100, 160, 150}}, {DEHT_TOPLEFT, 150, 145, {140, 140, 160, 150}},
+        {DEHT_TOPLEFT, 0, 0, {100, 100, 160, 150}},         {DEHT_BOTTOMRIGHT, 0, 0, {100, 100, 120, 110}},
+        {DEHT_RIGHTMIDDLE, 130, 0, {100, 100, 130, 110}},
+    };
+    for (const Case& c : cases)
+    {
+        editor->SetInteractMode(MODE_RESIZING, c.handle);
+        wxMouseEvent move(wxEVT_MOTION);
+        move.m_x = c.x;
+        move.m_y = c.y;
+        move.m_leftDown = true;
+        editor->OnMouseMove(move);
+        EXPECT_EQ(box->GetRect(), c.rect) << c.handle << " to " << c.x << "," << c.y;
+    }
+}
+
 TEST_F(KeyEditor, EscapeCancelsAnInsertionAndNoKeyActsWithoutTheInterface)
 {
     editor->StartDrawingObject(std::make_unique<CDiagramEntity>());
