@@ -15,19 +15,6 @@
 namespace
 {
 
-// The combo boxes, status names and warnings show texts of the built English database; one
-// environment serves the whole program.
-class EnglishTexts : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        AppCore().m_Language.SetLocation(wxString::FromUTF8(testlib::BinDir().string()), "morvena");
-        AppCore().m_Language.SetInterfaceLanguage(1033);
-    }
-};
-testing::Environment* const kEnglishTexts = testing::AddGlobalTestEnvironment(new EnglishTexts);
-
 class SettingsRowsTest : public ::testing::Test
 {
 protected:

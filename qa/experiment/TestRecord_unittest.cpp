@@ -24,17 +24,6 @@ inline void PrintTo(const CRect& r, std::ostream* os)
 namespace
 {
 
-class EnglishTexts : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        AppCore().m_Language.SetLocation(wxString::FromUTF8(testlib::BinDir().string()), "morvena");
-        AppCore().m_Language.SetInterfaceLanguage(1033);
-    }
-};
-testing::Environment* const kEnglishTexts = testing::AddGlobalTestEnvironment(new EnglishTexts);
-
 // The open experiment as a full test record sees it.
 class FakeExperiment : public testlib::FakeExperiment
 {

@@ -27,17 +27,6 @@
 namespace
 {
 
-class EnglishTexts : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        AppCore().m_Language.SetLocation(wxString::FromUTF8(testlib::BinDir().string()), "morvena");
-        AppCore().m_Language.SetInterfaceLanguage(1033);
-    }
-};
-testing::Environment* const kEnglishTexts = testing::AddGlobalTestEnvironment(new EnglishTexts);
-
 constexpr int kProtocol = 3;
 constexpr int kVideo = 5;
 constexpr int kTextField = 1;

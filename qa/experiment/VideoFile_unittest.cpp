@@ -15,18 +15,6 @@
 namespace
 {
 
-// Display names and the HTML show interface texts.
-class EnglishTexts : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        AppCore().m_Language.SetLocation(wxString::FromUTF8(testlib::BinDir().string()), "morvena");
-        AppCore().m_Language.SetInterfaceLanguage(1033);
-    }
-};
-testing::Environment* const kEnglishTexts = testing::AddGlobalTestEnvironment(new EnglishTexts);
-
 CVideoFile MakeVideo(int id, std::uint16_t status, const wxString& file = "", int part = 0)
 {
     CVideoFile video;
