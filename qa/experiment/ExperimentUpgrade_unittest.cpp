@@ -89,6 +89,14 @@ void FillOldRows(SQLite::Database& db, int version, const wxString& videoPath)
     }
 }
 
+// A file of version 20 whose step to 22 fails: the column that step adds is already there.
+void MakeFileWhoseUpgradeFails(const wxString& path)
+{
+    SQLite::Database db;
+    testlib::MakeOldExperimentFile(db, path, 20);
+    Exec(db, "alter table Fields add column IdZone integer default -1");
+}
+
 class UpgradeTable : public ::testing::TestWithParam<int>
 {
 protected:
@@ -273,11 +281,7 @@ TEST_F(UpgradeRefusal, NewerFileIsRefusedAndLeavesNoCopy)
 
 TEST_F(UpgradeRefusal, FailingStepIsReportedAndNothingIsLoaded)
 {
-    SQLite::Database db;
-    testlib::MakeOldExperimentFile(db, m_path, 20);
-    // A column the step of 22 adds is already there: its alter fails.
-    Exec(db, "alter table Fields add column IdZone integer default -1");
-    db.Close();
+    MakeFileWhoseUpgradeFails(m_path);
     const std::string before = ReadBytes(m_path);
     m_ui.QueueAnswer(IDYES);
     EXPECT_FALSE(m_experiment.Open(m_path, false));
@@ -346,10 +350,7 @@ TEST_F(UpgradeWithoutWorkingCopy, ConvertedFileReplacesTheOriginal)
 
 TEST_F(UpgradeWithoutWorkingCopy, FailedConversionLeavesTheOriginalWhole)
 {
-    SQLite::Database db;
-    testlib::MakeOldExperimentFile(db, m_path, 20);
-    Exec(db, "alter table Fields add column IdZone integer default -1");
-    db.Close();
+    MakeFileWhoseUpgradeFails(m_path);
     const std::string before = ReadBytes(m_path);
     m_ui.QueueAnswer(IDYES);
     EXPECT_FALSE(m_experiment.Open(m_path, false));
