@@ -2,8 +2,7 @@
 
 #include "FailingReader.h"
 
-#include "testlib/SyntheticVideo.h"
-#include "testlib/TempDir.h"
+#include "DecodedClip.h"
 
 #include <gtest/gtest.h>
 
@@ -19,41 +18,24 @@ using namespace std::chrono_literals;
 
 constexpr int kFrames = 24;
 
-// A short lossless file and its frames as a plain read gives them.
-struct Fixture
+testlib::SyntheticVideoSpec ClipSpec()
 {
-    Fixture()
-    {
-        testlib::SyntheticVideoSpec spec;
-        spec.width = 320;
-        spec.height = 240;
-        spec.frameCount = kFrames;
-        spec.arena.centre = {160, 130};
-        spec.arena.radius = 90;
-        spec.animal.bodyLength = 30;
-        spec.animal.bodyWidth = 15;
-        spec.path = testlib::CirclePath(spec.arena.centre, 45, 12);
-        path = dir.File("clip.mkv");
-        testlib::SyntheticVideo(spec).Write(path, testlib::VideoFormat::Ffv1Mkv);
-        cv::VideoCapture plain(path.string(), cv::CAP_FFMPEG);
-        cv::Mat frame;
-        while (plain.read(frame))
-            frames.push_back(frame.clone());
-    }
-    testlib::TempDir dir;
-    std::filesystem::path path;
-    std::vector<cv::Mat> frames;
-};
-
-const Fixture& Clip()
-{
-    static const Fixture fixture;
-    return fixture;
+    testlib::SyntheticVideoSpec spec;
+    spec.width = 320;
+    spec.height = 240;
+    spec.frameCount = kFrames;
+    spec.arena.centre = {160, 130};
+    spec.arena.radius = 90;
+    spec.animal.bodyLength = 30;
+    spec.animal.bodyWidth = 15;
+    spec.path = testlib::CirclePath(spec.arena.centre, 45, 12);
+    return spec;
 }
 
-bool Same(const cv::Mat& a, const cv::Mat& b)
+const tDecodedClip& Clip()
 {
-    return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
+    static const tDecodedClip clip(ClipSpec());
+    return clip;
 }
 
 TEST(FrameReadAhead, HandsOutTheFramesInOrderAndKnowsHowFarItRead)
@@ -94,7 +76,7 @@ TEST(FrameReadAhead, HandsOutTheFramesInOrderAndKnowsHowFarItRead)
             while (taken < c.take && ahead.Next(frame))
             {
                 ASSERT_LT(c.start + taken, kFrames) << name;
-                EXPECT_TRUE(Same(frame, Clip().frames[static_cast<size_t>(c.start + taken)]))
+                EXPECT_TRUE(SameFrame(frame, Clip().frames[static_cast<size_t>(c.start + taken)]))
                     << name << ": frame " << c.start + taken;
                 ++taken;
                 std::this_thread::sleep_for(std::chrono::milliseconds(c.workMs));
@@ -132,7 +114,7 @@ TEST(FrameReadAhead, StaysWithVideoCaptureWhenTheOtherReaderDisagrees)
         while (ahead.Next(frame))
         {
             ASSERT_LT(start + taken, kFrames);
-            EXPECT_TRUE(Same(frame, Clip().frames[static_cast<size_t>(start + taken)]))
+            EXPECT_TRUE(SameFrame(frame, Clip().frames[static_cast<size_t>(start + taken)]))
                 << "frame " << start + taken;
             ++taken;
         }
@@ -180,7 +162,7 @@ TEST(FrameReadAhead, GoesBackToVideoCaptureWhereFfmpegsReaderFailsOrEndsThere)
         while (ahead.Next(frame))
         {
             ASSERT_LT(c.start + taken, kFrames) << c.name;
-            EXPECT_TRUE(Same(frame, Clip().frames[static_cast<size_t>(c.start + taken)]))
+            EXPECT_TRUE(SameFrame(frame, Clip().frames[static_cast<size_t>(c.start + taken)]))
                 << c.name << ": frame " << c.start + taken;
             ++taken;
         }
@@ -211,7 +193,7 @@ TEST(FrameReadAhead, NeverWritesIntoABufferTheConsumerStillShares)
     ahead.Stop();
     ASSERT_EQ(static_cast<int>(kept.size()), kFrames);
     for (int i = 0; i < kFrames; ++i)
-        EXPECT_TRUE(Same(kept[static_cast<size_t>(i)], Clip().frames[static_cast<size_t>(i)]))
+        EXPECT_TRUE(SameFrame(kept[static_cast<size_t>(i)], Clip().frames[static_cast<size_t>(i)]))
             << "frame " << i;
 }
 
@@ -228,7 +210,7 @@ TEST(FrameReadAhead, StopsAWaitingDecoderAndStartsAgain)
         if (round % 2 == 1)
             std::this_thread::sleep_for(5ms);
         ASSERT_TRUE(ahead.Next(frame));
-        EXPECT_TRUE(Same(frame, Clip().frames[0])) << "round " << round;
+        EXPECT_TRUE(SameFrame(frame, Clip().frames[0])) << "round " << round;
         const int left = ahead.Stop();
         EXPECT_EQ(static_cast<int>(reader.get(cv::CAP_PROP_POS_FRAMES)), 1 + left) << "round " << round;
     }
@@ -294,7 +276,7 @@ TEST(FrameReadAhead, TellsAGapFromADamagedStamp)
                          [&c](const cv::Mat& frame, int number)
                          {
                              ASSERT_LT(number, kFrames) << c.name;
-                             EXPECT_TRUE(Same(frame, Clip().frames[static_cast<size_t>(number)]))
+                             EXPECT_TRUE(SameFrame(frame, Clip().frames[static_cast<size_t>(number)]))
                                  << c.name << ": frame " << number;
                          });
         ahead.Stop();

@@ -2,6 +2,7 @@
 
 #include "video/VideoEngine.h"
 
+#include "DecodedClip.h"
 #include "FailingReader.h"
 
 #include "testlib/SyntheticVideo.h"
@@ -136,31 +137,10 @@ INSTANTIATE_TEST_SUITE_P(Formats, FrameSourceSeekTest, testing::ValuesIn(testlib
                          { return testlib::TestNameOf(param.param); });
 
 // A short lossless clip both readers decode to the same bytes.
-struct tClip
+const tDecodedClip& Clip()
 {
-    tClip()
-    {
-        path = dir.File("clip.mkv");
-        testlib::SyntheticVideo(testlib::SmallSpec(25, kFrames)).Write(path, VideoFormat::Ffv1Mkv);
-        cv::VideoCapture plain(path.string(), cv::CAP_FFMPEG);
-        cv::Mat frame;
-        while (plain.read(frame))
-            frames.push_back(frame.clone());
-    }
-    testlib::TempDir dir;
-    std::filesystem::path path;
-    std::vector<cv::Mat> frames;
-};
-
-const tClip& Clip()
-{
-    static const tClip clip;
+    static const tDecodedClip clip(testlib::SmallSpec(25, kFrames));
     return clip;
-}
-
-bool Same(const cv::Mat& a, const cv::Mat& b)
-{
-    return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
 }
 
 // The owner keeps frames it took (the snapshot keeps the last ones shown) while it stops the source,
@@ -194,7 +174,8 @@ TEST(FrameSource, StopsAndJoinsWhileTheOwnerHoldsFrames)
         const int expected = std::min(want, kFrames - first);
         ASSERT_EQ(static_cast<int>(held.size()), expected) << "round " << round;
         for (int i = 0; i < expected; ++i)
-            EXPECT_TRUE(Same(held[static_cast<size_t>(i)], Clip().frames[static_cast<size_t>(first + i)]))
+            EXPECT_TRUE(
+                SameFrame(held[static_cast<size_t>(i)], Clip().frames[static_cast<size_t>(first + i)]))
                 << "round " << round << ": frame " << first + i;
     }
 }
