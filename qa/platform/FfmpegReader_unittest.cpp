@@ -6,8 +6,10 @@
 #include <opencv2/videoio.hpp>
 
 #include <cctype>
+#include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -103,6 +105,39 @@ TEST(FfmpegReader, ADamagedOrMissingFileIsRefusedWithItsReason)
     EXPECT_FALSE(reader.IsOpened());
     cv::Mat frame;
     EXPECT_FALSE(reader.Read(frame));
+}
+
+// Frames are converted ahead into images the reader keeps going round: one the caller still holds
+// must never be written again, while one it hands back is.
+TEST(FfmpegReader, FramesTheCallerKeepsAreNeverWrittenAgain)
+{
+    if (!testlib::CanWrite(testlib::VideoFormat::H264Mp4))
+        GTEST_SKIP() << "no H.264 writer";
+    testlib::TempDir dir;
+    const auto path = dir.File("kept.mp4");
+    testlib::SyntheticVideo(testlib::SmallSpec(25, kFrames)).Write(path, testlib::VideoFormat::H264Mp4);
+    for (int threads : {1, 2, 4})
+    {
+        SCOPED_TRACE(testing::Message() << threads << " conversion threads");
+        platform::CFfmpegReader reader;
+        ASSERT_TRUE(reader.Open(path.string(), threads)) << reader.GetLastError();
+        std::vector<cv::Mat> kept;
+        cv::Mat frame;
+        std::set<const uchar*> buffers;
+        while (reader.Read(frame))
+        {
+            buffers.insert(frame.data);
+            // Every other frame stays with the caller; the rest go back to the reader.
+            if (reader.GetIndex() % 2 == 0)
+                kept.push_back(frame);
+        }
+        ASSERT_EQ(kFrames / 2, static_cast<int>(kept.size()));
+        for (int i = 0; i < static_cast<int>(kept.size()); ++i)
+            EXPECT_EQ(2 * i, testlib::ReadFrameNumberMark(kept[static_cast<size_t>(i)]))
+                << "kept frame " << i;
+        // Frames handed back are written again rather than new images made for every frame.
+        EXPECT_LT(buffers.size(), kept.size() + 12u);
+    }
 }
 
 // A damaged stretch of H.264 loses frames, and the decoder shows nothing of it but the gap in

@@ -8,8 +8,15 @@ extern "C"
 #include <libswscale/swscale.h>
 }
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace platform
 {
@@ -17,16 +24,270 @@ namespace platform
 namespace
 {
 
-// The caller's image lends its pixels to the conversion; FFmpeg must never free them.
-void KeepBuffer(void*, uint8_t*) {}
+bool IsOwnImage(const cv::Mat& m)
+{
+    return m.type() == CV_8UC3 && m.isContinuous() && m.u != nullptr && m.u->refcount == 1;
+}
 
 bool IsOwnImage(const cv::Mat& m, int rows, int cols)
 {
-    return m.rows == rows && m.cols == cols && m.type() == CV_8UC3 && m.isContinuous() && m.u != nullptr &&
-           m.u->refcount == 1;
+    return m.rows == rows && m.cols == cols && IsOwnImage(m);
 }
 
+// One thread's colour conversion, made with the options OpenCV's reader converts with.
+class CScaler
+{
+public:
+    CScaler() = default;
+    ~CScaler() { sws_freeContext(m_pScale); }
+    CScaler(const CScaler&) = delete;
+    CScaler& operator=(const CScaler&) = delete;
+
+    // FFmpeg's error code, or 0.
+    int Convert(const AVFrame* frame, cv::Mat& bgr)
+    {
+        const int width = frame->width;
+        const int height = frame->height;
+        if (!Prepare(width, height, frame->format))
+            return AVERROR(EINVAL);
+        if (!IsOwnImage(bgr, height, width))
+            bgr = cv::Mat(height, width, CV_8UC3);
+        uint8_t* data[4] = {bgr.data, nullptr, nullptr, nullptr};
+        int lines[4] = {static_cast<int>(bgr.step[0]), 0, 0, 0};
+        const int code = sws_scale(m_pScale, frame->data, frame->linesize, 0, height, data, lines);
+        return code < 0 ? code : 0;
+    }
+
+private:
+    bool Prepare(int width, int height, int format)
+    {
+        if (m_pScale != nullptr && width == m_nWidth && height == m_nHeight && format == m_nFormat)
+            return true;
+        sws_freeContext(m_pScale);
+        m_pScale = sws_getContext(width, height, static_cast<AVPixelFormat>(format), width, height,
+                                  AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr);
+        if (m_pScale == nullptr)
+            return false;
+        m_nWidth = width;
+        m_nHeight = height;
+        m_nFormat = format;
+        return true;
+    }
+
+    SwsContext* m_pScale = nullptr;
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    int m_nFormat = -1;
+};
+
 } // namespace
+
+// Converts decoded frames on threads of its own and hands them back in the order they came.
+class CFfmpegReader::CConverter
+{
+public:
+    explicit CConverter(int threads)
+    {
+        m_scalers.resize(static_cast<size_t>(threads));
+        for (auto& scaler : m_scalers)
+            scaler = std::make_unique<CScaler>();
+        for (int i = 0; i < threads; ++i)
+            m_threads.emplace_back(&CConverter::Run, this, i);
+    }
+
+    ~CConverter()
+    {
+        Drop();
+        {
+            std::lock_guard lock(m_mutex);
+            m_bStop = true;
+        }
+        m_work.notify_all();
+        for (std::thread& thread : m_threads)
+            thread.join();
+        for (AVFrame* frame : m_frames)
+            av_frame_free(&frame);
+    }
+
+    CConverter(const CConverter&) = delete;
+    CConverter& operator=(const CConverter&) = delete;
+
+    size_t Pending() const { return m_jobs.size(); }
+
+    // On the caller's thread, with nothing ahead.
+    int ConvertHere(const AVFrame* frame, cv::Mat& bgr) { return m_own.Convert(frame, bgr); }
+
+    // Takes the decoded frame's picture (leaving decoded empty) to convert.
+    void Submit(AVFrame* decoded, int index)
+    {
+        AVFrame* frame = m_frames.empty() ? av_frame_alloc() : m_frames.back();
+        if (!m_frames.empty())
+            m_frames.pop_back();
+        tJob job;
+        job.index = index;
+        if (frame == nullptr)
+            job.code = AVERROR(ENOMEM);
+        else
+            av_frame_move_ref(frame, decoded);
+        job.frame = frame;
+        av_frame_unref(decoded);
+        job.image = Spare(frame != nullptr ? frame->height : 0, frame != nullptr ? frame->width : 0);
+        {
+            std::lock_guard lock(m_mutex);
+            job.done = frame == nullptr;
+            m_jobs.push_back(std::move(job));
+            if (!m_jobs.back().done)
+                ++m_nWaiting;
+        }
+        m_work.notify_one();
+    }
+
+    // The oldest frame once converted; its image swaps with bgr's. False with the conversion's
+    // error code when it failed.
+    bool TakeOldest(cv::Mat& bgr, int& index, int& code)
+    {
+        std::unique_lock lock(m_mutex);
+        tJob& job = m_jobs.front();
+        // Rather than wait while no thread has started it, the caller converts it itself.
+        if (!job.taken && !job.done)
+        {
+            job.taken = true;
+            --m_nWaiting;
+            lock.unlock();
+            job.code = m_own.Convert(job.frame, job.image);
+            lock.lock();
+            job.done = true;
+        }
+        m_bWaiting = true;
+        m_done.wait(lock, [&job] { return job.done; });
+        m_bWaiting = false;
+        tJob taken = std::move(job);
+        m_jobs.pop_front();
+        lock.unlock();
+        Recycle(taken.frame);
+        index = taken.index;
+        code = taken.code;
+        if (code < 0)
+        {
+            GiveBack(std::move(taken.image));
+            return false;
+        }
+        GiveBack(std::move(bgr));
+        bgr = std::move(taken.image);
+        return true;
+    }
+
+    // Waits for the frames being converted and lets every one go.
+    void Drop()
+    {
+        std::unique_lock lock(m_mutex);
+        // Nothing not yet started is started.
+        for (auto it = m_jobs.end() - static_cast<std::ptrdiff_t>(m_nWaiting); it != m_jobs.end(); ++it)
+            it->taken = it->done = true;
+        m_nWaiting = 0;
+        const auto allDone = [this]
+        { return std::all_of(m_jobs.begin(), m_jobs.end(), [](const tJob& j) { return j.done; }); };
+        m_bWaiting = true;
+        m_done.wait(lock, allDone);
+        m_bWaiting = false;
+        std::deque<tJob> jobs = std::move(m_jobs);
+        m_jobs.clear();
+        lock.unlock();
+        for (tJob& job : jobs)
+        {
+            Recycle(job.frame);
+            GiveBack(std::move(job.image));
+        }
+    }
+
+    // An image of the caller's that nobody else sees becomes free for a later frame.
+    void GiveBack(cv::Mat&& image)
+    {
+        if (IsOwnImage(image) && m_spares.size() < kMostSpares)
+            m_spares.push_back(std::move(image));
+        image.release();
+    }
+
+private:
+    struct tJob
+    {
+        AVFrame* frame = nullptr;
+        cv::Mat image;
+        int index = -1;
+        int code = 0;
+        bool taken = false;
+        bool done = false;
+    };
+
+    // Images kept for frames to come: those in flight and those the caller hands back.
+    static constexpr size_t kMostSpares = 8;
+
+    cv::Mat Spare(int rows, int cols)
+    {
+        for (size_t i = m_spares.size(); i-- > 0;)
+        {
+            if (m_spares[i].rows == rows && m_spares[i].cols == cols)
+            {
+                cv::Mat image = std::move(m_spares[i]);
+                m_spares.erase(m_spares.begin() + static_cast<std::ptrdiff_t>(i));
+                return image;
+            }
+        }
+        return {};
+    }
+
+    void Recycle(AVFrame* frame)
+    {
+        if (frame == nullptr)
+            return;
+        av_frame_unref(frame);
+        m_frames.push_back(frame);
+    }
+
+    void Run(int slot)
+    {
+        pthread_setname_np(pthread_self(), "conversion");
+        CScaler& scaler = *m_scalers[static_cast<size_t>(slot)];
+        std::unique_lock lock(m_mutex);
+        for (;;)
+        {
+            m_work.wait(lock, [this] { return m_bStop || m_nWaiting > 0; });
+            if (m_bStop)
+                return;
+            tJob& job = *(m_jobs.end() - static_cast<std::ptrdiff_t>(m_nWaiting));
+            --m_nWaiting;
+            job.taken = true;
+            lock.unlock();
+            job.code = scaler.Convert(job.frame, job.image);
+            lock.lock();
+            job.done = true;
+            if (m_bWaiting)
+                m_done.notify_one();
+        }
+    }
+
+    std::vector<std::unique_ptr<CScaler>> m_scalers;
+    CScaler m_own;
+    std::vector<std::thread> m_threads;
+    std::mutex m_mutex;
+    std::condition_variable m_work;
+    std::condition_variable m_done;
+    // Jobs in the order of their frames; the last m_nWaiting of them not yet started.
+    std::deque<tJob> m_jobs;
+    size_t m_nWaiting = 0;
+    bool m_bWaiting = false;
+    bool m_bStop = false;
+    // The caller's thread alone touches these.
+    std::vector<cv::Mat> m_spares;
+    std::vector<AVFrame*> m_frames;
+};
+
+CFfmpegReader::CFfmpegReader() = default;
+
+CFfmpegReader::~CFfmpegReader()
+{
+    Close();
+}
 
 bool CFfmpegReader::Fail(const char* what, int code)
 {
@@ -73,8 +334,7 @@ bool CFfmpegReader::Open(const std::string& path, int threads, int decoderThread
     }
     m_pPacket = av_packet_alloc();
     m_pFrame = av_frame_alloc();
-    m_pOut = av_frame_alloc();
-    if (m_pPacket == nullptr || m_pFrame == nullptr || m_pOut == nullptr)
+    if (m_pPacket == nullptr || m_pFrame == nullptr)
     {
         Close();
         return Fail("frames", AVERROR(ENOMEM));
@@ -88,6 +348,7 @@ bool CFfmpegReader::Open(const std::string& path, int threads, int decoderThread
     m_nStart = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
     m_bDrained = false;
     m_bHaveFrame = false;
+    m_bEnded = false;
     m_nFirstIndex = 0;
     m_nFreshIndex = 0;
     // Frames are counted from the first one decoded, whatever its time stamp says: some containers
@@ -109,16 +370,16 @@ bool CFfmpegReader::Open(const std::string& path, int threads, int decoderThread
 
 void CFfmpegReader::Close()
 {
-    sws_freeContext(m_pScale);
-    m_pScale = nullptr;
-    av_frame_free(&m_pOut);
+    // Its threads still read decoded frames.
+    m_pConverter.reset();
     av_frame_free(&m_pFrame);
     av_packet_free(&m_pPacket);
     avcodec_free_context(&m_pCodec);
     avformat_close_input(&m_pFormat);
     m_nStream = -1;
-    m_nIndex = -1;
+    m_nIndex = m_nNumbered = -1;
     m_bHaveFrame = false;
+    m_bEnded = false;
 }
 
 bool CFfmpegReader::Receive()
@@ -161,21 +422,22 @@ long long CFfmpegReader::StampOf(const AVFrame* frame)
     return frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
 }
 
-void CFfmpegReader::NumberFrame()
+int CFfmpegReader::NumberFrame()
 {
     const long long stamp = StampOf(m_pFrame);
     if (m_nFreshIndex >= 0)
-        m_nIndex = m_nFreshIndex;
+        m_nNumbered = m_nFreshIndex;
     else if (stamp == AV_NOPTS_VALUE || m_nLastStamp == AV_NOPTS_VALUE || m_dFps <= 0.0)
-        ++m_nIndex;
+        ++m_nNumbered;
     else
     {
         // Steps rather than the stamp's own index: a rate a little off would drift over an hour.
         const double step = static_cast<double>(stamp - m_nLastStamp) * m_dTimeBase * m_dFps;
-        m_nIndex += static_cast<int>(std::clamp(std::llround(step), -(1LL << 20), 1LL << 20));
+        m_nNumbered += static_cast<int>(std::clamp(std::llround(step), -(1LL << 20), 1LL << 20));
     }
     m_nFreshIndex = -1;
     m_nLastStamp = stamp;
+    return m_nNumbered;
 }
 
 int CFfmpegReader::IndexOf(const AVFrame* frame) const
@@ -193,6 +455,9 @@ bool CFfmpegReader::SeekToIndex(int index)
         return false;
     const long long target = m_nStart + std::llround((index + m_nFirstIndex) / m_dFps / m_dTimeBase);
     const long long second = std::max(1LL, std::llround(1.0 / m_dTimeBase));
+    if (m_pConverter != nullptr)
+        m_pConverter->Drop();
+    m_bEnded = false;
     for (int back = 0; back < 4; ++back)
     {
         if (m_bHaveFrame)
@@ -226,72 +491,44 @@ bool CFfmpegReader::SeekToIndex(int index)
     return false;
 }
 
-bool CFfmpegReader::Prepare(int width, int height, int format)
-{
-    if (m_pScale != nullptr && width == m_nScaleWidth && height == m_nScaleHeight && format == m_nScaleFormat)
-        return true;
-    sws_freeContext(m_pScale);
-    // The options OpenCV's reader converts with; only the thread count is added, set before the
-    // context is made.
-    m_pScale = sws_alloc_context();
-    if (m_pScale == nullptr)
-        return false;
-    av_opt_set_int(m_pScale, "srcw", width, 0);
-    av_opt_set_int(m_pScale, "srch", height, 0);
-    av_opt_set_int(m_pScale, "src_format", format, 0);
-    av_opt_set_int(m_pScale, "dstw", width, 0);
-    av_opt_set_int(m_pScale, "dsth", height, 0);
-    av_opt_set_int(m_pScale, "dst_format", AV_PIX_FMT_BGR24, 0);
-    av_opt_set_int(m_pScale, "sws_flags", SWS_BICUBIC, 0);
-    av_opt_set_int(m_pScale, "threads", m_nThreads, 0);
-    if (sws_init_context(m_pScale, nullptr, nullptr) < 0)
-    {
-        sws_freeContext(m_pScale);
-        m_pScale = nullptr;
-        return false;
-    }
-    m_nScaleWidth = width;
-    m_nScaleHeight = height;
-    m_nScaleFormat = format;
-    return true;
-}
-
 bool CFfmpegReader::Read(cv::Mat& bgr)
 {
-    if (!IsOpened() || (!m_bHaveFrame && !Receive()))
+    if (!IsOpened())
+        return false;
+    if (m_nThreads > 1)
+        return ReadAhead(bgr);
+    if (!m_bHaveFrame && !Receive())
         return false;
     m_bHaveFrame = false;
-    NumberFrame();
-    const int width = m_pFrame->width;
-    const int height = m_pFrame->height;
-    if (!Prepare(width, height, m_pFrame->format))
-    {
-        av_frame_unref(m_pFrame);
-        return Fail("conversion", AVERROR(EINVAL));
-    }
-    if (!IsOwnImage(bgr, height, width))
-        bgr = cv::Mat(height, width, CV_8UC3);
-    int code = 0;
-    if (m_nThreads > 1)
-    {
-        m_pOut->format = AV_PIX_FMT_BGR24;
-        m_pOut->width = width;
-        m_pOut->height = height;
-        m_pOut->data[0] = bgr.data;
-        m_pOut->linesize[0] = static_cast<int>(bgr.step[0]);
-        m_pOut->buf[0] =
-            av_buffer_create(bgr.data, bgr.step[0] * static_cast<size_t>(height), KeepBuffer, nullptr, 0);
-        code = m_pOut->buf[0] != nullptr ? sws_scale_frame(m_pScale, m_pOut, m_pFrame) : AVERROR(ENOMEM);
-        av_frame_unref(m_pOut);
-    }
-    else
-    {
-        uint8_t* data[4] = {bgr.data, nullptr, nullptr, nullptr};
-        int lines[4] = {static_cast<int>(bgr.step[0]), 0, 0, 0};
-        code = sws_scale(m_pScale, m_pFrame->data, m_pFrame->linesize, 0, height, data, lines);
-    }
+    m_nIndex = NumberFrame();
+    if (m_pConverter == nullptr)
+        m_pConverter = std::make_unique<CConverter>(0);
+    const int code = m_pConverter->ConvertHere(m_pFrame, bgr);
     av_frame_unref(m_pFrame);
-    if (code < 0)
+    return code < 0 ? Fail("conversion", code) : true;
+}
+
+bool CFfmpegReader::ReadAhead(cv::Mat& bgr)
+{
+    if (m_pConverter == nullptr)
+        m_pConverter = std::make_unique<CConverter>(m_nThreads);
+    // As many frames ahead as threads convert, and one more for the caller's thread to take over.
+    const size_t ahead = static_cast<size_t>(m_nThreads) + 1;
+    while (!m_bEnded && m_pConverter->Pending() < ahead)
+    {
+        if (!m_bHaveFrame && !Receive())
+        {
+            // The frames before the end or the failure are still handed out; its reason stays.
+            m_bEnded = true;
+            break;
+        }
+        m_bHaveFrame = false;
+        m_pConverter->Submit(m_pFrame, NumberFrame());
+    }
+    if (m_pConverter->Pending() == 0)
+        return false;
+    int code = 0;
+    if (!m_pConverter->TakeOldest(bgr, m_nIndex, code))
         return Fail("conversion", code);
     return true;
 }

@@ -1,14 +1,17 @@
 #pragma once
 
 // Reads the frames of a video file through FFmpeg's own libraries, each converted into a BGR image
-// by several threads with the arithmetic OpenCV's reader uses, so that a frame is the same bytes as
-// cv::VideoCapture's. A plain VideoCapture converts on the one thread that calls read and then
-// copies the frame once more; this reader converts in slices straight into the caller's buffer.
+// with the arithmetic OpenCV's reader uses, so that a frame is the same bytes as cv::VideoCapture's.
+// A plain VideoCapture converts on the one thread that calls read and then copies the frame once
+// more; with several conversion threads this reader converts the frames after the one asked for,
+// each whole on one of them, while the caller's thread only decodes: the caller's thread is what an
+// analysis waits on, and a frame converted whole needs no meeting of threads.
 //
 // One thread at a time.
 
 #include <opencv2/core.hpp>
 
+#include <memory>
 #include <string>
 
 struct AVFormatContext;
@@ -23,13 +26,13 @@ namespace platform
 class CFfmpegReader
 {
 public:
-    CFfmpegReader() = default;
-    virtual ~CFfmpegReader() { Close(); }
+    CFfmpegReader();
+    virtual ~CFfmpegReader();
     CFfmpegReader(const CFfmpegReader&) = delete;
     CFfmpegReader& operator=(const CFfmpegReader&) = delete;
 
-    // threads: those of the colour conversion; decoderThreads: the decoder's, 0 for what FFmpeg
-    // chooses (as many as the cores).
+    // threads: those of the colour conversion (1: on the caller's thread); decoderThreads: the
+    // decoder's, 0 for what FFmpeg chooses (as many as the cores).
     bool Open(const std::string& path, int threads, int decoderThreads = 0);
     // Stands so that the next Read gives the frame of that index, counted from the stream's start
     // by its time stamp at the stream's frame rate. False when the stream has no such frame.
@@ -51,34 +54,37 @@ protected:
     bool Fail(const char* what, int code);
 
 private:
+    class CConverter;
+
     bool Receive();
     int IndexOf(const AVFrame* frame) const;
     static long long StampOf(const AVFrame* frame);
-    void NumberFrame();
-    bool Prepare(int width, int height, int format);
+    // The index of the frame just received, counted on from the one received before.
+    int NumberFrame();
+    bool ReadAhead(cv::Mat& bgr);
 
     AVFormatContext* m_pFormat = nullptr;
     AVCodecContext* m_pCodec = nullptr;
     AVPacket* m_pPacket = nullptr;
     AVFrame* m_pFrame = nullptr;
-    AVFrame* m_pOut = nullptr;
-    SwsContext* m_pScale = nullptr;
+    std::unique_ptr<CConverter> m_pConverter;
     int m_nStream = -1;
     int m_nThreads = 1;
-    int m_nScaleWidth = 0;
-    int m_nScaleHeight = 0;
-    int m_nScaleFormat = -1;
     double m_dFps = 0.0;
     double m_dTimeBase = 0.0;
     long long m_nStart = 0;
     // The stamp-derived index of the first frame, which is frame 0.
     int m_nFirstIndex = 0;
     int m_nIndex = -1;
+    // The index of the last frame received, which the converter may not have handed out yet.
+    int m_nNumbered = -1;
     // What the next frame's index is when it is the first since Open or a seek; -1 otherwise.
     int m_nFreshIndex = 0;
     long long m_nLastStamp = 0;
     bool m_bDrained = false;
     bool m_bHaveFrame = false;
+    // The decoder gave its last frame, or failed, while frames before it were still converting.
+    bool m_bEnded = false;
     std::string m_strError;
 };
 

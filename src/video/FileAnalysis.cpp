@@ -30,8 +30,8 @@ namespace
 // are joined before the engine is told.
 struct tFileAnalysisRun
 {
-    // The segmenting's helpers as many as the frame source's conversion slices: the budget of one
-    // engine's per-frame work.
+    // The segmenting's helpers one fewer than the frame source's conversion threads: the budget of
+    // one engine's per-frame work.
     tFileAnalysisRun(CDetectionPass& pass, CFrameSource& source)
         : m_pass(pass), m_source(source), m_slices(std::max(source.GetBudget().m_nConversion, 1) - 1)
     {

@@ -31,7 +31,7 @@
 // use; fewer when several analyses share the cores.
 struct tReadThreads
 {
-    // Slices of the colour conversion.
+    // Threads converting whole frames ahead (1: the read-ahead converts each frame itself).
     int m_nConversion = 4;
     // The decoder's; 0: what FFmpeg chooses.
     int m_nDecoder = 0;
