@@ -6,7 +6,7 @@
 // run starts from unanalysed tests, and each run's stored tracks are checked against the first's.
 // Tests of one second (SECONDS 1) show each test's fixed costs: opening, reading, committing.
 // Each table's last column is every engine's thread budget: decoder threads (0: FFmpeg's choice) /
-// conversion slices / head step on its "own" thread or "in" the analysis thread; with the count
+// conversion threads / head step on its "own" thread or "in" the analysis thread; with the count
 // the batch chooses, the engines started while one analysis' share is measured have the least.
 //
 //   bench_batch [TESTS [SECONDS [ROUNDS [ENGINES...]]]]
@@ -184,7 +184,7 @@ void PrintTable(const std::vector<tRun>& runs, int tests, int cores, std::uint64
     {
         const double rate = run.seconds > 0 ? tests / run.seconds : 0;
         const double ideal = c > 0 ? std::min<double>(run.engines, cores / c) : run.engines;
-        // Each engine's budget: decoder threads (0: FFmpeg's choice), conversion slices, head step
+        // Each engine's budget: decoder threads (0: FFmpeg's choice), conversion threads, head step
         // on its own thread or on the analysis thread.
         const tEngineThreads budget = ChooseEngineThreads(cores, run.engines);
         std::printf("%-8d %9.1f %10.1f %7.2f %7.2f %7.1f %4d/%d %-9s %d/%d/%s\n", run.engines, run.seconds,

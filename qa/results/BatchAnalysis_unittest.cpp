@@ -350,8 +350,8 @@ TEST(BatchEngines, CountFollowsTheCoresAndOneAnalysisShare)
             << c.cores << " cores, " << c.share << " a run, " << c.tests << " tests";
 }
 
-// Engines sharing the cores must not ask for more threads than the cores run, or each waits for
-// the others; one engine alone keeps what the program's own analysis takes.
+// Engines sharing the cores must not ask for many more threads than the cores run, or each waits
+// for the others; one engine alone keeps what the program's own analysis takes.
 TEST(BatchEngines, ThreadsOfEnginesSharingTheCoresFitThem)
 {
     const tEngineThreads alone = ChooseEngineThreads(15, 1);
@@ -365,14 +365,12 @@ TEST(BatchEngines, ThreadsOfEnginesSharingTheCoresFitThem)
             const tEngineThreads t = ChooseEngineThreads(cores, engines);
             ASSERT_GE(t.m_Read.m_nDecoder, 1) << "0 would let FFmpeg take every core";
             ASSERT_GE(t.m_Read.m_nConversion, 1);
-            // The analysis with its head step (together about a third of a core on the real
-            // video), the read-ahead, and the decoder's threads and the conversion's slices when
-            // they are threads of their own; the read-ahead waits while they work, so one of them
-            // may share its core.
-            const int busy = 1 + (t.m_Read.m_nDecoder > 1 ? t.m_Read.m_nDecoder : 1) +
-                             (t.m_Read.m_nConversion > 1 ? t.m_Read.m_nConversion : 0);
-            EXPECT_LE(engines * busy, std::max(cores, 2 * engines))
+            // The decoder's threads, the busiest, at most one more an engine than its share of the
+            // cores (they wait on each other part of the time); two conversion threads at most,
+            // which share the rest with the analysis.
+            EXPECT_LE(engines * t.m_Read.m_nDecoder, std::max(cores, engines) + engines)
                 << engines << " engines on " << cores << " cores";
+            EXPECT_LE(t.m_Read.m_nConversion, 2) << engines << " engines on " << cores << " cores";
             EXPECT_LE(t.m_Read.m_nDecoder, 16) << engines << " engines on " << cores << " cores";
         }
     // Engines with cores to spare use them: a share of 3 cores decodes on more than one thread,

@@ -42,8 +42,8 @@ constexpr int kBusyRetries = 400;
 constexpr auto kBusyStep = std::chrono::milliseconds(50);
 // How long the first engines run while their CPU use is measured.
 constexpr auto kMeasureWindow = std::chrono::milliseconds(1000);
-// An engine on the least threads busies at most this many cores: its read-ahead (decoding and
-// conversion) and its analysis.
+// An engine on the least threads busies at most this many cores: its read-ahead decoding, and its
+// conversion and analysis, which together take less than another.
 constexpr int kLeastEngineThreads = 2;
 
 // The batch's own connections take turns on the file: tests are read together while the writer is
@@ -452,23 +452,22 @@ tEngineThreads ChooseEngineThreads(int cores, int engines)
     if (engines <= 1)
         return threads;
     const int share = std::max(1, cores / std::max(1, engines));
-    // On two cores or fewer the read-ahead decodes and converts by itself and the head step stays
-    // on the analysis thread: handing frames over costs more than a busy core gains. With more,
-    // decoding is the work: the analysis and its head step together used about a third of a core
-    // on the real video, one decoding thread a whole one (the read-ahead alone on one thread made
-    // the others wait). They share one core; the decoder's threads, beside which the read-ahead
-    // converts, and the conversion's slices take the rest.
+    // The read-ahead only decodes while two threads convert the frames after it, each frame whole:
+    // decoding and converting on the read-ahead's one thread held every engine back. On a share
+    // under three cores the decoder has the read-ahead's thread to itself and the head step stays
+    // on the analysis thread: handing frames over costs more than a busy core gains.
+    threads.m_Read.m_nConversion = 2;
     if (share < 3)
     {
         threads.m_bHeadThread = false;
-        threads.m_Read.m_nDecoder = threads.m_Read.m_nConversion = 1;
+        threads.m_Read.m_nDecoder = 1;
         return threads;
     }
-    threads.m_Read.m_nConversion = share >= 6 ? 2 : 1;
-    const int slices = threads.m_Read.m_nConversion > 1 ? threads.m_Read.m_nConversion : 0;
-    // Past FFmpeg's own most, each frame thread only adds a frame held and its memory.
+    // With more, decoding is the work. The decoder's frame threads wait on each other part of the
+    // time: one more than the share kept 2 and 4 engines busiest. Past FFmpeg's own most, each
+    // frame thread only adds a frame held and its memory.
     constexpr int kMostDecoderThreads = 16;
-    threads.m_Read.m_nDecoder = std::clamp(share - 1 - slices, 1, kMostDecoderThreads);
+    threads.m_Read.m_nDecoder = std::clamp(share + 1, 1, kMostDecoderThreads);
     return threads;
 }
 
