@@ -342,8 +342,21 @@ TEST(BatchEngines, CountFollowsTheCoresAndOneAnalysisShare)
         int tests;
         int engines;
     } cases[] = {
-        {16, 1.0, 20, 16}, {16, 2.0, 20, 8}, {16, 3.0, 20, 5}, {16, 0.9, 20, 16},
-        {16, 2.0, 3, 3},   {4, 6.0, 20, 1},  {8, 0.0, 20, 8},  {0, 1.0, 5, 1},
+        {16, 1.0, 20, 16},
+        {16, 0.9, 20, 16},
+        {16, 2.0, 3, 3},
+        {4, 6.0, 20, 1},
+        {8, 0.0, 20, 8},
+        {0, 1.0, 5, 1},
+        // A round saved by a few engines more than the cores hold at full speed: 8 engines would
+        // take three rounds of 20 tests, 10 take two at 1.25 times as long each.
+        {16, 2.0, 20, 10},
+        {15, 1.6, 20, 10},
+        {16, 3.0, 12, 6},
+        // Not when the round saved costs more than it gains (6 engines would still take four
+        // rounds), nor past a quarter over the cores (14 would take three rounds of 40).
+        {16, 3.0, 20, 5},
+        {15, 1.6, 40, 10},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.engines, ChooseEngineCount(c.cores, c.share, c.tests))

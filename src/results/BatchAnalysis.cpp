@@ -25,6 +25,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -45,6 +47,9 @@ constexpr auto kMeasureWindow = std::chrono::milliseconds(1000);
 // An engine on the least threads busies at most this many cores: its read-ahead decoding, and its
 // conversion and analysis, which together take less than another.
 constexpr int kLeastEngineThreads = 2;
+// Engines may ask for this much more than the cores to end a batch a round sooner: 12 engines
+// wanting 127 % of the cores went as fast as 10 wanting 106 %.
+constexpr double kMostOverCores = 1.25;
 
 // The batch's own connections take turns on the file: tests are read together while the writer is
 // not committing, or the reads, which no longer lock the file, fail half-way on its commit.
@@ -474,9 +479,26 @@ tEngineThreads ChooseEngineThreads(int cores, int engines)
 int ChooseEngineCount(int cores, double cpuShare, int tests)
 {
     cores = std::max(1, cores);
+    tests = std::max(1, tests);
     int engines = cpuShare > 0 ? static_cast<int>(cores / cpuShare) : cores;
-    engines = std::clamp(engines, 1, cores);
-    return std::max(1, std::min(engines, tests));
+    engines = std::max(1, std::min({engines, cores, tests}));
+    if (cpuShare <= 0)
+        return engines;
+    // Tests of one length end in rounds: 20 on 9 engines take three, the last on two engines
+    // while the others wait. A few more engines than the cores hold at full speed can save a
+    // round, each running that much slower: the count that ends first is taken.
+    const auto ends = [&](int k) { return ((tests + k - 1) / k) * std::max(1.0, k * cpuShare / cores); };
+    const int most = std::min({cores, tests, static_cast<int>(kMostOverCores * cores / cpuShare)});
+    double best = ends(engines);
+    for (int k = engines + 1; k <= most; ++k)
+    {
+        if (ends(k) < best - 1e-9)
+        {
+            best = ends(k);
+            engines = k;
+        }
+    }
+    return engines;
 }
 
 void RunBatchQueue(const CResultsSnapshot& snapshot, const wxString& dbPath, const tAnimalSize& defaultSize,
