@@ -301,6 +301,64 @@ TEST_F(ExperimentTest, LeftWorkingCopyIsOfferedForTakeOver)
     }
 }
 
+// A new experiment lives only in its working copy until its first save: a run that ended before
+// it leaves nothing else of the work, and opening the file the recent list still names offers
+// that copy back instead of saying the file does not exist.
+TEST_F(ExperimentTest, ANewExperimentLeftBeforeItsFirstSaveIsOfferedBack)
+{
+    const wxString working = WorkingCopyOf(m_file.Path());
+    const std::string made = ReadBytes(m_file.Path());
+    ASSERT_TRUE(wxRemoveFile(m_file.Path()));
+    for (int answer : {IDNO, IDYES})
+    {
+        SCOPED_TRACE(answer);
+        std::ofstream(working.utf8_string(), std::ios::binary) << made;
+        RunSql(working, {"update Infos set Value='unsaved' where Name='Title'"});
+        ASSERT_EQ(working, LeftCopyOfUnsavedExperiment(m_file.Path()));
+        const std::string left = ReadBytes(working);
+        m_ui.Clear();
+        m_ui.QueueAnswer(answer);
+
+        EXPECT_EQ(answer == IDYES, m_experiment.Open(m_file.Path(), false));
+        ASSERT_EQ(1u, m_ui.Boxes().size());
+        EXPECT_TRUE(m_ui.Boxes()[0].text.Contains(m_file.Path())) << m_ui.Boxes()[0].text;
+        EXPECT_EQ(unsigned(MB_YESNO), m_ui.Boxes()[0].style & MB_TYPEMASK);
+        if (answer == IDNO)
+        {
+            // Left where it was, for another try.
+            EXPECT_EQ(left, ReadBytes(working));
+            EXPECT_FALSE(wxFileName::FileExists(m_file.Path()));
+            EXPECT_FALSE(m_experiment.IsOpen());
+            continue;
+        }
+        EXPECT_EQ("unsaved", m_experiment.m_strTitle);
+        EXPECT_TRUE(m_experiment.IsModified());
+        EXPECT_TRUE(m_experiment.IsNew());
+        // The first save writes the experiment's own file at last.
+        ASSERT_TRUE(m_experiment.Save(false));
+        EXPECT_EQ("unsaved", ReadTitle(m_file.Path()));
+    }
+}
+
+TEST(LeftCopyOfUnsavedExperiment, OnlyAnOwnCopyBesideAMissingFile)
+{
+    testlib::TempDir dir;
+    const wxString file = dir.FileW("new.mvdb");
+    const wxString working = WorkingCopyOf(file);
+    EXPECT_TRUE(LeftCopyOfUnsavedExperiment(file).empty()) << "nothing there";
+    std::ofstream(working.utf8_string()) << "pages";
+    EXPECT_EQ(working, LeftCopyOfUnsavedExperiment(file));
+    std::ofstream(file.utf8_string()) << "saved";
+    EXPECT_TRUE(LeftCopyOfUnsavedExperiment(file).empty()) << "the file exists: the usual take-over";
+    ASSERT_TRUE(wxRemoveFile(file) && wxRemoveFile(working));
+    // A link planted in the copy's place is not ours to open.
+    const wxString elsewhere = dir.FileW("elsewhere.mvdb");
+    std::ofstream(elsewhere.utf8_string()) << "someone's file";
+    std::filesystem::create_symlink(elsewhere.utf8_string(), working.utf8_string());
+    EXPECT_TRUE(LeftCopyOfUnsavedExperiment(file).empty());
+    EXPECT_TRUE(LeftCopyOfUnsavedExperiment(dir.FileW("new.txt")).empty());
+}
+
 TEST_F(ExperimentTest, RecoveredCopyIsKeptWhenItCannotBeOpened)
 {
     const wxString working = WorkingCopyOf(m_file.Path());

@@ -134,6 +134,17 @@ int GetDriveClass(const wxString& path)
     }
 }
 
+wxString LeftCopyOfUnsavedExperiment(const wxString& path)
+{
+    if (path.length() < 2 || !path.Lower().EndsWith(".mvdb"))
+        return wxString();
+    struct stat info = {};
+    if (::stat(path.utf8_str(), &info) == 0 || errno != ENOENT)
+        return wxString();
+    const wxString working = path.Left(path.length() - 1) + "~";
+    return platform::LookAtFile(working).kind == platform::FoundFile::OwnFile ? working : wxString();
+}
+
 bool CheckExperimentVersion(const wxString& path)
 {
     // Only a name that is really not there "does not exist": a folder on the way that cannot be
@@ -697,7 +708,29 @@ bool CExperiment::Open(const wxString& path, bool bNew)
 {
     // The file is accepted before the open experiment is closed: a file that cannot be opened
     // leaves the experiment the user works on open.
-    if (!bNew && !CheckExperimentVersion(path))
+    // A new experiment that was never saved is all in the working copy its last run left.
+    const wxString leftNew = bNew || !UsesWorkingCopy() ? wxString() : LeftCopyOfUnsavedExperiment(path);
+    const bool recoverNew =
+        !leftNew.empty() && (m_DriveClassOf ? m_DriveClassOf(path) : GetDriveClass(path)) == kDriveLocal;
+    if (recoverNew)
+    {
+        const wxFileName left(leftNew);
+        const wxDateTime modified = left.GetModificationTime();
+        const int answer = platform::Ui().MessageBox(
+            FormatLang(IDS_MSG_NEW_NOT_PROPERLY_SAVED, path, left.GetSize().ToDouble() / 1024.0,
+                       modified.IsValid() ? FormatDateTime(modified.GetTicks(), true) : wxString()),
+            LangString(IDS_CONFIRMATION), MB_YESNO | MB_ICONWARNING);
+        if (answer != IDYES)
+        {
+            if (!IsOpen())
+            {
+                Call(m_Shell.m_ShowHome);
+                Call(m_Shell.m_UpdateCategories);
+            }
+            return false;
+        }
+    }
+    if (!bNew && !recoverNew && !CheckExperimentVersion(path))
     {
         if (!IsOpen())
         {
@@ -708,7 +741,7 @@ bool CExperiment::Open(const wxString& path, bool bNew)
     }
     if (!Close(true))
         return false;
-    m_bNew = bNew;
+    m_bNew = bNew || recoverNew;
     Call(m_Shell.m_ShowExperiment);
 
     m_FilesToDelete.clear();
@@ -760,6 +793,11 @@ bool CExperiment::Open(const wxString& path, bool bNew)
         Warn(FormatLang(IDS_MSG_WORKING_COPY_NOT_OURS, path, copyBad ? working : working + "-journal",
                         DescribeFound(copyBad ? found : journal)));
         cancelled = true;
+    }
+    else if (recoverNew)
+    {
+        takenOver = true;
+        Call(m_Shell.m_DeleteTempVideoFile);
     }
     else if (driveClass == kDriveLocal && UsesWorkingCopy() && found.kind == platform::FoundFile::OwnFile)
     {

@@ -53,6 +53,11 @@ int GetDriveClass(const wxString& path);
 // The file exists, is an experiment file, and the user agreed to open it when it is older.
 bool CheckExperimentVersion(const wxString& path);
 
+// The working copy beside an experiment file that does not exist: a new experiment lives only in
+// its working copy until its first save, and a run that ended before it left that copy alone.
+// Empty when the file exists, or nothing of ours lies there.
+wxString LeftCopyOfUnsavedExperiment(const wxString& path);
+
 // What the experiment asks of the windows around it. The application fills these; an empty one
 // does nothing (unit tests, start-up before the main frame).
 struct tExperimentShell

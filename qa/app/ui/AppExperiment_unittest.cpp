@@ -649,6 +649,31 @@ TEST_F(AppFixture, RecentListOpensItsFilesAndAsksAboutMissingOnes)
     EXPECT_TRUE(ui.Boxes().empty());
 }
 
+// The run that made a new experiment ended before its first save: the recent list still names the
+// file, which does not exist, and the working copy beside it holds the work.
+TEST_F(AppFixture, RecentNewExperimentNeverSavedOpensFromTheCopyItLeft)
+{
+    ASSERT_TRUE(created);
+    const wxString unsaved = file.Dir().FileW("unsaved.mvdb");
+    const wxString left = file.Dir().FileW("unsaved.mvd~");
+    ASSERT_TRUE(wxCopyFile(file.Path(), left));
+    app->m_arRecentFiles = {unsaved};
+    app->InstallHomePage(*frame);
+    CViewHome* home = HomeOf(frame);
+    ASSERT_NE(nullptr, home);
+
+    ui.QueueAnswer(IDYES);
+    home->OpenRecent(0);
+    ASSERT_FALSE(ui.Boxes().empty());
+    EXPECT_TRUE(ui.Boxes()[0].text.Contains(unsaved)) << ui.Boxes()[0].text;
+    EXPECT_NE(FormatLang(IDS_MSG_RECENT_FILE_MISSING, unsaved), ui.Boxes()[0].text);
+    ASSERT_TRUE(app->m_Experiment.IsOpen());
+    EXPECT_EQ(unsaved, app->m_Experiment.GetExperimentPath());
+    EXPECT_EQ(left, app->m_Experiment.GetWorkingPath());
+    EXPECT_TRUE(app->m_Experiment.IsModified());
+    EXPECT_EQ(std::vector<wxString>{unsaved}, app->m_arRecentFiles);
+}
+
 TEST_F(AppFixture, HomePageModesAndLayout)
 {
     ASSERT_TRUE(created);

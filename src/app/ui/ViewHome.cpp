@@ -1,5 +1,7 @@
 #include "app/ui/ViewHome.h"
 
+#include "experiment/Experiment.h"
+
 #include "app/ui/AppState.h"
 #include "controls/ListBoxRecent.h"
 #include "controls/MyBackstageButton.h"
@@ -7,6 +9,7 @@
 #include "controls/html/HtmlResources.h"
 #include "core/AppCore.h"
 #include "core/HtmlEscape.h"
+#include "experiment/Experiment.h"
 #include "platform/AppMessage.h"
 #include "platform/UiServices.h"
 #include "platform/Version.h"
@@ -188,7 +191,9 @@ void CViewHome::OpenRecent(int index)
         return;
     const wxString path = files[index];
     m_pRecent->SetSelection(wxNOT_FOUND);
-    if (!path.empty() && wxFileName::FileExists(path))
+    // A new experiment never saved is still in the working copy its last run left: opening it
+    // offers that copy back.
+    if (!path.empty() && (wxFileName::FileExists(path) || !LeftCopyOfUnsavedExperiment(path).empty()))
     {
         if (m_Services.m_OpenExperiment)
             m_Services.m_OpenExperiment(path);
