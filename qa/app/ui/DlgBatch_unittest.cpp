@@ -15,6 +15,7 @@
 #include "testlib/EngineRun.h"
 #include "testlib/GuiPump.h"
 #include "testlib/SyntheticVideo.h"
+#include "testlib/TempDir.h"
 #include "testlib/TempExperiment.h"
 #include "testlib/UiRecorder.h"
 
@@ -75,6 +76,13 @@ int TextOffsetFromTheLeftEdge(wxWindow& dialog, wxWindow& text)
     return offset;
 }
 
+// The dialogs' texts come from the program's own language databases, as when it runs.
+void UseProgramTexts(int language)
+{
+    AppCore().m_Language.SetLocation(wxString::FromUTF8(testlib::BinDir().string()), "morvena");
+    AppCore().m_Language.SetInterfaceLanguage(language);
+}
+
 wxString ShotSuffix()
 {
     return AppCore().m_Language.GetInterfaceLanguage() == 1036 ? "fr" : "en";
@@ -90,7 +98,7 @@ protected:
         wxGetEnv("MORVENA_SHOT_LANGUAGE", &language);
         long id = 1033;
         language.ToLong(&id);
-        AppCore().m_Language.SetInterfaceLanguage(static_cast<int>(id));
+        UseProgramTexts(static_cast<int>(id));
         const wxString protocol = wxString::Format("insert into Protocols(Id, Name, Width, Height, Diagram) "
                                                    "values (1, 'Open field', 640, 480, '%s')",
                                                    kDefaultFlow);
@@ -267,7 +275,7 @@ TEST(BatchProgress, TheQueueRunsUnderItsWindowAndTheSummariesFollow)
 {
     wxString language = "1033";
     wxGetEnv("MORVENA_SHOT_LANGUAGE", &language);
-    AppCore().m_Language.SetInterfaceLanguage(language == "1036" ? 1036 : 1033);
+    UseProgramTexts(language == "1036" ? 1036 : 1033);
     testlib::UiRecorder ui;
     testlib::TempExperiment file("batch progress.mvdb");
     const auto video = file.Dir().File("mouse.avi");
