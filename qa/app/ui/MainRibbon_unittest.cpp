@@ -379,8 +379,12 @@ TEST_F(RibbonTest, APanelUnfoldedWhenTheWindowWidensKeepsItsControls)
     m_pFrame->SetSize(500, 800);
     m_pFrame->Layout();
     wxYield();
-    wxRibbonPanel* folded = panels().front();
-    ASSERT_TRUE(folded->IsMinimised());
+    // The page's first panel stays open; the next ones fold.
+    const std::vector<wxRibbonPanel*> narrow = panels();
+    const auto it =
+        std::find_if(narrow.begin(), narrow.end(), [](wxRibbonPanel* p) { return p->IsMinimised(); });
+    ASSERT_NE(narrow.end(), it);
+    wxRibbonPanel* folded = *it;
     // Opened and left open: without a window manager nothing takes the focus from the popup.
     ASSERT_TRUE(OpenPopup(folded));
 
@@ -440,7 +444,7 @@ TEST_F(RibbonTest, ANarrowPageFoldsThePanelsAfterItsFirstOne)
     for (int language : {1033, 1036})
     {
         SwitchLanguage(language);
-        for (int c = CMainRibbon::CAT_EXPERIMENT; c <= CMainRibbon::CAT_TEST; ++c)
+        for (int c = CMainRibbon::CAT_EXPERIMENT; c <= CMainRibbon::CAT_RESULTS; ++c)
             for (size_t s = 0; s < (c == CMainRibbon::CAT_TEST ? testStates.size() : 1); ++s)
                 for (int width : {1366, 900})
                 {

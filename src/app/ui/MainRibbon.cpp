@@ -274,14 +274,18 @@ wxBitmap CMainRibbon::PanelPicture(int nameTextId)
 wxRibbonPanel* CMainRibbon::AddPanel(wxRibbonPage* page, int nameTextId, int)
 {
     const wxString name = nameTextId >= 0 ? Text(nameTextId) : wxString();
+    return new wxRibbonPanel(page, wxID_ANY, name, PanelPicture(nameTextId), wxDefaultPosition, wxDefaultSize,
+                             PanelStyle(page));
+}
+
+long CMainRibbon::PanelStyle(wxRibbonPage* page)
+{
     // The page folds its widest panel first, which in French is often its first one, the page's
     // own commands (Analyse, New, Open...): that one stays open while the others fold.
-    bool first = true;
     for (wxWindow* child : page->GetChildren())
         if (dynamic_cast<wxRibbonPanel*>(child))
-            first = false;
-    return new wxRibbonPanel(page, wxID_ANY, name, PanelPicture(nameTextId), wxDefaultPosition, wxDefaultSize,
-                             wxRIBBON_PANEL_DEFAULT_STYLE | (first ? wxRIBBON_PANEL_NO_AUTO_MINIMISE : 0));
+            return wxRIBBON_PANEL_DEFAULT_STYLE;
+    return wxRIBBON_PANEL_DEFAULT_STYLE | wxRIBBON_PANEL_NO_AUTO_MINIMISE;
 }
 
 wxRibbonButtonBar* CMainRibbon::AddButtonBar(wxRibbonPanel* panel, const std::vector<tElement>& elements,
@@ -572,7 +576,7 @@ void CMainRibbon::BuildResults(wxRibbonPage* page)
     // The combo above its buttons, two by two: the panels stay narrow enough not to fold.
     auto comboPanel = [&](int name, int comboId, int width, CMyRibbonComboBox*& combo, const E& buttons)
     {
-        auto* panel = new CMyRibbonPanelCombo(page, Text(name), PanelPicture(name));
+        auto* panel = new CMyRibbonPanelCombo(page, Text(name), PanelPicture(name), PanelStyle(page));
         combo = AddCombo(panel, comboId, width, false);
         panel->AddElement(combo);
         for (const tElement& button : buttons)

@@ -141,6 +141,8 @@ private:
     void BuildResults(wxRibbonPage* page);
     void BuildWorkspacePanel(wxRibbonPage* page, int category, bool bFull);
     wxRibbonPanel* AddPanel(wxRibbonPage* page, int nameTextId, int imageList);
+    // The first panel of a page never folds.
+    static long PanelStyle(wxRibbonPage* page);
     wxBitmap PanelPicture(int nameTextId);
     wxRibbonButtonBar* AddButtonBar(wxRibbonPanel* panel, const std::vector<tElement>& elements,
                                     int imageList);

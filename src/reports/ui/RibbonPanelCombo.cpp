@@ -66,8 +66,9 @@ private:
 
 } // namespace
 
-CMyRibbonPanelCombo::CMyRibbonPanelCombo(wxWindow* parent, const wxString& label, const wxBitmap& icon)
-    : wxRibbonPanel(parent, wxID_ANY, label, icon)
+CMyRibbonPanelCombo::CMyRibbonPanelCombo(wxWindow* parent, const wxString& label, const wxBitmap& icon,
+                                         long style)
+    : wxRibbonPanel(parent, wxID_ANY, label, icon, wxDefaultPosition, wxDefaultSize, style)
 {
     SetSizer(new CComboPanelSizer);
 }

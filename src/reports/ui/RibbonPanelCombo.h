@@ -11,7 +11,8 @@
 class CMyRibbonPanelCombo : public wxRibbonPanel
 {
 public:
-    CMyRibbonPanelCombo(wxWindow* parent, const wxString& label, const wxBitmap& icon);
+    CMyRibbonPanelCombo(wxWindow* parent, const wxString& label, const wxBitmap& icon,
+                        long style = wxRIBBON_PANEL_DEFAULT_STYLE);
 
     // The combo first, then the buttons in their order.
     void AddElement(wxWindow* element);
