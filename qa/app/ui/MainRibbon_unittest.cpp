@@ -468,3 +468,26 @@ TEST_F(RibbonTest, ANarrowPageFoldsThePanelsAfterItsFirstOne)
                 }
     }
 }
+
+// The results page's filter combo shows "no filter" first: its French text is longer than the
+// combo's usual width and was cut.
+TEST_F(RibbonTest, TheFilterComboHoldsItsNoFilterTextInEitherLanguage)
+{
+    Ribbon().ShowExperimentCategories(true);
+    for (int language : {1033, 1036})
+    {
+        SCOPED_TRACE(language);
+        SwitchLanguage(language);
+        ASSERT_TRUE(Ribbon().ActivateCategory(CMainRibbon::CAT_RESULTS));
+        CMyRibbonComboBox* combo = Ribbon().GetReportsFilterCombo();
+        ASSERT_NE(nullptr, combo);
+        const wxString text = GetLangString(m_Db, IDS_NO_FILTER_ALL_TESTS);
+        ASSERT_FALSE(text.empty());
+        // The toolkit's own measure of the combo holding that text, arrow and margins included.
+        combo->Append(text);
+        combo->InvalidateBestSize();
+        EXPECT_GE(combo->GetSize().x, combo->GetBestSize().x) << text;
+        EXPECT_GE(combo->GetSize().x, 185) << "never narrower than its usual width";
+        combo->Clear();
+    }
+}

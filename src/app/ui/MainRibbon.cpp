@@ -594,6 +594,17 @@ void CMainRibbon::BuildResults(wxRibbonPage* page)
                 {ID_BT_RIBB_REPORTS_DELETE_FILTER, IDS_DELETE, -1, 2, true},
                 {ID_BT_RIBB_REPORTS_EDIT_FILTER, IDS_EDIT, -1, 1, true},
                 {ID_BT_RIBB_REPORTS_COPY_FILTER, IDS_COPY, -1, 21, true}});
+    // Its first item, "no filter", is wider than the combo in French: the toolkit's own measure of
+    // the combo holding it, arrow and margins included.
+    m_pFilterCombo->Append(Text(IDS_NO_FILTER_ALL_TESTS));
+    m_pFilterCombo->InvalidateBestSize();
+    const int fit = m_pFilterCombo->GetBestSize().x;
+    m_pFilterCombo->Clear();
+    if (fit > m_pFilterCombo->GetSize().x)
+    {
+        m_pFilterCombo->SetMinSize(wxSize(fit, -1));
+        m_pFilterCombo->SetSize(wxSize(fit, -1));
+    }
     // Pictures have no spreadsheet nor chart: one panel saves them and regroups them.
     if (m_bResultsHeatmap)
         AddButtonBar(AddPanel(page, IDS_HEAT_MAP, IMG_SMALL),
