@@ -134,6 +134,11 @@ int GetDriveClass(const wxString& path)
     }
 }
 
+wxString LocalWorkingCopyPath(const wxString& path)
+{
+    return path.Left(path.length() - 1) + "~";
+}
+
 wxString LeftCopyOfUnsavedExperiment(const wxString& path)
 {
     if (path.length() < 2 || !path.Lower().EndsWith(".mvdb"))
@@ -141,7 +146,7 @@ wxString LeftCopyOfUnsavedExperiment(const wxString& path)
     struct stat info = {};
     if (::stat(path.utf8_str(), &info) == 0 || errno != ENOENT)
         return wxString();
-    const wxString working = path.Left(path.length() - 1) + "~";
+    const wxString working = LocalWorkingCopyPath(path);
     return platform::LookAtFile(working).kind == platform::FoundFile::OwnFile ? working : wxString();
 }
 
@@ -387,7 +392,7 @@ bool CExperiment::SetWorkingPath(int driveClass)
     switch (driveClass)
     {
     case kDriveLocal:
-        m_strWorkingPath = m_strPath.Left(m_strPath.length() - 1) + "~";
+        m_strWorkingPath = LocalWorkingCopyPath(m_strPath);
         m_bReadOnly = false;
         return true;
     case kDriveNetwork:

@@ -53,6 +53,9 @@ int GetDriveClass(const wxString& path);
 // The file exists, is an experiment file, and the user agreed to open it when it is older.
 bool CheckExperimentVersion(const wxString& path);
 
+// Where an experiment file's working copy lies beside it on a local drive: its last letter a tilde.
+wxString LocalWorkingCopyPath(const wxString& path);
+
 // The working copy beside an experiment file that does not exist: a new experiment lives only in
 // its working copy until its first save, and a run that ended before it left that copy alone.
 // Empty when the file exists, or nothing of ours lies there.

@@ -156,7 +156,7 @@ void CMorvenaApp::OnFileNew()
             }
         }
         // A stale working copy beside it would be taken over as the new experiment.
-        for (const wxString& file : {path, path.Left(path.length() - 1) + "~"})
+        for (const wxString& file : {path, LocalWorkingCopyPath(path)})
             if (wxFileName::FileExists(file) && !wxRemoveFile(file))
             {
                 platform::Ui().MessageBox(FormatLang(IDS_UNABLE_TO_CREATE_FILE, path), LangString(IDS_ERROR),
