@@ -340,6 +340,24 @@ TEST_F(ExperimentTest, ANewExperimentLeftBeforeItsFirstSaveIsOfferedBack)
     }
 }
 
+// A damaged copy of a never-saved experiment is the only record of that work: kept as it was.
+TEST_F(ExperimentTest, ADamagedCopyOfANewExperimentIsKeptWhenItCannotBeOpened)
+{
+    const wxString working = WorkingCopyOf(m_file.Path());
+    ASSERT_TRUE(wxRemoveFile(m_file.Path()));
+    std::ofstream(working.utf8_string(), std::ios::binary) << "half-written page of a crashed session";
+    const std::string left = ReadBytes(working);
+    m_ui.QueueAnswer(IDYES);
+
+    EXPECT_FALSE(m_experiment.Open(m_file.Path(), false));
+    EXPECT_EQ(left, ReadBytes(working));
+    EXPECT_FALSE(wxFileName::FileExists(m_file.Path()));
+    const auto boxes = m_ui.Boxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_TRUE(boxes.back().text.Contains(working)) << boxes.back().text;
+    EXPECT_FALSE(m_experiment.IsOpen());
+}
+
 TEST(LeftCopyOfUnsavedExperiment, OnlyAnOwnCopyBesideAMissingFile)
 {
     testlib::TempDir dir;
