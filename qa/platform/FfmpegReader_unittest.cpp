@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <opencv2/videoio.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <set>
 #include <string>
@@ -41,15 +42,24 @@ protected:
 // a track.
 TEST_P(FfmpegReaderTest, FramesAreVideoCapturesByteForByte)
 {
-    // Conversion slices and decoder threads: alone, and as a batch of several analyses shares them.
-    for (const auto& [threads, decoder] :
-         {std::pair{1, 0}, std::pair{4, 0}, std::pair{1, 1}, std::pair{2, 3}})
+    // Conversion threads, decoder threads and stretches decoded at once (H.264 and HEVC): alone, and
+    // as a batch of several analyses shares the cores. A stretch's frames held at most: one whole
+    // key-frame interval of the small videos, and fewer than that.
+    struct tCase
     {
-        SCOPED_TRACE(testing::Message() << threads << " conversion, " << decoder << " decoder threads");
+        int threads, decoder, stretches;
+        size_t bytes;
+    };
+    for (const auto& [threads, decoder, stretches, bytes] :
+         {tCase{1, 0, 0, 0}, tCase{4, 0, 0, 0}, tCase{1, 1, 0, 0}, tCase{2, 3, 0, 0},
+          tCase{2, 1, 3, 64u << 20}, tCase{1, 1, 2, 0}})
+    {
+        SCOPED_TRACE(testing::Message() << threads << " conversion, " << decoder << " decoder threads, "
+                                        << stretches << " stretches");
         cv::VideoCapture capture(m_path, cv::CAP_FFMPEG);
         ASSERT_TRUE(capture.isOpened());
         platform::CFfmpegReader reader;
-        ASSERT_TRUE(reader.Open(m_path, threads, decoder)) << reader.GetLastError();
+        ASSERT_TRUE(reader.Open(m_path, threads, decoder, stretches, bytes)) << reader.GetLastError();
         cv::Mat expected;
         cv::Mat frame;
         int count = 0;
@@ -94,6 +104,80 @@ TEST_P(FfmpegReaderTest, SeekToIndexLandsOnThatFrameOrSaysNo)
 INSTANTIATE_TEST_SUITE_P(Formats, FfmpegReaderTest, testing::ValuesIn(testlib::AllVideoFormats()),
                          [](const testing::TestParamInfo<testlib::VideoFormatInfo>& param)
                          { return testlib::TestNameOf(param.param); });
+
+// Decoded in stretches between IDR frames at once, each on a decoder of its own, the frames must be
+// one decoder's, in its order and numbered alike: with B-frames and several references, units after
+// their lengths or after start codes, stretches decoded ahead in full or held back by the memory
+// allowed, and key frames that are no IDR, where nothing may be cut.
+TEST(FfmpegReader, StretchesDecodedAtOnceGiveOneDecodersFrames)
+{
+    constexpr int kLong = 120;
+    struct tCase
+    {
+        const char* file;
+        const char* arguments;
+        bool cut;
+    };
+    const tCase cases[] = {
+        {"idr.mp4", "-c:v libx264 -g 24 -bf 3 -refs 4 -pix_fmt yuv420p", true},
+        {"idr.ts", "-c:v libx264 -g 24 -bf 3 -refs 4 -pix_fmt yuv420p", true},
+        {"idr.mkv", "-c:v libx265 -x265-params keyint=24:open-gop=0:log-level=error -pix_fmt yuv420p", true},
+        {"open.mp4", "-c:v libx264 -x264-params keyint=24:open-gop=1 -bf 3 -pix_fmt yuv420p", false},
+    };
+    testlib::TempDir dir;
+    for (const tCase& test : cases)
+    {
+        const std::string path = dir.File(test.file).string();
+        if (!testlib::WriteEncoded(path, kLong, test.arguments))
+        {
+            ADD_FAILURE() << "ffmpeg could not write " << test.file << " with " << test.arguments;
+            continue;
+        }
+        // 0 bytes: the least a stretch keeps, under a key-frame interval here.
+        for (size_t bytes : {size_t(64) << 20, size_t(0)})
+        {
+            SCOPED_TRACE(testing::Message()
+                         << test.file << ", " << test.arguments << ", " << bytes << " bytes");
+            cv::VideoCapture capture(path, cv::CAP_FFMPEG);
+            ASSERT_TRUE(capture.isOpened());
+            platform::CFfmpegReader reader;
+            ASSERT_TRUE(reader.Open(path, 2, 1, 3, bytes)) << reader.GetLastError();
+            cv::Mat expected;
+            cv::Mat frame;
+            int count = 0;
+            while (capture.read(expected))
+            {
+                ASSERT_TRUE(reader.Read(frame)) << "frame " << count << ": " << reader.GetLastError();
+                ASSERT_TRUE(SameBytes(expected, frame)) << "frame " << count;
+                ASSERT_EQ(count, reader.GetIndex());
+                ++count;
+            }
+            EXPECT_EQ(kLong, count);
+            EXPECT_FALSE(reader.Read(frame));
+            if (test.cut)
+                EXPECT_EQ(kLong / 24, reader.GetStretchesStarted());
+            else
+                EXPECT_EQ(1, reader.GetStretchesStarted());
+            // Sought into a stretch, onto its first frame and onto the last, the stretches start
+            // again from there: they land where one decoder lands (a seek in MPEG-TS may say no).
+            platform::CFfmpegReader one;
+            ASSERT_TRUE(one.Open(path, 2, 1)) << one.GetLastError();
+            for (int target : {70, 5, 48, kLong - 1, 0})
+            {
+                const bool landed = one.SeekToIndex(target);
+                ASSERT_EQ(landed, reader.SeekToIndex(target)) << target << ": " << reader.GetLastError();
+                for (int at = target; landed && at < std::min(kLong, target + 30); ++at)
+                {
+                    ASSERT_TRUE(one.Read(expected));
+                    ASSERT_TRUE(reader.Read(frame)) << "after seeking " << target;
+                    ASSERT_TRUE(SameBytes(expected, frame)) << "after seeking " << target;
+                    ASSERT_EQ(at, testlib::ReadFrameNumberMark(frame)) << "after seeking " << target;
+                    ASSERT_EQ(at, reader.GetIndex()) << "after seeking " << target;
+                }
+            }
+        }
+    }
+}
 
 TEST(FfmpegReader, ADamagedOrMissingFileIsRefusedWithItsReason)
 {
@@ -151,27 +235,32 @@ TEST(FfmpegReader, FramesAfterADamagedStretchKeepTheirNumbers)
     const auto path = dir.File("damaged.mp4");
     testlib::SyntheticVideo(testlib::SmallSpec(25, kLong)).Write(path, testlib::VideoFormat::H264Mp4);
     testlib::DamageMiddle(path, 2048);
-    platform::CFfmpegReader reader;
-    ASSERT_TRUE(reader.Open(path.string(), 2)) << reader.GetLastError();
-    cv::Mat frame;
-    int given = 0;
-    int checked = 0;
-    int last = -1;
-    while (reader.Read(frame))
+    // One decoder, and the stretches' decoders.
+    for (int stretches : {0, 3})
     {
-        ++given;
-        const int mark = testlib::ReadFrameNumberMark(frame);
-        // Frames decoded from a damaged reference may show another frame's mark, or none.
-        if (mark >= 0 && (mark < kLong / 2 || mark >= kLong * 3 / 4))
+        SCOPED_TRACE(testing::Message() << stretches << " stretches");
+        platform::CFfmpegReader reader;
+        ASSERT_TRUE(reader.Open(path.string(), 2, 0, stretches)) << reader.GetLastError();
+        cv::Mat frame;
+        int given = 0;
+        int checked = 0;
+        int last = -1;
+        while (reader.Read(frame))
         {
-            EXPECT_EQ(mark, reader.GetIndex()) << "frame " << given;
-            ++checked;
+            ++given;
+            const int mark = testlib::ReadFrameNumberMark(frame);
+            // Frames decoded from a damaged reference may show another frame's mark, or none.
+            if (mark >= 0 && (mark < kLong / 2 || mark >= kLong * 3 / 4))
+            {
+                EXPECT_EQ(mark, reader.GetIndex()) << "frame " << given;
+                ++checked;
+            }
+            last = reader.GetIndex();
         }
-        last = reader.GetIndex();
+        EXPECT_LT(given, kLong) << "the damage lost no frame: the test shows nothing";
+        EXPECT_GE(checked, kLong * 3 / 4 - 20);
+        EXPECT_EQ(kLong - 1, last);
     }
-    EXPECT_LT(given, kLong) << "the damage lost no frame: the test shows nothing";
-    EXPECT_GE(checked, kLong * 3 / 4 - 20);
-    EXPECT_EQ(kLong - 1, last);
 }
 
 } // namespace

@@ -516,18 +516,24 @@ bool WriteVariableRateMatroska(const std::filesystem::path& path)
 {
     if (std::system("ffmpeg -version >/dev/null 2>&1") != 0)
         return false;
-    std::filesystem::path source = path;
-    source.replace_extension(".source.avi");
-    SyntheticVideo(SmallSpec(25, 100)).Write(source, VideoFormat::MjpgAvi);
-    const std::string command =
-        "ffmpeg -v error -y -i '" + source.string() +
-        "' -vf 'settb=1/1000,setpts=if(lt(N\\,50)\\,N*40+15*eq(mod(N\\,3)\\,1)\\,"
-        "2000+(N-50)*20+7*eq(mod(N\\,3)\\,1))/1000/TB' -fps_mode vfr -enc_time_base 1/1000 "
-        "-c:v mjpeg -q:v 2 '" +
-        path.string() + "'";
-    if (std::system(command.c_str()) != 0)
+    if (!WriteEncoded(path, 100,
+                      "-vf 'settb=1/1000,setpts=if(lt(N\\,50)\\,N*40+15*eq(mod(N\\,3)\\,1)\\,"
+                      "2000+(N-50)*20+7*eq(mod(N\\,3)\\,1))/1000/TB' -fps_mode vfr -enc_time_base 1/1000 "
+                      "-c:v mjpeg -q:v 2"))
         throw std::runtime_error("ffmpeg could not write " + path.string());
     return true;
+}
+
+bool WriteEncoded(const std::filesystem::path& path, int frames, const std::string& encoderArguments)
+{
+    if (std::system("ffmpeg -version >/dev/null 2>&1") != 0)
+        return false;
+    std::filesystem::path source = path;
+    source.replace_extension(".source.avi");
+    SyntheticVideo(SmallSpec(25, frames)).Write(source, VideoFormat::MjpgAvi);
+    const std::string command = "ffmpeg -v error -y -i '" + source.string() + "' " + encoderArguments + " '" +
+                                path.string() + "' >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
 }
 
 void DamageMiddle(const std::filesystem::path& path, int bytes, std::uint32_t seed)

@@ -184,6 +184,11 @@ SyntheticVideoSpec WideCircleSpec(int frames);
 // std::runtime_error when it fails.
 bool WriteVariableRateMatroska(const std::filesystem::path& path);
 
+// Writes SmallSpec(25, frames) to path through ffmpeg's encoder with these arguments ("-c:v libx264
+// -g 10", say), the container from path's extension; the source is written beside it. False when
+// there is no ffmpeg or it cannot write so.
+bool WriteEncoded(const std::filesystem::path& path, int frames, const std::string& encoderArguments);
+
 // Overwrites bytes of a written file from its middle on with seeded noise, as a damaged copy would
 // hold; the size stays.
 void DamageMiddle(const std::filesystem::path& path, int bytes, std::uint32_t seed = 7);

@@ -1,5 +1,7 @@
 #include "platform/FfmpegReader.h"
 
+#include "platform/FfmpegStretches.h"
+
 extern "C"
 {
 #include <libavcodec/avcodec.h>
@@ -297,7 +299,8 @@ bool CFfmpegReader::Fail(const char* what, int code)
     return false;
 }
 
-bool CFfmpegReader::Open(const std::string& path, int threads, int decoderThreads)
+bool CFfmpegReader::Open(const std::string& path, int threads, int decoderThreads, int stretches,
+                         size_t stretchBytes)
 {
     Close();
     m_strError.clear();
@@ -320,17 +323,26 @@ bool CFfmpegReader::Open(const std::string& path, int threads, int decoderThread
         return Fail("video stream", m_nStream < 0 ? m_nStream : AVERROR_DECODER_NOT_FOUND);
     }
     const AVStream* stream = m_pFormat->streams[m_nStream];
-    m_pCodec = avcodec_alloc_context3(codec);
-    if (m_pCodec == nullptr || avcodec_parameters_to_context(m_pCodec, stream->codecpar) < 0)
+    if (stretches > 1 && CFfmpegStretches::CanCut(stream->codecpar))
     {
-        Close();
-        return Fail("decoder", AVERROR(ENOMEM));
+        m_pStretches = std::make_unique<CFfmpegStretches>(m_pFormat, m_nStream, stretches, stretchBytes);
+        if (!m_pStretches->IsReady())
+            m_pStretches.reset();
     }
-    m_pCodec->thread_count = std::max(0, decoderThreads);
-    if ((code = avcodec_open2(m_pCodec, codec, nullptr)) < 0)
+    if (m_pStretches == nullptr)
     {
-        Close();
-        return Fail("decoder", code);
+        m_pCodec = avcodec_alloc_context3(codec);
+        if (m_pCodec == nullptr || avcodec_parameters_to_context(m_pCodec, stream->codecpar) < 0)
+        {
+            Close();
+            return Fail("decoder", AVERROR(ENOMEM));
+        }
+        m_pCodec->thread_count = std::max(0, decoderThreads);
+        if ((code = avcodec_open2(m_pCodec, codec, nullptr)) < 0)
+        {
+            Close();
+            return Fail("decoder", code);
+        }
     }
     m_pPacket = av_packet_alloc();
     m_pFrame = av_frame_alloc();
@@ -372,6 +384,7 @@ void CFfmpegReader::Close()
 {
     // Its threads still read decoded frames.
     m_pConverter.reset();
+    m_pStretches.reset();
     av_frame_free(&m_pFrame);
     av_packet_free(&m_pPacket);
     avcodec_free_context(&m_pCodec);
@@ -382,8 +395,20 @@ void CFfmpegReader::Close()
     m_bEnded = false;
 }
 
+int CFfmpegReader::GetStretchesStarted() const
+{
+    return m_pStretches != nullptr ? m_pStretches->Started() : 0;
+}
+
 bool CFfmpegReader::Receive()
 {
+    if (m_pStretches != nullptr)
+    {
+        const int code = m_pStretches->Receive(m_pFrame);
+        if (code == 0)
+            return m_bHaveFrame = true;
+        return code == AVERROR_EOF ? false : Fail("decode", code);
+    }
     for (;;)
     {
         const int code = avcodec_receive_frame(m_pCodec, m_pFrame);
@@ -467,7 +492,10 @@ bool CFfmpegReader::SeekToIndex(int index)
                                        AVSEEK_FLAG_BACKWARD);
         if (code < 0)
             return Fail("seek", code);
-        avcodec_flush_buffers(m_pCodec);
+        if (m_pStretches != nullptr)
+            m_pStretches->Restart();
+        else
+            avcodec_flush_buffers(m_pCodec);
         m_bDrained = false;
         if (!Receive())
             return false;

@@ -11,6 +11,7 @@
 
 #include <opencv2/core.hpp>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -23,6 +24,8 @@ struct SwsContext;
 namespace platform
 {
 
+class CFfmpegStretches;
+
 class CFfmpegReader
 {
 public:
@@ -32,8 +35,11 @@ public:
     CFfmpegReader& operator=(const CFfmpegReader&) = delete;
 
     // threads: those of the colour conversion (1: on the caller's thread); decoderThreads: the
-    // decoder's, 0 for what FFmpeg chooses (as many as the cores).
-    bool Open(const std::string& path, int threads, int decoderThreads = 0);
+    // decoder's, 0 for what FFmpeg chooses (as many as the cores). stretches: more than one decodes
+    // H.264 and HEVC in that many stretches at once between IDR frames, each single-threaded, their
+    // frames decoded ahead holding stretchBytes at most (decoderThreads then serves other codecs).
+    bool Open(const std::string& path, int threads, int decoderThreads = 0, int stretches = 0,
+              size_t stretchBytes = 0);
     // Stands so that the next Read gives the frame of that index, counted from the stream's start
     // by its time stamp at the stream's frame rate. False when the stream has no such frame.
     bool SeekToIndex(int index);
@@ -48,6 +54,8 @@ public:
     void Close();
     bool IsOpened() const { return m_pFormat != nullptr; }
     const std::string& GetLastError() const { return m_strError; }
+    // How many stretches the decoding began since Open; 0 when it is not decoded in stretches.
+    int GetStretchesStarted() const;
 
 protected:
     // Keeps the reason of a failure (code: FFmpeg's error code); always false.
@@ -68,6 +76,8 @@ private:
     AVPacket* m_pPacket = nullptr;
     AVFrame* m_pFrame = nullptr;
     std::unique_ptr<CConverter> m_pConverter;
+    // In place of the decoder when the stream is decoded in stretches.
+    std::unique_ptr<CFfmpegStretches> m_pStretches;
     int m_nStream = -1;
     int m_nThreads = 1;
     double m_dFps = 0.0;

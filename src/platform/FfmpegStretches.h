@@ -1,0 +1,97 @@
+#pragma once
+
+// Decodes a video stream in stretches, each from a key frame past which no later frame refers (an
+// IDR picture of H.264 or HEVC) to the next, each stretch on a single-threaded decoder of its own,
+// several at once, and gives the frames in the order one decoder fed the same packets gives them.
+// Several analyses sharing the cores each on FFmpeg's frame threads used them far less than as
+// many single-threaded decoders: those threads wait on each other. The price is memory: a stretch
+// decoded ahead keeps its frames until they are read, so each stretch keeps a bounded number.
+//
+// The packets are read on the caller's thread from the format context it lends. One caller thread.
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+struct AVCodec;
+struct AVCodecContext;
+struct AVCodecParameters;
+struct AVFormatContext;
+struct AVFrame;
+struct AVPacket;
+
+namespace platform
+{
+
+class CFfmpegStretches
+{
+public:
+    // Whether a stream of these parameters can be cut so: H.264 and HEVC.
+    static bool CanCut(const AVCodecParameters* parameters);
+
+    // decoders: stretches decoded at once; bytesAhead: what their decoded frames may hold in all.
+    CFfmpegStretches(AVFormatContext* format, int stream, int decoders, size_t bytesAhead);
+    ~CFfmpegStretches();
+    CFfmpegStretches(const CFfmpegStretches&) = delete;
+    CFfmpegStretches& operator=(const CFfmpegStretches&) = delete;
+
+    // False when the decoder cannot be made.
+    bool IsReady() const { return m_pCodec != nullptr && m_pParameters != nullptr; }
+    // The next frame: 0; AVERROR_EOF at the end; FFmpeg's error code of a failure, told once the
+    // frames decoded before it are given.
+    int Receive(AVFrame* frame);
+    // Lets everything read so far go, once the format context stands elsewhere.
+    void Restart();
+    // Stretches begun since it was made.
+    int Started() const { return m_nStarted; }
+
+private:
+    struct tStretch;
+
+    // Whether the packet begins a stretch: a key frame with an IDR picture in it.
+    bool StartsStretch(const AVPacket* packet) const;
+    // Reads packets while a stretch may start or the newest needs more.
+    void Fill();
+    void Start(AVPacket* packet);
+    void Seal(tStretch& stretch);
+    void Run();
+    // codec: the thread's decoder, made at its first stretch.
+    void Decode(tStretch& stretch, AVCodecContext*& codec);
+    // Waits for room and hands the frame over; false when the stretch is cancelled.
+    bool Deliver(tStretch& stretch, AVFrame* frame);
+
+    AVFormatContext* m_pFormat;
+    int m_nStream;
+    const AVCodec* m_pCodec = nullptr;
+    AVCodecParameters* m_pParameters = nullptr;
+    int m_nCodecId = 0;
+    // Bytes of a unit's length before it in MP4 and Matroska; 0: units after start codes.
+    int m_nLengthSize = 0;
+    size_t m_nMostInFlight;
+    size_t m_nMostFrames = 0;
+
+    // The caller's thread alone touches these.
+    std::deque<std::shared_ptr<tStretch>> m_flight;
+    AVPacket* m_pHeld = nullptr;
+    bool m_bEnd = false;
+    int m_nStarted = 0;
+
+    std::mutex m_mutex;
+    std::condition_variable m_todoReady;
+    std::condition_variable m_packetsReady;
+    std::condition_variable m_room;
+    std::condition_variable m_ready;
+    std::deque<std::shared_ptr<tStretch>> m_todo;
+    // A decoder ran out of packets of a stretch not yet sealed.
+    bool m_bHungry = false;
+    bool m_bCallerWaiting = false;
+    int m_nWaitingForRoom = 0;
+    bool m_bStop = false;
+    std::vector<std::thread> m_threads;
+};
+
+} // namespace platform
