@@ -480,6 +480,12 @@ bool CFfmpegReader::SeekToIndex(int index)
         return false;
     const long long target = m_nStart + std::llround((index + m_nFirstIndex) / m_dFps / m_dTimeBase);
     const long long second = std::max(1LL, std::llround(1.0 / m_dTimeBase));
+    // Just opened, or sought there and nothing read since: the frame a seek lands on is decoded.
+    if (m_nIndex < 0 && m_nNumbered < 0 && m_bHaveFrame && IndexOf(m_pFrame) == index)
+    {
+        m_nFreshIndex = index;
+        return true;
+    }
     if (m_pConverter != nullptr)
         m_pConverter->Drop();
     m_bEnded = false;
