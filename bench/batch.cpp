@@ -5,7 +5,8 @@
 // the circular arena), each cut by its protocol after SECONDS of video (0: the whole video); every
 // run starts from unanalysed tests, and each run's stored tracks are checked against the first's.
 // Tests of one second (SECONDS 1) show each test's fixed costs: opening, reading, committing.
-// Each table's last column is every engine's thread budget: decoder threads (0: FFmpeg's choice) /
+// Each table's last column is every engine's thread budget: decoder threads (0: FFmpeg's choice;
+// sN: N stretches of the H.264 video decoded at once, on a single-threaded decoder each) /
 // conversion threads / head step on its "own" thread or "in" the analysis thread; with the count
 // the batch chooses, the engines started while one analysis' share is measured have the least.
 //
@@ -184,13 +185,16 @@ void PrintTable(const std::vector<tRun>& runs, int tests, int cores, std::uint64
     {
         const double rate = run.seconds > 0 ? tests / run.seconds : 0;
         const double ideal = c > 0 ? std::min<double>(run.engines, cores / c) : run.engines;
-        // Each engine's budget: decoder threads (0: FFmpeg's choice), conversion threads, head step
-        // on its own thread or on the analysis thread.
-        const tEngineThreads budget = ChooseEngineThreads(cores, run.engines);
-        std::printf("%-8d %9.1f %10.1f %7.2f %7.2f %7.1f %4d/%d %-9s %d/%d/%s\n", run.engines, run.seconds,
+        // Each engine's budget: decoder threads (0: FFmpeg's choice; sN: N stretches decoded at
+        // once), conversion threads, head step on its own thread or on the analysis thread.
+        const tEngineThreads budget = ChooseEngineThreads(cores, run.engines, PhysicalMemory());
+        const int stretches = budget.m_Read.m_nStretches;
+        const std::string decoder =
+            stretches > 1 ? "s" + std::to_string(stretches) : std::to_string(budget.m_Read.m_nDecoder);
+        std::printf("%-8d %9.1f %10.1f %7.2f %7.2f %7.1f %4d/%d %-9s %s/%d/%s\n", run.engines, run.seconds,
                     rate * 60, baseRate > 0 ? rate / baseRate : 0, 0.8 * ideal, run.cores, run.stored, tests,
-                    run.tracks == tracks ? "same" : "DIFFERENT", budget.m_Read.m_nDecoder,
-                    budget.m_Read.m_nConversion, budget.m_bHeadThread ? "own" : "in");
+                    run.tracks == tracks ? "same" : "DIFFERENT", decoder.c_str(), budget.m_Read.m_nConversion,
+                    budget.m_bHeadThread ? "own" : "in");
     }
 }
 

@@ -367,7 +367,8 @@ TEST(BatchEngines, CountFollowsTheCoresAndOneAnalysisShare)
 // for the others; one engine alone keeps what the program's own analysis takes.
 TEST(BatchEngines, ThreadsOfEnginesSharingTheCoresFitThem)
 {
-    const tEngineThreads alone = ChooseEngineThreads(15, 1);
+    constexpr size_t kGiB = size_t(1) << 30;
+    const tEngineThreads alone = ChooseEngineThreads(15, 1, 16 * kGiB);
     const tEngineThreads usual;
     EXPECT_EQ(usual.m_Read.m_nDecoder, alone.m_Read.m_nDecoder);
     EXPECT_EQ(usual.m_Read.m_nConversion, alone.m_Read.m_nConversion);
@@ -375,8 +376,11 @@ TEST(BatchEngines, ThreadsOfEnginesSharingTheCoresFitThem)
     for (int cores : {1, 2, 4, 8, 15, 16, 32, 64})
         for (int engines = 2; engines <= 64; ++engines)
         {
-            const tEngineThreads t = ChooseEngineThreads(cores, engines);
+            const tEngineThreads t = ChooseEngineThreads(cores, engines, 16 * kGiB);
             ASSERT_GE(t.m_Read.m_nDecoder, 1) << "0 would let FFmpeg take every core";
+            // Stretch decoders, one thread each, within the same bound as frame threads.
+            EXPECT_LE(engines * t.m_Read.m_nStretches, std::max(cores, engines) + engines)
+                << engines << " engines on " << cores << " cores";
             ASSERT_GE(t.m_Read.m_nConversion, 1);
             // The decoder's threads, the busiest, at most one more an engine than its share of the
             // cores (they wait on each other part of the time); two conversion threads at most,
@@ -388,13 +392,22 @@ TEST(BatchEngines, ThreadsOfEnginesSharingTheCoresFitThem)
         }
     // Engines with cores to spare use them: a share of 3 cores decodes on more than one thread,
     // or the read-ahead decoding and converting alone holds the engine back.
-    EXPECT_GT(ChooseEngineThreads(16, 2).m_Read.m_nDecoder, 1);
+    EXPECT_GT(ChooseEngineThreads(16, 2, 16 * kGiB).m_Read.m_nDecoder, 1);
     for (int cores : {12, 15, 16})
     {
-        const tEngineThreads t = ChooseEngineThreads(cores, 4);
+        const tEngineThreads t = ChooseEngineThreads(cores, 4, 16 * kGiB);
         EXPECT_TRUE(t.m_bHeadThread) << cores << " cores";
         EXPECT_GE(t.m_Read.m_nDecoder, 2) << cores << " cores";
+        EXPECT_GE(t.m_Read.m_nStretches, 2) << cores << " cores";
     }
+    // The stretches' frames decoded ahead, in all engines, hold a quarter of the memory at most.
+    for (size_t memory : {kGiB / 2, 4 * kGiB, 16 * kGiB, 256 * kGiB})
+        for (int engines : {2, 3, 4})
+        {
+            const tEngineThreads t = ChooseEngineThreads(16, engines, memory);
+            EXPECT_GT(t.m_Read.m_nStretchBytes, 0u) << engines << " engines";
+            EXPECT_LE(engines * t.m_Read.m_nStretchBytes, memory / 4) << engines << " engines";
+        }
 }
 
 } // namespace

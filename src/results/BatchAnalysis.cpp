@@ -20,6 +20,7 @@
 
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -450,7 +451,14 @@ double BatchRate(int tracked, int frames)
     return TrackingPercent(tracked, frames);
 }
 
-tEngineThreads ChooseEngineThreads(int cores, int engines)
+size_t PhysicalMemory()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long size = sysconf(_SC_PAGE_SIZE);
+    return pages > 0 && size > 0 ? static_cast<size_t>(pages) * static_cast<size_t>(size) : 0;
+}
+
+tEngineThreads ChooseEngineThreads(int cores, int engines, size_t memory)
 {
     tEngineThreads threads;
     // Alone, an engine takes what the program's own analysis takes.
@@ -468,9 +476,15 @@ tEngineThreads ChooseEngineThreads(int cores, int engines)
         threads.m_Read.m_nDecoder = 1;
         return threads;
     }
-    // With more, decoding is the work. The decoder's frame threads wait on each other part of the
-    // time: one more than the share kept 2 and 4 engines busiest. Past FFmpeg's own most, each
-    // frame thread only adds a frame held and its memory.
+    // With more, decoding is the work. FFmpeg's frame threads wait on each other: H.264 and HEVC
+    // go faster on single-threaded decoders each taking a stretch between IDR frames, as many as
+    // the share leaves beside the conversion, analysis and head step; more gained nothing. Their
+    // frames decoded ahead take a quarter of the memory at most in all engines.
+    constexpr size_t kMostStretchBytes = size_t(768) << 20;
+    threads.m_Read.m_nStretches = std::max(2, share - 3);
+    threads.m_Read.m_nStretchBytes = std::min(kMostStretchBytes, memory / 4 / static_cast<size_t>(engines));
+    // Other codecs on frame threads: one more than the share kept 2 and 4 engines busiest. Past
+    // FFmpeg's own most, each frame thread only adds a frame held and its memory.
     constexpr int kMostDecoderThreads = 16;
     threads.m_Read.m_nDecoder = std::clamp(share + 1, 1, kMostDecoderThreads);
     return threads;
@@ -556,7 +570,7 @@ void RunBatchQueue(const CResultsSnapshot& snapshot, const wxString& dbPath, con
     // sharing: how many engines the threads of the new ones are counted for.
     const auto startWorkers = [&](int total, int sharing)
     {
-        const tEngineThreads budget = ChooseEngineThreads(cores, sharing);
+        const tEngineThreads budget = ChooseEngineThreads(cores, sharing, PhysicalMemory());
         while (static_cast<int>(threads.size()) < total)
         {
             {

@@ -79,4 +79,7 @@ struct tEngineThreads
     // The head step on a thread of its own.
     bool m_bHeadThread = true;
 };
-tEngineThreads ChooseEngineThreads(int cores, int engines);
+// memory: the machine's, in bytes.
+tEngineThreads ChooseEngineThreads(int cores, int engines, size_t memory);
+// The machine's memory in bytes; 0 when unknown.
+size_t PhysicalMemory();

@@ -66,7 +66,9 @@ void CFrameReadAhead::Run()
     if (!m_strPath.empty())
     {
         m_fast = m_make ? m_make() : std::make_unique<platform::CFfmpegReader>();
-        if (m_fast != nullptr && m_fast->Open(m_strPath, m_threads.m_nConversion, m_threads.m_nDecoder) &&
+        if (m_fast != nullptr &&
+            m_fast->Open(m_strPath, m_threads.m_nConversion, m_threads.m_nDecoder, m_threads.m_nStretches,
+                         m_threads.m_nStretchBytes) &&
             m_fast->SeekToIndex(m_nNext))
             m_source = Source::Checking;
         else

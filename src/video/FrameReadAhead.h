@@ -35,6 +35,10 @@ struct tReadThreads
     int m_nConversion = 4;
     // The decoder's; 0: what FFmpeg chooses.
     int m_nDecoder = 0;
+    // More than one: H.264 and HEVC decoded in that many stretches between IDR frames at once,
+    // single-threaded each, their frames decoded ahead holding m_nStretchBytes at most.
+    int m_nStretches = 0;
+    size_t m_nStretchBytes = 0;
 };
 
 class CFrameReadAhead
