@@ -141,7 +141,7 @@ TEST(FfmpegReader, StretchesDecodedAtOnceGiveOneDecodersFrames)
             cv::VideoCapture capture(path, cv::CAP_FFMPEG);
             ASSERT_TRUE(capture.isOpened());
             platform::CFfmpegReader reader;
-            ASSERT_TRUE(reader.Open(path, 2, 1, 3, bytes)) << reader.GetLastError();
+            ASSERT_TRUE(reader.Open(path, 2, 3, 3, bytes)) << reader.GetLastError();
             // As the read-ahead does: where a just-opened reader stands, even in MPEG-TS, whose
             // seeks to its start fail.
             ASSERT_TRUE(reader.SeekToIndex(0)) << reader.GetLastError();

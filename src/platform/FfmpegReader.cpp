@@ -325,7 +325,8 @@ bool CFfmpegReader::Open(const std::string& path, int threads, int decoderThread
     const AVStream* stream = m_pFormat->streams[m_nStream];
     if (stretches > 1 && CFfmpegStretches::CanCut(stream->codecpar))
     {
-        m_pStretches = std::make_unique<CFfmpegStretches>(m_pFormat, m_nStream, stretches, stretchBytes);
+        m_pStretches =
+            std::make_unique<CFfmpegStretches>(m_pFormat, m_nStream, stretches, stretchBytes, decoderThreads);
         if (!m_pStretches->IsReady())
             m_pStretches.reset();
     }

@@ -36,8 +36,9 @@ public:
 
     // threads: those of the colour conversion (1: on the caller's thread); decoderThreads: the
     // decoder's, 0 for what FFmpeg chooses (as many as the cores). stretches: more than one decodes
-    // H.264 and HEVC in that many stretches at once between IDR frames, each single-threaded, their
-    // frames decoded ahead holding stretchBytes at most (decoderThreads then serves other codecs).
+    // H.264 and HEVC in that many stretches at once between IDR frames, each single-threaded but
+    // the first after the start or a seek, on decoderThreads; their frames decoded ahead hold
+    // stretchBytes at most.
     bool Open(const std::string& path, int threads, int decoderThreads = 0, int stretches = 0,
               size_t stretchBytes = 0);
     // Stands so that the next Read gives the frame of that index, counted from the stream's start

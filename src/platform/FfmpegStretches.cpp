@@ -44,6 +44,8 @@ struct CFfmpegStretches::tStretch
     // Every packet of the stretch is in.
     bool sealed = false;
     bool started = false;
+    // Its decoder's frame threads: more than one, or 0, on a decoder made for it alone.
+    int threads = 1;
     // Its decoder gave its last frame, failed or gave up.
     bool finished = false;
     bool cancelled = false;
@@ -65,8 +67,10 @@ bool CFfmpegStretches::CanCut(const AVCodecParameters* parameters)
            (parameters->codec_id == AV_CODEC_ID_H264 || parameters->codec_id == AV_CODEC_ID_HEVC);
 }
 
-CFfmpegStretches::CFfmpegStretches(AVFormatContext* format, int stream, int decoders, size_t bytesAhead)
-    : m_pFormat(format), m_nStream(stream), m_nMostInFlight(static_cast<size_t>(std::max(1, decoders)) + 1)
+CFfmpegStretches::CFfmpegStretches(AVFormatContext* format, int stream, int decoders, size_t bytesAhead,
+                                   int firstThreads)
+    : m_pFormat(format), m_nStream(stream), m_nMostInFlight(static_cast<size_t>(std::max(1, decoders)) + 1),
+      m_nFirstThreads(std::max(0, firstThreads))
 {
     const AVCodecParameters* source = format->streams[stream]->codecpar;
     if (!CanCut(source))
@@ -144,11 +148,14 @@ bool CFfmpegStretches::StartsStretch(const AVPacket* packet) const
     return false;
 }
 
-void CFfmpegStretches::Start(AVPacket* packet)
+void CFfmpegStretches::Start(AVPacket* packet, bool first)
 {
     ++m_nStarted;
     auto stretch = std::make_shared<tStretch>();
     stretch->packets.push_back(packet);
+    // Nothing else is decoded beside it until an IDR frame comes, if ever.
+    if (first)
+        stretch->threads = m_nFirstThreads;
     m_flight.push_back(stretch);
     {
         std::lock_guard lock(m_mutex);
@@ -177,7 +184,7 @@ void CFfmpegStretches::Fill()
         {
             if (m_flight.size() >= m_nMostInFlight)
                 return;
-            Start(std::exchange(m_pHeld, nullptr));
+            Start(std::exchange(m_pHeld, nullptr), false);
             continue;
         }
         tStretch* newest = m_flight.empty() ? nullptr : m_flight.back().get();
@@ -206,7 +213,7 @@ void CFfmpegStretches::Fill()
         }
         if (newest == nullptr)
         {
-            Start(packet);
+            Start(packet, true);
             continue;
         }
         if (StartsStretch(packet))
@@ -328,21 +335,31 @@ bool CFfmpegStretches::Deliver(tStretch& stretch, AVFrame* frame)
     return true;
 }
 
-void CFfmpegStretches::Decode(tStretch& stretch, AVCodecContext*& codec)
+AVCodecContext* CFfmpegStretches::OpenDecoder(int threads, int& error) const
 {
-    int error = 0;
-    if (codec != nullptr)
-        avcodec_flush_buffers(codec);
-    else if ((codec = avcodec_alloc_context3(m_pCodec)) == nullptr)
-        error = AVERROR(ENOMEM);
-    else if ((error = avcodec_parameters_to_context(codec, m_pParameters)) >= 0)
+    AVCodecContext* codec = avcodec_alloc_context3(m_pCodec);
+    error = codec == nullptr ? AVERROR(ENOMEM) : avcodec_parameters_to_context(codec, m_pParameters);
+    if (error >= 0)
     {
-        codec->thread_count = 1;
+        codec->thread_count = threads;
         error = avcodec_open2(codec, m_pCodec, nullptr);
     }
-    // Failed, it is made anew for the next stretch.
     if (error < 0)
         avcodec_free_context(&codec);
+    return codec;
+}
+
+void CFfmpegStretches::Decode(tStretch& stretch, AVCodecContext*& own)
+{
+    int error = 0;
+    AVCodecContext* alone = nullptr;
+    if (stretch.threads != 1)
+        alone = OpenDecoder(stretch.threads, error);
+    else if (own != nullptr)
+        avcodec_flush_buffers(own);
+    else
+        own = OpenDecoder(1, error);
+    AVCodecContext* const codec = alone != nullptr ? alone : own;
     AVFrame* frame = nullptr;
     bool cancelled = false;
     while (error >= 0 && !cancelled)
@@ -400,6 +417,7 @@ void CFfmpegStretches::Decode(tStretch& stretch, AVCodecContext*& codec)
             break;
     }
     av_frame_free(&frame);
+    avcodec_free_context(&alone);
     {
         std::lock_guard lock(m_mutex);
         stretch.error = std::min(error, 0);

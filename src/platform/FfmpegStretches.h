@@ -33,8 +33,10 @@ public:
     // Whether a stream of these parameters can be cut so: H.264 and HEVC.
     static bool CanCut(const AVCodecParameters* parameters);
 
-    // decoders: stretches decoded at once; bytesAhead: what their decoded frames may hold in all.
-    CFfmpegStretches(AVFormatContext* format, int stream, int decoders, size_t bytesAhead);
+    // decoders: stretches decoded at once; bytesAhead: what their decoded frames may hold in all;
+    // firstThreads: the frame threads of the first stretch after the start or a restart (0:
+    // FFmpeg's count), which is all there is of a stream with no IDR frame after its first.
+    CFfmpegStretches(AVFormatContext* format, int stream, int decoders, size_t bytesAhead, int firstThreads);
     ~CFfmpegStretches();
     CFfmpegStretches(const CFfmpegStretches&) = delete;
     CFfmpegStretches& operator=(const CFfmpegStretches&) = delete;
@@ -56,11 +58,14 @@ private:
     bool StartsStretch(const AVPacket* packet) const;
     // Reads packets while a stretch may start or the newest needs more.
     void Fill();
-    void Start(AVPacket* packet);
+    // first: the first stretch since the start or a restart.
+    void Start(AVPacket* packet, bool first);
     void Seal(tStretch& stretch);
     void Run();
-    // codec: the thread's decoder, made at its first stretch.
-    void Decode(tStretch& stretch, AVCodecContext*& codec);
+    // own: the thread's single-threaded decoder, made at its first stretch that takes it.
+    void Decode(tStretch& stretch, AVCodecContext*& own);
+    // Null with FFmpeg's error code when it cannot be made.
+    AVCodecContext* OpenDecoder(int threads, int& error) const;
     // Waits for room and hands the frame over; false when the stretch is cancelled.
     bool Deliver(tStretch& stretch, AVFrame* frame);
 
@@ -73,6 +78,7 @@ private:
     int m_nLengthSize = 0;
     size_t m_nMostInFlight;
     size_t m_nMostFrames = 0;
+    int m_nFirstThreads;
 
     // The caller's thread alone touches these.
     std::deque<std::shared_ptr<tStretch>> m_flight;

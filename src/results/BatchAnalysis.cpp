@@ -483,7 +483,8 @@ tEngineThreads ChooseEngineThreads(int cores, int engines, size_t memory)
     constexpr size_t kMostStretchBytes = size_t(768) << 20;
     threads.m_Read.m_nStretches = std::max(2, share - 3);
     threads.m_Read.m_nStretchBytes = std::min(kMostStretchBytes, memory / 4 / static_cast<size_t>(engines));
-    // Other codecs on frame threads: one more than the share kept 2 and 4 engines busiest. Past
+    // Other codecs, and each video's first stretch (all of it without a later IDR frame), on
+    // frame threads: one more than the share kept 2 and 4 engines busiest. Past
     // FFmpeg's own most, each frame thread only adds a frame held and its memory.
     constexpr int kMostDecoderThreads = 16;
     threads.m_Read.m_nDecoder = std::clamp(share + 1, 1, kMostDecoderThreads);

@@ -36,7 +36,8 @@ struct tReadThreads
     // The decoder's; 0: what FFmpeg chooses.
     int m_nDecoder = 0;
     // More than one: H.264 and HEVC decoded in that many stretches between IDR frames at once,
-    // single-threaded each, their frames decoded ahead holding m_nStretchBytes at most.
+    // single-threaded each but the first after the start or a seek (on m_nDecoder), their frames
+    // decoded ahead holding m_nStretchBytes at most.
     int m_nStretches = 0;
     size_t m_nStretchBytes = 0;
 };
