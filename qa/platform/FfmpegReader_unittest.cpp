@@ -108,21 +108,30 @@ INSTANTIATE_TEST_SUITE_P(Formats, FfmpegReaderTest, testing::ValuesIn(testlib::A
 // Decoded in stretches between IDR frames at once, each on a decoder of its own, the frames must be
 // one decoder's, in its order and numbered alike: with B-frames and several references, units after
 // their lengths or after start codes, stretches decoded ahead in full or held back by the memory
-// allowed, and key frames that are no IDR, where nothing may be cut.
+// allowed, stretches too long for it (the rest of the stream on frame threads), and key frames
+// that are no IDR, where nothing may be cut.
 TEST(FfmpegReader, StretchesDecodedAtOnceGiveOneDecodersFrames)
 {
     constexpr int kLong = 120;
+    const std::string idr24 = "-c:v libx264 -g 24 -bf 3 -refs 4 -pix_fmt yuv420p";
     struct tCase
     {
         const char* file;
-        const char* arguments;
-        bool cut;
+        std::string arguments;
+        // Stretches begun with room for whole stretches, and with the least.
+        int roomy, least;
     };
     const tCase cases[] = {
-        {"idr.mp4", "-c:v libx264 -g 24 -bf 3 -refs 4 -pix_fmt yuv420p", true},
-        {"idr.ts", "-c:v libx264 -g 24 -bf 3 -refs 4 -pix_fmt yuv420p", true},
-        {"idr.mkv", "-c:v libx265 -x265-params keyint=24:open-gop=0:log-level=error -pix_fmt yuv420p", true},
-        {"open.mp4", "-c:v libx264 -x264-params keyint=24:open-gop=1 -bf 3 -pix_fmt yuv420p", false},
+        {"idr.mp4", idr24, kLong / 24, 1},
+        {"idr.ts", idr24, kLong / 24, 1},
+        {"idr.mkv", "-c:v libx265 -x265-params keyint=24:open-gop=0:log-level=error -pix_fmt yuv420p",
+         kLong / 24, 1},
+        // Three short stretches, then one too long for the least: one more, on frame threads.
+        {"forced.mp4",
+         "-c:v libx264 -g 1000 -x264-params scenecut=0 -bf 3 -pix_fmt yuv420p -force_key_frames "
+         "'expr:eq(n,0)+eq(n,12)+eq(n,24)+eq(n,36)+eq(n,100)'",
+         5, 5},
+        {"open.mp4", "-c:v libx264 -x264-params keyint=24:open-gop=1 -bf 3 -pix_fmt yuv420p", 1, 1},
     };
     testlib::TempDir dir;
     for (const tCase& test : cases)
@@ -157,10 +166,7 @@ TEST(FfmpegReader, StretchesDecodedAtOnceGiveOneDecodersFrames)
             }
             EXPECT_EQ(kLong, count);
             EXPECT_FALSE(reader.Read(frame));
-            if (test.cut)
-                EXPECT_EQ(kLong / 24, reader.GetStretchesStarted());
-            else
-                EXPECT_EQ(1, reader.GetStretchesStarted());
+            EXPECT_EQ(bytes > 0 ? test.roomy : test.least, reader.GetStretchesStarted());
             // Sought into a stretch, onto its first frame and onto the last, the stretches start
             // again from there: they land where one decoder lands (a seek in MPEG-TS may say no).
             platform::CFfmpegReader one;

@@ -46,6 +46,8 @@ struct CFfmpegStretches::tStretch
     bool started = false;
     // Its decoder's frame threads: more than one, or 0, on a decoder made for it alone.
     int threads = 1;
+    // Packets given to it so far; the caller's thread alone touches it.
+    size_t size = 1;
     // Its decoder gave its last frame, failed or gave up.
     bool finished = false;
     bool cancelled = false;
@@ -148,13 +150,12 @@ bool CFfmpegStretches::StartsStretch(const AVPacket* packet) const
     return false;
 }
 
-void CFfmpegStretches::Start(AVPacket* packet, bool first)
+void CFfmpegStretches::Start(AVPacket* packet, bool frameThreads)
 {
     ++m_nStarted;
     auto stretch = std::make_shared<tStretch>();
     stretch->packets.push_back(packet);
-    // Nothing else is decoded beside it until an IDR frame comes, if ever.
-    if (first)
+    if (frameThreads)
         stretch->threads = m_nFirstThreads;
     m_flight.push_back(stretch);
     {
@@ -184,7 +185,10 @@ void CFfmpegStretches::Fill()
         {
             if (m_flight.size() >= m_nMostInFlight)
                 return;
-            Start(std::exchange(m_pHeld, nullptr), false);
+            const bool last = m_eCutting == Cutting::Once;
+            Start(std::exchange(m_pHeld, nullptr), last);
+            if (last)
+                m_eCutting = Cutting::No;
             continue;
         }
         tStretch* newest = m_flight.empty() ? nullptr : m_flight.back().get();
@@ -213,15 +217,21 @@ void CFfmpegStretches::Fill()
         }
         if (newest == nullptr)
         {
+            // Nothing else is decoded beside it until an IDR frame comes, if ever.
             Start(packet, true);
             continue;
         }
-        if (StartsStretch(packet))
+        if (m_eCutting != Cutting::No && StartsStretch(packet))
         {
             Seal(*newest);
             m_pHeld = packet;
             continue;
         }
+        // A stretch longer than a stretch's frames may be is decoded little ahead of its reading,
+        // on one thread: the rest of the stream goes to one decoder on frame threads, from the
+        // next IDR frame on if this one has a single thread.
+        if (++newest->size > m_nMostFrames && m_eCutting == Cutting::Yes)
+            m_eCutting = newest->threads != 1 ? Cutting::No : Cutting::Once;
         bool wake = false;
         {
             std::lock_guard lock(m_mutex);
@@ -294,6 +304,9 @@ void CFfmpegStretches::Restart()
     m_flight.clear();
     av_packet_free(&m_pHeld);
     m_bEnd = false;
+    // What the stream's stretches are stays known; the first stretch is on frame threads anyway.
+    if (m_eCutting == Cutting::Once)
+        m_eCutting = Cutting::No;
 }
 
 void CFfmpegStretches::Run()

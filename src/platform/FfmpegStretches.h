@@ -5,7 +5,8 @@
 // several at once, and gives the frames in the order one decoder fed the same packets gives them.
 // Several analyses sharing the cores each on FFmpeg's frame threads used them far less than as
 // many single-threaded decoders: those threads wait on each other. The price is memory: a stretch
-// decoded ahead keeps its frames until they are read, so each stretch keeps a bounded number.
+// decoded ahead keeps its frames until they are read, so each stretch keeps a bounded number; a
+// stream whose stretches are longer than that is decoded on frame threads instead.
 //
 // The packets are read on the caller's thread from the format context it lends. One caller thread.
 
@@ -58,8 +59,8 @@ private:
     bool StartsStretch(const AVPacket* packet) const;
     // Reads packets while a stretch may start or the newest needs more.
     void Fill();
-    // first: the first stretch since the start or a restart.
-    void Start(AVPacket* packet, bool first);
+    // frameThreads: on a decoder of its own with the first stretch's frame threads.
+    void Start(AVPacket* packet, bool frameThreads);
     void Seal(tStretch& stretch);
     void Run();
     // own: the thread's single-threaded decoder, made at its first stretch that takes it.
@@ -84,6 +85,14 @@ private:
     std::deque<std::shared_ptr<tStretch>> m_flight;
     AVPacket* m_pHeld = nullptr;
     bool m_bEnd = false;
+    // Once: at the next IDR frame, then no more.
+    enum class Cutting
+    {
+        Yes,
+        Once,
+        No
+    };
+    Cutting m_eCutting = Cutting::Yes;
     int m_nStarted = 0;
 
     std::mutex m_mutex;
