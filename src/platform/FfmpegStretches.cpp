@@ -10,6 +10,7 @@ extern "C"
 #include <pthread.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace platform
 {
@@ -200,7 +201,14 @@ void CFfmpegStretches::Fill()
         }
         AVPacket* packet = av_packet_alloc();
         if (packet == nullptr)
+        {
+            // Told once the frames before are given, rather than taken for the end of the file.
+            m_nFailure = AVERROR(ENOMEM);
+            m_bEnd = true;
+            if (newest != nullptr)
+                Seal(*newest);
             return;
+        }
         if (av_read_frame(m_pFormat, packet) < 0)
         {
             // The end of the file, or a damaged tail: the decoders give what they hold.
@@ -249,7 +257,7 @@ int CFfmpegStretches::Receive(AVFrame* frame)
     {
         Fill();
         if (m_flight.empty())
-            return AVERROR_EOF;
+            return m_nFailure < 0 ? std::exchange(m_nFailure, 0) : AVERROR_EOF;
         tStretch& oldest = *m_flight.front();
         std::unique_lock lock(m_mutex);
         m_bCallerWaiting = true;
@@ -304,6 +312,7 @@ void CFfmpegStretches::Restart()
     m_flight.clear();
     av_packet_free(&m_pHeld);
     m_bEnd = false;
+    m_nFailure = 0;
     // What the stream's stretches are stays known; the first stretch is on frame threads anyway.
     if (m_eCutting == Cutting::Once)
         m_eCutting = Cutting::No;

@@ -85,6 +85,8 @@ private:
     std::deque<std::shared_ptr<tStretch>> m_flight;
     AVPacket* m_pHeld = nullptr;
     bool m_bEnd = false;
+    // Why reading stopped short of the end, told after the frames read before it.
+    int m_nFailure = 0;
     // Once: at the next IDR frame, then no more.
     enum class Cutting
     {
