@@ -106,6 +106,31 @@ TEST(TestTrack, StepDistanceRawAndSmoothed)
     }
 }
 
+// An undetected sample (-1, -1) has no position: the steps to and from it cover nothing, at the
+// start, inside and at the end of a track; the steps between detected samples keep their 5 mm.
+TEST(TestTrack, UndetectedSamplesAddNoDistance)
+{
+    for (const bool raw : {false, true})
+    {
+        CTestTrack track;
+        track.SetScale(0.5);
+        track.SetSmoothing({0, raw ? 1 : 0, 0});
+        Fill(track, {{0, 0, -1, -1},
+                     {1, 40, 100, 100},
+                     {2, 80, 106, 108},
+                     {3, 120, -1, -1},
+                     {4, 160, -1, -1},
+                     {5, 200, 112, 116},
+                     {6, 240, -1, -1}});
+        const double steps[] = {0, 0, 5, 0, 0, 0, 0};
+        for (int i = 1; i < 7; ++i)
+            EXPECT_DOUBLE_EQ(track.GetStepDistance(i, raw), steps[i]) << raw << " " << i;
+        EXPECT_DOUBLE_EQ(track.GetTotalDistance(), 5.0) << raw;
+        EXPECT_DOUBLE_EQ(track.GetPointAt(6)->RawDistance, 5.0) << raw;
+        EXPECT_DOUBLE_EQ(track.GetMaxSpeed(raw), 5.0 * 1000 / 40) << raw;
+    }
+}
+
 TEST(TestTrack, SpeedsAndAccelerations)
 {
     CTestTrack track;

@@ -355,6 +355,148 @@ TEST(ResultCompute, NothingToMeasureGivesNoValueOrMinusOne)
     EXPECT_EQ(count, 0) << "no sample";
 }
 
+// Samples 100 ms apart along y = 50; -1 is a sample where the animal was not detected.
+void SetXs(CTestRecord& test, std::initializer_list<int> xs)
+{
+    test.m_Track.RemoveAll();
+    int i = 0;
+    for (const int x : xs)
+    {
+        tMyPoint p;
+        p.NumFrame = i;
+        p.MilliSec = i * 100;
+        p.ImgX = x;
+        p.ImgY = x < 0 ? -1 : 50;
+        test.m_Track.AddPoint(p, true);
+        ++i;
+    }
+    test.m_Track.SetScale(0.0);
+    test.m_Track.SetScale(test.m_Protocol.m_Zones.GetRulerScale());
+}
+
+// A step starts at the sample before, detected or not: the time of undetected samples belongs to
+// no zone, and a step from an undetected sample covers no distance. Values: arena, then A (x >= 50).
+TEST(ResultCompute, UndetectedSamplesGiveTheirTimeToNoZoneAndNoDistance)
+{
+    struct Case
+    {
+        const char* what;
+        std::initializer_list<int> xs;
+        double trackDistance;
+        std::vector<std::pair<int, std::vector<double>>> values;
+    };
+    const Case cases[] = {
+        // Steps of 100 ms: 0-100 (10 mm), the one to 400 from the undetected 300 (no distance),
+        // 400-500 (10 mm). Half the test's 500 ms is 250.
+        {"lost inside A",
+         {60, 70, -1, -1, 80, 90},
+         20,
+         {{kResultTimeInZone, {0.3, 0.3}},
+          {kResultDistanceInZone, {20, 20}},
+          {kResultAverageSpeed, {20 / 0.3, 20 / 0.3}},
+          {kResultLongestVisit, {0.3, 0.3}},
+          {kResultShortestVisit, {0.3, 0.3}},
+          {kResultMeanVisit, {0.3, 0.3}},
+          {kResultEntries, {1, 1}},
+          {kResultExits, {0, 0}},
+          {kResultVisits, {1, 1}},
+          {kResultEntryLatency, {0, 0}}}},
+        // Lost out of A, found in it: the step after the gap enters A and counts for the arena.
+        {"lost across the border of A",
+         {20, 30, -1, -1, 60, 70},
+         20,
+         {{kResultTimeInZone, {0.3, 0.1}},
+          {kResultDistanceInZone, {20, 10}},
+          {kResultAverageSpeed, {20 / 0.3, 100}},
+          {kResultEntries, {1, 1}},
+          {kResultVisits, {1, 1}},
+          // The steps' time before the entry: 100 ms, and the entering step's 100.
+          {kResultEntryLatency, {0, 0.2}},
+          {kResultPresenceLatency, {0, 0.2}},
+          {kResultMinDistance, {0, 0}},
+          {kResultMaxDistance, {0, 30}}}},
+        // The test runs from the first sample: 400 ms, of which two steps are walked.
+        {"lost at the start",
+         {-1, -1, 60, 70, 80},
+         20,
+         {{kResultTimeInZone, {0.2, 0.2}},
+          {kResultDistanceInZone, {20, 20}},
+          {kResultEntries, {1, 1}},
+          {kResultEntryLatency, {0, 0}},
+          {kResultShortestVisit, {0.2, 0.2}}}},
+        // Found out of A after a lost start, entering it on the last sample after three steps.
+        {"lost at the start, out of A",
+         {-1, -1, 20, 30, 40, 50},
+         30,
+         {{kResultTimeInZone, {0.3, 0}},
+          {kResultEntryLatency, {0, 0.3}},
+          {kResultPresenceLatency, {0, 0.3}}}},
+        // The last detected sample ends the track's last step: the visit under way is closed.
+        {"lost at the end",
+         {60, 70, 80, -1, -1},
+         20,
+         {{kResultTimeInZone, {0.2, 0.2}},
+          {kResultDistanceInZone, {20, 20}},
+          {kResultShortestVisit, {0.2, 0.2}},
+          {kResultMeanVisit, {0.2, 0.2}}}},
+    };
+    for (const bool masks : {true, false})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << c.what << (masks ? " by masks" : " zone by zone"));
+            UseMaskWalk(masks);
+            tArenaTest f;
+            SetXs(f.test, c.xs);
+            EXPECT_NEAR(f.test.m_Track.GetTotalDistance(), c.trackDistance, 1e-9);
+            double maxSpeed = f.test.m_Track.GetMaxSpeed(true);
+            EXPECT_NEAR(maxSpeed, 100, 1e-9) << "no step crosses the gap";
+            for (const auto& [type, expected] : c.values)
+            {
+                CResultProperties d = Definition(type, ",1,2,");
+                ExpectValues(f.Compute(d), expected, wxString::Format("type %d", type).ToStdString());
+            }
+            // The share of the test's time: the time of the gap is nobody's.
+            CResultProperties share = Definition(kResultTimeInZoneMeasure, ",1,", kMeasurePercentOfTotal);
+            const double length = (static_cast<double>(c.xs.size()) - 1) * 100;
+            const double arenaMs = c.values.begin()->second[0] * 1000;
+            ExpectValues(f.Compute(share), {arenaMs * 100 / length}, "share of the arena");
+        }
+    UseMaskWalk(true);
+}
+
+// Segments of 1 s over 1.5 s; the animal, in A throughout, is lost from 800 to 1100 ms. Neither
+// segment is credited the gap; the second begins at the step after it, a visit under way.
+TEST(ResultCompute, AGapAcrossASegmentBorderBelongsToNeitherSegment)
+{
+    const struct
+    {
+        int type;
+        int measure;
+        std::vector<double> expected;
+    } cases[] = {
+        {kResultTimeInZone, 0, {0.7, 0.4}},
+        {kResultTimeInZoneMeasure, kMeasurePercentOfTotal, {70, 40}},
+        {kResultDistanceInZone, 0, {7, 3}},
+        {kResultVisits, 0, {1, 1}},
+        {kResultEntries, 0, {1, 0}},
+        {kResultLongestVisit, 0, {0.7, 0.4}},
+        {kResultShortestVisit, 0, {0.7, 0.4}},
+    };
+    for (const bool masks : {true, false})
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << "type " << c.type << (masks ? " by masks" : " zone by zone"));
+            UseMaskWalk(masks);
+            tArenaTest f;
+            SetXs(f.test, {60, 61, 62, 63, 64, 65, 66, 67, -1, -1, -1, -1, 72, 73, 74, 75});
+            CResultProperties d = Definition(c.type, ",2,", c.measure, 2);
+            d.m_SegmentLength = 1;
+            d.m_SegmentUnit = 2;
+            ExpectValues(f.Compute(d), c.expected, "segments");
+        }
+    UseMaskWalk(true);
+}
+
 TEST(ResultCompute, HiddenZoneBridgesAVanishingAtItsBorder)
 {
     // The animal walks up to H's left border, is lost for frames 3 to 9 and reappears there:
