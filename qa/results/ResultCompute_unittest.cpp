@@ -497,6 +497,54 @@ TEST(ResultCompute, AGapAcrossASegmentBorderBelongsToNeitherSegment)
     UseMaskWalk(true);
 }
 
+// The line enters A (x >= 50) at the sample of 500 ms. A period beginning on that sample counts
+// the entry, with a latency of 0; one beginning 50 ms before counts it after 50 ms; one beginning
+// 50 ms after finds the animal already in A: a visit, no entry.
+TEST(ResultCompute, APeriodBeginningOnAnEntrySampleCountsTheEntry)
+{
+    const struct
+    {
+        std::int64_t start;
+        double entries, latency, presence, visits, time;
+    } cases[] = {
+        {500, 1, 0, 0, 1, 0.5},
+        {450, 1, 0.05, 0.05, 1, 0.5},
+        {550, 0, -1, 0.05, 1, 0.45},
+    };
+    for (const bool masks : {true, false})
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << "from " << c.start << (masks ? " by masks" : " zone by zone"));
+            UseMaskWalk(masks);
+            tLineTest f;
+            for (const auto& [type, expected] : {std::pair{kResultEntries, c.entries},
+                                                 {kResultEntryLatency, c.latency},
+                                                 {kResultPresenceLatency, c.presence},
+                                                 {kResultVisits, c.visits},
+                                                 {kResultTimeInZone, c.time}})
+            {
+                CResultProperties d = Definition(type, ",2,", 0, 3);
+                AddPeriod(d.m_Periods, PeriodMs(c.start, 1500));
+                ExpectValues(f.Compute(d), {expected}, wxString::Format("type %d", type).ToStdString());
+            }
+        }
+    // Time segments: A is entered on the sample of exactly 1 s, where the second segment begins.
+    for (const bool masks : {true, false})
+    {
+        UseMaskWalk(masks);
+        tArenaTest f;
+        SetLine(f.test, 21, 100, 0, 5, 50);
+        CResultProperties d = Definition(kResultEntries, ",1,2,", 0, 2);
+        d.m_SegmentLength = 1;
+        d.m_SegmentUnit = 2;
+        // The first segment's last step ends on the entry too.
+        ExpectValues(f.Compute(d), {1, 1, 0, 1}, "entries per second, arena and A");
+        d.m_Type = kResultEntryLatency;
+        ExpectValues(f.Compute(d), {0, 1, -1, 0}, "latencies per second, arena and A");
+    }
+    UseMaskWalk(true);
+}
+
 TEST(ResultCompute, HiddenZoneBridgesAVanishingAtItsBorder)
 {
     // The animal walks up to H's left border, is lost for frames 3 to 9 and reappears there:

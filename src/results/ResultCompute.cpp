@@ -1437,9 +1437,11 @@ void CTrackWalk::StepPeriod(int k, bool in, bool was, const tStep& step, const t
         const double partMs = std::clamp(part, 0.0, std::max(dt, 0.0));
         const double f = dt > 0 ? partMs / dt : 0.0;
         // The zones are first placed where the animal was at the period's start, so that the part
-        // is credited as the animal then stood; where that place is unknown (the step starts at an
-        // undetected sample), the sample's answer is the one update.
-        if (!step.m_FromUndetected)
+        // is credited as the animal then stood; an entry before that moment is not the period's.
+        // A period that begins on the sample itself, or after an undetected one (where the animal
+        // was is unknown), has the sample's answer as its one update: a second one would take back
+        // the entry made on the sample.
+        if (part > 0 && !step.m_FromUndetected)
         {
             int cx, cy, hx, hy;
             Interpolate(p, q, f, cx, cy, hx, hy);
