@@ -410,9 +410,9 @@ TEST(ResultCompute, UndetectedSamplesGiveTheirTimeToNoZoneAndNoDistance)
           {kResultAverageSpeed, {20 / 0.3, 100}},
           {kResultEntries, {1, 1}},
           {kResultVisits, {1, 1}},
-          // The steps' time before the entry: 100 ms, and the entering step's 100.
-          {kResultEntryLatency, {0, 0.2}},
-          {kResultPresenceLatency, {0, 0.2}},
+          // A latency is the time elapsed until the entry, the gap's included.
+          {kResultEntryLatency, {0, 0.4}},
+          {kResultPresenceLatency, {0, 0.4}},
           {kResultMinDistance, {0, 0}},
           {kResultMaxDistance, {0, 30}}}},
         // The test runs from the first sample: 400 ms, of which two steps are walked.
@@ -424,13 +424,13 @@ TEST(ResultCompute, UndetectedSamplesGiveTheirTimeToNoZoneAndNoDistance)
           {kResultEntries, {1, 1}},
           {kResultEntryLatency, {0, 0}},
           {kResultShortestVisit, {0.2, 0.2}}}},
-        // Found out of A after a lost start, entering it on the last sample after three steps.
+        // Found out of A after a lost start, entering it on the last sample, 500 ms in.
         {"lost at the start, out of A",
          {-1, -1, 20, 30, 40, 50},
          30,
          {{kResultTimeInZone, {0.3, 0}},
-          {kResultEntryLatency, {0, 0.3}},
-          {kResultPresenceLatency, {0, 0.3}}}},
+          {kResultEntryLatency, {0, 0.5}},
+          {kResultPresenceLatency, {0, 0.5}}}},
         // The last detected sample ends the track's last step: the visit under way is closed.
         {"lost at the end",
          {60, 70, 80, -1, -1},

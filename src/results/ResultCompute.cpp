@@ -336,6 +336,19 @@ private:
     // Min and max: the distances of a pixel already taken into the period change nothing there.
     bool FirstInPeriod(int x, int y, int period);
     int FrameDuration() const;
+    // The time from the period's start to where the animal was found in the zone: the step's end,
+    // or one frame after its start for a hidden-inside sample. Elapsed time, so that a period
+    // beginning before the first sample and the time of undetected samples count.
+    double Latency(int period, int sample, double dt, bool begins, bool hiddenInside) const
+    {
+        const tPeriodMs& r = m_Periods[period];
+        const double start = static_cast<double>(TrackMs(Sample(sample - 1).MilliSec));
+        double end = begins ? static_cast<double>(TrackMs(Sample(sample).MilliSec)) : start + dt;
+        if (hiddenInside)
+            end = end - dt + m_FrameMs;
+        const double from = static_cast<double>(m_StartTime + r.s);
+        return std::clamp(end - from, 0.0, std::max(0.0, static_cast<double>(r.e - r.s)));
+    }
 
     CTestRecord& m_Test;
     CResultProperties& m_Def;
@@ -1086,7 +1099,7 @@ inline void CTrackWalk::AccumulateBitsOf(tPeriodBits& bits, int period, const tH
         // step's. A zone stays to be found while its time is negative.
         const std::uint32_t found = kType == kResultEntryLatency ? entered : inside;
         std::uint32_t& done = bits.m_Found;
-        const double at = bits.m_Clock + dt;
+        const double at = found & ~done ? Latency(period, sample, dt, begins, false) : 0.0;
         ForEachBit(found & ~done,
                    [&](int z)
                    {
@@ -1354,8 +1367,7 @@ void CTrackWalk::Accumulate(int period, const tHits& allHits, int sample, int cx
             break;
         case kResultEntryLatency:
             if (entered && value < 0)
-                value = aux + (hiddenInside ? m_FrameMs : dt);
-            aux += dt;
+                value = Latency(period, sample, dt, begins, hiddenInside);
             break;
         case kResultActivity:
             if (wasIn)
@@ -1386,8 +1398,7 @@ void CTrackWalk::Accumulate(int period, const tHits& allHits, int sample, int cx
             break;
         case kResultPresenceLatency:
             if (inside && value < 0)
-                value = aux + (hiddenInside ? m_FrameMs : dt);
-            aux += dt;
+                value = Latency(period, sample, dt, begins, hiddenInside);
             break;
         case kResultMinDistance:
         case kResultMaxDistance:
