@@ -475,7 +475,8 @@ TEST(ResultCompute, AGapAcrossASegmentBorderBelongsToNeitherSegment)
         std::vector<double> expected;
     } cases[] = {
         {kResultTimeInZone, 0, {0.7, 0.4}},
-        {kResultTimeInZoneMeasure, kMeasurePercentOfTotal, {70, 40}},
+        // The second segment holds the test's last 500 ms: its share is of them.
+        {kResultTimeInZoneMeasure, kMeasurePercentOfTotal, {70, 80}},
         {kResultDistanceInZone, 0, {7, 3}},
         {kResultVisits, 0, {1, 1}},
         {kResultEntries, 0, {1, 0}},
@@ -495,6 +496,22 @@ TEST(ResultCompute, AGapAcrossASegmentBorderBelongsToNeitherSegment)
             ExpectValues(f.Compute(d), c.expected, "segments");
         }
     UseMaskWalk(true);
+}
+
+// 17 samples over 1.6 s in segments of 1 s: the second segment holds the test's last 600 ms, and a
+// share of it is a share of those.
+TEST(ResultCompute, APartialLastSegmentSharesTheTimeItHolds)
+{
+    tArenaTest f;
+    SetLine(f.test, 17, 100, 60, 1, 50);
+    for (const auto& [type, measure] : {std::pair{kResultTimeInZoneMeasure, kMeasurePercentOfTotal},
+                                        {kResultActivity, kMeasurePercentOfTotal}})
+    {
+        CResultProperties d = Definition(type, ",2,", measure, 2);
+        d.m_SegmentLength = 1;
+        d.m_SegmentUnit = 2;
+        ExpectValues(f.Compute(d), {100, 100}, wxString::Format("type %d", type).ToStdString());
+    }
 }
 
 // The line enters A (x >= 50) at the sample of 500 ms. A period beginning on that sample counts

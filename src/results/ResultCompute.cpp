@@ -1753,10 +1753,14 @@ void CTrackWalk::Finish()
 {
     CloseSums();
     const int periods = static_cast<int>(m_Periods.size());
-    const auto periodLength = [this](int k)
+    // The last time segment, cut by the test's end, lasts as long as the part the test holds: a
+    // share of it is a share of the time observed.
+    const std::int64_t trackEnd = m_Track.GetDuration(false);
+    const auto periodLength = [this, trackEnd](int k)
     {
         const tPeriodMs& r = m_Periods[k];
-        return r.e > r.s ? static_cast<double>(r.e - r.s) : 0.0;
+        const std::int64_t e = m_SegmentMs > 0 ? std::min(r.e, std::max(trackEnd, r.s)) : r.e;
+        return e > r.s ? static_cast<double>(e - r.s) : 0.0;
     };
     const auto surface = [this](int z)
     {
