@@ -4,6 +4,7 @@
 
 #include "core/AppCore.h"
 #include "platform/WorkbookWriter.h"
+#include "reports/ChartView.h"
 #include "results/ResultTypes.h"
 #include "results/ResultValues.h"
 
@@ -123,18 +124,36 @@ TEST_F(GridExportFixture, ResultsWithoutGroupingPutTheFirstTestUnderTheTitle)
 TEST_F(GridExportFixture, AnotherSpreadsheetProgramShowsTheDurationsAndBlanks)
 {
     if (std::system("command -v soffice >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "soffice is not installed: the conversion to CSV was not tried";
-    MakeResults({{3725, -1}, {0, 12.5}});
+        GTEST_F(GridExportFixture, DurationsAreWrittenAsDurationsAndTheRestAsNumbers)
+{
+    const struct
+    {
+        int type, measure, timeFormat;
+        const char* cell;
+    } cases[] = {
+        {kResultTimeInZone, kMeasurePlain, 0, "0:01:30|[h]:mm:ss"},
+        {kResultTimeInZone, kMeasurePlain, 1, "0:01:30|[h]:mm:ss.000"},
+        {kResultTimeInZoneMeasure, kMeasurePercentOfTotal, 0, "90|General"},
+        {kResultTimeInZoneMeasure, kMeasurePerSurface, 4, "0:01:30|[h]:mm:ss.000"},
+        {kResultEntryLatency, kMeasurePlain, 0, "0:01:30|[h]:mm:ss"},
+        {kResultBehaviorDuration, kMeasurePlain, 0, "0:01:30|[h]:mm:ss"},
+        {kResultBehaviorLatency, kMeasurePlain, 1, "0:01:30|[h]:mm:ss.000"},
+        {kResultActivity, kMeasurePercentOfSelected, 0, "90|General"},
+        {kResultEntries, kMeasurePlain, 0, "90|General"},
+        {kResultDistanceInZone, kMeasurePlain, 0, "90|General"},
+    };
+    MakeResults({{90}, {90}});
     m_Grid.SetGroupBy("", kOrderByName);
     Build(3);
-    Export(0);
-    const std::string command =
-        "cd '" + m_Dir.Path().string() + "' && soffice --headless --convert-to csv grid.xlsx >/dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    std::ifstream in(m_Dir.File("grid.csv"));
-    std::stringstream csv;
-    csv << in.rdbuf();
-    EXPECT_EQ(csv.str(), "Zones,Z1,Z2\nt1,1:02:05,\nt2,0:00:00,0:00:13\n");
+    for (const auto& c : cases)
+    {
+        m_Model.m_Definition.m_Type = c.type;
+        m_Model.m_Definition.m_Measure = c.measure;
+        m_Model.m_Definition.m_TimeFormat = c.timeFormat;
+        m_Model.m_Definition.m_DistanceUnit = 0;
+        const auto cells = Export(0);
+        EXPECT_EQ(cells.at("B2"), std::string(c.cell) + "|0|0") << c.type << " " << c.measure;
+    }
 }
 
 TEST_F(GridExportFixture, GroupedResultsCarryTheGroupNamesRowAndCollapsedGroups)
