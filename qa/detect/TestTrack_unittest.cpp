@@ -524,6 +524,30 @@ TEST(TrackSmoothing, LocalRegression)
     const double s = 1 + 2 * (cube(1 - cube(0.25)) + cube(1 - cube(0.5)) + cube(1 - cube(0.75)));
     EXPECT_NEAR(track.GetPointAt(10)->RealX, 100 / s, 1e-9);
 
+    // Over 4 at even times the window shrinks to the sample and its two neighbours, which lie at
+    // the bandwidth and weigh nothing: the peak stays. At uneven times (every sample from 11 on
+    // 20 ms later) the window is samples 8 to 11 at -80, -40, 0 and +60 ms, bandwidth 80 ms: the
+    // weights are 0, (1 - 1/8)^3, 1 and (1 - 27/64)^3, and the line fitted through the peak lowers it.
+    const struct
+    {
+        int shiftFrom;
+        double expected;
+    } four[] = {{21, 100}, {11, -1}};
+    const double a = cube(1 - cube(0.5)), b = cube(1 - cube(0.75));
+    const double stt = 1600 * a + 3600 * b, st = -40 * a + 60 * b;
+    const double uneven = 100 * stt / (stt * (a + 1 + b) - st * st);
+    for (const auto& c : four)
+    {
+        auto peak = Line(21, 0, 0, 0);
+        peak[10].x = 100;
+        for (int i = c.shiftFrom; i < 21; ++i)
+            peak[std::size_t(i)].ms += 20;
+        track.SetSmoothing({2, 0, 0});
+        Fill(track, peak);
+        EXPECT_NEAR(track.GetPointAt(10)->RealX, c.expected < 0 ? uneven : c.expected, 1e-9) << c.shiftFrom;
+    }
+    EXPECT_LT(uneven, 90);
+
     // All window times equal (a video without times): the filtered position.
     auto untimed = Line(12, 0, 3);
     for (tS& t : untimed)
