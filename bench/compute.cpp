@@ -7,11 +7,14 @@
 //
 //   bench_compute [--rounds N] [--type T]
 //   bench_compute --check [TRACK.csv]
+//   bench_compute --figures TRACK.csv
 //
 // --check times nothing: it prints a digest per type of every value computed over a wider range of
 // definitions (each measure, segments, overlapping periods, several zone choices, a zone tested at
 // the head and a start frame), to compare two builds. TRACK.csv, as bench_analyse writes it (frame,
-// time, centre, head, box, outline), takes the place of the wandering track.
+// time, centre, head, box, outline), takes the place of the wandering track. --figures prints the
+// distance, time, entries, latencies, share and visits of the arena and of a centre zone in the
+// real video's set-up, over the whole test and by minute, for a track of that video.
 #include "BenchCommon.h"
 #include "experiment/TestRecord.h"
 #include "protocol/ResultProperties.h"
@@ -181,6 +184,67 @@ int Check(CTestRecord& test, const tResultContext& context, const CTrackColumns&
     return 0;
 }
 
+// The real video's set-up: its arena, a centre square of half the arena's side, 1.05 mm a pixel.
+int Figures(const char* path)
+{
+    CTestRecord test;
+    CLstZones& layer = test.m_Protocol.m_Zones;
+    layer.m_Width = 640;
+    layer.m_Height = 480;
+    AddRect(layer, {93, 20, 523, 450}, 1, kZoneRectangle, true);
+    AddRect(layer, {201, 128, 416, 343}, 2, kZoneRectangle);
+    auto* ruler = AddRect(layer, {108, 235, 508, 235}, 99, kZoneRuler);
+    ruler->SetRuler(true);
+    layer.m_RulerLength = 420;
+    layer.m_RulerUnit = 1;
+    test.m_Track.SetScale(layer.GetRulerScale());
+    if (!LoadTrackCsv(path, test.m_Track))
+    {
+        std::fprintf(stderr, "cannot read %s\n", path);
+        return 1;
+    }
+    test.m_DateAnalyse = 1;
+    const CTestTrack& track = test.m_Track;
+    int gaps = 0;
+    for (int i = 1; i < track.GetPointCount(); ++i)
+        gaps += track.GetPointAt(i)->NumFrame > track.GetPointAt(i - 1)->NumFrame + 1;
+    std::printf("%d samples over %d ms, %d frame gaps; track distance %.2f mm\n", track.GetPointCount(),
+                track.GetDuration(false), gaps, track.GetTotalDistance());
+    tResultContext context;
+    context.m_FrameWidth = 640;
+    context.m_FrameHeight = 480;
+    const struct
+    {
+        int type;
+        int measure;
+        const char* what;
+    } rows[] = {{kResultDistanceInZone, 0, "distance, mm"},
+                {kResultTimeInZone, 0, "time, s"},
+                {kResultEntries, 0, "entries"},
+                {kResultEntryLatency, 0, "latency, s"},
+                {kResultPresenceLatency, 0, "presence, s"},
+                {kResultTimeInZoneMeasure, 1, "share, %"},
+                {kResultVisits, 0, "visits"}};
+    for (const int segment : {0, 1})
+        for (const auto& row : rows)
+        {
+            CResultProperties d;
+            d.m_Type = row.type;
+            d.m_Measure = row.measure;
+            d.m_Selection = ",1,2,";
+            d.m_PeriodMode = segment ? 2 : 0;
+            d.m_SegmentLength = segment ? 1 : 0;
+            d.m_SegmentUnit = 1;
+            tComputedResult out;
+            ComputeResult(test, d, context, out, nullptr);
+            std::printf("%s %-13s arena, centre:", segment ? "minutes" : "whole  ", row.what);
+            for (const double v : out.m_Values)
+                std::printf(" %.3f", v);
+            std::printf("\n");
+        }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -188,6 +252,12 @@ int main(int argc, char** argv)
     int rounds = 1;
     int only = -1;
     const bool check = argc >= 2 && std::strcmp(argv[1], "--check") == 0;
+    if (argc == 3 && std::strcmp(argv[1], "--figures") == 0)
+    {
+        wxInitializer init;
+        testlib::SetUpTestEnvironment();
+        return Figures(argv[2]);
+    }
     for (int i = 1; i + 1 < argc; i += 2)
     {
         if (std::strcmp(argv[i], "--rounds") == 0)

@@ -106,6 +106,31 @@ TEST(TestTrack, StepDistanceRawAndSmoothed)
     }
 }
 
+// An undetected sample (-1, -1) has no position: the steps to and from it cover nothing, at the
+// start, inside and at the end of a track; the steps between detected samples keep their 5 mm.
+TEST(TestTrack, UndetectedSamplesAddNoDistance)
+{
+    for (const bool raw : {false, true})
+    {
+        CTestTrack track;
+        track.SetScale(0.5);
+        track.SetSmoothing({0, raw ? 1 : 0, 0});
+        Fill(track, {{0, 0, -1, -1},
+                     {1, 40, 100, 100},
+                     {2, 80, 106, 108},
+                     {3, 120, -1, -1},
+                     {4, 160, -1, -1},
+                     {5, 200, 112, 116},
+                     {6, 240, -1, -1}});
+        const double steps[] = {0, 0, 5, 0, 0, 0, 0};
+        for (int i = 1; i < 7; ++i)
+            EXPECT_DOUBLE_EQ(track.GetStepDistance(i, raw), steps[i]) << raw << " " << i;
+        EXPECT_DOUBLE_EQ(track.GetTotalDistance(), 5.0) << raw;
+        EXPECT_DOUBLE_EQ(track.GetPointAt(6)->RawDistance, 5.0) << raw;
+        EXPECT_DOUBLE_EQ(track.GetMaxSpeed(raw), 5.0 * 1000 / 40) << raw;
+    }
+}
+
 TEST(TestTrack, SpeedsAndAccelerations)
 {
     CTestTrack track;
@@ -498,6 +523,30 @@ TEST(TrackSmoothing, LocalRegression)
     const auto cube = [](double v) { return v * v * v; };
     const double s = 1 + 2 * (cube(1 - cube(0.25)) + cube(1 - cube(0.5)) + cube(1 - cube(0.75)));
     EXPECT_NEAR(track.GetPointAt(10)->RealX, 100 / s, 1e-9);
+
+    // Over 4 at even times the window shrinks to the sample and its two neighbours, which lie at
+    // the bandwidth and weigh nothing: the peak stays. At uneven times (every sample from 11 on
+    // 20 ms later) the window is samples 8 to 11 at -80, -40, 0 and +60 ms, bandwidth 80 ms: the
+    // weights are 0, (1 - 1/8)^3, 1 and (1 - 27/64)^3, and the line fitted through the peak lowers it.
+    const struct
+    {
+        int shiftFrom;
+        double expected;
+    } four[] = {{21, 100}, {11, -1}};
+    const double a = cube(1 - cube(0.5)), b = cube(1 - cube(0.75));
+    const double stt = 1600 * a + 3600 * b, st = -40 * a + 60 * b;
+    const double uneven = 100 * stt / (stt * (a + 1 + b) - st * st);
+    for (const auto& c : four)
+    {
+        auto peak = Line(21, 0, 0, 0);
+        peak[10].x = 100;
+        for (int i = c.shiftFrom; i < 21; ++i)
+            peak[std::size_t(i)].ms += 20;
+        track.SetSmoothing({2, 0, 0});
+        Fill(track, peak);
+        EXPECT_NEAR(track.GetPointAt(10)->RealX, c.expected < 0 ? uneven : c.expected, 1e-9) << c.shiftFrom;
+    }
+    EXPECT_LT(uneven, 90);
 
     // All window times equal (a video without times): the filtered position.
     auto untimed = Line(12, 0, 3);

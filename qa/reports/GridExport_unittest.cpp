@@ -4,6 +4,7 @@
 
 #include "core/AppCore.h"
 #include "platform/WorkbookWriter.h"
+#include "reports/ChartView.h"
 #include "results/ResultTypes.h"
 #include "results/ResultValues.h"
 
@@ -119,22 +120,88 @@ TEST_F(GridExportFixture, ResultsWithoutGroupingPutTheFirstTestUnderTheTitle)
     EXPECT_EQ(cells.at("C7"), "0:00:12.500000|[h]:mm:ss|0|0");
 }
 
-// Another spreadsheet program reads the same cells: a duration as 1:02:05, no value as nothing.
+// Another spreadsheet program opens the workbook: its sheet shows a duration as 1:02:05 and no
+// value as nothing. The sheet is saved as text "as shown", in a profile of its own (no setting or
+// running instance of the user's takes part) and in the C locale, whatever the machine's is.
 TEST_F(GridExportFixture, AnotherSpreadsheetProgramShowsTheDurationsAndBlanks)
 {
-    if (std::system("command -v soffice >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "soffice is not installed: the conversion to CSV was not tried";
-    MakeResults({{3725, -1}, {0, 12.5}});
+    // scripts/install-deps installs it: the test runs wherever make test does.
+    ASSERT_EQ(std::system("command -v soffice >/dev/null 2>&1"), 0) << "soffice is not installed";
+    // 12.25 s: one program rounds the seconds shown, another cuts them; both show 12.
+    MakeResults({{3725, -1, 0}, {90061, 12.25, 0.25}});
     m_Grid.SetGroupBy("", kOrderByName);
     Build(3);
     Export(0);
-    const std::string command =
-        "cd '" + m_Dir.Path().string() + "' && soffice --headless --convert-to csv grid.xlsx >/dev/null 2>&1";
+    const std::string dir = m_Dir.Path().string();
+    const std::string command = "cd '" + dir +
+                                "' && LC_ALL=C.UTF-8 LANG=C.UTF-8 LANGUAGE= timeout 300 soffice "
+                                "-env:UserInstallation=file://" +
+                                dir +
+                                "/profile --headless --convert-to 'csv:Text - txt - csv "
+                                "(StarCalc):44,34,76,1,,0,false,true,true' grid.xlsx >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::ifstream in(m_Dir.File("grid.csv"));
     std::stringstream csv;
     csv << in.rdbuf();
-    EXPECT_EQ(csv.str(), "Zones,Z1,Z2\nt1,1:02:05,\nt2,0:00:00,0:00:13\n");
+    EXPECT_EQ(csv.str(), "Zones,Z1,Z2,Z3\nt1,1:02:05,,0:00:00\nt2,25:01:01,0:00:12,0:00:00\n")
+        << "a day and more counts on in hours";
+}
+
+// Whether a type's values are durations is one trait: the grid's text, the chart's axis and the
+// workbook's number format all follow it, for every type and measure.
+TEST(ResultKinds, TheGridTheChartAndTheExportTakeTheSameTypesForDurations)
+{
+    for (int type = 0; type < kResultTypeCount; ++type)
+        for (int measure = 0; measure <= 4; ++measure)
+        {
+            CResultProperties d;
+            d.m_Type = type;
+            d.m_Measure = measure;
+            d.m_TimeFormat = 0;
+            const bool duration = IsDurationValue(d);
+            EXPECT_EQ(duration, FormatResultValue(d, 3725, false) == "01:02:05") << type << " " << measure;
+            EXPECT_EQ(duration, GetChartValueKind(d) == 1) << type << " " << measure;
+        }
+    // The behaviours' durations and latency are durations too, as the grid shows them.
+    for (const int type : {kResultLongestBehavior, kResultShortestBehavior, kResultMeanBehavior,
+                           kResultBehaviorDuration, kResultBehaviorLatency, kResultEntryLatency})
+    {
+        CResultProperties d;
+        d.m_Type = type;
+        EXPECT_TRUE(IsDurationValue(d)) << type;
+    }
+}
+
+TEST_F(GridExportFixture, DurationsAreWrittenAsDurationsAndTheRestAsNumbers)
+{
+    const struct
+    {
+        int type, measure, timeFormat;
+        const char* cell;
+    } cases[] = {
+        {kResultTimeInZone, kMeasurePlain, 0, "0:01:30|[h]:mm:ss"},
+        {kResultTimeInZone, kMeasurePlain, 1, "0:01:30|[h]:mm:ss.000"},
+        {kResultTimeInZoneMeasure, kMeasurePercentOfTotal, 0, "90|General"},
+        {kResultTimeInZoneMeasure, kMeasurePerSurface, 4, "0:01:30|[h]:mm:ss.000"},
+        {kResultEntryLatency, kMeasurePlain, 0, "0:01:30|[h]:mm:ss"},
+        {kResultBehaviorDuration, kMeasurePlain, 0, "0:01:30|[h]:mm:ss"},
+        {kResultBehaviorLatency, kMeasurePlain, 1, "0:01:30|[h]:mm:ss.000"},
+        {kResultActivity, kMeasurePercentOfSelected, 0, "90|General"},
+        {kResultEntries, kMeasurePlain, 0, "90|General"},
+        {kResultDistanceInZone, kMeasurePlain, 0, "90|General"},
+    };
+    MakeResults({{90}, {90}});
+    m_Grid.SetGroupBy("", kOrderByName);
+    Build(3);
+    for (const auto& c : cases)
+    {
+        m_Model.m_Definition.m_Type = c.type;
+        m_Model.m_Definition.m_Measure = c.measure;
+        m_Model.m_Definition.m_TimeFormat = c.timeFormat;
+        m_Model.m_Definition.m_DistanceUnit = 0;
+        const auto cells = Export(0);
+        EXPECT_EQ(cells.at("B2"), std::string(c.cell) + "|0|0") << c.type << " " << c.measure;
+    }
 }
 
 TEST_F(GridExportFixture, GroupedResultsCarryTheGroupNamesRowAndCollapsedGroups)

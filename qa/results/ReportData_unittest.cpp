@@ -351,7 +351,8 @@ public:
     wxString GetExperimentPath() const override { return m_path; }
     wxString GetWorkingPath() const override { return m_path; }
     bool IsReadOnly() const override { return false; }
-    void SetModified() override {}
+    void SetModified() override { ++m_modified; }
+    int m_modified = 0;
 
 private:
     wxString m_path;
@@ -406,4 +407,28 @@ TEST_F(ReportDataTest, NewSmoothingMeasuresTheAnalysedTestsAgain)
     EXPECT_FALSE(experiment.SetSmoothing(0, 30, 0));
     EXPECT_EQ(1, runs);
     experiment.m_Shell = tExperimentShell();
+}
+
+// Looking at the results writes the cache rows, and the user changed nothing: closing must not ask
+// to save.
+TEST_F(ReportDataTest, CachedValuesDoNotMarkTheExperimentModified)
+{
+    FileHost host(file.Path());
+    tResultsModel model = Model(0);
+    ASSERT_TRUE(Run(model));
+    ASSERT_EQ(3, CachedCount());
+    EXPECT_EQ(0, host.m_modified) << "the cache was written";
+
+    // Stale rows are written again.
+    db.Execute("update ReportsData set Data=X'00' where IdTest=3");
+    tResultsModel again = Model(0);
+    ASSERT_TRUE(Run(again));
+    EXPECT_EQ(Bytes(12, 0).size(), Cached(3).size());
+    EXPECT_EQ(0, host.m_modified) << "a stale cache row was replaced";
+
+    // The user's own writes still do.
+    SQLite::Transaction write(db);
+    db.Execute("update Tests set Title='renamed' where Id=1");
+    ASSERT_TRUE(CommitExperimentWrite(write));
+    EXPECT_EQ(1, host.m_modified);
 }

@@ -355,6 +355,213 @@ TEST(ResultCompute, NothingToMeasureGivesNoValueOrMinusOne)
     EXPECT_EQ(count, 0) << "no sample";
 }
 
+// Samples 100 ms apart along y = 50; -1 is a sample where the animal was not detected.
+void SetXs(CTestRecord& test, std::initializer_list<int> xs)
+{
+    test.m_Track.RemoveAll();
+    int i = 0;
+    for (const int x : xs)
+    {
+        tMyPoint p;
+        p.NumFrame = i;
+        p.MilliSec = i * 100;
+        p.ImgX = x;
+        p.ImgY = x < 0 ? -1 : 50;
+        test.m_Track.AddPoint(p, true);
+        ++i;
+    }
+    test.m_Track.SetScale(0.0);
+    test.m_Track.SetScale(test.m_Protocol.m_Zones.GetRulerScale());
+}
+
+// A step starts at the sample before, detected or not: the time of undetected samples belongs to
+// no zone, and a step from an undetected sample covers no distance. Values: arena, then A (x >= 50).
+TEST(ResultCompute, UndetectedSamplesGiveTheirTimeToNoZoneAndNoDistance)
+{
+    struct Case
+    {
+        const char* what;
+        std::initializer_list<int> xs;
+        double trackDistance;
+        std::vector<std::pair<int, std::vector<double>>> values;
+    };
+    const Case cases[] = {
+        // Steps of 100 ms: 0-100 (10 mm), the one to 400 from the undetected 300 (no distance),
+        // 400-500 (10 mm). Half the test's 500 ms is 250.
+        {"lost inside A",
+         {60, 70, -1, -1, 80, 90},
+         20,
+         {{kResultTimeInZone, {0.3, 0.3}},
+          {kResultDistanceInZone, {20, 20}},
+          {kResultAverageSpeed, {20 / 0.3, 20 / 0.3}},
+          {kResultLongestVisit, {0.3, 0.3}},
+          {kResultShortestVisit, {0.3, 0.3}},
+          {kResultMeanVisit, {0.3, 0.3}},
+          {kResultEntries, {1, 1}},
+          {kResultExits, {0, 0}},
+          {kResultVisits, {1, 1}},
+          {kResultEntryLatency, {0, 0}}}},
+        // Lost out of A, found in it: the step after the gap enters A and counts for the arena.
+        {"lost across the border of A",
+         {20, 30, -1, -1, 60, 70},
+         20,
+         {{kResultTimeInZone, {0.3, 0.1}},
+          {kResultDistanceInZone, {20, 10}},
+          {kResultAverageSpeed, {20 / 0.3, 100}},
+          {kResultEntries, {1, 1}},
+          {kResultVisits, {1, 1}},
+          // A latency is the time elapsed until the entry, the gap's included.
+          {kResultEntryLatency, {0, 0.4}},
+          {kResultPresenceLatency, {0, 0.4}},
+          {kResultMinDistance, {0, 0}},
+          {kResultMaxDistance, {0, 30}}}},
+        // The test runs from the first sample: 400 ms, of which two steps are walked.
+        {"lost at the start",
+         {-1, -1, 60, 70, 80},
+         20,
+         {{kResultTimeInZone, {0.2, 0.2}},
+          {kResultDistanceInZone, {20, 20}},
+          {kResultEntries, {1, 1}},
+          {kResultEntryLatency, {0, 0}},
+          {kResultShortestVisit, {0.2, 0.2}}}},
+        // Found out of A after a lost start, entering it on the last sample, 500 ms in.
+        {"lost at the start, out of A",
+         {-1, -1, 20, 30, 40, 50},
+         30,
+         {{kResultTimeInZone, {0.3, 0}},
+          {kResultEntryLatency, {0, 0.5}},
+          {kResultPresenceLatency, {0, 0.5}}}},
+        // The last detected sample ends the track's last step: the visit under way is closed.
+        {"lost at the end",
+         {60, 70, 80, -1, -1},
+         20,
+         {{kResultTimeInZone, {0.2, 0.2}},
+          {kResultDistanceInZone, {20, 20}},
+          {kResultShortestVisit, {0.2, 0.2}},
+          {kResultMeanVisit, {0.2, 0.2}}}},
+    };
+    for (const bool masks : {true, false})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << c.what << (masks ? " by masks" : " zone by zone"));
+            UseMaskWalk(masks);
+            tArenaTest f;
+            SetXs(f.test, c.xs);
+            EXPECT_NEAR(f.test.m_Track.GetTotalDistance(), c.trackDistance, 1e-9);
+            double maxSpeed = f.test.m_Track.GetMaxSpeed(true);
+            EXPECT_NEAR(maxSpeed, 100, 1e-9) << "no step crosses the gap";
+            for (const auto& [type, expected] : c.values)
+            {
+                CResultProperties d = Definition(type, ",1,2,");
+                ExpectValues(f.Compute(d), expected, wxString::Format("type %d", type).ToStdString());
+            }
+            // The share of the test's time: the time of the gap is nobody's.
+            CResultProperties share = Definition(kResultTimeInZoneMeasure, ",1,", kMeasurePercentOfTotal);
+            const double length = (static_cast<double>(c.xs.size()) - 1) * 100;
+            const double arenaMs = c.values.begin()->second[0] * 1000;
+            ExpectValues(f.Compute(share), {arenaMs * 100 / length}, "share of the arena");
+        }
+    UseMaskWalk(true);
+}
+
+// Segments of 1 s over 1.5 s; the animal, in A throughout, is lost from 800 to 1100 ms. Neither
+// segment is credited the gap; the second begins at the step after it, a visit under way.
+TEST(ResultCompute, AGapAcrossASegmentBorderBelongsToNeitherSegment)
+{
+    const struct
+    {
+        int type;
+        int measure;
+        std::vector<double> expected;
+    } cases[] = {
+        {kResultTimeInZone, 0, {0.7, 0.4}},
+        // The second segment holds the test's last 500 ms: its share is of them.
+        {kResultTimeInZoneMeasure, kMeasurePercentOfTotal, {70, 80}},
+        {kResultDistanceInZone, 0, {7, 3}},
+        {kResultVisits, 0, {1, 1}},
+        {kResultEntries, 0, {1, 0}},
+        {kResultLongestVisit, 0, {0.7, 0.4}},
+        {kResultShortestVisit, 0, {0.7, 0.4}},
+    };
+    for (const bool masks : {true, false})
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << "type " << c.type << (masks ? " by masks" : " zone by zone"));
+            UseMaskWalk(masks);
+            tArenaTest f;
+            SetXs(f.test, {60, 61, 62, 63, 64, 65, 66, 67, -1, -1, -1, -1, 72, 73, 74, 75});
+            CResultProperties d = Definition(c.type, ",2,", c.measure, 2);
+            d.m_SegmentLength = 1;
+            d.m_SegmentUnit = 2;
+            ExpectValues(f.Compute(d), c.expected, "segments");
+        }
+    UseMaskWalk(true);
+}
+
+// 17 samples over 1.6 s in segments of 1 s: the second segment holds the test's last 600 ms, and a
+// share of it is a share of those.
+TEST(ResultCompute, APartialLastSegmentSharesTheTimeItHolds)
+{
+    tArenaTest f;
+    SetLine(f.test, 17, 100, 60, 1, 50);
+    for (const auto& [type, measure] : {std::pair{kResultTimeInZoneMeasure, kMeasurePercentOfTotal},
+                                        {kResultActivity, kMeasurePercentOfTotal}})
+    {
+        CResultProperties d = Definition(type, ",2,", measure, 2);
+        d.m_SegmentLength = 1;
+        d.m_SegmentUnit = 2;
+        ExpectValues(f.Compute(d), {100, 100}, wxString::Format("type %d", type).ToStdString());
+    }
+}
+
+// The line enters A (x >= 50) at the sample of 500 ms. A period beginning on that sample counts
+// the entry, with a latency of 0; one beginning 50 ms before counts it after 50 ms; one beginning
+// 50 ms after finds the animal already in A: a visit, no entry.
+TEST(ResultCompute, APeriodBeginningOnAnEntrySampleCountsTheEntry)
+{
+    const struct
+    {
+        std::int64_t start;
+        double entries, latency, presence, visits, time;
+    } cases[] = {
+        {500, 1, 0, 0, 1, 0.5},
+        {450, 1, 0.05, 0.05, 1, 0.5},
+        {550, 0, -1, 0.05, 1, 0.45},
+    };
+    for (const bool masks : {true, false})
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << "from " << c.start << (masks ? " by masks" : " zone by zone"));
+            UseMaskWalk(masks);
+            tLineTest f;
+            for (const auto& [type, expected] : {std::pair{kResultEntries, c.entries},
+                                                 {kResultEntryLatency, c.latency},
+                                                 {kResultPresenceLatency, c.presence},
+                                                 {kResultVisits, c.visits},
+                                                 {kResultTimeInZone, c.time}})
+            {
+                CResultProperties d = Definition(type, ",2,", 0, 3);
+                AddPeriod(d.m_Periods, PeriodMs(c.start, 1500));
+                ExpectValues(f.Compute(d), {expected}, wxString::Format("type %d", type).ToStdString());
+            }
+        }
+    // Time segments: A is entered on the sample of exactly 1 s, where the second segment begins.
+    for (const bool masks : {true, false})
+    {
+        UseMaskWalk(masks);
+        tArenaTest f;
+        SetLine(f.test, 21, 100, 0, 5, 50);
+        CResultProperties d = Definition(kResultEntries, ",1,2,", 0, 2);
+        d.m_SegmentLength = 1;
+        d.m_SegmentUnit = 2;
+        // The first segment's last step ends on the entry too.
+        ExpectValues(f.Compute(d), {1, 1, 0, 1}, "entries per second, arena and A");
+        d.m_Type = kResultEntryLatency;
+        ExpectValues(f.Compute(d), {0, 1, -1, 0}, "latencies per second, arena and A");
+    }
+    UseMaskWalk(true);
+}
+
 TEST(ResultCompute, HiddenZoneBridgesAVanishingAtItsBorder)
 {
     // The animal walks up to H's left border, is lost for frames 3 to 9 and reappears there:

@@ -334,6 +334,8 @@ double CTestTrack::GetStepDistance(int index, bool raw) const
     const tMyPoint& b = m_points[index];
     if (raw && (m_smoothing.m_nMethod != 0 || m_smoothing.m_nMinMove > 0))
     {
+        if (a.ImgX < 0 || b.ImgX < 0)
+            return 0.0;
         const double dx = static_cast<double>(a.ImgX) - b.ImgX;
         const double dy = static_cast<double>(a.ImgY) - b.ImgY;
         return std::sqrt(dx * dx + dy * dy) * m_dScale;

@@ -241,6 +241,13 @@ void CTestTrack::UpdateDistances(int index)
         return;
     }
     const tMyPoint& p = m_points[index - 1];
+    // An undetected sample has no position: a step to or from one covers no distance.
+    if (p.ImgX < 0 || k.ImgX < 0)
+    {
+        k.Distance = p.Distance;
+        k.RawDistance = p.RawDistance;
+        return;
+    }
     const double rx = p.RealX - k.RealX;
     const double ry = p.RealY - k.RealY;
     k.Distance = p.Distance + std::sqrt(rx * rx + ry * ry);

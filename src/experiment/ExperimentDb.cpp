@@ -230,7 +230,7 @@ bool OpenExperimentDb(SQLite::Database& db, const wxString* path, bool readOnly,
     return false;
 }
 
-bool CommitExperimentWrite(SQLite::Transaction& write)
+bool CommitExperimentWrite(SQLite::Transaction& write, bool marksModified)
 {
     SQLite::Database& db = write.GetDatabase();
     CExperimentFileHost* host = g_host.load();
@@ -254,7 +254,8 @@ bool CommitExperimentWrite(SQLite::Transaction& write)
         db.m_nLastError = code;
         return false;
     }
-    MarkExperimentModified();
+    if (marksModified)
+        MarkExperimentModified();
     return true;
 }
 

@@ -49,8 +49,9 @@ bool OpenExperimentDb(SQLite::Database& db, const wxString* path, bool readOnly,
 
 // Ends a write transaction: commit and mark the experiment modified, or tell the user (text 239)
 // and roll back. A read-only experiment rolls back in silence. A transaction that could not
-// begin is told as a failed write.
-bool CommitExperimentWrite(SQLite::Transaction& write);
+// begin is told as a failed write. A write of derived rows only (the report-data cache), which
+// the user did not make and loses nothing when left unsaved, passes marksModified false.
+bool CommitExperimentWrite(SQLite::Transaction& write, bool marksModified = true);
 
 // Ends a run of reads: text 523 when the database holds an error, then a rollback. True when
 // no error is left.

@@ -77,40 +77,29 @@ Colour Mix(Colour a, Colour b, double t)
 int GetChartValueKind(const CResultProperties& d)
 {
     const bool percent = d.m_Measure == 1 || d.m_Measure == 2;
-    switch (d.m_Type)
+    switch (GetResultValueKind(d.m_Type))
     {
-    case 0:
+    case ResultValueKind::Speed:
         return 0;
-    case 1:
+    case ResultValueKind::SpeedShares:
         return 3;
-    case 2:
-    case 6:
-    case 7:
-    case 8:
-    case 10:
-    case 11:
-    case 12:
-    case 20:
-    case 21:
-    case 22:
-    case 23:
-        return percent ? 3 : 1;
-    case 3:
+    case ResultValueKind::Duration:
+    case ResultValueKind::ActivityDuration:
+        return percent ? 3 : IsDurationValue(d) ? 1 : 4;
+    case ResultValueKind::Distance:
         return percent ? 3 : 2;
-    case 9:
-    case 15:
-    case 24:
+    case ResultValueKind::Latency:
         return 1;
-    case 13:
+    case ResultValueKind::ZoneSequence:
         return -1;
-    case 16:
-    case 17:
-    case 18:
-    case 19:
+    case ResultValueKind::ZoneDistance:
         return 2;
-    default:
+    case ResultValueKind::None:
+    case ResultValueKind::Count:
+    case ResultValueKind::Image:
         return 4;
     }
+    return 4;
 }
 
 double GetChartYStep(int kind, int timeFormat, int zoomY, double range)

@@ -90,23 +90,6 @@ double InUnit(double value, int unit)
     return unit == 2 ? value / 1000.0 : value / 10.0;
 }
 
-bool IsTimeType(int type)
-{
-    switch (type)
-    {
-    case 2:
-    case 6:
-    case 7:
-    case 8:
-    case 10:
-    case 11:
-    case 12:
-        return true;
-    default:
-        return false;
-    }
-}
-
 class CGridSheetWriter
 {
 public:
@@ -414,19 +397,14 @@ private:
         const int timeMs = group ? m_Formats.timeMsGroup : m_Formats.timeMs;
         const int plain = group ? m_Formats.group : 0;
         int format = -1;
-        const bool timeType = IsTimeType(d.m_Type);
-        if ((timeType && (d.m_Measure == 0 || d.m_Measure == 4)) || d.m_Type == 9 || d.m_Type == 15)
+        if (IsDurationValue(d))
         {
+            // Per surface, the formats 4 to 6 are clock times of the scaled value too.
+            const bool perSurface =
+                d.m_Measure == kMeasurePerSurface && GetResultValueKind(d.m_Type) != ResultValueKind::Latency;
             if (d.m_TimeFormat == 0)
                 format = time;
-            else if (d.m_TimeFormat == 1)
-                format = timeMs;
-        }
-        else if (timeType && d.m_Measure == 3)
-        {
-            if (d.m_TimeFormat == 0)
-                format = time;
-            else if (d.m_TimeFormat == 1 || (d.m_TimeFormat >= 4 && d.m_TimeFormat <= 6))
+            else if (d.m_TimeFormat == 1 || (perSurface && d.m_TimeFormat >= 4 && d.m_TimeFormat <= 6))
                 format = timeMs;
         }
         if (format >= 0)

@@ -418,5 +418,7 @@ bool ComputeReportData(SQLite::Database& db, tResultsModel& model, int idProtoco
             break;
     }
     stopHelpers();
-    return wrote ? CommitExperimentWrite(write) : ReportExperimentReadError(write);
+    // Cached values are what looking at the results leaves behind: they do not make the
+    // experiment one to save.
+    return wrote ? CommitExperimentWrite(write, false) : ReportExperimentReadError(write);
 }

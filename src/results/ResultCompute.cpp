@@ -240,13 +240,18 @@ private:
     // One sample's step, against the periods that hold it or the sample before.
     struct tStep
     {
+        // The sample, and the last detected one before it (the step starts at sample - 1).
         int m_Sample, m_Previous;
         double m_Distance, m_Ms;
         bool m_Last, m_AtStartFrame, m_EndsNow;
+        // Sample - 1 was not detected: where the animal was at the step's start is unknown.
+        bool m_FromUndetected;
     };
     tStep MakeStep(int sample, int previous, bool endsNow) const;
     // Period k holds the sample (in), the one before (was), or both.
     void StepPeriod(int k, bool in, bool was, const tStep& step, const tHits& hits, tHits& startHits);
+    // Every zone undecided: the zones' state stays as it is.
+    void Undecided(tHits& hits) const;
     // The first sample walked places the zones.
     void Begin(int sample, const tHits& hits);
     // The walk by masks or of distances with one period or segments: at most one period a sample,
@@ -331,6 +336,19 @@ private:
     // Min and max: the distances of a pixel already taken into the period change nothing there.
     bool FirstInPeriod(int x, int y, int period);
     int FrameDuration() const;
+    // The time from the period's start to where the animal was found in the zone: the step's end,
+    // or one frame after its start for a hidden-inside sample. Elapsed time, so that a period
+    // beginning before the first sample and the time of undetected samples count.
+    double Latency(int period, int sample, double dt, bool begins, bool hiddenInside) const
+    {
+        const tPeriodMs& r = m_Periods[period];
+        const double start = static_cast<double>(TrackMs(Sample(sample - 1).MilliSec));
+        double end = begins ? static_cast<double>(TrackMs(Sample(sample).MilliSec)) : start + dt;
+        if (hiddenInside)
+            end = end - dt + m_FrameMs;
+        const double from = static_cast<double>(m_StartTime + r.s);
+        return std::clamp(end - from, 0.0, std::max(0.0, static_cast<double>(r.e - r.s)));
+    }
 
     CTestRecord& m_Test;
     CResultProperties& m_Def;
@@ -346,6 +364,7 @@ private:
     const std::uint8_t* m_Still = nullptr;
     int m_Mode = 0;
     int m_PointCount = 0;
+    int m_LastDetected = -1;
     int m_StartFrame = 0;
     std::int64_t m_StartTime = 0;
     const CAdjustArena* m_Adjust = nullptr;
@@ -429,6 +448,10 @@ private:
 bool CTrackWalk::Setup()
 {
     m_PointCount = m_Track.GetPointCount();
+    // Undetected samples at the end make no step: the track's last step is the last detected one's.
+    m_LastDetected = m_PointCount - 1;
+    while (m_LastDetected >= 0 && Sample(m_LastDetected).ImgX < 0)
+        --m_LastDetected;
     if (m_PointCount < 1)
         return false;
     if (!m_GivenColumns || !m_GivenColumns->Matches(m_Track))
@@ -1076,7 +1099,7 @@ inline void CTrackWalk::AccumulateBitsOf(tPeriodBits& bits, int period, const tH
         // step's. A zone stays to be found while its time is negative.
         const std::uint32_t found = kType == kResultEntryLatency ? entered : inside;
         std::uint32_t& done = bits.m_Found;
-        const double at = bits.m_Clock + dt;
+        const double at = found & ~done ? Latency(period, sample, dt, begins, false) : 0.0;
         ForEachBit(found & ~done,
                    [&](int z)
                    {
@@ -1344,8 +1367,7 @@ void CTrackWalk::Accumulate(int period, const tHits& allHits, int sample, int cx
             break;
         case kResultEntryLatency:
             if (entered && value < 0)
-                value = aux + (hiddenInside ? m_FrameMs : dt);
-            aux += dt;
+                value = Latency(period, sample, dt, begins, hiddenInside);
             break;
         case kResultActivity:
             if (wasIn)
@@ -1376,8 +1398,7 @@ void CTrackWalk::Accumulate(int period, const tHits& allHits, int sample, int cx
             break;
         case kResultPresenceLatency:
             if (inside && value < 0)
-                value = aux + (hiddenInside ? m_FrameMs : dt);
-            aux += dt;
+                value = Latency(period, sample, dt, begins, hiddenInside);
             break;
         case kResultMinDistance:
         case kResultMaxDistance:
@@ -1394,17 +1415,17 @@ void CTrackWalk::Accumulate(int period, const tHits& allHits, int sample, int cx
 CTrackWalk::tStep CTrackWalk::MakeStep(int sample, int previous, bool endsNow) const
 {
     const tMyPoint& s = Sample(sample);
-    const tMyPoint& r = Sample(previous);
+    // The step starts at the sample before, detected or not: the time of a run of undetected
+    // samples before it belongs to no step, and a step from an undetected sample adds no
+    // distance (the track's cumulative distance holds none).
+    const tMyPoint& r = Sample(sample - 1);
     tStep step;
     step.m_Sample = sample;
     step.m_Previous = previous;
+    step.m_FromUndetected = r.ImgX < 0;
     step.m_Ms = static_cast<double>(TrackMs(s.MilliSec)) - TrackMs(r.MilliSec);
-    // Through an undetected sample the cumulative distance holds no real position.
-    if (previous == sample - 1)
-        step.m_Distance = s.Distance - r.Distance;
-    else
-        step.m_Distance = std::hypot(s.RealX - r.RealX, s.RealY - r.RealY);
-    step.m_Last = sample == m_PointCount - 1;
+    step.m_Distance = step.m_FromUndetected ? 0.0 : s.Distance - r.Distance;
+    step.m_Last = sample == m_LastDetected;
     step.m_AtStartFrame = s.NumFrame == m_StartFrame;
     step.m_EndsNow = endsNow;
     return step;
@@ -1414,7 +1435,7 @@ void CTrackWalk::StepPeriod(int k, bool in, bool was, const tStep& step, const t
 {
     const int i = step.m_Sample;
     const tMyPoint& p = Sample(i);
-    const tMyPoint& q = Sample(step.m_Previous);
+    const tMyPoint& q = Sample(i - 1);
     const double d = step.m_Distance, dt = step.m_Ms;
     if (in && was && !step.m_AtStartFrame)
         Accumulate(k, hits, i, p.ImgX, p.ImgY, p.HeadX, p.HeadY, d, dt, false, step.m_Last);
@@ -1422,15 +1443,22 @@ void CTrackWalk::StepPeriod(int k, bool in, bool was, const tStep& step, const t
     {
         // The period takes over the zones' state as the last sample left it.
         TakeOverState(k);
-        // The part of the step from the period's start: the zones are first placed where the
-        // animal was at that moment, so the step is credited as the animal then stood.
+        // The part of the step from the period's start.
         const double part = static_cast<double>(TrackMs(p.MilliSec)) - (m_StartTime + m_Periods[k].s);
         const double partMs = std::clamp(part, 0.0, std::max(dt, 0.0));
         const double f = dt > 0 ? partMs / dt : 0.0;
-        int cx, cy, hx, hy;
-        Interpolate(p, q, f, cx, cy, hx, hy);
-        HitZones(cx, cy, hx, hy, i, step.m_Previous, true, startHits);
-        UpdateStates(k, startHits);
+        // The zones are first placed where the animal was at the period's start, so that the part
+        // is credited as the animal then stood; an entry before that moment is not the period's.
+        // A period that begins on the sample itself, or after an undetected one (where the animal
+        // was is unknown), has the sample's answer as its one update: a second one would take back
+        // the entry made on the sample.
+        if (part > 0 && !step.m_FromUndetected)
+        {
+            int cx, cy, hx, hy;
+            Interpolate(p, q, f, cx, cy, hx, hy);
+            HitZones(cx, cy, hx, hy, i, step.m_Previous, true, startHits);
+            UpdateStates(k, startHits);
+        }
         Accumulate(k, hits, i, p.ImgX, p.ImgY, p.HeadX, p.HeadY, d * f, partMs, true, step.m_Last);
     }
     else if (step.m_EndsNow || p.NumFrame > m_StartFrame)
@@ -1438,6 +1466,13 @@ void CTrackWalk::StepPeriod(int k, bool in, bool was, const tStep& step, const t
         const double part = static_cast<double>(m_StartTime + m_Periods[k].e) - TrackMs(q.MilliSec);
         const double partMs = std::clamp(part, 0.0, std::max(dt, 0.0));
         const double f = dt > 0 ? partMs / dt : 0.0;
+        if (step.m_FromUndetected)
+        {
+            // Where the animal was at the period's end is unknown: its zones stay as last seen.
+            Undecided(startHits);
+            Accumulate(k, startHits, i, p.ImgX, p.ImgY, p.HeadX, p.HeadY, 0.0, partMs, false, true);
+            return;
+        }
         int cx, cy, hx, hy;
         Interpolate(q, p, f, cx, cy, hx, hy);
         if (f >= 1.0)
@@ -1448,6 +1483,13 @@ void CTrackWalk::StepPeriod(int k, bool in, bool was, const tStep& step, const t
             Accumulate(k, startHits, i, cx, cy, hx, hy, d * f, partMs, false, true);
         }
     }
+}
+
+void CTrackWalk::Undecided(tHits& hits) const
+{
+    hits.m_Answered = 0;
+    hits.m_Region = 0;
+    hits.m_Zones.assign(static_cast<std::size_t>(m_Z), tHit());
 }
 
 void CTrackWalk::Begin(int sample, const tHits& hits)
@@ -1555,7 +1597,7 @@ template <int kType> void CTrackWalk::WalkOnePeriod(tHits& hits, tHits& startHit
                 }
                 const double dt = static_cast<double>(TrackMs(s.m_Ms)) - TrackMs(r.m_Ms);
                 AccumulateBitsOf<kType>(bits, in, hits, i, s.m_Distance - r.m_Distance, dt, false,
-                                        i == m_PointCount - 1);
+                                        i == m_LastDetected);
                 UpdateGlobalBits(global, hits);
             }
             else
@@ -1711,10 +1753,14 @@ void CTrackWalk::Finish()
 {
     CloseSums();
     const int periods = static_cast<int>(m_Periods.size());
-    const auto periodLength = [this](int k)
+    // The last time segment, cut by the test's end, lasts as long as the part the test holds: a
+    // share of it is a share of the time observed.
+    const std::int64_t trackEnd = m_Track.GetDuration(false);
+    const auto periodLength = [this, trackEnd](int k)
     {
         const tPeriodMs& r = m_Periods[k];
-        return r.e > r.s ? static_cast<double>(r.e - r.s) : 0.0;
+        const std::int64_t e = m_SegmentMs > 0 ? std::min(r.e, std::max(trackEnd, r.s)) : r.e;
+        return e > r.s ? static_cast<double>(e - r.s) : 0.0;
     };
     const auto surface = [this](int z)
     {

@@ -95,13 +95,49 @@ unsigned PrecisionOf(const CResultProperties& d)
 
 ResultKind GetResultKind(int type)
 {
-    if (type < 0 || type >= kResultTypeCount)
+    switch (GetResultValueKind(type))
+    {
+    case ResultValueKind::None:
         return ResultKind::None;
-    if (type == kResultZoneSequence)
+    case ResultValueKind::ZoneSequence:
         return ResultKind::Text;
-    if (IsImageResult(type))
+    case ResultValueKind::Image:
         return ResultKind::Image;
-    return ResultKind::Numbers;
+    case ResultValueKind::Speed:
+    case ResultValueKind::SpeedShares:
+    case ResultValueKind::Duration:
+    case ResultValueKind::ActivityDuration:
+    case ResultValueKind::Distance:
+    case ResultValueKind::Count:
+    case ResultValueKind::Latency:
+    case ResultValueKind::ZoneDistance:
+        return ResultKind::Numbers;
+    }
+    return ResultKind::None;
+}
+
+bool IsDurationValue(const CResultProperties& d)
+{
+    const int m = d.m_Measure;
+    switch (GetResultValueKind(d.m_Type))
+    {
+    case ResultValueKind::Duration:
+        return m == kMeasurePlain || m == kMeasurePerSurface || m == kMeasureSurfaceWeighted;
+    case ResultValueKind::ActivityDuration:
+        return m == kMeasurePlain;
+    case ResultValueKind::Latency:
+        return true;
+    case ResultValueKind::None:
+    case ResultValueKind::Speed:
+    case ResultValueKind::SpeedShares:
+    case ResultValueKind::Distance:
+    case ResultValueKind::Count:
+    case ResultValueKind::ZoneDistance:
+    case ResultValueKind::ZoneSequence:
+    case ResultValueKind::Image:
+        return false;
+    }
+    return false;
 }
 
 tVariableTree BuildVariableTree(int currentType, bool headDetection)
@@ -178,101 +214,71 @@ wxString GetResultColumnTitle(const CResultProperties& d)
 wxString GetResultUnitText(const CResultProperties& d, bool bracketed)
 {
     static const int speedLabels[] = {IDS_UNIT_SPEED_MM, IDS_UNIT_SPEED_CM, IDS_UNIT_SPEED_M};
-    switch (d.m_Type)
+    const bool percent = d.m_Measure == kMeasurePercentOfTotal || d.m_Measure == kMeasurePercentOfSelected;
+    switch (GetResultValueKind(d.m_Type))
     {
-    case kResultAverageSpeed:
+    case ResultValueKind::Speed:
         return Frame(d.m_SpeedUnit >= 0 && d.m_SpeedUnit <= 2 ? LangString(speedLabels[d.m_SpeedUnit])
                                                               : wxString(),
                      bracketed);
-    case kResultSpeedByRange:
+    case ResultValueKind::SpeedShares:
         return Frame("%", bracketed);
-    case kResultTimeInZoneMeasure:
-    case kResultLongestVisit:
-    case kResultShortestVisit:
-    case kResultMeanVisit:
-    case kResultActivity:
-    case kResultInactivity:
-    case kResultTimeInZone:
-    case kResultLongestBehavior:
-    case kResultShortestBehavior:
-    case kResultMeanBehavior:
-    case kResultBehaviorDuration:
-        if (d.m_Measure == kMeasurePercentOfTotal || d.m_Measure == kMeasurePercentOfSelected)
-            return Frame("%", bracketed);
+    case ResultValueKind::Duration:
+    case ResultValueKind::ActivityDuration:
+        return Frame(percent ? wxString("%") : GetDurationUnitText(d.m_TimeFormat, false), bracketed);
+    case ResultValueKind::Distance:
+        return Frame(percent ? wxString("%") : FormatUnitLabel(d.m_DistanceUnit, false), bracketed);
+    case ResultValueKind::Latency:
         return Frame(GetDurationUnitText(d.m_TimeFormat, false), bracketed);
-    case kResultDistanceInZone:
-        if (d.m_Measure == kMeasurePercentOfTotal || d.m_Measure == kMeasurePercentOfSelected)
-            return Frame("%", bracketed);
+    case ResultValueKind::ZoneDistance:
         return Frame(FormatUnitLabel(d.m_DistanceUnit, false), bracketed);
-    case kResultEntryLatency:
-    case kResultPresenceLatency:
-    case kResultBehaviorLatency:
-        return Frame(GetDurationUnitText(d.m_TimeFormat, false), bracketed);
-    case kResultMinDistance:
-    case kResultMaxDistance:
-    case kResultMinHeadDistance:
-    case kResultMaxHeadDistance:
-        return Frame(FormatUnitLabel(d.m_DistanceUnit, false), bracketed);
-    default:
+    case ResultValueKind::None:
+    case ResultValueKind::Count:
+    case ResultValueKind::ZoneSequence:
+    case ResultValueKind::Image:
         return wxString();
     }
+    return wxString();
 }
 
 wxString FormatResultValue(const CResultProperties& d, double value, bool decimals)
 {
     // NaN too: an unanalysed test has no value to show.
-    if (!(value >= 0.0) || d.m_Type > kResultBehaviorCount || d.m_Type < 0)
+    if (!(value >= 0.0))
         return wxString();
     const int m = d.m_Measure;
-    switch (d.m_Type)
+    const bool percent = m == kMeasurePercentOfTotal || m == kMeasurePercentOfSelected;
+    switch (GetResultValueKind(d.m_Type))
     {
-    case kResultAverageSpeed:
+    case ResultValueKind::Speed:
         return CAppSettings::FormatLengthValue(value, d.m_SpeedUnit, PrecisionOf(d));
-    case kResultSpeedByRange:
+    case ResultValueKind::SpeedShares:
         return Decimals2(value);
-    case kResultTimeInZoneMeasure:
-    case kResultDistanceInZone:
-    case kResultLongestVisit:
-    case kResultShortestVisit:
-    case kResultMeanVisit:
-    case kResultTimeInZone:
-    case kResultLongestBehavior:
-    case kResultShortestBehavior:
-    case kResultMeanBehavior:
-    case kResultBehaviorDuration:
-        if (m == kMeasurePercentOfTotal || m == kMeasurePercentOfSelected)
+    case ResultValueKind::Duration:
+    case ResultValueKind::ActivityDuration:
+        if (IsDurationValue(d))
+            return CAppSettings::FormatTime(value, d.m_TimeFormat);
+        return percent ? Decimals2(value) : wxString();
+    case ResultValueKind::Distance:
+        if (percent)
             return Decimals2(value);
         if (m == kMeasurePlain || m == kMeasurePerSurface || m == kMeasureSurfaceWeighted)
-            return d.m_Type == kResultDistanceInZone
-                       ? CAppSettings::FormatUnitValue(value, d.m_DistanceUnit, PrecisionOf(d))
-                       : CAppSettings::FormatTime(value, d.m_TimeFormat);
+            return CAppSettings::FormatUnitValue(value, d.m_DistanceUnit, PrecisionOf(d));
         return wxString();
-    case kResultEntries:
-    case kResultExits:
-    case kResultVisits:
-    case kResultBehaviorCount:
+    case ResultValueKind::Count:
         if (decimals)
             return Decimals2(value);
         return wxString::Format("%lld", static_cast<long long>(std::trunc(value)));
-    case kResultEntryLatency:
-    case kResultPresenceLatency:
-    case kResultBehaviorLatency:
+    case ResultValueKind::Latency:
         return CAppSettings::FormatTime(value, d.m_TimeFormat);
-    case kResultActivity:
-    case kResultInactivity:
-        if (m == kMeasurePlain)
-            return CAppSettings::FormatTime(value, d.m_TimeFormat);
-        if (m == kMeasurePercentOfTotal || m == kMeasurePercentOfSelected)
-            return Decimals2(value);
-        return wxString();
-    case kResultMinDistance:
-    case kResultMaxDistance:
-    case kResultMinHeadDistance:
-    case kResultMaxHeadDistance:
+    case ResultValueKind::ZoneDistance:
         return CAppSettings::FormatUnitValue(value, d.m_DistanceUnit, PrecisionOf(d));
-    default:
+    case ResultValueKind::None:
+    case ResultValueKind::ZoneSequence:
+    case ResultValueKind::Image:
         return wxString();
     }
+    return wxString();
 }
 
 wxString GetResultNotice(const CResultProperties& d, const CProtocol* protocol, bool& headDetectionMissing)

@@ -52,6 +52,75 @@ inline constexpr int kMeasurePercentOfSelected = 2;
 inline constexpr int kMeasurePerSurface = 3;
 inline constexpr int kMeasureSurfaceWeighted = 4;
 
+// What the values of a result type are: how they are shown, charted and exported follows from it.
+enum class ResultValueKind
+{
+    // Type -1 or a number past the catalogue.
+    None,
+    // Average speed, mm/s.
+    Speed,
+    // Percentage of the time in each speed range.
+    SpeedShares,
+    // A time in seconds taken with a measure: plain, a percentage, per surface, weighted.
+    Duration,
+    // Activity and inactivity: a time in seconds, or a percentage of the period or of the time in
+    // the zone.
+    ActivityDuration,
+    // Distance in the zone, mm, with a measure.
+    Distance,
+    // Entries, exits, visits, occurrences.
+    Count,
+    // Seconds until the first time, with no measure.
+    Latency,
+    // Distance to the zone, mm.
+    ZoneDistance,
+    // The zones entered, one text per period.
+    ZoneSequence,
+    Image
+};
+
+// The kind of each type, by type number.
+inline constexpr ResultValueKind kResultValueKinds[kResultTypeCount] = {
+    ResultValueKind::Speed,            // 0 average speed
+    ResultValueKind::SpeedShares,      // 1 by range
+    ResultValueKind::Duration,         // 2 time in the zone, with a measure
+    ResultValueKind::Distance,         // 3 distance in the zone
+    ResultValueKind::Count,            // 4 entries
+    ResultValueKind::Count,            // 5 exits
+    ResultValueKind::Duration,         // 6 longest visit
+    ResultValueKind::Duration,         // 7 shortest visit
+    ResultValueKind::Duration,         // 8 mean visit
+    ResultValueKind::Latency,          // 9 latency to the first entry
+    ResultValueKind::ActivityDuration, // 10 activity
+    ResultValueKind::ActivityDuration, // 11 inactivity
+    ResultValueKind::Duration,         // 12 time in the zone
+    ResultValueKind::ZoneSequence,     // 13 zone sequence
+    ResultValueKind::Count,            // 14 visits
+    ResultValueKind::Latency,          // 15 latency to the first presence
+    ResultValueKind::ZoneDistance,     // 16 minimum distance of the centre
+    ResultValueKind::ZoneDistance,     // 17 maximum distance of the centre
+    ResultValueKind::ZoneDistance,     // 18 minimum distance of the head
+    ResultValueKind::ZoneDistance,     // 19 maximum distance of the head
+    ResultValueKind::Duration,         // 20 longest behaviour occurrence
+    ResultValueKind::Duration,         // 21 shortest occurrence
+    ResultValueKind::Duration,         // 22 mean occurrence
+    ResultValueKind::Duration,         // 23 total duration
+    ResultValueKind::Latency,          // 24 latency of the first occurrence
+    ResultValueKind::Count,            // 25 occurrences
+    ResultValueKind::Image,            // 26 heat map
+    ResultValueKind::Image,            // 27 track image
+    ResultValueKind::Image,            // 28 head track image
+};
+
+inline constexpr ResultValueKind GetResultValueKind(int type)
+{
+    return type >= 0 && type < kResultTypeCount ? kResultValueKinds[type] : ResultValueKind::None;
+}
+
+// The definition's values are times in seconds (or seconds per surface), shown as durations; not
+// when its measure makes them percentages.
+bool IsDurationValue(const CResultProperties& definition);
+
 enum class ResultKind
 {
     None,

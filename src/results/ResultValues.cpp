@@ -545,22 +545,13 @@ wxString GetZoneListCellText(const wxString& text, int period, const CLstZones* 
 double ConvertResultValueForExport(const tResultsModel& model, double value)
 {
     const CResultProperties& definition = model.m_Definition;
-    switch (definition.m_Type)
+    switch (GetResultValueKind(definition.m_Type))
     {
-    case 0:
+    case ResultValueKind::Speed:
         return definition.m_SpeedUnit == 1 ? value / 10 : definition.m_SpeedUnit == 2 ? value / 1000 : value;
-    case 2:
-    case 6:
-    case 7:
-    case 8:
-    case 10:
-    case 11:
-    case 12:
-    case 20:
-    case 21:
-    case 22:
-    case 23:
-        if (definition.m_Measure != 3)
+    case ResultValueKind::Duration:
+    case ResultValueKind::ActivityDuration:
+        if (definition.m_Measure != kMeasurePerSurface)
             return value;
         switch (definition.m_TimeFormat)
         {
@@ -575,15 +566,18 @@ double ConvertResultValueForExport(const tResultsModel& model, double value)
         default:
             return value;
         }
-    case 3:
-    case 16:
-    case 17:
-    case 18:
-    case 19:
+    case ResultValueKind::Distance:
+    case ResultValueKind::ZoneDistance:
         return CAppSettings::ConvertToUnit(value, definition.m_DistanceUnit);
-    default:
+    case ResultValueKind::None:
+    case ResultValueKind::SpeedShares:
+    case ResultValueKind::Count:
+    case ResultValueKind::Latency:
+    case ResultValueKind::ZoneSequence:
+    case ResultValueKind::Image:
         return value;
     }
+    return value;
 }
 
 int AddGroupResultRow(tResultsModel& model, const wxString& caption, ResultRowKind kind, int id)

@@ -137,7 +137,10 @@ class Track:
         self.smooth(settings.method)
         self.D = [0.0] * self.n
         for i in range(1, self.n):
-            self.D[i] = self.D[i - 1] + math.hypot(self.RX[i] - self.RX[i - 1], self.RY[i] - self.RY[i - 1])
+            # A step to or from an undetected sample covers no distance.
+            step = 0.0 if min(self.X[i], self.X[i - 1]) < 0 else \
+                math.hypot(self.RX[i] - self.RX[i - 1], self.RY[i] - self.RY[i - 1])
+            self.D[i] = self.D[i - 1] + step
         self.immobility(delay_ms)
 
     def filter(self, st):
@@ -329,7 +332,7 @@ def compute(d, track, zones, arena, start_frame, start_ms, uncertain):
         return tr.F[i] >= start_frame and s <= e and s <= t < e
 
     def update(v, zone, inz, pos):
-        h = hit(zone, pos)
+        h = 2 if pos is None else hit(zone, pos)
         if h == 2:
             ent[v] = ext[v] = 0
             return
@@ -340,6 +343,12 @@ def compute(d, track, zones, arena, start_frame, start_ms, uncertain):
 
     def to_zone(zone, inz, x, y):
         return 0.0 if zone.contains(x, y) == inz else zone.outline_distance(x, y)
+
+    def since_start(i, p, dt, begins):
+        """A latency: the time elapsed from the period's start to the step's end."""
+        s, e = P[p]
+        end = tr.T[i] if begins else tr.T[i - 1] + dt
+        return min(max(end - (start_ms + s), 0), max(0, e - s))
 
     def accumulate(i, p, pos, d_mm, dt, begins, ends):
         for z, (zone, inz) in enumerate(chosen):
@@ -379,8 +388,7 @@ def compute(d, track, zones, arena, start_frame, start_ms, uncertain):
                     aux[v] += 1
             elif rtype == 9:
                 if ent[v] and val[v] < 0:
-                    val[v] = aux[v] + dt
-                aux[v] += dt
+                    val[v] = since_start(i, p, dt, begins)
             elif rtype in (10, 11) and was_in:
                 aux[v] += dt
                 if tr.still[i] == (rtype == 11):
@@ -391,9 +399,8 @@ def compute(d, track, zones, arena, start_frame, start_ms, uncertain):
                 val[v] += 1
             elif rtype == 15:
                 if inside[v] and val[v] < 0:
-                    val[v] = aux[v] + dt
-                aux[v] += dt
-            elif rtype in (16, 17, 18, 19):
+                    val[v] = since_start(i, p, dt, begins)
+            elif rtype in (16, 17, 18, 19) and pos is not None:
                 px, py = (pos[2], pos[3]) if rtype >= 18 else (pos[0], pos[1])
                 if px < 0 or py < 0:
                     continue
@@ -408,6 +415,8 @@ def compute(d, track, zones, arena, start_frame, start_ms, uncertain):
             paux[p] += d_mm
 
     first, prev_in = True, [False] * len(P)
+    # Undetected samples at the end make no step: the last detected one ends the track.
+    last_detected = max((i for i in range(tr.n) if tr.X[i] >= 0), default=-1)
     for i in range(tr.n):
         if tr.X[i] < 0:
             continue
@@ -441,9 +450,11 @@ def compute(d, track, zones, arena, start_frame, start_ms, uncertain):
                         val[v] = to_zone(zone, inz, pos[2], pos[3]) if min(pos[2], pos[3]) >= 0 else -1.0
             prev_in = cur_in
             continue
+        # The step starts at the sample before, detected or not.
         dt = tr.T[i] - tr.T[i - 1]
         dd = tr.D[i] - tr.D[i - 1]
-        last = i == tr.n - 1
+        lost = tr.X[i - 1] < 0
+        last = i == last_detected
         for p in range(len(P)):
             s, e = P[p]
             begins = cur_in[p] and (tr.F[i] == start_frame or not prev_in[p])
@@ -451,18 +462,26 @@ def compute(d, track, zones, arena, start_frame, start_ms, uncertain):
             if cur_in[p] and not begins:
                 accumulate(i, p, pos, dd, dt, False, last)
             elif leaves:
-                part = e + start_ms - tr.T[i - 1]
+                part = min(max(e + start_ms - tr.T[i - 1], 0), max(dt, 0))
                 f = part / dt if dt > 0 else 0
+                if lost:
+                    # Where the animal was at the period's end is unknown: undecided.
+                    accumulate(i, p, None, 0.0, part, False, True)
+                    continue
                 c, h = tr.interp(i - 1, True, f, False), tr.interp(i - 1, True, f, True)
                 accumulate(i, p, (c[0], c[1], h[0], h[1]), dd * f, part, False, True)
             elif begins:
                 # The zones are placed where the animal stood at the period's start first, and the
                 # part of the step is credited as it stood there.
-                part = tr.T[i] - (start_ms + s)
+                raw = tr.T[i] - (start_ms + s)
+                part = min(max(raw, 0), max(dt, 0))
                 f = part / dt if dt > 0 else 0
-                c, h = tr.interp(i, False, f, False), tr.interp(i, False, f, True)
-                for z, (zone, inz) in enumerate(chosen):
-                    update(p * Z + z, zone, inz, (c[0], c[1], h[0], h[1]))
+                # A period beginning on the sample itself, or after an undetected one, has the
+                # sample's answer as its one update, which keeps the entry made on it.
+                if raw > 0 and not lost:
+                    c, h = tr.interp(i, False, f, False), tr.interp(i, False, f, True)
+                    for z, (zone, inz) in enumerate(chosen):
+                        update(p * Z + z, zone, inz, (c[0], c[1], h[0], h[1]))
                 accumulate(i, p, pos, dd * f, part, True, last)
             else:
                 for z, (zone, inz) in enumerate(chosen):
@@ -473,8 +492,10 @@ def compute(d, track, zones, arena, start_frame, start_ms, uncertain):
 
     scale2 = tr.scale * tr.scale
     out = list(val)
+    # The last time segment, cut by the test's end, lasts as long as the part the test holds.
+    cut = d.mode in (0, 2) and d.seg >= 1 and d.unit in (0, 1, 2)
     for p in range(len(P)):
-        length = P[p][1] - P[p][0]
+        length = (min(P[p][1], max(tr.T[-1] - tr.T[0], P[p][0])) if cut else P[p][1]) - P[p][0]
         row = range(p * Z, (p + 1) * Z)
         for z, (zone, inz) in enumerate(chosen):
             v = p * Z + z
