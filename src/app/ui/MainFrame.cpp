@@ -1200,8 +1200,9 @@ long CMainFrame::OnZoomStep(std::intptr_t comboIndex)
 
 long CMainFrame::OnUpdateCheckResult(std::intptr_t result)
 {
-    // The update check's answer is shown here once the update check exists.
-    wxUnusedVar(result);
+    // The application that started the check is the one this frame serves.
+    if (auto* app = dynamic_cast<CMorvenaApp*>(&m_State))
+        app->OnStartupUpdateResult(static_cast<int>(result));
     return 0;
 }
 
