@@ -58,6 +58,7 @@ protected:
         store.WriteString("Misc", "WebSite", m_server.Home());
         ASSERT_TRUE(m_second.IsCreated());
         m_app = &m_second.App();
+        m_app->InstallHomePage(m_second.Frame());
         m_app->m_openUrl = [this](const wxString& url)
         {
             m_opened.push_back(url);
@@ -178,10 +179,10 @@ TEST_F(UpdateCheck, EachOutcomeOfACheckOnDemandIsToldAndNothingUncheckedIsKept)
         int siteAnswer;
         bool kept;
         bool siteOpened;
-        const char* said;
+        wxString said;
     };
     const Case cases[] = {
-        {"up to date", "0.0.1\n", 200, {1}, 1, 0, false, false, "newest version"},
+        {"up to date", "0.0.1\n", 200, {1}, 1, 0, false, false, LangString(IDS_UPDATE_UP_TO_DATE)},
         {"newer, not now", VersionFile("999.0", m_sum), 200, {7}, 2, 0, false, false, "999.0"},
         {"the site is down, download anyway, open the site",
          "",
@@ -243,7 +244,8 @@ TEST_F(UpdateCheck, StartupFailuresStaySilentUntilTheThirdInARow)
         EXPECT_EQ(run < 3 ? 0u : 1u, m_said.size()) << run;
         EXPECT_EQ(run < 3 ? run : 0, m_app->m_Settings.NbErrorsCheckForUpdatesAtStartup) << run;
     }
-    EXPECT_EQ(0, platform::SettingsStore::Get().ReadInt("Misc", "NbErrorsCheckForUpdatesAtStartup", -1));
+    EXPECT_EQ(0,
+              platform::SettingsStore::Get().ReadInt("Config/Misc", "NbErrorsCheckForUpdatesAtStartup", -1));
     // Up to date says nothing and keeps the count at 0.
     m_server.Set(kVersionPath, {200, "0.1"});
     RunStartupCheck();

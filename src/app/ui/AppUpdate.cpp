@@ -96,6 +96,7 @@ void CMorvenaApp::StartUpdateCheckThread()
     if (!frame || IsUpdateCheckRunning())
         return;
     m_strUpdateVersion.clear();
+    frame->SetUpdateCheckHandler([this](int code) { OnStartupUpdateResult(code); });
     m_pUpdateThread = std::make_unique<CUpdateCheckThread>(CurrentSite(), frame);
     if (m_pUpdateTarget == frame)
         return;

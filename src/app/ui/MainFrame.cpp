@@ -1200,9 +1200,8 @@ long CMainFrame::OnZoomStep(std::intptr_t comboIndex)
 
 long CMainFrame::OnUpdateCheckResult(std::intptr_t result)
 {
-    // The application that started the check is the one this frame serves.
-    if (auto* app = dynamic_cast<CMorvenaApp*>(&m_State))
-        app->OnStartupUpdateResult(static_cast<int>(result));
+    if (m_updateCheckHandler)
+        m_updateCheckHandler(static_cast<int>(result));
     return 0;
 }
 
