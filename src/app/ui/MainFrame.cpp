@@ -1200,8 +1200,8 @@ long CMainFrame::OnZoomStep(std::intptr_t comboIndex)
 
 long CMainFrame::OnUpdateCheckResult(std::intptr_t result)
 {
-    // The update check's answer is shown here once the update check exists.
-    wxUnusedVar(result);
+    if (m_updateCheckHandler)
+        m_updateCheckHandler(static_cast<int>(result));
     return 0;
 }
 

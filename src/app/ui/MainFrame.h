@@ -115,6 +115,11 @@ public:
     long OnStatusCode(std::intptr_t code, std::intptr_t param);
     long OnZoomStep(std::intptr_t comboIndex);
     long OnUpdateCheckResult(std::intptr_t result);
+    // Who hears the start-up update check's code: the application that started it.
+    void SetUpdateCheckHandler(std::function<void(int code)> handler)
+    {
+        m_updateCheckHandler = std::move(handler);
+    }
     long OnNoReferenceImage();
 
     // The keys of pages 4 and 7 (virtual-key codes) before anything else sees them: the player,
@@ -180,6 +185,7 @@ private:
     void DetachEngines();
 
     CAppState& m_State;
+    std::function<void(int code)> m_updateCheckHandler;
     int m_nAppLook = kDefaultAppLook;
     CMyAuiManager m_PaneManager;
     std::unique_ptr<CMainRibbon> m_pRibbon;

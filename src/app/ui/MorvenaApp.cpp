@@ -9,6 +9,7 @@
 
 #include "app/RecentFiles.h"
 #include "app/SavedLayout.h"
+#include "app/UpdateCheckThread.h"
 #include "app/ui/BatchCommands.h"
 #include "app/ui/ChildView.h"
 #include "app/ui/MainFrame.h"
@@ -125,6 +126,8 @@ CMorvenaApp::CMorvenaApp()
     : m_Settings(AppCore().m_Settings), m_Language(AppCore().m_Language), m_LangDb(AppCore().m_LangDb)
 {
     m_pExperiment = &m_Experiment;
+    m_openUrl = platform::OpenUrl;
+    m_showFolder = platform::OpenWithDefaultProgram;
     m_pModalCounter = std::make_unique<CModalDialogCounter>(*this);
     InstallExperimentShell();
     SetVideoScanRunner([this](CVideoFile& video) { RunFrameTimesScan(GetMainFrame(), video); });
@@ -194,7 +197,6 @@ void CMorvenaApp::AttachSourceViews(CMainFrame& frame)
 
 bool CMorvenaApp::OnInit()
 {
-    m_bUpdateRunning = false;
     m_dwExportFourcc = MakeFourcc('H', '2', '6', '4');
     if (!wxApp::OnInit())
         return false;
@@ -301,6 +303,7 @@ int CMorvenaApp::OnExit()
     if (m_Experiment.IsOpen() && !m_Experiment.IsModified())
         m_Experiment.Close(true);
     // Threads end by their flag and are joined; nothing is killed.
+    StopUpdateCheckThread();
     m_InstanceServer.Stop();
     m_Experiment.m_TestView = {};
     m_Experiment.m_VideoView = {};
@@ -458,12 +461,12 @@ void CMorvenaApp::InstallHomePage(CMainFrame& frame)
         std::erase_if(m_arRecentFiles, [&](const wxString& file) { return file == path; });
         SaveRecentFiles();
     };
-    services.m_OpenWebSite = []
+    services.m_OpenWebSite = [this]
     {
-        const wxString site =
-            platform::SettingsStore::Get().ReadString("Misc", "WebSite", "https://morvena.example/");
-        platform::OpenUrl(site);
+        if (m_openUrl)
+            m_openUrl(tUpdateSite::FromSettings(platform::SettingsStore::Get()).strHome);
     };
+    services.m_CheckForUpdates = [this] { CheckForUpdates(); };
     home->SetServices(std::move(services));
     home->BuildHtml();
 }
@@ -684,7 +687,8 @@ void CMorvenaApp::AskUpdateCheck()
                                                      MB_YESNO | MB_ICONQUESTION);
         m_Settings.SetUpdateCheck(platform::SettingsStore::Get(), answer == IDYES, 0);
     }
-    // The update-check thread starts here once the update check is built.
+    if (m_Settings.CheckForUpdatesAtStartup > 0)
+        StartUpdateCheckThread();
 }
 
 void CMorvenaApp::LoadCommonTexts()

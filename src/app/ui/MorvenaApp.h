@@ -14,6 +14,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CExperimentChoiceZones;
@@ -21,6 +22,7 @@ class CInfosTest;
 class CMainFrame;
 class CPaneTest;
 class CTestRecord;
+class CUpdateCheckThread;
 struct tWorkerProgress;
 class wxCloseEvent;
 class wxCmdLineParser;
@@ -216,12 +218,27 @@ public:
     // The start-up splash while it shows; it clears this when it is destroyed.
     wxWindow* m_pSplash = nullptr;
     std::vector<wxString> m_arRecentFiles;
-    // Set and cleared by the update-check thread itself.
-    std::atomic<bool> m_bUpdateRunning{false};
+    // The update check (AppUpdate.cpp). The start-up check runs on a thread of its own; its code
+    // comes back through the main frame.
+    void StartUpdateCheckThread();
+    // Waits a little for a check still running, then leaves it to end alone.
+    void StopUpdateCheckThread();
+    bool IsUpdateCheckRunning() const;
+    void OnStartupUpdateResult(int code);
+    // The check on demand, under the progress dialog, and what the user answers to it.
+    void CheckForUpdates();
+    // Asks where to save the newest version, downloads and checks it, and shows its folder; the
+    // program never runs it.
+    void DownloadInstaller(const wxString& versionText);
+    // What the program opens outside itself: the web site and a folder (tests replace them).
+    std::function<bool(const wxString& url)> m_openUrl;
+    std::function<bool(const wxString& folder)> m_showFolder;
     bool m_bDebugVideoInfos = false;
     bool m_bDebugPictMenu = false;
     wxString m_strInstallerPath;
     wxString m_strUpdateVersion;
+    // The installer's SHA-256 that the site published with m_strUpdateVersion.
+    std::string m_strUpdateSha256;
     wxString m_strHelpFile;
     // The engine of the current test, shown on the current-test page; the experiment's m_TestView
     // drives it.
@@ -271,6 +288,9 @@ private:
     bool m_bRunningInstanceRequests = false;
     int m_nFileOperations = 0;
     std::unique_ptr<CModalDialogCounter> m_pModalCounter;
+    std::unique_ptr<CUpdateCheckThread> m_pUpdateThread;
+    // The window the start-up check reports to, watched for its end.
+    wxWindow* m_pUpdateTarget = nullptr;
     // Resolves the choice zones of every test from m_Experiment's user fields.
     std::unique_ptr<CExperimentChoiceZones> m_pChoiceZones;
     wxString m_strCommandLineFile;

@@ -167,7 +167,8 @@ void CViewHome::BuildHtml()
         text += EscapeHtmlText(FormatLang(IDS_MORVENA_VERSION, version.major, version.minor, version.patch)) +
                 "<br>";
         text += EscapeHtmlText(LangString(IDS_ABOUT_MAKER)) + "<br>";
-        // The update check's link comes with the update check.
+        text += wxString::Format("<br><a msg=%d>%s</a><br>", kLinkUpdateCheck,
+                                 EscapeHtmlText(LangString(IDS_CHECK_FOR_UPDATES)));
         text += "</font>";
         m_pPanel->SetLabel(text);
     }
@@ -211,6 +212,8 @@ void CViewHome::OnLink(int command)
 {
     if (command == kLinkWebSite && m_Services.m_OpenWebSite)
         m_Services.m_OpenWebSite();
+    else if (command == kLinkUpdateCheck && m_Services.m_CheckForUpdates)
+        m_Services.m_CheckForUpdates();
 }
 
 void CViewHome::OnAppMessage(wxThreadEvent& event)
