@@ -55,7 +55,7 @@ TEST_F(ImportDialog, TickingARootImportsItsItemsAndClosesTheDialog)
 {
     CDlgImport dialog(nullptr, m_experiment, nullptr);
     dialog.Show();
-    EXPECT_FALSE(dialog.GetButton(wxID_OK)->IsEnabled());
+    EXPECT_FALSE(dialog.GetButton(IDOK)->IsEnabled());
     EXPECT_FALSE(dialog.GetTree()->IsEnabled());
     ASSERT_TRUE(dialog.LoadFile(m_other.Path()));
     EXPECT_EQ((std::vector<wxString>{"Elevated plus maze", "Open field"}),
@@ -65,7 +65,7 @@ TEST_F(ImportDialog, TickingARootImportsItsItemsAndClosesTheDialog)
     dialog.ToggleItem(dialog.GetRoot(CDlgImport::ROOT_PROTOCOLS));
     EXPECT_EQ((std::vector<wxString>{"Elevated plus maze [x]", "Open field [x]"}),
               Children(dialog, CDlgImport::ROOT_PROTOCOLS));
-    EXPECT_TRUE(dialog.GetButton(wxID_OK)->IsEnabled());
+    EXPECT_TRUE(dialog.GetButton(IDOK)->IsEnabled());
     // A child ticked alone ticks its root; unticked again, the root follows.
     wxTreeItemIdValue cookie;
     const wxTreeItemId first =

@@ -67,12 +67,12 @@ CDlgImport::CDlgImport(wxWindow* parent, CExperiment& experiment, wxEvtHandler* 
     states->Add(CheckImage(m_pTree, false));
     states->Add(CheckImage(m_pTree, true));
     m_pTree->AssignStateImageList(states);
-    const wxTreeItemId top = m_pTree->AddRoot(wxString());
+    const wxTreeItemId hidden = m_pTree->AddRoot(wxString());
     const int rootTexts[ROOT_COUNT] = {IDS_IMPORT_PROTOCOLS, IDS_IMPORT_ANIMAL_FIELDS, IDS_LIST_OF_ANIMALS,
                                        IDS_IMPORT_RECORDED_VIDEOS};
     for (int i = 0; i < ROOT_COUNT; ++i)
     {
-        m_Roots[i] = m_pTree->AppendItem(top, LangString(rootTexts[i]));
+        m_Roots[i] = m_pTree->AppendItem(hidden, LangString(rootTexts[i]));
         m_pTree->SetItemState(m_Roots[i], 0);
         m_pTree->SetItemBold(m_Roots[i]);
     }
@@ -99,7 +99,7 @@ CDlgImport::CDlgImport(wxWindow* parent, CExperiment& experiment, wxEvtHandler* 
                           event.Skip();
                   });
     FinishLayout(top);
-    if (wxButton* ok = GetButton(wxID_OK))
+    if (wxButton* ok = GetButton(IDOK))
         ok->Disable();
     // The chooser comes at once, as the command promises.
     CallAfter([this] { Browse(); });
@@ -147,7 +147,7 @@ void CDlgImport::UpdateImportButton()
     bool some = false;
     for (const wxTreeItemId& root : m_Roots)
         some = some || (IsChecked(root) && m_pTree->GetChildrenCount(root, false) > 0);
-    if (wxButton* ok = GetButton(wxID_OK))
+    if (wxButton* ok = GetButton(IDOK))
         ok->Enable(some);
 }
 
