@@ -213,6 +213,9 @@ public:
     wxString GetRelativePath(const wxString& path) const;
     // The full path of a stored path.
     wxString GetAbsolutePath(const wxString& stored) const;
+    // Names another experiment file without opening it, for an object that only reads it (the
+    // import upgrades its private copy against that file's folder).
+    void NameOtherFile(const wxString& path) { SetPaths(path, path); }
     CField* FindField(int idField) const { return FindFieldById(m_Fields, idField); }
 
     // CExperimentFileHost

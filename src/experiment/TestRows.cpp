@@ -273,15 +273,9 @@ bool SaveAdjustArena(SQLite::Database& db, CInfosTestContext& experiment, const 
     return CommitExperimentWrite(write);
 }
 
-bool SaveAnimal(SQLite::Database& db, CInfosTestContext& experiment, CAnimal& animal, const wxString& fields,
-                const tAnimalSize& experimentSize)
+int WriteAnimalRow(SQLite::Database& db, const CAnimal& animal, const wxString& fields,
+                   const tAnimalSize& experimentSize)
 {
-    if (!db.IsOpen())
-        return false;
-    experiment.SetResultsOutOfDate();
-    SQLite::Transaction write(db);
-    if (!write)
-        return CommitExperimentWrite(write);
     const tAnimalSize& size = animal.GetEffectiveSize(experimentSize);
     const int minSize = static_cast<int>(size.m_ScaledMin);
     const int maxSize = static_cast<int>(size.m_ScaledMax);
@@ -303,6 +297,19 @@ bool SaveAnimal(SQLite::Database& db, CInfosTestContext& experiment, CAnimal& an
         if (db.m_nLastError == SQLITE_OK)
             id = static_cast<int>(db.GetLastInsertRowId());
     }
+    return db.m_nLastError == SQLITE_OK ? id : -1;
+}
+
+bool SaveAnimal(SQLite::Database& db, CInfosTestContext& experiment, CAnimal& animal, const wxString& fields,
+                const tAnimalSize& experimentSize)
+{
+    if (!db.IsOpen())
+        return false;
+    experiment.SetResultsOutOfDate();
+    SQLite::Transaction write(db);
+    if (!write)
+        return CommitExperimentWrite(write);
+    const int id = WriteAnimalRow(db, animal, fields, experimentSize);
     if (!CommitExperimentWrite(write))
         return false;
     animal.m_Id = id;

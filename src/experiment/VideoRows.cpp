@@ -204,6 +204,14 @@ bool LoadVideo(SQLite::Database& db, CVideoFile& video, std::vector<std::uint8_t
     return db.m_nLastError == SQLITE_OK;
 }
 
+int InsertVideoRows(SQLite::Database& db, const CVideoFile& video, const std::vector<std::uint8_t>& blob)
+{
+    const int id = InsertRow(db, video, video.m_File);
+    if (db.m_nLastError == SQLITE_OK && !blob.empty())
+        db.WriteBlob("update Videos set ListePoints=? where Id=?", blob, {id});
+    return db.m_nLastError == SQLITE_OK ? id : -1;
+}
+
 bool InsertVideo(SQLite::Database& db, CVideoFile& video, const std::vector<std::uint8_t>& blob)
 {
     if (!db.IsOpen())
@@ -211,9 +219,7 @@ bool InsertVideo(SQLite::Database& db, CVideoFile& video, const std::vector<std:
     SQLite::Transaction write(db);
     if (!write)
         return CommitExperimentWrite(write);
-    const int id = InsertRow(db, video, video.m_File);
-    if (db.m_nLastError == SQLITE_OK && !blob.empty())
-        db.WriteBlob("update Videos set ListePoints=? where Id=?", blob, {id});
+    const int id = InsertVideoRows(db, video, blob);
     if (!CommitExperimentWrite(write))
         return false;
     video.m_Id = id;

@@ -51,6 +51,8 @@ bool LoadVideo(SQLite::Database& db, CVideoFile& video, std::vector<std::uint8_t
 // A new row from a record read by LoadVideo: the File text as held and the blob as it is. The
 // record takes the new id after the commit.
 bool InsertVideo(SQLite::Database& db, CVideoFile& video, const std::vector<std::uint8_t>& blob);
+// The same rows inside the caller's write transaction: the new id, -1 when a statement failed.
+int InsertVideoRows(SQLite::Database& db, const CVideoFile& video, const std::vector<std::uint8_t>& blob);
 
 // For the debugging dialog that adds a video with a chosen id; false at once unless the debug
 // picture menu is on. The row takes the record's own id.

@@ -141,7 +141,7 @@ TEST(MainCommands, UpdateHandlersKeepCommandsWithoutTargetOff)
         {ID_BT_RIBB_EXP_RENAME, false, true, false},
         {ID_BT_RIBB_FILE_CHECK, false, true, false},
         {ID_BT_RIBB_TEST_EDIT, false, true, false},
-        {ID_BT_RIBB_FILE_IMPORT, false, false, false},
+        {ID_BT_RIBB_FILE_IMPORT, false, true, false},
         {ID_BT_RIBB_EXP_OPT, false, false, false},
     };
     tCommandState state;

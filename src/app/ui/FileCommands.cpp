@@ -6,6 +6,7 @@
 #include "controls/UPDialog.h"
 #include "core/AppCore.h"
 #include "experiment/ExperimentDb.h"
+#include "experiment/ui/DlgImport.h"
 #include "platform/Shell.h"
 #include "platform/UiServices.h"
 #include "video/ui/DlgVideo.h"
@@ -53,6 +54,16 @@ void CMorvenaApp::BindFileCommands(CMainFrame& frame)
         wxEVT_MENU, [this](wxCommandEvent&) { OnFileClean(); }, ID_BT_RIBB_FILE_CLEAN);
     frame.Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { RenameExperiment(); }, ID_BT_RIBB_EXP_RENAME);
+    frame.Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { ImportFromExperiment(); }, ID_BT_RIBB_FILE_IMPORT);
+}
+
+void CMorvenaApp::ImportFromExperiment()
+{
+    if (!IsExperimentAvailable() || IsBusy() || m_Experiment.IsReadOnly(true))
+        return;
+    CDlgImport dialog(GetMainFrame(), m_Experiment, GetMainFrame());
+    dialog.ShowModal();
 }
 
 void CMorvenaApp::RenameExperiment()

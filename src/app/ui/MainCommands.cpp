@@ -107,7 +107,9 @@ std::vector<tCommandRule> MakeRules()
         // A recording writes into the side folder that a rename moves.
         {CMD(ID_BT_RIBB_EXP_RENAME), nullptr,
          [](const S& s) { return s.available && !s.readOnly && !s.Busy(); }, nullptr},
-        {CMD(ID_BT_RIBB_FILE_IMPORT), kExperiment, available, nullptr},
+        // The import writes into the experiment.
+        {CMD(ID_BT_RIBB_FILE_IMPORT), nullptr,
+         [](const S& s) { return s.available && !s.readOnly && !s.Busy(); }, nullptr},
         {CMD(ID_BT_RIBB_EXP_OPT), kExperimentPage, nullptr, nullptr},
         {CMD(ID_BT_RIBB_IMG_REF), nullptr, available, nullptr},
         {CMD(ID_BT_RIBB_USERFIELDS), nullptr, availableIdle, nullptr},

@@ -77,6 +77,8 @@ public:
 
     // The File commands; the main frame sends them here.
     void BindFileCommands(CMainFrame& frame);
+    // Protocols, fields, animals and recorded videos from another experiment file.
+    void ImportFromExperiment();
     // The previous and next video of the ribbon.
     void BindVideoCommands(CMainFrame& frame);
     // New protocol and protocol edit, from the ribbon and the workspace.
