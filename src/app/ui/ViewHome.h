@@ -27,8 +27,8 @@ struct tHomeServices
 };
 
 // Page 0: a column of big buttons on the left and, beside them, the list of recent experiments
-// (mode 0) or the program's information with the web site's and the update check's links (mode 1), with the version in a
-// footer. The commands go to the main frame under the ribbon's ids, so that the application's
+// (mode 0) or the program's information with the web site's and the update check's links (mode 1), with the
+// version in a footer. The commands go to the main frame under the ribbon's ids, so that the application's
 // handlers run. A window smaller than the form scrolls it. User-interface thread only.
 class CViewHome : public wxScrolledWindow
 {
