@@ -709,8 +709,7 @@ TEST_F(AppFixture, HomePageModesAndLayout)
     for (const int text : {IDS_VISIT_WEB_SITE, IDS_ABOUT_PROGRAM, IDS_ABOUT_MAKER})
         EXPECT_TRUE(panel->GetLabel().Contains(EscapeHtmlText(LangString(text)))) << text;
     EXPECT_TRUE(panel->GetLabel().Contains("<a msg=3"));
-    // No update link before there is an update check.
-    EXPECT_FALSE(panel->GetLabel().Contains("msg=2"));
+    EXPECT_TRUE(panel->GetLabel().Contains("<a msg=2>" + EscapeHtmlText(LangString(IDS_CHECK_FOR_UPDATES))));
     ShootScreen("home-about-en");
     Click(home->GetButton(CViewHome::IDC_ABOUT));
     EXPECT_EQ(CViewHome::MODE_INFORMATION, home->GetMode());
