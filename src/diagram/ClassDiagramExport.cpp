@@ -1,0 +1,460 @@
+// The class diagram as C++ files and as an HTML page.
+#include "diagram/ClassDiagramFiles.h"
+#include "diagram/UMLClassObjects.h"
+#include "diagram/UMLEntityClass.h"
+#include "diagram/UMLEntityContainer.h"
+#include "diagram/UMLLineSegment.h"
+
+#include <set>
+
+namespace
+{
+// Shows every package while it lives, then the one shown before.
+class CAllPackages
+{
+public:
+    explicit CAllPackages(const CUMLEntityContainer& container)
+        : m_container(const_cast<CUMLEntityContainer&>(container)), m_package(container.GetPackage())
+    {
+        m_container.SetPackage("all");
+    }
+    ~CAllPackages() { m_container.SetPackage(m_package); }
+    CAllPackages(const CAllPackages&) = delete;
+    CAllPackages& operator=(const CAllPackages&) = delete;
+
+private:
+    CUMLEntityContainer& m_container;
+    wxString m_package;
+};
+
+const CUMLEntityClass* AsClass(const CDiagramEntity* object)
+{
+    return dynamic_cast<const CUMLEntityClass*>(object);
+}
+
+wxString CutBefore(const wxString& text, wxUniChar c)
+{
+    const int at = text.Find(c);
+    return at == wxNOT_FOUND ? text : text.Left(static_cast<size_t>(at));
+}
+
+bool Contains(const std::vector<wxString>& names, const wxString& name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+int Rounded(double value)
+{
+    return TruncateToInt(value + 0.5);
+}
+} // namespace
+
+wxString CUMLEntityContainer::GetTemplateFolder() const
+{
+    if (m_templateFolder.empty())
+        return GetProgramFolder();
+    return m_templateFolder.EndsWith("/") ? m_templateFolder : m_templateFolder + "/";
+}
+
+CDiagramEntity* CUMLEntityContainer::GetFirstSelected() const
+{
+    for (int i = 0; i < GetSize(); ++i)
+        if (GetAt(i)->IsSelected())
+            return GetAt(i);
+    return nullptr;
+}
+
+void CUMLEntityContainer::ReverseLink()
+{
+    if (CountSelected() != 1)
+        return;
+    auto* segment = dynamic_cast<CUMLLineSegment*>(GetFirstSelected());
+    if (segment == nullptr)
+        return;
+    const int startSide = segment->GetEndSide(LINK_START);
+    const int endSide = segment->GetEndSide(LINK_END);
+    if (IsNodeSide(startSide) && IsNodeSide(endSide))
+    {
+        const wxString start = segment->GetEndLink(LINK_START);
+        segment->SetEndLink(LINK_START, segment->GetEndLink(LINK_END));
+        segment->SetEndLink(LINK_END, start);
+        segment->SetEndSide(LINK_START, endSide);
+        segment->SetEndSide(LINK_END, startSide);
+        std::swap(segment->m_offsetStart, segment->m_offsetEnd);
+        segment->SetRect(segment->GetRight(), segment->GetBottom(), segment->GetLeft(), segment->GetTop());
+        return;
+    }
+    CUMLLineSegment* first = GetFirstSegment(segment);
+    CUMLLineSegment* last = GetLastSegment(segment);
+    const int style = first->GetStyle();
+    first->SetStyle(last->GetStyle());
+    last->SetStyle(style);
+}
+
+wxString CUMLEntityContainer::GetPackagePath(const CUMLEntity& object) const
+{
+    CAllPackages all(*this);
+    wxString path;
+    std::set<wxString> seen;
+    // Packages that contain each other end the walk instead of looping.
+    for (wxString package = object.GetPackage(); !package.empty() && seen.insert(package).second;)
+    {
+        const CUMLEntity* owner = FindObjectByName(package);
+        if (owner == nullptr)
+            break;
+        path = owner->GetTitle() + ":" + path;
+        package = owner->GetPackage();
+    }
+    if (!path.empty())
+        path.RemoveLast();
+    return path;
+}
+
+void CUMLEntityContainer::GetBaseClasses(const CUMLEntityClass& box, std::vector<wxString>& names,
+                                         std::vector<wxString>& access) const
+{
+    names.clear();
+    access.clear();
+    const wxString property = box.Properties().GetPropertyValue("baseClass");
+    if (!property.empty())
+        names = SplitString(property, ' ');
+    else
+        for (int i = 0; i < GetSize(); ++i)
+        {
+            auto* segment = dynamic_cast<CUMLLineSegment*>(GetAt(i));
+            if (segment == nullptr)
+                continue;
+            if (segment->GetEndLink(LINK_START) == box.GetName())
+            {
+                if ((GetLastSegment(segment)->GetStyle() & STYLE_ARROWHEAD) != 0)
+                {
+                    const CUMLEntity* end = GetEndNode(segment);
+                    if (AsClass(end) != nullptr || dynamic_cast<const CUMLEntityInterface*>(end) != nullptr)
+                        names.push_back(end->GetTitle());
+                }
+            }
+            else if (segment->GetEndLink(LINK_END) == box.GetName() && GetChain(segment).size() > 1 &&
+                     (GetFirstSegment(segment)->GetStyle() & STYLE_ARROWHEAD) != 0)
+            {
+                const CUMLEntity* start = GetStartNode(segment);
+                if (AsClass(start) != nullptr)
+                    names.push_back(start->GetTitle());
+            }
+        }
+    for (const wxString& name : names)
+    {
+        wxString word = "public";
+        const CUMLEntity* base = FindObjectByTitle(name);
+        for (int i = 0; base != nullptr && i < GetSize(); ++i)
+        {
+            auto* segment = dynamic_cast<CUMLLineSegment*>(GetAt(i));
+            if (segment == nullptr)
+                continue;
+            const CUMLEntity* start = GetStartNode(segment);
+            const CUMLEntity* end = GetEndNode(segment);
+            if (!((start == &box && end == base) || (start == base && end == &box)))
+                continue;
+            const std::vector<CUMLLineSegment*> chain = GetChain(segment);
+            for (const CUMLLineSegment* s : chain)
+                if (s->GetTitle() == wxString::FromUTF8("\xC2\xAB private \xC2\xBB"))
+                    word = "private";
+            for (const CUMLLineSegment* s : chain)
+                if (s->GetTitle() == wxString::FromUTF8("\xC2\xAB protected \xC2\xBB"))
+                    word = "protected";
+            break;
+        }
+        access.push_back(word);
+    }
+}
+
+std::vector<wxString> CUMLEntityContainer::CollectHeaderIncludes(const CUMLEntityClass& box, bool strip) const
+{
+    std::vector<wxString> classTitles;
+    for (int i = 0; i < GetSize(); ++i)
+        if (const CUMLEntityClass* other = AsClass(GetAt(i)))
+            classTitles.push_back(other->GetTitle());
+    std::vector<wxString> names, access, list;
+    GetBaseClasses(box, names, access);
+    for (const wxString& name : names)
+        if (Contains(classTitles, name))
+            list.push_back(name);
+    for (int i = 0; i < GetSize(); ++i)
+    {
+        auto* segment = dynamic_cast<CUMLLineSegment*>(GetAt(i));
+        if (segment == nullptr || (segment->GetStyle() & STYLE_FILLED_DIAMOND) == 0)
+            continue;
+        const bool atStart = segment->GetEndLink(LINK_START) == box.GetName();
+        const bool atEnd = segment->GetEndLink(LINK_END) == box.GetName();
+        const CUMLEntity* other = nullptr;
+        if (GetChain(segment).size() > 1 && (atStart || atEnd))
+            other = atEnd ? GetStartNode(segment) : GetEndNode(segment);
+        else if (GetChain(segment).size() == 1 && atEnd)
+            other = GetStartNode(segment);
+        if (other != &box && AsClass(other) != nullptr)
+            AddUniqueClassName(other->GetTitle(), list);
+    }
+    const wxString own = box.GetTitle();
+    for (int i = 0; i < box.Operations().GetSize(); ++i)
+    {
+        const CParameterContainer& parameters = box.Operations().GetAt(i)->m_parameters;
+        for (int j = 0; j < parameters.GetSize(); ++j)
+        {
+            const CParameter& parameter = *parameters.GetAt(j);
+            wxString type = parameter.m_type;
+            type.Replace("*", wxString());
+            type.Replace("&", wxString());
+            type = CutBefore(type, '<');
+            if (type != own && Contains(classTitles, type) && parameter.m_out != 0 &&
+                parameter.m_reference == 0 && !Contains(names, type))
+                AddUniqueClassName("#" + type, list);
+        }
+    }
+    for (int i = 0; i < box.Attributes().GetSize(); ++i)
+    {
+        wxString type = box.Attributes().GetAt(i)->m_type;
+        const bool pointer = type.Replace("*", wxString()) > 0;
+        type = CutBefore(type, '<');
+        if (type != own && Contains(classTitles, type))
+            AddUniqueClassName(pointer ? "#" + type : type, list);
+    }
+    std::vector<wxString> result;
+    for (const wxString& entry : list)
+        if (!entry.StartsWith("#"))
+            result.push_back(strip ? entry.Mid(1) : entry);
+    for (const wxString& entry : list)
+        if (entry.StartsWith("#"))
+            result.push_back(entry);
+    return result;
+}
+
+std::vector<wxString> CUMLEntityContainer::GetHeaderIncludes(const CUMLEntityClass& box) const
+{
+    return CollectHeaderIncludes(box, m_stripLetter != 0);
+}
+
+std::vector<wxString> CUMLEntityContainer::GetSourceIncludes(const CUMLEntityClass& box) const
+{
+    // Compared with the header's list before any letter is stripped from either.
+    const std::vector<wxString> header = CollectHeaderIncludes(box, false);
+    std::vector<wxString> classTitles;
+    for (int i = 0; i < GetSize(); ++i)
+        if (const CUMLEntityClass* other = AsClass(GetAt(i)))
+            classTitles.push_back(other->GetTitle());
+    std::vector<wxString> list;
+    for (int i = 0; i < GetSize(); ++i)
+    {
+        auto* segment = dynamic_cast<CUMLLineSegment*>(GetAt(i));
+        if (segment == nullptr)
+            continue;
+        const int style = segment->GetStyle();
+        const bool atStart = segment->GetEndLink(LINK_START) == box.GetName();
+        const bool atEnd = segment->GetEndLink(LINK_END) == box.GetName();
+        const CUMLEntity* other = nullptr;
+        if (GetChain(segment).size() > 1 && (atStart || atEnd) && (style & STYLE_FILLED_ARROWHEAD) == 0 &&
+            (style & STYLE_DASHED) != 0)
+            other = atEnd ? GetStartNode(segment) : GetEndNode(segment);
+        else if (GetChain(segment).size() == 1 && atEnd && (style & STYLE_FILLED_ARROWHEAD) != 0 &&
+                 (style & STYLE_DASHED) != 0)
+            other = GetStartNode(segment);
+        if (other != &box && AsClass(other) != nullptr)
+            AddUniqueClassName(other->GetTitle(), list);
+    }
+    const wxString own = box.GetTitle();
+    for (int i = 0; i < box.Operations().GetSize(); ++i)
+    {
+        const CParameterContainer& parameters = box.Operations().GetAt(i)->m_parameters;
+        for (int j = 0; j < parameters.GetSize(); ++j)
+        {
+            const wxString type = CutBefore(parameters.GetAt(j)->m_type, '<');
+            if (type != own && Contains(classTitles, type))
+                AddUniqueClassName(type, list);
+        }
+    }
+    for (int i = 0; i < box.Attributes().GetSize(); ++i)
+    {
+        const wxString& type = box.Attributes().GetAt(i)->m_type;
+        if (!type.EndsWith("*"))
+            continue;
+        const wxString name = CutBefore(type.Left(type.length() - 1), '<');
+        if (name != own && Contains(classTitles, name))
+            AddUniqueClassName(name, list);
+    }
+    for (size_t i = list.size(); i-- > 0;)
+        if (Contains(header, list[i]))
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+    if (m_stripLetter != 0)
+        for (wxString& entry : list)
+            entry = entry.Mid(1);
+    return list;
+}
+
+void CUMLEntityContainer::Export(std::vector<wxString>& lines, int format) const
+{
+    switch (format)
+    {
+    case 0:
+        ExportCppFiles();
+        break;
+    case 1:
+        ExportHeaderFiles();
+        break;
+    case 2:
+        ExportHtmlPage(lines);
+        break;
+    default:
+        break;
+    }
+}
+
+bool CUMLEntityContainer::ExportCppFiles() const
+{
+    return ExportFiles(0);
+}
+
+bool CUMLEntityContainer::ExportHeaderFiles() const
+{
+    return ExportFiles(1);
+}
+
+bool CUMLEntityContainer::ExportFiles(int format) const
+{
+    CAllPackages all(*this);
+    m_exportError.clear();
+    CDiskObject disk;
+    if (!disk.MakeFolderPath(m_projectFolder))
+    {
+        m_exportError = disk.GetErrorMessage();
+        return false;
+    }
+    CFolderWriter writer(CDiskObject::MakeAbsolutePath(m_projectFolder));
+    if (!writer.GetErrorMessage().empty())
+    {
+        m_exportError = writer.GetErrorMessage();
+        return false;
+    }
+    for (int i = 0; i < GetSize(); ++i)
+    {
+        auto* box = dynamic_cast<CUMLEntityClass*>(GetAt(i));
+        if (box == nullptr || box->GetTitle().empty())
+            continue;
+        GetBaseClasses(*box, box->m_baseClassNames, box->m_baseClassAccess);
+        box->m_baseClassIncludes = box->m_baseClassNames;
+        wxString fileName = box->GetTitle();
+        if (m_stripLetter != 0)
+        {
+            fileName = fileName.Mid(1);
+            for (wxString& include : box->m_baseClassIncludes)
+                include = include.Mid(1);
+        }
+        box->m_fileName = fileName;
+        std::vector<wxString> folders;
+        if (!m_projectName.empty())
+            folders.push_back(m_projectName);
+        const wxString path = GetPackagePath(*box);
+        if (!path.empty())
+            for (const wxString& level : SplitString(path, ':'))
+                folders.push_back(level);
+        const bool isTemplate = dynamic_cast<const CUMLEntityClassTemplate*>(box) != nullptr;
+        m_exportError.clear();
+        const wxString text = box->Export(format);
+        // A template box has no source file; any other empty text is a template that could not be read.
+        if (text.empty() && (format == 1 || !isTemplate))
+        {
+            if (m_exportError.empty())
+                m_exportError = "Nothing was generated for " + box->GetTitle();
+            return false;
+        }
+        if (text.empty())
+            continue;
+        if (!writer.Stage(folders, fileName + (format == 0 ? ".cpp" : ".h"), text))
+        {
+            m_exportError = writer.GetErrorMessage();
+            return false;
+        }
+    }
+    if (!writer.Commit())
+    {
+        m_exportError = writer.GetErrorMessage();
+        return false;
+    }
+    return true;
+}
+
+void CUMLEntityContainer::ExportHtmlPage(std::vector<wxString>& lines) const
+{
+    CTextFile file(wxString(), "\n");
+    std::vector<wxString> read;
+    wxString header = GetTemplateFolder() + "html_header.txt";
+    if (file.ReadTextFile(header, read))
+        lines.insert(lines.end(), read.begin(), read.end());
+    else
+    {
+        lines.push_back("<html>");
+        lines.push_back("<head>");
+        lines.push_back("<title>" + HtmlText(m_projectName) + "</title>");
+        lines.push_back("<meta name=\"generator\" content=\"Morvena\">");
+        // The page is written as UTF-8 (CTextFile).
+        lines.push_back("<meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\">");
+        lines.push_back("</head>");
+        lines.push_back("<body>");
+    }
+    int largest = 0;
+    int smallest = 100;
+    for (int i = 0; i < GetSize(); ++i)
+    {
+        const CDiagramEntity* object = GetAt(i);
+        for (const double y : {object->GetTop(), object->GetBottom()})
+        {
+            largest = std::max(largest, Rounded(y));
+            smallest = std::min(smallest, Rounded(y));
+        }
+    }
+    lines.push_back(wxString::Format("<div style='position:relative;height:%d;'>", smallest + largest));
+    const auto inPackage = [this](const CDiagramEntity* object)
+    {
+        const auto* uml = dynamic_cast<const CUMLEntity*>(object);
+        return uml != nullptr && object != GetPlaceholder() && uml->GetPackage() == GetPackage();
+    };
+    std::vector<const CUMLLineSegment*> segments;
+    for (int i = 0; i < GetSize(); ++i)
+        if (const auto* segment = dynamic_cast<const CUMLLineSegment*>(GetAt(i));
+            segment && inPackage(segment))
+        {
+            segments.push_back(segment);
+            lines.push_back(segment->Export(2));
+        }
+    for (int i = 0; i < GetSize(); ++i)
+        if (dynamic_cast<const CUMLLineSegment*>(GetAt(i)) == nullptr && inPackage(GetAt(i)))
+            lines.push_back(GetAt(i)->Export(2));
+    const auto between = [](double v, double a, double b)
+    { return v > std::min(a, b) && v < std::max(a, b); };
+    for (size_t i = 0; i < segments.size(); ++i)
+        for (size_t j = i + 1; j < segments.size(); ++j)
+        {
+            const CUMLLineSegment& a = *segments[i];
+            const CUMLLineSegment& b = *segments[j];
+            if (a.IsHorizontal() && !b.IsHorizontal() && between(b.GetLeft(), a.GetLeft(), a.GetRight()) &&
+                between(a.GetTop(), b.GetTop(), b.GetBottom()))
+                lines.push_back(wxString::Format(
+                    "<div style='position:absolute;left:%d;top:%d;width:8;height:16;background-image:url("
+                    "\"images/udjog.gif\");background-repeat:no-repeat;);'>&nbsp;</div>",
+                    Rounded(b.GetLeft() - 7), Rounded(a.GetTop() - 7)));
+            else if (!a.IsHorizontal() && b.IsHorizontal() &&
+                     between(a.GetLeft(), b.GetLeft(), b.GetRight()) &&
+                     between(b.GetTop(), a.GetTop(), a.GetBottom()))
+                lines.push_back(wxString::Format(
+                    "<div style='position:absolute;left:%d;top:%d;width:16;height:8;background-image:url("
+                    "\"images/lrjog.gif\");background-repeat:no-repeat;);'>&nbsp;&nbsp;&nbsp;&nbsp;</div>",
+                    Rounded(a.GetLeft() - 7), Rounded(b.GetTop() - 7)));
+        }
+    lines.push_back("</div>");
+    wxString footer = GetTemplateFolder() + "html_footer.txt";
+    read.clear();
+    if (file.ReadTextFile(footer, read))
+        lines.insert(lines.end(), read.begin(), read.end());
+    else
+    {
+        lines.push_back("</body>");
+        lines.push_back("</html>");
+    }
+}
