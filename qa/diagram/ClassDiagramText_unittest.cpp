@@ -36,18 +36,39 @@ wxString AllKinds()
     return wxString(kStart) + kPackage + kClass + kTemplate + kInterface + kNote + kLabel + kLine;
 }
 
-// The element as it reads with another name: copies keep everything else.
-wxString Renamed(const wxString& element, const wxString& from, const wxString& to)
+// The element with its common fields changed by edit.
+template <class F> wxString Edited(const wxString& element, F edit)
 {
-    wxString text = element;
-    const wxString head = text.BeforeFirst(':') + ":";
-    std::vector<wxString> fields = SplitString(text.Mid(head.length()), ',');
-    EXPECT_EQ(fields[5], from);
-    fields[5] = to;
+    const wxString head = element.BeforeFirst(':') + ":";
+    std::vector<wxString> fields = SplitString(element.Mid(head.length()), ',');
+    edit(fields);
     wxString joined;
     for (size_t i = 0; i < fields.size(); ++i)
         joined += (i > 0 ? "," : "") + fields[i];
     return head + joined;
+}
+
+// The element as it reads with another name: copies keep everything else.
+wxString Renamed(const wxString& element, const wxString& from, const wxString& to)
+{
+    return Edited(element,
+                  [&](std::vector<wxString>& fields)
+                  {
+                      EXPECT_EQ(fields[5], from);
+                      fields[5] = to;
+                  });
+}
+
+// The element moved by (dx, dy), as the program writes six decimals.
+wxString Moved(const wxString& element, double dx, double dy)
+{
+    return Edited(element,
+                  [&](std::vector<wxString>& fields)
+                  {
+                      for (int i = 0; i < 4; ++i)
+                          fields[i] =
+                              FormatDiagramDouble(ParseDiagramDouble(fields[i]) + (i % 2 == 0 ? dx : dy));
+                  });
 }
 
 TEST(ClassDiagramText, EachKindWritesBackByteForByteInADiagram)
@@ -283,19 +304,6 @@ TEST(ClassMembers, PropertyLists)
     copy.Add("old", "");
     copy.Copy(list);
     EXPECT_EQ(copy.GetString(0), "b=#c<=&");
-}
-
-// The element moved by (dx, dy), as the program writes six decimals.
-wxString Moved(const wxString& element, double dx, double dy)
-{
-    const wxString head = element.BeforeFirst(':') + ":";
-    std::vector<wxString> fields = SplitString(element.Mid(head.length()), ',');
-    for (int i = 0; i < 4; ++i)
-        fields[i] = FormatDiagramDouble(ParseDiagramDouble(fields[i]) + (i % 2 == 0 ? dx : dy));
-    wxString joined;
-    for (size_t i = 0; i < fields.size(); ++i)
-        joined += (i > 0 ? "," : "") + fields[i];
-    return head + joined;
 }
 
 TEST(ClassDiagramText, CopiesKeepEveryFieldUnderANewName)

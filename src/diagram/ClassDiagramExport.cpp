@@ -47,6 +47,41 @@ int Rounded(double value)
 {
     return TruncateToInt(value + 0.5);
 }
+
+std::vector<wxString> ClassTitles(const CUMLEntityContainer& container)
+{
+    std::vector<wxString> titles;
+    for (int i = 0; i < container.GetSize(); ++i)
+        if (const CUMLEntityClass* other = AsClass(container.GetAt(i)))
+            titles.push_back(other->GetTitle());
+    return titles;
+}
+
+// The other class boxes that lines from or to the box reach: a line of several segments counts
+// from either end when its segment there has a style that fits; a line of one segment only when
+// it ends at the box.
+template <class Multi, class Single>
+void AddLinkedClasses(const CUMLEntityContainer& container, const CUMLEntityClass& box, Multi multi,
+                      Single single, std::vector<wxString>& list)
+{
+    for (int i = 0; i < container.GetSize(); ++i)
+    {
+        auto* segment = dynamic_cast<CUMLLineSegment*>(container.GetAt(i));
+        if (segment == nullptr)
+            continue;
+        const int style = segment->GetStyle();
+        const bool atStart = segment->GetEndLink(LINK_START) == box.GetName();
+        const bool atEnd = segment->GetEndLink(LINK_END) == box.GetName();
+        const bool several = container.GetChain(segment).size() > 1;
+        const CUMLEntity* other = nullptr;
+        if (several && (atStart || atEnd) && multi(style))
+            other = atEnd ? container.GetStartNode(segment) : container.GetEndNode(segment);
+        else if (!several && atEnd && single(style))
+            other = container.GetStartNode(segment);
+        if (other != &box && AsClass(other) != nullptr)
+            AddUniqueClassName(other->GetTitle(), list);
+    }
+}
 } // namespace
 
 wxString CUMLEntityContainer::GetTemplateFolder() const
@@ -169,30 +204,15 @@ void CUMLEntityContainer::GetBaseClasses(const CUMLEntityClass& box, std::vector
 
 std::vector<wxString> CUMLEntityContainer::CollectHeaderIncludes(const CUMLEntityClass& box, bool strip) const
 {
-    std::vector<wxString> classTitles;
-    for (int i = 0; i < GetSize(); ++i)
-        if (const CUMLEntityClass* other = AsClass(GetAt(i)))
-            classTitles.push_back(other->GetTitle());
+    const std::vector<wxString> classTitles = ClassTitles(*this);
     std::vector<wxString> names, access, list;
     GetBaseClasses(box, names, access);
     for (const wxString& name : names)
         if (Contains(classTitles, name))
             list.push_back(name);
-    for (int i = 0; i < GetSize(); ++i)
-    {
-        auto* segment = dynamic_cast<CUMLLineSegment*>(GetAt(i));
-        if (segment == nullptr || (segment->GetStyle() & STYLE_FILLED_DIAMOND) == 0)
-            continue;
-        const bool atStart = segment->GetEndLink(LINK_START) == box.GetName();
-        const bool atEnd = segment->GetEndLink(LINK_END) == box.GetName();
-        const CUMLEntity* other = nullptr;
-        if (GetChain(segment).size() > 1 && (atStart || atEnd))
-            other = atEnd ? GetStartNode(segment) : GetEndNode(segment);
-        else if (GetChain(segment).size() == 1 && atEnd)
-            other = GetStartNode(segment);
-        if (other != &box && AsClass(other) != nullptr)
-            AddUniqueClassName(other->GetTitle(), list);
-    }
+    // Composition.
+    const auto composed = [](int style) { return (style & STYLE_FILLED_DIAMOND) != 0; };
+    AddLinkedClasses(*this, box, composed, composed, list);
     const wxString own = box.GetTitle();
     for (int i = 0; i < box.Operations().GetSize(); ++i)
     {
@@ -236,29 +256,13 @@ std::vector<wxString> CUMLEntityContainer::GetSourceIncludes(const CUMLEntityCla
 {
     // Compared with the header's list before any letter is stripped from either.
     const std::vector<wxString> header = CollectHeaderIncludes(box, false);
-    std::vector<wxString> classTitles;
-    for (int i = 0; i < GetSize(); ++i)
-        if (const CUMLEntityClass* other = AsClass(GetAt(i)))
-            classTitles.push_back(other->GetTitle());
+    const std::vector<wxString> classTitles = ClassTitles(*this);
     std::vector<wxString> list;
-    for (int i = 0; i < GetSize(); ++i)
-    {
-        auto* segment = dynamic_cast<CUMLLineSegment*>(GetAt(i));
-        if (segment == nullptr)
-            continue;
-        const int style = segment->GetStyle();
-        const bool atStart = segment->GetEndLink(LINK_START) == box.GetName();
-        const bool atEnd = segment->GetEndLink(LINK_END) == box.GetName();
-        const CUMLEntity* other = nullptr;
-        if (GetChain(segment).size() > 1 && (atStart || atEnd) && (style & STYLE_FILLED_ARROWHEAD) == 0 &&
-            (style & STYLE_DASHED) != 0)
-            other = atEnd ? GetStartNode(segment) : GetEndNode(segment);
-        else if (GetChain(segment).size() == 1 && atEnd && (style & STYLE_FILLED_ARROWHEAD) != 0 &&
-                 (style & STYLE_DASHED) != 0)
-            other = GetStartNode(segment);
-        if (other != &box && AsClass(other) != nullptr)
-            AddUniqueClassName(other->GetTitle(), list);
-    }
+    // Dependency.
+    AddLinkedClasses(
+        *this, box,
+        [](int style) { return (style & STYLE_FILLED_ARROWHEAD) == 0 && (style & STYLE_DASHED) != 0; },
+        [](int style) { return (style & STYLE_FILLED_ARROWHEAD) != 0 && (style & STYLE_DASHED) != 0; }, list);
     const wxString own = box.GetTitle();
     for (int i = 0; i < box.Operations().GetSize(); ++i)
     {

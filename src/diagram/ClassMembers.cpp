@@ -3,8 +3,6 @@
 #include "diagram/ClassDiagramFiles.h"
 #include "diagram/DiagramEntity.h"
 
-namespace
-{
 wxString Escaped(wxString text)
 {
     EscapeDiagramText(text);
@@ -16,7 +14,6 @@ wxString Unescaped(wxString text)
     UnescapeDiagramText(text);
     return text;
 }
-} // namespace
 
 std::unique_ptr<CProperty> CProperty::FromString(const wxString& text)
 {

@@ -180,5 +180,9 @@ private:
 using CAttributeContainer = CMemberContainer<CAttribute>;
 using COperationContainer = CMemberContainer<COperation>;
 
+// The text with the diagram text's escapes made, or undone.
+wxString Escaped(wxString text);
+wxString Unescaped(wxString text);
+
 // "-", "#" or "+" by access; the stereotype in guillemets when markers are hidden.
 wxString MemberLineHead(int access, const wxString& stereotype, bool noMarkers);

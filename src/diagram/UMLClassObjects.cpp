@@ -86,9 +86,7 @@ CUMLEntityInterface::CUMLEntityInterface()
 
 std::unique_ptr<CDiagramEntity> CUMLEntityInterface::Clone() const
 {
-    auto clone = std::make_unique<CUMLEntityInterface>();
-    clone->Copy(*this);
-    return clone;
+    return CloneAs(*this);
 }
 
 int CUMLEntityInterface::GetLinkSideAt(platform::PixelPoint point) const
@@ -149,9 +147,7 @@ CUMLEntityLabel::CUMLEntityLabel()
 
 std::unique_ptr<CDiagramEntity> CUMLEntityLabel::Clone() const
 {
-    auto clone = std::make_unique<CUMLEntityLabel>();
-    clone->Copy(*this);
-    return clone;
+    return CloneAs(*this);
 }
 
 void CUMLEntityLabel::Copy(const CDiagramEntity& source)
@@ -261,9 +257,7 @@ CUMLEntityNote::CUMLEntityNote()
 
 std::unique_ptr<CDiagramEntity> CUMLEntityNote::Clone() const
 {
-    auto clone = std::make_unique<CUMLEntityNote>();
-    clone->Copy(*this);
-    return clone;
+    return CloneAs(*this);
 }
 
 void CUMLEntityNote::SetRect(double left, double top, double right, double bottom)
@@ -331,9 +325,7 @@ CUMLEntityPackage::CUMLEntityPackage()
 
 std::unique_ptr<CDiagramEntity> CUMLEntityPackage::Clone() const
 {
-    auto clone = std::make_unique<CUMLEntityPackage>();
-    clone->Copy(*this);
-    return clone;
+    return CloneAs(*this);
 }
 
 void CUMLEntityPackage::SetTitle(const wxString& title)

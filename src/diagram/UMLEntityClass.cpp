@@ -13,18 +13,6 @@
 
 namespace
 {
-wxString Escaped(wxString text)
-{
-    EscapeDiagramText(text);
-    return text;
-}
-
-wxString Unescaped(wxString text)
-{
-    UnescapeDiagramText(text);
-    return text;
-}
-
 wxString FieldAt(const std::vector<wxString>& fields, size_t index)
 {
     return index < fields.size() ? fields[index] : wxString();
@@ -61,6 +49,16 @@ wxString WrapByFlags(const wxString& line, int flags)
     if (isAbstract)
         return "<i>" + line + "</i>";
     return line;
+}
+
+// A class marked "#" is declared, any other included.
+wxString IncludeLines(const std::vector<wxString>& entries)
+{
+    wxString text;
+    for (const wxString& entry : entries)
+        text +=
+            entry.StartsWith("#") ? "class " + entry.Mid(1) + ";\r\n" : "#include \"" + entry + ".h\"\r\n";
+    return text;
 }
 
 wxString CurrentDate()
@@ -103,9 +101,7 @@ CUMLEntityClass::CUMLEntityClass()
 
 std::unique_ptr<CDiagramEntity> CUMLEntityClass::Clone() const
 {
-    auto clone = std::make_unique<CUMLEntityClass>();
-    clone->Copy(*this);
-    return clone;
+    return CloneAs(*this);
 }
 
 void CUMLEntityClass::ClearContents()
@@ -250,24 +246,26 @@ bool CUMLEntityClass::IsOperationShown(const COperation& operation) const
     return (GetDisplayOptions() & DISPLAY_ONLY_PUBLIC) == 0 || operation.m_access == ACCESS_PUBLIC;
 }
 
+template <class T>
+int CUMLEntityClass::VisibleCount(const CMemberContainer<T>& members, unsigned hidingFlag) const
+{
+    if ((GetDisplayOptions() & hidingFlag) != 0)
+        return 0;
+    const bool onlyPublic = (GetDisplayOptions() & DISPLAY_ONLY_PUBLIC) != 0;
+    int count = 0;
+    for (int i = 0; i < members.GetSize(); ++i)
+        count += !onlyPublic || members.GetAt(i)->m_access == ACCESS_PUBLIC ? 1 : 0;
+    return count;
+}
+
 int CUMLEntityClass::GetVisibleAttributeCount() const
 {
-    if ((GetDisplayOptions() & DISPLAY_NO_ATTRIBUTES) != 0)
-        return 0;
-    int count = 0;
-    for (int i = 0; i < m_attributes.GetSize(); ++i)
-        count += IsAttributeShown(*m_attributes.GetAt(i)) ? 1 : 0;
-    return count;
+    return VisibleCount(m_attributes, DISPLAY_NO_ATTRIBUTES);
 }
 
 int CUMLEntityClass::GetVisibleOperationCount() const
 {
-    if ((GetDisplayOptions() & DISPLAY_NO_OPERATIONS) != 0)
-        return 0;
-    int count = 0;
-    for (int i = 0; i < m_operations.GetSize(); ++i)
-        count += IsOperationShown(*m_operations.GetAt(i)) ? 1 : 0;
-    return count;
+    return VisibleCount(m_operations, DISPLAY_NO_OPERATIONS);
 }
 
 bool CUMLEntityClass::IsAbstract() const
@@ -567,24 +565,13 @@ wxString CUMLEntityClass::GetAttributeList(int form) const
 wxString CUMLEntityClass::GetHeaderIncludeLines() const
 {
     CUMLEntityContainer* container = GetUMLContainer();
-    if (container == nullptr)
-        return wxString();
-    wxString text;
-    for (const wxString& entry : container->GetHeaderIncludes(*this))
-        text +=
-            entry.StartsWith("#") ? "class " + entry.Mid(1) + ";\r\n" : "#include \"" + entry + ".h\"\r\n";
-    return text;
+    return container == nullptr ? wxString() : IncludeLines(container->GetHeaderIncludes(*this));
 }
 
 wxString CUMLEntityClass::GetSourceIncludeLines() const
 {
     CUMLEntityContainer* container = GetUMLContainer();
-    if (container == nullptr)
-        return wxString();
-    wxString text;
-    for (const wxString& entry : container->GetSourceIncludes(*this))
-        text += "#include \"" + entry + ".h\"\r\n";
-    return text;
+    return container == nullptr ? wxString() : IncludeLines(container->GetSourceIncludes(*this));
 }
 
 wxString CUMLEntityClass::GetHtmlBlock() const
@@ -624,9 +611,7 @@ CUMLEntityClassTemplate::CUMLEntityClassTemplate()
 
 std::unique_ptr<CDiagramEntity> CUMLEntityClassTemplate::Clone() const
 {
-    auto clone = std::make_unique<CUMLEntityClassTemplate>();
-    clone->Copy(*this);
-    return clone;
+    return CloneAs(*this);
 }
 
 void CUMLEntityClassTemplate::Copy(const CDiagramEntity& source)

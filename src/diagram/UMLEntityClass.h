@@ -85,6 +85,7 @@ protected:
     bool ReadTemplateFile(const wxString& name, wxString& text, bool reportError) const;
     wxString FunctionBlock(const wxString& functionTemplate, const COperation& operation) const;
     void SetExportError(const wxString& error) const;
+    template <class T> int VisibleCount(const CMemberContainer<T>& members, unsigned hidingFlag) const;
 
 private:
     CPropertyContainer m_properties;

@@ -107,6 +107,19 @@ bool RunColourDialog(wxWindow* parent, unsigned& colour)
     return true;
 }
 
+// The read-only property list and its "..." button.
+wxSizer* PropertyRow(wxWindow* parent, int labelId, int id, int editId, wxTextCtrl*& text,
+                     std::function<void()> edit)
+{
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(new wxStaticText(parent, labelId, "Property list"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
+             parent->FromDIP(6));
+    text = new wxTextCtrl(parent, id, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
+    row->Add(text, 1, wxRIGHT, parent->FromDIP(6));
+    row->Add(NewButton(parent, editId, "...", std::move(edit)), 0);
+    return row;
+}
+
 // Runs the property list editor on a copy; true when the list was changed.
 bool EditProperties(wxWindow* parent, CPropertyContainer& properties)
 {
@@ -332,14 +345,9 @@ CClassAttributePropertyDialog::CClassAttributePropertyDialog(wxWindow* parent, C
     m_pStatic = new wxCheckBox(this, IDC_STATIC, "Static member");
     access->Add(m_pStatic, 0, wxALIGN_CENTER_VERTICAL);
     top->Add(access, 0, wxEXPAND | wxLEFT | wxRIGHT, gap);
-    auto* properties = new wxBoxSizer(wxHORIZONTAL);
-    properties->Add(new wxStaticText(this, IDC_PROPERTIES_LABEL, "Property list"), 0,
-                    wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
-    m_pProperties =
-        new wxTextCtrl(this, IDC_PROPERTIES, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
-    properties->Add(m_pProperties, 1, wxRIGHT, gap);
-    properties->Add(NewButton(this, IDC_EDIT_PROPERTIES, "...", [this] { OnEditProperties(); }), 0);
-    top->Add(properties, 0, wxEXPAND | wxALL, gap);
+    top->Add(PropertyRow(this, IDC_PROPERTIES_LABEL, IDC_PROPERTIES, IDC_EDIT_PROPERTIES, m_pProperties,
+                         [this] { OnEditProperties(); }),
+             0, wxEXPAND | wxALL, gap);
     top->Add(CreateButtonRow(DLG_BUTTONS_OK_CANCEL), 0, wxEXPAND | wxALL, gap);
 
     m_pName->SetValue(m_attribute->m_name);
@@ -462,14 +470,9 @@ CClassOperationPropertyDialog::CClassOperationPropertyDialog(wxWindow* parent, C
     parameters->Add(m_pParameters, 1, wxEXPAND | wxRIGHT, gap);
     parameters->Add(NewButton(this, IDC_ADD_PARAMETER, "Add...", [this] { OnAddParameter(); }), 0);
     top->Add(parameters, 1, wxEXPAND | wxALL, gap);
-    auto* properties = new wxBoxSizer(wxHORIZONTAL);
-    properties->Add(new wxStaticText(this, IDC_PROPERTIES_LABEL, "Property list"), 0,
-                    wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
-    m_pProperties =
-        new wxTextCtrl(this, IDC_PROPERTIES, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
-    properties->Add(m_pProperties, 1, wxRIGHT, gap);
-    properties->Add(NewButton(this, IDC_EDIT_PROPERTIES, "...", [this] { OnEditProperties(); }), 0);
-    top->Add(properties, 0, wxEXPAND | wxALL, gap);
+    top->Add(PropertyRow(this, IDC_PROPERTIES_LABEL, IDC_PROPERTIES, IDC_EDIT_PROPERTIES, m_pProperties,
+                         [this] { OnEditProperties(); }),
+             0, wxEXPAND | wxALL, gap);
     top->Add(CreateButtonRow(DLG_BUTTONS_OK_CANCEL), 0, wxEXPAND | wxALL, gap);
 
     m_pName->SetValue(m_operation->m_name);
@@ -692,14 +695,9 @@ void CUMLClassPropertyDialog::BuildControls()
         IDC_OPERATIONS_LABEL, "Operations", IDC_OPERATIONS, m_pOperations, IDC_ADD_OPERATION,
         [this] { OnAddOperation(); }, IDC_CTOR_DTOR, "Gen ctor/dtor", [this] { OnConstructorDestructor(); });
 
-    auto* properties = new wxBoxSizer(wxHORIZONTAL);
-    properties->Add(new wxStaticText(this, IDC_PROPERTIES_LABEL, "Property list"), 0,
-                    wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
-    m_pProperties =
-        new wxTextCtrl(this, IDC_PROPERTIES, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
-    properties->Add(m_pProperties, 1, wxRIGHT, gap);
-    properties->Add(NewButton(this, IDC_EDIT_PROPERTIES, "...", [this] { OnEditProperties(); }), 0);
-    top->Add(properties, 0, wxEXPAND | wxALL, gap);
+    top->Add(PropertyRow(this, IDC_PROPERTIES_LABEL, IDC_PROPERTIES, IDC_EDIT_PROPERTIES, m_pProperties,
+                         [this] { OnEditProperties(); }),
+             0, wxEXPAND | wxALL, gap);
     auto* more = new wxBoxSizer(wxHORIZONTAL);
     more->Add(NewButton(this, IDC_VISIBILITY, "Visibility...", [this] { OnVisibility(); }), 0, wxRIGHT, gap);
     more->Add(NewButton(this, IDC_FONT, "Font...", [this] { OnFont(); }), 0, wxRIGHT, gap);
