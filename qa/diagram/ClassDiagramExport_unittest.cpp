@@ -2,6 +2,7 @@
 #include "diagram/UMLClassObjects.h"
 #include "diagram/UMLEntityClass.h"
 #include "diagram/UMLEntityContainer.h"
+#include "diagram/UMLLineSegment.h"
 
 #include "../testlib/WxPrint.h"
 #include "testlib/TempDir.h"
@@ -203,6 +204,21 @@ TEST_F(ClassDiagramExport, HtmlBlocks)
               "background-color:#ddddff;'>&nbsp;</div><div style='position:absolute;left:0;top:16;width:112;"
               "height:64;border:1px solid black;background-color:#ddddff;text-align:center;font-family:Arial;"
               "font-size:12;overflow:hidden;'><b>Pk</b></div>");
+
+    // A link: its line, the inheritance arrow where it meets the interface, its title above.
+    auto* link = dynamic_cast<CUMLLineSegment*>(m_container.FindObjectByName("71"));
+    ASSERT_NE(link, nullptr);
+    link->SetTitle("x<y");
+    EXPECT_EQ(
+        link->Export(2),
+        "<div style='position:absolute;left:260;top:36;width:140;height:1;border-top:1px solid black;'>&nbsp;"
+        "</div><div style='position:absolute;left:384;top:32;width:17;height:9;background-image:url("
+        "\"images/rarrow.gif\");background-repeat:no-repeat;'>&nbsp;</div><div style='position:absolute;"
+        "left:260;top:18;width:140;height:18;font-family:Arial;font-size:12;background-color:transparent;"
+        "text-align:center;'>x&lt;y</div>");
+    link->AddLineStyle(STYLE_INVISIBLE);
+    EXPECT_EQ(link->Export(2), "");
+    EXPECT_EQ(link->Export(0), "");
 
     // An empty diagram: the built-in head, a div of height 100 and the built-in foot.
     CUMLEntityContainer empty;

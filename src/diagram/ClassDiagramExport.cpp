@@ -1,10 +1,12 @@
 // The class diagram as C++ files and as an HTML page.
 #include "diagram/ClassDiagramFiles.h"
+#include "diagram/DiagramText.h"
 #include "diagram/UMLClassObjects.h"
 #include "diagram/UMLEntityClass.h"
 #include "diagram/UMLEntityContainer.h"
 #include "diagram/UMLLineSegment.h"
 
+#include <cmath>
 #include <set>
 
 namespace
@@ -82,7 +84,116 @@ void AddLinkedClasses(const CUMLEntityContainer& container, const CUMLEntityClas
             AddUniqueClassName(other->GetTitle(), list);
     }
 }
+wxString ImageDiv(double left, double top, int width, int height, const char* image)
+{
+    return wxString::Format(
+        "<div style='position:absolute;left:%d;top:%d;width:%d;height:%d;background-image:url("
+        "\"%s\");background-repeat:no-repeat;'>&nbsp;</div>",
+        Rounded(left), Rounded(top), width, height, image);
+}
+
+wxString TextDiv(double left, double top, double right, double bottom, const wxString& font,
+                 const char* align, const wxString& text)
+{
+    if (text.empty())
+        return wxString();
+    return wxString::Format("<div style='position:absolute;left:%d;top:%d;width:%d;height:%d;font-family:%s;"
+                            "font-size:12;background-color:transparent;text-align:%s;'>%s</div>",
+                            Rounded(left), Rounded(top), Rounded(right - left), Rounded(bottom - top),
+                            HtmlText(font), align, HtmlText(text));
+}
 } // namespace
+
+wxString CUMLLineSegment::Export(int format) const
+{
+    const int style = GetStyle();
+    if (format != 2 || (style & STYLE_INVISIBLE) != 0)
+        return wxString();
+    const double l = GetLeft(), t = GetTop(), r = GetRight(), b = GetBottom();
+    // A segment without length counts as horizontal, coming from the left.
+    const bool horizontal = IsHorizontal() || (l == r && t == b);
+    wxString html =
+        wxString::Format("<div style='position:absolute;left:%d;top:%d;width:%d;height:%d;border-%s:1px %s "
+                         "black;'>&nbsp;</div>",
+                         Rounded(std::min(l, r)), Rounded(std::min(t, b)),
+                         std::max(Rounded(std::abs(r - l)), 1), std::max(Rounded(std::abs(b - t)), 1),
+                         horizontal ? "top" : "left", (style & STYLE_DASHED) != 0 ? "dashed" : "solid");
+
+    // Decorations go to the attached end when only the other end is on a node, as drawn.
+    const bool endAtStart = !IsNodeSide(GetEndSide(LINK_END)) && IsNodeSide(GetEndSide(LINK_START));
+    const bool startAtEnd = !IsNodeSide(GetEndSide(LINK_START)) && IsNodeSide(GetEndSide(LINK_END));
+    struct tPoint
+    {
+        double x, y;
+    };
+    const tPoint start{l, t}, end{r, b};
+    // An image whose point lies at p, reaching back toward q along the line.
+    const auto placed = [&](tPoint p, tPoint q, int along, int across, const char* h1, const char* h2,
+                            const char* v1, const char* v2)
+    {
+        if (horizontal)
+        {
+            const bool fromLeft = q.x <= p.x;
+            return ImageDiv(fromLeft ? p.x - along + 1 : p.x, p.y - across / 2, along, across,
+                            fromLeft ? h1 : h2);
+        }
+        const bool fromAbove = q.y < p.y;
+        return ImageDiv(p.x - across / 2, fromAbove ? p.y - along + 1 : p.y, across, along,
+                        fromAbove ? v1 : v2);
+    };
+    const tPoint tip = endAtStart ? start : end;
+    const tPoint back = endAtStart ? end : start;
+    if ((style & STYLE_ARROWHEAD) != 0)
+        html += placed(tip, back, 17, 9, "images/rarrow.gif", "images/larrow.gif", "images/darrow.gif",
+                       "images/uarrow.gif");
+    if ((style & STYLE_FILLED_ARROWHEAD) != 0)
+    {
+        // Named by where the line leaves the point to.
+        const tPoint from = startAtEnd ? end : start;
+        const tPoint to = startAtEnd ? start : end;
+        html += placed(from, to, 17, 9, "images/lfarrow.gif", "images/rfarrow.gif", "images/ufarrow.gif",
+                       "images/dfarrow.gif");
+    }
+    if ((style & STYLE_CIRCLECROSS) != 0)
+    {
+        const double dx = back.x - tip.x, dy = back.y - tip.y;
+        const double length = std::hypot(dx, dy);
+        const double ux = length == 0 ? -1 : dx / length, uy = length == 0 ? 0 : dy / length;
+        html += ImageDiv(tip.x + ux * 8 - 8, tip.y + uy * 8 - 8, 16, 16, "images/partof.gif");
+    }
+    if ((style & STYLE_FILLED_DIAMOND) != 0)
+        html += placed(tip, back, 16, 9, "images/lrdiamond.gif", "images/lrdiamond.gif",
+                       "images/uddiamond.gif", "images/uddiamond.gif");
+
+    const double hm = GetMarkerSize().cx / 2, lh = 14;
+    const wxString& font = GetFont();
+    const auto width = [&](const wxString& text) { return MeasureDiagramText(text, 12, false).width; };
+    if (horizontal)
+    {
+        const bool toRight = r >= l;
+        const double x0 = std::min(l, r), x1 = std::max(l, r);
+        const char* startAlign = toRight ? "left" : "right";
+        const char* endAlign = toRight ? "right" : "left";
+        html += TextDiv(x0, t - lh - hm, x1, t, font, "center", GetTitle());
+        html += TextDiv(x0 + hm, t - lh - hm, x1 - hm, t - hm, font, startAlign, m_startLabel);
+        html += TextDiv(x0 + hm, b + hm, x1 - hm, b + lh + hm, font, startAlign, m_secondaryStartLabel);
+        html += TextDiv(x0 + hm, t - lh - hm, x1 - hm, t - hm, font, endAlign, m_endLabel);
+        html += TextDiv(x0 + hm, b + hm, x1 - hm, b + lh + hm, font, endAlign, m_secondaryEndLabel);
+        return html;
+    }
+    const double y0 = std::min(t, b), y1 = std::max(t, b);
+    html += TextDiv(r - 2 * hm - width(GetTitle()), y0, r - hm, y1, font, "right", GetTitle());
+    const bool down = b >= t;
+    const double startTop = down ? t : t - lh, endTop = down ? b - lh : b;
+    html += TextDiv(l - width(m_startLabel) - 2 * hm, startTop, r - hm, startTop + lh, font, "right",
+                    m_startLabel);
+    html += TextDiv(l - width(m_endLabel) - 2 * hm, endTop, r - hm, endTop + lh, font, "right", m_endLabel);
+    html += TextDiv(l + hm, startTop, r + width(m_secondaryStartLabel) + 2 * hm, startTop + lh, font, "right",
+                    m_secondaryStartLabel);
+    html += TextDiv(l + hm, endTop, r + width(m_secondaryEndLabel) + 2 * hm, endTop + lh, font, "right",
+                    m_secondaryEndLabel);
+    return html;
+}
 
 wxString CUMLEntityContainer::GetTemplateFolder() const
 {
