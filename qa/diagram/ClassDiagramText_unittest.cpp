@@ -144,6 +144,20 @@ TEST(ClassDiagramText, ElementsReadAndWrittenByTheFactory)
     }
 }
 
+TEST(ClassDiagramText, ControlCharactersInTextsAreMeasuredAndKept)
+{
+    // The font renderer refuses control characters: reading and sizing must not stop on them.
+    const std::string title("a\r\r\0\0\x01b", 7);
+    for (const char* head : {"uml_label:0,0,100,14,", "uml_note:0,0,96,64,", "uml_class:0,0,128,64,"})
+    {
+        SCOPED_TRACE(head);
+        const wxString element = head + wxString::FromUTF8(title.data(), title.size()) + ",9,0,,Arial,0";
+        std::unique_ptr<CUMLEntity> object = CreateUMLEntityFromText(element);
+        ASSERT_NE(object, nullptr);
+        EXPECT_TRUE(object->GetTitle().StartsWith("a"));
+    }
+}
+
 TEST(ClassDiagramText, MembersOfAStoredClass)
 {
     std::unique_ptr<CUMLEntity> object = CreateUMLEntityFromText(wxString(kClass).BeforeLast(';'));

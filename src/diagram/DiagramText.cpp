@@ -30,6 +30,15 @@ std::vector<wxString> WrapTextLines(platform::Canvas& canvas, const wxString& te
     return lines;
 }
 
+wxString PrintableDiagramText(const wxString& text)
+{
+    wxString printable;
+    printable.reserve(text.length());
+    for (wxUniChar c : text)
+        printable += c.GetValue() < 0x20 && c != '\r' && c != '\n' ? wxUniChar(' ') : c;
+    return printable;
+}
+
 wxString DiagramFontFace()
 {
     return "Sans";
@@ -40,6 +49,7 @@ tTextMeasure MeasureDiagramText(const wxString& text, double pixelHeight, bool b
 {
     if (text.empty())
         return {};
+    const wxString printable = PrintableDiagramText(text);
     // The canvas measures without a window and alike on every machine; its pixels are never used.
     platform::MatCanvas canvas(cv::Mat(1, 1, CV_8UC3));
     canvas.SetFont(DiagramFontFace(), pixelHeight, bold, italic);
@@ -47,13 +57,13 @@ tTextMeasure MeasureDiagramText(const wxString& text, double pixelHeight, bool b
     std::vector<wxString> lines;
     if (wrapWidth < 0)
     {
-        wxString line = text;
+        wxString line = printable;
         line.Replace("\r", wxString());
         line.Replace("\n", " ");
         lines.push_back(line);
     }
     else
-        lines = WrapTextLines(canvas, text, wrapWidth);
+        lines = WrapTextLines(canvas, printable, wrapWidth);
     tTextMeasure measure;
     for (const wxString& line : lines)
         measure.width = std::max(measure.width, canvas.GetTextExtent(line).width);

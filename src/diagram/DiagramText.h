@@ -19,6 +19,9 @@ struct tTextMeasure
 tTextMeasure MeasureDiagramText(const wxString& text, double pixelHeight, bool bold, double wrapWidth = -1,
                                 bool italic = false);
 
+// The text with control characters (line breaks aside) as spaces: the font renderer refuses them.
+wxString PrintableDiagramText(const wxString& text);
+
 // The face every diagram text is drawn with: the stored face names (often "Arial") are kept in the
 // diagram text but not looked for on this system.
 wxString DiagramFontFace();

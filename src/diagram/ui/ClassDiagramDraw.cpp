@@ -132,7 +132,8 @@ void DrawTemplateParameter(Canvas& canvas, const CUMLEntityClassTemplate& box, c
     const int m = ZoomLength(box.GetMarkerSize().cx, zoom);
     SelectFont(canvas, ZoomLength(10, zoom), 400);
     const double w =
-        std::max<double>((rect.right - rect.left) / 2, canvas.GetTextExtent(box.GetParameterType()).width);
+        std::max<double>((rect.right - rect.left) / 2,
+                         canvas.GetTextExtent(PrintableDiagramText(box.GetParameterType())).width);
     RectD b;
     b.right = rect.right + m;
     b.left = b.right - 2 * m - w;
@@ -159,7 +160,8 @@ void DrawInterface(Canvas& canvas, const CUMLEntityInterface& object, const Pixe
     SelectFont(canvas, ZoomLength(12, zoom), 700);
     canvas.SetTextColour(kBlack);
     RectD box = Box(rect.left, rect.top - ZoomLength(14, zoom), rect.right, rect.top);
-    const double excess = canvas.GetTextExtent(object.GetTitle()).width + 2 * m - (box.right - box.left);
+    const double excess =
+        canvas.GetTextExtent(PrintableDiagramText(object.GetTitle())).width + 2 * m - (box.right - box.left);
     if (excess > 0)
     {
         const double half = static_cast<int>(excess) / 2;

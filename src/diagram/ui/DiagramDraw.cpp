@@ -145,7 +145,7 @@ void DrawSegmentTexts(Canvas& canvas, const CUMLLineSegment& segment, const Pixe
     const wxString& title = segment.GetTitle();
     if (!title.empty())
     {
-        const double width = canvas.GetTextExtent(title).width;
+        const double width = canvas.GetTextExtent(PrintableDiagramText(title)).width;
         DrawTextInBox(canvas, {r - 2 * hm - width, y0, r - hm, y1}, title,
                       DIAGRAM_TEXT_RIGHT | DIAGRAM_TEXT_VCENTER);
     }
@@ -157,8 +157,10 @@ void DrawSegmentTexts(Canvas& canvas, const CUMLLineSegment& segment, const Pixe
     const auto nearEnd = [&](double x0, double x1) {
         return down ? RectD{x0, b - lineHeight, x1, b} : RectD{x0, b, x1, b + lineHeight};
     };
-    const auto left = [&](const wxString& text) { return l - canvas.GetTextExtent(text).width - 2 * hm; };
-    const auto right = [&](const wxString& text) { return r + canvas.GetTextExtent(text).width + 2 * hm; };
+    const auto left = [&](const wxString& text)
+    { return l - canvas.GetTextExtent(PrintableDiagramText(text)).width - 2 * hm; };
+    const auto right = [&](const wxString& text)
+    { return r + canvas.GetTextExtent(PrintableDiagramText(text)).width + 2 * hm; };
     DrawTextInBox(canvas, nearStart(left(segment.m_startLabel), r - hm), segment.m_startLabel,
                   DIAGRAM_TEXT_RIGHT);
     DrawTextInBox(canvas, nearEnd(left(segment.m_endLabel), r - hm), segment.m_endLabel, DIAGRAM_TEXT_RIGHT);
@@ -235,10 +237,11 @@ int ZoomLength(double value, double zoom)
     return TruncateToInt(value * zoom + 0.5);
 }
 
-void DrawTextInBox(Canvas& canvas, const RectD& box, const wxString& text, int flags)
+void DrawTextInBox(Canvas& canvas, const RectD& box, const wxString& stored, int flags)
 {
-    if (text.empty())
+    if (stored.empty())
         return;
+    const wxString text = PrintableDiagramText(stored);
     const RectD b = box.Normalized();
     const double lineHeight = canvas.GetFontMetrics().height;
     std::vector<wxString> lines;
