@@ -237,12 +237,28 @@ TEST(DiagramText, NewNamesNeverMeetLoadedOnes)
 
 TEST(DiagramText, FactoryTriesEveryKindInTurn)
 {
-    // An event, a terminal and an action are tried before the line, each taking a name.
-    const long before = std::stol(GenerateObjectName().ToStdString());
-    auto line = CreateUMLEntityFromText("uml_line:0,0,10,0,,,0");
-    ASSERT_NE(line, nullptr);
-    const long after = std::stol(GenerateObjectName().ToStdString());
-    EXPECT_EQ(after - before, 5);
+    // Each kind tried takes a name: an event, a terminal, an action and a class before the line,
+    // all ten kinds before a template, and all ten for a text no kind takes.
+    struct Case
+    {
+        const char* element;
+        const char* type;
+        long names;
+    };
+    for (const Case& c :
+         {Case{"uml_line:0,0,10,0,,,0", "uml_line", 5}, Case{"uml_template:0,0,1,1,T,,0", "uml_template", 10},
+          Case{"paper:1,2,3", nullptr, 10}, Case{"uml_label:0,0,1,1,L,,0", "uml_label", 8}})
+    {
+        SCOPED_TRACE(c.element);
+        const long before = std::stol(GenerateObjectName().ToStdString());
+        auto object = CreateUMLEntityFromText(c.element);
+        const long after = std::stol(GenerateObjectName().ToStdString());
+        EXPECT_EQ(after - before - 1, c.names);
+        if (c.type == nullptr)
+            EXPECT_EQ(object, nullptr);
+        else
+            EXPECT_EQ(object->GetType(), c.type);
+    }
 }
 
 } // namespace

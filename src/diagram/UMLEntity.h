@@ -25,6 +25,14 @@ wxString GenerateObjectName();
 // Moves the counter past a decimal name read from a text, so that new names never meet it.
 void ReserveObjectName(const wxString& name);
 
+// A new object of the class made equal to the source with its Copy.
+template <class T> std::unique_ptr<CDiagramEntity> CloneAs(const T& source)
+{
+    auto clone = std::make_unique<T>();
+    clone->Copy(source);
+    return clone;
+}
+
 // The base of the objects of the flow and class diagrams. Every construction takes a fresh name.
 class CUMLEntity : public CDiagramEntity
 {

@@ -5,6 +5,7 @@
 
 #include <utility>
 
+class CUMLEntityClass;
 class CUMLLineSegment;
 
 // A snapshot of the UML layer: names and links stay as they were, so that links resolve after undo.
@@ -70,6 +71,37 @@ public:
     int GetNextFlowId() const { return m_nextFlowId; }
     void ResetFlowIdCounter();
 
+    // The class diagram's exports: 0 the .cpp files, 1 the .h files (written into the project folder,
+    // the lines telling nothing), 2 the lines of the HTML page of the current package.
+    void Export(std::vector<wxString>& lines, int format) const override;
+    void ExportHtmlPage(std::vector<wxString>& lines) const;
+    // One file per class box under the project folder; all or nothing: false and the reason in the
+    // export error when a file cannot be made, and then no file of the set is written.
+    bool ExportCppFiles() const;
+    bool ExportHeaderFiles() const;
+    void GetBaseClasses(const CUMLEntityClass& box, std::vector<wxString>& names,
+                        std::vector<wxString>& access) const;
+    std::vector<wxString> GetHeaderIncludes(const CUMLEntityClass& box) const;
+    std::vector<wxString> GetSourceIncludes(const CUMLEntityClass& box) const;
+    // The titles of the packages around an object, outermost first, joined by ":".
+    wxString GetPackagePath(const CUMLEntity& object) const;
+    // Command 197 of a link: the selected segment runs the other way.
+    void ReverseLink();
+    CDiagramEntity* GetFirstSelected() const;
+
+    wxString GetProjectName() const { return m_projectName; }
+    void SetProjectName(const wxString& name) { m_projectName = name; }
+    wxString GetProjectFolder() const { return m_projectFolder; }
+    void SetProjectFolder(const wxString& folder) { m_projectFolder = folder; }
+    // Set: class names start with one letter that file and include names leave out.
+    int GetStripLeadingClassLetter() const { return m_stripLetter; }
+    void SetStripLeadingClassLetter(int strip) { m_stripLetter = strip; }
+    wxString GetExportError() const { return m_exportError; }
+    void SetExportError(const wxString& error) const { m_exportError = error; }
+    // Where the templates of the generated files are read; the program's folder unless set.
+    wxString GetTemplateFolder() const;
+    void SetTemplateFolder(const wxString& folder) { m_templateFolder = folder; }
+
     wxString GetPackage() const { return m_package; }
     void SetPackage(const wxString& package) { m_package = package; }
     unsigned GetDisplayOptions() const { return m_displayOptions; }
@@ -86,10 +118,17 @@ private:
     void RemoveLine(CUMLLineSegment* segment);
     void RemoveObject(CDiagramEntity* object);
     void AdjustLinked(CUMLEntity* object, CUMLEntity* exempt, int depth);
+    bool ExportFiles(int format) const;
+    std::vector<wxString> CollectHeaderIncludes(const CUMLEntityClass& box, bool strip) const;
 
     wxString m_package;
     unsigned m_displayOptions = 0;
     int m_paperThird = 0;
     int m_nextFlowId = 1;
+    wxString m_projectName;
+    wxString m_projectFolder;
+    int m_stripLetter = 0;
+    mutable wxString m_exportError;
+    wxString m_templateFolder;
     CUMLEntityDummy m_placeholder;
 };

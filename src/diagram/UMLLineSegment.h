@@ -25,6 +25,8 @@ public:
     bool Differs(const CDiagramEntity& other) const override;
     bool FromString(const wxString& element) override;
     wxString GetString() const override;
+    // Kind 2: the segment's part of the class diagram's HTML page; other kinds give nothing.
+    wxString Export(int format) const override;
     // Keeps the segment on its axis.
     void SetRect(double left, double top, double right, double bottom) override;
     void SetRect(const platform::PixelRect& rect) override;

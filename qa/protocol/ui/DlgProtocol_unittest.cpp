@@ -165,6 +165,33 @@ TEST_F(ProtocolEditor, CancelAsksOnlyWhenSomethingChanged)
     EXPECT_EQ("Maze", m_experiment.m_Protocols[0]->m_Name);
 }
 
+TEST_F(ProtocolEditor, ClassDiagramObjectsOfAStoredFlowAreKeptThroughTheEditor)
+{
+    // The elements a flow may hold besides its nodes, each as the program writes it.
+    const wxString classes =
+        "uml_package:0.000000,0.000000,400.000000,300.000000,Outer,940,0,,Arial,16768477;"
+        "uml_class:10.000000,100.000000,200.000000,240.000000,Shape,920,0,940,Arial,14286847,abstract,"
+        "author=me\\hashquery=,0,2,2,1|1|m_count|int|0..5|0||,0|2|m_name|std\\colon\\colonstring||||,"
+        "2|2|Area|double|query=||0|0||,"
+        "0|2|Move||||0|0||dx\\hashint\\hash0\\hash0\\hash1\\hash0@dy\\hashint\\hash\\hash1\\hash0\\hash1;"
+        "uml_template:220.000000,100.000000,380.000000,180.000000,TList,921,0,,Arial,14286847,,,0,class "
+        "T,1,1,"
+        "0|0|m_items|T*||||,0|2|Add||||0|0||item\\hashT\\hash\\hash1\\hash1\\hash0;"
+        "uml_interface:300.000000,20.000000,332.000000,52.000000,IShape,960,0,,Arial,14286847;"
+        "uml_note:20.000000,250.000000,116.000000,314.000000,A note,930,0,,Arial,14680031;"
+        "uml_label:150.000000,250.000000,250.000000,264.000000,Hi,950,0,,Arial,0,12,0,0,0;";
+    const wxString stored = CDlgProtocol::DefaultFlowText() + classes;
+    const int id = StoreProtocol("Maze", stored);
+    CDlgProtocol dialog(nullptr, m_experiment, id);
+    dialog.Show();
+    dialog.ShowPage(CDlgProtocol::kPageFlow);
+    dialog.GoToPage(0);
+    SetName(dialog, "Maze 2");
+    Click(dialog, IDOK);
+    EXPECT_FALSE(dialog.IsShown());
+    EXPECT_EQ(stored, StoredText("select Diagram as V from Protocols"));
+}
+
 TEST_F(ProtocolEditor, AnalysedTestsMakeOnlyChangesThatAffectResultsAsk)
 {
     const int id = StoreProtocol("Maze");

@@ -100,10 +100,12 @@ protected:
         return dialog;
     }
     // A stored protocol with an arena at (100, 80)-(540, 400) on the 640 x 480 video.
-    int StoreProtocol(const wxString& name)
+    int StoreProtocol(const wxString& name, const wxString& diagram = wxString())
     {
         CProtocol protocol;
         protocol.m_Name = name;
+        if (!diagram.empty())
+            protocol.BuildEventsActionsFromFlow(diagram);
         protocol.m_Zones.m_Width = 640;
         protocol.m_Zones.m_Height = 480;
         protocol.m_Zones.SetSource(false, m_video640, m_experiment.GetFolder());

@@ -6,6 +6,7 @@
 #include "diagram/UMLEntityEvent.h"
 #include "diagram/UMLEntityStartStop.h"
 #include "diagram/UMLLineSegment.h"
+#include "diagram/ui/ClassDiagramDraw.h"
 #include "protocol/Action.h"
 #include "protocol/MyEvent.h"
 #include "protocol/Protocol.h"
@@ -27,31 +28,6 @@ constexpr platform::Colour kWhite = 0xFFFFFF;
 constexpr int kBmpStartStop = 397;
 constexpr int kBmpEvent = 457;
 constexpr int kBmpAction = 458;
-
-std::vector<wxString> WrapLines(Canvas& canvas, const wxString& text, double width)
-{
-    std::vector<wxString> lines;
-    wxString plain = text;
-    plain.Replace("\r\n", "\n");
-    plain.Replace("\r", "\n");
-    for (const wxString& paragraph : SplitString(plain, '\n'))
-    {
-        wxString line;
-        for (const wxString& word : SplitString(paragraph, ' '))
-        {
-            const wxString candidate = line.empty() ? word : line + " " + word;
-            if (!line.empty() && canvas.GetTextExtent(candidate).width > width)
-            {
-                lines.push_back(line);
-                line = word;
-            }
-            else
-                line = candidate;
-        }
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 // The box in device pixels, whatever the canvas's transform.
 PixelRect DeviceBox(const Canvas& canvas, const RectD& box)
@@ -169,7 +145,7 @@ void DrawSegmentTexts(Canvas& canvas, const CUMLLineSegment& segment, const Pixe
     const wxString& title = segment.GetTitle();
     if (!title.empty())
     {
-        const double width = canvas.GetTextExtent(title).width;
+        const double width = canvas.GetTextExtent(PrintableDiagramText(title)).width;
         DrawTextInBox(canvas, {r - 2 * hm - width, y0, r - hm, y1}, title,
                       DIAGRAM_TEXT_RIGHT | DIAGRAM_TEXT_VCENTER);
     }
@@ -181,8 +157,10 @@ void DrawSegmentTexts(Canvas& canvas, const CUMLLineSegment& segment, const Pixe
     const auto nearEnd = [&](double x0, double x1) {
         return down ? RectD{x0, b - lineHeight, x1, b} : RectD{x0, b, x1, b + lineHeight};
     };
-    const auto left = [&](const wxString& text) { return l - canvas.GetTextExtent(text).width - 2 * hm; };
-    const auto right = [&](const wxString& text) { return r + canvas.GetTextExtent(text).width + 2 * hm; };
+    const auto left = [&](const wxString& text)
+    { return l - canvas.GetTextExtent(PrintableDiagramText(text)).width - 2 * hm; };
+    const auto right = [&](const wxString& text)
+    { return r + canvas.GetTextExtent(PrintableDiagramText(text)).width + 2 * hm; };
     DrawTextInBox(canvas, nearStart(left(segment.m_startLabel), r - hm), segment.m_startLabel,
                   DIAGRAM_TEXT_RIGHT);
     DrawTextInBox(canvas, nearEnd(left(segment.m_endLabel), r - hm), segment.m_endLabel, DIAGRAM_TEXT_RIGHT);
@@ -254,25 +232,21 @@ void DrawSegment(Canvas& canvas, CUMLLineSegment& segment, const PixelRect& rect
 }
 } // namespace
 
-wxString DiagramFontFace()
-{
-    return "Sans";
-}
-
 int ZoomLength(double value, double zoom)
 {
     return TruncateToInt(value * zoom + 0.5);
 }
 
-void DrawTextInBox(Canvas& canvas, const RectD& box, const wxString& text, int flags)
+void DrawTextInBox(Canvas& canvas, const RectD& box, const wxString& stored, int flags)
 {
-    if (text.empty())
+    if (stored.empty())
         return;
+    const wxString text = PrintableDiagramText(stored);
     const RectD b = box.Normalized();
     const double lineHeight = canvas.GetFontMetrics().height;
     std::vector<wxString> lines;
     if ((flags & DIAGRAM_TEXT_WORDBREAK) != 0)
-        lines = WrapLines(canvas, text, b.right - b.left);
+        lines = WrapTextLines(canvas, text, b.right - b.left);
     else
     {
         wxString line = text;
@@ -324,6 +298,8 @@ void DrawEntity(Canvas& canvas, CDiagramEntity& object, const PixelRect& rect)
         DrawSegment(canvas, *segment, rect);
         return;
     }
+    if (DrawClassDiagramObject(canvas, object, rect))
+        return;
     auto* uml = dynamic_cast<CUMLEntity*>(&object);
     if (uml != nullptr &&
         (uml->IsFlowEvent() || uml->IsFlowAction() || dynamic_cast<CUMLEntityStartStop*>(uml)))
@@ -358,6 +334,12 @@ void DrawEntityMarkers(Canvas& canvas, const CDiagramEntity& object, const Pixel
     {
         DrawMarkerSquare(canvas, object.GetMarkerRect(DEHT_TOPLEFT, rect));
         DrawMarkerSquare(canvas, object.GetMarkerRect(DEHT_BOTTOMRIGHT, rect));
+        return;
+    }
+    if (DrawsCornerMarkersOnly(object))
+    {
+        for (int handle : {DEHT_TOPLEFT, DEHT_TOPRIGHT, DEHT_BOTTOMLEFT, DEHT_BOTTOMRIGHT})
+            DrawMarkerSquare(canvas, object.GetMarkerRect(handle, rect));
         return;
     }
     for (int handle : {DEHT_TOPLEFT, DEHT_TOPMIDDLE, DEHT_TOPRIGHT, DEHT_BOTTOMLEFT, DEHT_BOTTOMMIDDLE,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "diagram/DiagramText.h"
 #include "platform/Canvas.h"
 
 class CDiagramEntity;
@@ -15,10 +16,6 @@ enum
     // Lines broken between words to the box's width; clipped to the box.
     DIAGRAM_TEXT_WORDBREAK = 8
 };
-
-// The face every diagram text is drawn with: the stored face names (often "Arial") are kept in the
-// diagram text but not looked for on this system.
-wxString DiagramFontFace();
 
 // A device length: value x zoom, plus 0.5, truncated toward zero.
 int ZoomLength(double value, double zoom);
