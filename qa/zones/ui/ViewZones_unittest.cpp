@@ -18,12 +18,14 @@
 #include "zones/ui/DrawObjListCtrl.h"
 
 #include "LangIds.h"
+#include "platform/AppMessage.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/choice.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
+#include <wx/uiaction.h>
 
 #include <memory>
 
@@ -427,6 +429,51 @@ TEST_F(ZonesPage, UndoWhileAPolygonIsDrawnDropsItFirst)
     EXPECT_TRUE(page->IsToolPressed(CViewZones::IDC_SELECT));
     for (const auto& held : layer.GetZones())
         EXPECT_FALSE(held->IsPolygon());
+}
+
+// Drawn with the pointer as a user draws: the page hears of the release as from the editor, asks
+// for the new zone's properties, and Undo takes the zone away again.
+TEST_F(ZonesPage, UndoTakesAZoneJustDrawnAway)
+{
+    Open();
+    sink.Bind(platform::EVT_APP_MESSAGE,
+              [this](wxThreadEvent& event)
+              {
+                  const platform::AppMessage message = platform::GetAppMessage(event);
+                  page->OnPictureChanged(static_cast<int>(message.wParam), static_cast<int>(message.lParam));
+              });
+    frame->Raise();
+    testlib::PumpUntil([this] { return picture->IsShownOnScreen(); });
+    const auto settle = []
+    {
+        for (int i = 0; i < 10; ++i)
+        {
+            wxYield();
+            wxMilliSleep(10);
+        }
+    };
+    page->ChooseTool(kShapeRectangle);
+    DialogDriver ok([] { return FindShown<CDlgZone>() != nullptr; }, [] { FindShown<CDlgZone>()->Accept(); });
+    wxUIActionSimulator sim;
+    const auto at = [this](int x, int y) { return picture->ClientToScreen(picture->ImageToClient({x, y})); };
+    sim.MouseMove(at(200, 150));
+    settle();
+    sim.MouseDown();
+    settle();
+    sim.MouseMove(at(250, 200));
+    settle();
+    sim.MouseMove(at(300, 250));
+    settle();
+    sim.MouseUp();
+    testlib::PumpUntil([&] { return ok.Ran(); });
+    settle();
+    ASSERT_TRUE(ok.Ran());
+    ASSERT_EQ(2, layer.GetZoneCount()) << "the ruler and the new zone";
+    Click(page->FindWindow(CViewZones::IDC_UNDO));
+    EXPECT_EQ(1, layer.GetZoneCount());
+    EXPECT_TRUE(layer.GetZone(0)->IsRuler());
+    Click(page->FindWindow(CViewZones::IDC_REDO));
+    EXPECT_EQ(2, layer.GetZoneCount()) << "Redo brings it back";
 }
 
 TEST_F(ZonesPage, AnEmptyNameIsRefusedInTheList)
