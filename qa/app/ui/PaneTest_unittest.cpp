@@ -182,7 +182,7 @@ TEST_F(TestPanelsTest, AnalysedTestWithItsSummaryDistanceAndSpeeds)
         << built.m_html;
     EXPECT_TRUE(built.m_html.Contains("<b>Duration :</b> 10 sec, 250 frame(s)  <a msg=\"5\""))
         << built.m_html;
-    EXPECT_TRUE(built.m_html.Contains("<br><br><b>Totale distance :</b> ")) << built.m_html;
+    EXPECT_TRUE(built.m_html.Contains("<br><br><b>Total distance :</b> ")) << built.m_html;
     EXPECT_TRUE(built.m_html.Contains("<br><br><b>Speed :</b> Average : ")) << built.m_html;
 }
 

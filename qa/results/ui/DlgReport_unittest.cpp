@@ -203,7 +203,7 @@ TEST_F(ReportDialog, NamingChecksAndTheTypeTree)
     EXPECT_EQ(page.GetSelectedTypeName(), m_Dialog->GetNameEdit()->GetValue()) << "emptied: naming again";
     m_Dialog->GetNameEdit()->ChangeValue("  ");
     EXPECT_FALSE(Ok());
-    EXPECT_EQ("Please, enter a name.", m_Ui.Boxes().back().text);
+    EXPECT_EQ("Please enter a name.", m_Ui.Boxes().back().text);
 }
 
 TEST_F(ReportDialog, BehavioursFiltersAndHeatMaps)
@@ -273,7 +273,7 @@ TEST_F(ReportDialog, ZoneRowsAndTheSelectionTheyStore)
     EXPECT_EQ("", m_Dialog->GetResult().m_Selection) << "every row is no restriction";
     page->OnUnselectAll();
     EXPECT_FALSE(Ok());
-    EXPECT_EQ("Please, select at least one area.", m_Ui.Boxes().back().text);
+    EXPECT_EQ("Please select at least one area.", m_Ui.Boxes().back().text);
     page->GetList()->Check(2);
     page->GetList()->Check(1);
     ASSERT_TRUE(Ok());
@@ -421,7 +421,7 @@ TEST_F(ReportDialog, TimeSegmentsAreListedAndEditedInPlace)
     EXPECT_EQ(1, page->GetLengthEdit()->GetIntValue());
     page->GetLengthEdit()->ChangeValue("0");
     EXPECT_FALSE(Ok());
-    EXPECT_EQ("The duration of each period can not be zero.", m_Ui.Boxes().back().text);
+    EXPECT_EQ("The duration of each period cannot be zero.", m_Ui.Boxes().back().text);
     page->GetLengthEdit()->ChangeValue("5");
     page->Unit().Select(2);
     ASSERT_TRUE(Ok());
@@ -489,7 +489,7 @@ TEST_F(ReportDialog, TheEventsThatStartAndEndAPartOfTheAnalysis)
     ASSERT_TRUE(start->IsShown());
     // A reset event starts at once; the end's list begins with the end of the analysis.
     EXPECT_EQ(1, start->Trigger().GetData());
-    EXPECT_EQ("Immediatly", start->Trigger().m_pChoice->GetStringSelection());
+    EXPECT_EQ("Immediately", start->Trigger().m_pChoice->GetStringSelection());
     EXPECT_EQ((std::vector<int>{0, 2, 3, 4, 5, 6, 7, 8}), Data(end->Trigger()));
     EXPECT_EQ("At the end of the analysis", end->Trigger().m_pChoice->GetString(0));
     EXPECT_EQ(6, end->Trigger().GetData());
@@ -597,8 +597,8 @@ TEST_F(ReportDialog, SpeedRangesAreShownInTheSpeedUnitAndStoredInMillimetres)
         bool automatic;
         const char* message;
     } checks[] = {
-        {"0", "1", "0", "5", false, "The averaging period can not be zero."},
-        {"1", "0.5", "0", "5", false, "The range period can not be zero"},
+        {"0", "1", "0", "5", false, "The averaging period cannot be zero."},
+        {"1", "0.5", "0", "5", false, "The range period cannot be zero"},
         {"1", "2", "10", "10", false, "Max should be greater than min"},
         {"1", "2", "10", "10", true, nullptr},
     };
