@@ -361,7 +361,7 @@ TEST_F(ResultsExportFixture, ANewWorkbookHoldsTheHeaderTheReportLinesAndTheTable
     const auto cells = Cells();
     EXPECT_EQ(cells.at("A1").substr(0, 18), "Created by Morvena");
     EXPECT_EQ(cells.at("A2"),
-              "Used by Morvena to update the file. Do not modif this cell.\\nMorvena Version=1\\n"
+              "Used by Morvena to update the file. Do not modify this cell.\\nMorvena Version=1\\n"
               "FirstRow=17\\nRows=3\\nCols=3\\nColsMax=3|;;;|0|0");
     EXPECT_EQ(cells.at("A12"), "Protocol :|General|0|0");
     EXPECT_EQ(cells.at("B12"), "Open field|General|0|0");
@@ -567,7 +567,7 @@ TEST_F(ResultsCommandFixture, ASecondExportAsksAndUpdates)
     EXPECT_TRUE(m_Host.m_Questions.empty()) << "a new file asks nothing";
     EXPECT_EQ(request.m_strExportPath, path);
     ASSERT_EQ(m_Ui.Boxes().size(), 1u);
-    EXPECT_EQ(m_Ui.Boxes()[0].text, "Would you like to open '" + path + "'");
+    EXPECT_EQ(m_Ui.Boxes()[0].text, "Would you like to open '" + path + "'?");
     EXPECT_TRUE(m_Host.m_Opened.empty()) << "answered No";
 
     EditWithPython("ws['D19'] = 'kept'");

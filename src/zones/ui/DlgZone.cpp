@@ -220,7 +220,7 @@ CDlgZone::CDlgZone(wxWindow* parent, CProtocol* protocol, CLstZones* layer, CDra
         "Minimum percentage of the animal that must be in the zone for an entry to occur :", wrap);
     auto* exitLabel =
         WrappedLabel(entryParent, IDD, IDC_PERCENT_EXIT_LABEL,
-                     "Minimum percentage of the animal that must remained in the zone for an exit NOT "
+                     "Minimum percentage of the animal that must remain in the zone for an exit NOT "
                      "to occur ( must be less than percentage for entry ) :",
                      wrap);
     entryBox->Add(new wxStaticText(entryParent, IDC_ENTRY_LABEL, "Consider entry into the zone using :"), 0,
