@@ -23,6 +23,7 @@
 #include "app/ui/ViewVideoInfos.h"
 #include "app/ui/ViewWorkspace.h"
 #include "controls/DlgMyMsgBox.h"
+#include "controls/HelpPage.h"
 #include "core/AppCore.h"
 #include "core/AppMessages.h"
 #include "detect/ui/ViewDetection.h"
@@ -828,10 +829,7 @@ void CMainFrame::ShowHelpTopic(int topic)
 {
     CMorvenaApp* app = GetMorvenaApp();
     const wxString index = app ? app->m_strHelpFile : wxString();
-    if (index.empty())
-        return;
-    wxLaunchDefaultBrowser(
-        wxFileName::FileNameToURL(wxFileName(CAppLanguage::GetHelpTopicPath(index, topic))));
+    ShowHelpPage(index.empty() ? wxString() : CAppLanguage::GetHelpTopicPath(index, topic));
 }
 
 void CMainFrame::OnHelp()
