@@ -166,7 +166,9 @@ unsigned ListStyleToZoneBrush(int style)
 }
 
 CDlgZone::CDlgZone(wxWindow* parent, CProtocol* protocol, CLstZones* layer, CDrawObj* zone, bool isNew)
-    : CPositionDialog(parent, IDD, "Zone properties", wxString(), wxDEFAULT_DIALOG_STYLE),
+    // Resizable: the toolkit never shrinks a fixed-size window below its first size, and the window
+    // narrows when the zone becomes the arena.
+    : CPositionDialog(parent, IDD, "Zone properties", wxString(), wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       m_pProtocol(protocol), m_pLayer(layer), m_pZone(zone), m_bNew(isNew)
 {
     const int gap = FromDIP(6);
