@@ -27,6 +27,7 @@
 #include "detect/ui/ViewDetection.h"
 #include "experiment/ExperimentDb.h"
 #include "experiment/ExperimentUpgrade.h"
+#include "experiment/InfosTest.h"
 #include "experiment/SettingsRows.h"
 #include "experiment/VideoRows.h"
 #include "experiment/ui/DlgCreateTests.h"
@@ -751,6 +752,27 @@ TEST_F(AppFixture, HomePageInFrench)
     ShootScreen("home-about-fr");
     AppCore().m_Language.SetInterfaceLanguage(1033);
     frame->ApplyLanguage(false);
+}
+
+// The tests list, the trees and the exports read the status names loaded with the language.
+TEST_F(AppFixture, TestStatusNamesFollowTheInterfaceLanguage)
+{
+    ASSERT_TRUE(created);
+    struct Case
+    {
+        int language;
+        const char* pending;
+        const char* completed;
+    } cases[] = {{1036, "En attente", "Terminé"}, {1033, "Pending", "Completed"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.language);
+        AppCore().m_Language.SetInterfaceLanguage(c.language);
+        // As at start-up and when the frame applies the language.
+        app->LoadCommonTexts();
+        EXPECT_EQ(wxString::FromUTF8(c.pending), GetTestStatusText(kTestPending));
+        EXPECT_EQ(wxString::FromUTF8(c.completed), GetTestStatusText(kTestAnalysed));
+    }
 }
 
 // F1 without the help pages says so rather than doing nothing.

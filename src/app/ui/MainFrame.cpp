@@ -685,7 +685,6 @@ void CMainFrame::ApplyLanguage(bool bTextsOnly)
     AppCore().m_Language.ApplyLocale();
     if (CMorvenaApp* app = GetMorvenaApp())
         app->LoadCommonTexts();
-    // The test status names are reloaded here once the test summary exists.
     if (bTextsOnly)
         return;
     if (m_pRibbon)
