@@ -307,6 +307,35 @@ int CAppSettings::GetAccelUnit() const
 {
     return m_pExperimentUnits ? Pick(m_pExperimentUnits->nAccelUnit, m_Units.nAccelUnit) : m_Units.nAccelUnit;
 }
+namespace
+{
+constexpr int kLengthLabels[3] = {IDS_UNIT_DIST_MM, IDS_UNIT_DIST_CM, IDS_UNIT_DIST_M};
+constexpr int kSpeedLabels[3] = {IDS_UNIT_SPEED_MM, IDS_UNIT_SPEED_CM, IDS_UNIT_SPEED_M};
+constexpr int kAccelLabels[3] = {IDS_UNIT_ACCEL_MM, IDS_UNIT_ACCEL_CM, IDS_UNIT_ACCEL_M};
+
+wxString UnitLabel(const int (&labels)[3], int choice, int fallback)
+{
+    return LangString(labels[(choice >= 0 && choice <= 2) ? choice : fallback]);
+}
+} // namespace
+
+wxString CAppSettings::SpeedUnitLabel() const
+{
+    return UnitLabel(kSpeedLabels, GetSpeedUnit(), 1);
+}
+wxString CAppSettings::TotalDistanceUnitLabel() const
+{
+    return UnitLabel(kLengthLabels, GetDistUnit(true), 1);
+}
+wxString CAppSettings::PositionUnitLabel(int unit) const
+{
+    return UnitLabel(kLengthLabels, unit, 0);
+}
+wxString CAppSettings::AccelUnitLabel() const
+{
+    return UnitLabel(kAccelLabels, GetAccelUnit(), 0);
+}
+
 int CAppSettings::GetAccelPrecision() const
 {
     return m_pExperimentUnits ? Pick(m_pExperimentUnits->nAccelPrecision, m_Units.nAccelPrecision)
