@@ -23,7 +23,15 @@ void WritePointsWorkbook(const CExperiment& experiment, const tPointsExport& lis
         row += 2;
     }
     for (std::size_t c = 0; c < list.m_Titles.size(); ++c)
-        sheet.WriteText(row, static_cast<int>(c), list.m_Titles[c], 0);
+    {
+        // The list shows the time as a clock; the workbook holds its milliseconds.
+        const bool time = c < list.m_Columns.size() && list.m_Columns[c].m_nId == kPointColTime;
+        sheet.WriteText(
+            row, static_cast<int>(c),
+            time ? FormatLang(IDS_TITLE_UNIT_FMT, list.m_Titles[c], LangString(IDS_UNIT_MILLISECOND_SYMBOL))
+                 : list.m_Titles[c],
+            0);
+    }
     ++row;
     const int rows = test.m_Id >= 0 ? CountPointRows(test) : 0;
     for (int i = 0; i < rows; ++i)
