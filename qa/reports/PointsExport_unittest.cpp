@@ -68,6 +68,19 @@ TEST_F(PointsExportFixture, TextRowsAreTheListsRowsEachCellFollowedByTheSeparato
               text.Mid(header));
 }
 
+// The French window shows the decimal comma; the file written for other programs keeps the point.
+TEST_F(PointsExportFixture, TheFrenchListShowsTheCommaAndItsExportThePoint)
+{
+    AppCore().m_Language.SetInterfaceLanguage(1036);
+    const wxString shown = PointCellText(m_Exp, m_Exp.m_CurrentTest, 1, m_List.m_Columns[2]);
+    const wxString text = PointsExportText(m_Exp, m_List, ';');
+    const wxString after = PointCellText(m_Exp, m_Exp.m_CurrentTest, 1, m_List.m_Columns[2]);
+    AppCore().m_Language.SetInterfaceLanguage(1033);
+    EXPECT_EQ("5,0", shown);
+    EXPECT_NE(wxNOT_FOUND, text.Find("\n2;13;5.0;00:00:00 040;\n")) << text;
+    EXPECT_EQ("5,0", after) << "the export gives the window its comma back";
+}
+
 TEST_F(PointsExportFixture, WorkbookCellsAreNumbersUnderTheTitles)
 {
     platform::WorkbookWriter book;

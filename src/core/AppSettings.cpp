@@ -4,6 +4,7 @@
 
 #include "core/LangFormat.h"
 #include "core/Localisation.h"
+#include "core/ShownNumbers.h"
 #include "platform/Settings.h"
 
 #include "LangIds.h"
@@ -262,7 +263,7 @@ double CAppSettings::ConvertToUnit(double value, int unit)
 
 wxString CAppSettings::FormatUnitValue(double value, int unit, unsigned precision)
 {
-    return PrintAuto(ConvertToUnit(value, unit), precision);
+    return ShownDecimal(PrintAuto(ConvertToUnit(value, unit), precision));
 }
 
 wxString CAppSettings::FormatLengthValue(double millimetres, int unit, unsigned precision)
@@ -272,12 +273,12 @@ wxString CAppSettings::FormatLengthValue(double millimetres, int unit, unsigned 
         v /= 10;
     else if (unit == 2)
         v /= 1000;
-    return PrintAuto(v, precision);
+    return ShownDecimal(PrintAuto(v, precision));
 }
 
 wxString CAppSettings::FormatDistanceIn(double millimetres, int unit, int precision)
 {
-    return PrintDecimals(ConvertLength(millimetres, unit), precision);
+    return ShownDecimal(PrintDecimals(ConvertLength(millimetres, unit), precision));
 }
 
 int CAppSettings::GetSpeedUnit() const
@@ -357,7 +358,7 @@ wxString CAppSettings::FormatDistance(double millimetres, bool withLabel, bool f
     const double v = ConvertLength(millimetres, unit);
     if (!force && !(v > 0))
         return wxString();
-    const wxString printed = PrintDecimals(v, GetDistPrecision(total));
+    const wxString printed = ShownDecimal(PrintDecimals(v, GetDistPrecision(total)));
     if (!withLabel)
         return printed;
     const UnitText which = unit == 1 ? TXT_DIST_CM : unit == 2 ? TXT_DIST_M : TXT_DIST_MM;
@@ -372,7 +373,7 @@ wxString CAppSettings::FormatArea(double squareMillimetres, bool withLabel) cons
         v /= 100;
     else if (unit == 2)
         v /= 1000000;
-    const wxString printed = PrintDecimals(v, GetAreaPrecision());
+    const wxString printed = ShownDecimal(PrintDecimals(v, GetAreaPrecision()));
     if (!withLabel)
         return printed;
     if (unit < 0 || unit > 2)
@@ -393,6 +394,7 @@ wxString CAppSettings::FormatSpeed(double mmPerSecond, bool withLabel, bool forc
         if (printed.EndsWith("."))
             printed.RemoveLast();
     }
+    printed = ShownDecimal(printed);
     if (!force && !(v > 0))
         return wxString();
     if (!withLabel)

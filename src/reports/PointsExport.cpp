@@ -4,6 +4,7 @@
 
 #include "LangIds.h"
 #include "core/AppCore.h"
+#include "core/ShownNumbers.h"
 #include "experiment/Experiment.h"
 #include "experiment/TestRecord.h"
 #include "platform/TextExport.h"
@@ -13,6 +14,7 @@
 void WritePointsWorkbook(const CExperiment& experiment, const tPointsExport& list,
                          platform::WorkbookWriter& book)
 {
+    const CExportNumbers numbers;
     platform::WorksheetWriter& sheet = book.AddSheet(LangString(IDS_SHEET1));
     const CTestRecord& test = experiment.m_CurrentTest;
     int row = 0;
@@ -48,6 +50,7 @@ void WritePointsWorkbook(const CExperiment& experiment, const tPointsExport& lis
 
 wxString PointsExportText(const CExperiment& experiment, const tPointsExport& list, wxUniChar separator)
 {
+    const CExportNumbers numbers;
     wxString text;
     experiment.GetExportHeaderText(text);
     const CTestRecord& test = experiment.m_CurrentTest;

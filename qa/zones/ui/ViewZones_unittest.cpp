@@ -234,16 +234,21 @@ TEST_F(ZonesPage, TheRulerLengthGivesTheResolution)
     Open();
     struct Case
     {
+        int language;
         int length, unit;
-        wxString shown;
+        const char* shown;
     };
-    for (const Case& c : {Case{5, 0, FormatLang(IDS_RESOLUTION, wxString("0.50"))},
-                          Case{5, 1, FormatLang(IDS_RESOLUTION, wxString("0.0500"))},
-                          Case{0, 0, LangString(IDS_RESOLUTION_UNKNOWN)}})
+    for (const Case& c :
+         {Case{1033, 5, 0, "Resolution : 0.50 mm/pixel"}, Case{1033, 5, 1, "Resolution : 0.0500 mm/pixel"},
+          Case{1036, 5, 0, "Résolution : 0,50 mm/pixel"}, Case{1033, 0, 0, nullptr}})
     {
+        AppCore().m_Language.SetInterfaceLanguage(c.language);
         page->SetRulerLength(c.length, c.unit);
-        EXPECT_EQ(page->GetResolutionText(), c.shown) << c.length << " " << c.unit;
+        EXPECT_EQ(page->GetResolutionText(),
+                  c.shown ? wxString::FromUTF8(c.shown) : LangString(IDS_RESOLUTION_UNKNOWN))
+            << c.length << " " << c.unit;
     }
+    AppCore().m_Language.SetInterfaceLanguage(1033);
 }
 
 TEST_F(ZonesPage, AreasFollowTheRulerWhenTheListIsFilledAgain)
