@@ -15,6 +15,7 @@
 #include "testlib/TempDir.h"
 #include "testlib/UiRecorder.h"
 #include "testlib/WxPrint.h"
+#include "video/ui/MyPict.h"
 #include "zones/DrawRect.h"
 
 #include "Screenshot.h"
@@ -260,6 +261,17 @@ TEST_F(ReportDialog, ZoneRowsAndTheSelectionTheyStore)
     Open(kResultTimeInZone, "Time");
     CViewSelectZones* page = m_Dialog->GetZonesPage();
     ASSERT_EQ(3u, m_Dialog->GetPageList()->GetCount());
+    {
+        // The picture shows the arena and its zones before any row is chosen.
+        const cv::Mat scene = page->GetPicture()->RenderSceneImage();
+        ASSERT_FALSE(scene.empty());
+        const cv::Vec3b blank = scene.at<cv::Vec3b>(80, 150);
+        int drawn = 0;
+        for (int y = 0; y < scene.rows; ++y)
+            for (int x = 0; x < scene.cols; ++x)
+                drawn += scene.at<cv::Vec3b>(y, x) != blank ? 1 : 0;
+        EXPECT_GT(drawn, 2 * 40) << "the outlines of the arena and the corner";
+    }
     // The arena has no outside row; a new definition starts with the insides.
     ASSERT_EQ(3u, page->GetList()->GetCount());
     EXPECT_EQ("Arena ( in )", page->GetList()->GetString(0));
