@@ -649,6 +649,21 @@ TEST_F(ReportDialog, ScreenshotsInBothLanguages)
         const wxString suffix = language == 1036 ? "fr" : "en";
         Open(kResultTimeInZone, "Time");
         SaveScreenshot(m_Dialog.get(), "report-type-" + suffix);
+        {
+            // Every type of the open group reads whole, the longest French ones too.
+            wxTreeCtrl* tree = m_Dialog->GetTypePage()->GetTree();
+            const int width = tree->GetClientSize().x;
+            const wxTreeItemId selected = tree->GetSelection();
+            ASSERT_TRUE(selected.IsOk());
+            wxTreeItemIdValue cookie;
+            for (wxTreeItemId item = tree->GetFirstChild(tree->GetItemParent(selected), cookie); item.IsOk();
+                 item = tree->GetNextChild(tree->GetItemParent(selected), cookie))
+            {
+                wxRect text;
+                ASSERT_TRUE(tree->GetBoundingRect(item, text, true));
+                EXPECT_LE(text.GetRight(), width) << tree->GetItemText(item);
+            }
+        }
         Open(kResultTimeInZone, "Zones");
         // The dialog's texts are another's: its caption and the zone page's own buttons stay theirs.
         EXPECT_EQ(language == 1036 ? "Rapport" : "Report", m_Dialog->GetTitle());
