@@ -938,26 +938,38 @@ CViewExperiment* OpenWithAnimals(AppFixture& f)
     return page;
 }
 
+// Video 5 ("day 1", 320 x 240, a real file beside the experiment) and protocol 1 "open" of that
+// size, with the rows given, opened in the application. Returns the video's path.
+std::filesystem::path OpenWithVideoFive(AppFixture& f, std::vector<const char*> rows)
+{
+    const auto video = f.file.Dir().File("day 1.avi");
+    testlib::SyntheticVideo(testlib::SmallSpec(25, 40)).Write(video, testlib::VideoFormat::Ffv1Avi);
+    const wxString row = wxString::Format(
+        "insert into Videos(Id, Name, File, DateAcq, NbFrames, Duration, Width, Height) values "
+        "(5, 'day 1', '%s', 1000, 40, 1600, 320, 240)",
+        wxString::FromUTF8(video.string()));
+    const std::string videoRow = row.utf8_string();
+    rows.insert(rows.begin(), {"insert into Protocols(Id, Name, Width, Height) values (1, 'open', 320, 240)",
+                               videoRow.c_str()});
+    for (const char* statement : rows)
+        EXPECT_TRUE(testlib::ExecuteSql(f.file.Path(), {statement})) << statement;
+    EXPECT_TRUE(f.app->OpenExperimentFile(f.file.Path(), false));
+    EXPECT_TRUE(f.app->m_Experiment.FinishWorkingCopy());
+    return video;
+}
+
 // Test 4 has analysed video 5 for the main arena of "open"; test 7 of the same protocol waits for
 // a video. Its dialog offers the experiment's videos, and the file of video 5 leads to the same
 // choice, which says why that video cannot be taken.
 TEST_F(AppFixture, TheTestDialogOffersTheExperimentsVideosAndSaysWhyAnAnalysedOneCannotBeTaken)
 {
     ASSERT_TRUE(created);
-    const auto video = file.Dir().File("day 1.avi");
-    testlib::SyntheticVideo(testlib::SmallSpec(25, 40)).Write(video, testlib::VideoFormat::Ffv1Avi);
-    const wxString row = wxString::Format(
-        "insert into Videos(Id, Name, File, DateAcq, NbFrames, Duration, Width, Height) values "
-        "(5, 'day 1', '%s', 1000, 40, 1600, 320, 240)",
-        wxString::FromUTF8(video.string()));
-    ASSERT_TRUE(testlib::ExecuteSql(
-        file.Path(),
-        {"insert into Protocols(Id, Name, Width, Height) values (1, 'open', 320, 240)", row.utf8_str(),
-         "insert into Tests(Id, Title, IdProtocol, Source, DateAnalyse) values (4, 'four', 1, 5, 1700000000)",
+    const auto video = OpenWithVideoFive(
+        *this,
+        {"insert into Tests(Id, Title, IdProtocol, Source, DateAnalyse) values (4, 'four', 1, 5, 1700000000)",
          "insert into Tests(Id, Title, IdProtocol) values (7, 'seven', 1)",
-         "insert into TestsPoints(Id) values (4)", "insert into TestsPoints(Id) values (7)"}));
-    ASSERT_TRUE(app->OpenExperimentFile(file.Path(), false));
-    ASSERT_TRUE(app->m_Experiment.FinishWorkingCopy());
+         "insert into TestsPoints(Id) values (4)", "insert into TestsPoints(Id) values (7)"});
+    ASSERT_FALSE(HasFailure());
     app->InstallTestPages(*frame);
     auto* list = dynamic_cast<CViewLstTests*>(frame->GetChildView()->GetPageWindow(CChildView::PAGE_TESTS));
     ASSERT_NE(nullptr, list);
@@ -967,18 +979,18 @@ TEST_F(AppFixture, TheTestDialogOffersTheExperimentsVideosAndSaysWhyAnAnalysedOn
     wxString why;
     bool okEnabled = true;
     int offered = -1;
-    DialogDriver choice([] { return FindShown<CDlgSelectVideo>() != nullptr; },
-                        [&]
-                        {
-                            CDlgSelectVideo* dialog = FindShown<CDlgSelectVideo>();
-                            why = dialog->GetMessage();
-                            if (const CVideoFile* selected =
-                                    dialog->GetList()->GetVideo(dialog->GetList()->GetSelection()))
-                                offered = selected->m_Id;
-                            okEnabled = dialog->GetButton(IDOK) != nullptr && dialog->GetButton(IDOK)->IsEnabled();
-                            SaveScreenshot(dialog, "test-dialog-analysed-video");
-                            dialog->EndModal(wxID_CANCEL);
-                        });
+    DialogDriver choice(
+        [] { return FindShown<CDlgSelectVideo>() != nullptr; },
+        [&]
+        {
+            CDlgSelectVideo* dialog = FindShown<CDlgSelectVideo>();
+            why = dialog->GetMessage();
+            if (const CVideoFile* selected = dialog->GetList()->GetVideo(dialog->GetList()->GetSelection()))
+                offered = selected->m_Id;
+            okEnabled = dialog->GetButton(IDOK) != nullptr && dialog->GetButton(IDOK)->IsEnabled();
+            SaveScreenshot(dialog, "test-dialog-analysed-video");
+            dialog->EndModal(wxID_CANCEL);
+        });
     DialogDriver edit([] { return FindShown<CDlgTest>() != nullptr; },
                       [&]
                       {
@@ -1005,21 +1017,12 @@ TEST_F(AppFixture, TheTestDialogOffersTheExperimentsVideosAndSaysWhyAnAnalysedOn
 TEST_F(AppFixture, AssigningTheVideoToTestsEditsThePagesPictureAndIsAskedBeforeAnotherTestOrClosing)
 {
     ASSERT_TRUE(created);
-    const auto video = file.Dir().File("day 1.avi");
-    testlib::SyntheticVideo(testlib::SmallSpec(25, 40)).Write(video, testlib::VideoFormat::Ffv1Avi);
-    const wxString row = wxString::Format(
-        "insert into Videos(Id, Name, File, DateAcq, NbFrames, Duration, Width, Height) values "
-        "(5, 'day 1', '%s', 1000, 40, 1600, 320, 240)",
-        wxString::FromUTF8(video.string()));
-    ASSERT_TRUE(testlib::ExecuteSql(
-        file.Path(),
-        {"insert into Protocols(Id, Name, Width, Height) values (1, 'open', 320, 240)",
-         "insert into Protocols(Id, Name, Width, Height) values (2, 'maze', 320, 240)", row.utf8_str(),
-         "insert into Tests(Id, Title, IdProtocol, Source) values (4, 'four', 1, 5)",
-         "insert into Tests(Id, Title, IdProtocol) values (6, 'six', 2)",
-         "insert into TestsPoints(Id) values (4)", "insert into TestsPoints(Id) values (6)"}));
-    ASSERT_TRUE(app->OpenExperimentFile(file.Path(), false));
-    ASSERT_TRUE(app->m_Experiment.FinishWorkingCopy());
+    const auto video = OpenWithVideoFive(
+        *this, {"insert into Protocols(Id, Name, Width, Height) values (2, 'maze', 320, 240)",
+                "insert into Tests(Id, Title, IdProtocol, Source) values (4, 'four', 1, 5)",
+                "insert into Tests(Id, Title, IdProtocol) values (6, 'six', 2)",
+                "insert into TestsPoints(Id) values (4)", "insert into TestsPoints(Id) values (6)"});
+    ASSERT_FALSE(HasFailure());
     app->AttachSourceViews(*frame);
     frame->GetChildView()->ShowPage(CChildView::PAGE_VIDEO, true);
     app->m_Experiment.SetCurrentVideo(5, 1, false, -1);
