@@ -109,7 +109,7 @@ TEST_F(TestPanelsTest, PanelCasesLinksAndRibbonButtons)
         {"analysing, waiting for the start",
          Panel(4, true),
          Case::Analysing,
-         {"<b>Analysis in progress.</b><br><br>The analysis waits", "<a msg=\"4\"><bmp idres=362>"},
+         {"<b>Analysis in progress.</b><br><br>The analysis is waiting", "<a msg=\"4\"><bmp idres=362>"},
          {"msg=\"3\""},
          {ID_BT_RIBB_STOP_ANALYSE}},
         {"pending without camera",
