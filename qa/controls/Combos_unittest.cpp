@@ -91,7 +91,10 @@ TEST_F(ComboFixture, RecentFilesShowNameSizeAndFolder)
     // Sparse: five gigabytes without writing them.
     ASSERT_EQ(truncate(big.c_str(), 5LL * 1024 * 1024 * 1024), 0);
     const wxString path = wxString::FromUTF8(big);
-    EXPECT_EQ(CListBoxRecent::SizeText(path), "( 5242880 Kb )");
+    EXPECT_EQ(CListBoxRecent::SizeText(path), "( 5242880 KB )");
+    AppCore().m_Language.SetInterfaceLanguage(1036);
+    EXPECT_EQ(CListBoxRecent::SizeText(path), "( 5242880 Ko )");
+    AppCore().m_Language.SetInterfaceLanguage(1033);
     EXPECT_EQ(CListBoxRecent::SizeText(path + ".gone"), "");
     EXPECT_EQ(CListBoxRecent::NameOf(path), "Big study");
     EXPECT_EQ(CListBoxRecent::FolderOf(path), wxString::FromUTF8(dir.Path().string()));

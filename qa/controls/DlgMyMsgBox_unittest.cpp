@@ -289,7 +289,7 @@ TEST_F(MsgBoxFixture, AnAnalysisSummaryInMarkupReadsInTheInterfaceLanguage)
         const char* reads;
         const char* shot;
     } cases[] = {
-        {1033, "Yes", "The analyse is ended.\n\n[Duration : 1 h 2 min, 90000 frame(s)", "msgbox-markup-en"},
+        {1033, "Yes", "The analysis has ended.\n\n[Duration : 1 h 2 min, 90000 frame(s)", "msgbox-markup-en"},
         {1036, "Oui", "L'analyse est termin\u00e9e.\n\n[Dur\u00e9e : 1 h 2 min, 90000 image(s)",
          "msgbox-markup-fr"},
     };

@@ -485,7 +485,7 @@ TEST_F(ParamsDetectionTest, CheckBeforeAnalysisTellsTheUser)
     EXPECT_FALSE(p.CheckBeforeAnalysis());
     const auto boxes = ui.Boxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Unable to start the analysis : \n\nThe reference image can not be found");
+    EXPECT_EQ(boxes[0].text, "Unable to start the analysis : \n\nThe reference image cannot be found");
     EXPECT_EQ(boxes[0].caption, "Error");
     EXPECT_EQ(boxes[0].style, MB_ICONWARNING | MB_OK);
 }
@@ -496,8 +496,8 @@ TEST_F(ParamsDetectionTest, ModeAndChannelNames)
                                                             {1, "Grayscale"},
                                                             {2, "Color ( Simplified )"},
                                                             {3, "Color ( full )"},
-                                                            {4, "Image substraction"},
-                                                            {5, "Image substraction ( advanced )"},
+                                                            {4, "Image subtraction"},
+                                                            {5, "Image subtraction ( advanced )"},
                                                             {6, ""},
                                                             {-1, ""}};
     for (const auto& [mode, name] : modes)

@@ -176,7 +176,7 @@ TEST_F(ExperimentWriteTest, FailingStatementRollsTheWholeWriteBack)
 
     const auto boxes = m_ui.Boxes();
     ASSERT_EQ(1u, boxes.size());
-    EXPECT_TRUE(boxes[0].text.StartsWith("An error occurs when trying to write the experiment file."));
+    EXPECT_TRUE(boxes[0].text.StartsWith("An error occurred while writing the experiment file."));
     EXPECT_TRUE(boxes[0].text.EndsWith("Error : 1 ( no such table: NoSuchTable )")) << boxes[0].text;
     EXPECT_EQ(MB_ICONWARNING, boxes[0].style & MB_ICONMASK);
     EXPECT_EQ(0, CountFilters());
@@ -296,7 +296,7 @@ TEST_F(ExperimentWriteTest, ReadErrorIsReportedOnce)
     EXPECT_EQ(SQLITE_ERROR, db.m_nLastError);
     const auto boxes = m_ui.Boxes();
     ASSERT_EQ(1u, boxes.size());
-    EXPECT_TRUE(boxes[0].text.StartsWith("An error occurs when reading the experiment file."));
+    EXPECT_TRUE(boxes[0].text.StartsWith("An error occurred while reading the experiment file."));
     EXPECT_TRUE(boxes[0].text.EndsWith("Error : 1 ( no such column: NoColumn )")) << boxes[0].text;
 }
 

@@ -97,9 +97,9 @@ TEST_F(ExperimentModelTest, AnimalsWithTestsAreRefusedTheOthersAsked)
     m_ui.QueueAnswer(IDNO);
     m_experiment.DeleteAnimal(*m_experiment.FindAnimal(2));
     EXPECT_EQ((std::vector<wxString>{
-                  "Error: This animal has already run several test.\n\nYou must remove these tests "
+                  "Error: This animal has already run several tests.\n\nYou must remove these tests "
                   "first.",
-                  "Confirmation: Do you really want to delete the animal : 'idle'"}),
+                  "Confirmation: Do you really want to delete the animal : 'idle'?"}),
               BoxTexts());
     EXPECT_EQ(4u, Query("select Id from Animals").size());
     EXPECT_TRUE(m_Messages.empty());
@@ -180,7 +180,7 @@ TEST_F(ExperimentModelTest, ProtocolsInUseAreRefusedOthersTakeTheirRowsAlong)
     m_ui.Clear();
     m_ui.QueueAnswer(IDYES);
     m_experiment.DeleteProtocol(2);
-    EXPECT_EQ((std::vector<wxString>{"Confirmation: Do you really want to delete the protocol : 'two'."}),
+    EXPECT_EQ((std::vector<wxString>{"Confirmation: Do you really want to delete the protocol : 'two'?"}),
               BoxTexts());
     EXPECT_EQ((std::vector<wxString>{"1", "3"}), Query("select Id from Protocols order by Id"));
     EXPECT_TRUE(Query("select Id from Zones").empty());
@@ -290,7 +290,7 @@ TEST_F(ExperimentModelTest, AFailedWriteShowsItAndChangesNothing)
         c.run();
         const std::vector<wxString> texts = BoxTexts();
         ASSERT_FALSE(texts.empty());
-        EXPECT_TRUE(texts.back().StartsWith("Error: An error occurs when trying to write")) << texts.back();
+        EXPECT_TRUE(texts.back().StartsWith("Error: An error occurred while writing")) << texts.back();
         locker.RollbackTransaction();
         EXPECT_EQ(rows, Dump());
         EXPECT_EQ(model, ModelDump());

@@ -623,7 +623,7 @@ TEST_F(InfosTestSourceTest, FailuresKeepTheOldVideo)
     EXPECT_EQ(1u, m_experiment.m_Videos[4].m_Uses.size());
     EXPECT_TRUE(m_experiment.m_Videos[5].m_Uses.empty());
     ASSERT_EQ(1u, m_ui.Boxes().size());
-    EXPECT_TRUE(m_ui.Boxes()[0].text.StartsWith("An error occurs when trying to write the experiment file."));
+    EXPECT_TRUE(m_ui.Boxes()[0].text.StartsWith("An error occurred while writing the experiment file."));
     EXPECT_EQ((std::pair<int, wxString>{4, "1|2|3"}), StoredSource());
 }
 

@@ -103,7 +103,7 @@ TEST_F(SettingsRowsTest, FailingWriteRollsBackEveryPairAndTellsTheUser)
 
     const auto boxes = m_ui.Boxes();
     ASSERT_EQ(1u, boxes.size());
-    EXPECT_TRUE(boxes[0].text.StartsWith("An error occurs when trying to write the experiment file."))
+    EXPECT_TRUE(boxes[0].text.StartsWith("An error occurred while writing the experiment file."))
         << boxes[0].text;
     EXPECT_TRUE(boxes[0].text.Contains("refused")) << boxes[0].text;
     EXPECT_EQ(0, m_host.m_nModified);
@@ -122,7 +122,7 @@ TEST_F(SettingsRowsTest, ReadErrorsAndClosedDatabases)
     EXPECT_FALSE(GetInfoValue(m_db, "Name", value));
     EXPECT_EQ("kept", value);
     ASSERT_EQ(1u, m_ui.Boxes().size());
-    EXPECT_TRUE(m_ui.Boxes()[0].text.StartsWith("An error occurs when reading the experiment file."));
+    EXPECT_TRUE(m_ui.Boxes()[0].text.StartsWith("An error occurred while reading the experiment file."));
     EXPECT_TRUE(m_ui.Boxes()[0].text.Contains("no such table: Infos")) << m_ui.Boxes()[0].text;
 
     m_ui.Clear();
@@ -185,7 +185,7 @@ TEST_F(SettingsRowsTest, SaveResultThatFailsKeepsTheDefinitionNew)
     EXPECT_FALSE(SaveResult(m_db, definition, 4, false));
     EXPECT_EQ(-1, definition.m_Id);
     ASSERT_EQ(1u, m_ui.Boxes().size());
-    EXPECT_TRUE(m_ui.Boxes()[0].text.StartsWith("An error occurs when trying to write the experiment file."));
+    EXPECT_TRUE(m_ui.Boxes()[0].text.StartsWith("An error occurred while writing the experiment file."));
 }
 
 TEST_F(SettingsRowsTest, LoadResultReadsTheDisplayState)

@@ -726,7 +726,7 @@ TEST_F(WorkspaceTreeTest, WithoutALoadedExperimentOnlyTheLoneRootShows)
 {
     m_experiment.m_bLoading = true;
     m_workspace.Fill(false, {});
-    EXPECT_EQ("Opening of 'mice'... [0] 0 *\n", m_tree.Dump());
+    EXPECT_EQ("Opening 'mice'... [0] 0 *\n", m_tree.Dump());
     m_experiment.m_bLoading = false;
     m_experiment.m_bModified = false;
     m_experiment.Close(true);

@@ -177,7 +177,7 @@ TEST_F(VideoRowsTest, AFailedWriteLeavesRowsRecordAndModelAsTheyWere)
 
     ASSERT_EQ(2u, m_ui.Boxes().size());
     for (const auto& box : m_ui.Boxes())
-        EXPECT_TRUE(box.text.StartsWith("An error occurs when trying to write")) << box.text;
+        EXPECT_TRUE(box.text.StartsWith("An error occurred while writing")) << box.text;
     EXPECT_EQ(before, Query("select Id, Source, DateAnalyse from Tests order by Id"));
     EXPECT_EQ(2u, Query("select Id from Videos").size());
     EXPECT_EQ(7, m_experiment.FindTest(4)->m_Source);

@@ -118,11 +118,11 @@ TEST(MyEventText, Descriptions)
     };
     const Case cases[] = {
         {0, -1, 0, 1, 1, "Never"},
-        {1, -1, 0, 1, 1, "Immediatly"},
-        {2, -1, 30, 2, 1, "After 30 seconde(s)."},
+        {1, -1, 0, 1, 1, "Immediately"},
+        {2, -1, 30, 2, 1, "After 30 second(s)."},
         {3, -1, 5, 1, 1, "The animal is active for 5 minute(s)."},
         {4, -1, 2, 0, 1, "The animal is inactive for 2 hour(s)."},
-        {5, 2, 10, 2, 1, "The animal enters 'Z2' during 10 seconde(s)."},
+        {5, 2, 10, 2, 1, "The animal enters 'Z2' for 10 second(s)."},
         {6, 2, 0, 1, 2, "The animal enters the zone 'Z2' for the 2nd time."},
         {7, 0, 1, 1, 1, "The animal leaves 'Arena' for 1 minute(s)."},
         {8, 5, 0, 1, 1, "The animal leaves the zone 'Z5' for the 1st time."},
@@ -138,7 +138,7 @@ TEST(MyEventText, Descriptions)
     }
     CMyEvent zoneEvent;
     zoneEvent.m_Type = 5, zoneEvent.m_IdZone = 2;
-    EXPECT_EQ(zoneEvent.GetDescription(nullptr), "The animal enters '' during 0 minute(s).");
+    EXPECT_EQ(zoneEvent.GetDescription(nullptr), "The animal enters '' for 0 minute(s).");
 }
 
 TEST(MyEventText, MissingZones)

@@ -293,7 +293,8 @@ TEST_F(GridExportFixture, TestsListRowsUnderTheirProtocolHeaders)
     EXPECT_EQ(cells.at("A3"), "Protocol|General|1|0");
     EXPECT_EQ(cells.count("B3"), 0u);
     EXPECT_EQ(cells.at("C3"), "Test|General|1|0");
-    EXPECT_EQ(cells.at("D3"), "Duration|General|1|0");
+    EXPECT_EQ(cells.at("D3"), "Duration|General|1|0") << "a time cell's format says its unit";
+    EXPECT_EQ(cells.at("E3"), "Distance ( m )|General|1|0") << "a bare number's title carries its unit";
     EXPECT_EQ(cells.at("A4"), "Maze|General|1|1");
     EXPECT_EQ(cells.at("C5"), "d|General|0|0");
     EXPECT_EQ(cells.at("G5"), "note; with \"quotes\"\\nand a line|General|0|0");
@@ -309,10 +310,10 @@ TEST_F(GridExportFixture, TestsListRowsUnderTheirProtocolHeaders)
     EXPECT_EQ(cells.at("F10").substr(0, 11), "2026-01-01 ") << "a date cell";
     EXPECT_EQ(cells.count("F5"), 0u) << "no video, no date";
     EXPECT_EQ(end, 10);
-    AppCore().m_Settings.m_Units.nDistTotUnit = unit;
 
     // Text: a separator after every cell, the fields that need it quoted, no tree levels.
     const wxString text = ExportGridToText(m_Grid, m_State, ';');
+    AppCore().m_Settings.m_Units.nDistTotUnit = unit;
     std::vector<wxString> lines;
     wxString rest = text;
     while (!rest.empty())
@@ -331,7 +332,7 @@ TEST_F(GridExportFixture, TestsListRowsUnderTheirProtocolHeaders)
         rest = rest.Mid(i + 1);
     }
     ASSERT_GE(lines.size(), 4u);
-    EXPECT_EQ(lines[0], "Title;Duration;Distance;Date;Comment;");
+    EXPECT_EQ(lines[0], "Title;Duration;Distance ( m );Date;Comment;");
     EXPECT_EQ(lines[1], "Animals/Tests") << "the root's title has no separator";
     EXPECT_EQ(lines[2], "Maze;;;;;");
     EXPECT_TRUE(lines[3].StartsWith("d;")) << lines[3];
@@ -428,7 +429,7 @@ TEST_F(ResultsExportFixture, ANewWorkbookHoldsTheHeaderTheReportLinesAndTheTable
     const auto cells = Cells();
     EXPECT_EQ(cells.at("A1").substr(0, 18), "Created by Morvena");
     EXPECT_EQ(cells.at("A2"),
-              "Used by Morvena to update the file. Do not modif this cell.\\nMorvena Version=1\\n"
+              "Used by Morvena to update the file. Do not modify this cell.\\nMorvena Version=1\\n"
               "FirstRow=17\\nRows=3\\nCols=3\\nColsMax=3|;;;|0|0");
     EXPECT_EQ(cells.at("A12"), "Protocol :|General|0|0");
     EXPECT_EQ(cells.at("B12"), "Open field|General|0|0");
@@ -634,7 +635,7 @@ TEST_F(ResultsCommandFixture, ASecondExportAsksAndUpdates)
     EXPECT_TRUE(m_Host.m_Questions.empty()) << "a new file asks nothing";
     EXPECT_EQ(request.m_strExportPath, path);
     ASSERT_EQ(m_Ui.Boxes().size(), 1u);
-    EXPECT_EQ(m_Ui.Boxes()[0].text, "Would you like to open '" + path + "'");
+    EXPECT_EQ(m_Ui.Boxes()[0].text, "Would you like to open '" + path + "'?");
     EXPECT_TRUE(m_Host.m_Opened.empty()) << "answered No";
 
     EditWithPython("ws['D19'] = 'kept'");

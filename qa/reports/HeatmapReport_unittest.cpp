@@ -2,6 +2,7 @@
 
 #include "GridFixture.h"
 
+#include "core/AppCore.h"
 #include "platform/MatCanvas.h"
 #include "results/ResultTypes.h"
 #include "results/ResultValues.h"
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 namespace
 {
@@ -87,6 +89,28 @@ protected:
     tResultsModel m_Model;
     testlib::TempDir m_Dir;
 };
+
+// A word processor checks the spelling of the document in the language it declares.
+TEST(HeatmapReport, TheRtfDocumentDeclaresTheInterfaceLanguage)
+{
+    testlib::TempDir dir;
+    for (const int language : {1033, 1036})
+    {
+        SCOPED_TRACE(language);
+        AppCore().m_Language.SetInterfaceLanguage(language);
+        const auto path = dir.File("r" + std::to_string(language) + ".rtf");
+        std::FILE* file = std::fopen(path.string().c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        CRtfReportWriter rtf(file);
+        rtf.Begin("t", "s");
+        rtf.End();
+        std::fclose(file);
+        const std::string lang = std::to_string(language);
+        EXPECT_NE(ReadAll(path).find("\\deflang" + lang + "\\deflangfe" + lang + "{"), std::string::npos)
+            << ReadAll(path);
+    }
+    AppCore().m_Language.SetInterfaceLanguage(1033);
+}
 
 TEST_F(HeatmapFixture, MaximaShareOneScaleAndTheFirstIsDrawnAtHalf)
 {

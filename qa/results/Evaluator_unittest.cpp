@@ -270,8 +270,8 @@ TEST_F(EvaluatorTest, TreeListsVariablesFieldsAndOperators)
                                             "11:Or ( || )",
                                             "11:Equality ( == )",
                                             "11:Not equal ( != )",
-                                            "11:Greater then ( > )",
-                                            "11:Greater then or equal ( >= )",
+                                            "11:Greater than ( > )",
+                                            "11:Greater than or equal ( >= )",
                                             "11:Less than ( < )",
                                             "11:Less than or equal ( <= )"};
     ASSERT_EQ(expected.size(), texts.size());

@@ -241,10 +241,10 @@ TEST(UnitLabels, DurationAndDistanceLabels)
         {0, true, "h:mm:ss"},
         {0, false, "h:m:s"},
         {1, false, "h:m:s ms"},
-        {3, true, "Secondes.mSec"},
+        {3, true, "Seconds.ms"},
         {4, false, "h:m:s ms / mm²"},
         {7, false, "s / mm²"},
-        {12, true, "Secondes.mSec / m²"},
+        {12, true, "Seconds.ms / m²"},
         {13, true, ""},
         {-1, true, ""},
     };

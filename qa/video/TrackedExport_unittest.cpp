@@ -14,6 +14,7 @@
 #include <functional>
 #include <new>
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace
 {
@@ -176,6 +177,14 @@ TEST_F(TrackedExport, TheRangeIsWrittenFrameByFrameWithTheDrawingInEitherCodec)
             const cv::Vec3b square = frame.at<cv::Vec3b>(120, 220);
             EXPECT_GT(square[0], 230) << k;
         }
+        // Like any other export: what a new file of the user gets, not the private temporary's mode.
+        struct stat written
+        {
+        };
+        ASSERT_EQ(0, ::stat(m_dir.File(c.name).c_str(), &written));
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        EXPECT_EQ(0666 & ~mask, written.st_mode & 0777);
     }
     EXPECT_EQ((std::vector<std::string>{"clip.avi", "h264.mp4", "mpeg4.mp4"}), Listing(m_dir.Path()));
 }

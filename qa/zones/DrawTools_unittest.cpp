@@ -176,12 +176,15 @@ TEST_F(DrawingTools, RectangleToolDrawsNamedZonesAndAClickLeavesNone)
     EXPECT_FALSE(picture.captured);
 
     picture.Drag({100, 100}, {200, 150});
+    // The drag stretches by the bottom-right handle, which stops at the top-left corner: a zone
+    // without width is no zone.
     picture.Drag({300, 300}, {250, 350});
+    EXPECT_EQ(picture.layer.GetZoneCount(), 1);
+    picture.Drag({300, 300}, {340, 350});
     ASSERT_EQ(picture.layer.GetZoneCount(), 2);
     EXPECT_EQ(picture.Names(), (std::vector<wxString>{"Rectangle", "Rectangle 1"}));
     EXPECT_EQ(picture.layer.GetZone(0)->m_Position, (CRect{100, 100, 200, 150}));
-    // The drag stretches by the bottom-right handle, which stops at the top-left corner.
-    EXPECT_EQ(picture.layer.GetZone(1)->m_Position.left, 300);
+    EXPECT_EQ(picture.layer.GetZone(1)->m_Position, (CRect{300, 300, 340, 350}));
     EXPECT_EQ(picture.selection, (std::vector<CDrawObj*>{picture.layer.GetZone(1)}));
     // The shape stays for the next drag.
     EXPECT_EQ(GetCurrentDrawShape(), kShapeRectangle);

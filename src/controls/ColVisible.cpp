@@ -27,31 +27,21 @@ const wxString kEuro = wxString::FromUTF8("\xE2\x82\xAC");
 const wxString kColonEscape = "]" + kEuro + kEuro + "[";
 const wxString kBarEscape = "]" + kEuro + kEuro + kEuro + "[";
 
-// Unit labels of the length, speed and acceleration choices.
-constexpr int kLengthLabels[3] = {154, 153, 547};
-constexpr int kSpeedLabels[3] = {479, 480, 550};
-constexpr int kAccelLabels[3] = {519, 520, 551};
-
-wxString Label(const int (&labels)[3], int choice, int fallback)
-{
-    return LangString(labels[(choice >= 0 && choice <= 2) ? choice : fallback]);
-}
-
 wxString SpeedLabel()
 {
-    return Label(kSpeedLabels, AppCore().m_Settings.GetSpeedUnit(), 1);
+    return AppCore().m_Settings.SpeedUnitLabel();
 }
 wxString TotalDistanceLabel()
 {
-    return Label(kLengthLabels, AppCore().m_Settings.GetDistUnit(true), 1);
+    return AppCore().m_Settings.TotalDistanceUnitLabel();
 }
 wxString PositionLabel(int unit)
 {
-    return Label(kLengthLabels, unit, 0);
+    return AppCore().m_Settings.PositionUnitLabel(unit);
 }
 wxString AccelLabel()
 {
-    return Label(kAccelLabels, AppCore().m_Settings.GetAccelUnit(), 0);
+    return AppCore().m_Settings.AccelUnitLabel();
 }
 
 wxString EscapeName(wxString name)

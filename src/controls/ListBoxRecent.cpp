@@ -1,5 +1,9 @@
 #include "controls/ListBoxRecent.h"
 
+#include "core/AppCore.h"
+
+#include "LangIds.h"
+
 #include <wx/artprov.h>
 #include <wx/dc.h>
 #include <wx/filename.h>
@@ -25,7 +29,7 @@ wxString CListBoxRecent::SizeText(const wxString& path)
     const wxULongLong bytes = wxFileName::GetSize(path);
     if (bytes == wxInvalidSize)
         return wxString();
-    return wxString::Format("( %.0f Kb )", bytes.ToDouble() / 1024.0);
+    return FormatLang(IDS_FILE_SIZE_KB_FMT, bytes.ToDouble() / 1024.0);
 }
 
 wxString CListBoxRecent::NameOf(const wxString& path)

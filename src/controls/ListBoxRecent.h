@@ -20,7 +20,7 @@ public:
     void SetIcon(const wxBitmap& icon);
     const wxBitmap& GetIcon() const { return m_Icon; }
 
-    // "( %.0f Kb )" of the file's size, empty when the file is not there.
+    // "( %.0f KB )" of the file's size, empty when the file is not there.
     static wxString SizeText(const wxString& path);
     // The name without folder and extension, and the folder.
     static wxString NameOf(const wxString& path);

@@ -4,6 +4,7 @@
 
 #include "core/LangFormat.h"
 #include "core/Localisation.h"
+#include "core/ShownNumbers.h"
 #include "platform/Settings.h"
 
 #include "LangIds.h"
@@ -262,7 +263,7 @@ double CAppSettings::ConvertToUnit(double value, int unit)
 
 wxString CAppSettings::FormatUnitValue(double value, int unit, unsigned precision)
 {
-    return PrintAuto(ConvertToUnit(value, unit), precision);
+    return ShownDecimal(PrintAuto(ConvertToUnit(value, unit), precision));
 }
 
 wxString CAppSettings::FormatLengthValue(double millimetres, int unit, unsigned precision)
@@ -272,12 +273,12 @@ wxString CAppSettings::FormatLengthValue(double millimetres, int unit, unsigned 
         v /= 10;
     else if (unit == 2)
         v /= 1000;
-    return PrintAuto(v, precision);
+    return ShownDecimal(PrintAuto(v, precision));
 }
 
 wxString CAppSettings::FormatDistanceIn(double millimetres, int unit, int precision)
 {
-    return PrintDecimals(ConvertLength(millimetres, unit), precision);
+    return ShownDecimal(PrintDecimals(ConvertLength(millimetres, unit), precision));
 }
 
 int CAppSettings::GetSpeedUnit() const
@@ -307,6 +308,35 @@ int CAppSettings::GetAccelUnit() const
 {
     return m_pExperimentUnits ? Pick(m_pExperimentUnits->nAccelUnit, m_Units.nAccelUnit) : m_Units.nAccelUnit;
 }
+namespace
+{
+constexpr int kLengthLabels[3] = {IDS_UNIT_DIST_MM, IDS_UNIT_DIST_CM, IDS_UNIT_DIST_M};
+constexpr int kSpeedLabels[3] = {IDS_UNIT_SPEED_MM, IDS_UNIT_SPEED_CM, IDS_UNIT_SPEED_M};
+constexpr int kAccelLabels[3] = {IDS_UNIT_ACCEL_MM, IDS_UNIT_ACCEL_CM, IDS_UNIT_ACCEL_M};
+
+wxString UnitLabel(const int (&labels)[3], int choice, int fallback)
+{
+    return LangString(labels[(choice >= 0 && choice <= 2) ? choice : fallback]);
+}
+} // namespace
+
+wxString CAppSettings::SpeedUnitLabel() const
+{
+    return UnitLabel(kSpeedLabels, GetSpeedUnit(), 1);
+}
+wxString CAppSettings::TotalDistanceUnitLabel() const
+{
+    return UnitLabel(kLengthLabels, GetDistUnit(true), 1);
+}
+wxString CAppSettings::PositionUnitLabel(int unit) const
+{
+    return UnitLabel(kLengthLabels, unit, 0);
+}
+wxString CAppSettings::AccelUnitLabel() const
+{
+    return UnitLabel(kAccelLabels, GetAccelUnit(), 0);
+}
+
 int CAppSettings::GetAccelPrecision() const
 {
     return m_pExperimentUnits ? Pick(m_pExperimentUnits->nAccelPrecision, m_Units.nAccelPrecision)
@@ -328,7 +358,7 @@ wxString CAppSettings::FormatDistance(double millimetres, bool withLabel, bool f
     const double v = ConvertLength(millimetres, unit);
     if (!force && !(v > 0))
         return wxString();
-    const wxString printed = PrintDecimals(v, GetDistPrecision(total));
+    const wxString printed = ShownDecimal(PrintDecimals(v, GetDistPrecision(total)));
     if (!withLabel)
         return printed;
     const UnitText which = unit == 1 ? TXT_DIST_CM : unit == 2 ? TXT_DIST_M : TXT_DIST_MM;
@@ -343,7 +373,7 @@ wxString CAppSettings::FormatArea(double squareMillimetres, bool withLabel) cons
         v /= 100;
     else if (unit == 2)
         v /= 1000000;
-    const wxString printed = PrintDecimals(v, GetAreaPrecision());
+    const wxString printed = ShownDecimal(PrintDecimals(v, GetAreaPrecision()));
     if (!withLabel)
         return printed;
     if (unit < 0 || unit > 2)
@@ -364,6 +394,7 @@ wxString CAppSettings::FormatSpeed(double mmPerSecond, bool withLabel, bool forc
         if (printed.EndsWith("."))
             printed.RemoveLast();
     }
+    printed = ShownDecimal(printed);
     if (!force && !(v > 0))
         return wxString();
     if (!withLabel)

@@ -115,6 +115,11 @@ public:
     int GetAccelUnit() const;
     int GetAccelPrecision() const;
     int GetAreaUnit() const;
+    // The names of the units values are shown in ("cm", "mm/s", ...), in the interface language.
+    wxString SpeedUnitLabel() const;
+    wxString TotalDistanceUnitLabel() const;
+    wxString PositionUnitLabel(int unit) const;
+    wxString AccelUnitLabel() const;
     int GetAreaPrecision() const;
 
     // The open experiment's units, or null; set while an experiment is open (owned by it).

@@ -14,8 +14,8 @@ namespace platform
 namespace
 {
 const LanguageInfo kLanguages[] = {
-    {1033, "ENU", "English", "English", "en_US.UTF-8", "en"},
-    {1036, "FRA", "Français", "French", "fr_FR.UTF-8", "fr"},
+    {1033, "ENU", "English", "English", "en_US.UTF-8", "en", '.'},
+    {1036, "FRA", "Français", "French", "fr_FR.UTF-8", "fr", ','},
 };
 
 // The user's LANGUAGE as the program started, before the interface's replaced it.

@@ -18,6 +18,7 @@ struct LanguageInfo
     const char* englishName;  // "English", "French"
     const char* localeName;   // C runtime locale: "en_US.UTF-8"
     const char* isoCode;      // "en", "fr"
+    char decimalSeparator;    // of numbers written in the language: '.', ','
 };
 
 // Null for a language the table does not know.

@@ -4,6 +4,7 @@
 
 #include "core/AppCore.h"
 #include "core/Helpers.h"
+#include "core/ShownNumbers.h"
 #include "experiment/Experiment.h"
 #include "experiment/TestRecord.h"
 #include "platform/TextExport.h"
@@ -92,6 +93,7 @@ bool WriteBehaviorWorkbook(const CExperiment& experiment, const CTestRecord* tes
 wxString BehaviorExportText(const CExperiment& experiment, const CTestRecord* test,
                             const std::vector<int>& ids, wxUniChar separator)
 {
+    const CExportNumbers numbers;
     wxString text;
     experiment.GetExportHeaderText(text);
     const CProtocol* protocol = FindTestProtocol(experiment, test);

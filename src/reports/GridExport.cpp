@@ -90,6 +90,47 @@ double InUnit(double value, int unit)
     return unit == 2 ? value / 1000.0 : value / 10.0;
 }
 
+// Cells of these test columns are bare numbers in an export (the workbook's percentages carry
+// their sign in their format): the unit goes into the column's title.
+wxString TitleWithUnit(int id, const wxString& title, bool text)
+{
+    const CAppSettings& settings = AppCore().m_Settings;
+    wxString unit;
+    switch (id)
+    {
+    case 7:
+        unit = settings.TotalDistanceUnitLabel();
+        break;
+    case 8:
+    case 9:
+    case 11:
+        unit = settings.SpeedUnitLabel();
+        break;
+    case 10:
+        unit = settings.AccelUnitLabel();
+        break;
+    case 36:
+        unit = LangString(IDS_UNIT_SECOND_SYMBOL);
+        break;
+    case 30:
+    case 32:
+    case 35:
+        if (text)
+            unit = "%";
+        break;
+    default:
+        break;
+    }
+    return unit.empty() || title.empty() ? title : FormatLang(IDS_TITLE_UNIT_FMT, title, unit);
+}
+
+wxString ExportTitle(const CReportGridModel& grid, const tGridExport& state, std::size_t j, bool text)
+{
+    const wxString title = j < state.m_Titles.size() ? state.m_Titles[j] : wxString();
+    return j < grid.m_DisplayedColumns.size() ? TitleWithUnit(grid.m_DisplayedColumns[j], title, text)
+                                              : title;
+}
+
 class CGridSheetWriter
 {
 public:
@@ -109,10 +150,7 @@ public:
     }
 
 private:
-    wxString Title(std::size_t j) const
-    {
-        return j < m_State.m_Titles.size() ? m_State.m_Titles[j] : wxString();
-    }
+    wxString Title(std::size_t j) const { return ExportTitle(m_Grid, m_State, j, false); }
     int Displayed() const { return static_cast<int>(m_Grid.m_DisplayedColumns.size()); }
 
     void WriteTitleRows(int& row)
@@ -468,7 +506,7 @@ wxString ExportGridToText(const CReportGridModel& grid, const tGridExport& state
     const std::size_t columns = grid.m_DisplayedColumns.size();
     for (std::size_t j = 0; j < columns; ++j)
     {
-        const wxString title = j < state.m_Titles.size() ? state.m_Titles[j] : wxString();
+        const wxString title = ExportTitle(grid, state, j, true);
         if (j == 0)
         {
             if (!results)

@@ -2,6 +2,7 @@
 
 #include "reports/ReportGridModel.h"
 
+#include "core/AppCore.h"
 #include "experiment/Experiment.h"
 #include "protocol/MyEvent.h"
 #include "results/ColorScheme.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
 
 using platform::MakeColour;
 
@@ -419,8 +421,12 @@ void CRtfReportWriter::Write(const std::string& text)
 void CRtfReportWriter::Begin(const wxString& title, const wxString& subtitle)
 {
     // An A4 page in twips with 2 cm margins; generic families instead of named typefaces.
+    // The document's language is the interface's, in which its titles are written.
+    const std::string language = std::to_string(AppCore().m_Language.GetInterfaceLanguage());
     Write("{\\rtf1\\ansi\\ansicpg1252\\paperw11906\\paperh16838\\margl1134\\margr1134\\margt1134\\margb1134"
-          "\\deff0\\deflang1036\\deflangfe1036{\\fonttbl{\\f0\\froman\\fprq2\\fcharset0 serif;}"
+          "\\deff0\\deflang" +
+          language + "\\deflangfe" + language +
+          "{\\fonttbl{\\f0\\froman\\fprq2\\fcharset0 serif;}"
           "{\\f1\\fswiss\\fprq2\\fcharset0 sans-serif;}{\\f2\\fswiss\\fprq2\\fcharset0 sans-serif;}}\r"
           "{\\colortbl ;\\red83\\green134\\blue252;}\r");
     Write("\\pard\\qc\\cf1\\b\\f2\\fs44 " + EscapeRtfText(title) + "\\par\r");

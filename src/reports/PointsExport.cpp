@@ -4,6 +4,7 @@
 
 #include "LangIds.h"
 #include "core/AppCore.h"
+#include "core/ShownNumbers.h"
 #include "experiment/Experiment.h"
 #include "experiment/TestRecord.h"
 #include "platform/TextExport.h"
@@ -13,6 +14,7 @@
 void WritePointsWorkbook(const CExperiment& experiment, const tPointsExport& list,
                          platform::WorkbookWriter& book)
 {
+    const CExportNumbers numbers;
     platform::WorksheetWriter& sheet = book.AddSheet(LangString(IDS_SHEET1));
     const CTestRecord& test = experiment.m_CurrentTest;
     int row = 0;
@@ -23,7 +25,15 @@ void WritePointsWorkbook(const CExperiment& experiment, const tPointsExport& lis
         row += 2;
     }
     for (std::size_t c = 0; c < list.m_Titles.size(); ++c)
-        sheet.WriteText(row, static_cast<int>(c), list.m_Titles[c], 0);
+    {
+        // The list shows the time as a clock; the workbook holds its milliseconds.
+        const bool time = c < list.m_Columns.size() && list.m_Columns[c].m_nId == kPointColTime;
+        sheet.WriteText(
+            row, static_cast<int>(c),
+            time ? FormatLang(IDS_TITLE_UNIT_FMT, list.m_Titles[c], LangString(IDS_UNIT_MILLISECOND_SYMBOL))
+                 : list.m_Titles[c],
+            0);
+    }
     ++row;
     const int rows = test.m_Id >= 0 ? CountPointRows(test) : 0;
     for (int i = 0; i < rows; ++i)
@@ -40,6 +50,7 @@ void WritePointsWorkbook(const CExperiment& experiment, const tPointsExport& lis
 
 wxString PointsExportText(const CExperiment& experiment, const tPointsExport& list, wxUniChar separator)
 {
+    const CExportNumbers numbers;
     wxString text;
     experiment.GetExportHeaderText(text);
     const CTestRecord& test = experiment.m_CurrentTest;

@@ -6,6 +6,7 @@
 #include "animals/Animal.h"
 #include "animals/Field.h"
 #include "core/AppCore.h"
+#include "core/ShownNumbers.h"
 #include "experiment/Experiment.h"
 #include "experiment/TestNameTemplate.h"
 #include "experiment/VideoFile.h"
@@ -948,7 +949,7 @@ wxString FormatGridMeasure(double millimetres, int unit, int precision)
         value /= 1000;
     if (precision == 0)
         return wxString::Format("%d", static_cast<int>(value + 0.5));
-    return wxString::Format(precision == 1 ? "%.1f" : "%.2f", value);
+    return ShownDecimal(wxString::Format(precision == 1 ? "%.1f" : "%.2f", value));
 }
 
 wxString CReportGridModel::GetCellText(const CReportRow* row, int idColumn, bool shorten) const
@@ -1042,14 +1043,14 @@ wxString CReportGridModel::GetTestCellText(const CReportRow* row, const CInfosTe
     case 30:
     {
         const double ratio = test.GetActivityRatio();
-        return ratio > 0 ? wxString::Format("%.2f", ratio * 100) : wxString();
+        return ratio > 0 ? ShownDecimal(wxString::Format("%.2f", ratio * 100)) : wxString();
     }
     case 31:
         return settings.FormatDuration(test.m_Inactive, false);
     case 32:
     {
         const double ratio = test.GetInactivityRatio();
-        return ratio > 0 ? wxString::Format("%.2f", ratio * 100) : wxString();
+        return ratio > 0 ? ShownDecimal(wxString::Format("%.2f", ratio * 100)) : wxString();
     }
     case 33:
         return test.GetArenaName(exp);
@@ -1081,12 +1082,13 @@ wxString CReportGridModel::GetTestCellText(const CReportRow* row, const CInfosTe
         if (!(ratio > 0))
             return wxString();
         // printf rounds; adding a twentieth first, as was once done, showed 12.30 as 12.4.
-        return wxString::Format("%.1f", std::min(100.0, ratio * 100));
+        return ShownDecimal(wxString::Format("%.1f", std::min(100.0, ratio * 100)));
     }
     case 36:
         if (!test.IsAnalysed() || test.GetTrackedRatio() < 0)
             return wxString();
-        return wxString::Format("%.3f", static_cast<unsigned>(test.m_InfosAnalyse.m_nMaxGapMs) / 1000.0);
+        return ShownDecimal(
+            wxString::Format("%.3f", static_cast<unsigned>(test.m_InfosAnalyse.m_nMaxGapMs) / 1000.0));
     default:
         break;
     }

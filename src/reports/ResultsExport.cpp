@@ -5,6 +5,7 @@
 
 #include "core/AppCore.h"
 #include "core/Helpers.h"
+#include "core/ShownNumbers.h"
 #include "experiment/Experiment.h"
 #include "experiment/Favoris.h"
 #include "platform/TextExport.h"
@@ -186,6 +187,7 @@ void WriteResultsWorkbook(const CExperiment& experiment, const CReportGridModel&
                           const tGridExport& state, const tResultsReportLines& lines, tResultsTable& table,
                           platform::WorkbookWriter& book, WorksheetWriter& sheet)
 {
+    const CExportNumbers numbers;
     table.m_nColsMax = table.m_nCols;
     WriteTable(experiment, grid, state, lines, table, book, sheet);
 }
@@ -195,6 +197,7 @@ void WriteUpdatedResultsWorkbook(const CExperiment& experiment, const CReportGri
                                  const platform::Workbook& old, const tWorkbookUpdateInfo& stored,
                                  tResultsTable& table, platform::WorkbookWriter& book)
 {
+    const CExportNumbers numbers;
     WorksheetWriter& sheet =
         book.AddSheet(old.sheets.empty() ? LangString(IDS_SHEET1) : wxString::FromUTF8(old.sheets[0].name));
     for (std::size_t i = 1; i < old.sheets.size(); ++i)
@@ -226,6 +229,7 @@ void WriteUpdatedResultsWorkbook(const CExperiment& experiment, const CReportGri
 wxString ExportResultsText(const CExperiment& experiment, const CReportGridModel& grid,
                            const tGridExport& state, const tResultsReportLines& lines, wxUniChar separator)
 {
+    const CExportNumbers numbers;
     wxString text;
     experiment.GetExportHeaderText(text);
     if (lines.m_Protocol.empty())

@@ -7,6 +7,7 @@
 
 #include <wx/filename.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -297,6 +298,8 @@ tExportResult CVideoEngine::ExportTrackedVideo(const wxString& path, int fourcc,
         return fail(
             FormatLang(drawFailed ? IDS_EXPORT_DRAW_FAILED_FMT : IDS_EXPORT_READ_FAILED_FMT, failedFrame));
     writer.release();
+    // The temporary was made private; the export gets the mode of any new file of the user.
+    ::chmod(temporary.utf8_str(), platform::NewFileMode());
     // A second name, then the temporary one goes: a file that appeared under the path meanwhile is
     // never replaced.
     if (::link(temporary.utf8_str(), path.utf8_str()) != 0)

@@ -415,6 +415,21 @@ void CSelectTool::OnCancel()
 
 // --- Rectangle tool -----------------------------------------------------------------------------
 
+namespace
+{
+// A quick drag moves the pointer a pixel or two: such a zone is a slip, not a zone to keep.
+constexpr int kMinDrawnExtent = 3;
+
+bool TooSmallToKeep(const CDrawObj& zone)
+{
+    const CRect r = zone.m_Position.Normalized();
+    const int kind = zone.GetTypeRect();
+    if (kind == kZoneLine || kind == kZoneRuler)
+        return std::max(r.Width(), r.Height()) < kMinDrawnExtent;
+    return std::min(r.Width(), r.Height()) < kMinDrawnExtent;
+}
+} // namespace
+
 void CRectTool::OnLButtonDown(CToolPicture& picture, unsigned, CPoint point)
 {
     tDrawToolState& s = DrawToolState();
@@ -486,9 +501,10 @@ void CRectTool::OnLButtonUp(CToolPicture& picture, unsigned flags, CPoint point)
         return;
     }
     m_bPressed = false;
-    if (point == s.m_Down)
+    const bool drawing = Mode(picture) == kModeDrawRect;
+    if (point == s.m_Down || (!drawing && m_pCreated != nullptr && TooSmallToKeep(*m_pCreated)))
     {
-        if (Mode(picture) == kModeDrawRect)
+        if (drawing)
             picture.ClearDrawnRect();
         else
             DeleteZone(&picture, m_pCreated);

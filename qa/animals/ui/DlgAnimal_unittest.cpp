@@ -57,7 +57,7 @@ TEST_F(AnimalDialog, NewAnimalStartsOnTheFirstProtocolAndIsAddedOnlyOnceStored)
     };
     const Case refused[] = {
         {"", "Please enter the name of the animal."},
-        {"Rex", "An animal named 'Rex' already exists.\nPlease enter an other name."},
+        {"Rex", "An animal named 'Rex' already exists.\nPlease enter another name."},
     };
     for (const Case& c : refused)
     {

@@ -44,8 +44,8 @@ TEST_F(FieldDialogs, NamesAreUniqueCaseSensitivelyAndANewFieldIsStored)
     auto dlg = Open(nullptr);
     auto* name = Child<wxTextCtrl>(dlg.get(), CDlgField::IDC_NAME);
     const std::pair<const char*, const char*> refused[] = {
-        {"", "Please, enter a name for the User field."},
-        {"Dose", "A field named 'Dose' already exists.\nPlease, enter an other name."},
+        {"", "Please enter a name for the user field."},
+        {"Dose", "A field named 'Dose' already exists.\nPlease enter another name."},
     };
     for (const auto& [text, box] : refused)
     {

@@ -110,7 +110,7 @@ TEST_F(AnimalsPage, DeletionKeepsAnimalsWithTests)
     m_pPage->DeleteSelectedAnimals();
     EXPECT_EQ(
         std::vector<wxString>{
-            "This animal has already run several test.\n\nYou must remove these tests first."},
+            "This animal has already run several tests.\n\nYou must remove these tests first."},
         BoxTexts());
     EXPECT_EQ(2u, m_experiment.m_Animals.size());
 

@@ -27,14 +27,18 @@
 #include "detect/ui/ViewDetection.h"
 #include "experiment/ExperimentDb.h"
 #include "experiment/ExperimentUpgrade.h"
+#include "experiment/InfosTest.h"
 #include "experiment/SettingsRows.h"
 #include "experiment/VideoRows.h"
 #include "experiment/ui/DlgCreateTests.h"
+#include "experiment/ui/DlgTest.h"
 #include "experiment/ui/ViewExperiment.h"
+#include "experiment/ui/ViewLstTests.h"
 #include "platform/Settings.h"
 #include "protocol/Behavior.h"
 #include "protocol/ui/ViewAdjustArena.h"
 #include "video/VideoEngine.h"
+#include "video/ui/DlgSelectVideo.h"
 #include "video/ui/DlgVideo.h"
 #include "video/ui/MyPict.h"
 #include "video/ui/ViewVideo.h"
@@ -48,6 +52,7 @@
 #include "testlib/GuiPump.h"
 #include "testlib/OldExperiment.h"
 #include "testlib/SyntheticVideo.h"
+#include "testlib/TempDir.h"
 #include "testlib/TempExperiment.h"
 #include "testlib/UiRecorder.h"
 #include "testlib/WxPrint.h"
@@ -186,7 +191,11 @@ TEST_F(AppFixture, SaveIsOfferedOnlyForChangesAndCleanUpMakesOne)
     ASSERT_TRUE(app->m_Experiment.FinishWorkingCopy());
     EXPECT_FALSE(SaveEnabled(frame));
     app->OnFileClean();
-    EXPECT_TRUE(ui.Boxes().empty()) << ui.Boxes().front().text;
+    // The user is told what it did: the file's size before and after.
+    ASSERT_EQ(1u, ui.Boxes().size());
+    EXPECT_TRUE(ui.Boxes().front().text.StartsWith("The experiment file has been cleaned up: it went from "))
+        << ui.Boxes().front().text;
+    EXPECT_TRUE(ui.Boxes().front().text.EndsWith(" KB.")) << ui.Boxes().front().text;
     EXPECT_TRUE(app->m_Experiment.IsModified());
     EXPECT_TRUE(SaveEnabled(frame));
     app->m_nAnalysisState = 1;
@@ -744,6 +753,38 @@ TEST_F(AppFixture, HomePageInFrench)
     frame->ApplyLanguage(false);
 }
 
+// The tests list, the trees and the exports read the status names loaded with the language.
+TEST_F(AppFixture, TestStatusNamesFollowTheInterfaceLanguage)
+{
+    ASSERT_TRUE(created);
+    struct Case
+    {
+        int language;
+        const char* pending;
+        const char* completed;
+    } cases[] = {{1036, "En attente", "Terminé"}, {1033, "Pending", "Completed"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.language);
+        AppCore().m_Language.SetInterfaceLanguage(c.language);
+        // As at start-up and when the frame applies the language.
+        app->LoadCommonTexts();
+        EXPECT_EQ(wxString::FromUTF8(c.pending), GetTestStatusText(kTestPending));
+        EXPECT_EQ(wxString::FromUTF8(c.completed), GetTestStatusText(kTestAnalysed));
+    }
+}
+
+// F1 without the help pages says so rather than doing nothing.
+TEST_F(AppFixture, HelpWithoutItsPagesSaysSo)
+{
+    ASSERT_TRUE(created);
+    app->m_strHelpFile.clear();
+    wxCommandEvent help(wxEVT_MENU, wxID_HELP);
+    frame->ProcessWindowEvent(help);
+    ASSERT_EQ(1u, ui.Boxes().size());
+    EXPECT_EQ(LangString(IDS_MSG_HELP_NOT_FOUND), ui.Boxes().front().text);
+}
+
 TEST_F(AppFixture, WebSiteLinkAsksTheApplication)
 {
     ASSERT_TRUE(created);
@@ -896,24 +937,91 @@ CViewExperiment* OpenWithAnimals(AppFixture& f)
     return page;
 }
 
-TEST_F(AppFixture, AssigningTheVideoToTestsEditsThePagesPictureAndIsAskedBeforeAnotherTestOrClosing)
+// Video 5 ("day 1", 320 x 240, a real file beside the experiment) and protocol 1 "open" of that
+// size, with the rows given, opened in the application. Returns the video's path.
+std::filesystem::path OpenWithVideoFive(AppFixture& f, std::vector<const char*> rows)
 {
-    ASSERT_TRUE(created);
-    const auto video = file.Dir().File("day 1.avi");
+    const auto video = f.file.Dir().File("day 1.avi");
     testlib::SyntheticVideo(testlib::SmallSpec(25, 40)).Write(video, testlib::VideoFormat::Ffv1Avi);
     const wxString row = wxString::Format(
         "insert into Videos(Id, Name, File, DateAcq, NbFrames, Duration, Width, Height) values "
         "(5, 'day 1', '%s', 1000, 40, 1600, 320, 240)",
         wxString::FromUTF8(video.string()));
-    ASSERT_TRUE(testlib::ExecuteSql(
-        file.Path(),
-        {"insert into Protocols(Id, Name, Width, Height) values (1, 'open', 320, 240)",
-         "insert into Protocols(Id, Name, Width, Height) values (2, 'maze', 320, 240)", row.utf8_str(),
-         "insert into Tests(Id, Title, IdProtocol, Source) values (4, 'four', 1, 5)",
-         "insert into Tests(Id, Title, IdProtocol) values (6, 'six', 2)",
-         "insert into TestsPoints(Id) values (4)", "insert into TestsPoints(Id) values (6)"}));
-    ASSERT_TRUE(app->OpenExperimentFile(file.Path(), false));
-    ASSERT_TRUE(app->m_Experiment.FinishWorkingCopy());
+    const std::string videoRow = row.utf8_string();
+    rows.insert(rows.begin(), {"insert into Protocols(Id, Name, Width, Height) values (1, 'open', 320, 240)",
+                               videoRow.c_str()});
+    for (const char* statement : rows)
+        EXPECT_TRUE(testlib::ExecuteSql(f.file.Path(), {statement})) << statement;
+    EXPECT_TRUE(f.app->OpenExperimentFile(f.file.Path(), false));
+    EXPECT_TRUE(f.app->m_Experiment.FinishWorkingCopy());
+    return video;
+}
+
+// Test 4 has analysed video 5 for the main arena of "open"; test 7 of the same protocol waits for
+// a video. Its dialog offers the experiment's videos, and the file of video 5 leads to the same
+// choice, which says why that video cannot be taken.
+TEST_F(AppFixture, TheTestDialogOffersTheExperimentsVideosAndSaysWhyAnAnalysedOneCannotBeTaken)
+{
+    ASSERT_TRUE(created);
+    const auto video = OpenWithVideoFive(
+        *this,
+        {"insert into Tests(Id, Title, IdProtocol, Source, DateAnalyse) values (4, 'four', 1, 5, 1700000000)",
+         "insert into Tests(Id, Title, IdProtocol) values (7, 'seven', 1)",
+         "insert into TestsPoints(Id) values (4)", "insert into TestsPoints(Id) values (7)"});
+    ASSERT_FALSE(HasFailure());
+    app->InstallTestPages(*frame);
+    auto* list = dynamic_cast<CViewLstTests*>(frame->GetChildView()->GetPageWindow(CChildView::PAGE_TESTS));
+    ASSERT_NE(nullptr, list);
+    ASSERT_TRUE(list->m_Hooks.m_RunTestDialog);
+
+    bool chooseEnabled = false;
+    wxString why;
+    bool okEnabled = true;
+    int offered = -1;
+    DialogDriver choice(
+        [] { return FindShown<CDlgSelectVideo>() != nullptr; },
+        [&]
+        {
+            CDlgSelectVideo* dialog = FindShown<CDlgSelectVideo>();
+            why = dialog->GetMessage();
+            if (const CVideoFile* selected = dialog->GetList()->GetVideo(dialog->GetList()->GetSelection()))
+                offered = selected->m_Id;
+            okEnabled = dialog->GetButton(IDOK) != nullptr && dialog->GetButton(IDOK)->IsEnabled();
+            SaveScreenshot(dialog, "test-dialog-analysed-video");
+            dialog->EndModal(wxID_CANCEL);
+        });
+    DialogDriver edit([] { return FindShown<CDlgTest>() != nullptr; },
+                      [&]
+                      {
+                          CDlgTest* dialog = FindShown<CDlgTest>();
+                          chooseEnabled = dialog->FindWindow(CDlgTest::IDC_SELECT_VIDEO)->IsEnabled();
+                          ui.QueueOpenPath(wxString::FromUTF8(video.string()));
+                          ui.QueueAnswer(IDYES);
+                          Click(dialog->FindWindow(CDlgTest::IDC_VIDEO_FILE));
+                          dialog->EndModal(wxID_CANCEL);
+                      });
+    CTestRecord seven;
+    seven.m_Id = 7;
+    list->m_Hooks.m_RunTestDialog(seven, false);
+    ASSERT_TRUE(edit.Ran());
+    EXPECT_TRUE(chooseEnabled) << "the experiment has a video";
+    ASSERT_EQ(1u, ui.Boxes().size());
+    EXPECT_TRUE(ui.Boxes().front().text.Contains(LangString(IDS_MSG_WANT_ASSOCIATE_TEST)));
+    ASSERT_TRUE(choice.Ran()) << "Yes leads to the choice among the experiment's videos";
+    EXPECT_EQ(5, offered);
+    EXPECT_FALSE(why.empty()) << "the reason is given";
+    EXPECT_FALSE(okEnabled);
+}
+
+TEST_F(AppFixture, AssigningTheVideoToTestsEditsThePagesPictureAndIsAskedBeforeAnotherTestOrClosing)
+{
+    ASSERT_TRUE(created);
+    const auto video = OpenWithVideoFive(
+        *this, {"insert into Protocols(Id, Name, Width, Height) values (2, 'maze', 320, 240)",
+                "insert into Tests(Id, Title, IdProtocol, Source) values (4, 'four', 1, 5)",
+                "insert into Tests(Id, Title, IdProtocol) values (6, 'six', 2)",
+                "insert into TestsPoints(Id) values (4)", "insert into TestsPoints(Id) values (6)"});
+    ASSERT_FALSE(HasFailure());
     app->AttachSourceViews(*frame);
     frame->GetChildView()->ShowPage(CChildView::PAGE_VIDEO, true);
     app->m_Experiment.SetCurrentVideo(5, 1, false, -1);

@@ -52,7 +52,7 @@ TEST(AppPictHost, TheBarsHostKnowsTheEnginesAndTheCurrentTest)
     EXPECT_EQ(next->GetToolTipText(), "Aller à l'image suivante");
     AppCore().m_Language.SetInterfaceLanguage(1033);
     frame->ApplyLanguage(false);
-    EXPECT_EQ(next->GetToolTipText(), "Goto next frame");
+    EXPECT_EQ(next->GetToolTipText(), "Go to next frame");
 
     RemoveAppPictHost();
     EXPECT_EQ(CViewCmdBar::GetHost(), nullptr);

@@ -174,7 +174,7 @@ TEST_F(AnalysisEndTest, FromTheDetectionSettingsTheUserKeepsOrRefusesAndNothingI
         };
         const eAnalysisEnd result = StoreEndedAnalysis(m_experiment, nullptr, true, ui);
         // One summary, or the new and the previous one; the title as text, never markup.
-        EXPECT_TRUE(question.StartsWith("The analyse is ended.")) << question;
+        EXPECT_TRUE(question.StartsWith("The analysis has ended.")) << question;
         EXPECT_EQ(c.previous, question.Contains("Previous analysis")) << question;
         EXPECT_EQ(c.previous ? 2u : 1u, question.Freq('[')) << question;
         EXPECT_TRUE(question.Contains(EscapeHtmlText("t10 ( Rat <1> )"))) << question;

@@ -109,7 +109,7 @@ TEST_F(TestPanelsTest, PanelCasesLinksAndRibbonButtons)
         {"analysing, waiting for the start",
          Panel(4, true),
          Case::Analysing,
-         {"<b>Analysis in progress.</b><br><br>The analysis waits", "<a msg=\"4\"><bmp idres=362>"},
+         {"<b>Analysis in progress.</b><br><br>The analysis is waiting", "<a msg=\"4\"><bmp idres=362>"},
          {"msg=\"3\""},
          {ID_BT_RIBB_STOP_ANALYSE}},
         {"pending without camera",
@@ -182,7 +182,7 @@ TEST_F(TestPanelsTest, AnalysedTestWithItsSummaryDistanceAndSpeeds)
         << built.m_html;
     EXPECT_TRUE(built.m_html.Contains("<b>Duration :</b> 10 sec, 250 frame(s)  <a msg=\"5\""))
         << built.m_html;
-    EXPECT_TRUE(built.m_html.Contains("<br><br><b>Totale distance :</b> ")) << built.m_html;
+    EXPECT_TRUE(built.m_html.Contains("<br><br><b>Total distance :</b> ")) << built.m_html;
     EXPECT_TRUE(built.m_html.Contains("<br><br><b>Speed :</b> Average : ")) << built.m_html;
 }
 

@@ -5,6 +5,7 @@
 #include "controls/Screenshot.h"
 #include "core/AppCore.h"
 #include "detect/ui/DetectionDialogs.h"
+#include "detect/ui/DlgWizardImgRef.h"
 #include "detect/ui/ViewDetectPages.h"
 #include "experiment/RecordRows.h"
 #include "platform/Settings.h"
@@ -277,6 +278,53 @@ TEST_F(DetectionFixture, LibraryRenamesWithQuotesAndASameNameWritesNothing)
     m_experiment.m_bModified = modified;
     library.OnOk();
     EXPECT_EQ(id, library.m_nSelectedId);
+}
+
+// Every button of a window shows its whole label: at least as large as the toolkit wants it, and
+// inside the window.
+void ExpectButtonsFit(wxWindow* window, wxWindow* within)
+{
+    for (wxWindow* child : window->GetChildren())
+    {
+        if (auto* button = dynamic_cast<wxButton*>(child); button && button->IsShownOnScreen())
+        {
+            const wxSize best = button->GetBestSize();
+            EXPECT_GE(button->GetSize().x, best.x) << button->GetLabel();
+            EXPECT_GE(button->GetSize().y, best.y) << button->GetLabel();
+            EXPECT_LE(button->GetScreenRect().GetRight(), within->GetScreenRect().GetRight())
+                << button->GetLabel();
+        }
+        ExpectButtonsFit(child, within);
+    }
+}
+
+TEST_F(DetectionFixture, InFrenchThePanesAndTheWizardsButtonsReadWhole)
+{
+    AppCore().m_Language.SetInterfaceLanguage(1036);
+    {
+        auto wizard = std::make_unique<CDlgWizardImgRef>(m_frame, &m_experiment, "");
+        wizard->Show();
+        testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(200));
+        ExpectButtonsFit(wizard.get(), wizard.get());
+        SaveScreenshot(wizard.get(), "wizard-fr");
+    }
+    m_view->ApplyLanguage();
+    // As wide as the current-test pane is at its narrowest.
+    m_frame->GetSizer()->GetItem(m_view)->SetMinSize(wxSize(400, -1));
+    m_frame->GetSizer()->GetItem(m_view)->SetProportion(0);
+    m_frame->SetSize(wxSize(880, 700));
+    for (int item = 0; item < 6; ++item)
+    {
+        Choose(m_view->GetModeCombo(), item);
+        m_view->SetSize(m_view->GetPosition().x, 0, 400, 700);
+        m_view->Layout();
+        testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(50));
+        SCOPED_TRACE(item);
+        ExpectButtonsFit(m_view, m_view);
+        SaveScreenshot(m_frame, wxString::Format("view-mode-%d-fr", CViewDetection::ModeOrder()[item]));
+    }
+    AppCore().m_Language.SetInterfaceLanguage(1033);
+    m_view->ApplyLanguage();
 }
 
 TEST_F(DetectionFixture, ScreenshotsOfEveryMode)

@@ -15,6 +15,7 @@
 #include "testlib/TempDir.h"
 #include "testlib/UiRecorder.h"
 #include "testlib/WxPrint.h"
+#include "video/ui/MyPict.h"
 #include "zones/DrawRect.h"
 
 #include "Screenshot.h"
@@ -203,7 +204,7 @@ TEST_F(ReportDialog, NamingChecksAndTheTypeTree)
     EXPECT_EQ(page.GetSelectedTypeName(), m_Dialog->GetNameEdit()->GetValue()) << "emptied: naming again";
     m_Dialog->GetNameEdit()->ChangeValue("  ");
     EXPECT_FALSE(Ok());
-    EXPECT_EQ("Please, enter a name.", m_Ui.Boxes().back().text);
+    EXPECT_EQ("Please enter a name.", m_Ui.Boxes().back().text);
 }
 
 TEST_F(ReportDialog, BehavioursFiltersAndHeatMaps)
@@ -260,6 +261,17 @@ TEST_F(ReportDialog, ZoneRowsAndTheSelectionTheyStore)
     Open(kResultTimeInZone, "Time");
     CViewSelectZones* page = m_Dialog->GetZonesPage();
     ASSERT_EQ(3u, m_Dialog->GetPageList()->GetCount());
+    {
+        // The picture shows the arena and its zones before any row is chosen.
+        const cv::Mat scene = page->GetPicture()->RenderSceneImage();
+        ASSERT_FALSE(scene.empty());
+        const cv::Vec3b blank = scene.at<cv::Vec3b>(80, 150);
+        int drawn = 0;
+        for (int y = 0; y < scene.rows; ++y)
+            for (int x = 0; x < scene.cols; ++x)
+                drawn += scene.at<cv::Vec3b>(y, x) != blank ? 1 : 0;
+        EXPECT_GT(drawn, 2 * 40) << "the outlines of the arena and the corner";
+    }
     // The arena has no outside row; a new definition starts with the insides.
     ASSERT_EQ(3u, page->GetList()->GetCount());
     EXPECT_EQ("Arena ( in )", page->GetList()->GetString(0));
@@ -273,7 +285,7 @@ TEST_F(ReportDialog, ZoneRowsAndTheSelectionTheyStore)
     EXPECT_EQ("", m_Dialog->GetResult().m_Selection) << "every row is no restriction";
     page->OnUnselectAll();
     EXPECT_FALSE(Ok());
-    EXPECT_EQ("Please, select at least one area.", m_Ui.Boxes().back().text);
+    EXPECT_EQ("Please select at least one area.", m_Ui.Boxes().back().text);
     page->GetList()->Check(2);
     page->GetList()->Check(1);
     ASSERT_TRUE(Ok());
@@ -421,7 +433,7 @@ TEST_F(ReportDialog, TimeSegmentsAreListedAndEditedInPlace)
     EXPECT_EQ(1, page->GetLengthEdit()->GetIntValue());
     page->GetLengthEdit()->ChangeValue("0");
     EXPECT_FALSE(Ok());
-    EXPECT_EQ("The duration of each period can not be zero.", m_Ui.Boxes().back().text);
+    EXPECT_EQ("The duration of each period cannot be zero.", m_Ui.Boxes().back().text);
     page->GetLengthEdit()->ChangeValue("5");
     page->Unit().Select(2);
     ASSERT_TRUE(Ok());
@@ -489,7 +501,7 @@ TEST_F(ReportDialog, TheEventsThatStartAndEndAPartOfTheAnalysis)
     ASSERT_TRUE(start->IsShown());
     // A reset event starts at once; the end's list begins with the end of the analysis.
     EXPECT_EQ(1, start->Trigger().GetData());
-    EXPECT_EQ("Immediatly", start->Trigger().m_pChoice->GetStringSelection());
+    EXPECT_EQ("Immediately", start->Trigger().m_pChoice->GetStringSelection());
     EXPECT_EQ((std::vector<int>{0, 2, 3, 4, 5, 6, 7, 8}), Data(end->Trigger()));
     EXPECT_EQ("At the end of the analysis", end->Trigger().m_pChoice->GetString(0));
     EXPECT_EQ(6, end->Trigger().GetData());
@@ -597,8 +609,8 @@ TEST_F(ReportDialog, SpeedRangesAreShownInTheSpeedUnitAndStoredInMillimetres)
         bool automatic;
         const char* message;
     } checks[] = {
-        {"0", "1", "0", "5", false, "The averaging period can not be zero."},
-        {"1", "0.5", "0", "5", false, "The range period can not be zero"},
+        {"0", "1", "0", "5", false, "The averaging period cannot be zero."},
+        {"1", "0.5", "0", "5", false, "The range period cannot be zero"},
         {"1", "2", "10", "10", false, "Max should be greater than min"},
         {"1", "2", "10", "10", true, nullptr},
     };
@@ -637,6 +649,21 @@ TEST_F(ReportDialog, ScreenshotsInBothLanguages)
         const wxString suffix = language == 1036 ? "fr" : "en";
         Open(kResultTimeInZone, "Time");
         SaveScreenshot(m_Dialog.get(), "report-type-" + suffix);
+        {
+            // Every type of the open group reads whole, the longest French ones too.
+            wxTreeCtrl* tree = m_Dialog->GetTypePage()->GetTree();
+            const int width = tree->GetClientSize().x;
+            const wxTreeItemId selected = tree->GetSelection();
+            ASSERT_TRUE(selected.IsOk());
+            wxTreeItemIdValue cookie;
+            for (wxTreeItemId item = tree->GetFirstChild(tree->GetItemParent(selected), cookie); item.IsOk();
+                 item = tree->GetNextChild(tree->GetItemParent(selected), cookie))
+            {
+                wxRect text;
+                ASSERT_TRUE(tree->GetBoundingRect(item, text, true));
+                EXPECT_LE(text.GetRight(), width) << tree->GetItemText(item);
+            }
+        }
         Open(kResultTimeInZone, "Zones");
         // The dialog's texts are another's: its caption and the zone page's own buttons stay theirs.
         EXPECT_EQ(language == 1036 ? "Rapport" : "Report", m_Dialog->GetTitle());

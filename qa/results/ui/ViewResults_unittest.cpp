@@ -634,7 +634,7 @@ TEST_F(ResultsPage, NewFavouriteKeepsThePageStateUnderTheNameGiven)
     m_FavoriteStep = [this](CDlgFavoris& dialog)
     {
         CViewFavAction* action = dialog.GetActionPage();
-        EXPECT_EQ("Add a favorite", action->GetCombo()->GetStringSelection());
+        EXPECT_EQ("Add a favourite", action->GetCombo()->GetStringSelection());
         EXPECT_EQ("Speed ( Odd )", action->GetNameEdit()->GetValue());
         EXPECT_TRUE(action->GetAddButton()->IsShown());
         EXPECT_FALSE(action->GetModifyButton()->IsShown());
@@ -643,7 +643,7 @@ TEST_F(ResultsPage, NewFavouriteKeepsThePageStateUnderTheNameGiven)
         // An empty name keeps the dialog open, the name to be typed.
         action->GetNameEdit()->ChangeValue("  ");
         EXPECT_EQ(IDCANCEL, PressFavoriteButton(dialog));
-        EXPECT_EQ("Please, enter a name.", m_Ui.Boxes().back().text);
+        EXPECT_EQ("Please enter a name.", m_Ui.Boxes().back().text);
         action->GetNameEdit()->ChangeValue("Odd ones");
         dialog.GetInfosPage()->GetUpdateButton()->SetValue(true);
         SaveScreenshot(&dialog, "favourite-add-en");

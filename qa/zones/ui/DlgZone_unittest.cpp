@@ -6,6 +6,8 @@
 #include "controls/StyleCombos.h"
 #include "core/AppCore.h"
 #include "protocol/Protocol.h"
+#include "testlib/GuiPump.h"
+#include "testlib/TempDir.h"
 #include "testlib/UiRecorder.h"
 #include "zones/DrawBoolean.h"
 #include "zones/DrawShape.h"
@@ -16,9 +18,12 @@
 #include <wx/bmpbuttn.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/sizer.h>
 #include <wx/spinctrl.h>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -71,8 +76,15 @@ TEST_F(ZoneDialog, TheArenaBoxNamesANewZoneAndHatchesIt)
     auto dlg = Open(zone, true);
     EXPECT_TRUE(dlg->IsWide());
     const int wide = dlg->GetSize().x;
+    // What the display makes of the new size, as the user sees it once the click is handled.
+    const auto settled = [&dlg]
+    {
+        testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+        return dlg->GetSize().x;
+    };
+    ASSERT_EQ(settled(), wide);
     Tick(dlg->GetArenaBox(), true);
-    EXPECT_LT(dlg->GetSize().x, wide - 200);
+    EXPECT_LT(settled(), wide - 200) << "no blank right half";
     EXPECT_EQ(dlg->GetNameEdit()->GetValue(), LangString(IDS_ARENA));
     EXPECT_EQ(dlg->GetFillTypeList()->GetSelection(), 2);
     EXPECT_FALSE(dlg->IsWide());
@@ -81,7 +93,7 @@ TEST_F(ZoneDialog, TheArenaBoxNamesANewZoneAndHatchesIt)
     EXPECT_EQ(dlg->GetNameEdit()->GetValue(), LangString(IDS_RECTANGLE));
     EXPECT_EQ(dlg->GetFillTypeList()->GetSelection(), 0);
     EXPECT_TRUE(dlg->IsWide());
-    EXPECT_EQ(dlg->GetSize().x, wide);
+    EXPECT_EQ(settled(), wide);
 
     // Ticked again and stored: the old arena gives its flag away.
     Tick(dlg->GetArenaBox(), true);
@@ -204,6 +216,30 @@ TEST_F(ZoneDialog, TheRulerShowsItsNameAndBorderOnly)
     ASSERT_TRUE(dlg->TransferDataFromWindow());
     EXPECT_EQ(ruler->m_LogPen.Width.x, 4);
     EXPECT_TRUE(ruler->IsRuler());
+}
+
+// The dialog's Help with its page there but no program to start a browser with.
+TEST_F(ZoneDialog, HelpWithoutABrowserSaysSo)
+{
+    AppCore().m_Language.SetHelpLanguage(1033);
+    wxString index;
+    ASSERT_TRUE(AppCore().m_Language.GetHelpFilePath(index) && !index.empty()) << "the built help pages";
+    testlib::TempDir empty;
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    const char* browser = std::getenv("BROWSER");
+    const std::string savedBrowser = browser ? browser : "";
+    setenv("PATH", empty.Path().c_str(), 1);
+    unsetenv("BROWSER");
+    auto dlg = Open(first);
+    wxCommandEvent help(wxEVT_BUTTON, IDHELP);
+    dlg->FindWindow(IDHELP)->ProcessWindowEvent(help);
+    setenv("PATH", path.c_str(), 1);
+    if (browser)
+        setenv("BROWSER", savedBrowser.c_str(), 1);
+    ASSERT_EQ(1u, ui.Boxes().size());
+    EXPECT_TRUE(ui.Boxes().front().text.StartsWith(LangString(IDS_MSG_HELP_NO_BROWSER).BeforeFirst('%')))
+        << ui.Boxes().front().text;
+    EXPECT_TRUE(ui.Boxes().front().text.EndsWith(".html")) << "the page it would show";
 }
 
 TEST_F(ZoneDialog, AnEmptyNameIsRefused)

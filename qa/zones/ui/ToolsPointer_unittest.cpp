@@ -1,6 +1,7 @@
 // Driven through the display's pointer: run alone (the program is serial).
 
 #include "PictTestUtil.h"
+#include "controls/MyToolTipCtrl.h"
 #include "core/AppCore.h"
 #include "zones/DrawPoly.h"
 #include "zones/DrawRect.h"
@@ -106,6 +107,49 @@ TEST_F(ToolsPointer, AClickMakesNoZoneAndADragMakesNamedRectangles)
     EXPECT_EQ(zones.GetZone(0)->m_Position, (CRect{120, 110, 220, 180}));
     // The picture tells its parent of every release.
     EXPECT_GE(std::count(posted.begin(), posted.end(), kPictEditDone), 3);
+}
+
+// A drag of a pixel or two is a slip of the hand: nothing is drawn, and the coordinates shown
+// while hovering do not stay behind on the picture.
+TEST_F(ToolsPointer, ADragShorterThanTheToolsMinimumMakesNothingAndTakesTheTipAway)
+{
+    struct Case
+    {
+        const char* what;
+        int shape;
+        wxPoint from;
+        wxPoint to;
+        bool kept;
+    } cases[] = {
+        {"press and release on the spot", kShapeRectangle, {100, 100}, {100, 100}, false},
+        {"rectangle of 1 x 1", kShapeRectangle, {160, 130}, {161, 131}, false},
+        {"rectangle of 200 x 2", kShapeRectangle, {100, 200}, {300, 202}, false},
+        {"ellipse of 2 x 120", kShapeEllipse, {400, 100}, {402, 220}, false},
+        {"rectangle of 3 x 3", kShapeRectangle, {100, 300}, {103, 303}, true},
+        {"line of 2 pixels", kShapeLine, {200, 400}, {202, 401}, false},
+        {"flat line of 80 pixels", kShapeLine, {300, 400}, {380, 400}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const int before = zones.GetZoneCount();
+        SetCurrentDrawShape(c.shape);
+        MoveTo(c.from.x + 20, c.from.y + 20);
+        MoveTo(c.from.x, c.from.y);
+        ASSERT_TRUE(picture->GetTip().IsActive()) << "the hover shows the coordinates";
+        if (c.from == c.to)
+        {
+            sim.MouseDown();
+            Settle();
+            sim.MouseUp();
+            Settle();
+        }
+        else
+            Drag(c.from, c.to);
+        EXPECT_EQ(zones.GetZoneCount(), before + (c.kept ? 1 : 0));
+        EXPECT_FALSE(picture->GetTip().IsActive());
+        picture->ClearSelection();
+    }
 }
 
 TEST_F(ToolsPointer, TwoClicksAndADoubleClickGiveATriangleAndAskForItsProperties)

@@ -18,12 +18,14 @@
 #include "zones/ui/DrawObjListCtrl.h"
 
 #include "LangIds.h"
+#include "platform/AppMessage.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/choice.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
+#include <wx/uiaction.h>
 
 #include <memory>
 
@@ -232,16 +234,21 @@ TEST_F(ZonesPage, TheRulerLengthGivesTheResolution)
     Open();
     struct Case
     {
+        int language;
         int length, unit;
-        wxString shown;
+        const char* shown;
     };
-    for (const Case& c : {Case{5, 0, FormatLang(IDS_RESOLUTION, wxString("0.50"))},
-                          Case{5, 1, FormatLang(IDS_RESOLUTION, wxString("0.0500"))},
-                          Case{0, 0, LangString(IDS_RESOLUTION_UNKNOWN)}})
+    for (const Case& c :
+         {Case{1033, 5, 0, "Resolution : 0.50 mm/pixel"}, Case{1033, 5, 1, "Resolution : 0.0500 mm/pixel"},
+          Case{1036, 5, 0, "Résolution : 0,50 mm/pixel"}, Case{1033, 0, 0, nullptr}})
     {
+        AppCore().m_Language.SetInterfaceLanguage(c.language);
         page->SetRulerLength(c.length, c.unit);
-        EXPECT_EQ(page->GetResolutionText(), c.shown) << c.length << " " << c.unit;
+        EXPECT_EQ(page->GetResolutionText(),
+                  c.shown ? wxString::FromUTF8(c.shown) : LangString(IDS_RESOLUTION_UNKNOWN))
+            << c.length << " " << c.unit;
     }
+    AppCore().m_Language.SetInterfaceLanguage(1033);
 }
 
 TEST_F(ZonesPage, AreasFollowTheRulerWhenTheListIsFilledAgain)
@@ -427,6 +434,51 @@ TEST_F(ZonesPage, UndoWhileAPolygonIsDrawnDropsItFirst)
     EXPECT_TRUE(page->IsToolPressed(CViewZones::IDC_SELECT));
     for (const auto& held : layer.GetZones())
         EXPECT_FALSE(held->IsPolygon());
+}
+
+// Drawn with the pointer as a user draws: the page hears of the release as from the editor, asks
+// for the new zone's properties, and Undo takes the zone away again.
+TEST_F(ZonesPage, UndoTakesAZoneJustDrawnAway)
+{
+    Open();
+    sink.Bind(platform::EVT_APP_MESSAGE,
+              [this](wxThreadEvent& event)
+              {
+                  const platform::AppMessage message = platform::GetAppMessage(event);
+                  page->OnPictureChanged(static_cast<int>(message.wParam), static_cast<int>(message.lParam));
+              });
+    frame->Raise();
+    testlib::PumpUntil([this] { return picture->IsShownOnScreen(); });
+    const auto settle = []
+    {
+        for (int i = 0; i < 10; ++i)
+        {
+            wxYield();
+            wxMilliSleep(10);
+        }
+    };
+    page->ChooseTool(kShapeRectangle);
+    DialogDriver ok([] { return FindShown<CDlgZone>() != nullptr; }, [] { FindShown<CDlgZone>()->Accept(); });
+    wxUIActionSimulator sim;
+    const auto at = [this](int x, int y) { return picture->ClientToScreen(picture->ImageToClient({x, y})); };
+    sim.MouseMove(at(200, 150));
+    settle();
+    sim.MouseDown();
+    settle();
+    sim.MouseMove(at(250, 200));
+    settle();
+    sim.MouseMove(at(300, 250));
+    settle();
+    sim.MouseUp();
+    testlib::PumpUntil([&] { return ok.Ran(); });
+    settle();
+    ASSERT_TRUE(ok.Ran());
+    ASSERT_EQ(2, layer.GetZoneCount()) << "the ruler and the new zone";
+    Click(page->FindWindow(CViewZones::IDC_UNDO));
+    EXPECT_EQ(1, layer.GetZoneCount());
+    EXPECT_TRUE(layer.GetZone(0)->IsRuler());
+    Click(page->FindWindow(CViewZones::IDC_REDO));
+    EXPECT_EQ(2, layer.GetZoneCount()) << "Redo brings it back";
 }
 
 TEST_F(ZonesPage, AnEmptyNameIsRefusedInTheList)

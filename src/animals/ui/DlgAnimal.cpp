@@ -89,9 +89,9 @@ CDlgAnimal::CDlgAnimal(wxWindow* parent, CExperiment& experiment, CAnimal* anima
         return row;
     };
     auto* bounds = new wxBoxSizer(wxHORIZONTAL);
-    bounds->Add(makeBound(IDC_MIN_LABEL, "Min ( grammes )", IDC_MIN, IDC_MIN_SPIN, m_pMin, m_pMinSpin), 0,
+    bounds->Add(makeBound(IDC_MIN_LABEL, "Min ( grams )", IDC_MIN, IDC_MIN_SPIN, m_pMin, m_pMinSpin), 0,
                 wxRIGHT, 2 * gap);
-    bounds->Add(makeBound(IDC_MAX_LABEL, "Max ( grammes )", IDC_MAX, IDC_MAX_SPIN, m_pMax, m_pMaxSpin));
+    bounds->Add(makeBound(IDC_MAX_LABEL, "Max ( grams )", IDC_MAX, IDC_MAX_SPIN, m_pMax, m_pMaxSpin));
     sizeBox->Add(bounds, 0, wxLEFT | wxRIGHT, gap);
     m_pRange = new CRangeSlider(sizeParent, IDC_RANGE, wxDefaultPosition, FromDIP(wxSize(300, 28)));
     m_pRange->SetChannelBitmaps();

@@ -10,6 +10,7 @@
 #include "controls/Translate.h"
 #include "core/AppCore.h"
 #include "core/AppSettings.h"
+#include "core/ShownNumbers.h"
 #include "db/Transaction.h"
 #include "experiment/Experiment.h"
 #include "experiment/SettingsRows.h"
@@ -353,6 +354,7 @@ void CViewAnimals::ImportAnimals()
 
 void CViewAnimals::ExportAnimals()
 {
+    const CExportNumbers numbers;
     platform::FileDialogRequest request;
     request.wildcard = Wildcard(IDS_FILTER_EXPORT_FILES);
     request.defaultFile = m_Experiment.GetFileTitle() + ".xlsx";

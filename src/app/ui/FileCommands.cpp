@@ -217,6 +217,12 @@ void CMorvenaApp::OnFileClean()
     wxBusyCursor wait;
     int code = SQLITE_OK;
     const wxString working = m_Experiment.GetWorkingPath();
+    const auto kilobytes = [&working]
+    {
+        const wxULongLong bytes = wxFileName::GetSize(working);
+        return bytes == wxInvalidSize ? 0.0 : bytes.ToDouble() / 1024.0;
+    };
+    const double before = kilobytes();
     CUPDialog dialog(
         frame,
         [&code, working](tUPWorkerData* data)
@@ -238,4 +244,7 @@ void CMorvenaApp::OnFileClean()
     UpdateTitle();
     if (frame)
         frame->SetMessageString(IDS_READY);
+    if (code == SQLITE_OK)
+        platform::Ui().MessageBox(FormatLang(IDS_MSG_CLEANED_UP_FMT, before, kilobytes()), "Morvena",
+                                  MB_OK | MB_ICONINFORMATION);
 }

@@ -23,6 +23,7 @@
 #include "app/ui/ViewVideoInfos.h"
 #include "app/ui/ViewWorkspace.h"
 #include "controls/DlgMyMsgBox.h"
+#include "controls/HelpPage.h"
 #include "core/AppCore.h"
 #include "core/AppMessages.h"
 #include "detect/ui/ViewDetection.h"
@@ -684,7 +685,6 @@ void CMainFrame::ApplyLanguage(bool bTextsOnly)
     AppCore().m_Language.ApplyLocale();
     if (CMorvenaApp* app = GetMorvenaApp())
         app->LoadCommonTexts();
-    // The test status names are reloaded here once the test summary exists.
     if (bTextsOnly)
         return;
     if (m_pRibbon)
@@ -828,10 +828,7 @@ void CMainFrame::ShowHelpTopic(int topic)
 {
     CMorvenaApp* app = GetMorvenaApp();
     const wxString index = app ? app->m_strHelpFile : wxString();
-    if (index.empty())
-        return;
-    wxLaunchDefaultBrowser(
-        wxFileName::FileNameToURL(wxFileName(CAppLanguage::GetHelpTopicPath(index, topic))));
+    ShowHelpPage(index.empty() ? wxString() : CAppLanguage::GetHelpTopicPath(index, topic));
 }
 
 void CMainFrame::OnHelp()

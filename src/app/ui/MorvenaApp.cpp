@@ -25,6 +25,7 @@
 #include "core/DebugFile.h"
 #include "experiment/ChoiceZones.h"
 #include "experiment/ExperimentUpgrade.h"
+#include "experiment/InfosTest.h"
 #include "experiment/VideoFile.h"
 #include "platform/AppMessage.h"
 #include "platform/Settings.h"
@@ -697,6 +698,7 @@ void CMorvenaApp::LoadCommonTexts()
         m_CommonTexts[i] = LangString(kCommonTextIds[i]);
     m_CommonTexts[TXT_UNDEFINED] = "<" + m_CommonTexts[TXT_UNDEFINED] + ">";
     m_CommonTexts[TXT_NO_CHOICE] = "<" + m_CommonTexts[TXT_NO_CHOICE] + ">";
+    LoadTestStatusTexts();
 }
 
 wxString CMorvenaApp::FormatTitle(const wxString& path, bool bReadOnly, bool bModified, bool bUseTempFile)

@@ -19,6 +19,7 @@
 #include "experiment/ui/ViewLstTests.h"
 #include "platform/AppMessage.h"
 #include "platform/UiServices.h"
+#include "video/ui/DlgSelectVideo.h"
 #include "video/ui/DlgVideo.h"
 #include "video/ui/ExportVideoCommand.h"
 #include "video/ui/ViewVideoUseTest.h"
@@ -44,6 +45,20 @@ CViewExperiment* ExperimentPage(const CMainFrame& frame)
 CDlgTest::tVideoHooks MakeVideoHooks(CExperiment& experiment, wxWindow* parent)
 {
     CDlgTest::tVideoHooks hooks;
+    // The current-test pane's choice: it lists the videos that suit the test's arena and says why
+    // one that another test has analysed cannot be taken.
+    hooks.m_SelectVideo =
+        [&experiment, parent](const CTestRecord& test, int referenceSource, int offered, int& idVideo)
+    {
+        const bool protocol = experiment.FindProtocol(test.m_IdProtocol) != nullptr;
+        CDlgSelectVideo dialog(parent, experiment, protocol ? test.m_IdProtocol : -1,
+                               protocol ? test.m_IdArena : -1, protocol ? test.m_Id : -1, offered,
+                               referenceSource);
+        if (dialog.ShowModal() != IDOK || !dialog.GetSelectedVideo())
+            return false;
+        idVideo = dialog.GetSelectedVideo()->m_Id;
+        return true;
+    };
     hooks.m_StoreNewVideo =
         [&experiment, parent](const CVideoFile& video, const wxString& notes, int& idVideo)
     {

@@ -243,7 +243,7 @@ CDlgImgRef::CDlgImgRef(wxWindow* parent, CExperiment* experiment, bool selectMod
     body->Add(m_pPict, 1, wxEXPAND);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->AddStretchSpacer();
-    auto* ok = new wxButton(this, IDOK, "Ok");
+    auto* ok = new wxButton(this, IDOK, "OK");
     buttons->Add(ok, 0, wxRIGHT, gap);
     buttons->Add(new wxButton(this, IDCANCEL, "Close"));
     auto* top = new wxBoxSizer(wxVERTICAL);

@@ -35,6 +35,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
+#include <wx/wrapsizer.h>
 
 #include <algorithm>
 
@@ -528,13 +529,13 @@ CViewDetectImgDiff::CViewDetectImgDiff(wxWindow* parent, CParamsDetection* param
     comboRow->Add(m_pCombo, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
     comboRow->Add(m_pSelect, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
     comboRow->Add(m_pNew, 0, wxALIGN_CENTER_VERTICAL);
-    auto* grabRow = new wxBoxSizer(wxHORIZONTAL);
-    grabRow->Add(m_pGrabAll, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
-    grabRow->Add(m_pGrabSelection, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
-    grabRow->Add(m_pSave, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
-    grabRow->Add(m_pWizard, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
-    grabRow->AddStretchSpacer();
-    grabRow->Add(m_pView, 0, wxALIGN_CENTER_VERTICAL);
+    // The row goes on below when the pane is too narrow for its labels (the French ones are longer).
+    auto* grabRow = new wxWrapSizer(wxHORIZONTAL);
+    grabRow->Add(m_pGrabAll, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT | wxBOTTOM, gap);
+    grabRow->Add(m_pGrabSelection, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT | wxBOTTOM, gap);
+    grabRow->Add(m_pSave, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT | wxBOTTOM, gap);
+    grabRow->Add(m_pWizard, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT | wxBOTTOM, gap);
+    grabRow->Add(m_pView, 0, wxALIGN_CENTER_VERTICAL | wxBOTTOM, gap);
     group->Add(comboRow, 0, wxEXPAND | wxALL, gap);
     group->Add(grabRow, 0, wxEXPAND | wxALL, gap);
 

@@ -451,7 +451,7 @@ void CDlgTest::ShowVideo()
         m_pAcquisition->SetValue(wxString());
         m_pRemoveVideo->Enable(false);
     }
-    m_pSelectVideo->Enable(noResults && bool(m_Hooks.m_SelectVideo));
+    m_pSelectVideo->Enable(noResults && bool(m_Hooks.m_SelectVideo) && !m_Experiment.m_Videos.empty());
     m_pVideoFile->Enable(noResults && bool(m_Hooks.m_StoreNewVideo));
 }
 

@@ -6,6 +6,7 @@
 #include "core/AppCore.h"
 #include "core/AppMessages.h"
 #include "core/Helpers.h"
+#include "core/ShownNumbers.h"
 #include "db/Transaction.h"
 #include "experiment/Experiment.h"
 #include "experiment/ExperimentDb.h"
@@ -743,6 +744,7 @@ tGridExport CViewLstTests::GetExportState() const
 
 bool CViewLstTests::ExportToWorkbook(const wxString& path)
 {
+    const CExportNumbers numbers;
     platform::WorkbookWriter book;
     platform::WorksheetWriter& sheet = book.AddSheet(LangString(IDS_SHEET1));
     int row = 0;
@@ -769,6 +771,7 @@ bool CViewLstTests::ExportToWorkbook(const wxString& path)
 
 bool CViewLstTests::ExportToText(const wxString& path, wxUniChar separator)
 {
+    const CExportNumbers numbers;
     wxString text;
     m_Experiment.GetExportHeaderText(text);
     text << ExportGridToText(m_pGrid->GetModel(), GetExportState(), separator);

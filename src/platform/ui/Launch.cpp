@@ -26,4 +26,12 @@ bool OpenUrl(const wxString& url)
     return wxLaunchDefaultBrowser(url);
 }
 
+bool OpenLocalPage(const wxString& path)
+{
+    if (!wxFileName::FileExists(path))
+        return false;
+    const UserLanguageForChildren userLanguage;
+    return wxLaunchDefaultBrowser(wxFileName::FileNameToURL(wxFileName(path)));
+}
+
 } // namespace platform

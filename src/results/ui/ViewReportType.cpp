@@ -220,6 +220,22 @@ void CViewReportType::FillTree()
         m_pTree->SetItemBold(selected, true);
         m_pTree->EnsureVisible(selected);
     }
+    // The longest type reads whole in any language, in bold when it is the chosen one.
+    const wxFont bold = m_pTree->GetFont().Bold();
+    int widest = 0;
+    for (const tVariableTreeGroup& group : tree.m_Groups)
+        for (const auto& entry : group.m_Items)
+        {
+            int width = 0;
+            m_pTree->GetTextExtent(entry.m_Text, &width, nullptr, nullptr, nullptr, &bold);
+            widest = std::max(widest, width);
+        }
+    const int needed = widest + 2 * static_cast<int>(m_pTree->GetIndent()) + FromDIP(48);
+    if (needed > m_pTree->GetMinSize().x)
+    {
+        m_pTree->SetMinSize(wxSize(needed, m_pTree->GetMinSize().y));
+        Layout();
+    }
     m_bFilling = false;
 }
 

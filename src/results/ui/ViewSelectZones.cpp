@@ -56,6 +56,8 @@ CViewSelectZones::CViewSelectZones(wxWindow* parent, CResultProperties& definiti
     m_pPicture = new CMyPict(this, IDC_PICTURE, wxDefaultPosition, FromDIP(wxSize(320, 240)), false);
     m_pPicture->m_pZones = m_pZones;
     m_pPicture->m_pHighlightObj = nullptr;
+    // The arena and its zones, on which the chosen row's zone is highlighted.
+    m_pPicture->SetMode(kPictShowZones, nullptr, false);
     if (m_pZones)
         m_pPicture->SetBlankImage(wxString(), 0, m_pZones->m_Width, m_pZones->m_Height);
 

@@ -70,6 +70,8 @@ enum : int
     kPictPickPoint = 2,
     kPictArenaAdjust = 3,
     kPictDrawRect = 4,
+    // Shows the zones of its layer; the mouse does nothing.
+    kPictShowZones = 5,
     kPictArenaOther = 6,
     kPictMovableZones = 7,
     kPictMovableDisplay = 8,

@@ -284,6 +284,8 @@ void CMyPict::OnLeftDown(wxMouseEvent& event)
     SetFocus();
     const wxPoint p = event.GetPosition();
     m_bLButtonDown = true;
+    // The pointer's coordinates are for the hover: a drag, however short, takes them away.
+    HideTip();
     const CPoint image = ToUnrotatedImage(p);
     m_ptRotateLast = p;
     m_dRotateRest = 0;
@@ -388,6 +390,7 @@ void CMyPict::OnLeftUp(wxMouseEvent& event)
 {
     const bool wasDown = m_bLButtonDown;
     m_bLButtonDown = false;
+    HideTip();
     if (!IsToolMode(m_nMode))
     {
         SetFocus();

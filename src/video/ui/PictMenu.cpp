@@ -127,7 +127,7 @@ std::unique_ptr<wxMenu> BuildPictMenu(const tPictMenuContext& c)
     {
         auto* time = new wxMenu;
         Add(time, kPictTimeHms, "Heures minutes secondes", wxITEM_CHECK);
-        Add(time, kPictTimeSeconds, "Secondes", wxITEM_CHECK);
+        Add(time, kPictTimeSeconds, "Seconds", wxITEM_CHECK);
         menu->AppendSubMenu(time, "-3");
         auto* schemes = new wxMenu;
         Add(schemes, kPictFirstScheme, "1", wxITEM_CHECK);

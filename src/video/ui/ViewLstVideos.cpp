@@ -4,6 +4,7 @@
 #include "controls/Translate.h"
 #include "controls/UPDialog.h"
 #include "core/AppCore.h"
+#include "core/ShownNumbers.h"
 #include "experiment/Experiment.h"
 #include "experiment/ExperimentDb.h"
 #include "experiment/SettingsRows.h"
@@ -444,6 +445,7 @@ void CViewLstVideos::ExportList()
 
 bool CViewLstVideos::ExportVideoText(const wxString& path, wxUniChar separator)
 {
+    const CExportNumbers numbers;
     wxString text;
     m_Experiment.GetExportHeaderText(text);
     text += m_pList->ExportToText(separator);
@@ -468,6 +470,7 @@ bool CViewLstVideos::ExportVideoText(const wxString& path, wxUniChar separator)
 
 bool CViewLstVideos::ExportVideoList(const wxString& chosen)
 {
+    const CExportNumbers numbers;
     const wxString path = platform::WorkbookPathForWriting(chosen);
     platform::WorkbookWriter book;
     platform::WorksheetWriter& sheet = book.AddSheet(LangString(IDS_SHEET1));

@@ -116,7 +116,7 @@ CDlgBooleanZone::CDlgBooleanZone(wxWindow* parent, CLstZones& layer, CProtocol& 
     percents->Add(m_pPercentEntry, 0, wxALIGN_CENTER_VERTICAL);
     percents->Add(
         WrappedLabel(this, IDD, IDC_PERCENT_EXIT_LABEL,
-                     "Minimum percentage of the animal that must remained in the zone for an exit NOT to "
+                     "Minimum percentage of the animal that must remain in the zone for an exit NOT to "
                      "occur ( must be less than percentage for entry ) :",
                      wrap),
         1, wxALIGN_CENTER_VERTICAL);

@@ -2,6 +2,7 @@
 
 #include "controls/MyEdit.h"
 #include "core/AppCore.h"
+#include "core/ShownNumbers.h"
 #include "platform/UiServices.h"
 #include "zones/DrawObj.h"
 
@@ -23,11 +24,8 @@ wxString FormatRulerScale(double scale)
 {
     // The thresholds are compared in single precision.
     const float f = static_cast<float>(scale);
-    if (f >= 0.1f)
-        return wxString::Format("%.2f", scale);
-    if (f >= 0.01f)
-        return wxString::Format("%.4f", scale);
-    return wxString::Format("%.6f", scale);
+    const char* format = f >= 0.1f ? "%.2f" : f >= 0.01f ? "%.4f" : "%.6f";
+    return ShownDecimal(wxString::Format(format, scale));
 }
 
 CDlgTransform::CDlgTransform(wxWindow* parent, CDrawObj* zone, double scale)

@@ -166,7 +166,9 @@ unsigned ListStyleToZoneBrush(int style)
 }
 
 CDlgZone::CDlgZone(wxWindow* parent, CProtocol* protocol, CLstZones* layer, CDrawObj* zone, bool isNew)
-    : CPositionDialog(parent, IDD, "Zone properties", wxString(), wxDEFAULT_DIALOG_STYLE),
+    // Resizable: the toolkit never shrinks a fixed-size window below its first size, and the window
+    // narrows when the zone becomes the arena.
+    : CPositionDialog(parent, IDD, "Zone properties", wxString(), wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       m_pProtocol(protocol), m_pLayer(layer), m_pZone(zone), m_bNew(isNew)
 {
     const int gap = FromDIP(6);
@@ -220,7 +222,7 @@ CDlgZone::CDlgZone(wxWindow* parent, CProtocol* protocol, CLstZones* layer, CDra
         "Minimum percentage of the animal that must be in the zone for an entry to occur :", wrap);
     auto* exitLabel =
         WrappedLabel(entryParent, IDD, IDC_PERCENT_EXIT_LABEL,
-                     "Minimum percentage of the animal that must remained in the zone for an exit NOT "
+                     "Minimum percentage of the animal that must remain in the zone for an exit NOT "
                      "to occur ( must be less than percentage for entry ) :",
                      wrap);
     entryBox->Add(new wxStaticText(entryParent, IDC_ENTRY_LABEL, "Consider entry into the zone using :"), 0,

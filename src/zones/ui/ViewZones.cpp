@@ -314,7 +314,8 @@ void CViewZones::OnRowSelectionChanged()
         m_pPicture->SelectListItems(*m_pList);
         m_pPicture->Refresh(false);
     }
-    PushHistory();
+    if (!m_bNewZoneOpen)
+        PushHistory();
     UpdateButtons();
     UpdateToolButtons();
 }
@@ -583,9 +584,14 @@ void CViewZones::EditSelectedZone(bool isNew)
     }
     StopEngineThreads();
     CDlgZone dlg(this, &m_Protocol, &m_Zones, zone, isNew);
+    // A zone just drawn and its properties are one step of the history, recorded once the page has
+    // settled its selection: the selections made on the way record none, so that Undo takes the
+    // zone away.
+    m_bNewZoneOpen = isNew;
     if (dlg.ShowModal() == IDOK)
     {
-        PushHistory();
+        if (!isNew)
+            PushHistory();
         // The camera's image of the set-up the arena was drawn on is offered to the protocol.
         if (m_pEditor != nullptr && !m_Still.empty() && zone->IsArena() && m_pEditor->CanKeepStillImage() &&
             platform::Ui().MessageBox(LangString(IDS_MSG_KEEP_CAMERA_IMAGE), LangString(IDS_CONFIRMATION),
@@ -611,6 +617,11 @@ void CViewZones::EditSelectedZone(bool isNew)
     {
         m_pPicture->ClearSelection();
         SyncRowSelection();
+    }
+    if (isNew)
+    {
+        m_bNewZoneOpen = false;
+        PushHistory();
         UpdateButtons();
     }
 }

@@ -147,6 +147,7 @@ private:
     CVideoEngine* m_pEngine;
     IZonesEditor* m_pEditor;
     bool m_bListReady = true;
+    bool m_bNewZoneOpen = false;
     CRect m_ArenaRect;
     bool m_bAnalysedTests = false;
     wxString m_strCopyKey;

@@ -1,16 +1,15 @@
 #include "zones/ui/ZoneHelp.h"
 
+#include "controls/HelpPage.h"
 #include "core/AppCore.h"
-
-#include <wx/filename.h>
-#include <wx/utils.h>
 
 void OpenZoneHelpTopic(int topic)
 {
     wxString index;
     if (!AppCore().m_Language.GetHelpFilePath(index) || index.empty())
+    {
+        ShowHelpPage(wxString());
         return;
-    const wxFileName page(wxFileName(index).GetPath(), wxString::Format("%d.html", topic));
-    const wxString path = page.FileExists() ? page.GetFullPath() : index;
-    wxLaunchDefaultBrowser(wxFileName::FileNameToURL(wxFileName(path)));
+    }
+    ShowHelpPage(CAppLanguage::GetHelpTopicPath(index, topic));
 }
