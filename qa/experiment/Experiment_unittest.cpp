@@ -47,7 +47,7 @@ wxString ReadTitle(const wxString& path)
 
 wxString WorkingCopyOf(const wxString& path)
 {
-    return path.Left(path.length() - 1) + "~";
+    return path + "~";
 }
 
 // The files of the folder other than those named: temporary copies left behind.
@@ -409,7 +409,7 @@ TEST_F(ExperimentTest, NetworkDriveOpensReadOnlyCopy)
     EXPECT_TRUE(m_experiment.IsReadOnly());
     const wxString copy = m_experiment.GetWorkingPath();
     EXPECT_TRUE(copy.StartsWith(GetAppDataFolder())) << copy;
-    EXPECT_TRUE(copy.EndsWith("mice.mvd~")) << copy;
+    EXPECT_TRUE(copy.AfterLast('/').StartsWith("mice.mvdb-") && copy.EndsWith("~")) << copy;
     EXPECT_EQ(3u, m_experiment.m_Tests.size());
     EXPECT_FALSE(wxFileName::FileExists(WorkingCopyOf(m_file.Path())));
     EXPECT_FALSE(wxFileName::DirExists(m_experiment.GetFilesFolder()));

@@ -282,7 +282,7 @@ TEST(UpgradeCrashChild, DISABLED_OpenOldFile)
     if (stop != tStopAt::Nowhere)
         InstallShim();
     g_bArmed = stop == tStopAt::Conversion;
-    CArmAtCompaction arming(std::string(path, std::strlen(path) - 1) + "~");
+    CArmAtCompaction arming(std::string(path) + "~");
 
     testlib::UiRecorder ui;
     AnswerConversionOnly(ui);
@@ -409,7 +409,7 @@ TEST_F(UpgradeCrash, KilledUpgradeLeavesTheOldFileAsItWas)
 // once the conversion was committed), which without a working copy then replaces the file.
 TEST_F(UpgradeCrash, KilledWhileTheCopyIsRewrittenLeavesNoJournalToReplay)
 {
-    const wxString copy = m_dir.FileW("old.mvd~");
+    const wxString copy = m_dir.FileW("old.mvdb~");
     const struct
     {
         tStopAt stop;

@@ -245,7 +245,7 @@ TEST_F(AppFixture, SecondStartWaitsItsTurnAndNeverClosesTheExperimentForAFileItC
     ASSERT_TRUE(created);
     testlib::TempExperiment other{"b.mvdb"};
     // A working copy left by a run that did not close: opening asks whether to recover it.
-    const wxString working = file.Path().Left(file.Path().length() - 1) + "~";
+    const wxString working = LocalWorkingCopyPath(file.Path());
     std::filesystem::copy_file(file.Path().utf8_string(), working.utf8_string());
 
     // Dispatches what arrives for a while, as the loop of a dialog on screen does.
@@ -655,6 +655,7 @@ TEST_F(AppFixture, RecentNewExperimentNeverSavedOpensFromTheCopyItLeft)
 {
     ASSERT_TRUE(created);
     const wxString unsaved = file.Dir().FileW("unsaved.mvdb");
+    // Under the name an earlier version gave it, which no other file of the folder shares.
     const wxString left = file.Dir().FileW("unsaved.mvd~");
     ASSERT_TRUE(wxCopyFile(file.Path(), left));
     app->m_arRecentFiles = {unsaved};
@@ -669,7 +670,7 @@ TEST_F(AppFixture, RecentNewExperimentNeverSavedOpensFromTheCopyItLeft)
     EXPECT_NE(FormatLang(IDS_MSG_RECENT_FILE_MISSING, unsaved), ui.Boxes()[0].text);
     ASSERT_TRUE(app->m_Experiment.IsOpen());
     EXPECT_EQ(unsaved, app->m_Experiment.GetExperimentPath());
-    EXPECT_EQ(left, app->m_Experiment.GetWorkingPath());
+    EXPECT_EQ(LocalWorkingCopyPath(unsaved), app->m_Experiment.GetWorkingPath());
     EXPECT_TRUE(app->m_Experiment.IsModified());
     EXPECT_EQ(std::vector<wxString>{unsaved}, app->m_arRecentFiles);
 }
