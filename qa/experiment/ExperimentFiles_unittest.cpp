@@ -36,7 +36,8 @@ protected:
         ASSERT_TRUE(m_experiment.Open(m_file.Path(), false));
         ASSERT_TRUE(m_experiment.FinishWorkingCopy());
         m_folder = m_experiment.GetFilesFolder();
-        ASSERT_TRUE(wxFileName::DirExists(m_folder));
+        // As the first recording makes it.
+        ASSERT_TRUE(wxFileName::Mkdir(m_folder));
         m_experiment.m_Shell.m_RenameRecentFile = [this](const wxString& from, const wxString& to)
         { m_renamed.emplace_back(from, to); };
     }

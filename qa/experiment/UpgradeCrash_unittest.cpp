@@ -353,8 +353,8 @@ protected:
         {
             ASSERT_EQ(m_original, ReadBytes(m_path));
         }
-        // Opening makes the experiment's side folder; nothing else may stay beside the file.
-        EXPECT_EQ(std::set<std::string>({"old.mvdb", "old_files"}), FolderNames(m_dir.Path()));
+        // Nothing may stay beside the file, not even an empty side folder.
+        EXPECT_EQ(std::set<std::string>({"old.mvdb"}), FolderNames(m_dir.Path()));
     }
 
     testlib::UiRecorder m_ui;

@@ -756,10 +756,7 @@ bool CExperiment::OpenWorkingFile(bool& bUpgradeRefused)
     }
 
     ParseUnitSettings(m_Units, GetInfoString(db, "Units"));
-    const wxString folder = GetFilesFolder();
-    // Nothing is made beside a read-only experiment.
-    if (!m_bReadOnly && !wxFileName::DirExists(folder))
-        wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    // The side folder is made by whatever first puts a file in it.
     LoadExperiment(db);
 
     wxString groupBy = "-1;1";
@@ -1048,16 +1045,17 @@ bool CExperiment::Close(bool bKeepPanes)
             }
             DeleteWorkingCopy();
             const wxString path = GetExperimentPath();
-            if (!wxFileName::FileExists(path))
-            {
-                const wxString folder = GetFilesFolder();
-                if (wxFileName::DirExists(folder) && !wxDir(folder).HasFiles() && !wxDir(folder).HasSubDirs())
-                    wxFileName::Rmdir(folder);
-                if (m_Shell.m_ForgetRecentFile)
-                    m_Shell.m_ForgetRecentFile(path);
-            }
+            if (!wxFileName::FileExists(path) && m_Shell.m_ForgetRecentFile)
+                m_Shell.m_ForgetRecentFile(path);
         }
         Call(m_Shell.m_CloseVideoSources);
+        // The system removes only a folder with nothing in it, and never one reached through a link.
+        if (!m_bReadOnly)
+        {
+            wxString folder = GetFilesFolder();
+            folder.RemoveLast();
+            ::rmdir(folder.utf8_str());
+        }
         m_WorkingFile.Close();
         m_WorkingClaim.Release();
         RemoveHost();

@@ -172,7 +172,6 @@ void CMorvenaApp::OnFileNew()
                                           MB_OK | MB_ICONWARNING);
                 return;
             }
-        wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
         if (OpenExperimentFile(path, true) && !m_Experiment.IsReadOnly())
             m_Experiment.SetModified();
         return;
