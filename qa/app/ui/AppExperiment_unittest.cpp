@@ -224,7 +224,8 @@ TEST_F(AppFixture, NewOverAStaleCopyOrAnOldFileStartsEmpty)
         ASSERT_TRUE(app->m_Experiment.FinishWorkingCopy());
         EXPECT_EQ("", TitleOf(app->m_Experiment.GetWorkingPath())) << overFile;
         EXPECT_TRUE(app->m_Experiment.IsModified());
-        EXPECT_TRUE(wxFileName::DirExists(app->m_Experiment.GetFilesFolder()));
+        // Made by the first file put there.
+        EXPECT_FALSE(wxFileName::DirExists(app->m_Experiment.GetFilesFolder()));
         app->m_Experiment.m_bModified = false;
         app->OnFileClose();
     }
@@ -378,6 +379,8 @@ TEST_F(AppFixture, RenameMovesTheExperimentAndTheRecentListFollows)
     app->m_nRecordingState = 1;
     EXPECT_FALSE(CommandEnabled(frame, ID_BT_RIBB_EXP_RENAME));
     app->m_nRecordingState = 0;
+    ASSERT_TRUE(wxFileName::Mkdir(app->m_Experiment.GetFilesFolder()));
+    std::ofstream((app->m_Experiment.GetFilesFolder() + "Video_1.mvf").utf8_string()) << "frames";
 
     const wxString mice = file.Dir().FileW("mice.mvdb");
     {
