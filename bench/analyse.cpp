@@ -95,9 +95,10 @@ int WriteSynthetic(int argc, char** argv)
     return 0;
 }
 
+// Read as the engine reads, so that large frames stay within its memory.
 cv::Mat FloorReference(const std::string& path)
 {
-    cv::VideoCapture capture(path, cv::CAP_FFMPEG);
+    platform::CFileCapture capture(path, cv::CAP_FFMPEG);
     const double count = capture.get(cv::CAP_PROP_FRAME_COUNT);
     cv::Mat reference, frame;
     for (int i = 0; i < 25; ++i)
@@ -235,7 +236,7 @@ tPassResult DecodeOnly(const std::string& path)
 tPassResult FrameSourcePass(const std::string& path, bool plainReader)
 {
     tPassResult r;
-    cv::VideoCapture capture(path, cv::CAP_FFMPEG);
+    platform::CFileCapture capture(path, cv::CAP_FFMPEG);
     if (!capture.isOpened())
         return r;
     // To the end of the file, whatever the container claims.

@@ -5,6 +5,7 @@
 #include "platform/Settings.h"
 #include "platform/ui/WxUiServices.h"
 
+#include "LangIds.h"
 #include "Screenshot.h"
 #include "testlib/WxPrint.h"
 
@@ -363,3 +364,44 @@ TEST_F(MsgBoxTest, PlatformBoxesAreTheProgramsOwn)
 }
 
 } // namespace
+
+// The working copy's messages name long paths: in both languages the box stays on the screen with
+// its whole text, and its buttons inside it.
+TEST(MsgBoxShots, WorkingCopyMessagesFitWithLongPaths)
+{
+    const wxString experiment = "/home/lab/experiments/2026/open field, cohort B/Mice open field.mvdb";
+    const wxString copy = experiment + "~";
+    for (const int language : {1033, 1036})
+    {
+        AppCore().m_Language.SetInterfaceLanguage(language);
+        const struct
+        {
+            const char* name;
+            wxString text;
+        } texts[] = {
+            {"recover",
+             FormatLang(IDS_MSG_NOT_PROPERLY_SAVED_OF, experiment, copy, 2048.0, "28/12/2026 11:52")},
+            {"elsewhere", FormatLang(IDS_MSG_EXPERIMENT_OPEN_ELSEWHERE, experiment, copy)},
+            {"earlier",
+             FormatLang(IDS_MSG_EARLIER_WORKING_COPY_UNCLEAR, "/home/lab/Mice.mvd~",
+                        "\"/home/lab/Mice.mvdb\"\n\"/home/lab/Mice.mvdz\"\n", "/home/lab/Mice.mvdb")},
+        };
+        for (const auto& t : texts)
+        {
+            SCOPED_TRACE(testing::Message() << language << " " << t.name);
+            CXDialogTemplate box(nullptr, t.text, LangString(IDS_CONFIRMATION),
+                                 MB_YESNOCANCEL | MB_ICONWARNING, tMsgBoxParams());
+            box.Show();
+            wxYield();
+            EXPECT_LE(box.GetSize().x, wxGetDisplaySize().x);
+            EXPECT_LE(box.GetSize().y, wxGetDisplaySize().y);
+            for (wxButton* button : box.GetButtons())
+                EXPECT_LE(button->GetRect().GetRight(), box.GetClientSize().x);
+            EXPECT_TRUE(box.GetClipboardText().Contains(t.text.BeforeFirst('\n'))) << box.GetClipboardText();
+            SaveScreenshot(
+                &box, wxString::Format("msgbox-workingcopy-%s-%s", t.name, language == 1033 ? "en" : "fr"));
+            box.Hide();
+        }
+    }
+    AppCore().m_Language.SetInterfaceLanguage(1033);
+}

@@ -36,7 +36,8 @@ protected:
         ASSERT_TRUE(m_experiment.Open(m_file.Path(), false));
         ASSERT_TRUE(m_experiment.FinishWorkingCopy());
         m_folder = m_experiment.GetFilesFolder();
-        ASSERT_TRUE(wxFileName::DirExists(m_folder));
+        // As the first recording makes it.
+        ASSERT_TRUE(wxFileName::Mkdir(m_folder));
         m_experiment.m_Shell.m_RenameRecentFile = [this](const wxString& from, const wxString& to)
         { m_renamed.emplace_back(from, to); };
     }
@@ -62,10 +63,10 @@ TEST_F(ExperimentFiles, RenameMovesTheFileItsCopyAndItsFolder)
     ASSERT_TRUE(stored.StartsWith("..")) << stored;
     ASSERT_EQ(0, m_experiment.RenameFiles("rats"));
     EXPECT_EQ(Sibling("rats.mvdb"), m_experiment.GetExperimentPath());
-    EXPECT_EQ(Sibling("rats.mvd~"), m_experiment.GetWorkingPath());
-    for (const char* gone : {"mice.mvdb", "mice.mvd~", "mice_files"})
+    EXPECT_EQ(Sibling("rats.mvdb~"), m_experiment.GetWorkingPath());
+    for (const char* gone : {"mice.mvdb", "mice.mvdb~", "mice_files"})
         EXPECT_FALSE(Exists(Sibling(gone))) << gone;
-    for (const char* there : {"rats.mvdb", "rats.mvd~", "rats_files/Video_3.mvf"})
+    for (const char* there : {"rats.mvdb", "rats.mvdb~", "rats_files/Video_3.mvf"})
         EXPECT_TRUE(Exists(Sibling(there))) << there;
     // Paths stored relative to the experiment's folder still find their files.
     EXPECT_EQ(Sibling("video.avi"), m_experiment.GetAbsolutePath(stored));
@@ -77,7 +78,7 @@ TEST_F(ExperimentFiles, RenameMovesTheFileItsCopyAndItsFolder)
 TEST_F(ExperimentFiles, RenameRefusesBadNamesAndTakenOnesAndMovesNothing)
 {
     wxFileName::Mkdir(Sibling("rats_files"));
-    Touch(Sibling("owls.mvd~"));
+    Touch(Sibling("owls.mvdb~"));
     for (const char* name : {"rats", "owls", "../x", "a/b", "a\\b", ".", "..", ""})
     {
         EXPECT_EQ(IDS_MSG_UNABLE_RENAME_EXPERIMENT_FILE, m_experiment.RenameFiles(name)) << name;
@@ -101,9 +102,9 @@ TEST_F(ExperimentFiles, FailedMovesAreMovedBack)
         m_experiment.m_Move = [&](const wxString& from, const wxString& to)
         { return ++move == c.failingMove ? false : MoveNoReplace(from, to); };
         EXPECT_EQ(c.text, m_experiment.RenameFiles("rats")) << c.failingMove;
-        for (const char* there : {"mice.mvdb", "mice.mvd~", "mice_files"})
+        for (const char* there : {"mice.mvdb", "mice.mvdb~", "mice_files"})
             EXPECT_TRUE(Exists(Sibling(there))) << c.failingMove << " " << there;
-        for (const char* gone : {"rats.mvdb", "rats.mvd~", "rats_files"})
+        for (const char* gone : {"rats.mvdb", "rats.mvdb~", "rats_files"})
             EXPECT_FALSE(Exists(Sibling(gone))) << c.failingMove << " " << gone;
         EXPECT_EQ(m_file.Path(), m_experiment.GetExperimentPath());
     }

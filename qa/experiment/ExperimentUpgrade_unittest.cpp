@@ -225,7 +225,7 @@ TEST_P(UpgradeTable, ClosingWithoutSavingLeavesTheFileOld)
     m_ui.QueueAnswer(IDNO);
     ASSERT_TRUE(m_experiment.Close(true));
     EXPECT_EQ(before, ReadBytes(m_path));
-    EXPECT_FALSE(wxFileName::FileExists(m_path.Left(m_path.length() - 1) + "~"));
+    EXPECT_FALSE(wxFileName::FileExists(LocalWorkingCopyPath(m_path)));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryOldVersion, UpgradeTable, ::testing::Range(0, 24));
@@ -244,7 +244,7 @@ protected:
         m_experiment.m_bModified = false;
         m_experiment.Close(true);
     }
-    wxString Working() const { return m_path.Left(m_path.length() - 1) + "~"; }
+    wxString Working() const { return LocalWorkingCopyPath(m_path); }
 
     testlib::UiRecorder m_ui;
     testlib::TempDir m_dir;

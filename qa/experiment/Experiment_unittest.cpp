@@ -47,7 +47,7 @@ wxString ReadTitle(const wxString& path)
 
 wxString WorkingCopyOf(const wxString& path)
 {
-    return path.Left(path.length() - 1) + "~";
+    return path + "~";
 }
 
 // The files of the folder other than those named: temporary copies left behind.
@@ -123,7 +123,8 @@ TEST_F(ExperimentTest, OpensThroughWorkingCopyAndLoadsModel)
     EXPECT_FALSE(m_experiment.IsModified());
     EXPECT_FALSE(m_experiment.IsReadOnly());
     EXPECT_FALSE(m_experiment.IsLoading());
-    EXPECT_TRUE(wxFileName::DirExists(m_experiment.GetFilesFolder()));
+    // Made by the first file put in it, not by the opening.
+    EXPECT_FALSE(wxFileName::DirExists(m_experiment.GetFilesFolder()));
 
     EXPECT_EQ("Mice", m_experiment.m_strTitle);
     EXPECT_FALSE(m_experiment.m_bRefreshResultAuto);
@@ -358,6 +359,60 @@ TEST_F(ExperimentTest, ADamagedCopyOfANewExperimentIsKeptWhenItCannotBeOpened)
     EXPECT_FALSE(m_experiment.IsOpen());
 }
 
+// Opening makes no side folder; closing removes an empty one, whatever made it, and keeps one
+// holding anything.
+TEST(SideFolder, MadeOnlyWhenSomethingGoesInAndRemovedWhenEmptyAtClosing)
+{
+    testlib::UiRecorder ui;
+    testlib::TempExperiment seed("seed.mvdb");
+    testlib::TempDir dir;
+    auto sideFolders = [&]
+    {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+            count += entry.is_directory();
+        return count;
+    };
+    // How the session ends: unchanged, changed and saved, changed and discarded, and a session
+    // that put a folder there which stayed empty.
+    const int answers[] = {0, IDYES, IDNO, -1};
+    for (int i = 0; i < 40; ++i)
+    {
+        SCOPED_TRACE(i);
+        const wxString path = dir.FileW(wxString::Format("exp%02d.mvdb", i));
+        std::filesystem::copy_file(seed.Path().utf8_string(), path.utf8_string());
+        CExperiment experiment;
+        ASSERT_TRUE(experiment.Open(path, false));
+        ASSERT_TRUE(experiment.FinishWorkingCopy());
+        EXPECT_FALSE(wxFileName::DirExists(experiment.GetFilesFolder()));
+        const int answer = answers[i % 4];
+        if (answer == -1)
+            ASSERT_TRUE(wxFileName::Mkdir(experiment.GetFilesFolder()));
+        else if (answer != 0)
+        {
+            experiment.SetModified();
+            ui.QueueAnswer(answer);
+        }
+        ASSERT_TRUE(experiment.Close(true));
+    }
+    EXPECT_EQ(0, sideFolders());
+
+    // A file that cannot be opened gets none either.
+    const wxString damaged = dir.FileW("damaged.mvdb");
+    std::ofstream(damaged.utf8_string()) << "not an experiment";
+    CExperiment experiment;
+    EXPECT_FALSE(experiment.Open(damaged, false));
+    EXPECT_EQ(0, sideFolders());
+
+    // One that holds a video stays.
+    const wxString kept = dir.FileW("exp00_files");
+    ASSERT_TRUE(wxFileName::Mkdir(kept));
+    std::ofstream((kept + "/Video_1.mvf").utf8_string()) << "frames";
+    ASSERT_TRUE(experiment.Open(dir.FileW("exp00.mvdb"), false));
+    ASSERT_TRUE(experiment.Close(true));
+    EXPECT_TRUE(wxFileName::FileExists(kept + "/Video_1.mvf"));
+}
+
 TEST(LeftCopyOfUnsavedExperiment, OnlyAnOwnCopyBesideAMissingFile)
 {
     testlib::TempDir dir;
@@ -409,7 +464,7 @@ TEST_F(ExperimentTest, NetworkDriveOpensReadOnlyCopy)
     EXPECT_TRUE(m_experiment.IsReadOnly());
     const wxString copy = m_experiment.GetWorkingPath();
     EXPECT_TRUE(copy.StartsWith(GetAppDataFolder())) << copy;
-    EXPECT_TRUE(copy.EndsWith("mice.mvd~")) << copy;
+    EXPECT_TRUE(copy.AfterLast('/').StartsWith("mice.mvdb-") && copy.EndsWith("~")) << copy;
     EXPECT_EQ(3u, m_experiment.m_Tests.size());
     EXPECT_FALSE(wxFileName::FileExists(WorkingCopyOf(m_file.Path())));
     EXPECT_FALSE(wxFileName::DirExists(m_experiment.GetFilesFolder()));

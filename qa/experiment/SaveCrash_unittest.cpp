@@ -53,7 +53,7 @@ wxString ReadMarker(const wxString& path)
 // working copy, its files folder. The temporary copies of the killed process are gone.
 bool IsKnownLeftover(const std::string& name, const std::string& experimentName)
 {
-    const std::string working = experimentName.substr(0, experimentName.size() - 1) + "~";
+    const std::string working = experimentName + "~";
     const std::string stem = experimentName.substr(0, experimentName.rfind('.'));
     return name == experimentName || name == working || name == stem + "_files";
 }
@@ -115,7 +115,7 @@ TEST(SaveCrash, KilledSaveLeavesOldOrNewFile)
                   db.Execute("insert into TestsPoints(Id, PointsAnalyse) values (1, randomblob(2000000))"));
         ASSERT_TRUE(SetInfoValue(db, "Title", "start"));
     }
-    const wxString workingCopy = file.Path().Left(file.Path().length() - 1) + "~";
+    const wxString workingCopy = LocalWorkingCopyPath(file.Path());
     const std::string experimentName = wxFileName(file.Path()).GetFullName().utf8_string();
 
     // killAfterUs < 0 lets the save finish; saveUs: from the child's signal to its end.

@@ -282,7 +282,7 @@ TEST(UpgradeCrashChild, DISABLED_OpenOldFile)
     if (stop != tStopAt::Nowhere)
         InstallShim();
     g_bArmed = stop == tStopAt::Conversion;
-    CArmAtCompaction arming(std::string(path, std::strlen(path) - 1) + "~");
+    CArmAtCompaction arming(std::string(path) + "~");
 
     testlib::UiRecorder ui;
     AnswerConversionOnly(ui);
@@ -353,8 +353,8 @@ protected:
         {
             ASSERT_EQ(m_original, ReadBytes(m_path));
         }
-        // Opening makes the experiment's side folder; nothing else may stay beside the file.
-        EXPECT_EQ(std::set<std::string>({"old.mvdb", "old_files"}), FolderNames(m_dir.Path()));
+        // Nothing may stay beside the file, not even an empty side folder.
+        EXPECT_EQ(std::set<std::string>({"old.mvdb"}), FolderNames(m_dir.Path()));
     }
 
     testlib::UiRecorder m_ui;
@@ -409,7 +409,7 @@ TEST_F(UpgradeCrash, KilledUpgradeLeavesTheOldFileAsItWas)
 // once the conversion was committed), which without a working copy then replaces the file.
 TEST_F(UpgradeCrash, KilledWhileTheCopyIsRewrittenLeavesNoJournalToReplay)
 {
-    const wxString copy = m_dir.FileW("old.mvd~");
+    const wxString copy = m_dir.FileW("old.mvdb~");
     const struct
     {
         tStopAt stop;

@@ -45,7 +45,7 @@ std::string ReadBytes(const wxString& path)
 
 wxString WorkingCopyOf(const wxString& path)
 {
-    return path.Left(path.length() - 1) + "~";
+    return path + "~";
 }
 
 wxString Fragment(int textId)
@@ -262,7 +262,7 @@ TEST_F(PlantedFileTest, OpeningRemovesTemporaryCopiesOfDeadProcessesOnly)
     auto name = [&](const char* target, pid_t pid, const char* tail)
     { return wxString::Format("%s/.%s.%ld.%s", folder, target, long(pid), tail); };
     const wxString gone[] = {name("mice.mvdb", dead, "a1B2c3"), name("mice.mvdb", dead, "a1B2c3-journal"),
-                             name("mice.mvd~", dead, "zzzzzz")};
+                             name("mice.mvdb~", dead, "zzzzzz")};
     const wxString kept[] = {name("mice.mvdb", alive, "d4E5f6"), name("rats.mvdb", dead, "g7H8i9"),
                              name("mice.mvdb", dead, "short"), folder + "/.mice.mvdb.notes"};
     for (const wxString& path : gone)
@@ -290,8 +290,12 @@ TEST_F(PlantedFileTest, OnAShareOnlyTheCopiesBesideTheLocalWorkingCopyAreRemoved
     // Beside the experiment the id may be that of a save running on another machine.
     const wxString beside = wxString::Format("%s/.mice.mvdb.%ld.a1B2c3",
                                              wxString::FromUTF8(m_file.Dir().Path().string()), long(dead));
-    const wxString local = wxString::Format("%s/.mice.mvd~.%ld.zzzzzz", GetAppDataFolder(), long(dead));
-    ASSERT_TRUE(wxFileName::Mkdir(GetAppDataFolder(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    // The read copy's name, from a first opening.
+    m_ui.QueueAnswer(IDYES);
+    ASSERT_TRUE(m_experiment.Open(m_file.Path(), false));
+    const wxString readCopy = wxFileName(m_experiment.GetWorkingPath()).GetFullName();
+    ASSERT_TRUE(m_experiment.Close(true));
+    const wxString local = wxString::Format("%s/.%s.%ld.zzzzzz", GetAppDataFolder(), readCopy, long(dead));
     for (const wxString& path : {beside, local})
         std::ofstream(path.utf8_string()) << "half a copy";
 

@@ -337,6 +337,37 @@ TEST(AnalysisTest, FfmpegsReaderGivesVideoCapturesTracks)
     }
 }
 
+// Frames too large for VideoCapture's decoder within memory are measured and analysed through
+// FFmpeg's reader alone: the same frame count, size and track as through VideoCapture. The budget
+// is made small so that a small video stands for a large one.
+TEST(AnalysisTest, FramesTooLargeForVideoCapturesDecoderGiveItsTracksThroughTheOwnReader)
+{
+    for (const VideoFormat format : {VideoFormat::H264Mp4, VideoFormat::MjpgAvi})
+    {
+        const auto& info = testlib::FormatInfo(format);
+        testlib::TempDir dir;
+        const testlib::SyntheticVideo video(Spec(320, 240, 25, 120));
+        tRunResult runs[2];
+        int lastFrames[2] = {};
+        for (const bool own : {false, true})
+        {
+            CVideoEngine engine;
+            if (own)
+                engine.m_capFile.SetDecoderBytes(1);
+            if (!OpenWritten(engine, dir, format, video))
+                break;
+            EXPECT_EQ(own, engine.m_capFile.IsOwnReader()) << info.name;
+            EXPECT_EQ(320, engine.m_nWidth) << info.name;
+            lastFrames[own] = engine.m_nLastFrame;
+            TestFlow flow(true, 0, -1, 0);
+            runs[own] = RunSync(engine, flow);
+        }
+        EXPECT_EQ(lastFrames[0], lastFrames[1]) << info.name;
+        ExpectSameRuns(runs[0], runs[1], info.name);
+        EXPECT_EQ(runs[1].track.size(), 120u) << info.name;
+    }
+}
+
 // A variable rate's stamps move by uneven steps: its frames are counted one by one, not numbered
 // by the stamps, whichever reader gives them.
 TEST(AnalysisTest, FfmpegsReaderGivesVideoCapturesTracksAtAVariableRate)

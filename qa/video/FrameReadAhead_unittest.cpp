@@ -64,7 +64,7 @@ TEST(FrameReadAhead, HandsOutTheFramesInOrderAndKnowsHowFarItRead)
         for (const Case& c : cases)
         {
             const std::string name = std::string(c.name) + (fast ? ", FFmpeg's reader" : "");
-            cv::VideoCapture reader(Clip().path.string(), cv::CAP_FFMPEG);
+            platform::CFileCapture reader(Clip().path.string(), cv::CAP_FFMPEG);
             reader.set(cv::CAP_PROP_POS_FRAMES, c.start);
             CFrameReadAhead ahead;
             if (fast)
@@ -105,7 +105,7 @@ TEST(FrameReadAhead, StaysWithVideoCaptureWhenTheOtherReaderDisagrees)
     testlib::SyntheticVideo(testlib::SmallSpec(25, kFrames)).Write(other, testlib::VideoFormat::Ffv1Mkv);
     for (const int start : {0, 5})
     {
-        cv::VideoCapture reader(Clip().path.string(), cv::CAP_FFMPEG);
+        platform::CFileCapture reader(Clip().path.string(), cv::CAP_FFMPEG);
         reader.set(cv::CAP_PROP_POS_FRAMES, start);
         CFrameReadAhead ahead;
         ahead.Start(reader, kFrames, other.string(), start);
@@ -142,7 +142,7 @@ TEST(FrameReadAhead, GoesBackToVideoCaptureWhereFfmpegsReaderFailsOrEndsThere)
     };
     for (const Case& c : cases)
     {
-        cv::VideoCapture reader(Clip().path.string(), cv::CAP_FFMPEG);
+        platform::CFileCapture reader(Clip().path.string(), cv::CAP_FFMPEG);
         reader.set(cv::CAP_PROP_POS_FRAMES, c.start);
         int asked = -1;
         const auto readAt = [&](int index, cv::Mat& frame)
@@ -182,7 +182,7 @@ TEST(FrameReadAhead, GoesBackToVideoCaptureWhereFfmpegsReaderFailsOrEndsThere)
 
 TEST(FrameReadAhead, NeverWritesIntoABufferTheConsumerStillShares)
 {
-    cv::VideoCapture reader(Clip().path.string(), cv::CAP_FFMPEG);
+    platform::CFileCapture reader(Clip().path.string(), cv::CAP_FFMPEG);
     CFrameReadAhead ahead;
     ahead.Start(reader, kFrames);
     cv::Mat frame;
@@ -199,7 +199,7 @@ TEST(FrameReadAhead, NeverWritesIntoABufferTheConsumerStillShares)
 
 TEST(FrameReadAhead, StopsAWaitingDecoderAndStartsAgain)
 {
-    cv::VideoCapture reader(Clip().path.string(), cv::CAP_FFMPEG);
+    platform::CFileCapture reader(Clip().path.string(), cv::CAP_FFMPEG);
     CFrameReadAhead ahead;
     cv::Mat frame;
     for (int round = 0; round < 20; ++round)
@@ -266,7 +266,7 @@ TEST(FrameReadAhead, TellsAGapFromADamagedStamp)
     };
     for (const Case& c : cases)
     {
-        cv::VideoCapture reader(Clip().path.string(), cv::CAP_FFMPEG);
+        platform::CFileCapture reader(Clip().path.string(), cv::CAP_FFMPEG);
         CFrameReadAhead ahead;
         ahead.Start(
             reader, kFrames, Clip().path.string(), 0, {},
@@ -299,7 +299,7 @@ TEST(FrameReadAhead, NumbersFramesByTheirStampsAcrossADamagedStretch)
     testlib::DamageMiddle(path, 2048);
     for (const int most : {kLong, 170})
     {
-        cv::VideoCapture reader(path.string(), cv::CAP_FFMPEG);
+        platform::CFileCapture reader(path.string(), cv::CAP_FFMPEG);
         CFrameReadAhead ahead;
         ahead.Start(reader, most, path.string(), 0, {}, {}, true);
         int checked = 0;

@@ -228,7 +228,7 @@ TEST(FrameSource, ABrokenFileEndsWithItsReason)
     std::filesystem::resize_file(cut, std::filesystem::file_size(cut) / 2);
     for (const bool fast : {false, true})
     {
-        cv::VideoCapture capture(cut.string(), cv::CAP_FFMPEG);
+        platform::CFileCapture capture(cut.string(), cv::CAP_FFMPEG);
         ASSERT_TRUE(capture.isOpened());
         tFrameSourceFile file;
         file.m_pCapture = &capture;
@@ -246,7 +246,7 @@ TEST(FrameSource, ABrokenFileEndsWithItsReason)
 
     // FFmpeg's reader fails where nothing can take over: the frames before it, then its error.
     {
-        cv::VideoCapture capture(Clip().path.string(), cv::CAP_FFMPEG);
+        platform::CFileCapture capture(Clip().path.string(), cv::CAP_FFMPEG);
         tFrameSourceFile file;
         file.m_pCapture = &capture;
         file.m_strPath = Clip().path.string();
@@ -262,7 +262,7 @@ TEST(FrameSource, ABrokenFileEndsWithItsReason)
 
     // A reader that is not open, a seek past the file: refused with a reason, and nothing to wait for.
     {
-        cv::VideoCapture closed;
+        platform::CFileCapture closed;
         tFrameSourceFile file;
         file.m_pCapture = &closed;
         CFrameSource source;

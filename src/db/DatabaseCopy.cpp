@@ -231,15 +231,19 @@ wxString TemporaryCopyPrefix(const wxString& targetName)
     return "." + targetName + ".";
 }
 
-void RemoveLeftTemporaryCopies(const wxString& target)
+namespace
+{
+
+// The temporary files of copies to target, with the process id each name carries.
+std::vector<std::pair<wxString, long>> TemporaryCopiesOf(const wxString& target)
 {
     const wxFileName name(target);
     const wxString folder = name.GetPath().empty() ? wxString(".") : name.GetPath();
     const std::string prefix = TemporaryCopyPrefix(name.GetFullName()).utf8_string();
+    std::vector<std::pair<wxString, long>> found;
     DIR* dir = ::opendir(folder.utf8_str());
     if (!dir)
-        return;
-    std::vector<std::string> left;
+        return found;
     while (const dirent* entry = ::readdir(dir))
     {
         // "<prefix><pid>.XXXXXX", perhaps with "-journal".
@@ -253,13 +257,29 @@ void RemoveLeftTemporaryCopies(const wxString& target)
         const std::string suffix = rest.substr(dot + 1);
         if (suffix.size() != 6 && (suffix.size() != 14 || suffix.compare(6, 8, "-journal") != 0))
             continue;
-        const long pid = std::strtol(rest.substr(0, dot).c_str(), nullptr, 10);
-        if (pid > 0 && pid != ::getpid() && !platform::IsProcessRunning(static_cast<pid_t>(pid)))
-            left.push_back(file);
+        found.emplace_back(folder + "/" + wxString::FromUTF8(file),
+                           std::strtol(rest.substr(0, dot).c_str(), nullptr, 10));
     }
     ::closedir(dir);
-    for (const std::string& file : left)
-        platform::RemoveOwnFile(folder + "/" + wxString::FromUTF8(file));
+    return found;
+}
+
+} // namespace
+
+void RemoveLeftTemporaryCopies(const wxString& target)
+{
+    for (const auto& [file, pid] : TemporaryCopiesOf(target))
+        if (pid > 0 && pid != ::getpid() && !platform::IsProcessRunning(static_cast<pid_t>(pid)))
+            platform::RemoveOwnFile(file);
+}
+
+bool IsClaimedCopyInProgress(const wxString& target)
+{
+    // The claim, not the process id, which a new process may have taken since.
+    for (const auto& [file, pid] : TemporaryCopiesOf(target))
+        if (pid != ::getpid() && platform::IsFileClaimed(file))
+            return true;
+    return false;
 }
 
 bool QuickCheckDatabase(const wxString& path, wxString& problem, const std::atomic<bool>* cancel)
@@ -289,7 +309,7 @@ bool QuickCheckDatabase(const wxString& path, wxString& problem, const std::atom
 }
 
 bool CopyDatabaseFile(const wxString& from, const wxString& to, tDatabaseCopyError& error,
-                      const std::atomic<bool>* cancel, wxString* damage)
+                      const std::atomic<bool>* cancel, wxString* damage, int* heldFd)
 {
     error = {};
     if (!wxFileName::FileExists(from))
@@ -322,6 +342,9 @@ bool CopyDatabaseFile(const wxString& from, const wxString& to, tDatabaseCopyErr
     const int out = CreateTemporaryBeside(folder, target.GetFullName(), temp);
     if (out < 0)
         return Fail(error, Kind::System, folder, errno != 0 ? errno : EIO);
+    // Nobody else can have locked a file just made under a new name.
+    if (heldFd)
+        platform::LockClaim(out);
     bool open = true;
     auto fail = [&]
     {
@@ -362,11 +385,15 @@ bool CopyDatabaseFile(const wxString& from, const wxString& to, tDatabaseCopyErr
         FailErrno(error, temp);
         return fail();
     }
-    open = false;
-    if (::close(out) != 0)
+    // A claimed copy stays open; fsync already told what a close could.
+    if (!heldFd)
     {
-        FailErrno(error, temp);
-        return fail();
+        open = false;
+        if (::close(out) != 0)
+        {
+            FailErrno(error, temp);
+            return fail();
+        }
     }
     // A journal left beside the file replaced (a writer killed mid-transaction) belongs to the
     // old content: SQLite would play it back into the copy the next time the file is opened.
@@ -384,22 +411,28 @@ bool CopyDatabaseFile(const wxString& from, const wxString& to, tDatabaseCopyErr
         return fail();
     }
     SyncPath(folder, true);
+    if (heldFd)
+        *heldFd = out;
     return true;
 }
 
 CBackgroundDatabaseCopy::CBackgroundDatabaseCopy(const wxString& from, const wxString& to,
-                                                 std::function<void()> onFinished, bool bCheck)
+                                                 std::function<void()> onFinished, bool bCheck, bool bClaim)
 {
     // wxString copies share buffers without locks; the thread gets texts of its own.
     m_thread = std::thread(
-        [this, source = from.utf8_string(), target = to.utf8_string(), done = std::move(onFinished), bCheck]
+        [this, source = from.utf8_string(), target = to.utf8_string(), done = std::move(onFinished), bCheck,
+         bClaim]
         {
             tDatabaseCopyError error;
             wxString damage;
-            const bool copied = CopyDatabaseFile(wxString::FromUTF8(source), wxString::FromUTF8(target),
-                                                 error, &m_bCancel, bCheck ? &damage : nullptr);
+            int claim = -1;
+            const bool copied =
+                CopyDatabaseFile(wxString::FromUTF8(source), wxString::FromUTF8(target), error, &m_bCancel,
+                                 bCheck ? &damage : nullptr, bClaim ? &claim : nullptr);
             {
                 std::lock_guard lock(m_mutex);
+                m_nClaimFd = copied ? claim : -1;
                 m_strDamage = damage.utf8_string();
                 m_bFinished = true;
                 m_bCopied = copied;
@@ -417,6 +450,14 @@ CBackgroundDatabaseCopy::CBackgroundDatabaseCopy(const wxString& from, const wxS
 CBackgroundDatabaseCopy::~CBackgroundDatabaseCopy()
 {
     Cancel();
+    if (const int fd = TakeClaim(); fd >= 0)
+        ::close(fd);
+}
+
+int CBackgroundDatabaseCopy::TakeClaim()
+{
+    std::lock_guard lock(m_mutex);
+    return std::exchange(m_nClaimFd, -1);
 }
 
 bool CBackgroundDatabaseCopy::Wait(tDatabaseCopyError* error)

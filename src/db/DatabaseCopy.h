@@ -38,9 +38,12 @@ struct tDatabaseCopyError
 // rather than the temporary file. A target that is a link, a folder or anything but a regular
 // file is refused (System, with ELOOP, EISDIR or EEXIST). With damage, the copy is checked
 // before it is put in place (QuickCheckDatabase) and damage receives the check's first
-// message, empty when the copy is sound.
+// message, empty when the copy is sound. With heldFd, the copy is claimed (platform::LockClaim)
+// from the moment its temporary file is made, and on success heldFd receives that descriptor,
+// still open, so that no other process ever finds the target unclaimed.
 bool CopyDatabaseFile(const wxString& from, const wxString& to, tDatabaseCopyError& error,
-                      const std::atomic<bool>* cancel = nullptr, wxString* damage = nullptr);
+                      const std::atomic<bool>* cancel = nullptr, wxString* damage = nullptr,
+                      int* heldFd = nullptr);
 
 // ".<target name>.": the temporary files of copies to that target begin with it, followed by
 // the copying process's id and a dot.
@@ -49,6 +52,9 @@ wxString TemporaryCopyPrefix(const wxString& targetName);
 // Removes the temporary files of copies to target that a process no longer running left
 // (killed during a copy); those of a running process and anything not ours stay.
 void RemoveLeftTemporaryCopies(const wxString& target);
+
+// Whether another live process is making a claimed copy to target right now.
+bool IsClaimedCopyInProgress(const wxString& target);
 
 // SQLite's quick_check; false with its first message, or the reason the file could not be read.
 bool QuickCheckDatabase(const wxString& path, wxString& problem, const std::atomic<bool>* cancel = nullptr);
@@ -60,9 +66,10 @@ class CBackgroundDatabaseCopy
 {
 public:
     // onFinished runs on the copying thread once the result is known. With bCheck the copy is
-    // checked (QuickCheckDatabase) before it counts as finished.
+    // checked (QuickCheckDatabase) before it counts as finished. With bClaim the copy is claimed
+    // as CopyDatabaseFile's heldFd does, and the object holds the claim until TakeClaim.
     CBackgroundDatabaseCopy(const wxString& from, const wxString& to, std::function<void()> onFinished = {},
-                            bool bCheck = false);
+                            bool bCheck = false, bool bClaim = false);
     ~CBackgroundDatabaseCopy();
     CBackgroundDatabaseCopy(const CBackgroundDatabaseCopy&) = delete;
     CBackgroundDatabaseCopy& operator=(const CBackgroundDatabaseCopy&) = delete;
@@ -75,6 +82,9 @@ public:
     // Stops the copy where it is and waits for the thread; the target is left as it was when
     // the copy had not finished.
     void Cancel();
+    // After a successful Wait with bClaim: the claimed descriptor, which the caller then owns;
+    // -1 once taken.
+    int TakeClaim();
 
 private:
     std::atomic<bool> m_bCancel{false};
@@ -88,6 +98,7 @@ private:
     std::string m_strErrorPath;
     std::string m_strErrorDetail;
     std::string m_strDamage;
+    int m_nClaimFd = -1;
     std::mutex m_joinMutex;
     std::thread m_thread;
 };

@@ -18,6 +18,7 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -28,6 +29,7 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -106,6 +108,51 @@ wxString SaveTarget(const wxString& path)
     return wxString::FromUTF8(resolved);
 }
 
+// The name earlier versions gave the working copy, which two experiment files could share.
+wxString EarlierWorkingCopyPath(const wxString& path)
+{
+    return path.Left(path.length() - 1) + "~";
+}
+
+// The files of the folder whose copy under the earlier name is the same as path's.
+std::vector<wxString> EarlierCopySharers(const wxString& path)
+{
+    const wxFileName name(path);
+    const wxString own = name.GetFullName();
+    const wxString stem = own.Left(own.length() - 1);
+    std::vector<wxString> sharers;
+    wxDir dir(name.GetPath().empty() ? wxString(".") : name.GetPath());
+    if (!dir.IsOpened())
+        return sharers;
+    wxString entry;
+    for (bool more = dir.GetFirst(&entry, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN); more;
+         more = dir.GetNext(&entry))
+    {
+        if (entry != own && entry.length() == own.length() && entry.StartsWith(stem) && !entry.EndsWith("~"))
+            sharers.push_back(name.GetPathWithSep() + entry);
+    }
+    std::sort(sharers.begin(), sharers.end());
+    return sharers;
+}
+
+// Files' names, one a line, for a message.
+wxString ListOfFiles(const std::vector<wxString>& files)
+{
+    wxString list;
+    for (const wxString& file : files)
+        list += "\"" + file + "\"\n";
+    return list;
+}
+
+// A stable short mark of a path, so that copies of same-named files of different folders differ.
+std::uint32_t PathMark(const wxString& path)
+{
+    std::uint32_t hash = 2166136261u;
+    for (const char c : path.utf8_string())
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    return hash;
+}
+
 } // namespace
 
 int GetDriveClass(const wxString& path)
@@ -136,7 +183,35 @@ int GetDriveClass(const wxString& path)
 
 wxString LocalWorkingCopyPath(const wxString& path)
 {
-    return path.Left(path.length() - 1) + "~";
+    return path + "~";
+}
+
+wxString FindLeftWorkingCopy(const wxString& path, std::vector<wxString>* owners)
+{
+    if (owners)
+        owners->clear();
+    if (path.length() < 2)
+        return wxString();
+    const wxString own = LocalWorkingCopyPath(path);
+    if (platform::LookAtFile(own).kind == platform::FoundFile::OwnFile)
+        return own;
+    const wxString earlier = EarlierWorkingCopyPath(path);
+    if (earlier == path || platform::LookAtFile(earlier).kind != platform::FoundFile::OwnFile)
+        return wxString();
+    std::vector<wxString> sharers = EarlierCopySharers(path);
+    if (sharers.empty())
+        return earlier;
+    if (owners)
+    {
+        sharers.insert(sharers.begin(), path);
+        *owners = std::move(sharers);
+    }
+    return wxString();
+}
+
+bool IsWorkingCopyInUse(const wxString& working)
+{
+    return platform::IsFileClaimed(working) || IsClaimedCopyInProgress(working);
 }
 
 wxString LeftCopyOfUnsavedExperiment(const wxString& path)
@@ -146,8 +221,7 @@ wxString LeftCopyOfUnsavedExperiment(const wxString& path)
     struct stat info = {};
     if (::stat(path.utf8_str(), &info) == 0 || errno != ENOENT)
         return wxString();
-    const wxString working = LocalWorkingCopyPath(path);
-    return platform::LookAtFile(working).kind == platform::FoundFile::OwnFile ? working : wxString();
+    return FindLeftWorkingCopy(path);
 }
 
 bool CheckExperimentVersion(const wxString& path)
@@ -402,7 +476,7 @@ bool CExperiment::SetWorkingPath(int driveClass)
         if (folder.empty())
             return false;
         const wxString name = wxFileName(m_strPath).GetFullName();
-        m_strWorkingPath = wxString::Format("%s/%s~", folder, name.Left(name.length() - 1));
+        m_strWorkingPath = wxString::Format("%s/%s-%08x~", folder, name, PathMark(m_strPath));
         m_bReadOnly = true;
         return true;
     }
@@ -427,12 +501,14 @@ bool CExperiment::CreateWorkingCopy()
         m_WorkingFile.Close();
         tDatabaseCopyError error;
         wxString damage;
-        if (!CopyDatabaseFile(path, working, error, nullptr, &damage))
+        int claim = -1;
+        if (!CopyDatabaseFile(path, working, error, nullptr, &damage, &claim))
         {
             m_strCopyError = DescribeCopyError(error);
             HoldFile(working);
             return false;
         }
+        m_WorkingClaim.Adopt(claim);
         ReportDamage(damage);
     }
     m_bModified = false;
@@ -456,7 +532,7 @@ bool CExperiment::StartWorkingCopy()
         return false;
     m_WorkingFile.Close();
     auto copy = std::make_shared<CBackgroundDatabaseCopy>(GetExperimentPath(), working,
-                                                          m_Shell.m_WorkingCopyDone, true);
+                                                          m_Shell.m_WorkingCopyDone, true, true);
     {
         std::lock_guard lock(m_pathMutex);
         m_pPendingCopy = std::move(copy);
@@ -490,6 +566,8 @@ bool CExperiment::FinishWorkingCopy(bool bWait)
     }
     if (copied)
     {
+        if (const int claim = copy->TakeClaim(); claim >= 0)
+            m_WorkingClaim.Adopt(claim);
         ReportDamage(copy->GetDamage());
         const wxString working = GetWorkingPath();
         if (!m_WorkingFile.IsOpened())
@@ -519,6 +597,17 @@ void CExperiment::DeleteWorkingCopy()
         platform::RemoveOwnFile(working);
         platform::RemoveOwnFile(working + "-journal");
     }
+    m_WorkingClaim.Release();
+}
+
+bool CExperiment::ClaimFoundWorkingCopy(const wxString& working)
+{
+    bool inUse = IsClaimedCopyInProgress(working);
+    if (!inUse && platform::LookAtFile(working).kind == platform::FoundFile::OwnFile)
+        inUse = m_WorkingClaim.Claim(working) == platform::CFileClaim::Result::InUse;
+    if (inUse)
+        Warn(FormatLang(IDS_MSG_EXPERIMENT_OPEN_ELSEWHERE, GetExperimentPath(), working));
+    return !inUse;
 }
 
 void CExperiment::SaveViewStates()
@@ -667,10 +756,7 @@ bool CExperiment::OpenWorkingFile(bool& bUpgradeRefused)
     }
 
     ParseUnitSettings(m_Units, GetInfoString(db, "Units"));
-    const wxString folder = GetFilesFolder();
-    // Nothing is made beside a read-only experiment.
-    if (!m_bReadOnly && !wxFileName::DirExists(folder))
-        wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    // The side folder is made by whatever first puts a file in it.
     LoadExperiment(db);
 
     wxString groupBy = "-1;1";
@@ -717,6 +803,17 @@ bool CExperiment::Open(const wxString& path, bool bNew)
     const wxString leftNew = bNew || !UsesWorkingCopy() ? wxString() : LeftCopyOfUnsavedExperiment(path);
     const bool recoverNew =
         !leftNew.empty() && (m_DriveClassOf ? m_DriveClassOf(path) : GetDriveClass(path)) == kDriveLocal;
+    if (recoverNew && IsWorkingCopyInUse(leftNew))
+    {
+        // Its only record is the other session's to save.
+        Warn(FormatLang(IDS_MSG_EXPERIMENT_OPEN_ELSEWHERE, path, leftNew));
+        if (!IsOpen())
+        {
+            Call(m_Shell.m_ShowHome);
+            Call(m_Shell.m_UpdateCategories);
+        }
+        return false;
+    }
     if (recoverNew)
     {
         const wxFileName left(leftNew);
@@ -788,9 +885,25 @@ bool CExperiment::Open(const wxString& path, bool bNew)
 
     bool cancelled = false;
     bool takenOver = false;
+    if (copyUsed && driveClass == kDriveLocal && UsesWorkingCopy() && !bNew)
+    {
+        // A copy an earlier version left under the name it gave takes the name of its file, once
+        // it is sure whose it is; one that may be another file's is not touched.
+        std::vector<wxString> owners;
+        const wxString left = recoverNew ? leftNew : FindLeftWorkingCopy(path, &owners);
+        if (!owners.empty())
+            Warn(FormatLang(IDS_MSG_EARLIER_WORKING_COPY_UNCLEAR, EarlierWorkingCopyPath(path),
+                            ListOfFiles(owners), path));
+        if (!left.empty() && left != working && !MoveNoReplace(left, working))
+        {
+            Warn(FormatLang(IDS_MSG_UNABLE_TO_OPEN_COPY_BECAUSE, path, platform::SystemErrorText(errno)));
+            cancelled = true;
+        }
+    }
     const platform::tFoundFile found = platform::LookAtFile(working);
     const platform::tFoundFile journal = platform::LookAtFile(working + "-journal");
-    if (copyUsed && (!platform::IsMissingOrOwnFile(found) || !platform::IsMissingOrOwnFile(journal)))
+    if (!cancelled && copyUsed &&
+        (!platform::IsMissingOrOwnFile(found) || !platform::IsMissingOrOwnFile(journal)))
     {
         // Planted or not, it is not ours: using, replacing or deleting it could reach another
         // file through it.
@@ -799,6 +912,8 @@ bool CExperiment::Open(const wxString& path, bool bNew)
                         DescribeFound(copyBad ? found : journal)));
         cancelled = true;
     }
+    else if (cancelled || (copyUsed && !ClaimFoundWorkingCopy(working)))
+        cancelled = true;
     else if (recoverNew)
     {
         takenOver = true;
@@ -812,7 +927,7 @@ bool CExperiment::Open(const wxString& path, bool bNew)
         const wxString when =
             modified.IsValid() ? FormatDateTime(modified.GetTicks(), true) : wxString("Invalid DateTime");
         const int answer =
-            platform::Ui().MessageBox(FormatLang(IDS_MSG_NOT_PROPERLY_SAVED, kb, when),
+            platform::Ui().MessageBox(FormatLang(IDS_MSG_NOT_PROPERLY_SAVED_OF, path, working, kb, when),
                                       LangString(IDS_CONFIRMATION), MB_YESNOCANCEL | MB_ICONWARNING);
         if (answer == IDYES)
             takenOver = true;
@@ -830,6 +945,7 @@ bool CExperiment::Open(const wxString& path, bool bNew)
     bool result = false;
     if (cancelled)
     {
+        m_WorkingClaim.Release();
         SetPaths(wxString(), wxString());
         m_bReadOnly = false;
     }
@@ -858,6 +974,7 @@ bool CExperiment::Open(const wxString& path, bool bNew)
             {
                 // The recovered copy may hold the only record of the last session's work.
                 m_WorkingFile.Close();
+                m_WorkingClaim.Release();
                 Warn(FormatLang(IDS_MSG_RECOVERED_COPY_KEPT, working));
             }
             else if (UsesWorkingCopy() || m_bReadOnly)
@@ -928,17 +1045,19 @@ bool CExperiment::Close(bool bKeepPanes)
             }
             DeleteWorkingCopy();
             const wxString path = GetExperimentPath();
-            if (!wxFileName::FileExists(path))
-            {
-                const wxString folder = GetFilesFolder();
-                if (wxFileName::DirExists(folder) && !wxDir(folder).HasFiles() && !wxDir(folder).HasSubDirs())
-                    wxFileName::Rmdir(folder);
-                if (m_Shell.m_ForgetRecentFile)
-                    m_Shell.m_ForgetRecentFile(path);
-            }
+            if (!wxFileName::FileExists(path) && m_Shell.m_ForgetRecentFile)
+                m_Shell.m_ForgetRecentFile(path);
         }
         Call(m_Shell.m_CloseVideoSources);
+        // The system removes only a folder with nothing in it, and never one reached through a link.
+        if (!m_bReadOnly)
+        {
+            wxString folder = GetFilesFolder();
+            folder.RemoveLast();
+            ::rmdir(folder.utf8_str());
+        }
         m_WorkingFile.Close();
+        m_WorkingClaim.Release();
         RemoveHost();
         SetPaths(wxString(), wxString());
     }

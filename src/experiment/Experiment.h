@@ -19,6 +19,7 @@
 #include "experiment/SourceView.h"
 #include "experiment/TestRecord.h"
 #include "experiment/VideoFile.h"
+#include "platform/OwnFile.h"
 #include "protocol/Behavior.h"
 #include "protocol/Protocol.h"
 #include "video/Recording.h"
@@ -53,13 +54,24 @@ int GetDriveClass(const wxString& path);
 // The file exists, is an experiment file, and the user agreed to open it when it is older.
 bool CheckExperimentVersion(const wxString& path);
 
-// Where an experiment file's working copy lies beside it on a local drive: its last letter a tilde.
+// Where an experiment file's working copy lies beside it on a local drive: its whole name and a
+// tilde, so that no two experiment files share one.
 wxString LocalWorkingCopyPath(const wxString& path);
+
+// The working copy an earlier session of the experiment at path left beside it: the one under its
+// own name, else one under the name earlier versions gave (the last letter of the file's name
+// replaced by a tilde) when no other file of the folder could have left it. Empty when there is
+// none of ours; when such an earlier copy may be another file's, owners receives every file it
+// may belong to, path among them.
+wxString FindLeftWorkingCopy(const wxString& path, std::vector<wxString>* owners = nullptr);
 
 // The working copy beside an experiment file that does not exist: a new experiment lives only in
 // its working copy until its first save, and a run that ended before it left that copy alone.
 // Empty when the file exists, or nothing of ours lies there.
 wxString LeftCopyOfUnsavedExperiment(const wxString& path);
+
+// A live process, this program in another session, holds the working copy: it is no leftover.
+bool IsWorkingCopyInUse(const wxString& working);
 
 // What the experiment asks of the windows around it. The application fills these; an empty one
 // does nothing (unit tests, start-up before the main frame).
@@ -496,6 +508,11 @@ private:
     wxString m_strWorkingPath;
     // Kept open for reading while the working copy exists.
     wxFile m_WorkingFile;
+    // Held from the moment the working copy is ours until it is deleted or left for a recovery,
+    // so that another session never takes it for a leftover.
+    platform::CFileClaim m_WorkingClaim;
+    // Claims the working copy found at opening; false, with the user told, when it is in use.
+    bool ClaimFoundWorkingCopy(const wxString& working);
     // Why the last working copy made on this thread failed.
     wxString m_strCopyError;
     // The working copy being made while the experiment is read from its own file; guarded by

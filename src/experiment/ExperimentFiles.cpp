@@ -65,7 +65,7 @@ int CExperiment::RenameFiles(const wxString& name)
     }
     const bool moveCopy = UsesWorkingCopyFile();
     const wxString newPath = wxString::Format("%s%s.mvdb", GetFolder(), name);
-    const wxString newWorking = wxString::Format("%s%s.mvd~", GetFolder(), name);
+    const wxString newWorking = LocalWorkingCopyPath(newPath);
     const wxFileName parts(newPath);
     const wxString newFolder = parts.GetPathWithSep() + parts.GetName() + "_files";
     if (!IsValidExperimentName(name) || Exists(newPath) || Exists(newFolder) ||

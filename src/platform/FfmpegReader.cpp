@@ -205,7 +205,8 @@ public:
     // An image of the caller's that nobody else sees becomes free for a later frame.
     void GiveBack(cv::Mat&& image)
     {
-        if (IsOwnImage(image) && m_spares.size() < kMostSpares)
+        // As many as frames in flight: for large frames fewer threads, so fewer kept.
+        if (IsOwnImage(image) && m_spares.size() < std::min(kMostSpares, m_scalers.size() + 2))
             m_spares.push_back(std::move(image));
         image.release();
     }
@@ -394,6 +395,57 @@ void CFfmpegReader::Close()
     m_nIndex = m_nNumbered = -1;
     m_bHaveFrame = false;
     m_bEnded = false;
+}
+
+double CFfmpegReader::GetLastStampMs() const
+{
+    if (m_nIndex < 0 || m_nLastStamp == AV_NOPTS_VALUE)
+        return -1.0;
+    return static_cast<double>(m_nLastStamp - m_nStart) * m_dTimeBase * 1000.0;
+}
+
+namespace
+{
+
+CFfmpegReader::tStreamInfo InfoOf(const AVFormatContext* format, int index)
+{
+    CFfmpegReader::tStreamInfo info;
+    const AVStream* stream = format->streams[index];
+    info.width = stream->codecpar->width;
+    info.height = stream->codecpar->height;
+    info.frames = stream->nb_frames;
+    if (stream->duration != AV_NOPTS_VALUE)
+        info.durationSeconds = static_cast<double>(stream->duration) * av_q2d(stream->time_base);
+    else if (format->duration != AV_NOPTS_VALUE)
+        info.durationSeconds = static_cast<double>(format->duration) / AV_TIME_BASE;
+    info.codecTag = stream->codecpar->codec_tag;
+    return info;
+}
+
+} // namespace
+
+bool CFfmpegReader::Probe(const std::string& path, tStreamInfo& info)
+{
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0)
+        return false;
+    bool found = false;
+    if (avformat_find_stream_info(format, nullptr) >= 0)
+    {
+        const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        if (index >= 0)
+        {
+            info = InfoOf(format, index);
+            found = true;
+        }
+    }
+    avformat_close_input(&format);
+    return found;
+}
+
+CFfmpegReader::tStreamInfo CFfmpegReader::GetStreamInfo() const
+{
+    return IsOpened() && m_nStream >= 0 ? InfoOf(m_pFormat, m_nStream) : tStreamInfo();
 }
 
 int CFfmpegReader::GetStretchesStarted() const

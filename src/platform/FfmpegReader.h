@@ -57,6 +57,24 @@ public:
     const std::string& GetLastError() const { return m_strError; }
     // How many stretches the decoding began since Open; 0 when it is not decoded in stretches.
     int GetStretchesStarted() const;
+    // The stream's frame rate, as SeekToIndex counts with it.
+    double GetFps() const { return m_dFps; }
+    // The time of the frame the last Read gave, in ms from the stream's start; -1 without a stamp.
+    // With one conversion thread only: with more, the reader numbers frames ahead of those read.
+    double GetLastStampMs() const;
+    // What the container says of the video stream, without decoding: false when it has none.
+    struct tStreamInfo
+    {
+        int width = 0;
+        int height = 0;
+        // As the container gives it, 0 when unknown.
+        long long frames = 0;
+        double durationSeconds = 0.0;
+        unsigned codecTag = 0;
+    };
+    static bool Probe(const std::string& path, tStreamInfo& info);
+    // The stream of the open file, as Probe tells it.
+    tStreamInfo GetStreamInfo() const;
 
 protected:
     // Keeps the reason of a failure (code: FFmpeg's error code); always false.

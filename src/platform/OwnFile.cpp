@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -137,6 +138,52 @@ wxString CreateUniqueOwnFile(const wxString& folder, const wxString& stem, const
             break;
     }
     return wxString();
+}
+
+bool LockClaim(int fd)
+{
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+    {
+        if (errno != EINTR)
+            return false;
+    }
+    return true;
+}
+
+CFileClaim::Result CFileClaim::Claim(const wxString& path)
+{
+    Release();
+    const int fd = OpenOwnFile(path, O_RDONLY);
+    if (fd < 0)
+        return Result::Failed;
+    if (!LockClaim(fd))
+    {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return error == EWOULDBLOCK ? Result::InUse : Result::Failed;
+    }
+    m_fd = fd;
+    return Result::Claimed;
+}
+
+void CFileClaim::Adopt(int fd)
+{
+    Release();
+    m_fd = fd;
+}
+
+void CFileClaim::Release()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+bool IsFileClaimed(const wxString& path)
+{
+    CFileClaim probe;
+    return probe.Claim(path) == CFileClaim::Result::InUse;
 }
 
 } // namespace platform

@@ -67,4 +67,40 @@ wxString SystemErrorText(int error);
 // A process with that id runs (whoever owns it).
 bool IsProcessRunning(pid_t pid);
 
+// An exclusive lock (flock) on one of our own files for as long as the object holds it, so that
+// another process can tell a file in use from one that a killed process left: the system drops
+// the lock with the process. The lock follows the file through a rename. Any thread, one at a time.
+class CFileClaim
+{
+public:
+    enum class Result
+    {
+        Claimed,
+        // Another process (or another claim of this one) holds it.
+        InUse,
+        // Missing, not ours, or not lockable; errno says why.
+        Failed
+    };
+
+    CFileClaim() = default;
+    ~CFileClaim() { Release(); }
+    CFileClaim(const CFileClaim&) = delete;
+    CFileClaim& operator=(const CFileClaim&) = delete;
+
+    // Lets go of what it held first.
+    Result Claim(const wxString& path);
+    // Takes over a descriptor on which the lock is already held.
+    void Adopt(int fd);
+    void Release();
+    bool IsHeld() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
+
+// Whether a live process holds the claim on the file; false when it is missing or not ours.
+bool IsFileClaimed(const wxString& path);
+// Locks a descriptor of ours the way CFileClaim does; false when it is held elsewhere.
+bool LockClaim(int fd);
+
 } // namespace platform

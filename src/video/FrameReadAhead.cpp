@@ -2,16 +2,11 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace
 {
-
-// A consumer that has to sleep is woken once this many frames wait (or the decoding ended): one
-// wake-up for a batch of frames, and room left so the decoder never waits for it.
-constexpr int kWakeConsumerAt = CFrameReadAhead::kAhead - 1;
-// A decoder that found the queue full sleeps until no more than this many frames wait.
-constexpr int kWakeProducerAt = 1;
 
 // FFmpeg's reader takes over once this many frames changed from the one before while both readers
 // gave the same bytes: frames that change pin the two readers to the same position. A file whose
@@ -34,12 +29,56 @@ bool IsOwnBuffer(const cv::Mat& m)
 
 } // namespace
 
-void CFrameReadAhead::Start(cv::VideoCapture& reader, int maxFrames, const std::string& path, int next,
+int CFrameReadAhead::AheadFor(size_t frameBytes)
+{
+    if (frameBytes == 0)
+        return kAhead;
+    return static_cast<int>(std::clamp<size_t>(kAheadBytes / frameBytes, 1, kAhead));
+}
+
+tReadThreads CFrameReadAhead::ThreadsFor(const tReadThreads& threads, int width, int height, unsigned cores)
+{
+    tReadThreads bounded = threads;
+    const size_t frame =
+        static_cast<size_t>(std::max(0, width)) * static_cast<size_t>(std::max(0, height)) * 3;
+    // Each conversion thread holds a frame and its picture, one more waits for the caller.
+    if (frame > 0 && bounded.m_nConversion > 1)
+    {
+        const size_t fits = kConversionBytes / (frame + frame / 2);
+        bounded.m_nConversion = static_cast<int>(
+            std::clamp<size_t>(fits > 0 ? fits - 1 : 0, 1, static_cast<size_t>(bounded.m_nConversion)));
+    }
+    // FFmpeg's reader decodes beside VideoCapture, which keeps its pictures: half the budget each,
+    // which binds only frames larger than HD.
+    const size_t budget = platform::CFileCapture::kDecoderBytes / 2;
+    const int decoder = platform::CFileCapture::DecoderThreadsWithin(width, height, cores, budget);
+    if (decoder < static_cast<int>(cores))
+    {
+        bounded.m_nDecoder = bounded.m_nDecoder > 0 ? std::min(bounded.m_nDecoder, decoder) : decoder;
+        // Each stretch's decoder keeps its own pictures: no more of them than one decoder's threads.
+        bounded.m_nStretches = std::min(bounded.m_nStretches, decoder);
+        bounded.m_nStretchBytes = std::min(bounded.m_nStretchBytes, budget);
+    }
+    return bounded;
+}
+
+void CFrameReadAhead::Start(platform::CFileCapture& reader, int maxFrames, const std::string& path, int next,
                             ReadAt readAt, MakeReader make, bool byStamps)
 {
     Stop();
     m_pReader = &reader;
-    m_strPath = path;
+    const int width = static_cast<int>(reader.get(cv::CAP_PROP_FRAME_WIDTH));
+    const int height = static_cast<int>(reader.get(cv::CAP_PROP_FRAME_HEIGHT));
+    m_nAhead =
+        AheadFor(static_cast<size_t>(std::max(0, width)) * static_cast<size_t>(std::max(0, height)) * 3);
+    // A consumer that has to sleep is woken once this many frames wait (or the decoding ended): one
+    // wake-up for a batch of frames, and room left so the decoder never waits for it. A decoder
+    // that found the queue full sleeps until no more than this many frames wait.
+    m_nWakeConsumerAt = std::max(1, m_nAhead - 1);
+    m_nWakeProducerAt = std::min(1, m_nAhead - 1);
+    m_bounded = ThreadsFor(m_threads, width, height, std::max(1u, std::thread::hardware_concurrency()));
+    // A file the capture already reads through FFmpeg's libraries has nothing to prove.
+    m_strPath = reader.IsOwnReader() ? std::string() : path;
     m_nNext = next;
     m_bByStamps = byStamps;
     m_bHeld = m_bHeldFailed = false;
@@ -67,8 +106,8 @@ void CFrameReadAhead::Run()
     {
         m_fast = m_make ? m_make() : std::make_unique<platform::CFfmpegReader>();
         if (m_fast != nullptr &&
-            m_fast->Open(m_strPath, m_threads.m_nConversion, m_threads.m_nDecoder, m_threads.m_nStretches,
-                         m_threads.m_nStretchBytes) &&
+            m_fast->Open(m_strPath, m_bounded.m_nConversion, m_bounded.m_nDecoder, m_bounded.m_nStretches,
+                         m_bounded.m_nStretchBytes) &&
             m_fast->SeekToIndex(m_nNext))
             m_source = Source::Checking;
         else
@@ -79,10 +118,10 @@ void CFrameReadAhead::Run()
     {
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            if (!m_bStop && m_nCount >= kAhead)
+            if (!m_bStop && m_nCount >= m_nAhead)
             {
                 m_bProducerAsleep = true;
-                m_freed.wait(lock, [this] { return m_bStop || m_nCount <= kWakeProducerAt; });
+                m_freed.wait(lock, [this] { return m_bStop || m_nCount <= m_nWakeProducerAt; });
                 m_bProducerAsleep = false;
             }
             if (m_bStop)
@@ -113,7 +152,7 @@ void CFrameReadAhead::Run()
         }
         if (!ok || m_nRead >= m_nMaxFrames)
             m_bEnd = true;
-        if (m_bConsumerAsleep && (m_bEnd || m_nCount >= kWakeConsumerAt))
+        if (m_bConsumerAsleep && (m_bEnd || m_nCount >= m_nWakeConsumerAt))
             m_filled.notify_one();
         if (m_bEnd)
             return;
@@ -235,7 +274,7 @@ bool CFrameReadAhead::Next(cv::Mat& frame, int* lost)
     if (!m_bStop && !m_bEnd && m_nCount == 0)
     {
         m_bConsumerAsleep = true;
-        m_filled.wait(lock, [this] { return m_bStop || m_bEnd || m_nCount >= kWakeConsumerAt; });
+        m_filled.wait(lock, [this] { return m_bStop || m_bEnd || m_nCount >= m_nWakeConsumerAt; });
         m_bConsumerAsleep = false;
     }
     if (m_bStop || m_nCount == 0)
@@ -251,7 +290,7 @@ bool CFrameReadAhead::Next(cv::Mat& frame, int* lost)
     m_nHead = (m_nHead + 1) % kAhead;
     --m_nCount;
     m_nTaken += 1 + skipped;
-    if (m_bProducerAsleep && m_nCount <= kWakeProducerAt)
+    if (m_bProducerAsleep && m_nCount <= m_nWakeProducerAt)
         m_freed.notify_one();
     return true;
 }

@@ -15,6 +15,7 @@
 // Next and Stop are called by one consumer thread.
 
 #include "platform/FfmpegReader.h"
+#include "platform/FileCapture.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/videoio.hpp>
@@ -45,8 +46,15 @@ struct tReadThreads
 class CFrameReadAhead
 {
 public:
-    // Frames decoded ahead at most.
+    // Frames decoded ahead at most, and what they may hold: a large frame has fewer ahead.
     static constexpr int kAhead = 3;
+    static constexpr size_t kAheadBytes = size_t(128) << 20;
+    // What the threads converting for FFmpeg's reader may hold in frames ahead.
+    static constexpr size_t kConversionBytes = size_t(192) << 20;
+    // Frames decoded ahead for frames of that many bytes.
+    static int AheadFor(size_t frameBytes);
+    // The threads of threads that frames of that size leave within the budgets.
+    static tReadThreads ThreadsFor(const tReadThreads& threads, int width, int height, unsigned cores);
 
     CFrameReadAhead() = default;
     ~CFrameReadAhead() { Stop(); }
@@ -64,7 +72,7 @@ public:
     // back to VideoCapture should FFmpeg's reader fail (without it, such a failure ends the frames).
     // byStamps: a constant-rate file, whose frames FFmpeg's reader numbers by their time stamps, so
     // that frames lost to damage leave their numbers out (VideoCapture stops at such damage).
-    void Start(cv::VideoCapture& reader, int maxFrames, const std::string& path = {}, int next = 0,
+    void Start(platform::CFileCapture& reader, int maxFrames, const std::string& path = {}, int next = 0,
                ReadAt readAt = {}, MakeReader make = {}, bool byStamps = false);
     // Taken by the next Start.
     void SetThreads(const tReadThreads& threads) { m_threads = threads; }
@@ -92,7 +100,13 @@ private:
     bool CheckFastFrame(const cv::Mat& frame);
     bool ReadAfterFastFailure(cv::Mat& buffer);
 
-    cv::VideoCapture* m_pReader = nullptr;
+    platform::CFileCapture* m_pReader = nullptr;
+    // This run's: AheadFor the file's frames, and when either side is woken.
+    int m_nAhead = kAhead;
+    int m_nWakeConsumerAt = kAhead - 1;
+    int m_nWakeProducerAt = 1;
+    // m_threads within the budgets for this run's frames.
+    tReadThreads m_bounded;
     std::thread m_thread;
     std::mutex m_mutex;
     // Each side waits on its own condition and says so, so that the other notifies only a sleeper.

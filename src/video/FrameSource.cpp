@@ -63,7 +63,7 @@ void CFrameSource::Start(int count)
             m_file.m_pCapture == nullptr ? "the video file is not open" : "the video file has no position";
         return;
     }
-    cv::VideoCapture& capture = *m_file.m_pCapture;
+    platform::CFileCapture& capture = *m_file.m_pCapture;
     m_ahead.SetThreads(m_budget);
     m_bStarted = true;
     if (m_file.m_strPath.empty())

@@ -22,7 +22,7 @@
 struct tFrameSourceFile
 {
     // Open; not owned.
-    cv::VideoCapture* m_pCapture = nullptr;
+    platform::CFileCapture* m_pCapture = nullptr;
     // Given, FFmpeg's libraries may take over from VideoCapture; empty: VideoCapture alone.
     std::string m_strPath;
     // A constant-rate file: FFmpeg's reader numbers its frames by their time stamps, so that frames

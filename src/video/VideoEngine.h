@@ -310,7 +310,7 @@ public:
     // What the camera was asked for, to open it again after it was lost.
     int m_nCameraRate = 0;
     int m_nCameraFourcc = -1;
-    cv::VideoCapture m_capFile;
+    platform::CFileCapture m_capFile;
     // Window pointers: set and cleared by the owners of the windows, never deleted here.
     IEnginePicture* m_pPict = nullptr;
     wxEvtHandler* m_pCmdBar = nullptr;

@@ -4,6 +4,7 @@
 #include "app/RecentFiles.h"
 #include "app/ui/AppPictHost.h"
 #include "app/ui/ChildView.h"
+#include "app/ui/DlgBatch.h"
 #include "app/ui/DlgRenameExperiment.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/MainRibbon.h"
@@ -35,6 +36,7 @@
 #include "experiment/ui/ViewExperiment.h"
 #include "experiment/ui/ViewLstTests.h"
 #include "platform/Settings.h"
+#include "platform/ui/ScreenPixel.h"
 #include "protocol/Behavior.h"
 #include "protocol/ui/ViewAdjustArena.h"
 #include "video/VideoEngine.h"
@@ -231,7 +233,8 @@ TEST_F(AppFixture, NewOverAStaleCopyOrAnOldFileStartsEmpty)
         ASSERT_TRUE(app->m_Experiment.FinishWorkingCopy());
         EXPECT_EQ("", TitleOf(app->m_Experiment.GetWorkingPath())) << overFile;
         EXPECT_TRUE(app->m_Experiment.IsModified());
-        EXPECT_TRUE(wxFileName::DirExists(app->m_Experiment.GetFilesFolder()));
+        // Made by the first file put there.
+        EXPECT_FALSE(wxFileName::DirExists(app->m_Experiment.GetFilesFolder()));
         app->m_Experiment.m_bModified = false;
         app->OnFileClose();
     }
@@ -254,7 +257,7 @@ TEST_F(AppFixture, SecondStartWaitsItsTurnAndNeverClosesTheExperimentForAFileItC
     ASSERT_TRUE(created);
     testlib::TempExperiment other{"b.mvdb"};
     // A working copy left by a run that did not close: opening asks whether to recover it.
-    const wxString working = file.Path().Left(file.Path().length() - 1) + "~";
+    const wxString working = LocalWorkingCopyPath(file.Path());
     std::filesystem::copy_file(file.Path().utf8_string(), working.utf8_string());
 
     // Dispatches what arrives for a while, as the loop of a dialog on screen does.
@@ -306,6 +309,44 @@ TEST_F(AppFixture, SecondStartWaitsItsTurnAndNeverClosesTheExperimentForAFileItC
     }
 }
 
+// Any modal window on screen, the batch report here: the program comes forward at once, and the
+// file opens when the window closes.
+TEST_F(AppFixture, SecondStartUnderTheBatchReportRaisesTheWindowAtOnceAndOpensAfterIt)
+{
+    ASSERT_TRUE(created);
+    // Another program's window over the main window, red where the main window would show.
+    auto* cover = new wxFrame(nullptr, wxID_ANY, "another program", frame->GetPosition(), frame->GetSize());
+    (new wxPanel(cover))->SetBackgroundColour(*wxRED);
+    cover->Show();
+    const wxPoint corner = frame->GetScreenPosition() + frame->GetSize() - wxSize(12, 12);
+    auto coverShows = [&]
+    {
+        const auto pixel = platform::ReadScreenPixel(corner.x, corner.y);
+        return pixel && *pixel == 0x0000FFu;
+    };
+    ASSERT_TRUE(testlib::PumpUntil(coverShows, std::chrono::milliseconds(3000)));
+
+    CDlgTaskQueueReport report(frame, "t1: analysed\nt2: analysed");
+    bool checked = false;
+    report.CallAfter(
+        [&]
+        {
+            ASSERT_FALSE(report.GetRect().Contains(corner));
+            app->OnInstanceRequestReceived({tInstanceRequest::Open, file.Path()});
+            EXPECT_TRUE(testlib::PumpUntil([&] { return !coverShows(); }, std::chrono::milliseconds(3000)))
+                << "the main window stays under the other program's";
+            EXPECT_TRUE(report.IsShown());
+            EXPECT_FALSE(app->m_Experiment.IsOpen()) << "nothing opens under the report";
+            checked = true;
+            report.EndModal(wxID_OK);
+        });
+    report.ShowModal();
+    testlib::DestroyNow(cover);
+    ASSERT_TRUE(checked);
+    ASSERT_TRUE(testlib::PumpUntil([&] { return app->m_Experiment.GetExperimentPath() == file.Path(); }));
+    EXPECT_TRUE(ui.Boxes().empty()) << ui.Boxes().front().text;
+}
+
 bool CommandEnabled(CMainFrame* frame, int id)
 {
     wxUpdateUIEvent event(id);
@@ -347,6 +388,8 @@ TEST_F(AppFixture, RenameMovesTheExperimentAndTheRecentListFollows)
     app->m_nRecordingState = 1;
     EXPECT_FALSE(CommandEnabled(frame, ID_BT_RIBB_EXP_RENAME));
     app->m_nRecordingState = 0;
+    ASSERT_TRUE(wxFileName::Mkdir(app->m_Experiment.GetFilesFolder()));
+    std::ofstream((app->m_Experiment.GetFilesFolder() + "Video_1.mvf").utf8_string()) << "frames";
 
     const wxString mice = file.Dir().FileW("mice.mvdb");
     {
@@ -664,6 +707,7 @@ TEST_F(AppFixture, RecentNewExperimentNeverSavedOpensFromTheCopyItLeft)
 {
     ASSERT_TRUE(created);
     const wxString unsaved = file.Dir().FileW("unsaved.mvdb");
+    // Under the name an earlier version gave it, which no other file of the folder shares.
     const wxString left = file.Dir().FileW("unsaved.mvd~");
     ASSERT_TRUE(wxCopyFile(file.Path(), left));
     app->m_arRecentFiles = {unsaved};
@@ -678,7 +722,7 @@ TEST_F(AppFixture, RecentNewExperimentNeverSavedOpensFromTheCopyItLeft)
     EXPECT_NE(FormatLang(IDS_MSG_RECENT_FILE_MISSING, unsaved), ui.Boxes()[0].text);
     ASSERT_TRUE(app->m_Experiment.IsOpen());
     EXPECT_EQ(unsaved, app->m_Experiment.GetExperimentPath());
-    EXPECT_EQ(left, app->m_Experiment.GetWorkingPath());
+    EXPECT_EQ(LocalWorkingCopyPath(unsaved), app->m_Experiment.GetWorkingPath());
     EXPECT_TRUE(app->m_Experiment.IsModified());
     EXPECT_EQ(std::vector<wxString>{unsaved}, app->m_arRecentFiles);
 }

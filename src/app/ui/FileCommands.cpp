@@ -166,15 +166,23 @@ void CMorvenaApp::OnFileNew()
                 return;
             }
         }
+        // Another session's copy holds its changes: it is not stale.
+        if (IsWorkingCopyInUse(LocalWorkingCopyPath(path)))
+        {
+            platform::Ui().MessageBox(
+                FormatLang(IDS_MSG_EXPERIMENT_OPEN_ELSEWHERE, path, LocalWorkingCopyPath(path)),
+                LangString(IDS_ERROR), MB_OK | MB_ICONWARNING);
+            return;
+        }
         // A stale working copy beside it would be taken over as the new experiment.
-        for (const wxString& file : {path, LocalWorkingCopyPath(path)})
-            if (wxFileName::FileExists(file) && !wxRemoveFile(file))
+        const wxString left = FindLeftWorkingCopy(path);
+        for (const wxString& file : {path, LocalWorkingCopyPath(path), left})
+            if (!file.empty() && wxFileName::FileExists(file) && !wxRemoveFile(file))
             {
                 platform::Ui().MessageBox(FormatLang(IDS_UNABLE_TO_CREATE_FILE, path), LangString(IDS_ERROR),
                                           MB_OK | MB_ICONWARNING);
                 return;
             }
-        wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
         if (OpenExperimentFile(path, true) && !m_Experiment.IsReadOnly())
             m_Experiment.SetModified();
         return;

@@ -50,7 +50,10 @@
 #include <wx/snglinst.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <clocale>
+#include <iterator>
+#include <vector>
 
 namespace
 {
@@ -79,23 +82,27 @@ class CMorvenaApp::CModalDialogCounter final : public wxModalDialogHook
 public:
     explicit CModalDialogCounter(CMorvenaApp& app) : m_app(app) { Register(); }
     ~CModalDialogCounter() override { Unregister(); }
-    int Count() const { return m_nCount; }
+    int Count() const { return static_cast<int>(m_open.size()); }
+    // The modal dialog shown last, which takes the input; null when none is.
+    wxDialog* Top() const { return m_open.empty() ? nullptr : m_open.back(); }
 
 protected:
-    int Enter(wxDialog*) override
+    int Enter(wxDialog* dialog) override
     {
-        ++m_nCount;
+        m_open.push_back(dialog);
         return wxID_NONE;
     }
-    void Exit(wxDialog*) override
+    void Exit(wxDialog* dialog) override
     {
-        if (--m_nCount == 0)
+        if (const auto it = std::find(m_open.rbegin(), m_open.rend(), dialog); it != m_open.rend())
+            m_open.erase(std::next(it).base());
+        if (m_open.empty())
             m_app.CallAfter([this] { m_app.RunInstanceRequests(); });
     }
 
 private:
     CMorvenaApp& m_app;
-    int m_nCount = 0;
+    std::vector<wxDialog*> m_open;
 };
 
 const std::array<int, CMorvenaApp::TXT_COMMON_COUNT> CMorvenaApp::kCommonTextIds = {IDS_READY,
@@ -359,6 +366,8 @@ void CMorvenaApp::OnInstanceRequestReceived(const tInstanceRequest& request)
     CallAfter(
         [this, request]
         {
+            // Whatever waits, the user sees at once that the start was heard.
+            BringToFront();
             m_InstanceRequests.push_back(request);
             RunInstanceRequests();
         });
@@ -386,7 +395,7 @@ void CMorvenaApp::RunInstanceRequests()
     m_bRunningInstanceRequests = false;
 }
 
-void CMorvenaApp::OnInstanceRequest(const tInstanceRequest& request)
+void CMorvenaApp::BringToFront()
 {
     if (auto* frame = dynamic_cast<wxTopLevelWindow*>(GetTopWindow()))
     {
@@ -396,6 +405,14 @@ void CMorvenaApp::OnInstanceRequest(const tInstanceRequest& request)
             frame->Show();
         frame->Raise();
     }
+    // Above its parent, or the user would face a window that takes no input.
+    if (wxDialog* modal = m_pModalCounter ? m_pModalCounter->Top() : nullptr)
+        modal->Raise();
+}
+
+void CMorvenaApp::OnInstanceRequest(const tInstanceRequest& request)
+{
+    BringToFront();
     if (request.kind == tInstanceRequest::Open)
         OpenExperimentFile(request.path, false);
 }

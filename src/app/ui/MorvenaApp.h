@@ -248,8 +248,9 @@ public:
     // Declared after the members its shell hooks use; the CAppState base points at it.
     CExperiment m_Experiment;
 
-    // What the single-instance server does with a request of a second start (any thread): it
-    // joins the queue that RunInstanceRequests empties.
+    // What the single-instance server does with a request of a second start (any thread): the
+    // program comes to the front at once, and the request joins the queue that
+    // RunInstanceRequests empties.
     void OnInstanceRequestReceived(const tInstanceRequest& request);
     // Runs the queued requests of second starts, one after the other, unless a dialog, an
     // opening, a save or a close is in progress; what ends those calls it again.
@@ -274,6 +275,8 @@ private:
     bool TakeSingleInstance();
     // From the instance server's thread, by CallAfter.
     void OnInstanceRequest(const tInstanceRequest& request);
+    // The main window, and the modal window on it if any, to the front.
+    void BringToFront();
     void FindHelpFile();
     void ShowSplash();
     // Null when the main frame or one of its parts cannot be made.

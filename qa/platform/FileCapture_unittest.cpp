@@ -1,0 +1,101 @@
+#include "platform/FileCapture.h"
+#include "testlib/SyntheticVideo.h"
+#include "testlib/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+
+constexpr int kFrames = 60;
+
+bool SameBytes(const cv::Mat& a, const cv::Mat& b)
+{
+    return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
+}
+
+// A tiny budget sends a small video to the own reader, which must then read as VideoCapture does.
+class FileCaptureTest : public testing::TestWithParam<testlib::VideoFormat>
+{
+protected:
+    void SetUp() override
+    {
+        if (!testlib::CanWrite(GetParam()))
+            GTEST_SKIP() << "cannot be written here";
+        m_path = m_dir.File(std::string("frames") + testlib::FormatInfo(GetParam()).extension).string();
+        testlib::SyntheticVideo(testlib::SmallSpec(25, kFrames)).Write(m_path, GetParam());
+        m_own.SetDecoderBytes(1);
+        ASSERT_TRUE(m_own.open(m_path, cv::CAP_FFMPEG));
+        ASSERT_TRUE(m_own.IsOwnReader());
+        ASSERT_TRUE(m_capture.open(m_path, cv::CAP_FFMPEG));
+    }
+
+    testlib::TempDir m_dir;
+    std::string m_path;
+    platform::CFileCapture m_own;
+    cv::VideoCapture m_capture;
+};
+
+TEST_P(FileCaptureTest, ReadsAndSeeksAsVideoCaptureDoes)
+{
+    for (const int property : {cv::CAP_PROP_FPS, cv::CAP_PROP_FRAME_COUNT, cv::CAP_PROP_FRAME_WIDTH,
+                               cv::CAP_PROP_FRAME_HEIGHT, cv::CAP_PROP_POS_FRAMES})
+        EXPECT_EQ(m_capture.get(property), m_own.get(property)) << property;
+
+    // Every frame in order: the same bytes, position and time (the last frames, whose time
+    // VideoCapture loses in some containers, aside).
+    cv::Mat mine, theirs;
+    for (int i = 0; i < kFrames; ++i)
+    {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(m_capture.read(theirs));
+        ASSERT_TRUE(i % 2 == 0 ? m_own.read(mine) : (m_own.grab() && m_own.retrieve(mine)));
+        EXPECT_TRUE(SameBytes(theirs, mine));
+        EXPECT_EQ(m_capture.get(cv::CAP_PROP_POS_FRAMES), m_own.get(cv::CAP_PROP_POS_FRAMES));
+        if (i < kFrames - 16)
+            EXPECT_NEAR(m_capture.get(cv::CAP_PROP_POS_MSEC), m_own.get(cv::CAP_PROP_POS_MSEC), 1.0);
+    }
+    EXPECT_FALSE(m_own.read(mine));
+    EXPECT_TRUE(mine.empty());
+
+    // Sought by frame, backwards and forwards, and past the end.
+    for (const int target : {40, 3, 0, 59, 17})
+    {
+        SCOPED_TRACE(target);
+        ASSERT_TRUE(m_capture.set(cv::CAP_PROP_POS_FRAMES, target));
+        ASSERT_TRUE(m_own.set(cv::CAP_PROP_POS_FRAMES, target));
+        EXPECT_EQ(target, m_own.get(cv::CAP_PROP_POS_FRAMES));
+        ASSERT_TRUE(m_capture.read(theirs));
+        ASSERT_TRUE(m_own.read(mine));
+        EXPECT_TRUE(SameBytes(theirs, mine));
+        EXPECT_EQ(target + 1, m_own.get(cv::CAP_PROP_POS_FRAMES));
+    }
+    EXPECT_FALSE(m_own.set(cv::CAP_PROP_POS_FRAMES, kFrames + 5));
+    EXPECT_FALSE(m_own.grab());
+    ASSERT_TRUE(m_own.set(cv::CAP_PROP_POS_FRAMES, 1));
+    EXPECT_TRUE(m_own.grab());
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, FileCaptureTest,
+                         testing::Values(testlib::VideoFormat::H264Mp4, testlib::VideoFormat::MjpgAvi,
+                                         testlib::VideoFormat::Ffv1Mkv));
+
+// Only frames whose pictures would hold more than the budget on a thread a core leave VideoCapture,
+// and they get as many decoder threads as the budget leaves, one at least.
+TEST(FileCapture, DecoderThreadsFollowTheFrameSize)
+{
+    const struct
+    {
+        int width, height;
+        unsigned cores;
+        int threads;
+    } cases[] = {{640, 480, 16, 0},   {1920, 1080, 64, 0}, {3840, 2160, 15, 0},
+                 {3840, 2160, 64, 0}, {8192, 8192, 15, 1}, {8192, 8192, 1, 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.threads, platform::CFileCapture::OwnDecoderThreads(c.width, c.height, c.cores))
+            << c.width << "x" << c.height << " on " << c.cores;
+}
+
+} // namespace
