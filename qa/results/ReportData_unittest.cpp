@@ -407,3 +407,40 @@ TEST_F(ReportDataTest, NewSmoothingMeasuresTheAnalysedTestsAgain)
     EXPECT_EQ(1, runs);
     experiment.m_Shell = tExperimentShell();
 }
+
+// Cancelled after the first test: the transaction rolls back, every test keeps the values of the
+// former smoothing, and the experiment keeps that smoothing.
+TEST_F(ReportDataTest, CancelledSmoothingKeepsValuesAndSettings)
+{
+    const FileHost host(file.Path());
+    experiment.m_Shell.m_RecomputeSmoothing = [&]
+    {
+        return RecomputeSmoothing(experiment,
+                                  [&](const std::function<bool(const tWorkerProgress&)>& work)
+                                  {
+                                      bool reported = false;
+                                      tWorkerProgress progress;
+                                      progress.m_SetProgress = [&](int) { reported = true; };
+                                      progress.m_IsCancelled = [&] { return reported; };
+                                      return work(progress);
+                                  });
+    };
+    experiment.m_Smoothing = {0, 0, 0};
+    const double before1 = StoredDistance(db, 1);
+    const double before2 = StoredDistance(db, 2);
+    const double memory1 = experiment.m_Tests[1]->m_Distance;
+    const wxString smoothBefore = GetInfoString(db, "Smooth");
+    tResultsModel model = Model(0);
+    ASSERT_TRUE(Run(model));
+    const int cached = CachedCount();
+    ASSERT_GT(cached, 0);
+
+    EXPECT_FALSE(experiment.SetSmoothing(0, 30, 0));
+    EXPECT_EQ((std::array<int, 3>{0, 0, 0}), experiment.m_Smoothing);
+    EXPECT_EQ(before1, StoredDistance(db, 1));
+    EXPECT_EQ(before2, StoredDistance(db, 2));
+    EXPECT_EQ(memory1, experiment.m_Tests[1]->m_Distance);
+    EXPECT_EQ(smoothBefore, GetInfoString(db, "Smooth"));
+    EXPECT_EQ(cached, CachedCount());
+    experiment.m_Shell = tExperimentShell();
+}

@@ -599,7 +599,8 @@ TEST_F(AppFixture, TheProgramStartsOnTheHomePageWhoseButtonsFollowTheExperiment)
     EXPECT_TRUE(home->IsShown());
     EXPECT_FALSE(home->GetButton(CViewHome::IDC_SAVE)->IsEnabled());
     EXPECT_FALSE(home->GetButton(CViewHome::IDC_CLOSE)->IsEnabled());
-    EXPECT_FALSE(home->GetButton(CViewHome::IDC_OPTIONS)->IsEnabled());
+    // The program's options need no experiment.
+    EXPECT_TRUE(home->GetButton(CViewHome::IDC_OPTIONS)->IsEnabled());
     EXPECT_EQ("Recent", home->GetButton(CViewHome::IDC_RECENT)->GetLabel());
 
     ASSERT_TRUE(app->OpenExperimentFile(file.Path(), false));

@@ -5,9 +5,11 @@
 // writes it, and only a stored animal reaches the experiment's list.
 
 #include "animals/Animal.h"
+#include "animals/ui/AnimalSizeControls.h"
 #include "controls/PositionDialog.h"
 
 #include <map>
+#include <memory>
 #include <vector>
 
 class CExperiment;
@@ -77,7 +79,6 @@ public:
 
 private:
     void OnPropertyChanged(wxPropertyGridEvent& event);
-    void SetRange(int low, int high);
     void AddComboItem(CReadOnlyCB* combo, const wxString& text, int data);
 
     CExperiment& m_Experiment;
@@ -88,13 +89,9 @@ private:
     wxTextCtrl* m_pNotes = nullptr;
     wxPropertyGridManager* m_pGrid = nullptr;
     CReadOnlyCB* m_pSize = nullptr;
+    std::unique_ptr<CAnimalSizeControls> m_pSizeControls;
     CMyEdit* m_pMin = nullptr;
     CMyEdit* m_pMax = nullptr;
-    wxSpinButton* m_pMinSpin = nullptr;
-    wxSpinButton* m_pMaxSpin = nullptr;
-    CRangeSlider* m_pRange = nullptr;
-    wxStaticText* m_pRangeText = nullptr;
-    std::vector<wxWindow*> m_CustomControls;
     CReadOnlyCB* m_pProtocol = nullptr;
     CReadOnlyCB* m_pArena = nullptr;
     // Item data per combo entry.

@@ -1,0 +1,330 @@
+// The program's options sheet and the experiment's settings sheet, driven as a user does.
+#include "app/ui/ExperimentOptions.h"
+#include "app/ui/MainFrame.h"
+#include "app/ui/MorvenaApp.h"
+#include "app/ui/OptionPages.h"
+#include "controls/MyEdit.h"
+#include "controls/ReadOnlyCB.h"
+#include "core/AppCore.h"
+#include "experiment/ExperimentDb.h"
+#include "experiment/SettingsRows.h"
+#include "platform/Settings.h"
+
+#include "LangIds.h"
+
+#include "../../controls/Screenshot.h"
+
+#include "controls/DialogDriver.h"
+#include "testlib/GuiPump.h"
+#include "testlib/TempExperiment.h"
+#include "testlib/UiRecorder.h"
+#include "testlib/WxPrint.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/listbook.h>
+
+#include <memory>
+
+namespace
+{
+
+// The main window over an application object of its own, beside the test program's.
+struct OptionsFixture : ::testing::Test
+{
+    OptionsFixture() : running(wxApp::GetInstance())
+    {
+        AppCore().m_Language.SetInterfaceLanguage(1033);
+        app = std::make_unique<CMorvenaApp>();
+        wxApp::SetInstance(running);
+        frame = new CMainFrame(*app);
+        created = frame->Create();
+        frame->Show();
+        app->SetTopWindow(frame);
+        app->BindOptionsCommands(*frame);
+    }
+    ~OptionsFixture() override
+    {
+        AppCore().m_Language.SetInterfaceLanguage(1033);
+        app->m_Experiment.m_bModified = false;
+        app->m_Experiment.Close(true);
+        testlib::DestroyNow(frame);
+        testlib::PumpUntil([] { return !wxTheApp->Pending(); }, std::chrono::milliseconds(200));
+        app.reset();
+        wxApp::SetInstance(running);
+    }
+
+    wxString Info(const wxString& name) const
+    {
+        SQLite::Database db;
+        return OpenExperimentDb(db, nullptr, true, false, false) ? GetInfoString(db, name) : "no file";
+    }
+
+    void SendCommand(int id)
+    {
+        wxCommandEvent command(wxEVT_MENU, id);
+        command.SetEventObject(frame);
+        frame->ProcessWindowEvent(command);
+    }
+
+    // The entry of that data chosen, as a click in the list does.
+    static void Choose(wxChoice* choice, int data)
+    {
+        for (unsigned i = 0; i < choice->GetCount(); ++i)
+            if (reinterpret_cast<std::intptr_t>(choice->GetClientData(i)) == data)
+            {
+                choice->SetSelection(static_cast<int>(i));
+                wxCommandEvent event(wxEVT_CHOICE, choice->GetId());
+                event.SetEventObject(choice);
+                event.SetInt(static_cast<int>(i));
+                choice->ProcessWindowEvent(event);
+                return;
+            }
+        ADD_FAILURE() << "no entry " << data;
+    }
+
+    static void Choose(tDataChoice& choice, int data)
+    {
+        EXPECT_TRUE(choice.Select(data)) << "no entry " << data;
+    }
+
+    // Runs the command; step gets the sheet once it shows and ends it.
+    template <class Sheet>
+    bool RunSheet(const std::function<void()>& command, const std::function<void(Sheet&)>& step)
+    {
+        DialogDriver driver([] { return FindShown<Sheet>() != nullptr; }, [&] { step(*FindShown<Sheet>()); });
+        command();
+        return driver.Ran();
+    }
+
+    wxAppConsole* running;
+    testlib::UiRecorder ui;
+    testlib::TempExperiment file{"options.mvdb"};
+    std::unique_ptr<CMorvenaApp> app;
+    CMainFrame* frame = nullptr;
+    bool created = false;
+};
+
+void PressButton(wxDialog& sheet, int id)
+{
+    wxButton* button = dynamic_cast<wxButton*>(sheet.FindWindow(id));
+    ASSERT_NE(nullptr, button);
+    Click(button);
+}
+
+TEST_F(OptionsFixture, ProgramOptionsTakeEffectOnOkAndNotOnCancel)
+{
+    ASSERT_TRUE(created);
+    CAppSettings& settings = AppCore().m_Settings;
+    settings.m_Units.nDistUnit = 0;
+    settings.HideTrackOnAnalysis = true;
+    settings.StartUp = 0;
+    app->m_nLastOptionsPage = 0;
+
+    // Cancel after every page was changed keeps every setting.
+    ASSERT_TRUE(RunSheet<NewControlsPropSheet>(
+        [&] { SendCommand(ID_BT_RIBB_OPTIONS); },
+        [&](NewControlsPropSheet& sheet)
+        {
+            sheet.SetActivePage(1);
+            Choose(sheet.GetUnits()->GetChoice(2), 1);
+            sheet.SetActivePage(2);
+            SetTicked(dynamic_cast<wxCheckBox*>(sheet.FindWindow(COptMisc::IDC_HIDE_TRACK)), false);
+            PressButton(sheet, IDCANCEL);
+        }));
+    EXPECT_EQ(0, settings.m_Units.nDistUnit);
+    EXPECT_TRUE(settings.HideTrackOnAnalysis);
+    // The sheet comes back on the page it was closed on.
+    EXPECT_EQ(2, app->m_nLastOptionsPage);
+
+    ASSERT_TRUE(RunSheet<NewControlsPropSheet>(
+        [&] { app->OnOptions(); },
+        [&](NewControlsPropSheet& sheet)
+        {
+            EXPECT_EQ(2, sheet.GetActivePage());
+            SetTicked(dynamic_cast<wxCheckBox*>(sheet.FindWindow(COptMisc::IDC_HIDE_TRACK)), false);
+            sheet.SetActivePage(1);
+            Choose(sheet.GetUnits()->GetChoice(2), 1);
+            sheet.SetActivePage(0);
+            Choose(sheet.GetGeneralities()->GetStartUp(), 1);
+            PressButton(sheet, IDOK);
+        }));
+    EXPECT_EQ(1, settings.m_Units.nDistUnit);
+    EXPECT_FALSE(settings.HideTrackOnAnalysis);
+    EXPECT_EQ(1, settings.StartUp);
+    // Saved with the Options command.
+    const platform::SettingsStore& store = platform::SettingsStore::Get();
+    EXPECT_EQ(0, store.ReadInt("Config/Misc", "HideTrackOnAnalysis", 1));
+    EXPECT_EQ(1, store.ReadInt("Config/Generalities", "StartUp", 0));
+    settings.m_Units.nDistUnit = 0;
+    settings.HideTrackOnAnalysis = true;
+    settings.StartUp = 0;
+}
+
+TEST_F(OptionsFixture, RestoringHiddenMessagesForgetsTheirAnswers)
+{
+    platform::SettingsStore& store = platform::SettingsStore::Get();
+    store.WriteInt("MsgBox", "14", 6);
+    COptMisc::RestoreHiddenMessages();
+    EXPECT_EQ(-1, store.ReadInt("MsgBox", "14", -1));
+}
+
+TEST_F(OptionsFixture, ExperimentSettingsAreWrittenOnOkOnly)
+{
+    ASSERT_TRUE(created);
+    ASSERT_TRUE(app->OpenExperimentFile(file.Path(), false));
+    CExperiment& experiment = app->m_Experiment;
+    const wxString unitsBefore = Info("Units");
+    const wxString animalsBefore = Info("Animals");
+
+    // Cancel: the pages were changed, nothing is written.
+    ASSERT_TRUE(RunSheet<CDlgOptExperiment>([&] { SendCommand(ID_BT_RIBB_EXP_OPT); },
+                                            [&](CDlgOptExperiment& sheet)
+                                            {
+                                                sheet.SetActivePage(1);
+                                                Choose(sheet.GetUnits()->GetChoice(0), 2);
+                                                // Escape never closes this sheet.
+                                                PressKey(&sheet, WXK_ESCAPE);
+                                                EXPECT_TRUE(sheet.IsShown());
+                                                PressButton(sheet, IDCANCEL);
+                                            }));
+    EXPECT_EQ(unitsBefore, Info("Units"));
+    EXPECT_EQ(-1, experiment.m_Units.nSpeedUnit);
+
+    // OK: the units, the fourth size class (30 to 100 g) and the report font.
+    ASSERT_TRUE(RunSheet<CDlgOptExperiment>(
+        [&] { app->EditExperimentSettings(false); },
+        [&](CDlgOptExperiment& sheet)
+        {
+            EXPECT_TRUE(sheet.FindWindow(IDCANCEL)->IsShown());
+            sheet.SetActivePage(0);
+            EXPECT_TRUE(sheet.GetAnimals()->ChooseSizeClass(3));
+            sheet.SetActivePage(1);
+            Choose(sheet.GetUnits()->GetChoice(0), 2);
+            Choose(sheet.GetUnits()->GetChoice(1), 1);
+            sheet.SetActivePage(2);
+            SetTicked(dynamic_cast<wxCheckBox*>(sheet.FindWindow(COptExpReport::IDC_BOLD)), false);
+            PressButton(sheet, IDOK);
+        }));
+    EXPECT_EQ("2;1;-1;-1;-1;-1;-1;-1;-1;-1", Info("Units"));
+    EXPECT_EQ(2, experiment.m_Units.nSpeedUnit);
+    const tAnimalSize& size = experiment.m_DefaultAnimalSize;
+    EXPECT_EQ(3, size.m_Class);
+    EXPECT_EQ(30, size.m_Min);
+    EXPECT_EQ(100, size.m_Max);
+    EXPECT_NE(animalsBefore, Info("Animals"));
+    EXPECT_TRUE(Info("Animals").EndsWith("|30|100")) << Info("Animals");
+    EXPECT_EQ("0|0|1|1", Info("ReportsFont"));
+    // The program's units follow the experiment's while it is open, its defaults elsewhere.
+    EXPECT_EQ(2, AppCore().m_Settings.GetSpeedUnit());
+
+    // The default entry gives the program's unit back.
+    ASSERT_TRUE(RunSheet<CDlgOptExperiment>([&] { app->EditExperimentSettings(false); },
+                                            [&](CDlgOptExperiment& sheet)
+                                            {
+                                                sheet.SetActivePage(1);
+                                                Choose(sheet.GetUnits()->GetChoice(0), -1);
+                                                PressButton(sheet, IDOK);
+                                            }));
+    EXPECT_EQ("-1;1;-1;-1;-1;-1;-1;-1;-1;-1", Info("Units"));
+    EXPECT_EQ(AppCore().m_Settings.m_Units.nSpeedUnit, AppCore().m_Settings.GetSpeedUnit());
+}
+
+TEST_F(OptionsFixture, ReadOnlyExperimentRefusesOkAndNewExperimentSheetNeedsOk)
+{
+    ASSERT_TRUE(created);
+    ASSERT_TRUE(app->OpenExperimentFile(file.Path(), false));
+    CExperiment& experiment = app->m_Experiment;
+    const wxString before = Info("Units");
+    experiment.m_bReadOnly = true;
+    ASSERT_TRUE(RunSheet<CDlgOptExperiment>([&] { app->EditExperimentSettings(false); },
+                                            [&](CDlgOptExperiment& sheet)
+                                            {
+                                                sheet.SetActivePage(1);
+                                                Choose(sheet.GetUnits()->GetChoice(0), 2);
+                                                PressButton(sheet, IDOK);
+                                                EXPECT_TRUE(sheet.IsShown());
+                                                PressButton(sheet, IDCANCEL);
+                                            }));
+    experiment.m_bReadOnly = false;
+    const auto boxes = ui.Boxes();
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ(LangString(IDS_MSG_READ_ONLY), boxes[0].text);
+    EXPECT_EQ(before, Info("Units"));
+
+    // The sheet of a new experiment: no Cancel, and the close box does nothing.
+    ASSERT_TRUE(RunSheet<CDlgOptExperiment>([&] { app->EditExperimentSettings(true); },
+                                            [&](CDlgOptExperiment& sheet)
+                                            {
+                                                EXPECT_FALSE(sheet.FindWindow(IDCANCEL)->IsShown());
+                                                sheet.Close();
+                                                EXPECT_TRUE(sheet.IsShown());
+                                                PressKey(&sheet, WXK_ESCAPE);
+                                                EXPECT_TRUE(sheet.IsShown());
+                                                // The check box is the program's setting, written when it
+                                                // changed.
+                                                SetTicked(sheet.GetShowOnNew(), false);
+                                                PressButton(sheet, IDOK);
+                                            }));
+    EXPECT_FALSE(AppCore().m_Settings.ShowParamsOnNewExperiment);
+    EXPECT_EQ(0, platform::SettingsStore::Get().ReadInt("Config/Misc", "ShowParamsOnNewExperiment", 1));
+    AppCore().m_Settings.ShowParamsOnNewExperiment = true;
+}
+
+TEST_F(OptionsFixture, TypedMinimalDistanceOutOfRangeIsHeldAndMalformedRefused)
+{
+    ASSERT_TRUE(created);
+    ASSERT_TRUE(app->OpenExperimentFile(file.Path(), false));
+    CDlgOptExperiment sheet(frame, app->m_Experiment, false, 3);
+    COptExpSmoothing* page = sheet.GetSmoothing();
+    SetTicked(page->GetUseMinDistance(), true);
+    EXPECT_TRUE(page->GetMinDistance()->IsShown());
+    CMyEdit* edit = page->GetMinDistance();
+    edit->SetValue(wxString());
+    edit->InsertFiltered("12x");
+    EXPECT_EQ("12", edit->GetText());
+    edit->SetValue(wxString());
+    edit->InsertFiltered("999999");
+    EXPECT_EQ(10000, edit->GetIntValue());
+    SetTicked(page->GetUseMinDistance(), false);
+    EXPECT_FALSE(page->GetMinDistance()->IsShown());
+}
+
+// Every page of both sheets in both languages, for looking at (MORVENA_SHOT_DIR).
+TEST_F(OptionsFixture, ScreenshotsOfEveryPage)
+{
+    ASSERT_TRUE(created);
+    ASSERT_TRUE(app->OpenExperimentFile(file.Path(), false));
+    for (const auto& [language, suffix] : {std::pair{1033, "en"}, std::pair{1036, "fr"}})
+    {
+        AppCore().m_Language.SetInterfaceLanguage(static_cast<std::uint16_t>(language));
+        AppCore().m_Settings.LoadUnitTexts(AppCore().m_LangDb);
+        {
+            NewControlsPropSheet sheet(frame, 0);
+            sheet.Show();
+            for (int page = 0; page < sheet.GetPageCount(); ++page)
+            {
+                sheet.SetActivePage(page);
+                testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(150));
+                SaveScreenshot(&sheet, wxString::Format("options-%d-%s", page, suffix));
+            }
+            sheet.Hide();
+        }
+        {
+            CDlgOptExperiment sheet(frame, app->m_Experiment, false);
+            sheet.Show();
+            for (int page = 0; page < sheet.GetPageCount(); ++page)
+            {
+                sheet.SetActivePage(page);
+                testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(150));
+                SaveScreenshot(&sheet, wxString::Format("experiment-options-%d-%s", page, suffix));
+            }
+            sheet.Hide();
+        }
+    }
+}
+
+} // namespace
