@@ -11,11 +11,11 @@
 
 COptionPage::COptionPage(wxWindow* parent, int dialogId) : wxPanel(parent, wxID_ANY), m_nDialogId(dialogId) {}
 
-void COptionPage::EnsureInitialised()
+void COptionPage::EnsureFilled()
 {
-    if (m_bShown)
+    if (m_bFilled)
         return;
-    m_bShown = true;
+    m_bFilled = true;
     InitPage();
 }
 
@@ -95,9 +95,18 @@ void COptionSheet::FinishSheet(int firstPage, wxWindow* bottomLeft)
                 m_ShowHelp(page->GetHelpTopic());
         },
         IDHELP);
-    // Every page is set up before the sizes are taken, so that the sheet fits the largest.
+    // Every page button shows without scrolling: an image and two lines of caption each.
+    if (wxListView* bar = m_pBook->GetListView())
+    {
+        const int item = 32 + 2 * bar->GetCharHeight() + FromDIP(10);
+        m_pBook->SetMinSize(wxSize(-1, item * GetPageCount()));
+    }
+    // Filled before the sizes are taken, so that the sheet fits its largest page.
     for (COptionPage* page : m_Pages)
+    {
+        page->EnsureFilled();
         page->Layout();
+    }
     TranslateButtons();
     FinishLayout(top);
     SetActivePage(firstPage >= 0 && firstPage < GetPageCount() ? firstPage : 0);
@@ -126,7 +135,8 @@ void COptionSheet::OnPageChanged()
 {
     if (COptionPage* page = GetPage(GetActivePage()))
     {
-        page->EnsureInitialised();
+        page->EnsureFilled();
+        page->MarkShown();
         page->Layout();
     }
 }

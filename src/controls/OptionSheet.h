@@ -1,8 +1,8 @@
 #pragma once
 
-// A sheet of option pages with a bar of big page buttons on its left, OK, Cancel and Help. A
-// page is set up the first time it is shown, and only the pages that were shown take their
-// values on OK (a page never shown has nothing to give back). User-interface thread only.
+// A sheet of option pages with a bar of big page buttons on its left, OK, Cancel and Help. Only
+// the pages that were shown take their values on OK (a page never shown has nothing to give
+// back). User-interface thread only.
 
 #include "controls/PositionDialog.h"
 
@@ -23,8 +23,9 @@ public:
 
     int GetDialogId() const { return m_nDialogId; }
     bool WasShown() const { return m_bShown; }
-    // The first showing: the derived page fills its controls.
-    void EnsureInitialised();
+    // The controls filled once, before the sheet takes its size; the showing marks the page.
+    void EnsureFilled();
+    void MarkShown() { m_bShown = true; }
     // The page's texts again from the language database.
     virtual void Retranslate();
     // OK of the sheet: false keeps the sheet open (the page said why).
@@ -40,6 +41,7 @@ protected:
 
 private:
     int m_nDialogId;
+    bool m_bFilled = false;
     bool m_bShown = false;
 };
 

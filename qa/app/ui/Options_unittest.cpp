@@ -298,6 +298,7 @@ TEST_F(OptionsFixture, ScreenshotsOfEveryPage)
 {
     ASSERT_TRUE(created);
     ASSERT_TRUE(app->OpenExperimentFile(file.Path(), false));
+    AppCore().m_Language.SetHelpLanguage(1033);
     for (const auto& [language, suffix] : {std::pair{1033, "en"}, std::pair{1036, "fr"}})
     {
         AppCore().m_Language.SetInterfaceLanguage(static_cast<std::uint16_t>(language));

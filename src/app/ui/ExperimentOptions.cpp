@@ -243,9 +243,9 @@ CDlgOptExperiment::CDlgOptExperiment(wxWindow* parent, CExperiment& experiment, 
     m_pShowOnNew->SetValue(m_Settings.m_bShowOnNewExperiment);
     m_pShowOnNew->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&)
                        { m_Settings.m_bShowOnNewExperiment = m_pShowOnNew->GetValue(); });
-    m_ShowHelp = [](int topic)
+    m_ShowHelp = [this](int topic)
     {
-        if (CMainFrame* frame = OptionsFrame())
+        if (CMainFrame* frame = OptionsFrame(this))
             frame->ShowHelpTopic(topic);
     };
     FinishSheet(firstPage, m_pShowOnNew);
@@ -325,7 +325,7 @@ bool EditExperimentSettings(wxWindow* parent, CExperiment& experiment, bool bNew
     experiment.m_bRefreshResultAuto = chosen.m_bRefreshResultAuto;
     experiment.m_ReportsFont = chosen.m_ReportsFont;
 
-    CMainFrame* frame = OptionsFrame();
+    CMainFrame* frame = OptionsFrame(parent);
     if (unitsChanged || fontChanged)
     {
         if (frame && unitsChanged)

@@ -40,8 +40,13 @@ std::intptr_t DataOf(const wxChoice* choice)
 
 } // namespace
 
-CMainFrame* OptionsFrame()
+CMainFrame* OptionsFrame(wxWindow* window)
 {
+    wxWindow* top = window ? wxGetTopLevelParent(window) : nullptr;
+    if (auto* frame = dynamic_cast<CMainFrame*>(top))
+        return frame;
+    if (auto* frame = dynamic_cast<CMainFrame*>(top ? top->GetParent() : nullptr))
+        return frame;
     CMorvenaApp* app = GetMorvenaApp();
     return app ? app->GetMainFrame() : nullptr;
 }
@@ -106,9 +111,11 @@ wxString COptUnits::GetCaption() const
 void COptUnits::Retranslate()
 {
     COptUnitsPage::Retranslate();
-    // The unit names follow the language too.
-    if (WasShown())
-        InitPage();
+    // The unit names follow the language too, on the choices made so far.
+    const tUnitSettings kept = m_Units;
+    ApplyPage();
+    InitPage();
+    m_Units = kept;
 }
 
 COptGeneralities::COptGeneralities(wxWindow* parent) : COptionPage(parent, IDD)
@@ -163,8 +170,8 @@ void COptGeneralities::Retranslate()
 {
     COptionPage::Retranslate();
     CLangDatabase& db = AppCore().m_LangDb;
-    CMorvenaApp* app = GetMorvenaApp();
-    const int look = app ? app->m_nAppLook : 0;
+    const CMainFrame* frame = OptionsFrame(this);
+    const int look = frame ? frame->GetAppLook() : 0;
     m_pStyle->Freeze();
     m_pStyle->Clear();
     for (int id = kFirstStyle; id <= kLastStyle; ++id)
@@ -192,7 +199,7 @@ void COptGeneralities::OnLanguageChosen()
     store.WriteInt(wxString(), "LanguageId", languages[static_cast<std::size_t>(index)]);
     language.SelectLanguage(store);
     AppCore().m_Settings.LoadUnitTexts(AppCore().m_LangDb);
-    if (CMainFrame* frame = OptionsFrame())
+    if (CMainFrame* frame = OptionsFrame(this))
         frame->ApplyLanguage(false);
     platform::PostAppMessage(wxGetTopLevelParent(this), kMsgOptionsLanguage);
 }
@@ -201,7 +208,7 @@ void COptGeneralities::OnStyleChosen()
 {
     const int selection = m_pStyle->GetSelection();
     const int look = selection == wxNOT_FOUND ? 219 : static_cast<int>(DataOf(m_pStyle));
-    if (CMainFrame* frame = OptionsFrame())
+    if (CMainFrame* frame = OptionsFrame(this))
         frame->OnApplicationLook(look);
 }
 
@@ -278,9 +285,9 @@ NewControlsPropSheet::NewControlsPropSheet(wxWindow* parent, int firstPage)
     AddPage(m_pGeneralities, LoadRibbonPicture("options", true));
     AddPage(m_pUnits, LoadRibbonPicture("columns", true));
     AddPage(m_pMisc, LoadRibbonPicture("information", true));
-    m_ShowHelp = [](int topic)
+    m_ShowHelp = [this](int topic)
     {
-        if (CMainFrame* frame = OptionsFrame())
+        if (CMainFrame* frame = OptionsFrame(this))
             frame->ShowHelpTopic(topic);
     };
     Bind(platform::EVT_APP_MESSAGE,

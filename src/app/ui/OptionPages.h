@@ -45,8 +45,9 @@ public:
 protected:
     void InitPage() override;
 
-private:
     tUnitSettings& m_Units;
+
+private:
     bool m_bWithDefault;
     std::array<tDataChoice, 10> m_Choices;
 };
@@ -150,5 +151,6 @@ private:
     COptMisc* m_pMisc;
 };
 
-// The sheet's help and language hooks go to this frame; null before it exists.
-CMainFrame* OptionsFrame();
+// The main frame an option page or sheet belongs to: the sheet's parent, else the program's
+// main window; null when there is none.
+CMainFrame* OptionsFrame(wxWindow* window);
