@@ -6,6 +6,8 @@
 #include "controls/MyEdit.h"
 #include "controls/ReadOnlyCB.h"
 #include "core/AppCore.h"
+#include "detect/TestTrack.h"
+#include "detect/TrackBlob.h"
 #include "experiment/ExperimentDb.h"
 #include "experiment/SettingsRows.h"
 #include "platform/Settings.h"
@@ -291,6 +293,90 @@ TEST_F(OptionsFixture, TypedMinimalDistanceOutOfRangeIsHeldAndMalformedRefused)
     EXPECT_EQ(10000, edit->GetIntValue());
     SetTicked(page->GetUseMinDistance(), false);
     EXPECT_FALSE(page->GetMinDistance()->IsShown());
+}
+
+// Two analysed tests walking a straight line, 10 samples of 10 and of 20 pixels, 1 mm a pixel.
+void StoreWalkingTests(const wxString& path)
+{
+    SQLite::Database db;
+    ASSERT_EQ(0, db.Open(path));
+    db.Execute("insert into Protocols(Id, Name, Width, Height, RulerLength, RulerUnit) values "
+               "(1, 'Field', 400, 400, 400, 1)");
+    db.Execute("insert into Zones(Id, IdProtocol, Name, bArena, TypeRect, Points) values "
+               "(1, 1, 'arena', 1, 2, '0;0;400;400'), (2, 1, 'ruler', 0, 4, '0;200;400;200')");
+    db.Execute("insert into Animals(Id, Name) values (1, 'Mouse')");
+    for (int id = 1; id <= 2; ++id)
+    {
+        CTestTrack track;
+        for (int i = 0; i <= 10; ++i)
+        {
+            tMyPoint p;
+            p.NumFrame = i;
+            p.MilliSec = i * 100;
+            p.ImgX = 10 + i * 10 * id;
+            p.ImgY = 50;
+            track.AddPoint(p, true);
+        }
+        db.WriteBlob(
+            "insert into Videos (Id, Name, IdProtocol, NbFrames, Duration, Width, Height, ListePoints) "
+            "values (?2, 'v', 1, 11, 1, 400, 400, ?1)",
+            EncodeFrameTimesBlob(11, 1000), {id});
+        db.Execute("insert into Tests (Id, Title, IdAnimal, IdProtocol, Source, DateAnalyse) values "
+                   "(?, ?, 1, 1, ?, 1700000000)",
+                   {id, wxString::Format("test %d", id), id});
+        db.WriteBlob("insert into TestsPoints (PointsAnalyse, Id) values (?, ?)",
+                     EncodePointsBlob(track, false), {id});
+    }
+}
+
+TEST_F(OptionsFixture, NewSmoothingMeasuresTheAnalysedTestsAgainAndBack)
+{
+    ASSERT_TRUE(created);
+    ASSERT_NO_FATAL_FAILURE(StoreWalkingTests(file.Path()));
+    ASSERT_TRUE(app->OpenExperimentFile(file.Path(), false));
+    CExperiment& experiment = app->m_Experiment;
+    ASSERT_EQ(2u, experiment.m_Tests.size());
+    const auto distance = [&](int id)
+    {
+        SQLite::Database db;
+        SQLite::TablePtr t;
+        if (OpenExperimentDb(db, nullptr, true, false, false))
+            t = db.Query("select Distance from Tests where Id=?", {id});
+        return t.MoveFirst() ? t->GetDouble("Distance") : -1.0;
+    };
+    // method, minimal move (0: not used), its unit (0 pixels).
+    const auto smooth = [&](int method, int minimal)
+    {
+        return RunSheet<CDlgOptExperiment>([&] { app->EditExperimentSettings(false); },
+                                           [&](CDlgOptExperiment& sheet)
+                                           {
+                                               sheet.SetActivePage(3);
+                                               COptExpSmoothing* page = sheet.GetSmoothing();
+                                               Choose(page->GetMethod(), method);
+                                               SetTicked(page->GetUseMinDistance(), minimal != 0);
+                                               page->GetMinDistance()->SetIntValue(minimal);
+                                               Choose(page->GetUnit(), 0);
+                                               PressButton(sheet, IDOK);
+                                           });
+    };
+    // No smoothing: the straight walks, 100 and 200 mm.
+    ASSERT_TRUE(smooth(0, 0));
+    EXPECT_EQ("0|0|0", Info("Smooth"));
+    EXPECT_NEAR(100, distance(1), 1e-6);
+    EXPECT_NEAR(200, distance(2), 1e-6);
+    EXPECT_NEAR(100, experiment.m_Tests[1]->m_Distance, 1e-6);
+    // A move counts from 30 pixels: test 1 keeps x 10, 40, 70 and 100 (90 mm); test 2 every second
+    // sample.
+    ASSERT_TRUE(smooth(0, 30));
+    EXPECT_EQ("0|30|0", Info("Smooth"));
+    EXPECT_NEAR(90, distance(1), 1e-6);
+    EXPECT_NEAR(200, distance(2), 1e-6);
+    EXPECT_NEAR(90, experiment.m_Tests[1]->m_Distance, 1e-6);
+    EXPECT_EQ(1, experiment.m_nResultsOutOfDate);
+    // Undone: the values come back.
+    ASSERT_TRUE(smooth(0, 0));
+    EXPECT_NEAR(100, distance(1), 1e-6);
+    EXPECT_NEAR(100, experiment.m_Tests[1]->m_Distance, 1e-6);
 }
 
 // Every page of both sheets in both languages, for looking at (MORVENA_SHOT_DIR).
