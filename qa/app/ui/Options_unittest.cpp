@@ -1,16 +1,22 @@
 // The program's options sheet and the experiment's settings sheet, driven as a user does.
+#include "app/ui/ChildView.h"
 #include "app/ui/ExperimentOptions.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/MorvenaApp.h"
 #include "app/ui/OptionPages.h"
+#include "app/ui/PaneTest.h"
 #include "controls/MyEdit.h"
+#include "controls/PPHtmlStatic.h"
 #include "controls/ReadOnlyCB.h"
 #include "core/AppCore.h"
 #include "detect/TestTrack.h"
 #include "detect/TrackBlob.h"
 #include "experiment/ExperimentDb.h"
 #include "experiment/SettingsRows.h"
+#include "experiment/ui/ViewLstTests.h"
 #include "platform/Settings.h"
+#include "reports/ExportFile.h"
+#include "reports/ui/ReportGridCtrl.h"
 
 #include "LangIds.h"
 
@@ -20,6 +26,7 @@
 #include "testlib/GuiPump.h"
 #include "testlib/TempExperiment.h"
 #include "testlib/UiRecorder.h"
+#include "testlib/Workbooks.h"
 #include "testlib/WxPrint.h"
 
 #include <gtest/gtest.h>
@@ -377,6 +384,70 @@ TEST_F(OptionsFixture, NewSmoothingMeasuresTheAnalysedTestsAgainAndBack)
     ASSERT_TRUE(smooth(0, 0));
     EXPECT_NEAR(100, distance(1), 1e-6);
     EXPECT_NEAR(100, experiment.m_Tests[1]->m_Distance, 1e-6);
+}
+
+// The experiment's total-distance unit in the tests grid, the current-test panel and the tests
+// workbook: 100 mm, then 10 cm.
+TEST_F(OptionsFixture, UnitChangeReachesGridPanelAndWorkbook)
+{
+    ASSERT_TRUE(created);
+    ASSERT_NO_FATAL_FAILURE(StoreWalkingTests(file.Path()));
+    ASSERT_TRUE(app->OpenExperimentFile(file.Path(), false));
+    CExperiment& experiment = app->m_Experiment;
+    ASSERT_TRUE(experiment.SetSmoothing(0, 0, 0));
+    AppCore().m_Settings.m_Units.nDistTotUnit = 0;
+    AppCore().m_Settings.m_Units.nDistTotPrecision = 1;
+    auto* tests = dynamic_cast<CViewLstTests*>(frame->GetChildView()->GetPageWindow(CChildView::PAGE_TESTS));
+    ASSERT_NE(nullptr, tests);
+    tests->RefreshList(true, true);
+    app->ShowTest(1);
+    testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(200));
+    auto* pane = dynamic_cast<CPaneTest*>(frame->GetTestPane());
+    ASSERT_NE(nullptr, pane);
+
+    const auto gridDistance = [&]
+    {
+        CReportGridModel& model = tests->GetGrid()->GetModel();
+        for (const CReportRow* row : model.m_DisplayedRows)
+            if (const CInfosTest* test = model.GetRowTest(row); test && test->m_Id == 1)
+                return model.GetCellText(row, 7, false);
+        return wxString("no row");
+    };
+    const auto bookDistance = [&](const char* name)
+    {
+        const std::filesystem::path book = file.Dir().File(name);
+        ui.QueueSavePath(wxString::FromUTF8(book.string()), kExportFilterWorkbook);
+        tests->ExportTests();
+        EXPECT_TRUE(std::filesystem::exists(book));
+        return testlib::RunPythonOnFile(book, R"(
+import openpyxl
+ws = openpyxl.load_workbook(path).active
+for row in ws.iter_rows(values_only=True):
+    cells = [c for c in row if c is not None]
+    if 'test 1' in cells:
+        print(cells[cells.index('test 1') + 1:])
+)");
+    };
+    const wxString panelMm = pane->GetAnalyse()->GetHtml()->GetLabel();
+    const wxString gridMm = gridDistance();
+    const std::string bookMm = bookDistance("mm.xlsx");
+    EXPECT_TRUE(panelMm.Contains("100.0 mm")) << panelMm;
+
+    ASSERT_TRUE(RunSheet<CDlgOptExperiment>([&] { app->EditExperimentSettings(false); },
+                                            [&](CDlgOptExperiment& sheet)
+                                            {
+                                                sheet.SetActivePage(1);
+                                                Choose(sheet.GetUnits()->GetChoice(4), 1);
+                                                PressButton(sheet, IDOK);
+                                            }));
+    const wxString panelCm = pane->GetAnalyse()->GetHtml()->GetLabel();
+    EXPECT_TRUE(panelCm.Contains("10.0 cm")) << panelCm;
+    EXPECT_EQ("100.0", gridMm);
+    EXPECT_EQ("10.0", gridDistance());
+    const std::string bookCm = bookDistance("cm.xlsx");
+    EXPECT_NE(std::string::npos, bookMm.find("100")) << bookMm;
+    EXPECT_NE(std::string::npos, bookCm.find("10")) << bookCm;
+    EXPECT_EQ(std::string::npos, bookCm.find("100")) << bookCm;
 }
 
 // Every page of both sheets in both languages, for looking at (MORVENA_SHOT_DIR).
