@@ -9,6 +9,7 @@
 #include "testlib/TempDir.h"
 #include "testlib/TempExperiment.h"
 #include "testlib/UiRecorder.h"
+#include "testlib/WalkingTrack.h"
 #include "testlib/WxPrint.h"
 #include "zones/DrawRect.h"
 
@@ -69,15 +70,7 @@ protected:
         for (int id = 1; id <= 5; ++id)
         {
             CTestTrack track;
-            for (int i = 0; i <= 10; ++i)
-            {
-                tMyPoint p;
-                p.NumFrame = i;
-                p.MilliSec = i * 100;
-                p.ImgX = 10 + i * 10 * id;
-                p.ImgY = 50;
-                track.AddPoint(p, true);
-            }
+            testlib::AddWalk(track, 10 * id);
             const Bytes points = EncodePointsBlob(track, false);
             const Bytes times = EncodeFrameTimesBlob(11, 1000);
             db.WriteBlob(

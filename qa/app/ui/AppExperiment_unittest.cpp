@@ -5,6 +5,7 @@
 #include "app/ui/AppPictHost.h"
 #include "app/ui/ChildView.h"
 #include "app/ui/DlgRenameExperiment.h"
+#include "app/ui/ExperimentOptions.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/MainRibbon.h"
 #include "app/ui/MorvenaApp.h"
@@ -990,8 +991,11 @@ TEST_F(AppFixture, TheSummaryButtonsOpenTheirWindows)
     for (const int id : {CViewExperiment::IDC_ADD_ANIMAL, CViewExperiment::IDC_IMPORT_ANIMALS,
                          CViewExperiment::IDC_ADD_TESTS, CViewExperiment::IDC_FIELDS})
         EXPECT_TRUE(page->GetButton(id)->IsEnabled()) << id;
-    // The options sheet is not there yet.
-    EXPECT_FALSE(page->GetButton(CViewExperiment::IDC_SETTINGS)->IsEnabled());
+    // Edit opens the experiment's settings sheet.
+    DialogDriver settings([] { return FindShown<CDlgOptExperiment>() != nullptr; },
+                          [] { Click(FindShown<CDlgOptExperiment>()->FindWindow(IDCANCEL)); });
+    Click(page->GetButton(CViewExperiment::IDC_SETTINGS));
+    EXPECT_TRUE(settings.Ran());
 
     DialogDriver create([] { return FindShown<CDlgCreateTests>() != nullptr; },
                         [] { Click(FindShown<CDlgCreateTests>()->FindWindow(IDOK)); });

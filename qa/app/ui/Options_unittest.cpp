@@ -9,7 +9,6 @@
 #include "controls/PPHtmlStatic.h"
 #include "controls/ReadOnlyCB.h"
 #include "core/AppCore.h"
-#include "detect/TestTrack.h"
 #include "detect/TrackBlob.h"
 #include "experiment/ExperimentDb.h"
 #include "experiment/SettingsRows.h"
@@ -21,11 +20,13 @@
 #include "LangIds.h"
 
 #include "../../controls/Screenshot.h"
+#include "ProgramWindow.h"
 
 #include "controls/DialogDriver.h"
 #include "testlib/GuiPump.h"
 #include "testlib/TempExperiment.h"
 #include "testlib/UiRecorder.h"
+#include "testlib/WalkingTrack.h"
 #include "testlib/Workbooks.h"
 #include "testlib/WxPrint.h"
 
@@ -41,30 +42,15 @@
 namespace
 {
 
-// The main window over an application object of its own, beside the test program's.
+// The main window, its options commands bound, on an experiment file of the test's own.
 struct OptionsFixture : ::testing::Test
 {
-    OptionsFixture() : running(wxApp::GetInstance())
+    OptionsFixture()
     {
         AppCore().m_Language.SetInterfaceLanguage(1033);
-        app = std::make_unique<CMorvenaApp>();
-        wxApp::SetInstance(running);
-        frame = new CMainFrame(*app);
-        created = frame->Create();
-        frame->Show();
-        app->SetTopWindow(frame);
-        app->BindOptionsCommands(*frame);
+        window.app->BindOptionsCommands(*frame);
     }
-    ~OptionsFixture() override
-    {
-        AppCore().m_Language.SetInterfaceLanguage(1033);
-        app->m_Experiment.m_bModified = false;
-        app->m_Experiment.Close(true);
-        testlib::DestroyNow(frame);
-        testlib::PumpUntil([] { return !wxTheApp->Pending(); }, std::chrono::milliseconds(200));
-        app.reset();
-        wxApp::SetInstance(running);
-    }
+    ~OptionsFixture() override { AppCore().m_Language.SetInterfaceLanguage(1033); }
 
     wxString Info(const wxString& name) const
     {
@@ -109,12 +95,12 @@ struct OptionsFixture : ::testing::Test
         return driver.Ran();
     }
 
-    wxAppConsole* running;
     testlib::UiRecorder ui;
     testlib::TempExperiment file{"options.mvdb"};
-    std::unique_ptr<CMorvenaApp> app;
-    CMainFrame* frame = nullptr;
-    bool created = false;
+    ProgramWindow window;
+    std::unique_ptr<CMorvenaApp>& app = window.app;
+    CMainFrame* frame = window.frame;
+    bool created = window.created;
 };
 
 void PressButton(wxDialog& sheet, int id)
@@ -315,15 +301,7 @@ void StoreWalkingTests(const wxString& path)
     for (int id = 1; id <= 2; ++id)
     {
         CTestTrack track;
-        for (int i = 0; i <= 10; ++i)
-        {
-            tMyPoint p;
-            p.NumFrame = i;
-            p.MilliSec = i * 100;
-            p.ImgX = 10 + i * 10 * id;
-            p.ImgY = 50;
-            track.AddPoint(p, true);
-        }
+        testlib::AddWalk(track, 10 * id);
         db.WriteBlob(
             "insert into Videos (Id, Name, IdProtocol, NbFrames, Duration, Width, Height, ListePoints) "
             "values (?2, 'v', 1, 11, 1, 400, 400, ?1)",
