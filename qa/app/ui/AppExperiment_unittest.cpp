@@ -44,6 +44,7 @@
 #include "LangIds.h"
 
 #include "../../controls/Screenshot.h"
+#include "ProgramWindow.h"
 
 #include "controls/DialogDriver.h"
 #include "testlib/GuiPump.h"
@@ -86,31 +87,12 @@ const auto* const kEnglish = ::testing::AddGlobalTestEnvironment(new EnglishText
 // toolkit application object takes that place when it is built and leaves it empty when it goes).
 struct AppFixture : ::testing::Test
 {
-    AppFixture() : running(wxApp::GetInstance())
-    {
-        app = std::make_unique<CMorvenaApp>();
-        wxApp::SetInstance(running);
-        frame = new CMainFrame(*app);
-        created = frame->Create();
-        frame->Show();
-        app->SetTopWindow(frame);
-    }
-    ~AppFixture() override
-    {
-        app->m_Experiment.m_bModified = false;
-        app->m_Experiment.Close(true);
-        testlib::DestroyNow(frame);
-        testlib::PumpUntil([] { return !wxTheApp->Pending(); }, std::chrono::milliseconds(200));
-        app.reset();
-        wxApp::SetInstance(running);
-    }
-
-    wxAppConsole* running;
     testlib::UiRecorder ui;
     testlib::TempExperiment file{"rats.mvdb"};
-    std::unique_ptr<CMorvenaApp> app;
-    CMainFrame* frame = nullptr;
-    bool created = false;
+    ProgramWindow window;
+    std::unique_ptr<CMorvenaApp>& app = window.app;
+    CMainFrame*& frame = window.frame;
+    const bool created = window.created;
 };
 
 TEST_F(AppFixture, OpenedExperimentIsAvailableAndNamedInTheTitle)
@@ -217,7 +199,17 @@ TEST_F(AppFixture, NewOverAStaleCopyOrAnOldFileStartsEmpty)
         ui.QueueSavePath(file.Dir().FileW("mice"));
         if (overFile)
             ui.QueueAnswer(IDYES);
+        // A new experiment shows its settings, to be left with OK only.
+        AppCore().m_Settings.ShowParamsOnNewExperiment = true;
+        DialogDriver settings([] { return FindShown<CDlgOptExperiment>() != nullptr; },
+                              []
+                              {
+                                  auto* sheet = FindShown<CDlgOptExperiment>();
+                                  EXPECT_FALSE(sheet->FindWindow(IDCANCEL)->IsShown());
+                                  Click(sheet->FindWindow(IDOK));
+                              });
         app->OnFileNew();
+        EXPECT_TRUE(settings.Ran());
         ASSERT_TRUE(app->m_Experiment.IsOpen()) << overFile;
         EXPECT_EQ(stale, app->m_Experiment.GetExperimentPath());
         ASSERT_TRUE(app->m_Experiment.FinishWorkingCopy());

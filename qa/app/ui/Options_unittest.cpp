@@ -99,8 +99,8 @@ struct OptionsFixture : ::testing::Test
     testlib::TempExperiment file{"options.mvdb"};
     ProgramWindow window;
     std::unique_ptr<CMorvenaApp>& app = window.app;
-    CMainFrame* frame = window.frame;
-    bool created = window.created;
+    CMainFrame*& frame = window.frame;
+    const bool created = window.created;
 };
 
 void PressButton(wxDialog& sheet, int id)
