@@ -5,6 +5,7 @@
 #include "app/ui/MorvenaApp.h"
 #include "app/ui/OptionPages.h"
 #include "app/ui/PaneTest.h"
+#include "controls/AboutDlg.h"
 #include "controls/MyEdit.h"
 #include "controls/PPHtmlStatic.h"
 #include "controls/ReadOnlyCB.h"
@@ -32,6 +33,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/aui/framemanager.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -426,6 +428,36 @@ for row in ws.iter_rows(values_only=True):
     EXPECT_NE(std::string::npos, bookMm.find("100")) << bookMm;
     EXPECT_NE(std::string::npos, bookCm.find("10")) << bookCm;
     EXPECT_EQ(std::string::npos, bookCm.find("100")) << bookCm;
+}
+
+// Command 32930 docks the panes where the first start puts them and shows them again; the About
+// box opens from its command.
+TEST_F(OptionsFixture, ResetLayoutDocksThePanesAgainAndAboutOpens)
+{
+    ASSERT_TRUE(created);
+    ASSERT_TRUE(app->OpenExperimentFile(file.Path(), false));
+    wxAuiManager& panes = frame->GetPaneManager();
+    wxAuiPaneInfo& workspace = panes.GetPane(frame->GetWorkspacePane());
+    ASSERT_TRUE(workspace.IsOk());
+    workspace.Float().FloatingPosition(300, 300);
+    panes.Update();
+    frame->OnShowWorkspace();
+    AppCore().m_Settings.ShowWorkspaceExperiment = false;
+    ASSERT_FALSE(frame->IsPaneVisible(frame->GetWorkspacePane()));
+
+    SendCommand(ID_RESET_WINDOW_LAYOUT);
+    testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(100));
+    const wxAuiPaneInfo& docked = panes.GetPane(frame->GetWorkspacePane());
+    EXPECT_TRUE(docked.IsDocked());
+    EXPECT_EQ(wxAUI_DOCK_LEFT, docked.dock_direction);
+    EXPECT_TRUE(frame->IsPaneVisible(frame->GetWorkspacePane()));
+    EXPECT_TRUE(AppCore().m_Settings.ShowWorkspaceExperiment);
+    EXPECT_EQ(wxAUI_DOCK_RIGHT, panes.GetPane(frame->GetTestPane()).dock_direction);
+
+    DialogDriver about([] { return FindShown<CDlgAbout>() != nullptr; },
+                       [] { Click(FindShown<CDlgAbout>()->GetOkButton()); });
+    SendCommand(ID_APP_ABOUT);
+    EXPECT_TRUE(about.Ran());
 }
 
 // Every page of both sheets in both languages, for looking at (MORVENA_SHOT_DIR).
