@@ -2,6 +2,7 @@
 #include "app/ui/ChildView.h"
 #include "app/ui/ExperimentOptions.h"
 #include "app/ui/MainFrame.h"
+#include "app/ui/MainRibbon.h"
 #include "app/ui/MorvenaApp.h"
 #include "app/ui/OptionPages.h"
 #include "app/ui/PaneTest.h"
@@ -37,6 +38,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/filename.h>
 #include <wx/listbook.h>
 
 #include <memory>
@@ -458,6 +460,52 @@ TEST_F(OptionsFixture, ResetLayoutDocksThePanesAgainAndAboutOpens)
                        [] { Click(FindShown<CDlgAbout>()->GetOkButton()); });
     SendCommand(ID_APP_ABOUT);
     EXPECT_TRUE(about.Ran());
+}
+
+// "Save the file in background" leaves the working copy: the changes go to the file at once and the
+// ribbon drops its Save command; unticked again, a working copy is made.
+TEST_F(OptionsFixture, LeavingTheWorkingCopySavesTheExperimentAtOnce)
+{
+    ASSERT_TRUE(created);
+    ASSERT_TRUE(AppCore().m_Settings.UseTempFile);
+    ASSERT_TRUE(app->OpenExperimentFile(file.Path(), false));
+    CExperiment& experiment = app->m_Experiment;
+    ASSERT_TRUE(experiment.FinishWorkingCopy());
+    const wxString working = experiment.GetWorkingPath();
+    ASSERT_NE(file.Path(), working);
+    {
+        SQLite::Database db;
+        ASSERT_TRUE(OpenExperimentDb(db, nullptr, false, false, false));
+        ASSERT_TRUE(SetInfoValue(db, "Title", "changed"));
+    }
+    ASSERT_TRUE(experiment.IsModified());
+    const auto background = [&](bool ticked)
+    {
+        return RunSheet<NewControlsPropSheet>(
+            [&] { app->OnOptions(); },
+            [&](NewControlsPropSheet& sheet)
+            {
+                sheet.SetActivePage(2);
+                SetTicked(dynamic_cast<wxCheckBox*>(sheet.FindWindow(COptMisc::IDC_BACKGROUND_SAVE)), ticked);
+                PressButton(sheet, IDOK);
+            });
+    };
+    ASSERT_TRUE(background(true));
+    EXPECT_FALSE(AppCore().m_Settings.UseTempFile);
+    EXPECT_FALSE(experiment.IsModified());
+    EXPECT_FALSE(wxFileName::FileExists(working));
+    {
+        SQLite::Database db;
+        ASSERT_TRUE(OpenExperimentDb(db, &file.Path(), true, false, false));
+        EXPECT_EQ("changed", GetInfoString(db, "Title"));
+    }
+    ASSERT_NE(nullptr, frame->GetRibbon());
+    EXPECT_FALSE(frame->GetRibbon()->HasSaveCommand());
+
+    ASSERT_TRUE(background(false));
+    EXPECT_TRUE(AppCore().m_Settings.UseTempFile);
+    EXPECT_TRUE(frame->GetRibbon()->HasSaveCommand());
+    EXPECT_TRUE(wxFileName::FileExists(experiment.GetWorkingPath()));
 }
 
 // Every page of both sheets in both languages, for looking at (MORVENA_SHOT_DIR).

@@ -42,15 +42,34 @@ void CMorvenaApp::OnOptions()
     const int page = frame ? frame->GetPage() : -1;
     if (useTempFile != m_Settings.UseTempFile)
     {
-        if (frame && frame->GetRibbon())
-            frame->GetRibbon()->ShowSaveCommand(m_Settings.UseTempFile);
         if (m_Experiment.IsOpen())
         {
             if (m_Settings.UseTempFile)
-                m_Experiment.CreateWorkingCopy();
-            else if (m_Experiment.Save(true))
-                UpdateTitle();
+            {
+                // Without its copy the experiment goes on in its file.
+                if (!m_Experiment.CreateWorkingCopy())
+                {
+                    m_Settings.UseTempFile = false;
+                    m_Settings.SaveAppSettings(platform::SettingsStore::Get());
+                }
+            }
+            else
+            {
+                // The working path follows the setting: the copy is saved back while it still
+                // names the copy, or its changes would be left behind in it.
+                m_Settings.UseTempFile = true;
+                if (m_Experiment.Save(true))
+                {
+                    m_Settings.UseTempFile = false;
+                    UpdateTitle();
+                }
+                else
+                    // The save told why; the changes stay in the copy, which stays in use.
+                    m_Settings.SaveAppSettings(platform::SettingsStore::Get());
+            }
         }
+        if (frame && frame->GetRibbon())
+            frame->GetRibbon()->ShowSaveCommand(m_Settings.UseTempFile);
     }
     if (!(units == m_Settings.m_Units) && frame)
     {
