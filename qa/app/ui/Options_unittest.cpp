@@ -41,6 +41,7 @@
 #include <wx/filename.h>
 #include <wx/listbook.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace
@@ -506,6 +507,34 @@ TEST_F(OptionsFixture, LeavingTheWorkingCopySavesTheExperimentAtOnce)
     EXPECT_TRUE(AppCore().m_Settings.UseTempFile);
     EXPECT_TRUE(frame->GetRibbon()->HasSaveCommand());
     EXPECT_TRUE(wxFileName::FileExists(experiment.GetWorkingPath()));
+}
+
+// A language chosen on the first page applies at once, and stays when the sheet is cancelled.
+TEST_F(OptionsFixture, LanguageChosenAppliesAtOnceEvenWhenCancelled)
+{
+    ASSERT_TRUE(created);
+    CAppLanguage& language = AppCore().m_Language;
+    language.ListLanguages();
+    ASSERT_TRUE(RunSheet<NewControlsPropSheet>(
+        [&] { app->OnOptions(); },
+        [&](NewControlsPropSheet& sheet)
+        {
+            sheet.SetActivePage(0);
+            wxChoice* choice = sheet.GetGeneralities()->GetLanguage();
+            const std::vector<std::uint16_t>& languages = language.GetLanguages();
+            const auto french = std::find(languages.begin(), languages.end(), std::uint16_t{1036});
+            ASSERT_NE(languages.end(), french);
+            choice->SetSelection(static_cast<int>(french - languages.begin()));
+            sheet.GetGeneralities()->OnLanguageChosen();
+            testlib::PumpUntil([&] { return sheet.FindWindow(IDCANCEL)->GetLabel() == "Annuler"; },
+                               std::chrono::milliseconds(2000));
+            EXPECT_EQ("Annuler", sheet.FindWindow(IDCANCEL)->GetLabel());
+            EXPECT_EQ("Divers", sheet.GetMisc()->GetCaption());
+            PressButton(sheet, IDCANCEL);
+        }));
+    EXPECT_EQ(1036, language.GetInterfaceLanguage());
+    EXPECT_EQ(1036, platform::SettingsStore::Get().ReadInt(wxString(), "LanguageId", 0));
+    platform::SettingsStore::Get().WriteInt(wxString(), "LanguageId", 1033);
 }
 
 // Every page of both sheets in both languages, for looking at (MORVENA_SHOT_DIR).
