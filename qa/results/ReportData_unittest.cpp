@@ -9,6 +9,7 @@
 #include "testlib/TempDir.h"
 #include "testlib/TempExperiment.h"
 #include "testlib/UiRecorder.h"
+#include "testlib/WalkingTrack.h"
 #include "testlib/WxPrint.h"
 #include "zones/DrawRect.h"
 
@@ -69,15 +70,7 @@ protected:
         for (int id = 1; id <= 5; ++id)
         {
             CTestTrack track;
-            for (int i = 0; i <= 10; ++i)
-            {
-                tMyPoint p;
-                p.NumFrame = i;
-                p.MilliSec = i * 100;
-                p.ImgX = 10 + i * 10 * id;
-                p.ImgY = 50;
-                track.AddPoint(p, true);
-            }
+            testlib::AddWalk(track, 10 * id);
             const Bytes points = EncodePointsBlob(track, false);
             const Bytes times = EncodeFrameTimesBlob(11, 1000);
             db.WriteBlob(
@@ -431,4 +424,41 @@ TEST_F(ReportDataTest, CachedValuesDoNotMarkTheExperimentModified)
     db.Execute("update Tests set Title='renamed' where Id=1");
     ASSERT_TRUE(CommitExperimentWrite(write));
     EXPECT_EQ(1, host.m_modified);
+}
+
+// Cancelled after the first test: the transaction rolls back, every test keeps the values of the
+// former smoothing, and the experiment keeps that smoothing.
+TEST_F(ReportDataTest, CancelledSmoothingKeepsValuesAndSettings)
+{
+    const FileHost host(file.Path());
+    experiment.m_Shell.m_RecomputeSmoothing = [&]
+    {
+        return RecomputeSmoothing(experiment,
+                                  [&](const std::function<bool(const tWorkerProgress&)>& work)
+                                  {
+                                      bool reported = false;
+                                      tWorkerProgress progress;
+                                      progress.m_SetProgress = [&](int) { reported = true; };
+                                      progress.m_IsCancelled = [&] { return reported; };
+                                      return work(progress);
+                                  });
+    };
+    experiment.m_Smoothing = {0, 0, 0};
+    const double before1 = StoredDistance(db, 1);
+    const double before2 = StoredDistance(db, 2);
+    const double memory1 = experiment.m_Tests[1]->m_Distance;
+    const wxString smoothBefore = GetInfoString(db, "Smooth");
+    tResultsModel model = Model(0);
+    ASSERT_TRUE(Run(model));
+    const int cached = CachedCount();
+    ASSERT_GT(cached, 0);
+
+    EXPECT_FALSE(experiment.SetSmoothing(0, 30, 0));
+    EXPECT_EQ((std::array<int, 3>{0, 0, 0}), experiment.m_Smoothing);
+    EXPECT_EQ(before1, StoredDistance(db, 1));
+    EXPECT_EQ(before2, StoredDistance(db, 2));
+    EXPECT_EQ(memory1, experiment.m_Tests[1]->m_Distance);
+    EXPECT_EQ(smoothBefore, GetInfoString(db, "Smooth"));
+    EXPECT_EQ(cached, CachedCount());
+    experiment.m_Shell = tExperimentShell();
 }

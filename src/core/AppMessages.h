@@ -25,6 +25,9 @@ inline constexpr int kMsgSourceState = WM_APP + 3;
 inline constexpr int kMsgNewFrame = WM_APP + 8;
 inline constexpr int kMsgWriterFailed = WM_APP + 26;
 
+// To the options sheet: the interface language changed, its pages take its texts.
+inline constexpr int kMsgOptionsLanguage = WM_APP + 102;
+
 // To the page of a zone layer: a zone was added.
 inline constexpr int kMsgZoneAdded = WM_APP + 5;
 

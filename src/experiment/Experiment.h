@@ -266,6 +266,7 @@ public:
     void ParseReportsFont(const wxString& text);
     // Nothing (false) when the three equal the current ones. Else they are kept, the analysed
     // tests measured again, "Smooth" written, and the results refreshed or marked out of date.
+    // A measure that is cancelled or fails keeps the former three (false).
     bool SetSmoothing(int method, int minDistance, int unit);
     // The five methods with their numbers, the current one selected (else the first).
     tChoiceList GetSmoothingChoices() const;
@@ -274,6 +275,11 @@ public:
     // Kept and written ("RefreshResultAuto", "ReportsFont"); false when the write failed.
     bool SetRefreshResultAuto(bool bAuto);
     bool SetReportsFont(bool bBold, bool bItalic, bool bSameInExports);
+    // The texts of those two rows.
+    static wxString FormatRefreshResultAuto(bool bAuto);
+    static wxString FormatReportsFont(bool bBold, bool bItalic, bool bSameInExports);
+    // The results page refreshed when it shows, else the results marked out of date.
+    void RefreshShownResults();
     // now: seconds since 1970; the day's limits are those of the local calendar day.
     tScheduledTests GetScheduledTests(std::int64_t now) const;
     // On the current test's own copy of its protocol and on the experiment's protocol of that id.

@@ -46,13 +46,23 @@ bool CExperiment::SetSmoothing(int method, int minDistance, int unit)
 {
     if (m_Smoothing == std::array<int, 3>{method, minDistance, unit})
         return false;
+    const std::array<int, 3> previous = m_Smoothing;
     m_Smoothing = {method, minDistance, unit};
-    if (m_Shell.m_RecomputeSmoothing)
-        m_Shell.m_RecomputeSmoothing();
+    if (m_Shell.m_RecomputeSmoothing && !m_Shell.m_RecomputeSmoothing())
+    {
+        // The tests keep the values measured with the former smoothing.
+        m_Smoothing = previous;
+        return false;
+    }
     WriteSetting("Smooth", wxString::Format("%d|%d|%d", method, minDistance, unit));
+    RefreshShownResults();
+    return true;
+}
+
+void CExperiment::RefreshShownResults()
+{
     if (!m_Shell.m_RefreshShownResults || !m_Shell.m_RefreshShownResults())
         SetResultsOutOfDate();
-    return true;
 }
 
 tChoiceList CExperiment::GetSmoothingChoices() const
@@ -85,14 +95,23 @@ tChoiceList CExperiment::GetMinDistanceUnitChoices() const
 bool CExperiment::SetRefreshResultAuto(bool bAuto)
 {
     m_bRefreshResultAuto = bAuto;
-    return WriteSetting("RefreshResultAuto", wxString::Format("%d", bAuto ? 1 : 0));
+    return WriteSetting("RefreshResultAuto", FormatRefreshResultAuto(bAuto));
 }
 
 bool CExperiment::SetReportsFont(bool bBold, bool bItalic, bool bSameInExports)
 {
     m_ReportsFont = {bBold, bItalic, bSameInExports};
-    return WriteSetting("ReportsFont", wxString::Format("%d|%d|%d|%d", 0, bBold ? 1 : 0, bItalic ? 1 : 0,
-                                                        bSameInExports ? 1 : 0));
+    return WriteSetting("ReportsFont", FormatReportsFont(bBold, bItalic, bSameInExports));
+}
+
+wxString CExperiment::FormatRefreshResultAuto(bool bAuto)
+{
+    return wxString::Format("%d", bAuto ? 1 : 0);
+}
+
+wxString CExperiment::FormatReportsFont(bool bBold, bool bItalic, bool bSameInExports)
+{
+    return wxString::Format("%d|%d|%d|%d", 0, bBold ? 1 : 0, bItalic ? 1 : 0, bSameInExports ? 1 : 0);
 }
 
 tScheduledTests CExperiment::GetScheduledTests(std::int64_t now) const

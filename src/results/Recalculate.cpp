@@ -54,6 +54,9 @@ bool Recalculate(SQLite::Database& db, const CResultsSnapshot& snapshot, const w
     CTestRecord record;
     for (bool row = rows.MoveFirst(); row; row = rows->MoveNext())
     {
+        // Stopped half-way: the transaction rolls back and every test keeps its values.
+        if (progress.IsCancelled())
+            return false;
         LoadTestForComputation(db, snapshot, record, *rows, rows->GetInt("IdProtocol"), true);
         tRecalculatedTest result;
         result.m_Id = record.m_Id;

@@ -109,12 +109,13 @@ TEST_F(AnimalDialog, SizesAreStoredAsChosen)
         auto dlg = Open(m_experiment.FindAnimal(2));
         SelectSize(*dlg, c.entry);
         const bool custom = c.entry == CDlgAnimal::kCustomSize;
-        EXPECT_EQ(custom, Child<CMyEdit>(dlg.get(), CDlgAnimal::IDC_MIN)->IsShown()) << c.what;
-        EXPECT_EQ(!custom, Child<wxWindow>(dlg.get(), CDlgAnimal::IDC_RANGE_TEXT)->IsShown()) << c.what;
+        EXPECT_EQ(custom, Child<CMyEdit>(dlg.get(), CAnimalSizeControls::IDC_MIN)->IsShown()) << c.what;
+        EXPECT_EQ(!custom, Child<wxWindow>(dlg.get(), CAnimalSizeControls::IDC_RANGE_TEXT)->IsShown())
+            << c.what;
         if (custom)
         {
-            Child<CMyEdit>(dlg.get(), CDlgAnimal::IDC_MIN)->SetIntValue(c.min);
-            Child<CMyEdit>(dlg.get(), CDlgAnimal::IDC_MAX)->SetIntValue(c.max);
+            Child<CMyEdit>(dlg.get(), CAnimalSizeControls::IDC_MIN)->SetIntValue(c.min);
+            Child<CMyEdit>(dlg.get(), CAnimalSizeControls::IDC_MAX)->SetIntValue(c.max);
         }
         ASSERT_TRUE(dlg->TransferDataFromWindow()) << c.what;
         EXPECT_EQ(std::vector<wxString>{c.stored}, Query("select AnimalSize from Animals where Id=2"))
@@ -130,8 +131,8 @@ TEST_F(AnimalDialog, SpinsPushAndPullTheOtherBound)
 {
     auto dlg = Open(m_experiment.FindAnimal(2));
     SelectSize(*dlg, CDlgAnimal::kCustomSize);
-    auto* min = Child<CMyEdit>(dlg.get(), CDlgAnimal::IDC_MIN);
-    auto* max = Child<CMyEdit>(dlg.get(), CDlgAnimal::IDC_MAX);
+    auto* min = Child<CMyEdit>(dlg.get(), CAnimalSizeControls::IDC_MIN);
+    auto* max = Child<CMyEdit>(dlg.get(), CAnimalSizeControls::IDC_MAX);
     EXPECT_EQ(30, min->GetIntValue());
     EXPECT_EQ(70, max->GetIntValue());
     struct Step
@@ -152,15 +153,15 @@ TEST_F(AnimalDialog, SpinsPushAndPullTheOtherBound)
         dlg->MoveRangeBound(s.isMin, s.delta);
         EXPECT_EQ(s.low, min->GetIntValue());
         EXPECT_EQ(s.high, max->GetIntValue());
-        auto* range = Child<CRangeSlider>(dlg.get(), CDlgAnimal::IDC_RANGE);
+        auto* range = Child<CRangeSlider>(dlg.get(), CAnimalSizeControls::IDC_RANGE);
         EXPECT_EQ(s.low, range->m_Zones.front().nLowValue);
         EXPECT_EQ(s.high, range->m_Zones.front().nHighValue);
     }
     // A drag on the slider reaches the edits through the slider's message.
-    auto* range = Child<CRangeSlider>(dlg.get(), CDlgAnimal::IDC_RANGE);
+    auto* range = Child<CRangeSlider>(dlg.get(), CAnimalSizeControls::IDC_RANGE);
     range->m_Zones.front().nLowValue = 40;
     range->m_Zones.front().nHighValue = 120;
-    platform::SendAppMessage(range->GetParent(), WM_RANGESLIDER_MOVED, CDlgAnimal::IDC_RANGE, 40);
+    platform::SendAppMessage(range->GetParent(), WM_RANGESLIDER_MOVED, CAnimalSizeControls::IDC_RANGE, 40);
     EXPECT_EQ(40, min->GetIntValue());
     EXPECT_EQ(120, max->GetIntValue());
 }

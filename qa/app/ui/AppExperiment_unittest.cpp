@@ -6,6 +6,7 @@
 #include "app/ui/ChildView.h"
 #include "app/ui/DlgBatch.h"
 #include "app/ui/DlgRenameExperiment.h"
+#include "app/ui/ExperimentOptions.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/MainRibbon.h"
 #include "app/ui/MorvenaApp.h"
@@ -49,6 +50,7 @@
 #include "LangIds.h"
 
 #include "../../controls/Screenshot.h"
+#include "ProgramWindow.h"
 
 #include "controls/DialogDriver.h"
 #include "testlib/GuiPump.h"
@@ -92,31 +94,12 @@ const auto* const kEnglish = ::testing::AddGlobalTestEnvironment(new EnglishText
 // toolkit application object takes that place when it is built and leaves it empty when it goes).
 struct AppFixture : ::testing::Test
 {
-    AppFixture() : running(wxApp::GetInstance())
-    {
-        app = std::make_unique<CMorvenaApp>();
-        wxApp::SetInstance(running);
-        frame = new CMainFrame(*app);
-        created = frame->Create();
-        frame->Show();
-        app->SetTopWindow(frame);
-    }
-    ~AppFixture() override
-    {
-        app->m_Experiment.m_bModified = false;
-        app->m_Experiment.Close(true);
-        testlib::DestroyNow(frame);
-        testlib::PumpUntil([] { return !wxTheApp->Pending(); }, std::chrono::milliseconds(200));
-        app.reset();
-        wxApp::SetInstance(running);
-    }
-
-    wxAppConsole* running;
     testlib::UiRecorder ui;
     testlib::TempExperiment file{"rats.mvdb"};
-    std::unique_ptr<CMorvenaApp> app;
-    CMainFrame* frame = nullptr;
-    bool created = false;
+    ProgramWindow window;
+    std::unique_ptr<CMorvenaApp>& app = window.app;
+    CMainFrame*& frame = window.frame;
+    const bool created = window.created;
 };
 
 TEST_F(AppFixture, OpenedExperimentIsAvailableAndNamedInTheTitle)
@@ -227,7 +210,17 @@ TEST_F(AppFixture, NewOverAStaleCopyOrAnOldFileStartsEmpty)
         ui.QueueSavePath(file.Dir().FileW("mice"));
         if (overFile)
             ui.QueueAnswer(IDYES);
+        // A new experiment shows its settings, to be left with OK only.
+        AppCore().m_Settings.ShowParamsOnNewExperiment = true;
+        DialogDriver settings([] { return FindShown<CDlgOptExperiment>() != nullptr; },
+                              []
+                              {
+                                  auto* sheet = FindShown<CDlgOptExperiment>();
+                                  EXPECT_FALSE(sheet->FindWindow(IDCANCEL)->IsShown());
+                                  Click(sheet->FindWindow(IDOK));
+                              });
         app->OnFileNew();
+        EXPECT_TRUE(settings.Ran());
         ASSERT_TRUE(app->m_Experiment.IsOpen()) << overFile;
         EXPECT_EQ(stale, app->m_Experiment.GetExperimentPath());
         ASSERT_TRUE(app->m_Experiment.FinishWorkingCopy());
@@ -651,7 +644,8 @@ TEST_F(AppFixture, TheProgramStartsOnTheHomePageWhoseButtonsFollowTheExperiment)
     EXPECT_TRUE(home->IsShown());
     EXPECT_FALSE(home->GetButton(CViewHome::IDC_SAVE)->IsEnabled());
     EXPECT_FALSE(home->GetButton(CViewHome::IDC_CLOSE)->IsEnabled());
-    EXPECT_FALSE(home->GetButton(CViewHome::IDC_OPTIONS)->IsEnabled());
+    // The program's options need no experiment.
+    EXPECT_TRUE(home->GetButton(CViewHome::IDC_OPTIONS)->IsEnabled());
     EXPECT_EQ("Recent", home->GetButton(CViewHome::IDC_RECENT)->GetLabel());
 
     ASSERT_TRUE(app->OpenExperimentFile(file.Path(), false));
@@ -1140,8 +1134,11 @@ TEST_F(AppFixture, TheSummaryButtonsOpenTheirWindows)
     for (const int id : {CViewExperiment::IDC_ADD_ANIMAL, CViewExperiment::IDC_IMPORT_ANIMALS,
                          CViewExperiment::IDC_ADD_TESTS, CViewExperiment::IDC_FIELDS})
         EXPECT_TRUE(page->GetButton(id)->IsEnabled()) << id;
-    // The options sheet is not there yet.
-    EXPECT_FALSE(page->GetButton(CViewExperiment::IDC_SETTINGS)->IsEnabled());
+    // Edit opens the experiment's settings sheet.
+    DialogDriver settings([] { return FindShown<CDlgOptExperiment>() != nullptr; },
+                          [] { Click(FindShown<CDlgOptExperiment>()->FindWindow(IDCANCEL)); });
+    Click(page->GetButton(CViewExperiment::IDC_SETTINGS));
+    EXPECT_TRUE(settings.Ran());
 
     DialogDriver create([] { return FindShown<CDlgCreateTests>() != nullptr; },
                         [] { Click(FindShown<CDlgCreateTests>()->FindWindow(IDOK)); });

@@ -74,7 +74,13 @@ TEST(MainCommands, EnablingRulesByState)
         {ID_CB_RIBB_ZOOM, false, true, true},
         {ID_BT_RIBB_STOP_REC, false, false, false},
         {ID_CHK_RIBB_TEST_SHOW_INFOS_PANEL, false, true, true},
-        {ID_BT_RIBB_EXP_OPT, true, true, true},
+        // The settings' smoothing measures the tests again: nothing may run meanwhile.
+        {ID_BT_RIBB_EXP_OPT, false, true, false},
+        // Leaving the working copy saves the experiment.
+        {ID_BT_RIBB_OPTIONS, true, true, false},
+        {ID_OPTIONS, true, true, false},
+        {ID_RESET_WINDOW_LAYOUT, true, true, true},
+        {ID_APP_ABOUT, true, true, true},
     };
     for (const Case& c : cases)
     {
@@ -142,7 +148,7 @@ TEST(MainCommands, UpdateHandlersKeepCommandsWithoutTargetOff)
         {ID_BT_RIBB_FILE_CHECK, false, true, false},
         {ID_BT_RIBB_TEST_EDIT, false, true, false},
         {ID_BT_RIBB_FILE_IMPORT, false, true, false},
-        {ID_BT_RIBB_EXP_OPT, false, false, false},
+        {ID_BT_RIBB_EXP_OPT, false, true, false},
     };
     tCommandState state;
     auto* frame = new CloseCounter();

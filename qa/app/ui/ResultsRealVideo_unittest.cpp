@@ -23,6 +23,7 @@
 #include "testlib/WxPrint.h"
 
 #include "LangIds.h"
+#include "ProgramWindow.h"
 #include "RealVideoRun.h"
 #include "Screenshot.h"
 
@@ -66,34 +67,6 @@ void BuildMouseExperiment(const testlib::TempExperiment& file, const std::filesy
         &error))
         << error;
 }
-
-// The program's main window over a second application object, beside the test program's own,
-// which stays the running one.
-struct ProgramWindow
-{
-    ProgramWindow() : running(wxApp::GetInstance())
-    {
-        app = std::make_unique<CMorvenaApp>();
-        wxApp::SetInstance(running);
-        frame = new CMainFrame(*app);
-        created = frame->Create();
-        frame->Show();
-        app->SetTopWindow(frame);
-    }
-    ~ProgramWindow()
-    {
-        app->m_Experiment.m_bModified = false;
-        app->m_Experiment.Close(true);
-        testlib::DestroyNow(frame);
-        testlib::PumpUntil([] { return !wxTheApp->Pending(); }, std::chrono::milliseconds(200));
-        app.reset();
-        wxApp::SetInstance(running);
-    }
-    wxAppConsole* running;
-    std::unique_ptr<CMorvenaApp> app;
-    CMainFrame* frame = nullptr;
-    bool created = false;
-};
 
 // A user's road to a workbook: the analysed test's report on the results page, exported through
 // the ribbon's command and read back by another program.

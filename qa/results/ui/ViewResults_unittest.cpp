@@ -27,6 +27,7 @@
 #include "testlib/GuiPump.h"
 #include "testlib/TempExperiment.h"
 #include "testlib/UiRecorder.h"
+#include "testlib/WalkingTrack.h"
 #include "testlib/Workbooks.h"
 #include "testlib/WxPrint.h"
 #include "zones/DrawRect.h"
@@ -147,15 +148,7 @@ protected:
         for (int id = 1; id <= 5; ++id)
         {
             CTestTrack track;
-            for (int i = 0; i <= 10; ++i)
-            {
-                tMyPoint p;
-                p.NumFrame = i;
-                p.MilliSec = i * 100;
-                p.ImgX = 10 + i * 10 * id;
-                p.ImgY = 50;
-                track.AddPoint(p, true);
-            }
+            testlib::AddWalk(track, 10 * id);
             db.WriteBlob(
                 "insert into Videos (Id, Name, IdProtocol, NbFrames, Duration, Width, Height, ListePoints) "
                 "values (?2, 'v', ?3, 11, 1, 400, 400, ?1)",

@@ -1,6 +1,7 @@
 #include "animals/ui/DlgAnimal.h"
 
 #include "animals/Field.h"
+#include "animals/ui/AnimalSizeControls.h"
 #include "animals/ui/Refusal.h"
 #include "controls/MyEdit.h"
 #include "controls/MyPropertyGridProperty.h"
@@ -26,7 +27,6 @@ namespace
 {
 
 constexpr int kNoSelection = -3;
-constexpr int kRangeMax = 600;
 
 int FieldIdOf(const wxPGProperty* property)
 {
@@ -65,44 +65,10 @@ CDlgAnimal::CDlgAnimal(wxWindow* parent, CExperiment& experiment, CAnimal* anima
 
     auto* sizeBox = new wxStaticBoxSizer(new wxStaticBox(this, IDC_SIZE_BOX, " Size "), wxVERTICAL);
     wxWindow* sizeParent = sizeBox->GetStaticBox();
-    auto* sizeRow = new wxBoxSizer(wxHORIZONTAL);
-    sizeRow->Add(new wxStaticText(sizeParent, IDC_SIZE_LABEL, "Size :"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
-                 gap);
-    m_pSize = new CReadOnlyCB(sizeParent, IDC_SIZE, wxDefaultPosition, FromDIP(wxSize(300, -1)));
-    sizeRow->Add(m_pSize, 1, wxEXPAND);
-    sizeBox->Add(sizeRow, 0, wxEXPAND | wxALL, gap);
-
-    auto makeBound =
-        [&](int labelId, const char* label, int editId, int spinId, CMyEdit*& edit, wxSpinButton*& spin)
-    {
-        auto* row = new wxBoxSizer(wxHORIZONTAL);
-        auto* text = new wxStaticText(sizeParent, labelId, label);
-        edit = new CMyEdit(sizeParent, editId, wxString(), wxDefaultPosition, FromDIP(wxSize(60, -1)));
-        edit->m_bIntegersOnly = true;
-        edit->m_bShowZero = true;
-        spin = new wxSpinButton(sizeParent, spinId, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL);
-        spin->SetRange(0, kRangeMax);
-        row->Add(text, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
-        row->Add(edit, 0, wxALIGN_CENTER_VERTICAL);
-        row->Add(spin, 0, wxEXPAND);
-        m_CustomControls.insert(m_CustomControls.end(), {text, edit, spin});
-        return row;
-    };
-    auto* bounds = new wxBoxSizer(wxHORIZONTAL);
-    bounds->Add(makeBound(IDC_MIN_LABEL, "Min ( grams )", IDC_MIN, IDC_MIN_SPIN, m_pMin, m_pMinSpin), 0,
-                wxRIGHT, 2 * gap);
-    bounds->Add(makeBound(IDC_MAX_LABEL, "Max ( grams )", IDC_MAX, IDC_MAX_SPIN, m_pMax, m_pMaxSpin));
-    sizeBox->Add(bounds, 0, wxLEFT | wxRIGHT, gap);
-    m_pRange = new CRangeSlider(sizeParent, IDC_RANGE, wxDefaultPosition, FromDIP(wxSize(300, 28)));
-    m_pRange->SetChannelBitmaps();
-    m_pRange->SetThumbBitmap();
-    m_pRange->m_nMin = 0;
-    m_pRange->m_nMax = kRangeMax;
-    m_CustomControls.push_back(m_pRange);
-    sizeBox->Add(m_pRange, 0, wxEXPAND | wxALL, gap);
-    m_pRangeText = new wxStaticText(sizeParent, IDC_RANGE_TEXT, "Min < Size < Max", wxDefaultPosition,
-                                    wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
-    sizeBox->Add(m_pRangeText, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, gap);
+    m_pSizeControls = std::make_unique<CAnimalSizeControls>(sizeParent, sizeBox, gap);
+    m_pSize = m_pSizeControls->m_pSize;
+    m_pMin = m_pSizeControls->m_pMin;
+    m_pMax = m_pSizeControls->m_pMax;
 
     auto* arenaBox =
         new wxStaticBoxSizer(new wxStaticBox(this, IDC_ARENA_BOX, " Default arena "), wxVERTICAL);
@@ -140,8 +106,7 @@ CDlgAnimal::CDlgAnimal(wxWindow* parent, CExperiment& experiment, CAnimal* anima
     for (const tAnimalSizeComboItem& item : GetAnimalSizeComboItems(shown, false, selection))
         AddComboItem(m_pSize, item.m_Text, item.m_Class);
     m_pSize->SetSelection(m_Copy.m_bUseExpSize ? 0 : selection + 1);
-    m_pRange->AddZone(shown.m_Min, shown.m_Max);
-    SetRange(shown.m_Min, shown.m_Max);
+    m_pSizeControls->SetRange(shown.m_Min, shown.m_Max);
 
     for (const auto& protocol : experiment.m_Protocols)
         AddComboItem(m_pProtocol, protocol->m_Name, protocol->m_Id);
@@ -155,22 +120,8 @@ CDlgAnimal::CDlgAnimal(wxWindow* parent, CExperiment& experiment, CAnimal* anima
         m_pNotes->SetValue(m_Copy.m_Notes);
     }
 
-    m_pSize->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { OnSelChangeSize(); });
+    m_pSizeControls->m_OnSizeChosen = [this] { OnSelChangeSize(); };
     m_pProtocol->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { OnSelChangeProtocol(); });
-    m_pMinSpin->Bind(wxEVT_SPIN_UP, [this](wxSpinEvent&) { MoveRangeBound(true, 1); });
-    m_pMinSpin->Bind(wxEVT_SPIN_DOWN, [this](wxSpinEvent&) { MoveRangeBound(true, -1); });
-    m_pMaxSpin->Bind(wxEVT_SPIN_UP, [this](wxSpinEvent&) { MoveRangeBound(false, 1); });
-    m_pMaxSpin->Bind(wxEVT_SPIN_DOWN, [this](wxSpinEvent&) { MoveRangeBound(false, -1); });
-    // The slider tells its parent, the size box.
-    sizeParent->Bind(
-        platform::EVT_APP_MESSAGE,
-        [this](wxThreadEvent& event)
-        {
-            const platform::AppMessage message = platform::GetAppMessage(event);
-            if ((message.message == WM_RANGESLIDER_MOVING || message.message == WM_RANGESLIDER_MOVED) &&
-                message.wParam == IDC_RANGE)
-                OnRangeChanged();
-        });
     m_pGrid->Bind(wxEVT_PG_CHANGED, &CDlgAnimal::OnPropertyChanged, this);
 
     FinishLayout(top);
@@ -205,51 +156,19 @@ void CDlgAnimal::SelectData(CReadOnlyCB* combo, int data)
 void CDlgAnimal::OnSelChangeSize()
 {
     const int data = GetSelectedData(m_pSize);
-    const bool custom = data == kCustomSize;
-    for (wxWindow* control : m_CustomControls)
-        control->Show(custom);
-    m_pRangeText->Show(!custom);
-    if (!custom)
-    {
-        const int sizeClass = data == kExperimentSize ? m_Experiment.m_DefaultAnimalSize.m_Class : data;
-        m_pRangeText->SetLabel(FormatAnimalSizeClass(sizeClass));
-    }
+    const int sizeClass = data == kExperimentSize ? m_Experiment.m_DefaultAnimalSize.m_Class : data;
+    m_pSizeControls->ShowCustom(data == kCustomSize, sizeClass);
     Layout();
-}
-
-void CDlgAnimal::SetRange(int low, int high)
-{
-    m_pRange->SetSelection(low, high);
-    m_pMinSpin->SetValue(low);
-    m_pMin->SetIntValue(low);
-    m_pMaxSpin->SetValue(high);
-    m_pMax->SetIntValue(high);
 }
 
 void CDlgAnimal::OnRangeChanged()
 {
-    if (m_pRange->m_Zones.empty())
-        return;
-    const std::size_t index =
-        m_pRange->m_nCurrentZone >= 0 ? static_cast<std::size_t>(m_pRange->m_nCurrentZone) : 0;
-    const CRangeSlider::tZone& zone = m_pRange->m_Zones[std::min(index, m_pRange->m_Zones.size() - 1)];
-    const int low = std::min(zone.nLowValue, zone.nHighValue);
-    const int high = std::max(zone.nLowValue, zone.nHighValue);
-    m_pMinSpin->SetValue(low);
-    m_pMin->SetIntValue(low);
-    m_pMaxSpin->SetValue(high);
-    m_pMax->SetIntValue(high);
+    m_pSizeControls->OnRangeChanged();
 }
 
 void CDlgAnimal::MoveRangeBound(bool isMin, int delta)
 {
-    if (m_pRange->m_Zones.empty())
-        return;
-    const CRangeSlider::tZone& zone = m_pRange->m_Zones.front();
-    int low = zone.nLowValue;
-    int high = zone.nHighValue;
-    StepPushedRange(low, high, isMin, delta, m_pRange->m_nMin, m_pRange->m_nMax);
-    SetRange(low, high);
+    m_pSizeControls->MoveRangeBound(isMin, delta);
 }
 
 void CDlgAnimal::OnSelChangeProtocol()

@@ -5,9 +5,11 @@
 // writes it, and only a stored animal reaches the experiment's list.
 
 #include "animals/Animal.h"
+#include "animals/ui/AnimalSizeControls.h"
 #include "controls/PositionDialog.h"
 
 #include <map>
+#include <memory>
 #include <vector>
 
 class CExperiment;
@@ -32,16 +34,7 @@ public:
         IDC_NOTES_BOX = 1231,
         IDC_FIELDS_BOX = 1064,
         IDC_GRID = 2,
-        IDC_SIZE = 1087,
-        IDC_SIZE_LABEL = 1230,
-        IDC_MIN = 1043,
-        IDC_MIN_SPIN = 1075,
-        IDC_MIN_LABEL = 1140,
-        IDC_MAX = 1044,
-        IDC_MAX_SPIN = 1076,
-        IDC_MAX_LABEL = 1141,
-        IDC_RANGE = 1036,
-        IDC_RANGE_TEXT = 1048,
+        // The size controls carry the ids of CAnimalSizeControls.
         IDC_SIZE_BOX = 1207,
         IDC_PROTOCOL = 1154,
         IDC_PROTOCOL_LABEL = 1175,
@@ -77,7 +70,6 @@ public:
 
 private:
     void OnPropertyChanged(wxPropertyGridEvent& event);
-    void SetRange(int low, int high);
     void AddComboItem(CReadOnlyCB* combo, const wxString& text, int data);
 
     CExperiment& m_Experiment;
@@ -88,13 +80,9 @@ private:
     wxTextCtrl* m_pNotes = nullptr;
     wxPropertyGridManager* m_pGrid = nullptr;
     CReadOnlyCB* m_pSize = nullptr;
+    std::unique_ptr<CAnimalSizeControls> m_pSizeControls;
     CMyEdit* m_pMin = nullptr;
     CMyEdit* m_pMax = nullptr;
-    wxSpinButton* m_pMinSpin = nullptr;
-    wxSpinButton* m_pMaxSpin = nullptr;
-    CRangeSlider* m_pRange = nullptr;
-    wxStaticText* m_pRangeText = nullptr;
-    std::vector<wxWindow*> m_CustomControls;
     CReadOnlyCB* m_pProtocol = nullptr;
     CReadOnlyCB* m_pArena = nullptr;
     // Item data per combo entry.

@@ -81,7 +81,7 @@ void CMorvenaApp::BindAnimalCommands(CMainFrame& frame)
             {
                 CDlgFields dlg(main, m_Experiment);
                 dlg.ShowModal();
-                platform::PostAppMessage(main, kMsgRefreshPanes, 32, -1);
+                main->UpdateUserFieldViews(true, true);
             },
             command);
 }

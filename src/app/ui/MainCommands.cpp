@@ -95,6 +95,12 @@ std::vector<tCommandRule> MakeRules()
         {CMD(ID_BT_RIBB_FILE_NEW), nullptr, notBusy, nullptr},
         {CMD(ID_BT_RIBB_FILE_OPEN), nullptr, notBusy, nullptr},
         {CMD(ID_BT_RIBB_TESTS_BATCH), nullptr, availableIdle, nullptr},
+        // A change of working copy saves the experiment, which nothing running may be writing.
+        {CMD(ID_OPTIONS), nullptr, notBusy, nullptr},
+        {CMD(ID_BT_RIBB_OPTIONS), nullptr, notBusy, nullptr},
+        {CMD(ID_RESET_WINDOW_LAYOUT), nullptr, nullptr, nullptr},
+        {CMD(ID_APP_ABOUT), nullptr, nullptr, nullptr},
+        {CMD(ID_BT_RIBB_ABOUT), nullptr, nullptr, nullptr},
 
         // View toggles of the frame.
         {CMD(ID_VIEW_WORKSPACE), nullptr, nullptr, workspaceShown},
@@ -110,7 +116,8 @@ std::vector<tCommandRule> MakeRules()
         // The import writes into the experiment.
         {CMD(ID_BT_RIBB_FILE_IMPORT), nullptr,
          [](const S& s) { return s.available && !s.readOnly && !s.Busy(); }, nullptr},
-        {CMD(ID_BT_RIBB_EXP_OPT), kExperimentPage, nullptr, nullptr},
+        // Its smoothing measures every analysed test again: nothing may run meanwhile.
+        {CMD(ID_BT_RIBB_EXP_OPT), nullptr, availableIdle, nullptr},
         {CMD(ID_BT_RIBB_IMG_REF), nullptr, available, nullptr},
         {CMD(ID_BT_RIBB_USERFIELDS), nullptr, availableIdle, nullptr},
         {CMD(ID_BT_RIBB_MANAGE_FIELDS), nullptr, availableIdle, nullptr},

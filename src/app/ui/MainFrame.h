@@ -144,6 +144,14 @@ public:
     CMyPict* PagePicture(int page) const;
     // The current-test pane's two panels are built again.
     void RefreshTestPanels();
+    // After a change of units: the tests grid's columns, the current-test panels and the points
+    // list's header (SettingsRefresh.cpp).
+    void RefreshAfterSettingsChange();
+    // After the user fields changed: reparse, the grouping lists; refill, every view of the
+    // fields and their columns, and the results go out of date.
+    void UpdateUserFieldViews(bool bReparse, bool bRefill);
+    // The panes docked where the first start puts them.
+    void ResetPaneLayout();
     // A track sample's row in the current-test pane's points list.
     void ShowPointRow(int index, bool select);
     // Stands in for them in tests.

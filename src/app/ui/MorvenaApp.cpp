@@ -247,6 +247,7 @@ bool CMorvenaApp::OnInit()
     BindAnalysisCommands(*frame);
     BindRecordCommands(*frame);
     InstallTestPages(*frame);
+    BindOptionsCommands(*frame);
     InstallBatchCommands(*frame, m_Experiment);
     BindTestViewCommands(*frame, m_Experiment);
     m_Engine.m_pNotifyWnd = frame;
@@ -463,6 +464,8 @@ bool CMorvenaApp::OpenExperimentFile(const wxString& path, bool bNewFile)
     ShowPageCategory(CChildView::PAGE_EXPERIMENT);
     RefreshHomePage();
     OfferLeftRecordings();
+    if (bNewFile && m_Settings.ShowParamsOnNewExperiment)
+        EditExperimentSettings(true);
     return true;
 }
 
@@ -560,7 +563,7 @@ void CMorvenaApp::InstallExperimentShell()
     {
         return RecomputeSmoothing(m_Experiment,
                                   [this](const std::function<bool(const tWorkerProgress&)>& work)
-                                  { return RunCalculation(work); });
+                                  { return RunCalculation(work, true); });
     };
     shell.m_ViewsExist = [this] { return GetMainFrame() != nullptr; };
     shell.m_PostStatus = [this](int code, std::intptr_t param)
@@ -813,7 +816,7 @@ void CMorvenaApp::TranslateMenu(wxMenu* menu, int menuId)
     ::TranslateMenu(AppCore().m_LangDb, menu, menuId);
 }
 
-bool CMorvenaApp::RunCalculation(const std::function<bool(const tWorkerProgress&)>& work)
+bool CMorvenaApp::RunCalculation(const std::function<bool(const tWorkerProgress&)>& work, bool bAllowCancel)
 {
     bool committed = false;
     CUPDialog dialog(
@@ -823,10 +826,11 @@ bool CMorvenaApp::RunCalculation(const std::function<bool(const tWorkerProgress&
             data->SetText(LangString(IDS_CALCULATION_PROGRESS));
             tWorkerProgress progress;
             progress.m_SetProgress = [data](int percent) { data->SetProgress(percent); };
+            progress.m_IsCancelled = [data] { return data->IsCancelled(); };
             committed = work(progress);
             return committed;
         },
-        nullptr, LangString(IDS_CALCULATION), false);
+        nullptr, LangString(IDS_CALCULATION), bAllowCancel);
     dialog.DoModal();
     return committed;
 }

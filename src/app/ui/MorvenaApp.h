@@ -92,8 +92,9 @@ public:
     // After it: that video plays again if it played, else shows its frame; a source the dialog
     // closed opens again.
     void ResumeVideo();
-    // A calculation on a worker under the progress window, titled "Calculation"; its result.
-    bool RunCalculation(const std::function<bool(const tWorkerProgress&)>& work);
+    // A calculation on a worker under the progress window, titled "Calculation"; its result
+    // (false also when the user cancelled it).
+    bool RunCalculation(const std::function<bool(const tWorkerProgress&)>& work, bool bAllowCancel = false);
     // The animals page, the workspace's animal commands and the user fields.
     void BindAnimalCommands(CMainFrame& frame);
     // The current test's detection settings and the reference image library.
@@ -155,6 +156,15 @@ public:
     void AttachSourceViews(CMainFrame& frame);
     // The home page's buttons and text follow the experiment and the recent list.
     void RefreshHomePage();
+
+    // The options, the experiment's settings, the layout reset and the About box (OptionsCommands.cpp).
+    void BindOptionsCommands(CMainFrame& frame);
+    void OnOptions();
+    // bNewExperiment: the sheet of a new experiment, left only with OK.
+    void EditExperimentSettings(bool bNewExperiment);
+    // The panes docked and shown as at the first start.
+    void ResetWindowLayout();
+    void OnAppAbout();
 
     void UpdateTitle();
     // "Morvena - <path>" with "*" when modified in working-copy mode, " ( Read only )" when

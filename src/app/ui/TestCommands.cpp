@@ -272,6 +272,7 @@ void CMorvenaApp::InstallTestPages(CMainFrame& frame)
         };
         hooks.m_ManageFields = [command] { command(ID_BT_RIBB_MANAGE_FIELDS); };
         hooks.m_ImportAnimals = [command] { command(ID_BT_RIBB_IMPORT_ANIMALS); };
+        hooks.m_EditSettings = [this] { EditExperimentSettings(false); };
         page->SetHooks(hooks);
         m_Experiment.m_Shell.m_SaveViewState[tExperimentShell::VIEW_EXPERIMENT_NOTES] = [page]
         { page->SaveNotes(); };

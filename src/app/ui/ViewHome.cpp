@@ -143,8 +143,8 @@ void CViewHome::BuildHtml()
     const bool available = m_State.IsExperimentAvailable();
     GetButton(IDC_SAVE)->Enable(available);
     GetButton(IDC_CLOSE)->Enable(available);
-    // The options sheet is not built yet.
-    GetButton(IDC_OPTIONS)->Enable(false);
+    // Switching the working copy saves the experiment: not while it is being written.
+    GetButton(IDC_OPTIONS)->Enable(!m_State.IsBusy());
     if (m_nMode == MODE_RECENT)
     {
         m_pPanel->SetLabel(wxString::Format("<font size=18 color=#404040><b>%s<br></b></font>",
@@ -257,6 +257,9 @@ void CViewHome::OnButton(wxCommandEvent& event)
     case IDC_CLOSE:
         SendCommand(ID_BT_RIBB_FILE_CLOSE);
         BuildHtml();
+        break;
+    case IDC_OPTIONS:
+        SendCommand(ID_BT_RIBB_OPTIONS);
         break;
     case IDC_HELP:
         SendCommand(wxID_HELP);

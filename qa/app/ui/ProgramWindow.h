@@ -1,0 +1,38 @@
+#pragma once
+
+#include "app/ui/MainFrame.h"
+#include "app/ui/MorvenaApp.h"
+#include "testlib/GuiPump.h"
+
+#include <wx/app.h>
+
+#include <chrono>
+#include <memory>
+
+// The program's main window over a second application object, beside the test program's own,
+// which stays the running one.
+struct ProgramWindow
+{
+    ProgramWindow() : running(wxApp::GetInstance())
+    {
+        app = std::make_unique<CMorvenaApp>();
+        wxApp::SetInstance(running);
+        frame = new CMainFrame(*app);
+        created = frame->Create();
+        frame->Show();
+        app->SetTopWindow(frame);
+    }
+    ~ProgramWindow()
+    {
+        app->m_Experiment.m_bModified = false;
+        app->m_Experiment.Close(true);
+        testlib::DestroyNow(frame);
+        testlib::PumpUntil([] { return !wxTheApp->Pending(); }, std::chrono::milliseconds(200));
+        app.reset();
+        wxApp::SetInstance(running);
+    }
+    wxAppConsole* running;
+    std::unique_ptr<CMorvenaApp> app;
+    CMainFrame* frame = nullptr;
+    bool created = false;
+};
