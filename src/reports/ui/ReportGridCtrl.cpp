@@ -29,6 +29,9 @@ bool IsMeasureColumn(int id)
 }
 
 constexpr int kMinColumnWidth = 50;
+// A title's width: its text, the header's margins and the sort mark; never wider than this.
+constexpr int kTitleMargin = 24;
+constexpr int kMostFittedWidth = 320;
 
 } // namespace
 
@@ -185,8 +188,27 @@ void CReportGridCtrl::InsertHeaderColumns()
                  static_cast<std::size_t>(id - 1000) < m_Model.m_pResults->m_Columns.size())
             title = m_Model.m_pResults->m_Columns[static_cast<std::size_t>(id - 1000)].m_Title;
         SetColumnTitle(static_cast<int>(i), title.Left(255));
+        // A width nobody chose shows the whole title, in whichever language it is.
+        const tColVisible* column = FindColumnInArray(m_Columns, id);
+        if (column && !column->m_bSized)
+        {
+            const int fit = std::min(TitleWidth(title), kMostFittedWidth);
+            if (fit > GetColumnWidth(static_cast<int>(i)))
+                SetColumnWidth(static_cast<int>(i), fit);
+        }
     }
     m_Model.m_strRootText = LangString(IDS_ANIMALS_TESTS);
+}
+
+int CReportGridCtrl::TitleWidth(const wxString& title) const
+{
+    wxClientDC dc(GetHeader());
+    dc.SetFont(GetHeader()->GetFont());
+    int widest = 0;
+    for (const wxString& line : wxSplit(title, '\n', '\0'))
+        widest = std::max(widest, dc.GetTextExtent(line).x);
+    // The header's margins and its sort mark.
+    return widest + GetHeader()->FromDIP(kTitleMargin);
 }
 
 tGridExport CReportGridCtrl::GetExportState() const
@@ -214,7 +236,10 @@ void CReportGridCtrl::OnColumnResized(int column, int width)
     if (column >= 0 && column < static_cast<int>(m_Model.m_DisplayedColumns.size()))
         if (tColVisible* object =
                 FindColumnInArray(m_Columns, m_Model.m_DisplayedColumns[static_cast<std::size_t>(column)]))
+        {
             object->m_nWidth = width;
+            object->m_bSized = true;
+        }
     CReportList::OnColumnResized(column, width);
 }
 

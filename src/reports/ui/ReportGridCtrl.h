@@ -75,6 +75,8 @@ protected:
 
 private:
     bool HasColumn(int id) const override;
+    // The width that shows the whole of a (possibly multi-line) title in the header's font.
+    int TitleWidth(const wxString& title) const;
     wxString GetColumnText(int id, const CInfosTest& test) const override;
 
     void DrawTreeLines(wxDC& dc, const CReportRow& row, const wxRect& rect);
