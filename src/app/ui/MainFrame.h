@@ -177,7 +177,6 @@ private:
     void SetEditState(int state);
     void StopPlayers();
     bool CloseExperiment();
-    void DetachEngines();
 
     CAppState& m_State;
     int m_nAppLook = kDefaultAppLook;
