@@ -40,6 +40,8 @@
 #include "testlib/UiRecorder.h"
 #include "testlib/WxPrint.h"
 
+#include "SecondApp.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <wx/app.h>
@@ -74,31 +76,27 @@ void Wait(int ms)
     testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(ms));
 }
 
-// The program's main window over a second application object, beside the test program's own,
-// which stays the running one.
+// The program's main window over a second application object, with the ribbon's file commands
+// bound as the program binds them.
 struct ProgramWindow : ::testing::Test
 {
-    ProgramWindow() : running(wxApp::GetInstance())
+    ProgramWindow() : app(&second.App()), frame(&second.Frame()), created(second.IsCreated())
     {
-        app = std::make_unique<CMorvenaApp>();
-        wxApp::SetInstance(running);
-        frame = new CMainFrame(*app);
-        created = frame->Create();
-        // The file commands of the ribbon, as the program binds them.
         app->BindFileCommands(*frame);
         frame->SetSize(wxRect(0, 0, 1280, 960));
-        frame->Show();
-        app->SetTopWindow(frame);
         Wait(100);
     }
-    ~ProgramWindow() override
+    ~ProgramWindow() override { UseLanguage(1033); }
+
+    void UseLanguage(int language)
     {
-        app->m_Experiment.m_bModified = false;
-        app->m_Experiment.Close(true);
-        testlib::DestroyNow(frame);
-        testlib::PumpUntil([] { return !wxTheApp->Pending(); }, std::chrono::milliseconds(200));
-        app.reset();
-        wxApp::SetInstance(running);
+        AppCore().m_Language.SetInterfaceLanguage(static_cast<std::uint16_t>(language));
+        frame->ApplyLanguage(false);
+    }
+    void OpenExperiment()
+    {
+        ASSERT_TRUE(app->OpenExperimentFile(file.Path(), false));
+        ASSERT_TRUE(app->m_Experiment.FinishWorkingCopy());
     }
 
     // A click of the pointer in the middle of the ribbon's button of that command.
@@ -119,12 +117,12 @@ struct ProgramWindow : ::testing::Test
         sim.MouseClick();
     }
 
-    wxAppConsole* running;
     testlib::UiRecorder ui;
     testlib::TempExperiment file{"road.mvdb"};
-    std::unique_ptr<CMorvenaApp> app;
-    CMainFrame* frame = nullptr;
-    bool created = false;
+    CSecondApp second;
+    CMorvenaApp* app;
+    CMainFrame* frame;
+    bool created;
 };
 
 // One protocol with its arena, one test and a numbers report shown by default.
@@ -157,8 +155,7 @@ TEST_F(ProgramWindow, NewReportOfTheOtherKindThroughTheRibbonsButton)
 {
     ASSERT_TRUE(created);
     ASSERT_NO_FATAL_FAILURE(BuildReportsExperiment(file.Path()));
-    ASSERT_TRUE(app->OpenExperimentFile(file.Path(), false));
-    ASSERT_TRUE(app->m_Experiment.FinishWorkingCopy());
+    ASSERT_NO_FATAL_FAILURE(OpenExperiment());
     frame->ShowPageCategory(CChildView::PAGE_RESULTS);
     CViewResults* page = GetResultsPage(*frame);
     ASSERT_NE(nullptr, page);
@@ -203,12 +200,9 @@ TEST_F(ProgramWindow, NewReportOfTheOtherKindThroughTheRibbonsButton)
     // Each report was stored once.
     EXPECT_EQ(5u, app->m_Experiment.FindProtocol(1)->m_Results.size());
     // The heat map's panel, in French too.
-    AppCore().m_Language.SetInterfaceLanguage(1036);
-    frame->ApplyLanguage(false);
+    UseLanguage(1036);
     Wait(300);
     SaveScreenshot(frame, "road-new-report-fr");
-    AppCore().m_Language.SetInterfaceLanguage(1033);
-    frame->ApplyLanguage(false);
 }
 
 // The results chart with no test ticked says what would fill it.
@@ -216,8 +210,7 @@ TEST_F(ProgramWindow, TheEmptyResultsChartSaysToTickTests)
 {
     ASSERT_TRUE(created);
     ASSERT_NO_FATAL_FAILURE(BuildReportsExperiment(file.Path()));
-    ASSERT_TRUE(app->OpenExperimentFile(file.Path(), false));
-    ASSERT_TRUE(app->m_Experiment.FinishWorkingCopy());
+    ASSERT_NO_FATAL_FAILURE(OpenExperiment());
     frame->ShowPageCategory(CChildView::PAGE_RESULTS);
     CViewResults* page = GetResultsPage(*frame);
     ASSERT_NE(nullptr, page);
@@ -230,13 +223,10 @@ TEST_F(ProgramWindow, TheEmptyResultsChartSaysToTickTests)
     EXPECT_TRUE(page->GetChart()->GetView().m_Series.empty());
     EXPECT_EQ(LangString(IDS_CHART_TICK_TESTS), page->GetChart()->GetEmptyHint());
     SaveScreenshot(frame, "road-empty-chart-en");
-    AppCore().m_Language.SetInterfaceLanguage(1036);
-    frame->ApplyLanguage(false);
+    UseLanguage(1036);
     Wait(300);
     EXPECT_EQ(LangString(IDS_CHART_TICK_TESTS), page->GetChart()->GetEmptyHint());
     SaveScreenshot(frame, "road-empty-chart-fr");
-    AppCore().m_Language.SetInterfaceLanguage(1033);
-    frame->ApplyLanguage(false);
 }
 
 // An analysed test whose run the user stopped, and a test never analysed; the first one's video.
@@ -283,15 +273,13 @@ TEST_F(ProgramWindow, TheTestPaneSaysWhenThereIsNoTestAndHowAStoppedRunEnded)
 {
     ASSERT_TRUE(created);
     ASSERT_NO_FATAL_FAILURE(BuildStoppedRunExperiment(file.Path()));
-    ASSERT_TRUE(app->OpenExperimentFile(file.Path(), false));
-    ASSERT_TRUE(app->m_Experiment.FinishWorkingCopy());
+    ASSERT_NO_FATAL_FAILURE(OpenExperiment());
     auto* pane = dynamic_cast<CPaneTest*>(frame->GetTestPane());
     ASSERT_NE(nullptr, pane);
     for (const Language& language : kLanguages)
     {
         SCOPED_TRACE(language.shot);
-        AppCore().m_Language.SetInterfaceLanguage(language.id);
-        frame->ApplyLanguage(false);
+        UseLanguage(language.id);
         app->m_Experiment.SetCurrentTest(-1);
         frame->ShowPageCategory(CChildView::PAGE_TEST);
         frame->RefreshTestPanels();
@@ -318,7 +306,6 @@ TEST_F(ProgramWindow, TheTestPaneSaysWhenThereIsNoTestAndHowAStoppedRunEnded)
             << html;
         SaveScreenshot(frame, wxString("road-stopped-run-") + language.shot);
     }
-    AppCore().m_Language.SetInterfaceLanguage(1033);
 }
 
 // The tests list's columns show their whole titles in either language, and a width the user
@@ -330,10 +317,8 @@ TEST_F(ProgramWindow, TheTestsListsColumnsShowTheirTitlesInBothLanguages)
     for (const Language& language : kLanguages)
     {
         SCOPED_TRACE(language.shot);
-        AppCore().m_Language.SetInterfaceLanguage(language.id);
-        frame->ApplyLanguage(false);
-        ASSERT_TRUE(app->OpenExperimentFile(file.Path(), false));
-        ASSERT_TRUE(app->m_Experiment.FinishWorkingCopy());
+        UseLanguage(language.id);
+        ASSERT_NO_FATAL_FAILURE(OpenExperiment());
         frame->ShowPageCategory(CChildView::PAGE_TESTS);
         auto* page =
             dynamic_cast<CViewLstTests*>(frame->GetChildView()->GetPageWindow(CChildView::PAGE_TESTS));
@@ -369,8 +354,6 @@ TEST_F(ProgramWindow, TheTestsListsColumnsShowTheirTitlesInBothLanguages)
         app->m_Experiment.m_bModified = false;
         app->m_Experiment.Close(true);
     }
-    AppCore().m_Language.SetInterfaceLanguage(1033);
-    frame->ApplyLanguage(false);
 }
 
 // A user's rename: the experiment page's header names the new file.
@@ -378,8 +361,7 @@ TEST_F(ProgramWindow, RenameThroughTheRibbonRenamesTheExperimentPagesHeader)
 {
     ASSERT_TRUE(created);
     ASSERT_NO_FATAL_FAILURE(BuildStoppedRunExperiment(file.Path()));
-    ASSERT_TRUE(app->OpenExperimentFile(file.Path(), false));
-    ASSERT_TRUE(app->m_Experiment.FinishWorkingCopy());
+    ASSERT_NO_FATAL_FAILURE(OpenExperiment());
     frame->ShowPageCategory(CChildView::PAGE_EXPERIMENT);
     auto* page =
         dynamic_cast<CViewExperiment*>(frame->GetChildView()->GetPageWindow(CChildView::PAGE_EXPERIMENT));
@@ -415,8 +397,7 @@ TEST_F(ProgramWindow, TheVideoPanelsTestLinkShowsThatTestAndHomeHasNoEmptyBand)
     EXPECT_FALSE(ribbon->GetBar()->ArePanelsShown());
     const int homeHeight = ribbon->GetBar()->GetSize().y;
     SaveScreenshot(frame, "road-home-en");
-    ASSERT_TRUE(app->OpenExperimentFile(file.Path(), false));
-    ASSERT_TRUE(app->m_Experiment.FinishWorkingCopy());
+    ASSERT_NO_FATAL_FAILURE(OpenExperiment());
     app->m_Experiment.SetCurrentVideo(1, -1, false, -1);
     frame->ShowPageCategory(CChildView::PAGE_VIDEO);
     Wait(200);
