@@ -99,6 +99,9 @@ struct ProgramWindow : ::testing::Test
         ASSERT_TRUE(app->m_Experiment.FinishWorkingCopy());
     }
 
+    // The reports experiment open on the results page, its numbers report shown.
+    void ShowReportsPage(CViewResults*& page);
+
     // A click of the pointer in the middle of the ribbon's button of that command.
     void ClickRibbon(int command, int category)
     {
@@ -149,17 +152,23 @@ void BuildReportsExperiment(const wxString& path)
         << error;
 }
 
-// Reports > New, a report of another kind than the one shown, OK: the ribbon takes the panels of
-// the new kind once its own button is done with the click, and the program goes on.
-TEST_F(ProgramWindow, NewReportOfTheOtherKindThroughTheRibbonsButton)
+void ProgramWindow::ShowReportsPage(CViewResults*& page)
 {
     ASSERT_TRUE(created);
     ASSERT_NO_FATAL_FAILURE(BuildReportsExperiment(file.Path()));
     ASSERT_NO_FATAL_FAILURE(OpenExperiment());
     frame->ShowPageCategory(CChildView::PAGE_RESULTS);
-    CViewResults* page = GetResultsPage(*frame);
+    page = GetResultsPage(*frame);
     ASSERT_NE(nullptr, page);
     testlib::PumpUntil([page] { return page->GetReportId() == 1; });
+}
+
+// Reports > New, a report of another kind than the one shown, OK: the ribbon takes the panels of
+// the new kind once its own button is done with the click, and the program goes on.
+TEST_F(ProgramWindow, NewReportOfTheOtherKindThroughTheRibbonsButton)
+{
+    CViewResults* page = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ShowReportsPage(page));
     ASSERT_EQ(kResultDistanceInZone, page->GetReportType());
 
     struct Case
@@ -208,13 +217,8 @@ TEST_F(ProgramWindow, NewReportOfTheOtherKindThroughTheRibbonsButton)
 // The results chart with no test ticked says what would fill it.
 TEST_F(ProgramWindow, TheEmptyResultsChartSaysToTickTests)
 {
-    ASSERT_TRUE(created);
-    ASSERT_NO_FATAL_FAILURE(BuildReportsExperiment(file.Path()));
-    ASSERT_NO_FATAL_FAILURE(OpenExperiment());
-    frame->ShowPageCategory(CChildView::PAGE_RESULTS);
-    CViewResults* page = GetResultsPage(*frame);
-    ASSERT_NE(nullptr, page);
-    testlib::PumpUntil([page] { return page->GetReportId() == 1; });
+    CViewResults* page = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ShowReportsPage(page));
     if (!page->GetChart()->IsShownOnScreen())
         ASSERT_NO_FATAL_FAILURE(ClickRibbon(ID_CHK_RIBB_REPORTS_SHOW_CHART, CMainRibbon::CAT_RESULTS));
     testlib::PumpUntil([page] { return page->GetChart()->IsShownOnScreen(); });
