@@ -248,7 +248,8 @@ void BuildStoppedRunExperiment(const wxString& path)
     const wxString tests =
         wxString::Format("insert into Tests(Id, Title, IdAnimal, IdProtocol, Source, DateAnalyse, "
                          "InfosAnalyse, Duration) values "
-                         "(1, 'Mouse 1', 1, 1, 1, 1767000000, '%s', 30), (2, 'Mouse 2', 1, 1, -1, 0, '', 0)",
+                         "(1, 'Mouse 1', 1, 1, 1, 1767000000, '%s', 30), (2, 'Mouse 2 of the second cohort, "
+                         "left cage', 1, 1, -1, 0, '', 0)",
                          FormatInfosAnalyse(infos));
     wxString error;
     ASSERT_TRUE(testlib::ExecuteSql(
@@ -342,6 +343,13 @@ TEST_F(ProgramWindow, TheTestsListsColumnsShowTheirTitlesInBothLanguages)
             EXPECT_GE(grid->GetColumnWidth(column), widest + 8) << title;
             if (title == LangString(IDS_STATUS_OF_THE_TEST))
                 status = column;
+        }
+        // The titles' column shows the long title whole, beside its tree's indentation.
+        {
+            wxClientDC rows(grid->GetBody());
+            rows.SetFont(grid->GetFont());
+            EXPECT_GE(grid->GetColumnWidth(0),
+                      rows.GetTextExtent("Mouse 2 of the second cohort, left cage").x + 40);
         }
         SaveScreenshot(frame, wxString("road-tests-list-") + language.shot);
         // The user narrows the status column by its header: the width stays when the columns

@@ -262,6 +262,18 @@ void CReportGridCtrl::DeleteAllRows()
 void CReportGridCtrl::RefillRows()
 {
     SetItemCount(static_cast<long>(m_Model.m_DisplayedRows.size()));
+    // The titles' column, at a width nobody chose, shows the whole of its titles (up to a bound).
+    const tColVisible* titles = m_Model.m_DisplayedColumns.empty()
+                                    ? nullptr
+                                    : FindColumnInArray(m_Columns, m_Model.m_DisplayedColumns[0]);
+    if (titles && !titles->m_bSized && GetItemCount() > 0)
+    {
+        wxClientDC dc(GetBody());
+        PrepareFitDC(dc);
+        const int fit = FittedWidth(dc, 0);
+        if (fit > GetColumnWidth(0))
+            SetColumnWidth(0, fit);
+    }
     GetBody()->Refresh();
 }
 
@@ -589,12 +601,8 @@ void CReportGridCtrl::OnHeaderEndReorder(wxHeaderCtrlEvent& event)
     Refresh();
 }
 
-void CReportGridCtrl::AutoFitColumn(int index)
+void CReportGridCtrl::PrepareFitDC(wxDC& dc) const
 {
-    const int count = GetColumnCount();
-    if (index >= count)
-        return;
-    wxClientDC dc(GetBody());
     wxFont font = GetFont();
     if (m_Model.m_pResults)
     {
@@ -604,33 +612,47 @@ void CReportGridCtrl::AutoFitColumn(int index)
             font.MakeItalic();
     }
     dc.SetFont(font);
+}
+
+int CReportGridCtrl::FittedWidth(wxDC& dc, int column) const
+{
+    const wxString title = GetColumnTitle(column);
+    int largest = dc.GetTextExtent(title.BeforeFirst('\n')).x + 10;
+    if (title.Contains("\n"))
+        largest = std::max(largest, dc.GetTextExtent(title.AfterFirst('\n')).x + 10);
+    for (long item = 0; item < GetItemCount(); ++item)
+    {
+        int width = dc.GetTextExtent(OnGetItemText(item, column)).x;
+        if (column == 0)
+        {
+            const CReportRow* row = m_Model.GetRowItem(static_cast<int>(item));
+            width += m_nIcon * (row ? row->m_nLevel : 0) + 4;
+            if (row && m_Model.GetItemImage(row) >= 0)
+                width += m_nIcon;
+            if (m_nCheckStyle == 2)
+                width += m_nIcon;
+        }
+        else
+        {
+            width += 6;
+        }
+        largest = std::max(largest, width);
+    }
+    return std::min(largest, 300) + (column == 0 ? 20 : 10);
+}
+
+void CReportGridCtrl::AutoFitColumn(int index)
+{
+    const int count = GetColumnCount();
+    if (index >= count)
+        return;
+    wxClientDC dc(GetBody());
+    PrepareFitDC(dc);
     const int first = index < 0 ? 0 : index;
     const int last = index < 0 ? count - 1 : index;
     for (int column = first; column <= last; ++column)
     {
-        const wxString title = GetColumnTitle(column);
-        int largest = dc.GetTextExtent(title.BeforeFirst('\n')).x + 10;
-        if (title.Contains("\n"))
-            largest = std::max(largest, dc.GetTextExtent(title.AfterFirst('\n')).x + 10);
-        for (long item = 0; item < GetItemCount(); ++item)
-        {
-            int width = dc.GetTextExtent(OnGetItemText(item, column)).x;
-            if (column == 0)
-            {
-                const CReportRow* row = m_Model.GetRowItem(static_cast<int>(item));
-                width += m_nIcon * (row ? row->m_nLevel : 0) + 4;
-                if (row && m_Model.GetItemImage(row) >= 0)
-                    width += m_nIcon;
-                if (m_nCheckStyle == 2)
-                    width += m_nIcon;
-            }
-            else
-            {
-                width += 6;
-            }
-            largest = std::max(largest, width);
-        }
-        SetColumnWidth(column, std::min(largest, 300) + (column == 0 ? 20 : 10));
+        SetColumnWidth(column, FittedWidth(dc, column));
         OnColumnResized(column, GetColumnWidth(column));
     }
 }
