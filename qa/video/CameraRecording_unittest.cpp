@@ -137,13 +137,13 @@ TEST_F(CameraFixture, AnUnpluggedCameraGivesOneMarkerAndResumesWhenBack)
     ASSERT_TRUE(WaitUntil([&] { return SnapshotText(engine) != wxString() || cameras.state.reads > 5; }));
     cameras.state.plugged = false;
     std::this_thread::sleep_for(900ms);
-    EXPECT_EQ(1, log.Count(kMsgWriterFailed));
+    EXPECT_EQ(1, log.Count(kMsgCameraLost));
     const int opens = cameras.state.opens;
     EXPECT_GE(opens, 3) << "tried again about every 200 ms";
     const int before = log.Count(kMsgNewFrame);
     cameras.state.plugged = true;
     ASSERT_TRUE(WaitUntil([&] { return log.Count(kMsgNewFrame) > before + 5; }));
-    EXPECT_EQ(1, log.Count(kMsgWriterFailed));
+    EXPECT_EQ(1, log.Count(kMsgCameraLost));
     EXPECT_TRUE(engine.m_bRunning);
 }
 

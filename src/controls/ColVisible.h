@@ -35,6 +35,9 @@ public:
     bool m_bVisible = true;
     int m_nAlign = 1;
     int m_nWidth = 100;
+    // The user (or a fit) gave the column its width while the window shows it: the width is kept
+    // as it is, even narrower than the title. Not stored.
+    bool m_bSized = false;
 
 protected:
     // The four fields every record starts with, without a separator after them.

@@ -21,9 +21,9 @@ inline constexpr int kMsgNoReferenceImage = WM_APP + 25;
 inline constexpr int kMsgSourceState = WM_APP + 3;
 
 // To the view that shows an engine's frames: a new frame is in the snapshot (wParam tracking,
-// lParam 1 while a run goes on); the recording thread ended without a video writer.
+// lParam 1 while a run goes on); the camera stopped delivering frames while nothing was recorded.
 inline constexpr int kMsgNewFrame = WM_APP + 8;
-inline constexpr int kMsgWriterFailed = WM_APP + 26;
+inline constexpr int kMsgCameraLost = WM_APP + 26;
 
 // To the options sheet: the interface language changed, its pages take its texts.
 inline constexpr int kMsgOptionsLanguage = WM_APP + 102;

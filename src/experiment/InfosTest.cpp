@@ -115,6 +115,21 @@ bool CInfosTest::IsAcquired(const CInfosTestContext& experiment) const
     return video && video->m_DateAcq > 0;
 }
 
+wxString CInfosTest::EndReasonText(const tInfosAnalyse& infos)
+{
+    switch (infos.m_last[2])
+    {
+    case 3:
+        return LangString(IDS_END_ABORTED_BY_USER);
+    case 2:
+        return LangString(IDS_END_MAX_DURATION);
+    case 1:
+        return LangString(IDS_END_STOPPED_BY_PROTOCOL);
+    default:
+        return wxString();
+    }
+}
+
 int CInfosTest::GetStatusIcon(const CInfosTestContext& experiment, bool markCurrent) const
 {
     int icon = kIconPending;

@@ -96,6 +96,10 @@ public:
 
     int GetStatus(const CInfosTestContext& experiment, bool withExclusion) const;
     bool IsAnalysed() const { return m_DateAnalyse != 0; }
+    // How the last analysis ended when it did not run its course (" ( Aborted by user ) " and the
+    // like); empty for a normal end.
+    wxString GetEndReasonText() const { return EndReasonText(m_InfosAnalyse); }
+    static wxString EndReasonText(const tInfosAnalyse& infos);
     bool IsExcluded() const { return m_bExcluded; }
     bool IsAcquired(const CInfosTestContext& experiment) const;
     // An index of the test-state image list.

@@ -73,21 +73,7 @@ wxString CTestRecord::BuildAnalysisHtml(const CInfosTestContext& experiment, boo
                            infos.m_first[0] + 1)
              << "<br>";
 
-    wxString reason;
-    switch (infos.m_last[2])
-    {
-    case 3:
-        reason = LangString(IDS_END_ABORTED_BY_USER);
-        break;
-    case 2:
-        reason = LangString(IDS_END_MAX_DURATION);
-        break;
-    case 1:
-        reason = LangString(IDS_END_STOPPED_BY_PROTOCOL);
-        break;
-    default:
-        break;
-    }
+    const wxString reason = EndReasonText(infos);
     html << FormatLang(IDS_ANALYSIS_DURATION_FMT, AppCore().m_Settings.FormatDuration(seconds, true), reason,
                        frames);
     if (withLink && !IsExcluded())

@@ -101,16 +101,27 @@ private:
     wxString m_text;
 };
 
+// percent: how far the test's passes got, read by the writer for the progress bar; it never goes
+// back when another pass starts.
 class CCancelProgress : public IAnalysisProgress
 {
 public:
-    explicit CCancelProgress(const std::function<bool()>& cancelled) : m_cancelled(cancelled) {}
+    CCancelProgress(const std::function<bool()>& cancelled, std::atomic<int>& percent)
+        : m_cancelled(cancelled), m_percent(percent)
+    {
+    }
     bool HasWindow() const override { return false; }
     bool IsCancelled() const override { return m_cancelled && m_cancelled(); }
     void SetText(const wxString&) override {}
+    void SetPercent(int percent) override
+    {
+        if (percent > m_percent.load())
+            m_percent.store(percent);
+    }
 
 private:
     const std::function<bool()>& m_cancelled;
+    std::atomic<int>& m_percent;
 };
 
 // The saved state of a test while another pass is tried.
@@ -163,9 +174,9 @@ class CBatchTestRun
 public:
     CBatchTestRun(const CResultsSnapshot& snapshot, const tAnimalSize& size, const tBatchJob& job,
                   const std::function<bool()>& cancelled, CReportBlock& report, SQLite::Database& db,
-                  const tEngineThreads& threads)
+                  const tEngineThreads& threads, std::atomic<int>& percent)
         : m_snapshot(snapshot), m_size(size), m_job(job), m_cancelled(cancelled), m_report(report), m_db(db),
-          m_threads(threads)
+          m_threads(threads), m_percent(percent)
     {
     }
 
@@ -187,6 +198,7 @@ private:
     // The worker's own connection.
     SQLite::Database& m_db;
     const tEngineThreads m_threads;
+    std::atomic<int>& m_percent;
 };
 
 // The report of every test so far, in the tests' order. A running test's status line has no end
@@ -378,7 +390,7 @@ bool CBatchTestRun::AnalysePass(CVideoEngine& engine, CTestRecord& test, int pas
     m_report.Append(LangString(IDS_BATCH_PASS_RUNNING), 0, false);
     const CProtocol* protocol = m_snapshot.FindProtocol(test.m_IdProtocol);
     CProtocolFlowRunner flow(test.m_Protocol, &test.m_EffectiveAdjust, &test);
-    CCancelProgress progress(m_cancelled);
+    CCancelProgress progress(m_cancelled, m_percent);
     engine.AnalyseVideoSync({test.GetTitle(m_snapshot, true), protocol && protocol->m_HeadDetection}, flow,
                             progress);
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
@@ -532,13 +544,29 @@ void RunBatchQueue(const CResultsSnapshot& snapshot, const wxString& dbPath, con
     CResultsSnapshot& writable = const_cast<CResultsSnapshot&>(snapshot);
 
     std::vector<CReportBlock> blocks(count);
+    // Per test, how far its analysis got: the bar moves while tests run, not only as they end.
+    std::vector<std::atomic<int>> percents(count);
     std::mutex mutex;
     std::condition_variable wake;
     std::deque<tBatchOutcome> finished;
     std::atomic<int> next{0};
     int running = 0;
-    int done = 0;
 
+    int shownPercent = -1;
+    // Finished tests count whole; running ones by their frames.
+    const auto showProgress = [&]
+    {
+        if (!host.m_SetProgress || isCancelled())
+            return;
+        long long sum = 0;
+        for (const std::atomic<int>& percent : percents)
+            sum += percent.load();
+        const int percent = static_cast<int>(sum / count);
+        if (percent == shownPercent)
+            return;
+        shownPercent = percent;
+        host.m_SetProgress(percent);
+    };
     const auto publish = [&]
     {
         if (!host.m_SetLog || isCancelled())
@@ -554,9 +582,11 @@ void RunBatchQueue(const CResultsSnapshot& snapshot, const wxString& dbPath, con
             tBatchOutcome outcome;
             if (open)
             {
-                CBatchTestRun run(snapshot, defaultSize, job, cancelled, blocks[index], db, budget);
+                CBatchTestRun run(snapshot, defaultSize, job, cancelled, blocks[index], db, budget,
+                                  percents[index]);
                 outcome = run.Run(index);
             }
+            percents[index].store(100);
             std::lock_guard lock(mutex);
             finished.push_back(std::move(outcome));
             wake.notify_all();
@@ -611,16 +641,14 @@ void RunBatchQueue(const CResultsSnapshot& snapshot, const wxString& dbPath, con
             tBatchOutcome outcome = std::move(finished.front());
             finished.pop_front();
             lock.unlock();
-            ++done;
             if (outcome.m_pRecord && !outcome.m_bCancelled && outcome.m_dBestRate > 0 &&
                 WriteOutcome(writer, writable, outcome) && host.m_Stored)
                 host.m_Stored(*outcome.m_pRecord);
-            if (host.m_SetProgress && !isCancelled())
-                host.m_SetProgress(done * 100 / count);
             lock.lock();
         }
         lock.unlock();
         publish();
+        showProgress();
         lock.lock();
         if (running == 0 && finished.empty())
             break;

@@ -404,7 +404,7 @@ void CVideoEngine::RecordThreadProc(tRecordTiming timing)
                     break;
                 }
                 if (m_pView != nullptr)
-                    platform::PostAppMessage(m_pView, kMsgWriterFailed, 0, 0);
+                    platform::PostAppMessage(m_pView, kMsgCameraLost, 0, 0);
                 continue;
             }
             received += dropped + 1;

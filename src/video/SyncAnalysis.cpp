@@ -27,6 +27,7 @@ void CVideoEngine::AnalyseVideoSync(const tAnalysisTest& test, IFlowRunner& flow
     const wxString fallback = BuiltinLangString(kProgressTextId);
     const auto report = [&](int percent)
     {
+        context.SetPercent(percent);
         if (context.HasWindow() && !context.IsCancelled())
             context.SetText(FormatChecked(format, fallback, test.m_strTitle, percent));
     };

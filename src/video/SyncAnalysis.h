@@ -23,4 +23,6 @@ public:
     virtual bool IsCancelled() const = 0;
     // The progress window's text line.
     virtual void SetText(const wxString& text) = 0;
+    // How far the pass is, 0 to 100; called whether or not there is a window.
+    virtual void SetPercent(int) {}
 };

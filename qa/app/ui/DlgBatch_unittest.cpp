@@ -36,8 +36,10 @@
 #include <wx/timer.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
+#include <mutex>
 
 namespace
 {
@@ -323,9 +325,20 @@ TEST(BatchProgress, TheQueueRunsUnderItsWindowAndTheSummariesFollow)
     };
     wxString report;
     bool analysedWhenShown = false;
+    // The views that show the tests' states hear of each commit while the batch still runs.
+    int storedNotices = 0;
+    int noticesWhenShown = 0;
+    const auto testsStored = batch.m_TestsStored;
+    ASSERT_TRUE(testsStored);
+    batch.m_TestsStored = [&]
+    {
+        ++storedNotices;
+        testsStored();
+    };
     batch.m_ShowReport = [&](const wxString& text)
     {
         report = text;
+        noticesWhenShown = storedNotices;
         analysedWhenShown = experiment.m_Tests.at(1)->IsAnalysed() && experiment.m_Tests.at(2)->IsAnalysed();
         CDlgTaskQueueReport dialog(frame, text);
         dialog.Show();
@@ -335,12 +348,23 @@ TEST(BatchProgress, TheQueueRunsUnderItsWindowAndTheSummariesFollow)
     };
     // A look at the window while both tests run: the writer waits with its log shown until the
     // shot is taken on this thread.
+    std::mutex progressMutex;
+    std::vector<int> progress;
     const auto runQueue = batch.m_RunQueue;
     batch.m_RunQueue = [&](const std::function<void(tBatchHost & host)>& work)
     {
         runQueue(
             [&](tBatchHost& host)
             {
+                const auto setProgress = host.m_SetProgress;
+                host.m_SetProgress = [&, setProgress](int percent)
+                {
+                    {
+                        std::lock_guard lock(progressMutex);
+                        progress.push_back(percent);
+                    }
+                    setProgress(percent);
+                };
                 const auto setLog = host.m_SetLog;
                 bool shotTaken = false;
                 host.m_SetLog = [&, setLog](const wxString& log)
@@ -366,6 +390,13 @@ TEST(BatchProgress, TheQueueRunsUnderItsWindowAndTheSummariesFollow)
     tBatchJob job;
     EXPECT_TRUE(RunBatchAnalysis(experiment, job, batch));
     EXPECT_TRUE(analysedWhenShown) << report;
+    EXPECT_GE(noticesWhenShown, 1);
+    // The bar moves while the two tests run, not only by halves as each ends; it never goes back.
+    ASSERT_FALSE(progress.empty());
+    EXPECT_TRUE(std::any_of(progress.begin(), progress.end(), [](int p) { return p % 50 != 0; }))
+        << testing::PrintToString(progress);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end())) << testing::PrintToString(progress);
+    EXPECT_EQ(100, progress.back());
     EXPECT_NE(wxNOT_FOUND, report.Find("Mouse 2")) << report;
     EXPECT_EQ(-1, experiment.m_CurrentTest.m_Id) << "no test is current during a batch";
     testlib::DestroyNow(frame);

@@ -317,24 +317,31 @@ TEST_F(RibbonTest, EveryButtonHasAPictureAtBothSizes)
                                   ID_BT_RIBB_STOP_ANALYSE, ID_BT_RIBB_DEL_ANALYSE, ID_BT_RIBB_BEHAVIOR});
     const std::vector<int> combos = {ID_CB_RIBB_ZOOM, ID_CB_RIBB_REPORTS_PROTOCOL, ID_CB_RIBB_REPORTS_REPORT,
                                      ID_CB_RIBB_REPORTS_FILTER, ID_GAL_RIBB_FAVORITES};
-    for (int c = 0; c < CMainRibbon::CAT_COUNT; ++c)
-        for (int p = 0; p < Ribbon().GetPanelCount(c); ++p)
-            for (int id : Ribbon().GetPanelCommands(c, p))
-            {
-                if (Contains(combos, id))
-                    continue;
-                const wxString name = RibbonPictureOfCommand(id);
-                EXPECT_FALSE(name.empty()) << "category " << c << " command " << id;
-                if (name.empty())
-                    continue;
-                for (const auto& [large, side] : {std::pair{true, 32}, std::pair{false, 16}})
+    // The results category has other panels while it shows pictures.
+    for (const bool heatmap : {false, true})
+    {
+        Ribbon().SetResultsHeatmap(heatmap);
+        Ribbon().Retranslate();
+        for (int c = 0; c < CMainRibbon::CAT_COUNT; ++c)
+            for (int p = 0; p < Ribbon().GetPanelCount(c); ++p)
+                for (int id : Ribbon().GetPanelCommands(c, p))
                 {
-                    const wxBitmap bmp = LoadRibbonPicture(name, large);
-                    ASSERT_TRUE(bmp.IsOk()) << name << " at " << side;
-                    EXPECT_EQ(bmp.GetWidth(), side) << name;
-                    EXPECT_EQ(bmp.GetHeight(), side) << name;
+                    if (Contains(combos, id))
+                        continue;
+                    const wxString name = RibbonPictureOfCommand(id);
+                    EXPECT_FALSE(name.empty())
+                        << "category " << c << " command " << id << " heat map " << heatmap;
+                    if (name.empty())
+                        continue;
+                    for (const auto& [large, side] : {std::pair{true, 32}, std::pair{false, 16}})
+                    {
+                        const wxBitmap bmp = LoadRibbonPicture(name, large);
+                        ASSERT_TRUE(bmp.IsOk()) << name << " at " << side;
+                        EXPECT_EQ(bmp.GetWidth(), side) << name;
+                        EXPECT_EQ(bmp.GetHeight(), side) << name;
+                    }
                 }
-            }
+    }
 }
 
 // Opens a folded panel's popup with the panel's controls in it. Under load the window's late size

@@ -287,4 +287,42 @@ TEST_F(PictMenuWindow, ZoneEditingSelectsTheZoneUnderTheClick)
     m_picture->m_pZones = nullptr;
 }
 
+// The diagnostics' distances from the point of the menu to each zone but the ruler, in mm.
+TEST_F(PictMenuWindow, ZoneDistancesAreShownFromThePointOfTheMenu)
+{
+    testlib::UiRecorder ui;
+    CLstZones zones;
+    zones.SetImageSize(640, 480, true, false);
+    ASSERT_NE(nullptr, zones.FindRulerObject());
+    zones.m_RulerUnit = 1;
+    zones.m_RulerLength = 420;
+    const double ratio = zones.GetRulerScale();
+    ASSERT_GT(ratio, 0);
+    auto arena = std::make_unique<CDrawRect>(CRect{0, 0, 600, 400});
+    arena->m_bArena = true;
+    arena->SetName("arena");
+    zones.AppendZone(std::move(arena));
+    auto corner = std::make_unique<CDrawRect>(CRect{100, 100, 200, 200});
+    corner->SetName("corner");
+    zones.AppendZone(std::move(corner));
+    m_picture->m_pZones = &zones;
+    m_picture->m_ptContextMenu = {50, 150};
+
+    Send(kPictZoneDistances);
+    EXPECT_TRUE(ui.Boxes().empty()) << "not without the debug switch";
+    m_host.debug = true;
+    Send(kPictZoneDistances);
+    ASSERT_EQ(1u, ui.Boxes().size());
+    const wxString text = ui.Boxes()[0].text;
+    EXPECT_TRUE(text.StartsWith("Point 50 * 150\n\n")) << text;
+    EXPECT_TRUE(text.Contains(wxString::Format("Ratio = %.6f mm/pixel\n", ratio))) << text;
+    // Inside the arena: 0; 50 pixels left of the corner square.
+    EXPECT_TRUE(text.Contains("Distance to 'arena' ( 0 * 0 - 600 * 400 ) = 0.00 mm\n")) << text;
+    EXPECT_TRUE(text.Contains(
+        wxString::Format("Distance to 'corner' ( 100 * 100 - 100 * 100 ) = %.2f mm\n", 50 * ratio)))
+        << text;
+    EXPECT_EQ(2, text.Freq('\n') - 3) << "one line a zone, none for the ruler: " << text;
+    m_picture->m_pZones = nullptr;
+}
+
 } // namespace

@@ -108,7 +108,7 @@ TEST_F(VideoPage, ALostCameraClosesTheSourceAndOpensTheCurrentVideoAgain)
         ++reopened;
         engine.OpenVideoFile(&file);
     };
-    platform::PostAppMessage(m_page, kMsgWriterFailed);
+    platform::PostAppMessage(m_page, kMsgCameraLost);
     ASSERT_TRUE(testlib::PumpUntil([&] { return reopened == 1; }));
     EXPECT_FALSE(wasOpenWhenReopened);
     EXPECT_TRUE(engine.IsOpened());

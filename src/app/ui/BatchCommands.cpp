@@ -4,6 +4,7 @@
 #include "app/ui/ChildView.h"
 #include "app/ui/DlgBatch.h"
 #include "app/ui/MainFrame.h"
+#include "app/ui/PaneRefresh.h"
 #include "controls/UPDialog.h"
 #include "core/AppCore.h"
 #include "core/AppMessages.h"
@@ -65,8 +66,11 @@ bool RunBatchAnalysis(CExperiment& experiment, tBatchJob& job, const tBatchUi& u
             if (it != experiment.m_Tests.end())
                 it->second->CopyAnalysisFrom(summary);
         }
-        if (!taken.empty())
-            experiment.SetResultsOutOfDate();
+        if (taken.empty())
+            return;
+        experiment.SetResultsOutOfDate();
+        if (ui.m_TestsStored)
+            ui.m_TestsStored();
     };
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     const auto work = [&](tBatchHost& host)
@@ -135,6 +139,7 @@ tBatchUi MakeBatchUi(wxWindow* parent, CExperiment& experiment)
         progress.SetDialogTemplate(IDD_UPDIALOG_LOG, kStatusId, kLogId, kProgressId, kCancelId);
         progress.DoModal();
     };
+    ui.m_TestsStored = [parent] { platform::PostAppMessage(parent, kMsgRefreshPanes, kRefreshTests, 0); };
     ui.m_ShowReport = [parent](const wxString& report)
     {
         CDlgTaskQueueReport dialog(parent, report);

@@ -23,6 +23,8 @@ struct tBatchUi
     std::function<void(const wxString& report)> m_ShowReport;
     // Text 1050.
     std::function<void(const wxString& text)> m_Inform;
+    // Tests became analysed while the batch goes on: the views that show their state follow.
+    std::function<void()> m_TestsStored;
 };
 
 // Candidates, choice, read-only refusal, no current test, the queue, the summaries of every

@@ -6,8 +6,10 @@
 #include "app/ui/AppState.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/MorvenaApp.h"
+#include "app/ui/PaneVideo.h"
 #include "app/ui/PlaceholderPage.h"
 #include "app/ui/ViewTest.h"
+#include "app/ui/ViewVideoInfos.h"
 #include "core/AppCore.h"
 #include "core/AppMessages.h"
 #include "experiment/EngineRun.h"
@@ -264,16 +266,33 @@ void CChildView::SetPanesForPage(int page)
 
 void CChildView::StopVideoOfPage(int page)
 {
-    if (page != PAGE_TEST && page != PAGE_VIDEO)
+    // A run in progress keeps its source: only an idle page lets go of its camera or playback.
+    if ((page != PAGE_TEST && page != PAGE_VIDEO) || m_State.m_nAnalysisState != 0 ||
+        m_State.m_nRecordingState != 0)
         return;
-    if (CViewVideo* video = page == PAGE_VIDEO ? GetVideoPage() : nullptr)
+    CViewVideo* videoPage = page == PAGE_VIDEO ? GetVideoPage() : nullptr;
+    CVideoEngine* engine = videoPage ? &videoPage->GetEngine() : page == PAGE_TEST ? m_pEngine : nullptr;
+    if (!engine)
+        return;
+    if (engine->IsCameraOpened())
     {
-        video->GetEngine().SetPositionText(nullptr, 0.0);
-        video->GetEngine().StopThreads();
+        engine->CloseSource(true);
+        // A camera video that was never recorded is only the camera's live view: it starts again
+        // empty, and the current video's source follows it.
+        CExperiment* experiment = m_State.m_pExperiment;
+        if (experiment && experiment->IsOpen())
+        {
+            CVideoFile& video = experiment->m_CurrentVideo;
+            if (video.m_Id == -1 && (video.m_Status & CVideoFile::kRecorded) && video.m_DateAcq == 0)
+            {
+                video.Reset(0);
+                experiment->OpenCurrentVideoSource();
+            }
+        }
+        return;
     }
-    // The engine of the page left (the application's on the current-test page, the video page's
-    // own on the video page) closes its camera or stops its playback here once it exists; a
-    // camera video not recorded yet is then reset and the current video reopened.
+    engine->SetPositionText(nullptr, 0.0);
+    engine->StopThreads();
 }
 
 void CChildView::RefreshPage(int page, bool bReopenSource)
@@ -313,9 +332,14 @@ void CChildView::RefreshPage(int page, bool bReopenSource)
         if (auto* summary = dynamic_cast<CViewExperiment*>(m_pPages[page]))
             summary->BuildSummaryHtml();
         break;
+    case PAGE_VIDEO:
+        if (m_pFrame)
+            if (auto* pane = dynamic_cast<CPaneVideo*>(m_pFrame->GetVideoPane()))
+                pane->GetInfos()->BuildVideoInfosHtml();
+        if (CViewVideo* video = GetVideoPage())
+            video->GetPicture()->Refresh(true);
+        break;
     default:
-        // Each page rebuilds its content here (the home page's text, the summary, the lists)
-        // once it exists.
         break;
     }
 }
@@ -369,8 +393,8 @@ void CChildView::OnAppMessage(wxThreadEvent& event)
     case kMsgNewFrame:
         OnNewFrame(message.wParam, message.lParam);
         break;
-    case kMsgWriterFailed:
-        OnWriterFailed();
+    case kMsgCameraLost:
+        OnCameraLost();
         break;
     default:
         event.Skip();
@@ -429,7 +453,7 @@ void CChildView::OnZoomCommand(wxCommandEvent& event)
         m_pTestPicture->SetZoomStep(event.GetInt() - 1);
 }
 
-void CChildView::OnWriterFailed()
+void CChildView::OnCameraLost()
 {
     // The camera stopped giving frames: it is opened again, or the picture says why it cannot be.
     if (m_pEngine)

@@ -82,8 +82,8 @@ private:
     void OnAppMessage(wxThreadEvent& event);
     // The engine's new frame: drawn into the current-test page.
     void OnNewFrame(std::intptr_t bSamplesAdded, std::intptr_t runFrame);
-    // The engine's video writer could not be opened.
-    void OnWriterFailed();
+    // The camera stopped giving frames.
+    void OnCameraLost();
     // The ribbon's zoom buttons and combo act on the current-test page's picture.
     void OnZoomCommand(wxCommandEvent& event);
 

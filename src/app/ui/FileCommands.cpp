@@ -5,8 +5,10 @@
 #include "app/ui/ViewWorkspace.h"
 #include "controls/UPDialog.h"
 #include "core/AppCore.h"
+#include "core/AppMessages.h"
 #include "experiment/ExperimentDb.h"
 #include "experiment/ui/DlgImport.h"
+#include "platform/AppMessage.h"
 #include "platform/Shell.h"
 #include "platform/UiServices.h"
 #include "video/ui/DlgVideo.h"
@@ -96,6 +98,9 @@ void CMorvenaApp::RenameExperiment()
     }
     if (failure != 0)
         platform::Ui().MessageBox(LangString(failure), "Morvena", MB_OK | MB_ICONWARNING);
+    else if (GetMainFrame())
+        // The pages that name the file or its folder (the experiment page's header) follow it.
+        platform::PostAppMessage(GetMainFrame(), kMsgRefreshPanes, 0, 0);
     UpdateTitle();
 }
 

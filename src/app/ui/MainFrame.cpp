@@ -28,6 +28,7 @@
 #include "core/AppMessages.h"
 #include "detect/ui/ViewDetection.h"
 #include "experiment/RecordingKeep.h"
+#include "experiment/ui/ViewLstTests.h"
 #include "platform/AppMessage.h"
 #include "platform/Settings.h"
 #include "platform/UiServices.h"
@@ -462,7 +463,17 @@ bool CMainFrame::CreatePanes()
         page->m_setRecordStatus = [infos](const wxString* text) { return infos->SetRecordStatus(text); };
         page->m_rebuildInfos = [infos] { infos->BuildVideoInfosHtml(); };
         infos->m_invalidatePicture = [page] { page->GetPicture()->Refresh(); };
+        page->m_reopenSource = [this]
+        {
+            if (CExperiment* experiment = Experiment(); experiment && experiment->IsOpen())
+                experiment->OpenCurrentVideoSource();
+        };
     }
+    video->GetInfos()->m_showTestPage = [this]
+    {
+        if (GetPage() != CChildView::PAGE_TEST)
+            ShowPageCategory(CChildView::PAGE_TEST);
+    };
     m_pVideoPane = video;
     for (CMyDockablePane* pane :
          {m_pWorkspacePane, m_pDisplayPane, static_cast<CMyDockablePane*>(m_pTestPane),
@@ -893,8 +904,21 @@ long CMainFrame::RefreshPanes(std::intptr_t mask, std::intptr_t id)
             videos->GetList()->FillList(false, -1);
         videosFilled = true;
     };
-    // The pages' lists and summaries and the test and video panels join their blocks here once
-    // they exist.
+    const int page = GetPage();
+    CViewResults* results = GetResultsPage(*this);
+    CViewLstTests* tests =
+        m_pChildView ? dynamic_cast<CViewLstTests*>(m_pChildView->GetPageWindow(CChildView::PAGE_TESTS))
+                     : nullptr;
+    const auto refreshResults = [&]
+    {
+        if (results && page == CChildView::PAGE_RESULTS && experiment)
+            results->RefreshResults(true, experiment->m_nResultsOutOfDate != 0, false);
+    };
+    const auto refreshTestPanels = [&]
+    {
+        if (page == CChildView::PAGE_TEST)
+            RefreshTestPanels();
+    };
     for (const ePaneRefresh block : PaneRefreshBlocks(mask))
     {
         switch (block)
@@ -906,10 +930,32 @@ long CMainFrame::RefreshPanes(std::intptr_t mask, std::intptr_t id)
                 ParseProtocolIntLists(experiment->m_GroupByLists, experiment->m_strGroupBy,
                                       experiment->m_Fields, experiment->m_Protocols);
             }
+            if (tests)
+                tests->ReapplyGrouping();
+            if (results)
+                results->ReapplyGrouping();
+            break;
+        case ePaneRefresh::Protocols:
+            if (results && page == CChildView::PAGE_RESULTS)
+                results->SyncWithRibbon(true);
+            fillVideos();
+            if (page == CChildView::PAGE_VIDEO && m_pChildView->GetVideoPage())
+                m_pChildView->GetVideoPage()->GetPicture()->Refresh(true);
             break;
         case ePaneRefresh::Animals:
             if (CViewAnimals* animals = AnimalsPageOf(m_pChildView))
-                animals->FillAnimals(false, -1);
+                animals->FillAnimals(false, static_cast<int>(id));
+            refreshResults();
+            refreshTestPanels();
+            break;
+        case ePaneRefresh::Tests:
+            // A full refresh has the Animals block refresh these already.
+            if (mask != 0)
+            {
+                refreshResults();
+                refreshTestPanels();
+            }
+            fillVideos();
             break;
         case ePaneRefresh::Fields:
             fillTree();
@@ -935,14 +981,28 @@ long CMainFrame::RefreshPanes(std::intptr_t mask, std::intptr_t id)
             const CVideoFile* video =
                 experiment && id > 0 ? experiment->FindVideo(static_cast<int>(id)) : nullptr;
             const bool current = video && experiment->m_CurrentVideo.m_Id == video->m_Id;
-            if (GetPage() == CChildView::PAGE_VIDEO && (current || mask == 0))
+            if (page == CChildView::PAGE_VIDEO && (current || mask == 0))
             {
                 if (auto* pane = dynamic_cast<CPaneVideo*>(m_pVideoPane))
                     pane->GetInfos()->BuildVideoInfosHtml();
             }
+            else if (page == CChildView::PAGE_TEST && video && experiment->m_CurrentTest.m_Id >= 0 &&
+                     experiment->m_CurrentTest.m_Source == video->m_Id)
+                RefreshTestPanels();
             break;
         }
-        default:
+        case ePaneRefresh::WorkspaceGrouping:
+            // Only the lists that take their groups from the workspace.
+            if (tests && page == CChildView::PAGE_TESTS && tests->GetGroupBy() == "Wks")
+            {
+                tests->ReapplyGrouping();
+                tests->RefreshList(true, false);
+            }
+            if (results && page == CChildView::PAGE_RESULTS && results->GetGroupBy() == "Wks")
+            {
+                results->ReapplyGrouping();
+                results->RefreshResults(false, false, false);
+            }
             break;
         }
     }
@@ -988,8 +1048,8 @@ long CMainFrame::OnStatusCode(std::intptr_t code, std::intptr_t param)
             view->RefreshLayout(true, true);
         break;
     case kStatusVideoOpened:
-        // The test and video panels, the current-test page's layout and the engine's track
-        // follow these codes once they exist.
+        if (auto* pane = dynamic_cast<CPaneVideo*>(m_pVideoPane))
+            pane->GetInfos()->BuildVideoInfosHtml();
         break;
     default:
         break;
@@ -1234,7 +1294,6 @@ void CMainFrame::OnClose(wxCloseEvent& event)
         event.Veto();
         return;
     }
-    DetachEngines();
     Destroy();
 }
 
@@ -1282,11 +1341,6 @@ bool CMainFrame::CloseExperiment()
 {
     // The experiment object closes here, asking whether to save; false when the user cancels.
     return true;
-}
-
-void CMainFrame::DetachEngines()
-{
-    // The engines close their sources and forget the windows they report to here.
 }
 
 void CMainFrame::OnSetFocus(wxFocusEvent& event)

@@ -190,7 +190,6 @@ private:
     void SetEditState(int state);
     void StopPlayers();
     bool CloseExperiment();
-    void DetachEngines();
 
     CAppState& m_State;
     std::function<void(int code)> m_updateCheckHandler;

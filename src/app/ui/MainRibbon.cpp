@@ -177,6 +177,12 @@ bool CMainRibbon::Build()
     m_pBar->Bind(wxEVT_RIBBONBUTTONBAR_DROPDOWN_CLICKED,
                  [this](wxRibbonButtonBarEvent& e) { OnButtonClick(e.GetId()); });
     m_pBar->Bind(wxEVT_RIBBONTOOLBAR_CLICKED, [this](wxRibbonToolBarEvent& e) { OnButtonClick(e.GetId()); });
+    m_pBar->Bind(wxEVT_RIBBONBAR_PAGE_CHANGED,
+                 [this](wxRibbonBarEvent& e)
+                 {
+                     e.Skip();
+                     FitPanelsToCategory();
+                 });
     m_pBar->Bind(wxEVT_RIBBONBAR_PAGE_CHANGING,
                  [this](wxRibbonBarEvent& e)
                  {
@@ -194,11 +200,26 @@ bool CMainRibbon::Build()
 
 void CMainRibbon::OnButtonClick(int commandId)
 {
-    ForwardClick(commandId);
+    HandleClick([this, commandId] { ForwardClick(commandId); });
     // A command chosen in an unfolded panel's popup closes the popup, which closes by itself only
     // when it loses the focus. Afterwards: the button is not done with its click yet.
     if (m_pBar)
         m_pBar->CallAfter([bar = m_pBar] { bar->HideExpandedPanels(); });
+}
+
+void CMainRibbon::HandleClick(const std::function<void()>& command)
+{
+    ++m_nClickDepth;
+    command();
+    --m_nClickDepth;
+    // The element goes on with its mouse handling after this returns: the rebuild waits for it.
+    if (m_nClickDepth == 0 && m_bRebuildPending && m_pBar)
+        m_pBar->CallAfter(
+            [this]
+            {
+                if (m_bRebuildPending)
+                    Retranslate();
+            });
 }
 
 void CMainRibbon::ForwardClick(int commandId)
@@ -227,12 +248,12 @@ void CMainRibbon::BindCommandWindow(wxWindow* window, int commandId)
         cmd.SetEventObject(window);
         cmd.SetInt(e.GetInt());
         cmd.SetString(e.GetString());
-        m_pFrame->GetEventHandler()->ProcessEvent(cmd);
+        HandleClick([this, &cmd] { m_pFrame->GetEventHandler()->ProcessEvent(cmd); });
     };
     window->Bind(wxEVT_COMBOBOX, forward);
     window->Bind(wxEVT_TEXT_ENTER, forward);
-    window->Bind(wxEVT_RIBBONGALLERY_SELECTED,
-                 [this](wxRibbonGalleryEvent&) { ForwardClick(ID_GAL_RIBB_FAVORITES); });
+    window->Bind(wxEVT_RIBBONGALLERY_SELECTED, [this](wxRibbonGalleryEvent&)
+                 { HandleClick([this] { ForwardClick(ID_GAL_RIBB_FAVORITES); }); });
 }
 
 void CMainRibbon::CreatePages()
@@ -677,10 +698,27 @@ void CMainRibbon::BuildWorkspacePanel(wxRibbonPage* page, int category, bool bFu
                large);
 }
 
-void CMainRibbon::Retranslate()
+void CMainRibbon::Retranslate(std::function<void()> then)
 {
     if (!m_pBar)
         return;
+    if (then)
+        m_AfterRebuild.push_back(std::move(then));
+    if (m_nClickDepth > 0)
+    {
+        m_bRebuildPending = true;
+        return;
+    }
+    m_bRebuildPending = false;
+    Rebuild();
+    std::vector<std::function<void()>> after;
+    after.swap(m_AfterRebuild);
+    for (const auto& step : after)
+        step();
+}
+
+void CMainRibbon::Rebuild()
+{
     std::array<bool, CAT_COUNT> shown{};
     for (int c = 0; c < CAT_COUNT; ++c)
         shown[c] = IsCategoryShown(c);
@@ -731,6 +769,7 @@ void CMainRibbon::Retranslate()
     if (active >= 0)
         m_pBar->SetActivePage(static_cast<size_t>(active));
     m_pBar->Thaw();
+    FitPanelsToCategory();
 }
 
 void CMainRibbon::ShowSaveCommand(bool bUseTempFile)
@@ -753,6 +792,7 @@ void CMainRibbon::ShowExperimentCategories(bool bAvailable)
     if (!bAvailable && GetActiveCategory() >= CAT_EXPERIMENT)
         m_pBar->SetActivePage(static_cast<size_t>(CAT_HOME));
     m_pBar->Realize();
+    FitPanelsToCategory();
 }
 
 void CMainRibbon::UpdateRibbonCategories(bool bIdle, int page)
@@ -852,7 +892,29 @@ bool CMainRibbon::ActivateCategory(int category)
 {
     if (!IsCategoryShown(category))
         return false;
-    return m_pBar->SetActivePage(static_cast<size_t>(category));
+    const bool activated = m_pBar->SetActivePage(static_cast<size_t>(category));
+    FitPanelsToCategory();
+    return activated;
+}
+
+void CMainRibbon::FitPanelsToCategory()
+{
+    if (!m_pBar)
+        return;
+    const bool home = GetActiveCategory() == CAT_HOME;
+    if (home && m_pBar->ArePanelsShown())
+    {
+        m_bPanelsHiddenForHome = true;
+        m_pBar->ShowPanels(false);
+    }
+    else if (!home && m_bPanelsHiddenForHome)
+    {
+        m_bPanelsHiddenForHome = false;
+        m_pBar->ShowPanels(true);
+    }
+    else
+        return;
+    m_pFrame->Layout();
 }
 
 int CMainRibbon::GetActiveCategory() const

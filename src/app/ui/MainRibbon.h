@@ -64,8 +64,10 @@ public:
     bool Build();
     // After a change of the interface language. Button bars cannot change their tooltips, so
     // every page is rebuilt; what is shown, the active category, the Save command and the
-    // workspace panel's form are kept.
-    void Retranslate();
+    // workspace panel's form are kept. Asked while a click on the bar is handled, the rebuild
+    // waits until the click is done (the clicked bar would be destroyed under its own handler);
+    // then runs after the rebuild, at once or later.
+    void Retranslate(std::function<void()> then = {});
 
     wxRibbonBar* GetBar() const { return m_pBar; }
 
@@ -98,6 +100,9 @@ public:
     bool IsCategoryShown(int category) const;
     // False when the category is hidden or out of range.
     bool ActivateCategory(int category);
+    // The home category has no panels: while it is active the bar shows its tabs only, and the
+    // panels come back with any other category.
+    void FitPanelsToCategory();
     // -1 without a bar.
     int GetActiveCategory() const;
     wxRibbonPage* GetPage(int category) const;
@@ -152,6 +157,9 @@ private:
     void BindCommandWindow(wxWindow* window, int commandId);
     void ForwardClick(int commandId);
     void OnButtonClick(int commandId);
+    // Runs a click's command; a rebuild asked meanwhile follows once the element is done with it.
+    void HandleClick(const std::function<void()>& command);
+    void Rebuild();
     int LargeImageList(int category) const;
 
     wxWindow* m_pFrame;
@@ -170,4 +178,8 @@ private:
     // Per category: the workspace panel in its full form.
     std::array<bool, CAT_COUNT> m_bWorkspaceFull{};
     bool m_bResultsHeatmap = false;
+    bool m_bPanelsHiddenForHome = false;
+    int m_nClickDepth = 0;
+    bool m_bRebuildPending = false;
+    std::vector<std::function<void()>> m_AfterRebuild;
 };

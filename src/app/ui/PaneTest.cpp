@@ -594,7 +594,20 @@ CPaneTest::CPaneTest(wxWindow* parent, CExperiment* experiment, tTestPaneHooks h
     behavior.m_leave = [this] { ShowBehaviorScoring(false); };
     m_behavior = new CViewTestBehavior(this, experiment, std::move(behavior));
     m_behavior->Hide();
+    m_noTest = new wxStaticText(this, wxID_ANY, wxString());
+    m_noTest->Hide();
+    Bind(wxEVT_SIZE,
+         [this](wxSizeEvent& event)
+         {
+             event.Skip();
+             if (m_noTest->IsShown())
+             {
+                 m_noTest->SetLabel(LangString(IDS_PANE_NO_CURRENT_TEST));
+                 m_noTest->Wrap(std::max(100, event.GetSize().x - 24));
+             }
+         });
     auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(m_noTest, 0, wxEXPAND | wxALL, 12);
     for (int g = 0; g < 2; ++g)
     {
         sizer->Add(m_captions[g], 0, wxLEFT | wxTOP | wxRIGHT, 8);
@@ -620,6 +633,19 @@ void CPaneTest::Rebuild()
 {
     m_infos->BuildTestInfosHtml();
     m_analyse->BuildTestPanelHtml();
+    // Without a test the groups would stand as bare headings: one sentence says what to do.
+    const bool test = m_pExperiment && m_pExperiment->IsOpen() && m_pExperiment->m_CurrentTest.m_Id >= 0;
+    m_noTest->SetLabel(LangString(IDS_PANE_NO_CURRENT_TEST));
+    m_noTest->Wrap(std::max(100, GetClientSize().x - 24));
+    if (test != m_noTest->IsShown())
+        return;
+    m_noTest->Show(!test);
+    for (int g = 0; g < 2; ++g)
+    {
+        m_captions[g]->Show(test);
+        m_bodies[g]->Show(test && !m_collapsed[g]);
+    }
+    Layout();
 }
 
 void CPaneTest::CollapseGroup(int group, bool collapse)

@@ -198,6 +198,8 @@ public:
 
     CViewTestInfos* GetInfos() const { return m_infos; }
     CViewTestAnalyse* GetAnalyse() const { return m_analyse; }
+    // The sentence shown in place of the groups while no test is current.
+    wxStaticText* GetNoTestText() const { return m_noTest; }
     // Both panels are built again.
     void Rebuild();
     void ApplyLanguage();
@@ -252,6 +254,8 @@ private:
     };
 
     tTestPaneHooks m_hooks;
+    // Stands for the two groups while no test is current.
+    wxStaticText* m_noTest = nullptr;
     wxStaticText* m_captions[2] = {};
     wxWindow* m_bodies[2] = {};
     bool m_collapsed[2] = {};

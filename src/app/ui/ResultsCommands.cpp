@@ -44,9 +44,12 @@ void InstallResultsPage(CMainFrame& frame)
             return;
         ribbon->SetResultsHeatmap(pictures);
         // The bar rebuilds its pages and keeps the combos; the gallery is filled again.
-        ribbon->Retranslate();
-        page->ApplyLanguage();
-        f->Layout();
+        ribbon->Retranslate(
+            [f, page]
+            {
+                page->ApplyLanguage();
+                f->Layout();
+            });
     };
     page->m_IsShown = [f] { return f->GetPage() == CChildView::PAGE_RESULTS; };
     page->m_EditProtocol = [](int idProtocol)

@@ -126,6 +126,7 @@ constexpr tPicture kCommandPictures[] = {
     {ID_CHK_RIBB_REPORTS_SHOW_GRID, "spreadsheet"},
     {ID_CHK_RIBB_REPORTS_SHOW_CHART, "chart"},
     {ID_BT_RIBB_REPORTS_SAVE_CHART, "image"},
+    {ID_BT_RIBB_REPORTS_SAVE_HEATMAP, "heat-map"},
     {ID_CHK_RIBB_REPORTS_CHART_CURVES, "chart-curves"},
     {ID_CHK_RIBB_REPORTS_CHART_BARS, "chart-bars"},
     {ID_CHK_RIBB_REPORTS_CHART_STACKED, "chart-stacked"},

@@ -91,8 +91,12 @@ wxString BuildTestInfosHtml(const tTestInfosContext& c)
         t += "   " + Link(kTestLinkEditTest, LangString(IDS_TEST), LangString(IDS_TIP_EDIT_TEST), kBmpEdit);
     t << B << B << "<table>";
 
-    t << wxString::Format("<tr  valign=\"middle\"><td>%s</td><td>: %s", LangString(IDS_STATUS),
-                          StatusName(test.GetStatus(*e, true)))
+    // A run that did not go its course is still the test's analysis; the row says how it ended.
+    const int shownStatus = test.GetStatus(*e, true);
+    wxString ended = shownStatus == kTestAnalysed ? test.GetEndReasonText() : wxString();
+    ended.Trim(false).Trim();
+    t << wxString::Format("<tr  valign=\"middle\"><td>%s</td><td>: %s%s", LangString(IDS_STATUS),
+                          StatusName(shownStatus), ended.empty() ? wxString() : " " + EscapeHtmlText(ended))
       << wxString::Format("  <ilst idres=%d cx=16 cy=15 index=%d>  ", kIconStatus,
                           test.GetStatusIcon(*e, false))
       << "</td></tr>";

@@ -217,8 +217,8 @@ void CViewVideoInfos::OnLink(int code)
         switch (code)
         {
         case kLinkRetryCamera:
-            if (m_reopenSource)
-                m_reopenSource();
+            m_pExperiment->OpenCurrentVideoSource();
+            BuildVideoInfosHtml();
             break;
         case kLinkRecordNow:
         case kLinkRecordProtocol:
@@ -268,7 +268,21 @@ void CViewVideoInfos::OnLink(int code)
             break;
         }
     }
-    // Opening a test (1000 and up) waits for the current-test switch of the experiment.
+    else if (code >= kLinkFirstTest)
+    {
+        const std::vector<tSourceArenaTest>& uses = m_pExperiment->m_CurrentVideo.m_Uses;
+        const size_t index = static_cast<size_t>(code - kLinkFirstTest);
+        if (index >= uses.size() || !m_pExperiment->FindTest(uses[index].m_IdTest))
+            return;
+        m_pExperiment->SetCurrentTest(uses[index].m_IdTest);
+        if (m_showTestPage)
+            m_showTestPage();
+    }
+}
+
+int CViewVideoInfos::TestLinkCode(int index)
+{
+    return kLinkFirstTest + index;
 }
 
 void CViewVideoInfos::OnAppMessage(wxThreadEvent& event)

@@ -79,6 +79,8 @@ public:
     bool SetRecordStatus(const wxString* text);
     // The link commands; refused (7 to 30) while the experiment is read-only.
     void OnLink(int code);
+    // The link beside test i of the video's uses; i-th of the links numbered from 1000.
+    static int TestLinkCode(int index);
 
     // Filled by the application: the engine of the page shown, whether it records, the pane's task
     // flag, the relayout of the pane, and the commands that live above the panel. Unset: nothing.
@@ -86,13 +88,14 @@ public:
     std::function<bool()> m_isRecording;
     std::function<bool()> m_isPaneTask;
     std::function<void()> m_relayout;
-    std::function<void()> m_reopenSource;
     std::function<void()> m_invalidatePicture;
     std::function<void(bool byProtocol)> m_startRecording;
     std::function<void()> m_keepRecording;
     std::function<void()> m_discardRecording;
     // The pane's test selection, opened when some arena can still take the video.
     std::function<void()> m_assignTests;
+    // Brings the current test's page or category forward, once a link made a test current.
+    std::function<void()> m_showTestPage;
 
     const tVideoInfosHtml& GetBuilt() const { return m_built; }
     CPPHtmlStatic* GetHtml() const { return m_html; }

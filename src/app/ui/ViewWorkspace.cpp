@@ -5,6 +5,7 @@
 #include "LangIds.h"
 #include "app/ui/AppState.h"
 #include "app/ui/ChildView.h"
+#include "app/ui/PaneRefresh.h"
 #include "controls/ViewTree.h"
 #include "controls/html/HtmlResources.h"
 #include "core/AppCore.h"
@@ -682,6 +683,9 @@ void CViewWorkspace::GroupBy()
     // A read-only experiment is regrouped on screen only.
     experiment.SaveGroupByGeneral(dialog.GetGroupBy(), dialog.GetOrder(), !experiment.IsReadOnly());
     FillTree(true);
+    // The lists that group as the workspace does follow it.
+    if (experiment.m_Shell.m_PostMessage)
+        experiment.m_Shell.m_PostMessage(kMsgRefreshPanes, kRefreshGrouping, 0);
 }
 
 void CViewWorkspace::CopyProtocol(int idProtocol)

@@ -662,6 +662,11 @@ void CViewLstTests::ChooseGroupBy()
     }
 }
 
+void CViewLstTests::ReapplyGrouping()
+{
+    m_pGrid->GetModel().SetGroupBy(m_strGroupBy, m_nOrder);
+}
+
 void CViewLstTests::ChooseColumns()
 {
     const wxString before = ColumnArrayToText(m_pGrid->GetColumns());

@@ -93,6 +93,8 @@ public:
     void EditField(int idField);
     void DeleteField(int idField);
     void ChooseGroupBy();
+    // The groups made again from the same choice, after the lists they come from changed.
+    void ReapplyGrouping();
     void ChooseColumns();
     void ExpandAll();
     void CollapseAll();

@@ -177,7 +177,8 @@ bool CDlgProtScreeshot::LoadSource(const wxString& path, int frame, bool userFil
     int refusal = 0;
     if (!trimmed.empty())
     {
-        if (!wxFileName::FileExists(trimmed) || m_Engine.OpenVideoFile(&trimmed) != kOpenDone)
+        // A still image of the set-up serves as well as a video's frame.
+        if (!wxFileName::FileExists(trimmed) || m_Engine.OpenVideoFile(&trimmed, nullptr, true) != kOpenDone)
             refusal = IDS_MSG_CANNOT_OPEN_IMAGE_SOURCE;
         else if (!HasProtocolAspect(m_Engine.m_nWidth, m_Engine.m_nHeight, m_nWidth, m_nHeight))
             refusal = userFile ? IDS_MSG_FILE_SIZE_DIFFERENT_PROTOCOL : IDS_MSG_VIDEO_SIZE_DIFFERENT_PROTOCOL;

@@ -736,7 +736,7 @@ void CDlgProtocol::OnAppMessage(wxThreadEvent& event)
     case kMsgNewFrame:
         OnNewFrame();
         break;
-    case kMsgWriterFailed:
+    case kMsgCameraLost:
         OnRecordStopped();
         break;
     case kMsgZoneAdded:

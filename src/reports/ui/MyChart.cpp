@@ -89,12 +89,29 @@ void CMyChart::Rescale()
     Refresh(false);
 }
 
+wxString CMyChart::GetEmptyHint() const
+{
+    return m_View.m_pModel && m_View.m_Series.empty() ? LangString(IDS_CHART_TICK_TESTS) : wxString();
+}
+
 void CMyChart::OnPaint(wxPaintEvent&)
 {
     wxPaintDC dc(this);
     Render();
     if (m_Bitmap.IsOk())
         dc.DrawBitmap(m_Bitmap, 0, 0);
+    // Empty axes alone read as a report without values. The hint is on screen only: a saved
+    // chart keeps what the chart draws.
+    if (const wxString hint = GetEmptyHint(); !hint.empty())
+    {
+        const platform::PixelRect& plot = m_View.m_PlotRect;
+        wxRect area(GetClientSize());
+        if (plot.right - plot.left > 0 && plot.bottom - plot.top > 0)
+            area = wxRect(wxPoint(plot.left, plot.top), wxPoint(plot.right - 1, plot.bottom - 1));
+        dc.SetFont(GetFont());
+        dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
+        dc.DrawLabel(hint, area, wxALIGN_CENTRE);
+    }
 }
 
 void CMyChart::OnSize(wxSizeEvent& event)

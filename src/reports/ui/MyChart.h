@@ -40,6 +40,9 @@ public:
     void RunCommand(int id);
     // What the last paint drew, as 8-bit BGRA.
     cv::Mat GetPicture() const;
+    // What the window says over empty axes (no test ticked in the grid); empty while it shows
+    // series. On screen only: the picture and saved charts keep the chart alone.
+    wxString GetEmptyHint() const;
     wxMenu* CreateMenu() const;
     // The value under the mouse as title; the test's description, or its group's path.
     const CMyToolTipCtrl& GetTip() const { return *m_pTip; }

@@ -29,6 +29,9 @@ bool IsMeasureColumn(int id)
 }
 
 constexpr int kMinColumnWidth = 50;
+// A title's width: its text, the header's margins and the sort mark; never wider than this.
+constexpr int kTitleMargin = 24;
+constexpr int kMostFittedWidth = 320;
 
 } // namespace
 
@@ -185,8 +188,27 @@ void CReportGridCtrl::InsertHeaderColumns()
                  static_cast<std::size_t>(id - 1000) < m_Model.m_pResults->m_Columns.size())
             title = m_Model.m_pResults->m_Columns[static_cast<std::size_t>(id - 1000)].m_Title;
         SetColumnTitle(static_cast<int>(i), title.Left(255));
+        // A width nobody chose shows the whole title, in whichever language it is.
+        const tColVisible* column = FindColumnInArray(m_Columns, id);
+        if (column && !column->m_bSized)
+        {
+            const int fit = std::min(TitleWidth(title), kMostFittedWidth);
+            if (fit > GetColumnWidth(static_cast<int>(i)))
+                SetColumnWidth(static_cast<int>(i), fit);
+        }
     }
     m_Model.m_strRootText = LangString(IDS_ANIMALS_TESTS);
+}
+
+int CReportGridCtrl::TitleWidth(const wxString& title) const
+{
+    wxClientDC dc(GetHeader());
+    dc.SetFont(GetHeader()->GetFont());
+    int widest = 0;
+    for (const wxString& line : wxSplit(title, '\n', '\0'))
+        widest = std::max(widest, dc.GetTextExtent(line).x);
+    // The header's margins and its sort mark.
+    return widest + GetHeader()->FromDIP(kTitleMargin);
 }
 
 tGridExport CReportGridCtrl::GetExportState() const
@@ -214,7 +236,10 @@ void CReportGridCtrl::OnColumnResized(int column, int width)
     if (column >= 0 && column < static_cast<int>(m_Model.m_DisplayedColumns.size()))
         if (tColVisible* object =
                 FindColumnInArray(m_Columns, m_Model.m_DisplayedColumns[static_cast<std::size_t>(column)]))
+        {
             object->m_nWidth = width;
+            object->m_bSized = true;
+        }
     CReportList::OnColumnResized(column, width);
 }
 
@@ -237,6 +262,18 @@ void CReportGridCtrl::DeleteAllRows()
 void CReportGridCtrl::RefillRows()
 {
     SetItemCount(static_cast<long>(m_Model.m_DisplayedRows.size()));
+    // The titles' column, at a width nobody chose, shows the whole of its titles (up to a bound).
+    const tColVisible* titles = m_Model.m_DisplayedColumns.empty()
+                                    ? nullptr
+                                    : FindColumnInArray(m_Columns, m_Model.m_DisplayedColumns[0]);
+    if (titles && !titles->m_bSized && GetItemCount() > 0)
+    {
+        wxClientDC dc(GetBody());
+        PrepareFitDC(dc);
+        const int fit = FittedWidth(dc, 0);
+        if (fit > GetColumnWidth(0))
+            SetColumnWidth(0, fit);
+    }
     GetBody()->Refresh();
 }
 
@@ -564,12 +601,8 @@ void CReportGridCtrl::OnHeaderEndReorder(wxHeaderCtrlEvent& event)
     Refresh();
 }
 
-void CReportGridCtrl::AutoFitColumn(int index)
+void CReportGridCtrl::PrepareFitDC(wxDC& dc) const
 {
-    const int count = GetColumnCount();
-    if (index >= count)
-        return;
-    wxClientDC dc(GetBody());
     wxFont font = GetFont();
     if (m_Model.m_pResults)
     {
@@ -579,33 +612,47 @@ void CReportGridCtrl::AutoFitColumn(int index)
             font.MakeItalic();
     }
     dc.SetFont(font);
+}
+
+int CReportGridCtrl::FittedWidth(wxDC& dc, int column) const
+{
+    const wxString title = GetColumnTitle(column);
+    int largest = dc.GetTextExtent(title.BeforeFirst('\n')).x + 10;
+    if (title.Contains("\n"))
+        largest = std::max(largest, dc.GetTextExtent(title.AfterFirst('\n')).x + 10);
+    for (long item = 0; item < GetItemCount(); ++item)
+    {
+        int width = dc.GetTextExtent(OnGetItemText(item, column)).x;
+        if (column == 0)
+        {
+            const CReportRow* row = m_Model.GetRowItem(static_cast<int>(item));
+            width += m_nIcon * (row ? row->m_nLevel : 0) + 4;
+            if (row && m_Model.GetItemImage(row) >= 0)
+                width += m_nIcon;
+            if (m_nCheckStyle == 2)
+                width += m_nIcon;
+        }
+        else
+        {
+            width += 6;
+        }
+        largest = std::max(largest, width);
+    }
+    return std::min(largest, 300) + (column == 0 ? 20 : 10);
+}
+
+void CReportGridCtrl::AutoFitColumn(int index)
+{
+    const int count = GetColumnCount();
+    if (index >= count)
+        return;
+    wxClientDC dc(GetBody());
+    PrepareFitDC(dc);
     const int first = index < 0 ? 0 : index;
     const int last = index < 0 ? count - 1 : index;
     for (int column = first; column <= last; ++column)
     {
-        const wxString title = GetColumnTitle(column);
-        int largest = dc.GetTextExtent(title.BeforeFirst('\n')).x + 10;
-        if (title.Contains("\n"))
-            largest = std::max(largest, dc.GetTextExtent(title.AfterFirst('\n')).x + 10);
-        for (long item = 0; item < GetItemCount(); ++item)
-        {
-            int width = dc.GetTextExtent(OnGetItemText(item, column)).x;
-            if (column == 0)
-            {
-                const CReportRow* row = m_Model.GetRowItem(static_cast<int>(item));
-                width += m_nIcon * (row ? row->m_nLevel : 0) + 4;
-                if (row && m_Model.GetItemImage(row) >= 0)
-                    width += m_nIcon;
-                if (m_nCheckStyle == 2)
-                    width += m_nIcon;
-            }
-            else
-            {
-                width += 6;
-            }
-            largest = std::max(largest, width);
-        }
-        SetColumnWidth(column, std::min(largest, 300) + (column == 0 ? 20 : 10));
+        SetColumnWidth(column, FittedWidth(dc, column));
         OnColumnResized(column, GetColumnWidth(column));
     }
 }

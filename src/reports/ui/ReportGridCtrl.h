@@ -75,6 +75,11 @@ protected:
 
 private:
     bool HasColumn(int id) const override;
+    // The width that shows the whole of a (possibly multi-line) title in the header's font.
+    int TitleWidth(const wxString& title) const;
+    // The rows' font; the width that shows a column's title and texts, at most about 300 pixels.
+    void PrepareFitDC(wxDC& dc) const;
+    int FittedWidth(wxDC& dc, int column) const;
     wxString GetColumnText(int id, const CInfosTest& test) const override;
 
     void DrawTreeLines(wxDC& dc, const CReportRow& row, const wxRect& rect);

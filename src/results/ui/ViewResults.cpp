@@ -1100,6 +1100,11 @@ void CViewResults::OnGroupBy()
     Regroup([this](CReportGridModel& model) { model.SetGroupBy(m_strGroupBy, m_nGroupOrder); });
 }
 
+void CViewResults::ReapplyGrouping()
+{
+    m_pGrid->GetModel().SetGroupBy(m_strGroupBy, m_nGroupOrder);
+}
+
 void CViewResults::Regroup(const std::function<void(CReportGridModel&)>& change)
 {
     MarkModified();

@@ -113,6 +113,8 @@ public:
     void ToggleChart();
     void SetChartType(int type);
     void OnGroupBy();
+    // The groups made again from the same choice, after the lists they come from changed.
+    void ReapplyGrouping();
     void ExpandAllGroups();
     void CollapseAllGroups();
     void CollapseTestGroups();

@@ -81,6 +81,27 @@ void ExportInfosFrames(IPictHost& host)
 
 } // namespace
 
+wxString ZoneDistancesText(CMyPict& picture)
+{
+    CLstZones* zones = picture.GetZones();
+    const double ratio = zones ? zones->GetRulerScale() : 0.0;
+    const CPoint point{picture.m_ptContextMenu.x, picture.m_ptContextMenu.y};
+    wxString text = wxString::Format("Point %d * %d\n\n", point.x, point.y);
+    text << wxString::Format("Ratio = %.6f mm/pixel\n", ratio);
+    if (!zones)
+        return text;
+    for (const auto& zone : zones->GetZones())
+    {
+        if (zone->IsRuler())
+            continue;
+        const double distance = zone->GetDistance(point, picture.GetAdjustArena(), PictCurrentTest(), 1);
+        const CRect& at = zone->m_Position;
+        text << wxString::Format("Distance to '%s' ( %d * %d - %d * %d ) = %.2f mm\n", zone->GetDisplayName(),
+                                 at.left, at.top, at.Width(), at.Height(), distance * ratio);
+    }
+    return text;
+}
+
 bool PictMenuOpens(int mode)
 {
     return mode == 0 || mode == 1 || mode == 3 || mode == 6 || mode == 7 || mode == 8 || mode == 10;
@@ -272,7 +293,8 @@ bool RunPictCommand(CMyPict& picture, int command)
                 dialog.ShowModal();
             }
         }
-        // The distances to the zones wait for their own piece.
+        else if (command == kPictZoneDistances)
+            platform::Ui().MessageBox(ZoneDistancesText(picture), "Debug", MB_OK | MB_ICONINFORMATION);
         return true;
     }
     if (command == kPictSnapshot)

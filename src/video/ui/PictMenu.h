@@ -77,3 +77,6 @@ void SetPictMenuPopup(std::function<void(CMyPict&, wxMenu&, wxPoint)> popup);
 bool AskExportFile(wxString& path, wxUniChar& separator);
 
 bool RunPictCommand(CMyPict& picture, int command);
+// The diagnostic text of the distances, in mm, from the point the menu was opened at to every
+// zone of the picture's layer but the ruler.
+wxString ZoneDistancesText(CMyPict& picture);

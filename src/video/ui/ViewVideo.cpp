@@ -59,7 +59,7 @@ void CViewVideo::OnAppMessage(wxThreadEvent& event)
     case kMsgNewFrame:
         OnNewFrame();
         break;
-    case kMsgWriterFailed:
+    case kMsgCameraLost:
         OnCameraLost();
         break;
     default:
