@@ -19,12 +19,12 @@ build: configure
 run: build
 	$(BUILD_DIR)/bin/morvena $(ARGS)
 
+# The tests always run on a display of their own, of a fixed size: a desktop's display (its size, its
+# focus, other windows over the tests' ones) would change what they see.
+XVFB = xvfb-run -a -s "-screen 0 1280x1024x24 -noreset"
+
 test: build check-format
-	@if [ -n "$$DISPLAY" ] && xdpyinfo >/dev/null 2>&1; then \
-	  ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS); \
-	else \
-	  xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS); \
-	fi
+	$(XVFB) ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
 FORMAT_FILES = $(shell git ls-files -co --exclude-standard -- 'src/*.cpp' 'src/*.h' 'qa/*.cpp' 'qa/*.h' 'bench/*.cpp' 'tools/*.cpp' 2>/dev/null)
 
