@@ -249,7 +249,9 @@ TEST(CUPDialog, FloodOfReportsNeitherBlocksNorLosesTheLastState)
         EXPECT_EQ(posted.load(), kUpdates);
         ASSERT_TRUE(driver.Ran());
         if (c.cancel)
+        {
             EXPECT_EQ(lastText, dlg.GetCancelText());
+        }
         else
         {
             EXPECT_EQ(lastText, "done");
