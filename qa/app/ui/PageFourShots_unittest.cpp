@@ -1,5 +1,5 @@
 // Screenshots of the current-test page in the interface language named by MORVENA_SHOT_LANGUAGE
-// (English when unset), taken only when MORVENA_SHOT_DIR names a folder: for looking at.
+// (English when unset).
 #include "app/ui/AppState.h"
 #include "app/ui/ChildView.h"
 #include "app/ui/MainFrame.h"
@@ -13,6 +13,8 @@
 #include "Screenshot.h"
 #include "testlib/GuiPump.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 #include <wx/app.h>
@@ -23,9 +25,7 @@ namespace
 
 TEST(PageFourShots, TheMainPictureWithAndWithoutATest)
 {
-    wxString dir, language = "1033";
-    if (!wxGetEnv("MORVENA_SHOT_DIR", &dir) || dir.empty())
-        GTEST_SKIP() << "MORVENA_SHOT_DIR names no folder";
+    wxString language = "1033";
     wxGetEnv("MORVENA_SHOT_LANGUAGE", &language);
     long id = 1033;
     language.ToLong(&id);
@@ -46,7 +46,8 @@ TEST(PageFourShots, TheMainPictureWithAndWithoutATest)
     view.ShowPage(CChildView::PAGE_TEST, false);
     CMyPict* picture = view.GetTestPicture();
     ASSERT_NE(picture, nullptr);
-    SaveScreenshot(frame, "page4-no-test-" + suffix);
+    EXPECT_TRUE(picture->IsShownOnScreen());
+    const wxImage noTest = SaveScreenshot(frame, "page4-no-test-" + suffix);
 
     // A test of an open-field video: its arena and zones, the animal's track and blob.
     CExperiment experiment;
@@ -94,9 +95,17 @@ TEST(PageFourShots, TheMainPictureWithAndWithoutATest)
     picture->m_nFrame = 599;
     picture->m_blobs.push_back({362, 290, 398, 311, 380, 300, 500, true});
     picture->Refresh();
-    SaveScreenshot(frame, "page4-fitted-" + suffix);
+    const wxImage fitted = SaveScreenshot(frame, "page4-fitted-" + suffix);
     picture->SetZoomStep(9);
-    SaveScreenshot(frame, "page4-300-" + suffix);
+    const wxImage zoomed = SaveScreenshot(frame, "page4-300-" + suffix);
+    // The test's frame shows, and the zoom changes what shows of it.
+    const auto same = [](const wxImage& a, const wxImage& b)
+    {
+        return a.IsOk() && b.IsOk() && a.GetSize() == b.GetSize() &&
+               std::equal(a.GetData(), a.GetData() + a.GetWidth() * a.GetHeight() * 3, b.GetData());
+    };
+    EXPECT_FALSE(same(noTest, fitted));
+    EXPECT_FALSE(same(fitted, zoomed));
     picture->SetBlankImage("", 0, 0, 0);
     picture->SetMessageText(LangString(IDS_NO_TEST_SELECTED), 2);
     SaveScreenshot(frame, "page4-blank-" + suffix);
