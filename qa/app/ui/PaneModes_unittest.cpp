@@ -231,7 +231,7 @@ TEST_F(PaneModes, TheHeatMapPicturesMenuCommandsReachTheSettingsDialogSchemesAnd
                             previewScheme = page->GetLegend()->GetScheme();
                             previewMaximum = page->GetLegend()->GetMaximum();
                             SaveScreenScreenshot("heatmap-dialog-preview-" + Suffix());
-                            seen->Restore();
+                            seen->RestorePicture();
                             EXPECT_EQ(3, page->GetLegend()->GetScheme()) << "back as it was";
                             seen->EndModal(IDCANCEL);
                         });

@@ -91,7 +91,7 @@ CViewSelectZones::CViewSelectZones(wxWindow* parent, CResultProperties& definiti
     if (m_Definition.m_Id == -1 && m_Definition.m_Selection.empty())
     {
         OnSelectInside();
-        Validate(true);
+        ValidateChoice(true);
     }
 }
 
@@ -161,7 +161,7 @@ void CViewSelectZones::UpdateFromResult(bool keep)
         button->Enable(!locked);
 }
 
-bool CViewSelectZones::Validate(bool silent)
+bool CViewSelectZones::ValidateChoice(bool silent)
 {
     const int type = m_Definition.m_Type;
     if (IsBehaviorResult(type))
