@@ -27,7 +27,7 @@ namespace
 {
 
 // The link numbers of the information panel.
-constexpr int kLinkUpdateCheck = 2;
+[[maybe_unused]] constexpr int kLinkUpdateCheck = 2; // for the update check, not built yet
 constexpr int kLinkWebSite = 3;
 constexpr int kLinkMessage = WM_APP + 7;
 constexpr int kButtonImageSize = 32;
