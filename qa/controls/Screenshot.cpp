@@ -25,6 +25,16 @@ void LetItPaint()
                        { return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(300); });
 }
 
+void InitImageHandlers()
+{
+    static const bool done = []
+    {
+        wxInitAllImageHandlers();
+        return true;
+    }();
+    static_cast<void>(done);
+}
+
 bool OfOneColour(const wxImage& image)
 {
     const unsigned char* data = image.GetData();
@@ -66,23 +76,30 @@ wxImage SaveScreenshot(wxWindow* window, const wxString& name)
         return {};
     }
     EXPECT_TRUE(window->IsShownOnScreen()) << name;
-    window->Raise();
-    window->Update();
-    LetItPaint();
     const wxSize size = window->GetClientSize();
     EXPECT_GT(size.x, 0) << name;
     EXPECT_GT(size.y, 0) << name;
     if (size.x <= 0 || size.y <= 0)
         return {};
-    wxBitmap bitmap(size);
+    // The copy comes from the display, which the tests running beside share: a window of theirs
+    // raised over this one at that moment is tried again, this one raised anew.
+    wxImage copy;
+    for (int attempt = 0; attempt < 10 && (!copy.IsOk() || OfOneColour(copy)); ++attempt)
     {
-        wxClientDC source(window);
-        wxMemoryDC target(bitmap);
-        target.Blit(0, 0, size.x, size.y, &source, 0, 0);
+        window->Raise();
+        window->Update();
+        LetItPaint();
+        wxBitmap bitmap(size);
+        {
+            wxClientDC source(window);
+            wxMemoryDC target(bitmap);
+            target.Blit(0, 0, size.x, size.y, &source, 0, 0);
+        }
+        copy = bitmap.ConvertToImage();
     }
-    wxInitAllImageHandlers();
+    InitImageHandlers();
     const wxString file = wxFileName(ShotDir(), name + ".png").GetFullPath();
-    bitmap.ConvertToImage().SaveFile(file, wxBITMAP_TYPE_PNG);
+    copy.SaveFile(file, wxBITMAP_TYPE_PNG);
     return CheckedShot(file, size);
 }
 
@@ -95,6 +112,6 @@ wxImage SaveScreenScreenshot(const wxString& name)
     const char* const argv[] = {"import", "-window", "root", path.data(), nullptr};
     EXPECT_EQ(0, wxExecute(const_cast<char**>(argv), wxEXEC_SYNC | wxEXEC_NOEVENTS))
         << "ImageMagick's import (scripts/install-deps installs it) did not read the display";
-    wxInitAllImageHandlers();
+    InitImageHandlers();
     return CheckedShot(file, wxDisplay(0u).GetGeometry().GetSize());
 }
