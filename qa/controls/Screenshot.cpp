@@ -86,7 +86,12 @@ wxImage SaveScreenshot(wxWindow* window, const wxString& name)
     wxImage copy;
     for (int attempt = 0; attempt < 10 && (!copy.IsOk() || OfOneColour(copy)); ++attempt)
     {
-        window->Raise();
+        // Raising presents the window, which takes the focus from whatever holds it inside (an
+        // in-place edit ends on losing it): a window with the focus is on top already.
+        const wxWindow* focus = wxWindow::FindFocus();
+        if (focus == nullptr ||
+            wxGetTopLevelParent(const_cast<wxWindow*>(focus)) != wxGetTopLevelParent(window))
+            window->Raise();
         window->Update();
         LetItPaint();
         wxBitmap bitmap(size);
