@@ -17,7 +17,10 @@ if(MORVENA_FUZZ)
     target_link_options(morvena_options INTERFACE -fsanitize=address,undefined)
 endif()
 if(MORVENA_SANITIZE)
-    target_compile_options(morvena_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
+    # GCC's flow analysis over the instrumented code finds uninitialised values in the standard
+    # library's regex and function objects that are not there: shown, not an error.
+    target_compile_options(morvena_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                                     -Wno-error=maybe-uninitialized)
     target_link_options(morvena_options INTERFACE -fsanitize=address,undefined)
 endif()
 
