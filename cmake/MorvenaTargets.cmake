@@ -2,13 +2,25 @@
 add_library(morvena_options INTERFACE)
 target_compile_options(morvena_options INTERFACE -Wall -Wextra -Winvalid-pch)
 target_include_directories(morvena_options INTERFACE ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/generated)
+# Warnings are errors with the compilers the code is kept clean for (Debian 12's GCC 12 and, in the
+# fuzz build, clang 14); another compiler's new warnings stay warnings. The system's headers come in
+# as SYSTEM includes, so their own warnings never count.
+if(MORVENA_WERROR AND ((CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION MATCHES "^12\\.")
+                       OR (CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND CMAKE_CXX_COMPILER_VERSION MATCHES "^14\\.")))
+    # A precompiled header that cannot be used (a moved build folder) only costs time, and what the
+    # system's libraries deprecate is theirs to decide: both are shown, neither stops the build.
+    target_compile_options(morvena_options INTERFACE -Werror -Wno-error=invalid-pch -Wno-error=deprecated-declarations)
+endif()
 if(MORVENA_FUZZ)
     # Coverage and checks inside our libraries too, not only in the fuzz harnesses.
     target_compile_options(morvena_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined)
     target_link_options(morvena_options INTERFACE -fsanitize=address,undefined)
 endif()
 if(MORVENA_SANITIZE)
-    target_compile_options(morvena_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
+    # GCC's flow analysis over the instrumented code finds uninitialised values in the standard
+    # library's regex and function objects that are not there: shown, not an error.
+    target_compile_options(morvena_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                                     -Wno-error=maybe-uninitialized)
     target_link_options(morvena_options INTERFACE -fsanitize=address,undefined)
 endif()
 

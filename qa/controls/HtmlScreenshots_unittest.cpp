@@ -1,11 +1,12 @@
-// Screenshots of panel markup in both languages, taken only when MORVENA_SHOTS_DIR names a folder
-// (they are for a person to look at, not compared).
+// Screenshots of panel markup in both languages, with the tip of a hovered link.
 #include "controls/PPHtmlStatic.h"
 #include "controls/RichToolTip.h"
 #include "core/AppCore.h"
 #include "core/HtmlEscape.h"
 #include "testlib/GuiPump.h"
 #include "testlib/TempDir.h"
+
+#include "Screenshot.h"
 
 #include "LangIds.h"
 
@@ -15,7 +16,6 @@
 #include <wx/uiaction.h>
 
 #include <chrono>
-#include <cstdlib>
 
 namespace
 {
@@ -76,9 +76,6 @@ wxString VideoPanel()
 
 TEST(HtmlScreenshots, PanelsInBothLanguages)
 {
-    const char* folder = std::getenv("MORVENA_SHOTS_DIR");
-    if (!folder)
-        GTEST_SKIP() << "MORVENA_SHOTS_DIR not set";
     CResourceFolder::SetDefaultFolder(wxString::FromUTF8((testlib::BinDir() / "res").string()));
     for (const auto& [language, suffix] : {std::pair{1033, "en"}, std::pair{1036, "fr"}})
     {
@@ -102,19 +99,21 @@ TEST(HtmlScreenshots, PanelsInBothLanguages)
         frame->Show();
         frame->Layout();
         testlib::PumpUntil([] { return false; }, 300ms);
+        SaveScreenshot(frame, wxString("panels_") + suffix);
         // Hover the tracking link to show its tip.
+        bool hovered = false;
         for (const auto& area : panel->GetDrawer().GetLinkAreas())
             if (area.sHyperlink == "5")
             {
                 wxUIActionSimulator().MouseMove(panel->ClientToScreen(
                     wxPoint((area.left + area.right) / 2, (area.top + area.bottom) / 2)));
+                hovered = true;
                 break;
             }
-        testlib::PumpUntil([&] { return panel->GetToolTipWindow()->IsShown(); }, 2s);
-        testlib::PumpUntil([] { return false; }, 300ms);
-        const wxString command =
-            wxString::Format("import -window root -crop 570x730+0+0 %s/panels_%s.png", folder, suffix);
-        EXPECT_EQ(0, std::system(command.utf8_str()));
+        EXPECT_TRUE(hovered) << "the tracking link is laid out";
+        EXPECT_TRUE(testlib::PumpUntil([&] { return panel->GetToolTipWindow()->IsShown(); }, 2s))
+            << "the hovered link shows its tip";
+        SaveScreenScreenshot(wxString("panels_tip_") + suffix);
         testlib::DestroyNow(frame);
         testlib::PumpUntil([] { return false; }, 100ms);
     }

@@ -197,7 +197,9 @@ TEST_F(MsgBoxTest, KindsChooseCheckBoxButtonsAndWhatTickingGreys)
             }
         }
         else
+        {
             EXPECT_TRUE(checkText.empty());
+        }
         std::vector<int> expectedOrder = {IDYES, IDNO, IDCANCEL};
         if (c.extraButton == IDYESTOALL)
             expectedOrder.insert(expectedOrder.begin() + 1, IDYESTOALL);

@@ -11,6 +11,7 @@
 #include "testlib/WxPrint.h"
 
 #include "Pixels.h"
+#include "Screenshot.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -23,7 +24,6 @@
 #include <wx/sizer.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <map>
 #include <optional>
 
@@ -613,10 +613,6 @@ TEST_F(HeaderFixture, TheSortedColumnShowsItsIconAtItsRightEdge)
 
 TEST_F(ListFixture, Screenshots)
 {
-    // The in-place edit takes the display's focus: only when asked for.
-    const char* folder = std::getenv("MORVENA_SHOT_DIR");
-    if (folder == nullptr)
-        GTEST_SKIP() << "MORVENA_SHOT_DIR not set";
     for (const auto& [language, suffix] : {std::pair{1033, "en"}, std::pair{1036, "fr"}})
     {
         AppCore().m_Language.SetInterfaceLanguage(static_cast<std::uint16_t>(language));
@@ -698,10 +694,9 @@ TEST_F(ListFixture, Screenshots)
         testlib::PumpUntil([&] { return shown->IsActive(); }, 2s);
         new CInPlaceEditDuration(grid->GetBody(), 1254, 1, 2, "1h30", grid->GetCellRect(1, 2));
         testlib::PumpUntil([] { return false; }, 300ms);
-        // From the screen: a copy of the window leaves out the edit's own window.
-        const wxString command =
-            wxString::Format("import -window root -crop 900x580+0+0 %s/lists_%s.png", folder, suffix);
-        EXPECT_EQ(0, std::system(command.utf8_str()));
+        SaveScreenshot(shown, wxString("lists_") + suffix);
+        // From the screen too: a copy of the window leaves out the edit's own window.
+        SaveScreenScreenshot(wxString("lists_edit_") + suffix);
         choice->m_pImageList = nullptr;
         testlib::DestroyNow(shown);
         delete images;

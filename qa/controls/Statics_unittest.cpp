@@ -76,9 +76,13 @@ TEST_F(StaticsFixture, AxStaticTextStartsAtTheTopOrIsCentredOnOneLine)
         const auto [first, last] = InkRows(Drawn(*text), back);
         ASSERT_GE(first, 0) << "the text is drawn";
         if (centred)
+        {
             EXPECT_NEAR((first + last) / 2.0, 30, 4);
+        }
         else
+        {
             EXPECT_LT(last, 25);
+        }
         text->Destroy();
     }
 }

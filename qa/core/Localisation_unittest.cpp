@@ -439,8 +439,10 @@ TEST(HelpPages, TopicsOfTheDetectionSettingsAndTheWizardInBothLanguages)
                 const wxString file = folder + "/" + wxString::FromUTF8(target);
                 EXPECT_TRUE(wxFileName::FileExists(file)) << name << " links to " << target;
                 if ((*it)[3].matched)
+                {
                     EXPECT_NE(ReadFileText(file).find("id=\"" + (*it)[3].str() + "\""), std::string::npos)
                         << name << " links to " << (*it)[0].str();
+                }
             }
         }
     }

@@ -293,9 +293,13 @@ TEST_F(SQLiteTest, OnlyOneStatementPerCall)
         EXPECT_EQ(c.accepted, t.MoveFirst());
         EXPECT_EQ(c.accepted ? SQLITE_OK : SQLITE_ERROR, m_db.m_nLastError);
         if (c.accepted)
+        {
             EXPECT_EQ(1, t->GetFirstInt());
+        }
         else
+        {
             EXPECT_FALSE(m_db.GetErrorMessage().empty());
+        }
 
         m_db.m_nLastError = SQLITE_OK;
         wxString exec = c.sql;

@@ -307,7 +307,7 @@ TEST(BlobMeasuresTest, OutlineSimplifierGivesWhatApproxPolyDpGives)
             cv::line(mask, {rng.uniform(0, mask.cols), rng.uniform(0, mask.rows)},
                      {rng.uniform(0, mask.cols), rng.uniform(0, mask.rows)}, 255, 1);
         if (m % 4 == 0)
-            for (int k = 0; k < mask.total() / 20; ++k)
+            for (int k = 0; k < static_cast<int>(mask.total() / 20); ++k)
                 mask.at<uchar>(rng.uniform(0, mask.rows), rng.uniform(0, mask.cols)) ^= 255;
         cv::findContours(mask, found, cv::RETR_EXTERNAL,
                          m % 2 == 0 ? cv::CHAIN_APPROX_SIMPLE : cv::CHAIN_APPROX_NONE);

@@ -172,7 +172,9 @@ void ExpectSameDetection(const tMyPoint& sample, const cv::Mat& processed, const
     EXPECT_EQ(sample.BlobLeft, expected.sample.BlobLeft) << i;
     EXPECT_EQ(sample.BlobBottom, expected.sample.BlobBottom) << i;
     if (outline)
+    {
         EXPECT_EQ(sample.Contour, expected.sample.Contour) << i;
+    }
     ASSERT_EQ(processed.size(), expected.processed.size()) << i;
     EXPECT_EQ(cv::norm(processed, expected.processed, cv::NORM_INF), 0) << i;
 }
@@ -250,7 +252,9 @@ TEST(DetectionPassTest, TwoStepsGiveTheSameMasksWhateverBuffersGoRound)
         if (i != 5)
             steps.FinishFrame(scratch[k], samples[k]);
         if (i == 9)
+        {
             EXPECT_EQ(cv::norm(sharing, processed[k], cv::NORM_INF), 0);
+        }
         ExpectSameDetection(samples[k], processed[k], expected, i, i != 5);
         // The shown image goes back with the old mask still in it, and later a painted one.
         cv::swap(processed[k], shown);

@@ -98,9 +98,13 @@ TEST(MaskCleanupTest, BandGivesTheWholeMaskResult)
             const cv::Rect band = CleanAnimalMask(mask, kernel, closed);
             EXPECT_TRUE(SameImage(mask, expected)) << name;
             if (side > 0)
+            {
                 EXPECT_TRUE(SameImage(closed, expectedClosed)) << name;
+            }
             else
+            {
                 EXPECT_TRUE(closed.empty()) << name;
+            }
 
             // A clear closing handed in, a view of a larger image: the band alone is written.
             cv::Mat again = raw.clone();

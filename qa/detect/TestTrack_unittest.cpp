@@ -194,9 +194,13 @@ TEST(TestTrack, FindByFrameWalksFromEachTracksOwnCursor)
         EXPECT_EQ(c.track->FindIndexByFrame(c.frame), c.index) << c.frame;
         const tMyPoint* p = c.track->FindPointByFrame(c.frame);
         if (c.index < 0)
+        {
             EXPECT_EQ(p, nullptr) << c.frame;
+        }
         else
+        {
             EXPECT_EQ(p, c.track->GetPointAt(c.index)) << c.frame;
+        }
     }
 }
 

@@ -111,7 +111,9 @@ TEST_F(ChoiceFixture, TheTestsValueOfItsProtocolsFieldNamesTheMember)
             EXPECT_EQ(member->GetId(), *c.zone) << c.field << " " << c.choice;
         }
         else
+        {
             EXPECT_EQ(member, nullptr) << c.field << " " << c.choice << " " << c.type;
+        }
     }
 }
 

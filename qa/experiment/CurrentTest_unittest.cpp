@@ -237,8 +237,10 @@ TEST_F(CurrentTestTest, PurgingKeepsOnlyTheMovedZonesAnAnalysisUsed)
         EXPECT_EQ(c.kept, movedZones());
         ASSERT_EQ(c.boxes, m_ui.Boxes().size());
         if (c.boxes)
+        {
             EXPECT_TRUE(m_ui.Boxes().front().text.StartsWith("Some movable zones"))
                 << m_ui.Boxes().front().text;
+        }
         // What is left is stored.
         const std::vector<wxString> stored =
             Rows(Working(), wxString::Format("select AdjustArena from Tests where Id=%d", c.test).utf8_str());

@@ -102,9 +102,13 @@ TEST_F(CurrentVideoTest, OpeningTheCurrentVideoShowsWhyItFailed)
         m_experiment.OpenCurrentVideoSource();
         EXPECT_EQ(c.opened, m_engine.m_capFile.isOpened());
         if (!c.message.empty())
+        {
             EXPECT_EQ(c.message, m_picture.m_Calls.front());
+        }
         else
+        {
             EXPECT_TRUE(m_picture.m_strMessage.empty());
+        }
         EXPECT_EQ((std::vector<tPostedMessage>{{kMsgStatus, kStatusVideoOpened, 0, false}}), m_Messages);
     }
 }

@@ -279,7 +279,8 @@ TEST(InfosTest, CopiesAreDeepAndTheAnalysisCopyIsPartial)
     EXPECT_EQ("Rat 3 day 1", copy.m_Title);
     EXPECT_EQ(321, copy.m_InfosAnalyse.m_nPoints);
 
-    copy = copy;
+    const CInfosTest& self = copy; // assigned to itself through another name
+    copy = self;
     EXPECT_EQ(1u, copy.m_Fields.size());
 
     CInfosTest partial = MakeTest(9, 5, -1);

@@ -101,7 +101,9 @@ TEST_F(PrepareReferenceTest, EachModeTakesItsImageFromItsSource)
         EXPECT_EQ(c.result, PrepareReferenceImage(params, &m_experiment.m_CurrentTest, m_experiment));
         EXPECT_EQ(c.channels, params.m_imgRef.empty() ? 0 : params.m_imgRef.channels());
         if (c.channels)
+        {
             EXPECT_EQ(cv::Size(320, 240), params.m_imgRef.size());
+        }
         EXPECT_TRUE(params.m_nIdImgRef != 0 ? params.m_imgRefRaw.empty() : true);
     }
 }

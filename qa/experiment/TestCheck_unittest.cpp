@@ -68,7 +68,9 @@ TEST(TestCheck, TheRateIsExactAndTheLongestGapIsRoundedToSeconds)
         const std::vector<wxString> findings = CheckTest(experiment, test, rules, &test);
         ASSERT_EQ(findings.size(), c.reported ? 1u : 0u) << c.what;
         if (c.reported)
+        {
             EXPECT_EQ(findings[0], wxString::FromUTF8(c.finding)) << c.what;
+        }
     }
 }
 

@@ -387,9 +387,13 @@ TEST_F(TestRowsTest, DamagedBlobsGiveAnErrorAndAnEmptyRecord)
         EXPECT_EQ(m_ui.Boxes().size(), 1u);
         EXPECT_EQ(loaded.m_Title, c.name);
         if (wxString(c.column) == "PointsAnalyse")
+        {
             EXPECT_EQ(loaded.m_Track.GetPointCount(), 0);
+        }
         else
+        {
             EXPECT_FALSE(HasRecBehaviors(loaded.m_RecBehaviors));
+        }
     }
 }
 

@@ -255,7 +255,7 @@ TEST(VideoMeasure, RealRecording)
 {
     const std::filesystem::path path = testlib::SharedDataFile("open-field-mouse.mp4");
     if (path.empty())
-        GTEST_SKIP() << "no shared recording";
+        GTEST_SKIP() << "open-field-mouse.mp4 is not here";
     CVideoFile video;
     ASSERT_TRUE(video.InitFromFile(W(path), false));
     EXPECT_EQ(10000, video.m_NbFrames);

@@ -127,7 +127,7 @@ TEST_F(FolderScan, AStopKeepsWhatWasFoundAndAFolderIsReadOnce)
 TEST_F(FolderScan, UnreadableEntriesAreListed)
 {
     if (::geteuid() == 0)
-        GTEST_SKIP() << "the superuser reads files of mode 000";
+        GTEST_SKIP() << "no unprivileged user: the superuser reads files of mode 000";
     fs::permissions(m_root / "closed", fs::perms::none);
     fs::permissions(m_root / "a.AVI", fs::perms::none);
     CVideoFolderScan scan({}, true);

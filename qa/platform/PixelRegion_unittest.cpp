@@ -67,7 +67,9 @@ void ExpectCanonical(const PixelRegion& region)
             ASSERT_LT(a.right, b.left) << "touching or unsorted spans " << a << " " << b;
         }
         else
+        {
             ASSERT_LE(a.bottom, b.top) << "overlapping bands " << a << " " << b;
+        }
     }
     std::vector<std::vector<std::pair<int, int>>> spans;
     std::vector<std::pair<int, int>> bands;

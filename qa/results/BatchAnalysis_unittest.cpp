@@ -208,7 +208,9 @@ TEST_F(BatchFixture, FourEnginesGiveTheTracksAndTheReportOfOne)
         many.m_nEngines = engines;
         Run(many);
         if (engines > 0)
+        {
             EXPECT_EQ(engines, many.m_nEnginesUsed);
+        }
         else
         {
             EXPECT_GE(many.m_nEnginesUsed, 1);

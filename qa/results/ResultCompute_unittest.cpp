@@ -199,7 +199,9 @@ TEST(ResultCompute, APeriodBegunJustAfterAnExitOpensNoVisit)
                 ASSERT_FALSE(values.empty());
                 EXPECT_NEAR(values.back(), c.expected, 1e-9);
                 if (mode == 2 && c.type == kResultVisits)
+                {
                     EXPECT_EQ(values.front(), 1);
+                }
                 d.m_Type = kResultZoneSequence;
                 wxString text;
                 f.Compute(d, nullptr, &text);

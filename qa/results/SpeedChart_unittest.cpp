@@ -115,8 +115,10 @@ TEST_F(ChartFixture, WhileAnalysingTheTimeAxisShowsSixtySecondsWithTheFrame42Sec
         const int analysed = chart.XOfTime(c.engine - 2000);
         EXPECT_EQ(At(image, analysed, y), 0xFFFFFFu) << c.what;
         if (c.right > c.engine + 2000)
+        {
             EXPECT_EQ(At(image, chart.XOfTime(c.engine + 2000), y), platform::MakeColour(240, 240, 240))
                 << c.what;
+        }
         EXPECT_EQ(chart.m_Rects[5].right, chart.m_Rects[5].left) << c.what << ": no time strip";
     }
 }

@@ -6,8 +6,7 @@
 #include <wx/app.h>
 #include <wx/log.h>
 
-namespace
-{
+// Outside an unnamed namespace: the toolkit's macro gives it a wxGetApp() of outside linkage.
 class GuiTestApp : public wxApp
 {
 public:
@@ -41,7 +40,6 @@ public:
 private:
     int m_result = 1;
 };
-} // namespace
 
 wxIMPLEMENT_APP_NO_MAIN(GuiTestApp);
 

@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 
 namespace testlib
@@ -19,6 +20,15 @@ void SetUpTestEnvironment()
     std::filesystem::create_directories(home->Path() / "data");
     setenv("MORVENA_CONFIG_DIR", (home->Path() / "config").c_str(), 1);
     setenv("XDG_DATA_HOME", (home->Path() / "data").c_str(), 1);
+    // The machine's language, formats and time zone would change dates, decimal separators and
+    // the toolkit's own texts: every test starts from the same ones, and a test of them sets its own.
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LC_NUMERIC", "LC_TIME", "LC_COLLATE", "LC_MONETARY",
+                             "LC_MESSAGES", "LC_PAPER", "LC_NAME", "LC_ADDRESS", "LC_TELEPHONE",
+                             "LC_MEASUREMENT", "LC_IDENTIFICATION", "LANGUAGE"})
+        unsetenv(name);
+    setenv("LANG", "C.UTF-8", 1);
+    setenv("TZ", "UTC", 1);
+    tzset();
     std::setlocale(LC_ALL, "");
     std::setlocale(LC_NUMERIC, "C");
     std::atexit([] { home.reset(); });

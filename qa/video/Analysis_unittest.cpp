@@ -300,7 +300,9 @@ TEST(AnalysisTest, ThreadedAndSynchronousRunsGiveTheSameTrack)
             EXPECT_EQ(sync.track.back().NumFrame, c.lastTracked) << c.name;
         }
         else
+        {
             EXPECT_EQ(sync.first, kNoSampleMark) << c.name;
+        }
         // The reader stands after the last frame reached whatever the read-ahead decoded: a short
         // step lands on the right frame.
         engine.NextFrame();

@@ -85,10 +85,14 @@ TEST(FrameReadAhead, HandsOutTheFramesInOrderAndKnowsHowFarItRead)
             EXPECT_EQ(taken, expected) << name;
             const int ahead_ = ahead.Stop();
             if (!fast)
+            {
                 EXPECT_GE(ahead_, 0) << name;
+            }
             EXPECT_LE(ahead_, CFrameReadAhead::kAhead + 1) << name;
             if (fast && c.take > 100 && c.maxFrames > 100)
+            {
                 EXPECT_TRUE(ahead.UsedFastReader()) << name;
+            }
             // The reader stands after the frames it read, handed out or not: before the last frame
             // handed out once FFmpeg's reader took over.
             EXPECT_EQ(static_cast<int>(reader.get(cv::CAP_PROP_POS_FRAMES)), c.start + taken + ahead_)
@@ -175,8 +179,10 @@ TEST(FrameReadAhead, GoesBackToVideoCaptureWhereFfmpegsReaderFailsOrEndsThere)
         // Only a failure nobody could mend is the run's error.
         EXPECT_EQ(ahead.GetLastError().empty(), c.back) << c.name;
         if (c.back)
+        {
             EXPECT_EQ(static_cast<int>(reader.get(cv::CAP_PROP_POS_FRAMES)), c.start + taken + left)
                 << c.name;
+        }
     }
 }
 

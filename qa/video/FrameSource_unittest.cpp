@@ -126,7 +126,9 @@ TEST_P(FrameSourceSeekTest, FramesComeInOrderFromTheFrameSought)
                 EXPECT_EQ(marks, Range(at, expected)) << name << ": from " << at;
                 // Two frames that change from the one before prove FFmpeg's reader.
                 if (s.take >= 4 && expected >= 4)
+                {
                     EXPECT_EQ(source.UsedFastReader(), fast) << name << ": from " << at;
+                }
                 at += expected;
             }
         }

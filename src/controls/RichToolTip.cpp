@@ -91,11 +91,11 @@ std::vector<wxString> CRichToolTip::GetLines() const
     wxClientDC dc(const_cast<CRichToolTip*>(this));
     std::vector<wxString> lines;
     wxSize size;
-    Layout(dc, lines, size);
+    LayOutLines(dc, lines, size);
     return lines;
 }
 
-void CRichToolTip::Layout(wxDC& dc, std::vector<wxString>& lines, wxSize& size) const
+void CRichToolTip::LayOutLines(wxDC& dc, std::vector<wxString>& lines, wxSize& size) const
 {
     dc.SetFont(GetFont());
     lines.clear();
@@ -154,7 +154,7 @@ void CRichToolTip::ShowNow()
     wxClientDC dc(this);
     std::vector<wxString> lines;
     wxSize size;
-    Layout(dc, lines, size);
+    LayOutLines(dc, lines, size);
     SetSize(m_point.x, m_point.y + 20, size.x, size.y);
     Show();
     Refresh();
@@ -170,7 +170,7 @@ void CRichToolTip::OnPaint(wxPaintEvent&)
     dc.Clear();
     std::vector<wxString> lines;
     wxSize size;
-    Layout(dc, lines, size);
+    LayOutLines(dc, lines, size);
     int x = kPadding, y = kPadding;
     const wxBitmap icon = IconBitmap();
     if (icon.IsOk())

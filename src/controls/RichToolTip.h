@@ -38,7 +38,7 @@ protected:
     virtual wxBitmap IconBitmap() const;
 
 private:
-    void Layout(wxDC& dc, std::vector<wxString>& lines, wxSize& size) const;
+    void LayOutLines(wxDC& dc, std::vector<wxString>& lines, wxSize& size) const;
     void OnPaint(wxPaintEvent& event);
     void ShowNow();
 

@@ -439,7 +439,7 @@ int CTestTrack::GetLongestDetectionGap(const tInfosAnalyse* infos) const
         if (t >= t0)
             gap = t - t0;
     }
-    for (size_t k = 1; k < m_points.size(); ++k)
+    for (int k = 1; k < m_points.size(); ++k)
     {
         const tMyPoint& p = m_points[k];
         if (static_cast<std::int64_t>(p.NumFrame) > static_cast<std::int64_t>(m_points[k - 1].NumFrame) + 1)

@@ -96,7 +96,7 @@ void CTestTrack::FilterSmallMove(tMyPoint& sample, const tMyPoint* previous) con
 
 void CTestTrack::FilterSmallMoves()
 {
-    for (size_t i = 0; i < m_points.size(); ++i)
+    for (int i = 0; i < m_points.size(); ++i)
         FilterSmallMove(m_points[i], i > 0 ? &m_points[i - 1] : nullptr);
 }
 

@@ -481,8 +481,8 @@ bool WorkbookWriter::Save(const wxString& path, wxString& error, const wxString&
 
 wxString SafeSheetName(const wxString& wanted, const std::vector<wxString>& taken, const wxString& fallback)
 {
-    const size_t maxLength = LXW_SHEETNAME_MAX;
-    auto clean = [maxLength](const wxString& text)
+    constexpr size_t maxLength = LXW_SHEETNAME_MAX;
+    auto clean = [](const wxString& text)
     {
         wxString name;
         for (wxUniChar c : text)

@@ -136,7 +136,7 @@ template <int count, class F> void WithWalkType(int type, F&& f)
 {
     [&]<int... T>(std::integer_sequence<int, T...>)
     {
-        ((type == T ? (f(std::integral_constant<int, T>{}), true) : false) || ...);
+        static_cast<void>(((type == T ? (f(std::integral_constant<int, T>{}), true) : false) || ...));
     }
     (std::make_integer_sequence<int, count>{});
 }

@@ -504,7 +504,9 @@ TEST_F(AppFixture, AddVideoMeasuresAndStoresANewFileOnly)
         EXPECT_EQ(file.Dir().FileW(""), ui.OpenRequests()[0].defaultDir + wxFILE_SEP_PATH);
         const std::vector<testlib::UiRecorder::Box> boxes = ui.Boxes();
         if (c.box.empty())
+        {
             EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+        }
         else
         {
             ASSERT_EQ(1u, boxes.size());
@@ -621,18 +623,6 @@ CViewHome* HomeOf(CMainFrame* frame)
     return frame->GetChildView() ? frame->GetChildView()->GetHomePage() : nullptr;
 }
 
-// A picture of the whole screen for looking at, when MORVENA_SHOT_DIR names a folder.
-void ShootScreen(const wxString& name)
-{
-    const char* dir = std::getenv("MORVENA_SHOT_DIR");
-    if (!dir || !*dir)
-        return;
-    testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(300));
-    const std::string command =
-        "import -window root '" + std::string(dir) + "/" + name.utf8_string() + ".png'";
-    EXPECT_EQ(0, std::system(command.c_str())) << command;
-}
-
 TEST_F(AppFixture, TheProgramStartsOnTheHomePageWhoseButtonsFollowTheExperiment)
 {
     ASSERT_TRUE(created);
@@ -744,7 +734,7 @@ TEST_F(AppFixture, HomePageModesAndLayout)
     const wxRect footer = home->GetFooter()->GetRect();
     EXPECT_EQ(home->GetForm()->GetClientSize().y, footer.GetBottom() + 1);
     EXPECT_TRUE(home->GetFooter()->GetLabel().Contains(app->GetVersionText(true)));
-    ShootScreen("home-recent-en");
+    SaveScreenScreenshot("home-recent-en");
 
     // Information mode: the list hidden, the panel down to the footer, the link and the texts.
     Click(home->GetButton(CViewHome::IDC_ABOUT));
@@ -757,7 +747,7 @@ TEST_F(AppFixture, HomePageModesAndLayout)
         EXPECT_TRUE(panel->GetLabel().Contains(EscapeHtmlText(LangString(text)))) << text;
     EXPECT_TRUE(panel->GetLabel().Contains("<a msg=3"));
     EXPECT_TRUE(panel->GetLabel().Contains("<a msg=2>" + EscapeHtmlText(LangString(IDS_CHECK_FOR_UPDATES))));
-    ShootScreen("home-about-en");
+    SaveScreenScreenshot("home-about-en");
     Click(home->GetButton(CViewHome::IDC_ABOUT));
     EXPECT_EQ(CViewHome::MODE_INFORMATION, home->GetMode());
     Click(home->GetButton(CViewHome::IDC_RECENT));
@@ -783,10 +773,10 @@ TEST_F(AppFixture, HomePageInFrench)
     ASSERT_NE(nullptr, home);
     EXPECT_EQ("Récentes", home->GetButton(CViewHome::IDC_RECENT)->GetLabel());
     EXPECT_TRUE(home->GetPanel()->GetLabel().Contains(EscapeHtmlText("Expériences récentes")));
-    ShootScreen("home-recent-fr");
+    SaveScreenScreenshot("home-recent-fr");
     home->SetMode(CViewHome::MODE_INFORMATION);
     EXPECT_TRUE(home->GetPanel()->GetLabel().Contains(EscapeHtmlText("À propos de Morvena")));
-    ShootScreen("home-about-fr");
+    SaveScreenScreenshot("home-about-fr");
     AppCore().m_Language.SetInterfaceLanguage(1033);
     frame->ApplyLanguage(false);
 }
@@ -893,7 +883,7 @@ TEST_F(AppFixture, RenameDialogTakesAFileNameInBothLanguages)
         EXPECT_TRUE(dialog.GetEdit()->m_bTextMode);
         EXPECT_TRUE(dialog.GetEdit()->m_bFileNameChars);
         EXPECT_EQ("mice", dialog.GetEdit()->GetValue());
-        ShootScreen(c.shot);
+        SaveScreenScreenshot(c.shot);
         dialog.Hide();
     }
     AppCore().m_Language.SetInterfaceLanguage(1033);
@@ -901,11 +891,9 @@ TEST_F(AppFixture, RenameDialogTakesAFileNameInBothLanguages)
 
 } // namespace
 
-// The ribbon's categories with their pictures in both languages, for looking at.
+// The ribbon's categories with their pictures in both languages.
 TEST_F(AppFixture, RibbonCategoriesShots)
 {
-    if (const char* dir = std::getenv("MORVENA_SHOT_DIR"); !dir || !*dir)
-        GTEST_SKIP() << "MORVENA_SHOT_DIR names no folder";
     ASSERT_TRUE(created);
     frame->SetSize(wxSize(1280, 900));
     ASSERT_TRUE(app->OpenExperimentFile(file.Path(), false));
@@ -913,9 +901,15 @@ TEST_F(AppFixture, RibbonCategoriesShots)
     {
         AppCore().m_Language.SetInterfaceLanguage(static_cast<std::uint16_t>(language));
         frame->ApplyLanguage(false);
+        int shown = 0;
         for (int c = CMainRibbon::CAT_EXPERIMENT; c < CMainRibbon::CAT_COUNT; ++c)
             if (frame->GetRibbon()->ActivateCategory(c))
-                ShootScreen(wxString::Format("ribbon-%d-%s", c, suffix));
+            {
+                ++shown;
+                EXPECT_EQ(c, frame->GetRibbon()->GetActiveCategory());
+                SaveScreenScreenshot(wxString::Format("ribbon-%d-%s", c, suffix));
+            }
+        EXPECT_GT(shown, 0) << suffix;
     }
     AppCore().m_Language.SetInterfaceLanguage(1033);
     frame->ApplyLanguage(false);
@@ -1222,8 +1216,7 @@ TEST_F(AppFixture, DetectionOpensTheTestsSettingsInItsPaneAndTheEngineFollowsThe
         EXPECT_EQ(2, engine->m_detect.m_nMode);
     }
     testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(200));
-    if (wxString dir; wxGetEnv("MORVENA_SHOT_DIR", &dir) && !dir.empty())
-        SaveScreenshot(frame, "app-detection-settings");
+    SaveScreenshot(frame, "app-detection-settings");
 
     // Leaving without keeping: the test's mode and the engine's are those of entry again.
     ui.QueueAnswer(IDNO);
@@ -1260,8 +1253,7 @@ TEST_F(AppFixture, AdjustArenaMovesTheArenaOnThePagesPictureAndAnotherPageAsksFi
     { return app->m_Experiment.m_CurrentTest.m_Protocol.m_Zones.FindArenaObject()->GetArenaRect().top; };
     EXPECT_EQ(63, arenaTop());
     testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(200));
-    if (wxString dir; wxGetEnv("MORVENA_SHOT_DIR", &dir) && !dir.empty())
-        SaveScreenshot(frame, "app-adjust-arena");
+    SaveScreenshot(frame, "app-adjust-arena");
 
     // Another page: Cancel keeps the test's page and the mode, No leaves both and drops the move.
     ui.QueueAnswer(IDCANCEL);

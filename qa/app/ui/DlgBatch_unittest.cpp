@@ -182,7 +182,9 @@ TEST_F(BatchDialogs, TheChoiceKeepsTheCheckedTestsInOrderAndTheRateWhenAimedFor)
         EXPECT_EQ(c.answer, dialog.ShowModal()) << c.name;
         EXPECT_EQ(c.ids, ids) << c.name;
         if (c.answer == IDOK)
+        {
             EXPECT_EQ(c.target, dialog.m_nTargetRate) << c.name;
+        }
         EXPECT_EQ(c.aim, dialog.GetRateEdit()->IsShown()) << c.name;
     }
 }

@@ -55,7 +55,9 @@ public:
     {
         // As a click on the page list goes there; an editor opened again opens on it.
         if (editor.GetCurrentPage() != CDlgProtocol::kPageFlow)
+        {
             EXPECT_TRUE(editor.GoToPage(CDlgProtocol::kPageFlow));
+        }
         m_pPage = dynamic_cast<CViewEvent*>(editor.GetPage(CDlgProtocol::kPageFlow));
         editor.Raise();
         Settle();

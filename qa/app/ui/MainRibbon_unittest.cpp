@@ -470,8 +470,10 @@ TEST_F(RibbonTest, ANarrowPageFoldsThePanelsAfterItsFirstOne)
                     EXPECT_FALSE(Ribbon().GetPanel(c, 0)->IsMinimised());
                     const int last = Ribbon().GetPanelCount(c) - 1;
                     if (width == 1366 && c == CMainRibbon::CAT_TEST)
+                    {
                         for (int p = 0; p < last; ++p)
                             EXPECT_FALSE(Ribbon().GetPanel(c, p)->IsMinimised()) << p;
+                    }
                 }
     }
 }

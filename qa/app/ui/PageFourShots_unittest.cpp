@@ -1,5 +1,5 @@
 // Screenshots of the current-test page in the interface language named by MORVENA_SHOT_LANGUAGE
-// (English when unset), taken only when MORVENA_SHOT_DIR names a folder: for looking at.
+// (English when unset).
 #include "app/ui/AppState.h"
 #include "app/ui/ChildView.h"
 #include "app/ui/MainFrame.h"
@@ -23,9 +23,7 @@ namespace
 
 TEST(PageFourShots, TheMainPictureWithAndWithoutATest)
 {
-    wxString dir, language = "1033";
-    if (!wxGetEnv("MORVENA_SHOT_DIR", &dir) || dir.empty())
-        GTEST_SKIP() << "MORVENA_SHOT_DIR names no folder";
+    wxString language = "1033";
     wxGetEnv("MORVENA_SHOT_LANGUAGE", &language);
     long id = 1033;
     language.ToLong(&id);
@@ -46,6 +44,7 @@ TEST(PageFourShots, TheMainPictureWithAndWithoutATest)
     view.ShowPage(CChildView::PAGE_TEST, false);
     CMyPict* picture = view.GetTestPicture();
     ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(picture->IsShownOnScreen());
     SaveScreenshot(frame, "page4-no-test-" + suffix);
 
     // A test of an open-field video: its arena and zones, the animal's track and blob.

@@ -228,13 +228,10 @@ TEST_F(PaneModes, TheHeatMapPicturesMenuCommandsReachTheSettingsDialogSchemesAnd
                             page->BuildTestPanelHtml();
                             // Beside the pane, which shows the preview under its legend.
                             seen->Move(m_frame->GetRect().GetRight() + 20, m_frame->GetRect().y + 300);
-                            // Only for the picture of the screen: the toolkit paints as its loop turns.
-                            if (wxGetEnv("MORVENA_SHOT_DIR", nullptr))
-                                testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(300));
                             previewScheme = page->GetLegend()->GetScheme();
                             previewMaximum = page->GetLegend()->GetMaximum();
                             SaveScreenScreenshot("heatmap-dialog-preview-" + Suffix());
-                            seen->Restore();
+                            seen->RestorePicture();
                             EXPECT_EQ(3, page->GetLegend()->GetScheme()) << "back as it was";
                             seen->EndModal(IDCANCEL);
                         });

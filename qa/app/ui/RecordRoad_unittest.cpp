@@ -450,7 +450,9 @@ TEST(LeftRecording, ARecordingAKilledRunLeftIsOfferedAtTheOpeningKeptOrDropped)
         wxDir::GetAllFiles(side, &files);
         EXPECT_EQ(c.kept ? 1u : 0u, files.size());
         if (c.kept)
+        {
             EXPECT_EQ(side + "Video_1.mvf", files[0]);
+        }
     }
 }
 

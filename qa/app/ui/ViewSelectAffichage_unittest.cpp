@@ -111,7 +111,7 @@ protected:
              {Z{1, "Ruler", false, true, kZoneRuler}, Z{2, "Corner", false, false, kZoneRectangle},
               Z{3, "Field", true, false, kZoneEllipse}, Z{4, "Border", false, false, kZoneLine}})
         {
-            auto zone = std::make_unique<CDrawRect>(CRect(0, 0, 10, 10));
+            auto zone = std::make_unique<CDrawRect>(CRect{0, 0, 10, 10});
             zone->SetId(z.id);
             zone->m_Name = z.name;
             zone->m_bArena = z.arena;

@@ -51,7 +51,9 @@ TEST(DrawManager, StyledLinesAreAsThickAsTheirWidth)
                 rows.push_back(y);
             // Dots and dashes leave gaps; solid lines none.
             if (dark > 0)
+            {
                 EXPECT_EQ(c.style == PEN_SOLID, dark == 60) << y;
+            }
         }
         EXPECT_EQ(c.rowsDrawn, rows);
     }

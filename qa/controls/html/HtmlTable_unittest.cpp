@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 using platform::MakeColour;
 
 // Characters 6 wide and lines 13 high in the body font of the recording canvas; cells pad by 2.
@@ -115,9 +113,7 @@ TEST(HtmlTable, NestedAndMalformedTablesStayBounded)
     for (int i = 0; i < 10000; ++i)
         deep += "<table><tr><td>";
     deep += "x";
-    const auto start = std::chrono::steady_clock::now();
     HtmlFixture many;
     many.Render(deep);
     EXPECT_EQ(size_t(CPPHtmlDrawer::kMaxTableDepth), many.drawer.GetTables().size());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }

@@ -68,7 +68,16 @@ TEST(AppMessage, NullTargetIsDropped)
     std::thread worker([] { platform::PostAppMessage(nullptr, WM_APP + 1, 1, 2, "lost"); });
     worker.join();
     platform::PostAppMessage(nullptr, WM_APP + 1);
-    SUCCEED();
+    platform::SendAppMessage(nullptr, WM_APP + 2);
+    // Dropped, not queued: a crash would end the program; a message to a real target still
+    // arrives alone.
+    wxEvtHandler target;
+    std::vector<int> received;
+    target.Bind(platform::EVT_APP_MESSAGE,
+                [&](wxThreadEvent& event) { received.push_back(platform::GetAppMessage(event).message); });
+    platform::PostAppMessage(&target, WM_APP + 3);
+    ASSERT_TRUE(PumpUntil([&] { return !received.empty(); }));
+    EXPECT_EQ(received, std::vector<int>{WM_APP + 3});
 }
 
 } // namespace

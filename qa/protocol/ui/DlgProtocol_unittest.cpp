@@ -159,7 +159,9 @@ TEST_F(ProtocolEditor, CancelAsksOnlyWhenSomethingChanged)
         Click(dialog, IDCANCEL);
         EXPECT_EQ(c.asked, !m_ui.Boxes().empty());
         if (c.asked)
+        {
             EXPECT_EQ(LangString(IDS_MSG_PROTOCOL_MODIFIED_WANT_SAVE), m_ui.Boxes()[0].text);
+        }
         EXPECT_EQ(c.asked, dialog.IsShown());
     }
     EXPECT_EQ("Maze", m_experiment.m_Protocols[0]->m_Name);

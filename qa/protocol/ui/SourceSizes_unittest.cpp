@@ -50,9 +50,13 @@ TEST(SourceSizes, TheListHoldsWhatTheCameraTakesAndTheCameraOpensAtTheChoice)
             << "the last when the protocol's is not there";
         // The probe tried the nine standard sizes; the cache opens only the camera itself.
         if (again)
+        {
             EXPECT_EQ(opens + 1, cameras.state.opens.load());
+        }
         else
+        {
             EXPECT_GT(cameras.state.opens.load(), opens + 5);
+        }
         EXPECT_TRUE(engine.IsCameraOpened());
         EXPECT_EQ(640, engine.m_nWidth);
         engine.CloseSource(true);

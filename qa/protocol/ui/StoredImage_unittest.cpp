@@ -37,7 +37,9 @@ TEST(StoredImage, OnlyImagesOfTheProtocolsShapeAreKeptAtItsSize)
             EXPECT_EQ((cv::Vec3b{10, 20, 30}), out.at<cv::Vec3b>(240, 320));
         }
         else
+        {
             EXPECT_TRUE(out.empty());
+        }
     }
 }
 

@@ -150,7 +150,7 @@ TEST_F(HeatMapSettings, ChangesArePreviewedAndCancelDrawsThePictureAsItWas)
         dialog.OnStampSpin(s.step);
         EXPECT_EQ(previews, dialog.GetPreviewCount()) << s.stamp;
     }
-    dialog.Restore();
+    dialog.RestorePicture();
     EXPECT_TRUE(Same(before, dialog.GetPreviewImage())) << "the picture as it was";
     EXPECT_EQ(1, legends.back().first) << "and its legend";
     EXPECT_EQ(1, m_Exp.m_DisplayOptions.m_nHeatmapScheme);

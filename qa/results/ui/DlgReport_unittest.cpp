@@ -163,13 +163,21 @@ TEST_F(ReportDialog, MeasuresFormatsAndWhatEachTypeStores)
         ASSERT_TRUE(Ok()) << c.type;
         const CResultProperties& r = m_Dialog->GetResult();
         if (c.distanceUnit >= 0)
+        {
             EXPECT_EQ(c.distanceUnit, r.m_DistanceUnit) << c.type;
+        }
         if (c.timeFormat >= 0)
+        {
             EXPECT_EQ(c.timeFormat, r.m_TimeFormat) << c.type;
+        }
         if (c.speedUnit >= 0)
+        {
             EXPECT_EQ(c.speedUnit, r.m_SpeedUnit) << c.type;
+        }
         if (c.measure >= 0)
+        {
             EXPECT_EQ(c.measure, r.m_Measure) << c.type;
+        }
     }
 }
 
@@ -626,9 +634,13 @@ TEST_F(ReportDialog, SpeedRangesAreShownInTheSpeedUnitAndStoredInMillimetres)
         const std::size_t before = m_Ui.Boxes().size();
         EXPECT_EQ(c.message == nullptr, Ok()) << c.width;
         if (c.message)
+        {
             EXPECT_EQ(c.message, m_Ui.Boxes().back().text);
+        }
         else
+        {
             EXPECT_EQ(before, m_Ui.Boxes().size());
+        }
     }
     EXPECT_FALSE(page->GetMaxEdit()->IsShown()) << "Auto hides the maximum";
     const CResultProperties& equal = m_Dialog->GetResult();

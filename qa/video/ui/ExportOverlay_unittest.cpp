@@ -134,7 +134,9 @@ TEST_F(ExportOverlayTest, TheTemporaryTraceIsAWindowOfThirtyAroundTheRunningNumb
         EXPECT_TRUE(red(c.firstPoint));
         EXPECT_TRUE(red(c.lastPoint));
         if (c.firstPoint > 0)
+        {
             EXPECT_FALSE(IsRed(frame.at<cv::Vec3b>(100, 10 + 7 * c.firstPoint - 4)));
+        }
         EXPECT_FALSE(IsRed(frame.at<cv::Vec3b>(100, 10 + 7 * c.lastPoint + 4)));
     }
 }

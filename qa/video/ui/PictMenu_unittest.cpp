@@ -13,12 +13,12 @@
 #include "zones/DrawRect.h"
 #include "zones/LstZones.h"
 
+#include "Screenshot.h"
+
 #include <wx/frame.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
-
-#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -223,28 +223,24 @@ TEST_F(PictMenuWindow, DiagnosticCommandsNeedTheDebugSwitchAlsoWhenSentDirectly)
     EXPECT_DOUBLE_EQ(m_picture->GetZoom(), 1.5);
 }
 
-// The analysis picture's menu with the diagnostics, open, as a screenshot when one is asked for.
+// The analysis picture's menu with the diagnostics, open, on a picture of the screen.
 TEST_F(PictMenuWindow, OpenMenuScreenshot)
 {
-    wxString dir;
-    if (!wxGetEnv("MORVENA_SHOT_DIR", &dir) || dir.empty())
-        GTEST_SKIP() << "no screenshot folder";
     m_host.debug = true;
     cv::Mat frame(480, 640, CV_8UC3, cv::Scalar(120, 140, 160));
     m_picture->SetImage(&frame, 0, true);
     m_picture->SetMode(kPictTestAnalysis, nullptr, true);
     wxTimer timer;
-    const wxString path = dir + "/menu-341.png";
+    wxImage shot;
     timer.Bind(wxEVT_TIMER,
                [&](wxTimerEvent&)
                {
-                   const std::string command = "import -window root '" + std::string(path.utf8_str()) + "'";
-                   EXPECT_EQ(std::system(command.c_str()), 0);
+                   shot = SaveScreenScreenshot("menu-341");
                    wxUIActionSimulator().Char(WXK_ESCAPE);
                });
-    timer.StartOnce(600);
+    timer.StartOnce(300);
     OpenPictMenu(*m_picture, wxPoint(60, 40));
-    EXPECT_TRUE(wxFileExists(path));
+    EXPECT_TRUE(shot.IsOk()) << "the screen was taken while the menu was open";
 }
 
 // A right click in zone editing selects the zone under it alone and opens the menu with Delete;

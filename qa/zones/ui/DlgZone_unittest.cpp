@@ -128,7 +128,9 @@ TEST_F(ZoneDialog, ExitPercentagesAboveTheEntryAreRefusedOrLowered)
             EXPECT_EQ(ui.Boxes()[0].text, LangString(IDS_MSG_VALUE_ENTERED_EXIT_PERCENTAGE));
         }
         else
+        {
             EXPECT_EQ(first->m_DetectInZone, c.mode);
+        }
         ui.Clear();
     }
 }

@@ -346,7 +346,9 @@ TEST_F(ZonesPage, TheCamerasFrameIsOfferedWithANewArenaOnly)
                   }());
         ASSERT_EQ(c.kept, !editor.kept.empty());
         if (c.kept)
+        {
             EXPECT_EQ(0, cv::norm(editor.kept, editor.frame, cv::NORM_INF));
+        }
         EXPECT_TRUE(page->GetStill().empty()) << "kept no longer than the question";
         picture->ClearSelection();
         layer.TakeZone(drawn);

@@ -23,9 +23,6 @@ using Rule = std::function<bool(const S&)>;
 // What commands wait for while the code they forward to does not exist.
 constexpr const char* kExperiment = "the experiment object";
 constexpr const char* kExperimentPage = "the experiment page";
-constexpr const char* kVideos = "the videos list page";
-constexpr const char* kVideo = "the video page and the video engine";
-constexpr const char* kAnimals = "the animals page";
 
 bool All(const std::array<bool, 4>& f)
 {

@@ -33,7 +33,6 @@ constexpr int IMG_VIDEOS_LARGE = 610;
 constexpr int IMG_ANIMALS_LARGE = 483;
 constexpr int IMG_TESTS_LARGE = 609;
 constexpr int IMG_REPORT_LARGE = 479;
-constexpr int IMG_MAIN = 486;
 
 constexpr int kPageOfCategory[CMainRibbon::CAT_COUNT] = {-1, 0, 1, 6, 7, 2, 3, 4, 5};
 

@@ -102,7 +102,8 @@ wxBitmap CheckBoxImage(wxWindow* window, bool checked)
     wxMemoryDC dc(bitmap);
     dc.SetBackground(wxBrush(window->GetBackgroundColour()));
     dc.Clear();
-    wxRendererNative::Get().DrawCheckBox(window, dc, wxRect(1, 1, 14, 14), checked ? wxCONTROL_CHECKED : 0);
+    wxRendererNative::Get().DrawCheckBox(window, dc, wxRect(1, 1, 14, 14),
+                                         checked ? int(wxCONTROL_CHECKED) : 0);
     dc.SelectObject(wxNullBitmap);
     return bitmap;
 }

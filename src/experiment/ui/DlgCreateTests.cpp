@@ -158,12 +158,12 @@ CDlgCreateTests::CDlgCreateTests(wxWindow* parent, CExperiment& experiment)
                                             {IDC_UNCHECK_ANIMALS, false},
                                             {IDC_CHECK_FIELDS, true},
                                             {IDC_UNCHECK_FIELDS, false}};
-    for (const auto& [id, check] : buttons)
+    for (const auto& [id, checks] : buttons)
     {
         const bool animalsButton = id == IDC_CHECK_ANIMALS || id == IDC_UNCHECK_ANIMALS;
         Bind(
             wxEVT_BUTTON,
-            [this, check, animalsButton](wxCommandEvent&)
+            [this, check = checks, animalsButton](wxCommandEvent&)
             {
                 if (animalsButton)
                     CheckAllAnimals(check);

@@ -434,7 +434,7 @@ bool CViewReportHeatmap::ExportReport(const wxString& path, bool rtf)
             data->SetText(LangString(IDS_MSG_WRITING_REPORT));
             // The plots read the model and the grid, which belong to the user-interface thread:
             // that thread draws each one when asked and hands the picture back.
-            auto draw = [this, data](int k)
+            auto draw = [this](int k)
             {
                 std::promise<cv::Mat> drawn;
                 std::future<cv::Mat> picture = drawn.get_future();

@@ -111,7 +111,7 @@ CViewFavInfos::CViewFavInfos(wxWindow* parent, CFavoris& favorite, bool deleteMo
         m_pUpdate->Disable();
         m_pFile->SetEditable(false);
     }
-    Refresh();
+    RefreshInfos();
 }
 
 wxTextCtrl* CViewFavInfos::GetFileEdit() const
@@ -119,7 +119,7 @@ wxTextCtrl* CViewFavInfos::GetFileEdit() const
     return m_pFile;
 }
 
-void CViewFavInfos::Refresh()
+void CViewFavInfos::RefreshInfos()
 {
     const CProtocol* protocol = m_Experiment.FindProtocol(m_Favorite.m_IdProtocol);
     if (protocol)
@@ -239,7 +239,7 @@ void CViewFavAction::OnSelChange()
         else
             m_Favorite.Reset();
         if (m_pInfos)
-            m_pInfos->Refresh();
+            m_pInfos->RefreshInfos();
     }
     UpdateName();
 }

@@ -42,7 +42,7 @@ public:
 
     CViewFavInfos(wxWindow* parent, CFavoris& favorite, bool deleteMode, const CExperiment& experiment);
 
-    void Refresh();
+    void RefreshInfos();
     void OnBrowse();
     wxString GetFile() const;
     bool IsUpdateChosen() const;

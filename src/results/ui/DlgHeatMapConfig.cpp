@@ -88,14 +88,14 @@ CDlgHeatMapConfig::CDlgHeatMapConfig(wxWindow* parent, CExperiment& experiment, 
         wxEVT_BUTTON,
         [this](wxCommandEvent&)
         {
-            Restore();
+            RestorePicture();
             EndModal(wxID_CANCEL);
         },
         wxID_CANCEL);
     Bind(wxEVT_CLOSE_WINDOW,
          [this](wxCloseEvent&)
          {
-             Restore();
+             RestorePicture();
              EndModal(wxID_CANCEL);
          });
     FinishLayout(column);
@@ -175,7 +175,7 @@ bool CDlgHeatMapConfig::TransferDataFromWindow()
     return true;
 }
 
-void CDlgHeatMapConfig::Restore()
+void CDlgHeatMapConfig::RestorePicture()
 {
     LoadSettings();
     Preview();

@@ -53,7 +53,7 @@ public:
     void Preview();
     bool TransferDataFromWindow() override;
     // Cancel: the picture drawn with the settings in force.
-    void Restore();
+    void RestorePicture();
 
     tDataChoice& Scheme() { return m_Scheme; }
     CMyEdit* GetStampEdit() const { return m_pStamp; }

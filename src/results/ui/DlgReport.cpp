@@ -137,7 +137,7 @@ bool CDlgReport::ValidatePage()
             message = LangString(IDS_MSG_SELECT_BEHAVIOUR);
     }
     else if (m_nPage == PAGE_ZONES)
-        return m_pZones->Validate(false);
+        return m_pZones->ValidateChoice(false);
     else if (m_nPage == PAGE_PERIODS)
         return m_pPeriods->Validate();
     if (message.empty())

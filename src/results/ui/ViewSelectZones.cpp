@@ -93,7 +93,7 @@ CViewSelectZones::CViewSelectZones(wxWindow* parent, CResultProperties& definiti
     if (m_Definition.m_Id == -1 && m_Definition.m_Selection.empty())
     {
         OnSelectInside();
-        Validate(true);
+        ValidateChoice(true);
     }
 }
 
@@ -163,7 +163,7 @@ void CViewSelectZones::UpdateFromResult(bool keep)
         button->Enable(!locked);
 }
 
-bool CViewSelectZones::Validate(bool silent)
+bool CViewSelectZones::ValidateChoice(bool silent)
 {
     const int type = m_Definition.m_Type;
     if (IsBehaviorResult(type))

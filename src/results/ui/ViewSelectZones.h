@@ -43,7 +43,7 @@ public:
     wxString BuildSelectionText(bool& every) const;
     void UpdateFromResult(bool keep);
     // False, with message 655 unless silent, when nothing is checked.
-    bool Validate(bool silent);
+    bool ValidateChoice(bool silent);
     void OnZoneItemChanged();
     void OnSelectAll();
     void OnUnselectAll();

@@ -112,9 +112,9 @@ CDlgDebug::CDlgDebug(wxWindow* parent, std::function<CVideoEngine*()> engine)
         {IDC_RESET_EXTRA, [this] { ResetExtraFrames(); }},
         {IDC_RUN, [this] { RunTiming(); }},
     };
-    for (const auto& [id, action] : actions)
+    for (const auto& entry : actions)
         Bind(
-            wxEVT_BUTTON, [action](wxCommandEvent&) { action(); }, id);
+            wxEVT_BUTTON, [action = entry.second](wxCommandEvent&) { action(); }, entry.first);
     m_pReader->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { OnReaderChosen(); });
     m_pWriter->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { OnWriterChosen(); });
     Bind(wxEVT_CLOSE_WINDOW,

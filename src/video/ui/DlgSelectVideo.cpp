@@ -24,7 +24,6 @@ constexpr int kIconMayAssign = 4;
 constexpr int kIconMayNot = 5;
 constexpr int kBmpMayAssign = 357;
 constexpr int kBmpMayNot = 550;
-constexpr int kChecksForList = CExperiment::kCheckVideoFrameSize | CExperiment::kCheckVideoOtherTestsBlock;
 const wxColour kSeparator(236, 233, 216);
 
 wxFont BoldFont(const wxWindow* window)
