@@ -55,7 +55,9 @@ TEST_P(FileCaptureTest, ReadsAndSeeksAsVideoCaptureDoes)
         EXPECT_TRUE(SameBytes(theirs, mine));
         EXPECT_EQ(m_capture.get(cv::CAP_PROP_POS_FRAMES), m_own.get(cv::CAP_PROP_POS_FRAMES));
         if (i < kFrames - 16)
+        {
             EXPECT_NEAR(m_capture.get(cv::CAP_PROP_POS_MSEC), m_own.get(cv::CAP_PROP_POS_MSEC), 1.0);
+        }
     }
     EXPECT_FALSE(m_own.read(mine));
     EXPECT_TRUE(mine.empty());

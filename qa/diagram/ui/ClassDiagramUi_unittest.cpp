@@ -39,16 +39,6 @@ const char* const kClassDiagram =
     "14680031;"
     "uml_label:500.000000,260.000000,680.000000,290.000000,Class diagram,50,0,,Arial,0,16,1,0,1;";
 
-// Non-white pixels inside a rectangle of the image.
-int Inked(const cv::Mat& image, const platform::PixelRect& r)
-{
-    int count = 0;
-    for (int y = std::max(r.top, 0); y < std::min(r.bottom, image.rows); ++y)
-        for (int x = std::max(r.left, 0); x < std::min(r.right, image.cols); ++x)
-            count += image.at<cv::Vec3b>(y, x) != cv::Vec3b(255, 255, 255) ? 1 : 0;
-    return count;
-}
-
 TEST(ClassDiagramDraw, EveryKindDrawsInsideItsBoxAtEveryZoom)
 {
     CUMLEntityContainer container;

@@ -1,5 +1,7 @@
 #include "app/ui/ViewSelectAffichage.h"
 
+#include "controls/CheckBoxBitmap.h"
+
 #include "controls/ColorTreeCtrl.h"
 #include "core/AppCore.h"
 #include "core/AppMessages.h"
@@ -96,18 +98,6 @@ bool UnderCurves(int kind)
     return (kind >= K::kSpeedCurve && kind <= K::kActivity) || kind == K::kBehaviorsCurves;
 }
 
-wxBitmap CheckBoxImage(wxWindow* window, bool checked)
-{
-    wxBitmap bitmap(16, 16);
-    wxMemoryDC dc(bitmap);
-    dc.SetBackground(wxBrush(window->GetBackgroundColour()));
-    dc.Clear();
-    wxRendererNative::Get().DrawCheckBox(window, dc, wxRect(1, 1, 14, 14),
-                                         checked ? int(wxCONTROL_CHECKED) : 0);
-    dc.SelectObject(wxNullBitmap);
-    return bitmap;
-}
-
 // The items with a style: the dialog's form, and the pen (line and point forms) or the colour.
 struct tStyleEntry
 {
@@ -165,9 +155,9 @@ void CViewSelectAffichage::CreateTree()
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_tree, 1, wxEXPAND);
     SetSizer(sizer);
-    auto* states = new wxImageList(16, 16, true, 2);
-    states->Add(CheckBoxImage(m_tree, false));
-    states->Add(CheckBoxImage(m_tree, true));
+    auto* states = new wxImageList(m_tree->FromDIP(16), m_tree->FromDIP(16), true, 2);
+    states->Add(CheckBoxBitmap(m_tree, false));
+    states->Add(CheckBoxBitmap(m_tree, true));
     m_tree->AssignStateImageList(states);
     // Measured once the tree has placed its items, which it does as it paints.
     m_tree->Bind(wxEVT_PAINT,

@@ -1,5 +1,6 @@
 #include "experiment/ui/DlgImport.h"
 
+#include "controls/CheckBoxBitmap.h"
 #include "controls/UPDialog.h"
 #include "core/AppCore.h"
 #include "core/AppMessages.h"
@@ -11,10 +12,8 @@
 #include "LangIds.h"
 
 #include <wx/button.h>
-#include <wx/dcmemory.h>
 #include <wx/filename.h>
 #include <wx/imaglist.h>
-#include <wx/renderer.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -29,19 +28,6 @@ public:
     explicit CItemId(int id) : m_nId(id) {}
     int m_nId;
 };
-
-wxBitmap CheckImage(wxWindow* window, bool checked)
-{
-    const wxSize size = window->FromDIP(wxSize(16, 16));
-    wxBitmap bitmap(size);
-    wxMemoryDC dc(bitmap);
-    dc.SetBackground(wxBrush(window->GetBackgroundColour()));
-    dc.Clear();
-    wxRendererNative::Get().DrawCheckBox(window, dc, wxRect(wxPoint(1, 1), size - wxSize(2, 2)),
-                                         checked ? wxCONTROL_CHECKED : 0);
-    dc.SelectObject(wxNullBitmap);
-    return bitmap;
-}
 
 wxString Wildcard()
 {
@@ -64,8 +50,8 @@ CDlgImport::CDlgImport(wxWindow* parent, CExperiment& experiment, wxEvtHandler* 
     m_pTree = new wxTreeCtrl(this, IDC_TREE, wxDefaultPosition, FromDIP(wxSize(460, 360)),
                              wxTR_DEFAULT_STYLE | wxTR_HIDE_ROOT | wxTR_NO_LINES | wxTR_FULL_ROW_HIGHLIGHT);
     auto* states = new wxImageList(FromDIP(16), FromDIP(16));
-    states->Add(CheckImage(m_pTree, false));
-    states->Add(CheckImage(m_pTree, true));
+    states->Add(CheckBoxBitmap(m_pTree, false));
+    states->Add(CheckBoxBitmap(m_pTree, true));
     m_pTree->AssignStateImageList(states);
     const wxTreeItemId hidden = m_pTree->AddRoot(wxString());
     const int rootTexts[ROOT_COUNT] = {IDS_IMPORT_PROTOCOLS, IDS_IMPORT_ANIMAL_FIELDS, IDS_LIST_OF_ANIMALS,
