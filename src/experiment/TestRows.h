@@ -67,5 +67,9 @@ bool SaveAdjustArena(SQLite::Database& db, CInfosTestContext& experiment, const 
 // follows the experiment uses. A new animal takes its row id.
 bool SaveAnimal(SQLite::Database& db, CInfosTestContext& experiment, CAnimal& animal, const wxString& fields,
                 const tAnimalSize& experimentSize);
+// The same statements inside the caller's open transaction, which it ends; id receives the row
+// id (the animal's own, or the new row's). False when a statement failed.
+bool WriteAnimalRow(SQLite::Database& db, const CAnimal& animal, const wxString& fields,
+                    const tAnimalSize& experimentSize, int& id);
 // The field whose m_Id is set, with its choices. Leaves no transaction open and shows nothing.
 bool LoadField(SQLite::Database& db, CField& field);

@@ -5,7 +5,9 @@
 #include "core/AppCore.h"
 #include "core/Helpers.h"
 #include "experiment/Experiment.h"
+#include "experiment/ExperimentDb.h"
 #include "experiment/TestNameTemplate.h"
+#include "experiment/TestRows.h"
 #include "platform/WorkbookReader.h"
 #include "protocol/Protocol.h"
 
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace
 {
@@ -102,21 +105,79 @@ bool HasOpenQuote(const wxString& line, wxUniChar separator)
 
 } // namespace
 
+class CAnimalImport::CWrite
+{
+public:
+    CWrite() : m_Open(OpenExperimentDb(m_Db, nullptr, false, false, false)), m_Transaction(m_Db) {}
+    SQLite::Database m_Db;
+    bool m_Open;
+    SQLite::Transaction m_Transaction;
+    bool m_bFailed = false;
+};
+
 CAnimalImport::CAnimalImport(CExperiment& experiment, Log log)
     : m_Experiment(experiment), m_Log(std::move(log))
 {
 }
 
+CAnimalImport::~CAnimalImport() = default;
+
 void CAnimalImport::Write(int textId, int lineBreaks)
 {
-    m_Log(LangString(textId), lineBreaks);
+    Write(LangString(textId), lineBreaks);
 }
 
 void CAnimalImport::Run(const wxString& path, bool workbook)
 {
+    Prepare();
+    Work(path, workbook);
+    Finish();
+}
+
+void CAnimalImport::Prepare()
+{
+    m_Context = tContext();
+    m_Context.m_bReadOnly = m_Experiment.IsReadOnly();
+    for (const auto& protocol : m_Experiment.m_Protocols)
+    {
+        tProtocol copy;
+        copy.m_Id = protocol->m_Id;
+        copy.m_Name = protocol->m_Name;
+        copy.m_MainArena = protocol->m_Zones.m_MainArenaName;
+        for (const auto& arena : protocol->m_Zones.m_SecondaryArenas)
+            copy.m_Arenas.push_back(arena.m_Name);
+        m_Context.m_Protocols.push_back(std::move(copy));
+    }
+    const ZoneNameLookup names = MakeZoneNameLookup(m_Experiment);
+    for (const auto& field : m_Experiment.m_Fields)
+    {
+        m_Context.m_Fields.push_back(std::make_unique<CField>(*field));
+        if (field->m_Category != kFieldOfAnimals || field->m_Type != kFieldChoice)
+            continue;
+        auto& choices = m_Context.m_Choices[field->m_Id];
+        for (const auto& choice : field->m_Choices)
+            choices.emplace_back(LowerTrimmed(choice->GetText(false, names)), choice->m_Id);
+    }
+    m_Context.m_DefaultSize = m_Experiment.m_DefaultAnimalSize;
+    for (const auto& animal : m_Experiment.m_Animals)
+    {
+        auto copy = std::make_unique<CAnimal>();
+        copy->CopyFrom(*animal, m_Experiment.m_Fields);
+        m_Context.m_ByName.emplace(copy->m_Name, copy.get());
+        m_Context.m_Animals.push_back(std::move(copy));
+    }
+}
+
+void CAnimalImport::Work(const wxString& path, bool workbook, const Progress& progress)
+{
     m_nUpdated = m_nCreated = m_nErrors = 0;
+    m_bCancelled = false;
     m_Kinds.clear();
-    if (m_Experiment.IsReadOnly())
+    m_Lines.clear();
+    m_Created.clear();
+    m_Changed.clear();
+    m_Marked.clear();
+    if (m_Context.m_bReadOnly)
     {
         Write(IDS_MSG_READ_ONLY, 1);
         return;
@@ -139,9 +200,18 @@ void CAnimalImport::Run(const wxString& path, bool workbook)
         return;
     }
 
+    if (progress && !progress(FormatLang(IDS_IMPORT_READING, name), 0))
+        m_bCancelled = true;
     tTable table;
-    if (!(workbook ? ReadWorkbook(path, table) : ReadTextFile(path, table)))
+    if (m_bCancelled || !(workbook ? ReadWorkbook(path, table, progress) : ReadTextFile(path, table)))
+    {
+        if (m_bCancelled)
+        {
+            m_Lines.clear();
+            Write(IDS_IMPORT_CANCELLED, 1);
+        }
         return;
+    }
     if (static_cast<int>(table.m_Rows.size()) > m_Limits.m_nMaxRows)
     {
         Write(FormatLang(IDS_IMPORT_TOO_MANY_ROWS, m_Limits.m_nMaxRows), 1);
@@ -154,18 +224,97 @@ void CAnimalImport::Run(const wxString& path, bool workbook)
     }
     if (!ReadHeader(table.m_Header.m_Cells))
         return;
-    for (const tRow& row : table.m_Rows)
-        ImportRow(row);
+
+    const std::size_t kept = m_Lines.size();
+    m_pWrite = std::make_unique<CWrite>();
+    m_pWrite->m_bFailed = !m_pWrite->m_Open || !m_pWrite->m_Transaction;
+    const int total = static_cast<int>(table.m_Rows.size());
+    for (int i = 0; i < total && !m_pWrite->m_bFailed; ++i)
+    {
+        if (progress && i % 256 == 0 &&
+            !progress(FormatLang(IDS_IMPORT_PROGRESS, i + 1, total), 50 + static_cast<int>(50LL * i / total)))
+        {
+            m_bCancelled = true;
+            break;
+        }
+        ImportRow(table.m_Rows[static_cast<std::size_t>(i)]);
+    }
     m_Kinds.clear();
+    bool written = false;
+    if (m_bCancelled)
+        m_pWrite->m_Transaction.Rollback();
+    else
+        // A failed statement is told here, with the database's reason, and rolled back.
+        written = CommitExperimentWrite(m_pWrite->m_Transaction);
+    m_pWrite.reset();
+    if (!written)
+    {
+        // Nothing of the file is in the experiment: what the rows said would mislead.
+        m_Lines.resize(kept);
+        m_Created.clear();
+        m_Changed.clear();
+        m_nUpdated = m_nCreated = m_nErrors = 0;
+        Write(m_bCancelled ? IDS_IMPORT_CANCELLED : IDS_IMPORT_NOT_WRITTEN, 1);
+        return;
+    }
     LogSummary();
 }
 
-bool CAnimalImport::ReadWorkbook(const wxString& path, tTable& table)
+void CAnimalImport::Finish()
+{
+    wxString log;
+    for (const auto& [text, breaks] : m_Lines)
+    {
+        log += text;
+        log += wxString('\n', static_cast<std::size_t>(std::max(breaks, 0)));
+    }
+    m_Lines.clear();
+    m_Experiment.AdoptWrittenAnimals(std::move(m_Created), m_Changed);
+    m_Created.clear();
+    m_Changed.clear();
+    m_Marked.clear();
+    m_Context = tContext();
+    if (!log.empty())
+        m_Log(log, 0);
+}
+
+const CAnimalImport::tProtocol* CAnimalImport::FindProtocol(int id) const
+{
+    for (const tProtocol& protocol : m_Context.m_Protocols)
+        if (protocol.m_Id == id)
+            return &protocol;
+    return nullptr;
+}
+
+const CField* CAnimalImport::FindField(int id) const
+{
+    return FindFieldById(m_Context.m_Fields, id);
+}
+
+bool CAnimalImport::ReadWorkbook(const wxString& path, tTable& table, const Progress& progress)
 {
     platform::Workbook book;
     const wxString name = wxFileName(path).GetFullName();
+    platform::WorkbookReadOptions options;
+    if (progress)
+        options.progress = [&](double done) { return progress(wxString(), static_cast<int>(done * 50)); };
+    platform::WorkbookFailure failure = platform::WorkbookFailure::None;
+    std::string reason;
     // Read by its content, so that the name's extension and its case do not matter.
-    if (!platform::ReadWorkbook(std::string(path.utf8_str()), book) || book.sheets.empty())
+    const bool read = platform::ReadWorkbook(std::string(path.utf8_str()), book, &reason, options, &failure);
+    if (failure == platform::WorkbookFailure::Cancelled)
+    {
+        m_bCancelled = true;
+        return false;
+    }
+    if (failure == platform::WorkbookFailure::TooLarge)
+    {
+        Write(FormatLang(IDS_IMPORT_INFLATES_TOO_MUCH, name,
+                         static_cast<int>(options.maxInflatedBytes / (1024 * 1024))),
+              1);
+        return false;
+    }
+    if (!read || book.sheets.empty())
     {
         Write(FormatLang(IDS_IMPORT_CANNOT_READ, name), 1);
         return false;
@@ -191,7 +340,8 @@ bool CAnimalImport::ReadWorkbook(const wxString& path, tTable& table)
     auto readRow = [&](int r, std::size_t columns)
     {
         tRow row;
-        row.m_nNumber = r;
+        // As the user's spreadsheet numbers its rows.
+        row.m_nNumber = r + 1;
         for (std::size_t c = 0; c < columns; ++c)
         {
             const platform::WorkbookCell& cell = sheet.Cell(r, static_cast<int>(c));
@@ -202,7 +352,9 @@ bool CAnimalImport::ReadWorkbook(const wxString& path, tTable& table)
             {
             case platform::WorkbookCell::Type::Text:
                 row.m_Cells.push_back(wxString::FromUTF8(cell.text));
-                if (!cell.text.empty() && row.m_Cells.back().empty())
+                if (cell.text.find('\0') != std::string::npos)
+                    row.m_Fault = LangString(IDS_IMPORT_FAULT_NUL);
+                else if (!cell.text.empty() && row.m_Cells.back().empty())
                     row.m_Fault = LangString(IDS_IMPORT_FAULT_ENCODING);
                 break;
             case platform::WorkbookCell::Type::Number:
@@ -221,7 +373,7 @@ bool CAnimalImport::ReadWorkbook(const wxString& path, tTable& table)
     table.m_Header = readRow(first, static_cast<std::size_t>(lastColumn + 1));
     if (table.m_Header.m_Fault)
     {
-        Write(FormatLang(IDS_IMPORT_BAD_ROW, first, *table.m_Header.m_Fault), 1);
+        Write(FormatLang(IDS_IMPORT_BAD_ROW, table.m_Header.m_nNumber, *table.m_Header.m_Fault), 1);
         return false;
     }
     for (int r = first + 1; r <= sheet.LastRow(); ++r)
@@ -281,19 +433,21 @@ bool CAnimalImport::ReadTextFile(const wxString& path, tTable& table)
         return false;
     }
 
-    int number = 0;
     std::size_t i = 0;
     wxUniChar separator = ';';
     bool header = false;
     while (i < lines.size())
     {
-        ++number;
+        // The row's first line, as a spreadsheet opening the file numbers it.
+        const int number = static_cast<int>(i) + 1;
         tRow row;
         row.m_nNumber = number;
         const std::string& raw = lines[i++];
         wxString line = wxString::FromUTF8(raw);
         if (raw.size() > m_Limits.m_nMaxLineBytes)
             row.m_Fault = LangString(IDS_IMPORT_FAULT_LENGTH);
+        else if (raw.find('\0') != std::string::npos)
+            row.m_Fault = LangString(IDS_IMPORT_FAULT_NUL);
         else if (!raw.empty() && line.empty())
             row.m_Fault = LangString(IDS_IMPORT_FAULT_ENCODING);
         if (!header)
@@ -323,18 +477,17 @@ bool CAnimalImport::ReadTextFile(const wxString& path, tTable& table)
         {
             const std::string& next = lines[i++];
             const wxString more = wxString::FromUTF8(next);
-            if (!next.empty() && more.empty())
+            if (next.find('\0') != std::string::npos)
+                row.m_Fault = LangString(IDS_IMPORT_FAULT_NUL);
+            else if (!next.empty() && more.empty())
                 row.m_Fault = LangString(IDS_IMPORT_FAULT_ENCODING);
             line += "\n" + more;
             if (line.utf8_str().length() > m_Limits.m_nMaxLineBytes)
                 row.m_Fault = LangString(IDS_IMPORT_FAULT_LENGTH);
         }
+        // Empty lines are not rows.
         if (!row.m_Fault && wxString(line).Trim(true).Trim(false).empty())
-        {
-            // Empty lines are not rows.
-            --number;
             continue;
-        }
         if (!row.m_Fault && !SplitLine(line, separator, row.m_Cells))
             row.m_Fault = LangString(IDS_IMPORT_FAULT_QUOTE);
         if (row.m_Cells.size() > table.m_Header.m_Cells.size())
@@ -370,7 +523,7 @@ bool CAnimalImport::ReadHeader(const std::vector<wxString>& cells)
             kind = kNotes;
         else
         {
-            for (const auto& field : m_Experiment.m_Fields)
+            for (const auto& field : m_Context.m_Fields)
             {
                 if (field->m_Category == kFieldOfAnimals && LowerTrimmed(field->m_Name) == text)
                 {
@@ -413,6 +566,7 @@ void CAnimalImport::ImportRow(const tRow& row)
     if (row.m_Fault)
     {
         Write(FormatLang(IDS_IMPORT_BAD_ROW, row.m_nNumber, *row.m_Fault), 1);
+        ++m_nErrors;
         return;
     }
     CAnimal animal;
@@ -445,28 +599,27 @@ void CAnimalImport::SetAnimalCell(CAnimal& animal, int kind, const wxString& tex
         animal.m_Notes = text;
         return;
     case kProtocol:
-        for (const auto& protocol : m_Experiment.m_Protocols)
+        for (const tProtocol& protocol : m_Context.m_Protocols)
         {
-            if (LowerTrimmed(protocol->m_Name) == lower)
+            if (LowerTrimmed(protocol.m_Name) == lower)
             {
-                animal.m_IdDefaultProtocol = protocol->m_Id;
+                animal.m_IdDefaultProtocol = protocol.m_Id;
                 break;
             }
         }
         return;
     case kArena:
     {
-        const CProtocol* protocol = m_Experiment.FindProtocol(animal.m_IdDefaultProtocol);
+        const tProtocol* protocol = FindProtocol(animal.m_IdDefaultProtocol);
         if (protocol == nullptr)
             return;
-        const CLstZones& zones = protocol->m_Zones;
-        if (LowerTrimmed(zones.m_MainArenaName) == lower)
+        if (LowerTrimmed(protocol->m_MainArena) == lower)
             animal.m_IdDefaultArena = -1;
         else
         {
-            for (std::size_t k = 0; k < zones.m_SecondaryArenas.size(); ++k)
+            for (std::size_t k = 0; k < protocol->m_Arenas.size(); ++k)
             {
-                if (LowerTrimmed(zones.m_SecondaryArenas[k].m_Name) == lower)
+                if (LowerTrimmed(protocol->m_Arenas[k]) == lower)
                 {
                     animal.m_IdDefaultArena = static_cast<int>(k);
                     break;
@@ -480,7 +633,7 @@ void CAnimalImport::SetAnimalCell(CAnimal& animal, int kind, const wxString& tex
     }
     if (kind < kFieldBase)
         return;
-    const CField* field = m_Experiment.FindField(kind - kFieldBase);
+    const CField* field = FindField(kind - kFieldBase);
     if (field == nullptr || field->m_Category != kFieldOfAnimals)
         return;
     if (field->m_Type == kFieldText)
@@ -511,12 +664,11 @@ void CAnimalImport::SetAnimalCell(CAnimal& animal, int kind, const wxString& tex
             ++m_nErrors;
             return;
         }
-        const ZoneNameLookup names = MakeZoneNameLookup(m_Experiment);
-        for (const auto& choice : field->m_Choices)
+        for (const auto& [choice, id] : m_Context.m_Choices[field->m_Id])
         {
-            if (LowerTrimmed(choice->GetText(false, names)) == lower)
+            if (choice == lower)
             {
-                animal.SetFieldChoice(field->m_Id, choice->m_Id);
+                animal.SetFieldChoice(field->m_Id, id);
                 return;
             }
         }
@@ -573,10 +725,10 @@ void CAnimalImport::StoreAnimal(CAnimal& animal, int row)
     }
     else
     {
-        if (m_Experiment.m_Protocols.size() == 1)
+        if (m_Context.m_Protocols.size() == 1)
         {
-            animal.m_IdDefaultProtocol = m_Experiment.m_Protocols.front()->m_Id;
-            Write(FormatLang(IDS_IMPORT_ONLY_PROTOCOL, row, m_Experiment.m_Protocols.front()->m_Name), 1);
+            animal.m_IdDefaultProtocol = m_Context.m_Protocols.front().m_Id;
+            Write(FormatLang(IDS_IMPORT_ONLY_PROTOCOL, row, m_Context.m_Protocols.front().m_Name), 1);
         }
         else
             Write(FormatLang(IDS_IMPORT_NO_PROTOCOL, row), 1);
@@ -584,32 +736,35 @@ void CAnimalImport::StoreAnimal(CAnimal& animal, int row)
         animal.m_IdDefaultArena = -1;
     }
 
-    CAnimal* existing = nullptr;
-    for (const auto& other : m_Experiment.m_Animals)
-    {
-        if (other->m_Name == animal.m_Name)
-        {
-            existing = other.get();
-            break;
-        }
-    }
-    if (existing == nullptr)
+    const CFieldArray& fields = m_Context.m_Fields;
+    auto found = m_Context.m_ByName.find(animal.m_Name);
+    if (found == m_Context.m_ByName.end())
     {
         auto added = std::make_unique<CAnimal>();
-        added->CopyFrom(animal, m_Experiment.m_Fields);
+        added->CopyFrom(animal, fields);
         added->m_Id = -1;
-        if (m_Experiment.AddAnimal(std::move(added), true) < 0)
+        int id = -1;
+        if (!WriteAnimalRow(m_pWrite->m_Db, *added, FormatFieldContents(added->m_Fields, fields),
+                            m_Context.m_DefaultSize, id))
+        {
+            m_pWrite->m_bFailed = true;
             return;
+        }
+        added->m_Id = id;
         Write(FormatLang(IDS_IMPORT_CREATED, row, animal.m_Name), 2);
         ++m_nCreated;
+        m_Context.m_ByName.emplace(added->m_Name, added.get());
+        m_Marked.insert(added.get());
+        m_Created.push_back(std::move(added));
         return;
     }
+    CAnimal* existing = found->second;
 
     // What the file does not hold stays as the animal had it.
     const bool hasArena = std::any_of(m_Kinds.begin(), m_Kinds.end(),
                                       [](int kind) { return kind == kProtocol || kind == kArena; });
     CAnimal updated;
-    updated.CopyFrom(*existing, m_Experiment.m_Fields);
+    updated.CopyFrom(*existing, fields);
     if (hasArena || existing->m_IdDefaultProtocol < 0)
     {
         updated.m_IdDefaultProtocol = animal.m_IdDefaultProtocol;
@@ -633,8 +788,19 @@ void CAnimalImport::StoreAnimal(CAnimal& animal, int row)
         Write(FormatLang(IDS_IMPORT_UNCHANGED, row, animal.m_Name), 2);
         return;
     }
-    if (!m_Experiment.UpdateAnimal(updated))
+    CAnimal copy;
+    copy.CopyFrom(updated, fields);
+    int id = copy.m_Id;
+    if (!WriteAnimalRow(m_pWrite->m_Db, copy, FormatFieldContents(copy.m_Fields, fields),
+                        m_Context.m_DefaultSize, id))
+    {
+        m_pWrite->m_bFailed = true;
         return;
+    }
+    existing->CopyFrom(copy, fields);
+    // An animal the file created is handed over whole; one of the experiment, once.
+    if (m_Marked.insert(existing).second)
+        m_Changed.push_back(existing);
     Write(FormatLang(IDS_IMPORT_UPDATED, row, animal.m_Name), 2);
     ++m_nUpdated;
 }
