@@ -1,11 +1,15 @@
 #include "testlib/ChildProcess.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
+#include <thread>
 
 namespace testlib
 {
@@ -85,6 +89,34 @@ pid_t EndedProcessId()
     int status = 0;
     ::waitpid(pid, &status, 0);
     return pid;
+}
+
+int KillChildrenAtRandom(const std::string& testFilter,
+                         const std::vector<std::pair<std::string, std::string>>& variables,
+                         const std::string& fdVariable, char ready, int rounds, long spanUs, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<long> delay(0, spanUs);
+    int killed = 0;
+    for (int round = 0; round < rounds; ++round)
+    {
+        const tChildProcess child = StartSelfAsChild(testFilter, variables, fdVariable);
+        if (child.pid < 0)
+            return -1;
+        const std::string home = ReadLine(child.fd);
+        const bool started = WaitForByte(child.fd, ready);
+        if (started)
+            std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        ::kill(child.pid, SIGKILL);
+        int status = 0;
+        ::waitpid(child.pid, &status, 0);
+        ::close(child.fd);
+        RemoveChildHome(home);
+        if (!started)
+            return -1;
+        killed += WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL ? 1 : 0;
+    }
+    return killed;
 }
 
 } // namespace testlib

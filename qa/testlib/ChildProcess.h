@@ -36,4 +36,11 @@ bool SendChildHome(int fd);
 // A process id that no process holds any more: a child that has ended and been reaped.
 pid_t EndedProcessId();
 
+// Starts the child the filter names rounds times and kills it (SIGKILL) at a random moment up to
+// spanUs after it has sent the byte ready. The child sends its home first (SendChildHome). The
+// number of children that were killed rather than ended; -1 when one did not start or send.
+int KillChildrenAtRandom(const std::string& testFilter,
+                         const std::vector<std::pair<std::string, std::string>>& variables,
+                         const std::string& fdVariable, char ready, int rounds, long spanUs, unsigned seed);
+
 } // namespace testlib

@@ -5,12 +5,17 @@
 #include <cstring>
 #include <fcntl.h>
 
+#include <dirent.h>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <wx/filename.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <cstdlib>
 #include <vector>
 
 namespace platform
@@ -22,6 +27,52 @@ namespace
 bool IsOurs(const struct stat& info)
 {
     return S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && info.st_nlink == 1;
+}
+
+// "<folder>/.<name>.<pid>.", the start of every temporary made beside that target.
+std::string TemporaryStart(const wxString& target)
+{
+    const wxFileName name(target);
+    const wxString folder = name.GetPath().empty() ? wxString(".") : name.GetPath();
+    return (folder + "/." + name.GetFullName() + wxString::Format(".%d.", static_cast<int>(::getpid())))
+        .utf8_string();
+}
+
+bool AllDigits(const std::string& text)
+{
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// The process that made a temporary ".<name>.<pid>.XXXXXX", perhaps followed by an extension or
+// "-journal"; 0 when the name is no temporary.
+long TemporaryOwner(std::string name)
+{
+    if (name.size() < 2 || name[0] != '.')
+        return 0;
+    const std::string journal = "-journal";
+    if (name.size() > journal.size() &&
+        name.compare(name.size() - journal.size(), journal.size(), journal) == 0)
+        name.resize(name.size() - journal.size());
+    std::vector<std::string> parts;
+    for (std::size_t at = 1, dot; at <= name.size(); at = dot + 1)
+    {
+        dot = name.find('.', at);
+        if (dot == std::string::npos)
+            dot = name.size();
+        parts.push_back(name.substr(at, dot - at));
+    }
+    auto random = [](const std::string& part)
+    {
+        return part.size() == 6 &&
+               std::all_of(part.begin(), part.end(),
+                           [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+    };
+    const std::size_t n = parts.size();
+    for (const std::size_t skip : {0u, 1u})
+        if (n >= 3 + skip && random(parts[n - 1 - skip]) && AllDigits(parts[n - 2 - skip]) &&
+            !parts[0].empty())
+            return std::strtol(parts[n - 2 - skip].c_str(), nullptr, 10);
+    return 0;
 }
 
 } // namespace
@@ -95,6 +146,59 @@ mode_t NewFileMode()
 int CreateOwnFile(const wxString& path)
 {
     return ::open(path.utf8_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+wxString CreateTemporaryBeside(const wxString& target, int& fd, const wxString& extension)
+{
+    RemoveLeftTemporaries(wxFileName(target).GetPath());
+    std::string name = TemporaryStart(target) + "XXXXXX" + extension.utf8_string();
+    fd = ::mkostemps(name.data(), static_cast<int>(extension.utf8_string().size()), O_CLOEXEC);
+    return fd < 0 ? wxString() : wxString::FromUTF8(name);
+}
+
+wxString CreateTemporaryFolderBeside(const wxString& target)
+{
+    RemoveLeftTemporaries(wxFileName(target).GetPath());
+    std::string name = TemporaryStart(target) + "XXXXXX";
+    return ::mkdtemp(name.data()) == nullptr ? wxString() : wxString::FromUTF8(name);
+}
+
+void RemoveLeftTemporaries(const wxString& folder)
+{
+    const wxString base = folder.empty() ? wxString(".") : folder;
+    DIR* dir = ::opendir(base.utf8_str());
+    if (!dir)
+        return;
+    std::vector<std::string> left;
+    while (const dirent* entry = ::readdir(dir))
+    {
+        const long pid = TemporaryOwner(entry->d_name);
+        if (pid > 0 && pid != ::getpid() && !IsProcessRunning(static_cast<pid_t>(pid)))
+            left.push_back(entry->d_name);
+    }
+    ::closedir(dir);
+    for (const std::string& name : left)
+    {
+        const wxString path = base + "/" + wxString::FromUTF8(name);
+        const tFoundFile found = LookAtFile(path);
+        if (found.kind == FoundFile::OwnFile)
+            RemoveOwnFile(path);
+        else if (found.kind == FoundFile::Folder && found.owner == ::geteuid())
+        {
+            // A folder of pictures: only our own files inside, then the folder.
+            if (DIR* inner = ::opendir(path.utf8_str()))
+            {
+                std::vector<wxString> files;
+                while (const dirent* entry = ::readdir(inner))
+                    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                        files.push_back(path + "/" + wxString::FromUTF8(entry->d_name));
+                ::closedir(inner);
+                for (const wxString& file : files)
+                    RemoveOwnFile(file);
+                ::rmdir(path.utf8_str());
+            }
+        }
+    }
 }
 
 bool RemoveOwnFile(const wxString& path)
