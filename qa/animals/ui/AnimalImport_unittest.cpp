@@ -5,9 +5,13 @@
 #include "testlib/Workbooks.h"
 
 #include "ExperimentFixture.h"
+#include "controls/DialogDriver.h"
+#include "controls/DlgProgress.h"
 #include "controls/Screenshot.h"
 
 #include <wx/ffile.h>
+#include <wx/button.h>
+#include <wx/gauge.h>
 
 #include <fstream>
 
@@ -355,6 +359,43 @@ ASSERT_EQ(2002u, m_experiment.m_Animals.size());
 EXPECT_EQ("changed", m_experiment.FindAnimal(1)->m_Notes);
 EXPECT_EQ(Query("select max(Id) from Animals").front(),
           wxString::Format("%d", m_experiment.m_Animals.back()->m_Id));
+}
+
+// The dialog imports on a worker under the progress window; its Cancel leaves nothing.
+TEST_F(AnimalImportTest, TheProgressWindowsCancelLeavesNothing)
+{
+    std::string file = "Name;Notes\n";
+    // Long enough that the window is up well after the screenshot.
+    for (int i = 0; i < 60000; ++i)
+        file += "Mouse " + std::to_string(i) + ";n\n";
+    const wxString path = WriteText("many.txt", file);
+    const std::vector<wxString> before = Animals();
+    for (const int language : {1033, 1036})
+    {
+        AppCore().m_Language.SetInterfaceLanguage(language);
+        CDlgImportAnimals dlg(nullptr, m_experiment, path, false);
+        DialogDriver driver(
+            []
+            {
+                CDlgProgress* progress = FindShown<CDlgProgress>();
+                return progress != nullptr && progress->GetProgress()->GetValue() > 50;
+            },
+            [language]
+            {
+                CDlgProgress* progress = FindShown<CDlgProgress>();
+                SaveScreenshot(progress, language == 1033 ? "import-progress-en" : "import-progress-fr");
+                Click(progress->GetCancel());
+            });
+        dlg.Show();
+        ASSERT_TRUE(testlib::PumpUntil([&] { return dlg.HasRun(); }, std::chrono::seconds(60)));
+        EXPECT_TRUE(driver.Ran());
+        EXPECT_TRUE(dlg.GetLog().Contains(language == 1033 ? "The import was cancelled: no animal was created"
+                                                            : "L'importation a été annulée : aucun animal"))
+            << dlg.GetLog();
+        EXPECT_EQ(before, Animals());
+        EXPECT_EQ(2u, m_experiment.m_Animals.size());
+    }
+    AppCore().m_Language.SetInterfaceLanguage(1033);
 }
 
 } // namespace

@@ -124,7 +124,15 @@ CAnimalImport::~CAnimalImport() = default;
 
 void CAnimalImport::Write(int textId, int lineBreaks)
 {
-    Write(LangString(textId), lineBreaks);
+    Write(Text(textId), lineBreaks);
+}
+
+const CAnimalImport::tText& CAnimalImport::CachedText(int id)
+{
+    auto [it, added] = m_Texts.try_emplace(id);
+    if (added)
+        it->second = {LangString(id), BuiltinLangString(id)};
+    return it->second;
 }
 
 void CAnimalImport::Run(const wxString& path, bool workbook)
@@ -137,6 +145,8 @@ void CAnimalImport::Run(const wxString& path, bool workbook)
 void CAnimalImport::Prepare()
 {
     m_Context = tContext();
+    // The interface language may have changed since the last import.
+    m_Texts.clear();
     m_Context.m_bReadOnly = m_Experiment.IsReadOnly();
     for (const auto& protocol : m_Experiment.m_Protocols)
     {
@@ -185,22 +195,22 @@ void CAnimalImport::Work(const wxString& path, bool workbook, const Progress& pr
     const wxString name = wxFileName(path).GetFullName();
     if (path.empty() || !wxFileName::FileExists(path))
     {
-        Write(FormatLang(IDS_IMPORT_CANNOT_READ, name), 1);
+        Write(Text(IDS_IMPORT_CANNOT_READ, name), 1);
         return;
     }
     const wxULongLong bytes = wxFileName::GetSize(path);
     if (bytes == wxInvalidSize)
     {
-        Write(FormatLang(IDS_IMPORT_CANNOT_READ, name), 1);
+        Write(Text(IDS_IMPORT_CANNOT_READ, name), 1);
         return;
     }
     if (bytes.GetValue() > m_Limits.m_nMaxBytes)
     {
-        Write(FormatLang(IDS_IMPORT_TOO_LARGE, static_cast<int>(m_Limits.m_nMaxBytes / (1024 * 1024))), 1);
+        Write(Text(IDS_IMPORT_TOO_LARGE, static_cast<int>(m_Limits.m_nMaxBytes / (1024 * 1024))), 1);
         return;
     }
 
-    if (progress && !progress(FormatLang(IDS_IMPORT_READING, name), 0))
+    if (progress && !progress(Text(IDS_IMPORT_READING, name), 0))
         m_bCancelled = true;
     tTable table;
     if (m_bCancelled || !(workbook ? ReadWorkbook(path, table, progress) : ReadTextFile(path, table)))
@@ -214,12 +224,12 @@ void CAnimalImport::Work(const wxString& path, bool workbook, const Progress& pr
     }
     if (static_cast<int>(table.m_Rows.size()) > m_Limits.m_nMaxRows)
     {
-        Write(FormatLang(IDS_IMPORT_TOO_MANY_ROWS, m_Limits.m_nMaxRows), 1);
+        Write(Text(IDS_IMPORT_TOO_MANY_ROWS, m_Limits.m_nMaxRows), 1);
         return;
     }
     if (static_cast<int>(table.m_Header.m_Cells.size()) > m_Limits.m_nMaxColumns)
     {
-        Write(FormatLang(IDS_IMPORT_TOO_MANY_COLUMNS, m_Limits.m_nMaxColumns), 1);
+        Write(Text(IDS_IMPORT_TOO_MANY_COLUMNS, m_Limits.m_nMaxColumns), 1);
         return;
     }
     if (!ReadHeader(table.m_Header.m_Cells))
@@ -232,7 +242,7 @@ void CAnimalImport::Work(const wxString& path, bool workbook, const Progress& pr
     for (int i = 0; i < total && !m_pWrite->m_bFailed; ++i)
     {
         if (progress && i % 256 == 0 &&
-            !progress(FormatLang(IDS_IMPORT_PROGRESS, i + 1, total), 50 + static_cast<int>(50LL * i / total)))
+            !progress(Text(IDS_IMPORT_PROGRESS, i + 1, total), 50 + static_cast<int>(50LL * i / total)))
         {
             m_bCancelled = true;
             break;
@@ -309,14 +319,14 @@ bool CAnimalImport::ReadWorkbook(const wxString& path, tTable& table, const Prog
     }
     if (failure == platform::WorkbookFailure::TooLarge)
     {
-        Write(FormatLang(IDS_IMPORT_INFLATES_TOO_MUCH, name,
+        Write(Text(IDS_IMPORT_INFLATES_TOO_MUCH, name,
                          static_cast<int>(options.maxInflatedBytes / (1024 * 1024))),
               1);
         return false;
     }
     if (!read || book.sheets.empty())
     {
-        Write(FormatLang(IDS_IMPORT_CANNOT_READ, name), 1);
+        Write(Text(IDS_IMPORT_CANNOT_READ, name), 1);
         return false;
     }
     const platform::WorkbookSheet& sheet = book.sheets.front();
@@ -329,12 +339,12 @@ bool CAnimalImport::ReadWorkbook(const wxString& path, tTable& table, const Prog
     const int lastColumn = sheet.LastColumn();
     if (lastColumn >= m_Limits.m_nMaxColumns)
     {
-        Write(FormatLang(IDS_IMPORT_TOO_MANY_COLUMNS, m_Limits.m_nMaxColumns), 1);
+        Write(Text(IDS_IMPORT_TOO_MANY_COLUMNS, m_Limits.m_nMaxColumns), 1);
         return false;
     }
     if (sheet.LastRow() - first > m_Limits.m_nMaxRows)
     {
-        Write(FormatLang(IDS_IMPORT_TOO_MANY_ROWS, m_Limits.m_nMaxRows), 1);
+        Write(Text(IDS_IMPORT_TOO_MANY_ROWS, m_Limits.m_nMaxRows), 1);
         return false;
     }
     auto readRow = [&](int r, std::size_t columns)
@@ -347,15 +357,15 @@ bool CAnimalImport::ReadWorkbook(const wxString& path, tTable& table, const Prog
             const platform::WorkbookCell& cell = sheet.Cell(r, static_cast<int>(c));
             if (cell.formula)
                 // A formula is never evaluated here: its row is not imported.
-                row.m_Fault = LangString(IDS_IMPORT_FAULT_FORMULA);
+                row.m_Fault = Text(IDS_IMPORT_FAULT_FORMULA);
             switch (cell.type)
             {
             case platform::WorkbookCell::Type::Text:
                 row.m_Cells.push_back(wxString::FromUTF8(cell.text));
                 if (cell.text.find('\0') != std::string::npos)
-                    row.m_Fault = LangString(IDS_IMPORT_FAULT_NUL);
+                    row.m_Fault = Text(IDS_IMPORT_FAULT_NUL);
                 else if (!cell.text.empty() && row.m_Cells.back().empty())
-                    row.m_Fault = LangString(IDS_IMPORT_FAULT_ENCODING);
+                    row.m_Fault = Text(IDS_IMPORT_FAULT_ENCODING);
                 break;
             case platform::WorkbookCell::Type::Number:
                 row.m_Cells.push_back(NumberText(cell.number));
@@ -373,7 +383,7 @@ bool CAnimalImport::ReadWorkbook(const wxString& path, tTable& table, const Prog
     table.m_Header = readRow(first, static_cast<std::size_t>(lastColumn + 1));
     if (table.m_Header.m_Fault)
     {
-        Write(FormatLang(IDS_IMPORT_BAD_ROW, table.m_Header.m_nNumber, *table.m_Header.m_Fault), 1);
+        Write(Text(IDS_IMPORT_BAD_ROW, table.m_Header.m_nNumber, *table.m_Header.m_Fault), 1);
         return false;
     }
     for (int r = first + 1; r <= sheet.LastRow(); ++r)
@@ -388,7 +398,7 @@ bool CAnimalImport::ReadTextFile(const wxString& path, tTable& table)
     std::string bytes;
     if (!file.IsOpened())
     {
-        Write(FormatLang(IDS_IMPORT_CANNOT_READ, name), 1);
+        Write(Text(IDS_IMPORT_CANNOT_READ, name), 1);
         return false;
     }
     {
@@ -400,14 +410,14 @@ bool CAnimalImport::ReadTextFile(const wxString& path, tTable& table)
             if (bytes.size() > m_Limits.m_nMaxBytes)
             {
                 Write(
-                    FormatLang(IDS_IMPORT_TOO_LARGE, static_cast<int>(m_Limits.m_nMaxBytes / (1024 * 1024))),
+                    Text(IDS_IMPORT_TOO_LARGE, static_cast<int>(m_Limits.m_nMaxBytes / (1024 * 1024))),
                     1);
                 return false;
             }
         }
         if (file.Error())
         {
-            Write(FormatLang(IDS_IMPORT_CANNOT_READ, name), 1);
+            Write(Text(IDS_IMPORT_CANNOT_READ, name), 1);
             return false;
         }
     }
@@ -429,7 +439,7 @@ bool CAnimalImport::ReadTextFile(const wxString& path, tTable& table)
     }
     if (lines.size() > static_cast<std::size_t>(m_Limits.m_nMaxRows) + 1)
     {
-        Write(FormatLang(IDS_IMPORT_TOO_MANY_ROWS, m_Limits.m_nMaxRows), 1);
+        Write(Text(IDS_IMPORT_TOO_MANY_ROWS, m_Limits.m_nMaxRows), 1);
         return false;
     }
 
@@ -445,16 +455,16 @@ bool CAnimalImport::ReadTextFile(const wxString& path, tTable& table)
         const std::string& raw = lines[i++];
         wxString line = wxString::FromUTF8(raw);
         if (raw.size() > m_Limits.m_nMaxLineBytes)
-            row.m_Fault = LangString(IDS_IMPORT_FAULT_LENGTH);
+            row.m_Fault = Text(IDS_IMPORT_FAULT_LENGTH);
         else if (raw.find('\0') != std::string::npos)
-            row.m_Fault = LangString(IDS_IMPORT_FAULT_NUL);
+            row.m_Fault = Text(IDS_IMPORT_FAULT_NUL);
         else if (!raw.empty() && line.empty())
-            row.m_Fault = LangString(IDS_IMPORT_FAULT_ENCODING);
+            row.m_Fault = Text(IDS_IMPORT_FAULT_ENCODING);
         if (!header)
         {
             if (row.m_Fault)
             {
-                Write(FormatLang(IDS_IMPORT_BAD_ROW, number, *row.m_Fault), 1);
+                Write(Text(IDS_IMPORT_BAD_ROW, number, *row.m_Fault), 1);
                 return false;
             }
             if (wxString(line).Trim(true).Trim(false).empty())
@@ -478,18 +488,18 @@ bool CAnimalImport::ReadTextFile(const wxString& path, tTable& table)
             const std::string& next = lines[i++];
             const wxString more = wxString::FromUTF8(next);
             if (next.find('\0') != std::string::npos)
-                row.m_Fault = LangString(IDS_IMPORT_FAULT_NUL);
+                row.m_Fault = Text(IDS_IMPORT_FAULT_NUL);
             else if (!next.empty() && more.empty())
-                row.m_Fault = LangString(IDS_IMPORT_FAULT_ENCODING);
+                row.m_Fault = Text(IDS_IMPORT_FAULT_ENCODING);
             line += "\n" + more;
             if (line.utf8_str().length() > m_Limits.m_nMaxLineBytes)
-                row.m_Fault = LangString(IDS_IMPORT_FAULT_LENGTH);
+                row.m_Fault = Text(IDS_IMPORT_FAULT_LENGTH);
         }
         // Empty lines are not rows.
         if (!row.m_Fault && wxString(line).Trim(true).Trim(false).empty())
             continue;
         if (!row.m_Fault && !SplitLine(line, separator, row.m_Cells))
-            row.m_Fault = LangString(IDS_IMPORT_FAULT_QUOTE);
+            row.m_Fault = Text(IDS_IMPORT_FAULT_QUOTE);
         if (row.m_Cells.size() > table.m_Header.m_Cells.size())
             row.m_Cells.resize(table.m_Header.m_Cells.size());
         table.m_Rows.push_back(std::move(row));
@@ -534,7 +544,7 @@ bool CAnimalImport::ReadHeader(const std::vector<wxString>& cells)
             if (kind == kIgnored)
             {
                 ++errors;
-                unknown += FormatLang(IDS_IMPORT_UNKNOWN_COLUMN, cell) + "\r\n\r\n";
+                unknown += Text(IDS_IMPORT_UNKNOWN_COLUMN, cell) + "\r\n\r\n";
             }
         }
         hasName = hasName || kind == kName;
@@ -554,7 +564,7 @@ bool CAnimalImport::ReadHeader(const std::vector<wxString>& cells)
         Write(unknown.Left(unknown.length() - 4), 2);
     if (errors > 0)
     {
-        Write(FormatLang(IDS_IMPORT_ABANDONED, errors), 1);
+        Write(Text(IDS_IMPORT_ABANDONED, errors), 1);
         m_Kinds.clear();
         return false;
     }
@@ -565,7 +575,7 @@ void CAnimalImport::ImportRow(const tRow& row)
 {
     if (row.m_Fault)
     {
-        Write(FormatLang(IDS_IMPORT_BAD_ROW, row.m_nNumber, *row.m_Fault), 1);
+        Write(Text(IDS_IMPORT_BAD_ROW, row.m_nNumber, *row.m_Fault), 1);
         ++m_nErrors;
         return;
     }
@@ -641,7 +651,7 @@ void CAnimalImport::SetAnimalCell(CAnimal& animal, int kind, const wxString& tex
         // The stored text of the values would cut such a value.
         if (text.find_first_of("|;") != wxString::npos)
         {
-            Write(FormatLang(IDS_IMPORT_SEPARATOR_VALUE, row, field->m_Name), 1);
+            Write(Text(IDS_IMPORT_SEPARATOR_VALUE, row, field->m_Name), 1);
             ++m_nErrors;
             return;
         }
@@ -660,7 +670,7 @@ void CAnimalImport::SetAnimalCell(CAnimal& animal, int kind, const wxString& tex
     {
         if (text.empty())
         {
-            Write(FormatLang(IDS_IMPORT_EMPTY_CHOICE, row, field->m_Name), 1);
+            Write(Text(IDS_IMPORT_EMPTY_CHOICE, row, field->m_Name), 1);
             ++m_nErrors;
             return;
         }
@@ -672,7 +682,7 @@ void CAnimalImport::SetAnimalCell(CAnimal& animal, int kind, const wxString& tex
                 return;
             }
         }
-        Write(FormatLang(IDS_IMPORT_NO_CHOICE_MATCH, row, text, field->m_Name), 1);
+        Write(Text(IDS_IMPORT_NO_CHOICE_MATCH, row, text, field->m_Name), 1);
         ++m_nErrors;
     }
 }
@@ -711,7 +721,7 @@ void CAnimalImport::StoreAnimal(CAnimal& animal, int row)
 {
     if (animal.m_Name.empty())
     {
-        Write(FormatLang(IDS_IMPORT_NO_NAME, row), 1);
+        Write(Text(IDS_IMPORT_NO_NAME, row), 1);
         return;
     }
     if (animal.m_IdDefaultProtocol >= 0)
@@ -719,7 +729,7 @@ void CAnimalImport::StoreAnimal(CAnimal& animal, int row)
         if (animal.m_IdDefaultArena == kNoArena)
         {
             animal.m_IdDefaultArena = -1;
-            Write(FormatLang(IDS_IMPORT_NO_ARENA_MATCH, row), 1);
+            Write(Text(IDS_IMPORT_NO_ARENA_MATCH, row), 1);
             ++m_nErrors;
         }
     }
@@ -728,10 +738,10 @@ void CAnimalImport::StoreAnimal(CAnimal& animal, int row)
         if (m_Context.m_Protocols.size() == 1)
         {
             animal.m_IdDefaultProtocol = m_Context.m_Protocols.front().m_Id;
-            Write(FormatLang(IDS_IMPORT_ONLY_PROTOCOL, row, m_Context.m_Protocols.front().m_Name), 1);
+            Write(Text(IDS_IMPORT_ONLY_PROTOCOL, row, m_Context.m_Protocols.front().m_Name), 1);
         }
         else
-            Write(FormatLang(IDS_IMPORT_NO_PROTOCOL, row), 1);
+            Write(Text(IDS_IMPORT_NO_PROTOCOL, row), 1);
         ++m_nErrors;
         animal.m_IdDefaultArena = -1;
     }
@@ -751,7 +761,7 @@ void CAnimalImport::StoreAnimal(CAnimal& animal, int row)
             return;
         }
         added->m_Id = id;
-        Write(FormatLang(IDS_IMPORT_CREATED, row, animal.m_Name), 2);
+        Write(Text(IDS_IMPORT_CREATED, row, animal.m_Name), 2);
         ++m_nCreated;
         m_Context.m_ByName.emplace(added->m_Name, added.get());
         m_Marked.insert(added.get());
@@ -785,7 +795,7 @@ void CAnimalImport::StoreAnimal(CAnimal& animal, int row)
         updated.m_IdDefaultProtocol == existing->m_IdDefaultProtocol &&
         updated.m_IdDefaultArena == existing->m_IdDefaultArena)
     {
-        Write(FormatLang(IDS_IMPORT_UNCHANGED, row, animal.m_Name), 2);
+        Write(Text(IDS_IMPORT_UNCHANGED, row, animal.m_Name), 2);
         return;
     }
     CAnimal copy;
@@ -801,24 +811,24 @@ void CAnimalImport::StoreAnimal(CAnimal& animal, int row)
     // An animal the file created is handed over whole; one of the experiment, once.
     if (m_Marked.insert(existing).second)
         m_Changed.push_back(existing);
-    Write(FormatLang(IDS_IMPORT_UPDATED, row, animal.m_Name), 2);
+    Write(Text(IDS_IMPORT_UPDATED, row, animal.m_Name), 2);
     ++m_nUpdated;
 }
 
 void CAnimalImport::LogSummary()
 {
-    wxString summary = LangString(IDS_IMPORT_SUMMARY);
-    summary += FormatLang(m_nErrors > 1 ? IDS_IMPORT_N_ERRORS : IDS_IMPORT_ONE_ERROR, m_nErrors);
+    wxString summary = Text(IDS_IMPORT_SUMMARY);
+    summary += Text(m_nErrors > 1 ? IDS_IMPORT_N_ERRORS : IDS_IMPORT_ONE_ERROR, m_nErrors);
     if (m_nCreated == 0)
-        summary += LangString(IDS_IMPORT_NO_ANIMAL_CREATED);
+        summary += Text(IDS_IMPORT_NO_ANIMAL_CREATED);
     else if (m_nCreated == 1)
-        summary += LangString(IDS_IMPORT_ONE_ANIMAL_CREATED);
+        summary += Text(IDS_IMPORT_ONE_ANIMAL_CREATED);
     else
-        summary += FormatLang(IDS_IMPORT_N_ANIMALS_CREATED, m_nCreated);
+        summary += Text(IDS_IMPORT_N_ANIMALS_CREATED, m_nCreated);
     if (m_nUpdated == 1)
-        summary += ", " + LangString(IDS_IMPORT_ONE_ANIMAL_UPDATED);
+        summary += ", " + Text(IDS_IMPORT_ONE_ANIMAL_UPDATED);
     else if (m_nUpdated > 1)
-        summary += ", " + FormatLang(IDS_IMPORT_N_ANIMALS_UPDATED, m_nUpdated);
+        summary += ", " + Text(IDS_IMPORT_N_ANIMALS_UPDATED, m_nUpdated);
     Write(wxString(), 1);
     Write(summary + ".", 0);
 }

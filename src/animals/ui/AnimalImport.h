@@ -11,6 +11,7 @@
 
 #include "animals/AnimalSize.h"
 #include "animals/Field.h"
+#include "core/LangFormat.h"
 
 #include <wx/string.h>
 
@@ -107,6 +108,19 @@ private:
     const tProtocol* FindProtocol(int id) const;
     const CField* FindField(int id) const;
     void LogSummary();
+    // The language texts, each read once: the log takes one or two a row.
+    struct tText
+    {
+        wxString m_Text;
+        wxString m_Builtin;
+    };
+    const tText& CachedText(int id);
+    wxString Text(int id) { return CachedText(id).m_Text; }
+    template <class... A> wxString Text(int id, const A&... args)
+    {
+        const tText& text = CachedText(id);
+        return FormatChecked(text.m_Text, text.m_Builtin, args...);
+    }
     void Write(int textId, int lineBreaks);
     void Write(const wxString& text, int lineBreaks) { m_Lines.emplace_back(text, lineBreaks); }
 
@@ -125,4 +139,5 @@ private:
     std::vector<const CAnimal*> m_Changed;
     // Created or changed already.
     std::set<const CAnimal*> m_Marked;
+    std::map<int, tText> m_Texts;
 };
