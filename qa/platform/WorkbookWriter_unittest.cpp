@@ -394,4 +394,47 @@ TEST(WorkbookWriter, KilledExportsLeaveNoTemporaries)
     std::printf("%zu temporaries left by 20 kills, removed by the next export\n", left.size());
 }
 
+// Only what an ended process of ours left under our names goes; look-alikes stay.
+TEST(WorkbookWriter, OnlyTemporariesOfEndedProcessesAreRemoved)
+{
+    testlib::TempDir dir;
+    const std::string dead = std::to_string(testlib::EndedProcessId());
+    const std::string alive = std::to_string(::getpid());
+    struct Case
+    {
+        std::string name;
+        bool removed;
+    };
+    const Case cases[] = {
+        {".book.xlsx.morvena-" + dead + ".Ab12Cd", true},
+        {".clip.mp4.morvena-" + dead + ".x1Y2z3.mp4", true},
+        {".report_files.morvena-" + dead + ".QwErTy", true},
+        {".book.xlsx.morvena-" + alive + ".Ab12Cd", false},
+        {"book.xlsx.morvena-" + dead + ".Ab12Cd", false},
+        {".book.xlsx.morvena-" + dead + ".Ab12", false},
+        {".book.xlsx.morvena-" + dead + ".Ab12Cd7", false},
+        {".2024.12.report", false},
+        {".book.xlsx." + dead + ".Ab12Cd", false},
+        {".link.xlsx.morvena-" + dead + ".Ab12Cd", false},
+    };
+    for (const Case& c : cases)
+    {
+        if (c.name.rfind(".report_files", 0) == 0)
+        {
+            std::filesystem::create_directory(dir.File(c.name));
+            dir.Write(c.name + "/morvena_img0.png", "picture");
+        }
+        else if (c.name.rfind(".link", 0) == 0)
+            std::filesystem::create_symlink(dir.File("outside"), dir.File(c.name));
+        else
+            dir.Write(c.name, "x");
+    }
+    dir.Write("outside", "keep");
+    platform::RemoveLeftTemporaries(wxString::FromUTF8(dir.Path().string()));
+    for (const Case& c : cases)
+        EXPECT_EQ(!std::filesystem::exists(std::filesystem::symlink_status(dir.File(c.name))), c.removed)
+            << c.name;
+    EXPECT_TRUE(std::filesystem::exists(dir.File("outside")));
+}
+
 } // namespace

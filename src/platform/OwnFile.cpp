@@ -29,50 +29,36 @@ bool IsOurs(const struct stat& info)
     return S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && info.st_nlink == 1;
 }
 
-// "<folder>/.<name>.<pid>.", the start of every temporary made beside that target.
+constexpr char kMarker[] = ".morvena-";
+
+// "<folder>/.<name>.morvena-<pid>.", the start of every temporary made beside that target.
 std::string TemporaryStart(const wxString& target)
 {
     const wxFileName name(target);
     const wxString folder = name.GetPath().empty() ? wxString(".") : name.GetPath();
-    return (folder + "/." + name.GetFullName() + wxString::Format(".%d.", static_cast<int>(::getpid())))
+    return (folder + "/." + name.GetFullName() + kMarker +
+            wxString::Format("%d.", static_cast<int>(::getpid())))
         .utf8_string();
 }
 
-bool AllDigits(const std::string& text)
+// The process that made a temporary ".<name>.morvena-<pid>.XXXXXX", perhaps followed by an
+// extension; 0 when the name is no temporary of ours.
+long TemporaryOwner(const std::string& name)
 {
-    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
-}
-
-// The process that made a temporary ".<name>.<pid>.XXXXXX", perhaps followed by an extension or
-// "-journal"; 0 when the name is no temporary.
-long TemporaryOwner(std::string name)
-{
-    if (name.size() < 2 || name[0] != '.')
+    const std::size_t marker = name.rfind(kMarker);
+    if (name.size() < 2 || name[0] != '.' || marker == std::string::npos || marker < 2)
         return 0;
-    const std::string journal = "-journal";
-    if (name.size() > journal.size() &&
-        name.compare(name.size() - journal.size(), journal.size(), journal) == 0)
-        name.resize(name.size() - journal.size());
-    std::vector<std::string> parts;
-    for (std::size_t at = 1, dot; at <= name.size(); at = dot + 1)
-    {
-        dot = name.find('.', at);
-        if (dot == std::string::npos)
-            dot = name.size();
-        parts.push_back(name.substr(at, dot - at));
-    }
-    auto random = [](const std::string& part)
-    {
-        return part.size() == 6 &&
-               std::all_of(part.begin(), part.end(),
-                           [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
-    };
-    const std::size_t n = parts.size();
-    for (const std::size_t skip : {0u, 1u})
-        if (n >= 3 + skip && random(parts[n - 1 - skip]) && AllDigits(parts[n - 2 - skip]) &&
-            !parts[0].empty())
-            return std::strtol(parts[n - 2 - skip].c_str(), nullptr, 10);
-    return 0;
+    const std::size_t digits = marker + sizeof kMarker - 1;
+    const std::size_t dot = name.find('.', digits);
+    if (dot == std::string::npos || dot == digits || dot + 7 > name.size() ||
+        name.find_first_not_of("0123456789", digits) != dot)
+        return 0;
+    for (std::size_t i = dot + 1; i < dot + 7; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i])))
+            return 0;
+    if (dot + 7 < name.size() && name[dot + 7] != '.')
+        return 0;
+    return std::strtol(name.c_str() + digits, nullptr, 10);
 }
 
 } // namespace
