@@ -315,6 +315,14 @@ TEST(WorkbookReader, StreamsASheetWhateverItsPieces)
         EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
         EXPECT_LE(seen.back(), 1.0);
     }
+    // A caller that takes fewer rows stops the reading at its limit.
+    platform::WorkbookReadOptions few;
+    few.maxRows = 100;
+    Workbook book;
+    platform::WorkbookFailure failure = platform::WorkbookFailure::None;
+    EXPECT_FALSE(platform::ReadWorkbook(path.string(), book, nullptr, few, &failure));
+    EXPECT_EQ(failure, platform::WorkbookFailure::TooManyRows);
+    EXPECT_TRUE(book.sheets.empty());
 }
 
 // A deflate bomb is refused on what it declares, and one that lies about its size as soon as it

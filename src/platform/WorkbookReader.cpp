@@ -330,10 +330,10 @@ private:
             return until("?>", 2);
         if (text[1] == '!')
         {
-            if (text.size() < 9)
-                return 0;
             if (text.starts_with("<!--"))
                 return until("-->", 4);
+            if (text.size() < 9)
+                return 0;
             if (text.starts_with("<![CDATA["))
             {
                 const std::size_t end = until("]]>", 9);
@@ -760,8 +760,8 @@ std::string DateText(std::string_view iso)
 class SheetReader : public XmlHandler
 {
 public:
-    SheetReader(WorkbookSheet& target, const std::vector<std::string>& strings)
-        : m_target(target), m_strings(strings)
+    SheetReader(WorkbookSheet& target, const std::vector<std::string>& strings, int maxRows)
+        : m_target(target), m_strings(strings), m_nMaxRows(maxRows)
     {
     }
 
@@ -779,6 +779,8 @@ public:
                                : std::from_chars_result{nullptr, std::errc::invalid_argument};
             m_row = ec == std::errc() && number >= 1 ? number - 1 : m_row + 1;
             m_col = -1;
+            if (m_nMaxRows > 0 && ++m_nRows > m_nMaxRows)
+                Stop(WorkbookFailure::TooManyRows, "more than " + std::to_string(m_nMaxRows) + " rows");
         }
         else if (name == "c")
         {
@@ -883,6 +885,8 @@ private:
 
     WorkbookSheet& m_target;
     const std::vector<std::string>& m_strings;
+    int m_nMaxRows;
+    int m_nRows = 0;
     bool m_inData = false;
     bool m_inCell = false;
     bool m_inInline = false;
@@ -961,7 +965,7 @@ public:
         {
             book.sheets.emplace_back();
             book.sheets.back().name = name;
-            SheetReader reader(book.sheets.back(), strings.strings);
+            SheetReader reader(book.sheets.back(), strings.strings, m_options.maxRows);
             ReadPart(*part, reader);
         }
     }

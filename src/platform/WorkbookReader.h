@@ -63,6 +63,8 @@ enum class WorkbookFailure
     Unreadable,
     // Its parts inflate past the reader's limit.
     TooLarge,
+    // A sheet holds more rows than the caller takes.
+    TooManyRows,
     Cancelled
 };
 
@@ -71,6 +73,9 @@ struct WorkbookReadOptions
     // The most bytes the parts read may inflate to, all together: ten times the largest file an
     // import takes, far above what such a file holds when it is no deflate bomb.
     std::uint64_t maxInflatedBytes = 512ull * 1024 * 1024;
+    // The most rows a sheet may hold, so that a caller with a limit of its own stops reading
+    // there; 0 for none.
+    int maxRows = 0;
     // Called now and then from the reading thread with the share read, 0 to 1; false stops.
     std::function<bool(double done)> progress;
 };

@@ -9,8 +9,8 @@
 #include "controls/DlgProgress.h"
 #include "controls/Screenshot.h"
 
-#include <wx/ffile.h>
 #include <wx/button.h>
+#include <wx/ffile.h>
 #include <wx/gauge.h>
 
 #include <fstream>
@@ -197,6 +197,7 @@ TEST_F(AnimalImportTest, RefusalsLeaveTheRowsAsTheyWere)
     const wxString text = WriteText("ok.txt", "Name;Notes\nTom;a\nKim;b\n");
     const wxString wide = WriteText("wide.txt", "Name;Notes;Origin\nTom;a;b\n");
     const wxString garbage = WriteText("garbage.xlsx", "PK\x03\x04 this is no workbook at all");
+    const wxString rows = WriteBook("rows.xlsx", "[['Name'], ['a'], ['b'], ['c'], ['d']]");
     CAnimalImport::tLimits small;
     small.m_nMaxBytes = 10;
     CAnimalImport::tLimits fewRows;
@@ -214,6 +215,8 @@ TEST_F(AnimalImportTest, RefusalsLeaveTheRowsAsTheyWere)
     const Case cases[] = {
         {"too large", text, false, &small, "The file is larger than 0 MB"},
         {"too many rows", text, false, &fewRows, "The file holds more than 1 rows"},
+        {"too many rows of a sheet, stopped while reading", rows, true, &fewRows,
+         "The file holds more than 1 rows"},
         {"too many columns", wide, false, &fewColumns, "The file holds more than 2 columns"},
         {"garbage", garbage, true, nullptr, "The file 'garbage.xlsx' cannot be read"},
         {"missing", "/nonexistent/none.txt", false, nullptr, "The file 'none.txt' cannot be read"},
@@ -390,7 +393,7 @@ TEST_F(AnimalImportTest, TheProgressWindowsCancelLeavesNothing)
         ASSERT_TRUE(testlib::PumpUntil([&] { return dlg.HasRun(); }, std::chrono::seconds(60)));
         EXPECT_TRUE(driver.Ran());
         EXPECT_TRUE(dlg.GetLog().Contains(language == 1033 ? "The import was cancelled: no animal was created"
-                                                            : "L'importation a été annulée : aucun animal"))
+                                                           : "L'importation a été annulée : aucun animal"))
             << dlg.GetLog();
         EXPECT_EQ(before, Animals());
         EXPECT_EQ(2u, m_experiment.m_Animals.size());

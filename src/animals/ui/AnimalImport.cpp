@@ -306,6 +306,8 @@ bool CAnimalImport::ReadWorkbook(const wxString& path, tTable& table, const Prog
     platform::Workbook book;
     const wxString name = wxFileName(path).GetFullName();
     platform::WorkbookReadOptions options;
+    // The header and the rows the import takes, and one more to tell that there are too many.
+    options.maxRows = m_Limits.m_nMaxRows + 2;
     if (progress)
         options.progress = [&](double done) { return progress(wxString(), static_cast<int>(done * 50)); };
     platform::WorkbookFailure failure = platform::WorkbookFailure::None;
@@ -317,10 +319,15 @@ bool CAnimalImport::ReadWorkbook(const wxString& path, tTable& table, const Prog
         m_bCancelled = true;
         return false;
     }
+    if (failure == platform::WorkbookFailure::TooManyRows)
+    {
+        Write(Text(IDS_IMPORT_TOO_MANY_ROWS, m_Limits.m_nMaxRows), 1);
+        return false;
+    }
     if (failure == platform::WorkbookFailure::TooLarge)
     {
         Write(Text(IDS_IMPORT_INFLATES_TOO_MUCH, name,
-                         static_cast<int>(options.maxInflatedBytes / (1024 * 1024))),
+                   static_cast<int>(options.maxInflatedBytes / (1024 * 1024))),
               1);
         return false;
     }
@@ -409,9 +416,7 @@ bool CAnimalImport::ReadTextFile(const wxString& path, tTable& table)
             bytes.append(buffer, read);
             if (bytes.size() > m_Limits.m_nMaxBytes)
             {
-                Write(
-                    Text(IDS_IMPORT_TOO_LARGE, static_cast<int>(m_Limits.m_nMaxBytes / (1024 * 1024))),
-                    1);
+                Write(Text(IDS_IMPORT_TOO_LARGE, static_cast<int>(m_Limits.m_nMaxBytes / (1024 * 1024))), 1);
                 return false;
             }
         }
