@@ -282,7 +282,7 @@ bool WriteAnimalRow(SQLite::Database& db, const CAnimal& animal, const wxString&
     const wxString sizeText = animal.FormatSize();
     const wxString arena = animal.FormatDefaultArena();
     id = animal.m_Id;
-    if (RowExists(db, "select Id from Animals where Id=?", animal.m_Id))
+    if (animal.m_Id >= 0 && RowExists(db, "select Id from Animals where Id=?", animal.m_Id))
         db.Execute(
             "update Animals set Name=?, Notes=?, MinSize=?, MaxSize=?, Fields=?, Status=?, AnimalSize=?, "
             "DefaultArena=?, Deleted=0 where Id=?",
