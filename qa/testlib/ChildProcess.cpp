@@ -91,6 +91,35 @@ pid_t EndedProcessId()
     return pid;
 }
 
+tChildRun RunChild(const std::string& testFilter,
+                   const std::vector<std::pair<std::string, std::string>>& variables,
+                   const std::string& fdVariable, char ready, long killAfterUs)
+{
+    tChildRun run;
+    const tChildProcess child = StartSelfAsChild(testFilter, variables, fdVariable);
+    if (child.pid < 0)
+        return run;
+    const std::string home = ReadLine(child.fd);
+    run.started = WaitForByte(child.fd, ready);
+    const auto start = std::chrono::steady_clock::now();
+    if (!run.started || killAfterUs >= 0)
+    {
+        if (run.started)
+            std::this_thread::sleep_for(std::chrono::microseconds(killAfterUs));
+        ::kill(child.pid, SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(child.pid, &status, 0);
+    run.elapsedUs =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
+            .count();
+    ::close(child.fd);
+    RemoveChildHome(home);
+    run.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    run.succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
+}
+
 int KillChildrenAtRandom(const std::string& testFilter,
                          const std::vector<std::pair<std::string, std::string>>& variables,
                          const std::string& fdVariable, char ready, int rounds, long spanUs, unsigned seed)
@@ -100,21 +129,10 @@ int KillChildrenAtRandom(const std::string& testFilter,
     int killed = 0;
     for (int round = 0; round < rounds; ++round)
     {
-        const tChildProcess child = StartSelfAsChild(testFilter, variables, fdVariable);
-        if (child.pid < 0)
+        const tChildRun run = RunChild(testFilter, variables, fdVariable, ready, delay(random));
+        if (!run.started)
             return -1;
-        const std::string home = ReadLine(child.fd);
-        const bool started = WaitForByte(child.fd, ready);
-        if (started)
-            std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
-        ::kill(child.pid, SIGKILL);
-        int status = 0;
-        ::waitpid(child.pid, &status, 0);
-        ::close(child.fd);
-        RemoveChildHome(home);
-        if (!started)
-            return -1;
-        killed += WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL ? 1 : 0;
+        killed += run.killed ? 1 : 0;
     }
     return killed;
 }

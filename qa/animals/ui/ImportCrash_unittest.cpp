@@ -13,16 +13,12 @@
 #include <sqlite3.h>
 #include <wx/filename.h>
 
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <random>
 #include <string>
-#include <thread>
 
 namespace
 {
@@ -85,36 +81,17 @@ TEST(ImportCrash, AKilledImportLeavesNoneOrAllOfTheFile)
     }
     const wxString workingCopy = file.Path().Left(file.Path().length() - 1) + "~";
 
-    auto run = [&](long killAfterUs, bool& killed, long& importUs) -> bool
+    auto run = [&](long killAfterUs)
     {
-        const testlib::tChildProcess child = testlib::StartSelfAsChild(
-            "ImportCrashChild.DISABLED_OpenImport",
-            {{kPathVar, file.Path().utf8_string()}, {kListVar, list.string()}}, kFdVar);
-        if (child.pid < 0)
-            return false;
-        const std::string home = testlib::ReadLine(child.fd);
-        const bool importing = testlib::WaitForByte(child.fd, kImporting);
-        const auto start = std::chrono::steady_clock::now();
-        if (importing && killAfterUs >= 0)
-        {
-            std::this_thread::sleep_for(std::chrono::microseconds(killAfterUs));
-            ::kill(child.pid, SIGKILL);
-        }
-        int status = 0;
-        ::waitpid(child.pid, &status, 0);
-        importUs =
-            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
-                .count();
-        ::close(child.fd);
-        testlib::RemoveChildHome(home);
-        killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-        return importing && (killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+        return testlib::RunChild("ImportCrashChild.DISABLED_OpenImport",
+                                 {{kPathVar, file.Path().utf8_string()}, {kListVar, list.string()}}, kFdVar,
+                                 kImporting, killAfterUs);
     };
 
     // A whole import, not saved: the working copy holds it, the file does not.
-    bool killed = false;
-    long importUs = 0;
-    ASSERT_TRUE(run(-1, killed, importUs));
+    const testlib::tChildRun whole = run(-1);
+    ASSERT_TRUE(whole.started && whole.succeeded);
+    const long importUs = whole.elapsedUs;
     ASSERT_EQ(1, CountAnimals(file.Path()));
     ASSERT_EQ(1 + kRows, CountAnimals(workingCopy));
     ASSERT_TRUE(wxRemoveFile(workingCopy));
@@ -126,7 +103,8 @@ TEST(ImportCrash, AKilledImportLeavesNoneOrAllOfTheFile)
     {
         const long after = delay(random);
         SCOPED_TRACE(testing::Message() << "round " << round << ", killed after " << after << " us");
-        ASSERT_TRUE(run(after, killed, importUs));
+        const testlib::tChildRun killed = run(after);
+        ASSERT_TRUE(killed.started && (killed.killed || killed.succeeded));
         EXPECT_EQ(1, CountAnimals(file.Path())) << "nothing was saved";
         // The next opening offers the left copy; taking it shows none or all of the file.
         CExperiment experiment;
