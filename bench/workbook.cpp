@@ -5,8 +5,9 @@
 // - the animals import of 90,000 rows (name, notes and eight number fields) from a text file and
 //   from a workbook, and the 200,000-row sheet through the import (its row limit raised).
 //
-//   bench_workbook [FOLDER]
+//   bench_workbook [FOLDER] [read|import]
 #include "animals/ui/AnimalImport.h"
+#include "core/AppCore.h"
 #include "experiment/Experiment.h"
 #include "platform/WorkbookReader.h"
 #include "testlib/TempExperiment.h"
@@ -148,6 +149,10 @@ int main(int argc, char** argv)
     if (!initializer.IsOk())
         return 1;
     delete wxLog::SetActiveTarget(new wxLogStderr);
+    // The log's texts come from the language database, as in the program.
+    AppCore().m_Language.SetLocation(wxString::FromUTF8(testlib::BinDir().string()), "morvena");
+    AppCore().m_Language.SetInterfaceLanguage(1033);
+    const std::string only = argc > 2 ? argv[2] : "";
     std::string folderTemplate = std::string(argc > 1 ? argv[1] : "/var/tmp") + "/bench_workbook_XXXXXX";
     if (!mkdtemp(folderTemplate.data()))
         return 1;
@@ -156,10 +161,13 @@ int main(int argc, char** argv)
     const auto big = folder / "rows.xlsx";
     testlib::WriteXlsxPackage(big, testlib::OneSheetBook(AnimalRows(200000)));
     std::printf("200,000 x 10 sheet: %.1f MB\n", std::filesystem::file_size(big) / 1e6);
-    Measure("read 200,000 rows x 10 cells", [&] { return ReadStep(big, 200001); });
+    if (only != "import")
+        Measure("read 200,000 rows x 10 cells", [&] { return ReadStep(big, 200001); });
 
     for (const bool lying : {false, true})
     {
+        if (only == "import")
+            break;
         const auto bomb = folder / "bomb.xlsx";
         auto parts = testlib::OneSheetBook(Spaces(1ll << 30));
         if (lying)
@@ -170,6 +178,7 @@ int main(int argc, char** argv)
         Measure(lying ? "read the lying bomb" : "read the bomb", [&] { return ReadStep(bomb, 0); });
     }
 
+    if (only != "read")
     {
         testlib::TempExperiment experiment("animals.mvdb");
         std::string fields;
