@@ -37,9 +37,8 @@ pkg_check_modules(MUPARSERX REQUIRED IMPORTED_TARGET muparserx)
 add_library(morvena_muparserx INTERFACE)
 target_link_libraries(morvena_muparserx INTERFACE PkgConfig::MUPARSERX)
 
-# Workbook reading: liborcus for Office Open XML, FreeXL for the older binary form; writing by
-# libxlsxwriter.
-pkg_check_modules(ORCUS REQUIRED IMPORTED_TARGET liborcus-0.17)
+# Workbook reading: zlib under our streamed reader for Office Open XML (liborcus 0.17 holds a
+# whole package in memory), FreeXL for the older binary form; writing by libxlsxwriter.
 pkg_check_modules(FREEXL REQUIRED IMPORTED_TARGET freexl)
 pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
 find_package(ZLIB REQUIRED)

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
+#include <memory>
 
 namespace
 {
@@ -181,6 +184,196 @@ zipfile.ZipFile(path, 'w').writestr('hello.txt', 'hello')
         EXPECT_FALSE(platform::ReadWorkbook(c.path, book, &reason));
         EXPECT_FALSE(reason.empty());
         EXPECT_TRUE(book.sheets.empty());
+    }
+}
+
+// Cells as writers other than ours put them: texts inline, with references, in rich runs, with
+// phonetic guides, in CDATA, with the escapes of Open XML; references left out; prefixed names.
+TEST(WorkbookReader, ReadsEveryFormOfCellText)
+{
+    struct Case
+    {
+        const char* name;
+        const char* xml;
+        int row, col;
+        Type type;
+        std::string text;
+        double number;
+    };
+    const Case cases[] = {
+        {"inline text with references",
+         R"(<row r="1"><c r="A1" t="inlineStr"><is><t>a &amp; b &lt;&#233;&#x263A;&gt;</t></is></c></row>)",
+         0, 0, Type::Text, "a & b <é☺>", 0},
+        {"inline rich runs are joined",
+         R"(<row r="1"><c r="B1" t="inlineStr"><is><r><t>mm</t></r><r><rPr/><t xml:space="preserve">² x</t></r></is></c></row>)",
+         0, 1, Type::Text, "mm² x", 0},
+        {"a phonetic guide is no text",
+         R"(<row r="1"><c r="A1" t="inlineStr"><is><t>ab</t><rPh sb="0" eb="1"><t>zz</t></rPh></is></c></row>)",
+         0, 0, Type::Text, "ab", 0},
+        {"shared text", R"(<row r="3"><c r="C3" t="s"><v>1</v></c></row>)", 2, 2, Type::Text, "second & last",
+         0},
+        {"a shared index past the table", R"(<row r="3"><c r="C3" t="s"><v>9</v></c></row>)", 2, 2,
+         Type::Empty, "", 0},
+        {"text in CDATA",
+         R"(<row r="1"><c r="A1" t="inlineStr"><is><t><![CDATA[<b>&amp;]]></t></is></c></row>)", 0, 0,
+         Type::Text, "<b>&amp;", 0},
+        {"Open XML escapes, NUL kept",
+         R"(<row r="1"><c r="A1" t="inlineStr"><is><t>a_x0000_b_x000D_</t></is></c></row>)", 0, 0, Type::Text,
+         std::string("a\0b\r", 4), 0},
+        {"a NUL reference kept", R"(<row r="1"><c r="A1" t="str"><v>x&#0;y</v></c></row>)", 0, 0, Type::Text,
+         std::string("x\0y", 3), 0},
+        {"references left out count on",
+         R"(<row><c><v>1</v></c><c><v>2</v></c></row><row><c/><c><v>4.5</v></c></row>)", 1, 1, Type::Number,
+         "", 4.5},
+        {"a row without reference follows the last",
+         R"(<row r="7"><c r="A7"><v>1</v></c></row><row><c r="B8"><v>3</v></c></row>)", 7, 1, Type::Number,
+         "", 3},
+        {"prefixed names", R"(<x:row r="2"><x:c r="AB2" t="b"><x:v>1</x:v></x:c></x:row>)", 1, 27,
+         Type::Boolean, "", 1},
+        {"single quotes and spaces", "<row r = '2' ><c r='B2' t = 'n' ><v> -1.5e3 </v></c></row>", 1, 1,
+         Type::Number, "", -1500},
+        {"an error is no value", R"(<row r="1"><c r="A1" t="e"><v>#DIV/0!</v></c></row>)", 0, 0, Type::Empty,
+         "", 0},
+        {"a date", R"(<row r="1"><c r="A1" t="d"><v>2024-03-05T10:20:30</v></c></row>)", 0, 0, Type::Text,
+         "2024-03-05 10:20:30", 0},
+        {"comments and instructions between",
+         R"(<!-- a > b --><row r="1"><?x y?><c r="A1"><v>8</v></c></row>)", 0, 0, Type::Number, "", 8},
+    };
+    testlib::TempDir dir;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto path = dir.File("cells.xlsx");
+        std::string data = c.xml;
+        if (data.find("x:") != std::string::npos)
+            data = "<x:sheetData xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" +
+                   data + "</x:sheetData>";
+        ASSERT_TRUE(testlib::WriteXlsxPackage(
+            path, testlib::OneSheetBook(testlib::Once(data), {"first", "second &amp; last"})));
+        Workbook book;
+        std::string reason;
+        ASSERT_TRUE(platform::ReadWorkbook(path.string(), book, &reason)) << reason;
+        ASSERT_EQ(book.sheets.size(), 1u);
+        const WorkbookCell& cell = book.sheets[0].Cell(c.row, c.col);
+        EXPECT_EQ(cell.type, c.type);
+        EXPECT_EQ(cell.text, c.text);
+        if (c.type == Type::Number || c.type == Type::Boolean)
+            EXPECT_EQ(cell.number, c.number);
+    }
+}
+
+// A sheet of rows written in pieces that cut tags, references and texts anywhere.
+std::function<bool(std::string&)> Rows(int rows, int cuts)
+{
+    auto row = std::make_shared<int>(0);
+    auto pending = std::make_shared<std::string>();
+    return [=](std::string& chunk)
+    {
+        while (static_cast<int>(pending->size()) < cuts && *row < rows)
+        {
+            ++*row;
+            *pending += "<row r=\"" + std::to_string(*row) + "\">";
+            *pending += *row == 1 ? "<c r=\"A1\" t=\"inlineStr\"><is><t>name &amp; co</t></is></c>"
+                                  : "<c r=\"A" + std::to_string(*row) + "\"><v>" + std::to_string(*row) +
+                                        "</v></c><c t=\"inlineStr\"><is><t>r&#233;" + std::to_string(*row) +
+                                        "</t></is></c>";
+            *pending += "</row>";
+        }
+        chunk = pending->substr(0, std::min<std::size_t>(cuts, pending->size()));
+        pending->erase(0, chunk.size());
+        return *row < rows || !pending->empty();
+    };
+}
+
+TEST(WorkbookReader, StreamsASheetWhateverItsPieces)
+{
+    testlib::TempDir dir;
+    const auto path = dir.File("rows.xlsx");
+    for (int cuts : {1, 7, 4096})
+    {
+        SCOPED_TRACE(cuts);
+        ASSERT_TRUE(testlib::WriteXlsxPackage(path, testlib::OneSheetBook(Rows(3000, cuts))));
+        Workbook book;
+        std::vector<double> seen;
+        platform::WorkbookReadOptions options;
+        options.progress = [&](double done)
+        {
+            seen.push_back(done);
+            return true;
+        };
+        std::string reason;
+        ASSERT_TRUE(platform::ReadWorkbook(path.string(), book, &reason, options)) << reason;
+        const auto& sheet = book.sheets.at(0);
+        EXPECT_EQ(sheet.Cell(0, 0).text, "name & co");
+        EXPECT_EQ(sheet.LastRow(), 2999);
+        EXPECT_EQ(sheet.Cell(2999, 1).text, "ré3000");
+        double value = 0;
+        ASSERT_TRUE(sheet.Number(1499, 0, value));
+        EXPECT_EQ(value, 1500);
+        EXPECT_EQ(sheet.Cells().size(), 1u + 2u * 2999u);
+        ASSERT_FALSE(seen.empty());
+        EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+        EXPECT_LE(seen.back(), 1.0);
+    }
+    // A caller that takes fewer rows stops the reading at its limit.
+    platform::WorkbookReadOptions few;
+    few.maxRows = 100;
+    Workbook book;
+    platform::WorkbookFailure failure = platform::WorkbookFailure::None;
+    EXPECT_FALSE(platform::ReadWorkbook(path.string(), book, nullptr, few, &failure));
+    EXPECT_EQ(failure, platform::WorkbookFailure::TooManyRows);
+    EXPECT_TRUE(book.sheets.empty());
+}
+
+// A deflate bomb is refused on what it declares, and one that lies about its size as soon as it
+// inflates past what it declared; a cancelled read stops. Nothing of the sheet is kept.
+TEST(WorkbookReader, RefusesBombsAndStopsWhenCancelled)
+{
+    testlib::TempDir dir;
+    auto zeros = [](std::int64_t bytes)
+    {
+        auto left = std::make_shared<std::int64_t>(bytes);
+        return [left](std::string& chunk)
+        {
+            const std::int64_t n = std::min<std::int64_t>(*left, 1 << 16);
+            chunk.assign(static_cast<std::size_t>(n), ' ');
+            *left -= n;
+            return *left > 0;
+        };
+    };
+    struct Case
+    {
+        const char* name;
+        std::int64_t declared;
+        platform::WorkbookFailure failure;
+        bool cancel;
+    };
+    const Case cases[] = {
+        {"declares more than the limit", -1, platform::WorkbookFailure::TooLarge, false},
+        {"declares less than it holds", 1000, platform::WorkbookFailure::Unreadable, false},
+        {"cancelled", -1, platform::WorkbookFailure::Cancelled, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto parts = testlib::OneSheetBook(zeros(8 << 20));
+        parts.back().declaredSize = c.declared;
+        const auto path = dir.File("bomb.xlsx");
+        ASSERT_TRUE(testlib::WriteXlsxPackage(path, parts));
+        platform::WorkbookReadOptions options;
+        options.maxInflatedBytes = c.cancel ? options.maxInflatedBytes : 4 << 20;
+        int calls = 0;
+        if (c.cancel)
+            options.progress = [&](double) { return ++calls < 2; };
+        Workbook book;
+        std::string reason;
+        platform::WorkbookFailure failure = platform::WorkbookFailure::None;
+        EXPECT_FALSE(platform::ReadWorkbook(path.string(), book, &reason, options, &failure));
+        EXPECT_EQ(failure, c.failure) << reason;
+        EXPECT_FALSE(reason.empty());
+        EXPECT_TRUE(book.sheets.empty());
+        if (c.cancel)
+            EXPECT_EQ(calls, 2);
     }
 }
 

@@ -3,12 +3,20 @@
 #include "platform/TextExport.h"
 #include "platform/WorkbookReader.h"
 
+#include "platform/AtomicFile.h"
+#include "platform/OwnFile.h"
+#include "testlib/ChildProcess.h"
 #include "testlib/TempDir.h"
 #include "testlib/Workbooks.h"
 
 #include <gtest/gtest.h>
 
+#include <wx/filename.h>
+
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -317,6 +325,116 @@ with open(path, encoding='utf-8-sig', newline='') as f:
         print('|'.join(row))
 )");
     EXPECT_EQ(read, "Mâle;x|\n");
+}
+
+constexpr const char* kKilledFolderVar = "MORVENA_KILLED_EXPORT_FOLDER";
+constexpr const char* kKilledFdVar = "MORVENA_KILLED_EXPORT_FD";
+
+// The names in the folder that are not the exports themselves.
+std::vector<std::string> Temporaries(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string()[0] == '.')
+            names.push_back(entry.path().filename().string());
+    return names;
+}
+
+// Run only as the child of KilledExportsLeaveNoTemporaries: writes a workbook and a text export
+// over and over until it is killed.
+TEST(KilledExportChild, DISABLED_ExportForEver)
+{
+    const char* folder = std::getenv(kKilledFolderVar);
+    const char* fdText = std::getenv(kKilledFdVar);
+    ASSERT_TRUE(folder && fdText);
+    const int fd = std::atoi(fdText);
+    ASSERT_TRUE(testlib::SendChildHome(fd));
+    WorkbookWriter book;
+    WorksheetWriter& sheet = book.AddSheet("Data");
+    for (int row = 0; row < 20000; ++row)
+        for (int column = 0; column < 5; ++column)
+            sheet.WriteNumber(row, column, row * 5 + column, 0);
+    const std::string text(4 << 20, 'x');
+    const char ready = 'W';
+    ASSERT_EQ(1, ::write(fd, &ready, 1));
+    const wxString base = wxString::FromUTF8(folder) + "/";
+    for (wxString error;;)
+    {
+        book.Save(base + "book.xlsx", error);
+        platform::WriteFileAtomically(
+            base + "table.txt", {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, error);
+    }
+}
+
+// Exports killed in the middle leave their temporaries, named after their process; the next
+// export into that folder removes them, and never those of a process that still runs.
+TEST(WorkbookWriter, KilledExportsLeaveNoTemporaries)
+{
+    testlib::TempDir dir;
+    const std::string folder = dir.Path().string();
+    const int killed =
+        testlib::KillChildrenAtRandom("KilledExportChild.DISABLED_ExportForEver",
+                                      {{kKilledFolderVar, folder}}, kKilledFdVar, 'W', 20, 400000, 44);
+    ASSERT_EQ(20, killed);
+    const std::vector<std::string> left = Temporaries(dir.Path());
+    EXPECT_FALSE(left.empty()) << "no kill landed inside a write: the test shows nothing";
+    // A temporary of this process, running, stays.
+    int fd = -1;
+    const wxString ours =
+        platform::CreateTemporaryBeside(wxString::FromUTF8(dir.File("mine.xlsx").string()), fd);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+
+    WorkbookWriter book;
+    book.AddSheet("Data").WriteNumber(0, 0, 1, 0);
+    wxString error;
+    ASSERT_TRUE(book.Save(wxString::FromUTF8(dir.File("book.xlsx").string()), error)) << error;
+    EXPECT_EQ(Temporaries(dir.Path()),
+              std::vector<std::string>{wxFileName(ours).GetFullName().utf8_string()});
+    std::printf("%zu temporaries left by 20 kills, removed by the next export\n", left.size());
+}
+
+// Only what an ended process of ours left under our names goes; look-alikes stay.
+TEST(WorkbookWriter, OnlyTemporariesOfEndedProcessesAreRemoved)
+{
+    testlib::TempDir dir;
+    const std::string dead = std::to_string(testlib::EndedProcessId());
+    const std::string alive = std::to_string(::getpid());
+    struct Case
+    {
+        std::string name;
+        bool removed;
+    };
+    const Case cases[] = {
+        {".book.xlsx.morvena-" + dead + ".Ab12Cd", true},
+        {".clip.mp4.morvena-" + dead + ".x1Y2z3.mp4", true},
+        {".report_files.morvena-" + dead + ".QwErTy", true},
+        {".book.xlsx.morvena-" + alive + ".Ab12Cd", false},
+        {"book.xlsx.morvena-" + dead + ".Ab12Cd", false},
+        {".book.xlsx.morvena-" + dead + ".Ab12", false},
+        {".book.xlsx.morvena-" + dead + ".Ab12Cd7", false},
+        {".2024.12.report", false},
+        {".book.xlsx." + dead + ".Ab12Cd", false},
+        {".link.xlsx.morvena-" + dead + ".Ab12Cd", false},
+    };
+    for (const Case& c : cases)
+    {
+        if (c.name.rfind(".report_files", 0) == 0)
+        {
+            std::filesystem::create_directory(dir.File(c.name));
+            dir.Write(c.name + "/morvena_img0.png", "picture");
+        }
+        else if (c.name.rfind(".link", 0) == 0)
+            std::filesystem::create_symlink(dir.File("outside"), dir.File(c.name));
+        else
+            dir.Write(c.name, "x");
+    }
+    dir.Write("outside", "keep");
+    platform::RemoveLeftTemporaries(wxString::FromUTF8(dir.Path().string()));
+    for (const Case& c : cases)
+        EXPECT_EQ(!std::filesystem::exists(std::filesystem::symlink_status(dir.File(c.name))), c.removed)
+            << c.name;
+    EXPECT_TRUE(std::filesystem::exists(dir.File("outside")));
 }
 
 } // namespace

@@ -185,17 +185,13 @@ TEST_F(HeatmapFixture, ReportFilesEscapeTheirTextsAndPlaceThePictures)
     const auto htmlPath = m_Dir.File("Rapport été.html");
     std::FILE* file = std::fopen(htmlPath.string().c_str(), "wb");
     ASSERT_NE(file, nullptr);
-    // A picture of an earlier export goes, another file of the folder stays.
-    std::filesystem::create_directory(m_Dir.File("Rapport été_files"));
-    m_Dir.Write("Rapport été_files/morvena_img9.png", "old");
-    m_Dir.Write("Rapport été_files/notes.txt", "mine");
-    CHtmlReportWriter html(file, wxString::FromUTF8(htmlPath.string()), "Morvena");
+    std::filesystem::create_directory(m_Dir.File("pictures"));
+    CHtmlReportWriter html(file, wxString::FromUTF8(htmlPath.string()), "Morvena",
+                           wxString::FromUTF8(m_Dir.File("pictures").string()));
     ASSERT_TRUE(WriteHeatmapReport(
         html, title, "sub", m_Grid, items, draw, [] { return false; }, {}, 5));
     std::fclose(file);
-    EXPECT_FALSE(std::filesystem::exists(m_Dir.File("Rapport été_files/morvena_img9.png")));
-    EXPECT_TRUE(std::filesystem::exists(m_Dir.File("Rapport été_files/notes.txt")));
-    EXPECT_TRUE(std::filesystem::exists(m_Dir.File("Rapport été_files/morvena_img4.png")));
+    EXPECT_TRUE(std::filesystem::exists(m_Dir.File("pictures/morvena_img4.png")));
     const std::string parsed = testlib::RunPythonOnFile(htmlPath, R"(
 from html.parser import HTMLParser
 class P(HTMLParser):
@@ -281,7 +277,8 @@ TEST_F(HeatmapFixture, ACancelStopsAtTheNextPicture)
     Build(3);
     const auto path = m_Dir.File("r.html");
     std::FILE* file = std::fopen(path.string().c_str(), "wb");
-    CHtmlReportWriter html(file, wxString::FromUTF8(path.string()), "Morvena");
+    CHtmlReportWriter html(file, wxString::FromUTF8(path.string()), "Morvena",
+                           wxString::FromUTF8(m_Dir.Path().string()));
     int drawn = 0;
     const cv::Mat picture(4, 4, CV_8UC3, cv::Scalar(0, 0, 0));
     std::vector<int> progress;

@@ -1,11 +1,15 @@
 #include "testlib/ChildProcess.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
+#include <thread>
 
 namespace testlib
 {
@@ -85,6 +89,52 @@ pid_t EndedProcessId()
     int status = 0;
     ::waitpid(pid, &status, 0);
     return pid;
+}
+
+tChildRun RunChild(const std::string& testFilter,
+                   const std::vector<std::pair<std::string, std::string>>& variables,
+                   const std::string& fdVariable, char ready, long killAfterUs)
+{
+    tChildRun run;
+    const tChildProcess child = StartSelfAsChild(testFilter, variables, fdVariable);
+    if (child.pid < 0)
+        return run;
+    const std::string home = ReadLine(child.fd);
+    run.started = WaitForByte(child.fd, ready);
+    const auto start = std::chrono::steady_clock::now();
+    if (!run.started || killAfterUs >= 0)
+    {
+        if (run.started)
+            std::this_thread::sleep_for(std::chrono::microseconds(killAfterUs));
+        ::kill(child.pid, SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(child.pid, &status, 0);
+    run.elapsedUs =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
+            .count();
+    ::close(child.fd);
+    RemoveChildHome(home);
+    run.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    run.succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
+}
+
+int KillChildrenAtRandom(const std::string& testFilter,
+                         const std::vector<std::pair<std::string, std::string>>& variables,
+                         const std::string& fdVariable, char ready, int rounds, long spanUs, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<long> delay(0, spanUs);
+    int killed = 0;
+    for (int round = 0; round < rounds; ++round)
+    {
+        const tChildRun run = RunChild(testFilter, variables, fdVariable, ready, delay(random));
+        if (!run.started)
+            return -1;
+        killed += run.killed ? 1 : 0;
+    }
+    return killed;
 }
 
 } // namespace testlib

@@ -36,4 +36,29 @@ bool SendChildHome(int fd);
 // A process id that no process holds any more: a child that has ended and been reaped.
 pid_t EndedProcessId();
 
+struct tChildRun
+{
+    // The child sent the byte it was waited for.
+    bool started = false;
+    bool killed = false;
+    // It ended by itself with status 0.
+    bool succeeded = false;
+    // From the byte to the child's end.
+    long elapsedUs = 0;
+};
+
+// Starts the child the filter names and, once it has sent the byte ready, kills it (SIGKILL)
+// after killAfterUs, or lets it end when that is negative. The child sends its home first
+// (SendChildHome); it is removed once the child has ended.
+tChildRun RunChild(const std::string& testFilter,
+                   const std::vector<std::pair<std::string, std::string>>& variables,
+                   const std::string& fdVariable, char ready, long killAfterUs);
+
+// Starts the child the filter names rounds times and kills it (SIGKILL) at a random moment up to
+// spanUs after it has sent the byte ready. The child sends its home first (SendChildHome). The
+// number of children that were killed rather than ended; -1 when one did not start or send.
+int KillChildrenAtRandom(const std::string& testFilter,
+                         const std::vector<std::pair<std::string, std::string>>& variables,
+                         const std::string& fdVariable, char ready, int rounds, long spanUs, unsigned seed);
+
 } // namespace testlib

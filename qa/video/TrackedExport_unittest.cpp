@@ -4,12 +4,17 @@
 #include "LangIds.h"
 #include "core/AppCore.h"
 
+#include "testlib/ChildProcess.h"
 #include "testlib/SyntheticVideo.h"
 #include "testlib/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
+#include <wx/filename.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <new>
@@ -372,6 +377,57 @@ TEST_F(TrackedExport, RepeatedStampsAreSkippedAndTheRateComesFromTheTable)
     EXPECT_EQ(8, testlib::ReadFrameNumberMark(back.frames[7]));
     // 59 intervals in 2360 ms: 25 a second, not 60 frames over the last time.
     EXPECT_NEAR(25.0, back.fps, 0.05);
+}
+
+constexpr const char* kKilledVideoVar = "MORVENA_KILLED_EXPORT_VIDEO";
+constexpr const char* kKilledVideoFdVar = "MORVENA_KILLED_EXPORT_VIDEO_FD";
+
+// Run only as the child of KilledExportsLeaveNoTemporaries: exports the video beside it over and
+// over until it is killed.
+TEST(KilledVideoExportChild, DISABLED_ExportForEver)
+{
+    const char* video = std::getenv(kKilledVideoVar);
+    const char* fdText = std::getenv(kKilledVideoFdVar);
+    ASSERT_TRUE(video && fdText);
+    const int fd = std::atoi(fdText);
+    ASSERT_TRUE(testlib::SendChildHome(fd));
+    CVideoEngine engine;
+    const wxString file = wxString::FromUTF8(video);
+    ASSERT_EQ(kOpenDone, engine.OpenVideoFile(&file));
+    const char ready = 'W';
+    ASSERT_EQ(1, ::write(fd, &ready, 1));
+    const wxString out = wxFileName(file).GetPathWithSep() + "killed.mp4";
+    while (true)
+    {
+        CRecordingComposer composer;
+        tExportVideoSettings settings;
+        engine.ExportTrackedVideo(out, kExportFourccH264, settings, 0, composer, nullptr);
+        wxRemoveFile(out);
+    }
+}
+
+TEST_F(TrackedExport, KilledExportsLeaveNoTemporaries)
+{
+    const int killed = testlib::KillChildrenAtRandom("KilledVideoExportChild.DISABLED_ExportForEver",
+                                                     {{kKilledVideoVar, m_video.string()}}, kKilledVideoFdVar,
+                                                     'W', 20, 300000, 44);
+    ASSERT_EQ(20, killed);
+    auto temporaries = [&]
+    {
+        std::vector<std::string> names = Listing(m_dir.Path());
+        std::erase_if(names, [](const std::string& name) { return name[0] != '.'; });
+        return names;
+    };
+    const std::size_t left = temporaries().size();
+    EXPECT_GT(left, 0u) << "no kill landed inside an export: the test shows nothing";
+    CRecordingComposer composer;
+    tExportVideoSettings settings;
+    settings.nEndFrame = 5;
+    EXPECT_EQ(ExportOutcome::Written,
+              m_engine.ExportTrackedVideo(Out("after.mp4"), kExportFourccH264, settings, 0, composer, nullptr)
+                  .outcome);
+    EXPECT_TRUE(temporaries().empty()) << testing::PrintToString(temporaries());
+    std::printf("%zu temporaries left by 20 kills, removed by the next export\n", left);
 }
 
 } // namespace

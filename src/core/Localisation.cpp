@@ -222,6 +222,7 @@ void CLangDatabase::OpenPrimaryLocked()
             return;
         m_Primary.Close();
     }
+    m_Strings.clear();
     if (!path.empty() && wxFileName::FileExists(path))
         m_Primary.OpenReadOnly(path);
     if (m_Primary.m_nLastError != 0)
@@ -291,9 +292,16 @@ wxString GetLangString(CLangDatabase& store, int id)
 {
     std::lock_guard lock(store.m_mutex);
     store.OpenPrimaryLocked();
-    bool found = false;
-    wxString text =
-        store.LookupLocked("Select String from StringTable where Id=?", id, kNoParam, false, found);
+    auto cached = store.m_Strings.find(id);
+    if (cached == store.m_Strings.end())
+    {
+        bool found = false;
+        cached = store.m_Strings
+                     .emplace(id, store.LookupLocked("Select String from StringTable where Id=?", id,
+                                                     kNoParam, false, found))
+                     .first;
+    }
+    wxString text = cached->second;
     if (store.m_bDebug)
         text = wxString::Format("{%d}", id) + text;
     return text;

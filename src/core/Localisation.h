@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace platform
@@ -98,6 +99,9 @@ private:
     wxString m_PrimaryPath;
     SQLite::Database m_Fallback;
     bool m_bDebug = false;
+    // Texts by id as read from the databases open now: a text is asked for again and again (one
+    // a row of an import), each time a query otherwise.
+    std::unordered_map<int, wxString> m_Strings;
 };
 
 void OpenLanguageDatabase(CLangDatabase& store);

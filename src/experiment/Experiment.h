@@ -319,6 +319,10 @@ public:
     // Writes the edited copy of an animal of the list; only once it is stored does the list's
     // animal take it. False when it could not be written (the user was told).
     bool UpdateAnimal(const CAnimal& edited);
+    // The animals an import has already written in one transaction of its own: the new ones
+    // with their row ids, the changed ones by id; one refresh for all.
+    void AdoptWrittenAnimals(std::vector<std::unique_ptr<CAnimal>> created,
+                             const std::vector<const CAnimal*>& changed);
     void DeleteAnimal(const CAnimal& animal);
     void DeleteAnimals(const std::vector<int>& ids);
     void DeleteTest(int idTest);

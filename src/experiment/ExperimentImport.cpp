@@ -498,9 +498,10 @@ bool ImportExperimentItems(const CImportSource& source, CExperiment& destination
         animal->m_Fields.clear();
         if (!values.empty())
             ParseFieldContents(animal->m_Fields, values, importedFields, &fields, &choices);
-        const int id = WriteAnimalRow(to, *animal, FormatFieldContents(animal->m_Fields, importedFields),
-                                      destination.m_DefaultAnimalSize);
-        if (failed(animal->m_Name) || id < 0)
+        int id = -1;
+        const bool written = WriteAnimalRow(to, *animal, FormatFieldContents(animal->m_Fields, importedFields),
+                                            destination.m_DefaultAnimalSize, id);
+        if (failed(animal->m_Name) || !written || id < 0)
             break;
         animal->m_Id = id;
         link.m_NewId = id;

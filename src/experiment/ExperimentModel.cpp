@@ -13,6 +13,7 @@
 #include <wx/filename.h>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace
 {
@@ -136,6 +137,24 @@ bool CExperiment::UpdateAnimal(const CAnimal& edited)
     animal->CopyFrom(copy, m_Fields);
     PostRefresh(kRefreshAnimals, animal->m_Id);
     return true;
+}
+
+void CExperiment::AdoptWrittenAnimals(std::vector<std::unique_ptr<CAnimal>> created,
+                                      const std::vector<const CAnimal*>& changed)
+{
+    if (created.empty() && changed.empty())
+        return;
+    SetResultsOutOfDate();
+    std::unordered_map<int, CAnimal*> byId;
+    for (const auto& animal : m_Animals)
+        byId.emplace(animal->m_Id, animal.get());
+    for (const CAnimal* edited : changed)
+        if (auto it = byId.find(edited->m_Id); it != byId.end())
+            it->second->CopyFrom(*edited, m_Fields);
+    // New row ids are the largest, so the list stays in id order.
+    for (auto& animal : created)
+        m_Animals.push_back(std::move(animal));
+    PostRefresh(kRefreshAnimals, -1);
 }
 
 void CExperiment::DeleteAnimal(const CAnimal& animal)

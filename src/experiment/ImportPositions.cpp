@@ -31,9 +31,15 @@ bool ImportTrackPositions(CExperiment& experiment, const wxString& path,
         return false;
 
     platform::Workbook book;
-    if (!platform::ReadWorkbook(std::string(path.utf8_str()), book) || book.sheets.empty())
+    const platform::WorkbookReadOptions options;
+    platform::WorkbookFailure failure = platform::WorkbookFailure::None;
+    if (!platform::ReadWorkbook(std::string(path.utf8_str()), book, nullptr, options, &failure) ||
+        book.sheets.empty())
     {
-        Tell(FormatLang(IDS_IMPORT_POSITIONS_UNREADABLE, path));
+        Tell(failure == platform::WorkbookFailure::TooLarge
+                 ? FormatLang(IDS_IMPORT_INFLATES_TOO_MUCH, path,
+                              static_cast<int>(options.maxInflatedBytes >> 20))
+                 : FormatLang(IDS_IMPORT_POSITIONS_UNREADABLE, path));
         return false;
     }
     const platform::WorkbookSheet& sheet = book.sheets.front();

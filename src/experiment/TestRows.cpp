@@ -273,16 +273,16 @@ bool SaveAdjustArena(SQLite::Database& db, CInfosTestContext& experiment, const 
     return CommitExperimentWrite(write);
 }
 
-int WriteAnimalRow(SQLite::Database& db, const CAnimal& animal, const wxString& fields,
-                   const tAnimalSize& experimentSize)
+bool WriteAnimalRow(SQLite::Database& db, const CAnimal& animal, const wxString& fields,
+                    const tAnimalSize& experimentSize, int& id)
 {
     const tAnimalSize& size = animal.GetEffectiveSize(experimentSize);
     const int minSize = static_cast<int>(size.m_ScaledMin);
     const int maxSize = static_cast<int>(size.m_ScaledMax);
     const wxString sizeText = animal.FormatSize();
     const wxString arena = animal.FormatDefaultArena();
-    int id = animal.m_Id;
-    if (RowExists(db, "select Id from Animals where Id=?", animal.m_Id))
+    id = animal.m_Id;
+    if (animal.m_Id >= 0 && RowExists(db, "select Id from Animals where Id=?", animal.m_Id))
         db.Execute(
             "update Animals set Name=?, Notes=?, MinSize=?, MaxSize=?, Fields=?, Status=?, AnimalSize=?, "
             "DefaultArena=?, Deleted=0 where Id=?",
@@ -297,7 +297,7 @@ int WriteAnimalRow(SQLite::Database& db, const CAnimal& animal, const wxString& 
         if (db.m_nLastError == SQLITE_OK)
             id = static_cast<int>(db.GetLastInsertRowId());
     }
-    return db.m_nLastError == SQLITE_OK ? id : -1;
+    return db.m_nLastError == SQLITE_OK;
 }
 
 bool SaveAnimal(SQLite::Database& db, CInfosTestContext& experiment, CAnimal& animal, const wxString& fields,
@@ -309,7 +309,8 @@ bool SaveAnimal(SQLite::Database& db, CInfosTestContext& experiment, CAnimal& an
     SQLite::Transaction write(db);
     if (!write)
         return CommitExperimentWrite(write);
-    const int id = WriteAnimalRow(db, animal, fields, experimentSize);
+    int id = animal.m_Id;
+    WriteAnimalRow(db, animal, fields, experimentSize, id);
     if (!CommitExperimentWrite(write))
         return false;
     animal.m_Id = id;

@@ -67,9 +67,9 @@ bool SaveAdjustArena(SQLite::Database& db, CInfosTestContext& experiment, const 
 // follows the experiment uses. A new animal takes its row id.
 bool SaveAnimal(SQLite::Database& db, CInfosTestContext& experiment, CAnimal& animal, const wxString& fields,
                 const tAnimalSize& experimentSize);
-// The same row inside the caller's write transaction: the animal's row id (a new one for an id
-// without a row), -1 when a statement failed.
-int WriteAnimalRow(SQLite::Database& db, const CAnimal& animal, const wxString& fields,
-                   const tAnimalSize& experimentSize);
+// The same statements inside the caller's open transaction, which it ends; id receives the row
+// id (the animal's own, or the new row's). False when a statement failed.
+bool WriteAnimalRow(SQLite::Database& db, const CAnimal& animal, const wxString& fields,
+                    const tAnimalSize& experimentSize, int& id);
 // The field whose m_Id is set, with its choices. Leaves no transaction open and shows nothing.
 bool LoadField(SQLite::Database& db, CField& field);

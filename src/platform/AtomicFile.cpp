@@ -8,7 +8,6 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace platform
 {
@@ -16,16 +15,14 @@ namespace platform
 bool WriteFileAtomically(const wxString& path, std::span<const std::uint8_t> bytes, wxString& error)
 {
     const std::string target = path.utf8_string();
-    std::vector<char> name(target.begin(), target.end());
-    const char suffix[] = ".XXXXXX";
-    name.insert(name.end(), suffix, suffix + sizeof suffix);
-    const int fd = mkstemp(name.data());
+    int fd = -1;
+    const std::string name = CreateTemporaryBeside(path, fd).utf8_string();
     if (fd < 0)
     {
         error = wxString::FromUTF8(std::strerror(errno));
         return false;
     }
-    // mkstemp makes the file private; a picture gets the permissions of any new file.
+    // The temporary is private; a picture gets the permissions of any new file.
     fchmod(fd, NewFileMode());
     bool ok = true;
     for (size_t done = 0; ok && done < bytes.size();)
@@ -40,10 +37,10 @@ bool WriteFileAtomically(const wxString& path, std::span<const std::uint8_t> byt
     ok = ok && fsync(fd) == 0;
     const int saved = errno;
     ok = close(fd) == 0 && ok;
-    if (ok && rename(name.data(), target.c_str()) == 0)
+    if (ok && rename(name.c_str(), target.c_str()) == 0)
         return true;
     error = wxString::FromUTF8(std::strerror(ok ? errno : saved));
-    unlink(name.data());
+    unlink(name.c_str());
     return false;
 }
 

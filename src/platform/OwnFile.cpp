@@ -5,13 +5,18 @@
 #include <cstring>
 #include <fcntl.h>
 
+#include <dirent.h>
 #include <fstream>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <wx/filename.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <cstdlib>
 #include <vector>
 
 namespace platform
@@ -23,6 +28,38 @@ namespace
 bool IsOurs(const struct stat& info)
 {
     return S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && info.st_nlink == 1;
+}
+
+constexpr char kMarker[] = ".morvena-";
+
+// "<folder>/.<name>.morvena-<pid>.", the start of every temporary made beside that target.
+std::string TemporaryStart(const wxString& target)
+{
+    const wxFileName name(target);
+    const wxString folder = name.GetPath().empty() ? wxString(".") : name.GetPath();
+    return (folder + "/." + name.GetFullName() + kMarker +
+            wxString::Format("%d.", static_cast<int>(::getpid())))
+        .utf8_string();
+}
+
+// The process that made a temporary ".<name>.morvena-<pid>.XXXXXX", perhaps followed by an
+// extension; 0 when the name is no temporary of ours.
+long TemporaryOwner(const std::string& name)
+{
+    const std::size_t marker = name.rfind(kMarker);
+    if (name.size() < 2 || name[0] != '.' || marker == std::string::npos || marker < 2)
+        return 0;
+    const std::size_t digits = marker + sizeof kMarker - 1;
+    const std::size_t dot = name.find('.', digits);
+    if (dot == std::string::npos || dot == digits || dot + 7 > name.size() ||
+        name.find_first_not_of("0123456789", digits) != dot)
+        return 0;
+    for (std::size_t i = dot + 1; i < dot + 7; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i])))
+            return 0;
+    if (dot + 7 < name.size() && name[dot + 7] != '.')
+        return 0;
+    return std::strtol(name.c_str() + digits, nullptr, 10);
 }
 
 } // namespace
@@ -96,6 +133,59 @@ mode_t NewFileMode()
 int CreateOwnFile(const wxString& path)
 {
     return ::open(path.utf8_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+wxString CreateTemporaryBeside(const wxString& target, int& fd, const wxString& extension)
+{
+    RemoveLeftTemporaries(wxFileName(target).GetPath());
+    std::string name = TemporaryStart(target) + "XXXXXX" + extension.utf8_string();
+    fd = ::mkostemps(name.data(), static_cast<int>(extension.utf8_string().size()), O_CLOEXEC);
+    return fd < 0 ? wxString() : wxString::FromUTF8(name);
+}
+
+wxString CreateTemporaryFolderBeside(const wxString& target)
+{
+    RemoveLeftTemporaries(wxFileName(target).GetPath());
+    std::string name = TemporaryStart(target) + "XXXXXX";
+    return ::mkdtemp(name.data()) == nullptr ? wxString() : wxString::FromUTF8(name);
+}
+
+void RemoveLeftTemporaries(const wxString& folder)
+{
+    const wxString base = folder.empty() ? wxString(".") : folder;
+    DIR* dir = ::opendir(base.utf8_str());
+    if (!dir)
+        return;
+    std::vector<std::string> left;
+    while (const dirent* entry = ::readdir(dir))
+    {
+        const long pid = TemporaryOwner(entry->d_name);
+        if (pid > 0 && pid != ::getpid() && !IsProcessRunning(static_cast<pid_t>(pid)))
+            left.push_back(entry->d_name);
+    }
+    ::closedir(dir);
+    for (const std::string& name : left)
+    {
+        const wxString path = base + "/" + wxString::FromUTF8(name);
+        const tFoundFile found = LookAtFile(path);
+        if (found.kind == FoundFile::OwnFile)
+            RemoveOwnFile(path);
+        else if (found.kind == FoundFile::Folder && found.owner == ::geteuid())
+        {
+            // A folder of pictures: only our own files inside, then the folder.
+            if (DIR* inner = ::opendir(path.utf8_str()))
+            {
+                std::vector<wxString> files;
+                while (const dirent* entry = ::readdir(inner))
+                    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                        files.push_back(path + "/" + wxString::FromUTF8(entry->d_name));
+                ::closedir(inner);
+                for (const wxString& file : files)
+                    RemoveOwnFile(file);
+                ::rmdir(path.utf8_str());
+            }
+        }
+    }
 }
 
 bool RemoveOwnFile(const wxString& path)

@@ -58,6 +58,15 @@ mode_t NewFileMode();
 // Creates "<folder><stem>-<pid>-<n>.<extension>" for the first n free, as CreateOwnFile does, and
 // closes it; empty when none could be made.
 wxString CreateUniqueOwnFile(const wxString& folder, const wxString& stem, const wxString& extension);
+// A new private file ".<name>.morvena-<pid>.XXXXXX<extension>" beside the target, for a file written
+// whole and then renamed over it; its descriptor (close-on-exec) goes to fd. The temporaries
+// that ended processes left in that folder are removed first. Empty with errno on failure.
+wxString CreateTemporaryBeside(const wxString& target, int& fd, const wxString& extension = wxString());
+// The same as a private folder ".<name>.morvena-<pid>.XXXXXX".
+wxString CreateTemporaryFolderBeside(const wxString& target);
+// Removes from the folder the temporaries of that form whose process has ended: our own files,
+// and our folders holding nothing but our own files.
+void RemoveLeftTemporaries(const wxString& folder);
 // Removes the name when it is one of ours; true when nothing of ours is left under it.
 bool RemoveOwnFile(const wxString& path);
 

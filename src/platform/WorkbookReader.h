@@ -1,6 +1,7 @@
 #pragma once
 
-#include <map>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,10 +44,12 @@ public:
     void Set(int row, int col, WorkbookCell cell);
     bool IsEmpty() const { return m_cells.empty(); }
     // By (row, column), row by row.
-    const std::map<std::pair<int, int>, WorkbookCell>& Cells() const { return m_cells; }
+    using Entry = std::pair<std::pair<int, int>, WorkbookCell>;
+    const std::vector<Entry>& Cells() const { return m_cells; }
 
 private:
-    std::map<std::pair<int, int>, WorkbookCell> m_cells;
+    // Sorted; readers give the cells in order, so a sheet is built by appending.
+    std::vector<Entry> m_cells;
 };
 
 struct Workbook
@@ -54,9 +57,35 @@ struct Workbook
     std::vector<WorkbookSheet> sheets;
 };
 
+enum class WorkbookFailure
+{
+    None,
+    Unreadable,
+    // Its parts inflate past the reader's limit.
+    TooLarge,
+    // A sheet holds more rows than the caller takes.
+    TooManyRows,
+    Cancelled
+};
+
+struct WorkbookReadOptions
+{
+    // The most bytes the parts read may inflate to, all together: ten times the largest file an
+    // import takes, far above what such a file holds when it is no deflate bomb.
+    std::uint64_t maxInflatedBytes = 512ull * 1024 * 1024;
+    // The most rows a sheet may hold, so that a caller with a limit of its own stops reading
+    // there; 0 for none.
+    int maxRows = 0;
+    // Called now and then from the reading thread with the share read, 0 to 1; false stops.
+    std::function<bool(double done)> progress;
+};
+
 // Reads a workbook by its content: Office Open XML (.xlsx, .xlsm) or the older binary form (.xls).
-// Cached results of formulas are read as values. False with a reason (English, for logs) when the
-// file cannot be read; the book is then empty.
-bool ReadWorkbook(const std::string& path, Workbook& book, std::string* reason = nullptr);
+// Cached results of formulas are read as values. An Open XML sheet is inflated and read in one
+// streamed pass, so memory follows its cells, not its size; a package that declares or inflates
+// past the limit is refused before anything is read into the book. False with a reason
+// (English, for logs) when the file cannot be read; the book is then empty.
+bool ReadWorkbook(const std::string& path, Workbook& book, std::string* reason = nullptr,
+                  const WorkbookReadOptions& options = {}, WorkbookFailure* failure = nullptr);
 
 } // namespace platform

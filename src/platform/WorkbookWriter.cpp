@@ -1,5 +1,7 @@
 #include "platform/WorkbookWriter.h"
 
+#include "platform/OwnFile.h"
+
 #include "platform/WorkbookReader.h"
 
 #include <xlsxwriter.h>
@@ -368,17 +370,15 @@ bool WorkbookWriter::Save(const wxString& path, wxString& error, const wxString&
     if (m_sheets.empty())
         AddSheet(fallbackSheet);
     const std::string target = path.utf8_string();
-    std::vector<char> name(target.begin(), target.end());
-    const char suffix[] = ".XXXXXX";
-    name.insert(name.end(), suffix, suffix + sizeof suffix);
-    const int fd = mkstemp(name.data());
+    int fd = -1;
+    const wxString name = CreateTemporaryBeside(path, fd);
     if (fd < 0)
     {
         error = wxString::FromUTF8(std::strerror(errno));
         return false;
     }
     close(fd);
-    TempFile temp(name.data());
+    TempFile temp(name.utf8_string());
 
     lxw_workbook* book = workbook_new(temp.Name().c_str());
     if (book == nullptr)
@@ -458,10 +458,8 @@ bool WorkbookWriter::Save(const wxString& path, wxString& error, const wxString&
         error = wxString::FromUTF8(std::strerror(errno));
         return false;
     }
-    // mkstemp made the file private; a workbook gets the permissions of any new file.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(written, 0666 & ~mask);
+    // The temporary is private; a workbook gets the permissions of any new file.
+    fchmod(written, NewFileMode());
     const bool synced = fsync(written) == 0;
     const int syncError = errno;
     close(written);

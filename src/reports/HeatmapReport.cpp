@@ -12,8 +12,13 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "platform/AtomicFile.h"
+#include "platform/OwnFile.h"
+
 #include <wx/dir.h>
 #include <wx/filename.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <map>
@@ -328,32 +333,35 @@ std::string EscapeRtfText(const wxString& text)
     return out;
 }
 
-CHtmlReportWriter::CHtmlReportWriter(std::FILE* file, const wxString& path, const wxString& generator)
-    : m_pFile(file), m_strGenerator(generator)
+void CReportFileWriter::Failed(const wxString& reason)
 {
-    const wxFileName name(path);
-    m_strFolder = name.GetPathWithSep();
-    m_strName = name.GetName();
+    // The first failure is the reason; what follows it is its consequence.
+    if (m_bOk)
+        m_strError = reason;
+    m_bOk = false;
+}
+
+void CReportFileWriter::Failed(int error)
+{
+    Failed(platform::SystemErrorText(error));
+}
+
+CHtmlReportWriter::CHtmlReportWriter(std::FILE* file, const wxString& path, const wxString& generator,
+                                     const wxString& picturesFolder)
+    : m_pFile(file), m_strPictures(picturesFolder), m_strName(wxFileName(path).GetName()),
+      m_strGenerator(generator)
+{
 }
 
 void CHtmlReportWriter::Write(const wxString& text)
 {
     const std::string bytes = text.utf8_string();
     if (m_pFile == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), m_pFile) != bytes.size())
-        m_bOk = false;
+        Failed(m_pFile == nullptr ? EBADF : errno);
 }
 
 void CHtmlReportWriter::Begin(const wxString& title, const wxString& subtitle)
 {
-    // Only the pictures an earlier export of this report made go.
-    const wxString images = m_strFolder + m_strName + "_files";
-    if (wxDir::Exists(images))
-    {
-        wxArrayString old;
-        wxDir::GetAllFiles(images, &old, "morvena_img*.png", wxDIR_FILES);
-        for (const wxString& file : old)
-            wxRemoveFile(file);
-    }
     const wxString style =
         " font-family: sans-serif; font-style: normal; text-decoration: none; vertical-align: "
         "baseline; background-color: #FFFFFF; margin: 0pt; padding: 0pt; text-indent: 0pt; ";
@@ -386,18 +394,17 @@ void CHtmlReportWriter::Picture(const cv::Mat& bgr)
         return;
     const wxString folder = m_strName + "_files";
     const wxString name = wxString::Format("morvena_img%d.png", m_nImage++);
-    const wxString full = m_strFolder + folder;
-    if (!wxDir::Exists(full) && !wxFileName::Mkdir(full, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL))
+    const wxString file = m_strPictures + "/" + name;
+    std::vector<std::uint8_t> png;
+    wxString error;
+    if (!cv::imencode(".png", bgr, png, {cv::IMWRITE_PNG_COMPRESSION, 9}))
     {
-        m_bOk = false;
+        Failed(ENOMEM);
         return;
     }
-    const wxString file = full + "/" + name;
-    if (wxFileName::FileExists(file))
-        wxRemoveFile(file);
-    if (!cv::imwrite(file.utf8_string(), bgr, {cv::IMWRITE_PNG_COMPRESSION, 9}))
+    if (!platform::WriteFileAtomically(file, png, error))
     {
-        m_bOk = false;
+        Failed(error);
         return;
     }
     m_Pictures.push_back(file);
@@ -415,7 +422,7 @@ void CHtmlReportWriter::End()
 void CRtfReportWriter::Write(const std::string& text)
 {
     if (m_pFile == nullptr || std::fwrite(text.data(), 1, text.size(), m_pFile) != text.size())
-        m_bOk = false;
+        Failed(m_pFile == nullptr ? EBADF : errno);
 }
 
 void CRtfReportWriter::Begin(const wxString& title, const wxString& subtitle)
@@ -453,7 +460,7 @@ void CRtfReportWriter::Picture(const cv::Mat& bgr)
     std::vector<std::uint8_t> png;
     if (!cv::imencode(".png", bgr, png, {cv::IMWRITE_PNG_COMPRESSION, 9}))
     {
-        m_bOk = false;
+        Failed(ENOMEM);
         return;
     }
     char head[160];

@@ -79,7 +79,7 @@ platform::PixelRect DrawHeatmapPlot(platform::Canvas& canvas, const CExperiment&
                                     const tResultsModel& model, const tHeatmapLayout& layout,
                                     const tHeatmapLook& look, int k, int column, int top);
 
-// Writes the report page by page; a failed write shows in Ok().
+// Writes the report page by page; a failed write shows in Ok(), its reason in Error().
 class CReportFileWriter
 {
 public:
@@ -89,18 +89,24 @@ public:
     virtual void Picture(const cv::Mat& bgr) = 0;
     virtual void End() = 0;
     bool Ok() const { return m_bOk; }
+    const wxString& Error() const { return m_strError; }
 
 protected:
+    void Failed(const wxString& reason);
+    void Failed(int error);
+
     bool m_bOk = true;
+    wxString m_strError;
 };
 
-// An HTML page in UTF-8; pictures "morvena_img<n>.png" in "<name>_files/" beside it, where only
-// earlier pictures of that name are deleted first. Every text is escaped; links use "/" and
-// percent-encoded names.
+// An HTML page in UTF-8 that links to pictures "morvena_img<n>.png" in "<name>_files/" beside
+// it; they are written into picturesFolder (the folder that takes that name once the report is
+// complete). Every text is escaped; links use "/" and percent-encoded names.
 class CHtmlReportWriter : public CReportFileWriter
 {
 public:
-    CHtmlReportWriter(std::FILE* file, const wxString& path, const wxString& generator);
+    CHtmlReportWriter(std::FILE* file, const wxString& path, const wxString& generator,
+                      const wxString& picturesFolder);
     void Begin(const wxString& title, const wxString& subtitle) override;
     void GroupTitle(const wxString& path) override;
     void Picture(const cv::Mat& bgr) override;
@@ -112,7 +118,7 @@ private:
     void Write(const wxString& text);
 
     std::FILE* m_pFile;
-    wxString m_strFolder;
+    wxString m_strPictures;
     wxString m_strName;
     wxString m_strGenerator;
     int m_nImage = 0;

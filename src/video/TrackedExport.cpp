@@ -150,9 +150,10 @@ tExportResult CVideoEngine::ExportTrackedVideo(const wxString& path, int fourcc,
     const bool whole = crop.width >= m_nWidth && crop.height >= m_nHeight;
 
     // A name beside the target that nobody else uses, made ours before the writer opens it.
-    const wxFileName target(path);
-    const wxString temporary =
-        platform::CreateUniqueOwnFile(target.GetPathWithSep(), "." + target.GetName() + ".part", "mp4");
+    int fd = -1;
+    const wxString temporary = platform::CreateTemporaryBeside(path, fd, ".mp4");
+    if (fd >= 0)
+        ::close(fd);
     cv::VideoWriter writer;
     if (!temporary.empty())
         writer.open(std::string(temporary.utf8_str()), cv::CAP_FFMPEG, ExportFourccFor(fourcc), fps,

@@ -5,9 +5,13 @@
 #include "testlib/Workbooks.h"
 
 #include "ExperimentFixture.h"
+#include "controls/DialogDriver.h"
+#include "controls/DlgProgress.h"
 #include "controls/Screenshot.h"
 
+#include <wx/button.h>
 #include <wx/ffile.h>
+#include <wx/gauge.h>
 
 #include <fstream>
 
@@ -68,7 +72,7 @@ TEST_F(AnimalImportTest, TextRowsCreateAnimalsWithTheirValues)
     EXPECT_EQ(1, m_nErrors) << log;
     EXPECT_TRUE(log.Contains("Row 2: no protocol given, and the experiment has not exactly one")) << log;
     EXPECT_TRUE(log.Contains("Row 2: animal 'Tom' created.")) << log;
-    EXPECT_TRUE(log.Contains("Row 3: no name, the row is skipped.")) << log;
+    EXPECT_TRUE(log.Contains("Row 4: no name, the row is skipped.")) << "the line's number: " << log;
     EXPECT_TRUE(log.EndsWith("Summary : 1 error, 1 animal created.")) << log;
     EXPECT_EQ((std::vector<wxString>{"3|Tom|calm|5;1;12.500000|"}),
               Query("select Id, Name, Notes, Fields from Animals where Name='Tom'"));
@@ -167,6 +171,7 @@ TEST_F(AnimalImportTest, MalformedRowsAreLoggedAndSkipped)
     EXPECT_TRUE(log.Contains("Row 4 cannot be read (the line is longer than 64 KiB)")) << log;
     EXPECT_TRUE(log.Contains("cannot be read (a quoted cell is not closed)")) << log;
     EXPECT_EQ(1, m_nCreated) << "the open quote takes the rest of the file";
+    EXPECT_EQ(4, m_nErrors) << "the three skipped rows and Tom's missing protocol";
     EXPECT_EQ(1u, Query("select Id from Animals where Name='Tom'").size());
 }
 
@@ -175,8 +180,8 @@ TEST_F(AnimalImportTest, WorkbooksOfBothKindsWithNumbersAsTextAndFormulasRefused
     const wxString xlsx = WriteBook("animals.xlsx", "[['Name', 'Weight', 'Notes'], [12, 7.25, 3], ['Kim', "
                                                     "'=1+1', 'x'], [None, 4, 'no name'], ['Lou', 2, '']]");
     const wxString log = Run(xlsx, true);
-    EXPECT_TRUE(log.Contains("Row 2 cannot be read (a cell holds a formula): it is skipped.")) << log;
-    EXPECT_TRUE(log.Contains("Row 3: no name, the row is skipped.")) << log;
+    EXPECT_TRUE(log.Contains("Row 3 cannot be read (a cell holds a formula): it is skipped.")) << log;
+    EXPECT_TRUE(log.Contains("Row 4: no name, the row is skipped.")) << log;
     EXPECT_EQ(2, m_nCreated) << log;
     EXPECT_EQ((std::vector<wxString>{"12|3|5;1;7.250000|", "Lou||5;1;2.000000|"}),
               Query("select Name, Notes, Fields from Animals where Id>2 order by Id"));
@@ -192,6 +197,7 @@ TEST_F(AnimalImportTest, RefusalsLeaveTheRowsAsTheyWere)
     const wxString text = WriteText("ok.txt", "Name;Notes\nTom;a\nKim;b\n");
     const wxString wide = WriteText("wide.txt", "Name;Notes;Origin\nTom;a;b\n");
     const wxString garbage = WriteText("garbage.xlsx", "PK\x03\x04 this is no workbook at all");
+    const wxString rows = WriteBook("rows.xlsx", "[['Name'], ['a'], ['b'], ['c'], ['d']]");
     CAnimalImport::tLimits small;
     small.m_nMaxBytes = 10;
     CAnimalImport::tLimits fewRows;
@@ -209,6 +215,8 @@ TEST_F(AnimalImportTest, RefusalsLeaveTheRowsAsTheyWere)
     const Case cases[] = {
         {"too large", text, false, &small, "The file is larger than 0 MB"},
         {"too many rows", text, false, &fewRows, "The file holds more than 1 rows"},
+        {"too many rows of a sheet, stopped while reading", rows, true, &fewRows,
+         "The file holds more than 1 rows"},
         {"too many columns", wide, false, &fewColumns, "The file holds more than 2 columns"},
         {"garbage", garbage, true, nullptr, "The file 'garbage.xlsx' cannot be read"},
         {"missing", "/nonexistent/none.txt", false, nullptr, "The file 'none.txt' cannot be read"},
@@ -243,6 +251,154 @@ TEST_F(AnimalImportTest, TheDialogRunsOnceShownAndLogsInTheInterfaceLanguage)
         EXPECT_TRUE(log.Contains(language == 1033 ? "animal 'Tom' created" : "animal 'Tom' inchangé")) << log;
         SaveScreenshot(&dlg, language == 1033 ? "import-animals-en" : "import-animals-fr");
     }
+}
+
+// Row numbers as the user's spreadsheet or editor shows them, a NUL inside a cell told rather
+// than the cell cut there, and every row skipped for a fault counted among the errors.
+TEST_F(AnimalImportTest, RowNumbersNulsAndErrorsAsTheUserSeesThem)
+{
+    auto book = [&](const std::string& name, const std::string& rows)
+    {
+        const auto path = m_file.Dir().File(name);
+        EXPECT_TRUE(testlib::WriteXlsxPackage(path, testlib::OneSheetBook(testlib::Once(rows))));
+        return wxString::FromUTF8(path.string());
+    };
+    auto text = [](const char* t) { return "<is><t>" + std::string(t) + "</t></is>"; };
+    auto row = [&](int r, std::initializer_list<const char*> cells)
+    {
+        std::string xml = "<row r=\"" + std::to_string(r) + "\">";
+        char col = 'A';
+        for (const char* cell : cells)
+            xml += std::string("<c r=\"") + col++ + std::to_string(r) + "\" t=\"inlineStr\">" + text(cell) +
+                   "</c>";
+        return xml + "</row>";
+    };
+    struct Case
+    {
+        const char* what;
+        wxString path;
+        bool workbook;
+        std::vector<const char*> logged;
+        int created;
+        int errors;
+    };
+    const Case cases[] = {
+        {"a sheet whose header is its third row",
+         book("third.xlsx", row(3, {"Name", "Notes"}) + row(4, {"Tom", "x"}) + row(6, {"Kim", "y"})),
+         true,
+         {"Row 4: animal 'Tom' created.", "Row 5: no name, the row is skipped.",
+          "Row 6: animal 'Kim' created."},
+         2,
+         2},
+        {"a NUL in a sheet's cell, written both ways",
+         book("nul.xlsx", row(1, {"Name", "Notes"}) + row(2, {"Tom", "a_x0000_b"}) +
+                              row(3, {"Kim", "c&#0;d"}) + row(4, {"Lou", "fine"})),
+         true,
+         {"Row 2 cannot be read (a cell holds a NUL character): it is skipped.",
+          "Row 3 cannot be read (a cell holds a NUL character): it is skipped.",
+          "Row 4: animal 'Lou' created.", "Summary : 3 errors, 1 animal created."},
+         1,
+         3},
+        {"a NUL in a text line, after an empty line",
+         WriteText("nul.txt", std::string("Name;Notes\n\nTom;a\0b\nKim;k\n", 26)),
+         false,
+         {"Row 3 cannot be read (a cell holds a NUL character): it is skipped.",
+          "Row 4: animal 'Kim' created."},
+         1,
+         2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const wxString log = Run(c.path, c.workbook);
+        for (const char* line : c.logged)
+            EXPECT_TRUE(log.Contains(line)) << line << "\n" << log;
+        EXPECT_EQ(c.created, m_nCreated) << log;
+        EXPECT_EQ(c.errors, m_nErrors) << log;
+        EXPECT_TRUE(Query("select Name from Animals where Notes in ('a', 'c')").empty())
+            << "a row with a NUL is not imported cut at it";
+        testlib::ExecuteSql(m_experiment.GetWorkingPath(), {"delete from Animals where Id > 2"});
+        std::erase_if(m_experiment.m_Animals, [](const auto& animal) { return animal->m_Id > 2; });
+    }
+}
+
+// All rows go in one transaction: a cancel at any point, in the reading or among the rows,
+// leaves the experiment file and the experiment's list as they were.
+TEST_F(AnimalImportTest, ACancelLeavesNothing)
+{
+    std::string file = "Name;Notes\nRex;changed\n";
+    for (int i = 0; i < 2000; ++i)
+        file += "Animal " + std::to_string(i) + ";n\n";
+    const wxString path = WriteText("many.txt", file);
+    const std::vector<wxString> before = Animals();
+    for (const int stopAt : {1, 2, 5})
+    {
+        SCOPED_TRACE(stopAt);
+        wxString log;
+        CAnimalImport import(m_experiment, [&](const wxString& text, int) { log += text; });
+        import.Prepare();
+        int calls = 0;
+        import.Work(path, false, [&](const wxString&, int) { return ++calls < stopAt;
+    });
+    import.Finish();
+    EXPECT_TRUE(import.m_bCancelled);
+    EXPECT_EQ(0, import.m_nCreated);
+    EXPECT_TRUE(log.EndsWith("The import was cancelled: no animal was created or changed.\n")) << log;
+    EXPECT_EQ(before, Animals());
+    EXPECT_EQ(2u, m_experiment.m_Animals.size());
+    EXPECT_EQ("calm", m_experiment.FindAnimal(1)->m_Notes);
+}
+// Uncancelled, the same file goes in whole, and the list follows the file.
+CAnimalImport import(m_experiment, [](const wxString&, int) {});
+import.Prepare();
+    import.Work(path, false, [](const wxString&, int) { return true;
+    } // namespace
+);
+import.Finish();
+EXPECT_EQ(2000, import.m_nCreated);
+EXPECT_EQ(1, import.m_nUpdated);
+EXPECT_EQ(2002u, Animals().size());
+ASSERT_EQ(2002u, m_experiment.m_Animals.size());
+EXPECT_EQ("changed", m_experiment.FindAnimal(1)->m_Notes);
+EXPECT_EQ(Query("select max(Id) from Animals").front(),
+          wxString::Format("%d", m_experiment.m_Animals.back()->m_Id));
+}
+
+// The dialog imports on a worker under the progress window; its Cancel leaves nothing.
+TEST_F(AnimalImportTest, TheProgressWindowsCancelLeavesNothing)
+{
+    std::string file = "Name;Notes\n";
+    // Long enough that the window is up well after the screenshot.
+    for (int i = 0; i < 60000; ++i)
+        file += "Mouse " + std::to_string(i) + ";n\n";
+    const wxString path = WriteText("many.txt", file);
+    const std::vector<wxString> before = Animals();
+    for (const int language : {1033, 1036})
+    {
+        AppCore().m_Language.SetInterfaceLanguage(language);
+        CDlgImportAnimals dlg(nullptr, m_experiment, path, false);
+        DialogDriver driver(
+            []
+            {
+                CDlgProgress* progress = FindShown<CDlgProgress>();
+                return progress != nullptr && progress->GetProgress()->GetValue() > 50;
+            },
+            [language]
+            {
+                CDlgProgress* progress = FindShown<CDlgProgress>();
+                SaveScreenshot(progress, language == 1033 ? "import-progress-en" : "import-progress-fr");
+                Click(progress->GetCancel());
+            });
+        dlg.Show();
+        ASSERT_TRUE(testlib::PumpUntil([&] { return dlg.HasRun(); }, std::chrono::seconds(60)));
+        EXPECT_TRUE(driver.Ran());
+        EXPECT_TRUE(dlg.GetLog().Contains(language == 1033 ? "The import was cancelled: no animal was created"
+                                                           : "L'importation a été annulée : aucun animal"))
+            << dlg.GetLog();
+        EXPECT_EQ(before, Animals());
+        EXPECT_EQ(2u, m_experiment.m_Animals.size());
+    }
+    AppCore().m_Language.SetInterfaceLanguage(1033);
 }
 
 } // namespace

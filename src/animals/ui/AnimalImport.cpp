@@ -5,7 +5,9 @@
 #include "core/AppCore.h"
 #include "core/Helpers.h"
 #include "experiment/Experiment.h"
+#include "experiment/ExperimentDb.h"
 #include "experiment/TestNameTemplate.h"
+#include "experiment/TestRows.h"
 #include "platform/WorkbookReader.h"
 #include "protocol/Protocol.h"
 
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace
 {
@@ -102,21 +105,89 @@ bool HasOpenQuote(const wxString& line, wxUniChar separator)
 
 } // namespace
 
+class CAnimalImport::CWrite
+{
+public:
+    CWrite() : m_Open(OpenExperimentDb(m_Db, nullptr, false, false, false)), m_Transaction(m_Db) {}
+    SQLite::Database m_Db;
+    bool m_Open;
+    SQLite::Transaction m_Transaction;
+    bool m_bFailed = false;
+};
+
 CAnimalImport::CAnimalImport(CExperiment& experiment, Log log)
     : m_Experiment(experiment), m_Log(std::move(log))
 {
 }
 
+CAnimalImport::~CAnimalImport() = default;
+
 void CAnimalImport::Write(int textId, int lineBreaks)
 {
-    m_Log(LangString(textId), lineBreaks);
+    Write(Text(textId), lineBreaks);
+}
+
+const CAnimalImport::tText& CAnimalImport::CachedText(int id)
+{
+    auto [it, added] = m_Texts.try_emplace(id);
+    if (added)
+        it->second = {LangString(id), BuiltinLangString(id)};
+    return it->second;
 }
 
 void CAnimalImport::Run(const wxString& path, bool workbook)
 {
+    Prepare();
+    Work(path, workbook);
+    Finish();
+}
+
+void CAnimalImport::Prepare()
+{
+    m_Context = tContext();
+    // The interface language may have changed since the last import.
+    m_Texts.clear();
+    m_Context.m_bReadOnly = m_Experiment.IsReadOnly();
+    for (const auto& protocol : m_Experiment.m_Protocols)
+    {
+        tProtocol copy;
+        copy.m_Id = protocol->m_Id;
+        copy.m_Name = protocol->m_Name;
+        copy.m_MainArena = protocol->m_Zones.m_MainArenaName;
+        for (const auto& arena : protocol->m_Zones.m_SecondaryArenas)
+            copy.m_Arenas.push_back(arena.m_Name);
+        m_Context.m_Protocols.push_back(std::move(copy));
+    }
+    const ZoneNameLookup names = MakeZoneNameLookup(m_Experiment);
+    for (const auto& field : m_Experiment.m_Fields)
+    {
+        m_Context.m_Fields.push_back(std::make_unique<CField>(*field));
+        if (field->m_Category != kFieldOfAnimals || field->m_Type != kFieldChoice)
+            continue;
+        auto& choices = m_Context.m_Choices[field->m_Id];
+        for (const auto& choice : field->m_Choices)
+            choices.emplace_back(LowerTrimmed(choice->GetText(false, names)), choice->m_Id);
+    }
+    m_Context.m_DefaultSize = m_Experiment.m_DefaultAnimalSize;
+    for (const auto& animal : m_Experiment.m_Animals)
+    {
+        auto copy = std::make_unique<CAnimal>();
+        copy->CopyFrom(*animal, m_Experiment.m_Fields);
+        m_Context.m_ByName.emplace(copy->m_Name, copy.get());
+        m_Context.m_Animals.push_back(std::move(copy));
+    }
+}
+
+void CAnimalImport::Work(const wxString& path, bool workbook, const Progress& progress)
+{
     m_nUpdated = m_nCreated = m_nErrors = 0;
+    m_bCancelled = false;
     m_Kinds.clear();
-    if (m_Experiment.IsReadOnly())
+    m_Lines.clear();
+    m_Created.clear();
+    m_Changed.clear();
+    m_Marked.clear();
+    if (m_Context.m_bReadOnly)
     {
         Write(IDS_MSG_READ_ONLY, 1);
         return;
@@ -124,50 +195,145 @@ void CAnimalImport::Run(const wxString& path, bool workbook)
     const wxString name = wxFileName(path).GetFullName();
     if (path.empty() || !wxFileName::FileExists(path))
     {
-        Write(FormatLang(IDS_IMPORT_CANNOT_READ, name), 1);
+        Write(Text(IDS_IMPORT_CANNOT_READ, name), 1);
         return;
     }
     const wxULongLong bytes = wxFileName::GetSize(path);
     if (bytes == wxInvalidSize)
     {
-        Write(FormatLang(IDS_IMPORT_CANNOT_READ, name), 1);
+        Write(Text(IDS_IMPORT_CANNOT_READ, name), 1);
         return;
     }
     if (bytes.GetValue() > m_Limits.m_nMaxBytes)
     {
-        Write(FormatLang(IDS_IMPORT_TOO_LARGE, static_cast<int>(m_Limits.m_nMaxBytes / (1024 * 1024))), 1);
+        Write(Text(IDS_IMPORT_TOO_LARGE, static_cast<int>(m_Limits.m_nMaxBytes / (1024 * 1024))), 1);
         return;
     }
 
+    if (progress && !progress(Text(IDS_IMPORT_READING, name), 0))
+        m_bCancelled = true;
     tTable table;
-    if (!(workbook ? ReadWorkbook(path, table) : ReadTextFile(path, table)))
+    if (m_bCancelled || !(workbook ? ReadWorkbook(path, table, progress) : ReadTextFile(path, table)))
+    {
+        if (m_bCancelled)
+        {
+            m_Lines.clear();
+            Write(IDS_IMPORT_CANCELLED, 1);
+        }
         return;
+    }
     if (static_cast<int>(table.m_Rows.size()) > m_Limits.m_nMaxRows)
     {
-        Write(FormatLang(IDS_IMPORT_TOO_MANY_ROWS, m_Limits.m_nMaxRows), 1);
+        Write(Text(IDS_IMPORT_TOO_MANY_ROWS, m_Limits.m_nMaxRows), 1);
         return;
     }
     if (static_cast<int>(table.m_Header.m_Cells.size()) > m_Limits.m_nMaxColumns)
     {
-        Write(FormatLang(IDS_IMPORT_TOO_MANY_COLUMNS, m_Limits.m_nMaxColumns), 1);
+        Write(Text(IDS_IMPORT_TOO_MANY_COLUMNS, m_Limits.m_nMaxColumns), 1);
         return;
     }
     if (!ReadHeader(table.m_Header.m_Cells))
         return;
-    for (const tRow& row : table.m_Rows)
-        ImportRow(row);
+
+    const std::size_t kept = m_Lines.size();
+    m_pWrite = std::make_unique<CWrite>();
+    m_pWrite->m_bFailed = !m_pWrite->m_Open || !m_pWrite->m_Transaction;
+    const int total = static_cast<int>(table.m_Rows.size());
+    for (int i = 0; i < total && !m_pWrite->m_bFailed; ++i)
+    {
+        if (progress && i % 256 == 0 &&
+            !progress(Text(IDS_IMPORT_PROGRESS, i + 1, total), 50 + static_cast<int>(50LL * i / total)))
+        {
+            m_bCancelled = true;
+            break;
+        }
+        ImportRow(table.m_Rows[static_cast<std::size_t>(i)]);
+    }
     m_Kinds.clear();
+    bool written = false;
+    if (m_bCancelled)
+        m_pWrite->m_Transaction.Rollback();
+    else
+        // A failed statement is told here, with the database's reason, and rolled back.
+        written = CommitExperimentWrite(m_pWrite->m_Transaction);
+    m_pWrite.reset();
+    if (!written)
+    {
+        // Nothing of the file is in the experiment: what the rows said would mislead.
+        m_Lines.resize(kept);
+        m_Created.clear();
+        m_Changed.clear();
+        m_nUpdated = m_nCreated = m_nErrors = 0;
+        Write(m_bCancelled ? IDS_IMPORT_CANCELLED : IDS_IMPORT_NOT_WRITTEN, 1);
+        return;
+    }
     LogSummary();
 }
 
-bool CAnimalImport::ReadWorkbook(const wxString& path, tTable& table)
+void CAnimalImport::Finish()
+{
+    wxString log;
+    for (const auto& [text, breaks] : m_Lines)
+    {
+        log += text;
+        log += wxString('\n', static_cast<std::size_t>(std::max(breaks, 0)));
+    }
+    m_Lines.clear();
+    m_Experiment.AdoptWrittenAnimals(std::move(m_Created), m_Changed);
+    m_Created.clear();
+    m_Changed.clear();
+    m_Marked.clear();
+    m_Context = tContext();
+    if (!log.empty())
+        m_Log(log, 0);
+}
+
+const CAnimalImport::tProtocol* CAnimalImport::FindProtocol(int id) const
+{
+    for (const tProtocol& protocol : m_Context.m_Protocols)
+        if (protocol.m_Id == id)
+            return &protocol;
+    return nullptr;
+}
+
+const CField* CAnimalImport::FindField(int id) const
+{
+    return FindFieldById(m_Context.m_Fields, id);
+}
+
+bool CAnimalImport::ReadWorkbook(const wxString& path, tTable& table, const Progress& progress)
 {
     platform::Workbook book;
     const wxString name = wxFileName(path).GetFullName();
+    platform::WorkbookReadOptions options;
+    // The header and the rows the import takes, and one more to tell that there are too many.
+    options.maxRows = m_Limits.m_nMaxRows + 2;
+    if (progress)
+        options.progress = [&](double done) { return progress(wxString(), static_cast<int>(done * 50)); };
+    platform::WorkbookFailure failure = platform::WorkbookFailure::None;
+    std::string reason;
     // Read by its content, so that the name's extension and its case do not matter.
-    if (!platform::ReadWorkbook(std::string(path.utf8_str()), book) || book.sheets.empty())
+    const bool read = platform::ReadWorkbook(std::string(path.utf8_str()), book, &reason, options, &failure);
+    if (failure == platform::WorkbookFailure::Cancelled)
     {
-        Write(FormatLang(IDS_IMPORT_CANNOT_READ, name), 1);
+        m_bCancelled = true;
+        return false;
+    }
+    if (failure == platform::WorkbookFailure::TooManyRows)
+    {
+        Write(Text(IDS_IMPORT_TOO_MANY_ROWS, m_Limits.m_nMaxRows), 1);
+        return false;
+    }
+    if (failure == platform::WorkbookFailure::TooLarge)
+    {
+        Write(Text(IDS_IMPORT_INFLATES_TOO_MUCH, name,
+                   static_cast<int>(options.maxInflatedBytes / (1024 * 1024))),
+              1);
+        return false;
+    }
+    if (!read || book.sheets.empty())
+    {
+        Write(Text(IDS_IMPORT_CANNOT_READ, name), 1);
         return false;
     }
     const platform::WorkbookSheet& sheet = book.sheets.front();
@@ -180,30 +346,33 @@ bool CAnimalImport::ReadWorkbook(const wxString& path, tTable& table)
     const int lastColumn = sheet.LastColumn();
     if (lastColumn >= m_Limits.m_nMaxColumns)
     {
-        Write(FormatLang(IDS_IMPORT_TOO_MANY_COLUMNS, m_Limits.m_nMaxColumns), 1);
+        Write(Text(IDS_IMPORT_TOO_MANY_COLUMNS, m_Limits.m_nMaxColumns), 1);
         return false;
     }
     if (sheet.LastRow() - first > m_Limits.m_nMaxRows)
     {
-        Write(FormatLang(IDS_IMPORT_TOO_MANY_ROWS, m_Limits.m_nMaxRows), 1);
+        Write(Text(IDS_IMPORT_TOO_MANY_ROWS, m_Limits.m_nMaxRows), 1);
         return false;
     }
     auto readRow = [&](int r, std::size_t columns)
     {
         tRow row;
-        row.m_nNumber = r;
+        // As the user's spreadsheet numbers its rows.
+        row.m_nNumber = r + 1;
         for (std::size_t c = 0; c < columns; ++c)
         {
             const platform::WorkbookCell& cell = sheet.Cell(r, static_cast<int>(c));
             if (cell.formula)
                 // A formula is never evaluated here: its row is not imported.
-                row.m_Fault = LangString(IDS_IMPORT_FAULT_FORMULA);
+                row.m_Fault = Text(IDS_IMPORT_FAULT_FORMULA);
             switch (cell.type)
             {
             case platform::WorkbookCell::Type::Text:
                 row.m_Cells.push_back(wxString::FromUTF8(cell.text));
-                if (!cell.text.empty() && row.m_Cells.back().empty())
-                    row.m_Fault = LangString(IDS_IMPORT_FAULT_ENCODING);
+                if (cell.text.find('\0') != std::string::npos)
+                    row.m_Fault = Text(IDS_IMPORT_FAULT_NUL);
+                else if (!cell.text.empty() && row.m_Cells.back().empty())
+                    row.m_Fault = Text(IDS_IMPORT_FAULT_ENCODING);
                 break;
             case platform::WorkbookCell::Type::Number:
                 row.m_Cells.push_back(NumberText(cell.number));
@@ -221,7 +390,7 @@ bool CAnimalImport::ReadWorkbook(const wxString& path, tTable& table)
     table.m_Header = readRow(first, static_cast<std::size_t>(lastColumn + 1));
     if (table.m_Header.m_Fault)
     {
-        Write(FormatLang(IDS_IMPORT_BAD_ROW, first, *table.m_Header.m_Fault), 1);
+        Write(Text(IDS_IMPORT_BAD_ROW, table.m_Header.m_nNumber, *table.m_Header.m_Fault), 1);
         return false;
     }
     for (int r = first + 1; r <= sheet.LastRow(); ++r)
@@ -236,7 +405,7 @@ bool CAnimalImport::ReadTextFile(const wxString& path, tTable& table)
     std::string bytes;
     if (!file.IsOpened())
     {
-        Write(FormatLang(IDS_IMPORT_CANNOT_READ, name), 1);
+        Write(Text(IDS_IMPORT_CANNOT_READ, name), 1);
         return false;
     }
     {
@@ -247,15 +416,13 @@ bool CAnimalImport::ReadTextFile(const wxString& path, tTable& table)
             bytes.append(buffer, read);
             if (bytes.size() > m_Limits.m_nMaxBytes)
             {
-                Write(
-                    FormatLang(IDS_IMPORT_TOO_LARGE, static_cast<int>(m_Limits.m_nMaxBytes / (1024 * 1024))),
-                    1);
+                Write(Text(IDS_IMPORT_TOO_LARGE, static_cast<int>(m_Limits.m_nMaxBytes / (1024 * 1024))), 1);
                 return false;
             }
         }
         if (file.Error())
         {
-            Write(FormatLang(IDS_IMPORT_CANNOT_READ, name), 1);
+            Write(Text(IDS_IMPORT_CANNOT_READ, name), 1);
             return false;
         }
     }
@@ -277,30 +444,32 @@ bool CAnimalImport::ReadTextFile(const wxString& path, tTable& table)
     }
     if (lines.size() > static_cast<std::size_t>(m_Limits.m_nMaxRows) + 1)
     {
-        Write(FormatLang(IDS_IMPORT_TOO_MANY_ROWS, m_Limits.m_nMaxRows), 1);
+        Write(Text(IDS_IMPORT_TOO_MANY_ROWS, m_Limits.m_nMaxRows), 1);
         return false;
     }
 
-    int number = 0;
     std::size_t i = 0;
     wxUniChar separator = ';';
     bool header = false;
     while (i < lines.size())
     {
-        ++number;
+        // The row's first line, as a spreadsheet opening the file numbers it.
+        const int number = static_cast<int>(i) + 1;
         tRow row;
         row.m_nNumber = number;
         const std::string& raw = lines[i++];
         wxString line = wxString::FromUTF8(raw);
         if (raw.size() > m_Limits.m_nMaxLineBytes)
-            row.m_Fault = LangString(IDS_IMPORT_FAULT_LENGTH);
+            row.m_Fault = Text(IDS_IMPORT_FAULT_LENGTH);
+        else if (raw.find('\0') != std::string::npos)
+            row.m_Fault = Text(IDS_IMPORT_FAULT_NUL);
         else if (!raw.empty() && line.empty())
-            row.m_Fault = LangString(IDS_IMPORT_FAULT_ENCODING);
+            row.m_Fault = Text(IDS_IMPORT_FAULT_ENCODING);
         if (!header)
         {
             if (row.m_Fault)
             {
-                Write(FormatLang(IDS_IMPORT_BAD_ROW, number, *row.m_Fault), 1);
+                Write(Text(IDS_IMPORT_BAD_ROW, number, *row.m_Fault), 1);
                 return false;
             }
             if (wxString(line).Trim(true).Trim(false).empty())
@@ -323,20 +492,19 @@ bool CAnimalImport::ReadTextFile(const wxString& path, tTable& table)
         {
             const std::string& next = lines[i++];
             const wxString more = wxString::FromUTF8(next);
-            if (!next.empty() && more.empty())
-                row.m_Fault = LangString(IDS_IMPORT_FAULT_ENCODING);
+            if (next.find('\0') != std::string::npos)
+                row.m_Fault = Text(IDS_IMPORT_FAULT_NUL);
+            else if (!next.empty() && more.empty())
+                row.m_Fault = Text(IDS_IMPORT_FAULT_ENCODING);
             line += "\n" + more;
             if (line.utf8_str().length() > m_Limits.m_nMaxLineBytes)
-                row.m_Fault = LangString(IDS_IMPORT_FAULT_LENGTH);
+                row.m_Fault = Text(IDS_IMPORT_FAULT_LENGTH);
         }
+        // Empty lines are not rows.
         if (!row.m_Fault && wxString(line).Trim(true).Trim(false).empty())
-        {
-            // Empty lines are not rows.
-            --number;
             continue;
-        }
         if (!row.m_Fault && !SplitLine(line, separator, row.m_Cells))
-            row.m_Fault = LangString(IDS_IMPORT_FAULT_QUOTE);
+            row.m_Fault = Text(IDS_IMPORT_FAULT_QUOTE);
         if (row.m_Cells.size() > table.m_Header.m_Cells.size())
             row.m_Cells.resize(table.m_Header.m_Cells.size());
         table.m_Rows.push_back(std::move(row));
@@ -370,7 +538,7 @@ bool CAnimalImport::ReadHeader(const std::vector<wxString>& cells)
             kind = kNotes;
         else
         {
-            for (const auto& field : m_Experiment.m_Fields)
+            for (const auto& field : m_Context.m_Fields)
             {
                 if (field->m_Category == kFieldOfAnimals && LowerTrimmed(field->m_Name) == text)
                 {
@@ -381,7 +549,7 @@ bool CAnimalImport::ReadHeader(const std::vector<wxString>& cells)
             if (kind == kIgnored)
             {
                 ++errors;
-                unknown += FormatLang(IDS_IMPORT_UNKNOWN_COLUMN, cell) + "\r\n\r\n";
+                unknown += Text(IDS_IMPORT_UNKNOWN_COLUMN, cell) + "\r\n\r\n";
             }
         }
         hasName = hasName || kind == kName;
@@ -401,7 +569,7 @@ bool CAnimalImport::ReadHeader(const std::vector<wxString>& cells)
         Write(unknown.Left(unknown.length() - 4), 2);
     if (errors > 0)
     {
-        Write(FormatLang(IDS_IMPORT_ABANDONED, errors), 1);
+        Write(Text(IDS_IMPORT_ABANDONED, errors), 1);
         m_Kinds.clear();
         return false;
     }
@@ -412,7 +580,8 @@ void CAnimalImport::ImportRow(const tRow& row)
 {
     if (row.m_Fault)
     {
-        Write(FormatLang(IDS_IMPORT_BAD_ROW, row.m_nNumber, *row.m_Fault), 1);
+        Write(Text(IDS_IMPORT_BAD_ROW, row.m_nNumber, *row.m_Fault), 1);
+        ++m_nErrors;
         return;
     }
     CAnimal animal;
@@ -445,28 +614,27 @@ void CAnimalImport::SetAnimalCell(CAnimal& animal, int kind, const wxString& tex
         animal.m_Notes = text;
         return;
     case kProtocol:
-        for (const auto& protocol : m_Experiment.m_Protocols)
+        for (const tProtocol& protocol : m_Context.m_Protocols)
         {
-            if (LowerTrimmed(protocol->m_Name) == lower)
+            if (LowerTrimmed(protocol.m_Name) == lower)
             {
-                animal.m_IdDefaultProtocol = protocol->m_Id;
+                animal.m_IdDefaultProtocol = protocol.m_Id;
                 break;
             }
         }
         return;
     case kArena:
     {
-        const CProtocol* protocol = m_Experiment.FindProtocol(animal.m_IdDefaultProtocol);
+        const tProtocol* protocol = FindProtocol(animal.m_IdDefaultProtocol);
         if (protocol == nullptr)
             return;
-        const CLstZones& zones = protocol->m_Zones;
-        if (LowerTrimmed(zones.m_MainArenaName) == lower)
+        if (LowerTrimmed(protocol->m_MainArena) == lower)
             animal.m_IdDefaultArena = -1;
         else
         {
-            for (std::size_t k = 0; k < zones.m_SecondaryArenas.size(); ++k)
+            for (std::size_t k = 0; k < protocol->m_Arenas.size(); ++k)
             {
-                if (LowerTrimmed(zones.m_SecondaryArenas[k].m_Name) == lower)
+                if (LowerTrimmed(protocol->m_Arenas[k]) == lower)
                 {
                     animal.m_IdDefaultArena = static_cast<int>(k);
                     break;
@@ -480,7 +648,7 @@ void CAnimalImport::SetAnimalCell(CAnimal& animal, int kind, const wxString& tex
     }
     if (kind < kFieldBase)
         return;
-    const CField* field = m_Experiment.FindField(kind - kFieldBase);
+    const CField* field = FindField(kind - kFieldBase);
     if (field == nullptr || field->m_Category != kFieldOfAnimals)
         return;
     if (field->m_Type == kFieldText)
@@ -488,7 +656,7 @@ void CAnimalImport::SetAnimalCell(CAnimal& animal, int kind, const wxString& tex
         // The stored text of the values would cut such a value.
         if (text.find_first_of("|;") != wxString::npos)
         {
-            Write(FormatLang(IDS_IMPORT_SEPARATOR_VALUE, row, field->m_Name), 1);
+            Write(Text(IDS_IMPORT_SEPARATOR_VALUE, row, field->m_Name), 1);
             ++m_nErrors;
             return;
         }
@@ -507,20 +675,19 @@ void CAnimalImport::SetAnimalCell(CAnimal& animal, int kind, const wxString& tex
     {
         if (text.empty())
         {
-            Write(FormatLang(IDS_IMPORT_EMPTY_CHOICE, row, field->m_Name), 1);
+            Write(Text(IDS_IMPORT_EMPTY_CHOICE, row, field->m_Name), 1);
             ++m_nErrors;
             return;
         }
-        const ZoneNameLookup names = MakeZoneNameLookup(m_Experiment);
-        for (const auto& choice : field->m_Choices)
+        for (const auto& [choice, id] : m_Context.m_Choices[field->m_Id])
         {
-            if (LowerTrimmed(choice->GetText(false, names)) == lower)
+            if (choice == lower)
             {
-                animal.SetFieldChoice(field->m_Id, choice->m_Id);
+                animal.SetFieldChoice(field->m_Id, id);
                 return;
             }
         }
-        Write(FormatLang(IDS_IMPORT_NO_CHOICE_MATCH, row, text, field->m_Name), 1);
+        Write(Text(IDS_IMPORT_NO_CHOICE_MATCH, row, text, field->m_Name), 1);
         ++m_nErrors;
     }
 }
@@ -559,7 +726,7 @@ void CAnimalImport::StoreAnimal(CAnimal& animal, int row)
 {
     if (animal.m_Name.empty())
     {
-        Write(FormatLang(IDS_IMPORT_NO_NAME, row), 1);
+        Write(Text(IDS_IMPORT_NO_NAME, row), 1);
         return;
     }
     if (animal.m_IdDefaultProtocol >= 0)
@@ -567,49 +734,52 @@ void CAnimalImport::StoreAnimal(CAnimal& animal, int row)
         if (animal.m_IdDefaultArena == kNoArena)
         {
             animal.m_IdDefaultArena = -1;
-            Write(FormatLang(IDS_IMPORT_NO_ARENA_MATCH, row), 1);
+            Write(Text(IDS_IMPORT_NO_ARENA_MATCH, row), 1);
             ++m_nErrors;
         }
     }
     else
     {
-        if (m_Experiment.m_Protocols.size() == 1)
+        if (m_Context.m_Protocols.size() == 1)
         {
-            animal.m_IdDefaultProtocol = m_Experiment.m_Protocols.front()->m_Id;
-            Write(FormatLang(IDS_IMPORT_ONLY_PROTOCOL, row, m_Experiment.m_Protocols.front()->m_Name), 1);
+            animal.m_IdDefaultProtocol = m_Context.m_Protocols.front().m_Id;
+            Write(Text(IDS_IMPORT_ONLY_PROTOCOL, row, m_Context.m_Protocols.front().m_Name), 1);
         }
         else
-            Write(FormatLang(IDS_IMPORT_NO_PROTOCOL, row), 1);
+            Write(Text(IDS_IMPORT_NO_PROTOCOL, row), 1);
         ++m_nErrors;
         animal.m_IdDefaultArena = -1;
     }
 
-    CAnimal* existing = nullptr;
-    for (const auto& other : m_Experiment.m_Animals)
-    {
-        if (other->m_Name == animal.m_Name)
-        {
-            existing = other.get();
-            break;
-        }
-    }
-    if (existing == nullptr)
+    const CFieldArray& fields = m_Context.m_Fields;
+    auto found = m_Context.m_ByName.find(animal.m_Name);
+    if (found == m_Context.m_ByName.end())
     {
         auto added = std::make_unique<CAnimal>();
-        added->CopyFrom(animal, m_Experiment.m_Fields);
+        added->CopyFrom(animal, fields);
         added->m_Id = -1;
-        if (m_Experiment.AddAnimal(std::move(added), true) < 0)
+        int id = -1;
+        if (!WriteAnimalRow(m_pWrite->m_Db, *added, FormatFieldContents(added->m_Fields, fields),
+                            m_Context.m_DefaultSize, id))
+        {
+            m_pWrite->m_bFailed = true;
             return;
-        Write(FormatLang(IDS_IMPORT_CREATED, row, animal.m_Name), 2);
+        }
+        added->m_Id = id;
+        Write(Text(IDS_IMPORT_CREATED, row, animal.m_Name), 2);
         ++m_nCreated;
+        m_Context.m_ByName.emplace(added->m_Name, added.get());
+        m_Marked.insert(added.get());
+        m_Created.push_back(std::move(added));
         return;
     }
+    CAnimal* existing = found->second;
 
     // What the file does not hold stays as the animal had it.
     const bool hasArena = std::any_of(m_Kinds.begin(), m_Kinds.end(),
                                       [](int kind) { return kind == kProtocol || kind == kArena; });
     CAnimal updated;
-    updated.CopyFrom(*existing, m_Experiment.m_Fields);
+    updated.CopyFrom(*existing, fields);
     if (hasArena || existing->m_IdDefaultProtocol < 0)
     {
         updated.m_IdDefaultProtocol = animal.m_IdDefaultProtocol;
@@ -630,29 +800,40 @@ void CAnimalImport::StoreAnimal(CAnimal& animal, int row)
         updated.m_IdDefaultProtocol == existing->m_IdDefaultProtocol &&
         updated.m_IdDefaultArena == existing->m_IdDefaultArena)
     {
-        Write(FormatLang(IDS_IMPORT_UNCHANGED, row, animal.m_Name), 2);
+        Write(Text(IDS_IMPORT_UNCHANGED, row, animal.m_Name), 2);
         return;
     }
-    if (!m_Experiment.UpdateAnimal(updated))
+    CAnimal copy;
+    copy.CopyFrom(updated, fields);
+    int id = copy.m_Id;
+    if (!WriteAnimalRow(m_pWrite->m_Db, copy, FormatFieldContents(copy.m_Fields, fields),
+                        m_Context.m_DefaultSize, id))
+    {
+        m_pWrite->m_bFailed = true;
         return;
-    Write(FormatLang(IDS_IMPORT_UPDATED, row, animal.m_Name), 2);
+    }
+    existing->CopyFrom(copy, fields);
+    // An animal the file created is handed over whole; one of the experiment, once.
+    if (m_Marked.insert(existing).second)
+        m_Changed.push_back(existing);
+    Write(Text(IDS_IMPORT_UPDATED, row, animal.m_Name), 2);
     ++m_nUpdated;
 }
 
 void CAnimalImport::LogSummary()
 {
-    wxString summary = LangString(IDS_IMPORT_SUMMARY);
-    summary += FormatLang(m_nErrors > 1 ? IDS_IMPORT_N_ERRORS : IDS_IMPORT_ONE_ERROR, m_nErrors);
+    wxString summary = Text(IDS_IMPORT_SUMMARY);
+    summary += Text(m_nErrors > 1 ? IDS_IMPORT_N_ERRORS : IDS_IMPORT_ONE_ERROR, m_nErrors);
     if (m_nCreated == 0)
-        summary += LangString(IDS_IMPORT_NO_ANIMAL_CREATED);
+        summary += Text(IDS_IMPORT_NO_ANIMAL_CREATED);
     else if (m_nCreated == 1)
-        summary += LangString(IDS_IMPORT_ONE_ANIMAL_CREATED);
+        summary += Text(IDS_IMPORT_ONE_ANIMAL_CREATED);
     else
-        summary += FormatLang(IDS_IMPORT_N_ANIMALS_CREATED, m_nCreated);
+        summary += Text(IDS_IMPORT_N_ANIMALS_CREATED, m_nCreated);
     if (m_nUpdated == 1)
-        summary += ", " + LangString(IDS_IMPORT_ONE_ANIMAL_UPDATED);
+        summary += ", " + Text(IDS_IMPORT_ONE_ANIMAL_UPDATED);
     else if (m_nUpdated > 1)
-        summary += ", " + FormatLang(IDS_IMPORT_N_ANIMALS_UPDATED, m_nUpdated);
+        summary += ", " + Text(IDS_IMPORT_N_ANIMALS_UPDATED, m_nUpdated);
     Write(wxString(), 1);
     Write(summary + ".", 0);
 }

@@ -1,6 +1,7 @@
 #include "animals/ui/DlgImportAnimals.h"
 
 #include "controls/PPHtmlStatic.h"
+#include "controls/UPDialog.h"
 #include "core/AppCore.h"
 
 #include "LangIds.h"
@@ -82,7 +83,25 @@ void CDlgImportAnimals::RunImport()
     m_bRunning = true;
     if (wxWindow* close = GetButton(wxID_OK))
         close->Disable();
-    m_Import.Run(m_strPath, m_bWorkbook);
+    // Read and written on a worker under the progress window, which the user may cancel.
+    m_Import.Prepare();
+    CUPDialog progress(
+        this,
+        [this](tUPWorkerData* data)
+        {
+            m_Import.Work(m_strPath, m_bWorkbook,
+                          [data](const wxString& status, int percent)
+                          {
+                              if (!status.empty())
+                                  data->SetText(status);
+                              data->SetProgress(percent);
+                              return !data->IsCancelled();
+                          });
+            return true;
+        },
+        nullptr, LangString(IDS_IMPORT_ANIMALS), true, false);
+    progress.DoModal();
+    m_Import.Finish();
     m_bRunning = false;
     m_bDone = true;
     if (wxWindow* close = GetButton(wxID_OK))

@@ -2,6 +2,7 @@
 
 #include "reports/ExportFile.h"
 #include "reports/ReportGridModel.h"
+#include "reports/ReportOutput.h"
 
 #include "controls/SaveImageFile.h"
 #include "controls/Translate.h"
@@ -400,26 +401,27 @@ bool CViewReportHeatmap::ExportReport(const wxString& path, bool rtf)
 {
     if (m_pModel == nullptr || m_pGrid == nullptr)
         return false;
-    std::FILE* file = std::fopen(path.utf8_string().c_str(), "wb");
-    if (file == nullptr)
+    // Written beside the target under temporary names and put in place once whole: an earlier
+    // report stays as it was until then.
+    CReportOutput output;
+    wxString error;
+    auto tell = [&path](const wxString& reason)
     {
-        platform::Ui().MessageBox(LangString(IDS_MSG_ERROR_OCCURED_UNABLE_WRITE),
+        platform::Ui().MessageBox(FormatLang(IDS_MSG_REPORT_NOT_WRITTEN, path, reason),
                                   LangString(IDS_PRODUCT_NAME), MB_OK | MB_ICONWARNING);
         return false;
-    }
+    };
+    if (!output.Open(path, !rtf, error))
+        return tell(error);
     std::unique_ptr<CReportFileWriter> writer;
-    CHtmlReportWriter* html = nullptr;
     if (rtf)
-        writer = std::make_unique<CRtfReportWriter>(file);
+        writer = std::make_unique<CRtfReportWriter>(output.File());
     else
-    {
-        auto made = std::make_unique<CHtmlReportWriter>(
-            file, path,
+        writer = std::make_unique<CHtmlReportWriter>(
+            output.File(), path,
             FormatLang(IDS_MORVENA_VERSION, platform::GetProgramVersion().major,
-                       platform::GetProgramVersion().minor, platform::GetProgramVersion().patch));
-        html = made.get();
-        writer = std::move(made);
-    }
+                       platform::GetProgramVersion().minor, platform::GetProgramVersion().patch),
+            output.PicturesFolder());
     const CResultProperties& d = m_pModel->m_Definition;
     const wxString title = d.m_Name;
     const wxString subtitle = GetResultColumnTitle(d) + " " + GetResultImageDescription(d);
@@ -450,21 +452,20 @@ bool CViewReportHeatmap::ExportReport(const wxString& path, bool rtf)
         nullptr, LangString(IDS_SAVE_REPORT_TITLE));
     const int code = dialog.DoModal();
     dialog.Cleanup();
-    std::fclose(file);
-    if (code == UPD_SUCCESS && written)
+    const bool byUser = cancelled || (code & 0xFFFF0000) != 0;
+    if (code == UPD_SUCCESS && written && output.Commit(error))
     {
         if (m_pExportPath != nullptr)
             *m_pExportPath = path;
         return true;
     }
-    // Nothing half-written stays behind.
-    wxRemoveFile(path);
-    if (html != nullptr)
-        for (const wxString& picture : html->Pictures())
-            wxRemoveFile(picture);
-    const bool byUser = cancelled || (code & 0xFFFF0000) != 0;
-    platform::Ui().MessageBox(byUser ? FormatLang(IDS_MSG_EXPORT_CANCELLED, path)
-                                     : LangString(IDS_MSG_ERROR_OCCURED_UNABLE_WRITE),
-                              LangString(IDS_PRODUCT_NAME), MB_OK | MB_ICONWARNING);
-    return false;
+    // The output's destructor removes what was written; nothing of the earlier report changed.
+    if (byUser)
+    {
+        platform::Ui().MessageBox(FormatLang(IDS_MSG_EXPORT_CANCELLED, path), LangString(IDS_PRODUCT_NAME),
+                                  MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    const wxString reason = !writer->Ok() ? writer->Error() : error;
+    return tell(reason.empty() ? LangString(IDS_MSG_ERROR_OCCURED_UNABLE_WRITE) : reason);
 }
