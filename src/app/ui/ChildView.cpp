@@ -430,6 +430,9 @@ void CChildView::ShowNewFrame(std::intptr_t bSamplesAdded, std::intptr_t runFram
         return;
     CExperiment* experiment = m_State.m_pExperiment;
     std::uint32_t ms = 0;
+    wxString position;
+    double fps = -1.0;
+    int fpsLevel = 0;
     {
         // Only while copying: the engine's threads wait on this lock to store.
         CRecursiveLockGuard hold(m_pEngine->m_snapshot.m_lock, INFINITE);
@@ -442,13 +445,16 @@ void CChildView::ShowNewFrame(std::intptr_t bSamplesAdded, std::intptr_t runFram
         if (m_pPicture != nullptr)
         {
             m_pPicture->ShowBufferedFrame(m_pEngine->m_snapshot);
-            if (auto* bar = dynamic_cast<CViewCmdBar*>(m_pEngine->m_pCmdBar))
-                bar->SetPositionText(&m_pEngine->m_snapshot.m_strText, m_pEngine->m_snapshot.m_dFps,
-                                     m_pEngine->m_snapshot.m_nFpsLevel, true);
+            position = m_pEngine->m_snapshot.m_strText;
+            fps = m_pEngine->m_snapshot.m_dFps;
+            fpsLevel = m_pEngine->m_snapshot.m_nFpsLevel;
         }
     }
     if (m_pPicture != nullptr)
     {
+        // The bar lays out its text: not while the engine waits for the lock.
+        if (auto* bar = dynamic_cast<CViewCmdBar*>(m_pEngine->m_pCmdBar))
+            bar->SetPositionText(&position, fps, fpsLevel, true);
         m_pPicture->Refresh(true);
         // A run's frames are painted at once, or a fast analysis would show none of them.
         if (runFrame >= 1)
