@@ -102,7 +102,7 @@ int WriteSynthetic(int argc, char** argv)
 
 cv::Mat FloorReference(const std::string& path, const std::string& stored)
 {
-    if (!stored.empty())
+    if (!stored.empty() && std::filesystem::exists(stored))
     {
         cv::Mat kept = cv::imread(stored, cv::IMREAD_UNCHANGED);
         if (!kept.empty())
