@@ -23,6 +23,7 @@
 #include "testlib/UiRecorder.h"
 
 #include "RealVideoRun.h"
+#include "SecondApp.h"
 
 #include <wx/app.h>
 #include <wx/log.h>
@@ -106,49 +107,39 @@ tRun Headless(const wxString& path, const testlib::UiRecorder& ui)
     return r;
 }
 
-// The program's application object and main window beside the bench's own running one.
+// The program's application object and main window beside the bench's own running one, wired
+// as start-up wires them.
 tRun InTheWindow(const wxString& path)
 {
     tRun r;
-    wxAppConsole* running = wxApp::GetInstance();
-    auto app = std::make_unique<CMorvenaApp>();
-    wxApp::SetInstance(running);
-    auto* frame = new CMainFrame(*app);
-    if (frame->Create())
-    {
-        app->InstallMainFrame(*frame);
-        frame->SetSize(0, 0, 1280, 1000);
-        frame->Show();
-        if (app->OpenExperimentFile(path, false))
+    CSecondApp second;
+    CMorvenaApp& app = second.App();
+    CMainFrame& frame = second.Frame();
+    if (!second.IsCreated())
+        return r;
+    app.InstallMainFrame(frame);
+    frame.SetSize(0, 0, 1280, 1000);
+    if (!app.OpenExperimentFile(path, false))
+        return r;
+    app.ShowTest(1);
+    testlib::PumpUntil([] { return !wxTheApp->Pending(); }, std::chrono::seconds(10));
+    const int shownBefore = frame.GetChildView()->GetRunFramesShown();
+    const auto start = std::chrono::steady_clock::now();
+    app.StartTestAnalysis();
+    if (app.m_nAnalysisState == 0)
+        return r;
+    // The engine's end and the window's: what comes between is the end's handling.
+    testlib::PumpUntil(
+        [&]
         {
-            app->ShowTest(1);
-            testlib::PumpUntil([] { return !wxTheApp->Pending(); }, std::chrono::seconds(10));
-            const int shownBefore = frame->GetChildView()->GetRunFramesShown();
-            const auto start = std::chrono::steady_clock::now();
-            app->StartTestAnalysis();
-            if (app->m_nAnalysisState != 0)
-            {
-                // The engine's end and the window's: what comes between is the end's handling.
-                testlib::PumpUntil(
-                    [&]
-                    {
-                        if (r.engineSeconds == 0 && app->m_Engine.m_bMainThreadDone)
-                            r.engineSeconds = Seconds(start);
-                        return app->m_nAnalysisState == 0;
-                    },
-                    std::chrono::minutes(10));
-                r.seconds = Seconds(start);
-                r.frames = app->m_Experiment.m_CurrentTest.CountAnalysedFrames(false);
-                r.shown = frame->GetChildView()->GetRunFramesShown() - shownBefore;
-            }
-        }
-    }
-    app->m_Experiment.m_bModified = false;
-    app->m_Experiment.Close(true);
-    testlib::DestroyNow(frame);
-    testlib::PumpUntil([] { return !wxTheApp->Pending(); }, std::chrono::milliseconds(200));
-    app.reset();
-    wxApp::SetInstance(running);
+            if (r.engineSeconds == 0 && app.m_Engine.m_bMainThreadDone)
+                r.engineSeconds = Seconds(start);
+            return app.m_nAnalysisState == 0;
+        },
+        std::chrono::minutes(10));
+    r.seconds = Seconds(start);
+    r.frames = app.m_Experiment.m_CurrentTest.CountAnalysedFrames(false);
+    r.shown = frame.GetChildView()->GetRunFramesShown() - shownBefore;
     return r;
 }
 
