@@ -16,6 +16,10 @@
 //     DetectionOnlyFps holds the detection of 500 frames). --plain-reader keeps the engine on
 //     VideoCapture alone. --pass decode|source|engine|analysis|head runs that pass alone (no ratio,
 //     no track), so that whole processes of two passes can be timed against each other.
+//     --reference FILE.png keeps the floor reference in that file: read from it when it is there,
+//     else made and written to it (lossless). The program keeps its reference in the experiment;
+//     the 25 seeks that make it cost about a whole decode of a 3,000-frame file, which is the
+//     bench's set-up, not the analysis's.
 //   bench_analyse --synthetic OUT.mp4 [WIDTH HEIGHT FRAMES]
 //     writes an H.264 synthetic video (a dark animal circling in a light arena) and its true track.
 #include "animals/AnimalSize.h"
@@ -27,6 +31,7 @@
 #include "zones/LstZones.h"
 
 #include <opencv2/core/utility.hpp>
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 #include <wx/init.h>
@@ -96,8 +101,14 @@ int WriteSynthetic(int argc, char** argv)
 }
 
 // Read as the engine reads, so that large frames stay within its memory.
-cv::Mat FloorReference(const std::string& path)
+cv::Mat FloorReference(const std::string& path, const std::string& stored)
 {
+    if (!stored.empty() && std::filesystem::exists(stored))
+    {
+        cv::Mat kept = cv::imread(stored, cv::IMREAD_UNCHANGED);
+        if (!kept.empty())
+            return kept;
+    }
     platform::CFileCapture capture(path, cv::CAP_FFMPEG);
     const double count = capture.get(cv::CAP_PROP_FRAME_COUNT);
     cv::Mat reference, frame;
@@ -107,6 +118,8 @@ cv::Mat FloorReference(const std::string& path)
         if (capture.read(frame))
             reference = reference.empty() ? frame.clone() : cv::max(reference, frame);
     }
+    if (!stored.empty() && !reference.empty() && !cv::imwrite(stored, reference))
+        std::fprintf(stderr, "cannot write %s\n", stored.c_str());
     return reference;
 }
 
@@ -436,7 +449,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr,
                      "usage: %s VIDEO PARAMS LEFT,TOP,RIGHT,BOTTOM OUT [--ellipse] [--scale MM] [--rounds N] "
                      "[--plain-reader]\n"
-                     "       [--detection-only]\n"
+                     "       [--detection-only] [--pass PASS] [--reference FILE.png]\n"
                      "       %s --synthetic OUT.mp4 [WIDTH HEIGHT FRAMES]\n",
                      argv[0], argv[0]);
         return 2;
@@ -445,6 +458,7 @@ int main(int argc, char** argv)
     bool detectionOnly = false;
     const char* keys[] = {"decode", "source", "engine", "analysis", "head"};
     int only = -1;
+    std::string storedReference;
     for (int i = 5; i < argc; ++i)
     {
         setup.ellipse = setup.ellipse || std::strcmp(argv[i], "--ellipse") == 0;
@@ -452,6 +466,8 @@ int main(int argc, char** argv)
         setup.plainReader = setup.plainReader || std::strcmp(argv[i], "--plain-reader") == 0;
         if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc)
             setup.scale = std::atof(argv[++i]);
+        else if (std::strcmp(argv[i], "--reference") == 0 && i + 1 < argc)
+            storedReference = argv[++i];
         else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
             rounds = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--pass") == 0 && i + 1 < argc)
@@ -473,7 +489,7 @@ int main(int argc, char** argv)
     // The passes that only read need no reference.
     const int mode = setup.params.m_nMode;
     if ((mode == 0 || mode == 4 || mode == 5) && (only < 0 || only >= 2))
-        setup.reference = FloorReference(setup.path);
+        setup.reference = FloorReference(setup.path, storedReference);
     // Modes 0 and 4 keep their reference grey, as the program stores it.
     if ((mode == 0 || mode == 4) && !setup.reference.empty())
         cv::cvtColor(setup.reference, setup.reference, cv::COLOR_RGB2GRAY);

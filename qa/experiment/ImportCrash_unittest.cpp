@@ -34,9 +34,9 @@ constexpr int kProtocols = 20;
 
 } // namespace
 
-// Run only as the child of ImportCrash: opens, prepares the other file, tells the parent,
+// Run only as the child of ExperimentImportCrash: opens, prepares the other file, tells the parent,
 // imports everything and ends without closing, as a crash would.
-TEST(ImportCrashChild, DISABLED_OpenImport)
+TEST(ExperimentImportCrashChild, DISABLED_OpenImport)
 {
     const char* open = std::getenv(kChildOpenVar);
     const char* other = std::getenv(kChildOtherVar);
@@ -64,7 +64,7 @@ TEST(ImportCrashChild, DISABLED_OpenImport)
     ::_exit(imported ? 0 : 1);
 }
 
-TEST(ImportCrash, AKilledImportLeavesNoneOrAllOfItsItems)
+TEST(ExperimentImportCrash, AKilledImportLeavesNoneOrAllOfItsItems)
 {
     testlib::UiRecorder ui;
     testlib::TempExperiment open("open.mvdb");
@@ -93,7 +93,7 @@ TEST(ImportCrash, AKilledImportLeavesNoneOrAllOfItsItems)
     const auto run = [&](long killAfterUs, long& runUs) -> bool
     {
         const testlib::tChildProcess child = testlib::StartSelfAsChild(
-            "ImportCrashChild.DISABLED_OpenImport",
+            "ExperimentImportCrashChild.DISABLED_OpenImport",
             {{kChildOpenVar, open.Path().utf8_string()}, {kChildOtherVar, other.Path().utf8_string()}},
             kChildFdVar);
         if (child.pid < 0)

@@ -499,8 +499,9 @@ bool ImportExperimentItems(const CImportSource& source, CExperiment& destination
         if (!values.empty())
             ParseFieldContents(animal->m_Fields, values, importedFields, &fields, &choices);
         int id = -1;
-        const bool written = WriteAnimalRow(to, *animal, FormatFieldContents(animal->m_Fields, importedFields),
-                                            destination.m_DefaultAnimalSize, id);
+        const bool written =
+            WriteAnimalRow(to, *animal, FormatFieldContents(animal->m_Fields, importedFields),
+                           destination.m_DefaultAnimalSize, id);
         if (failed(animal->m_Name) || !written || id < 0)
             break;
         animal->m_Id = id;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
+#include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/image.h>
@@ -185,6 +186,56 @@ TEST_F(ChildViewFrameTest, ARunsFramesBringItsSamplesToTheCurrentTest)
     platform::PostAppMessage(view, kMsgNewFrame, 1, 1);
     ASSERT_TRUE(testlib::PumpUntil([&] { return engine.m_bFrameShown.load(); }));
     EXPECT_EQ(track.GetPointCount(), 16);
+    state.m_pExperiment = nullptr;
+}
+
+// An engine that reports frames faster than a screen shows them is not paced by the painting: the
+// frames reported meanwhile are shown as one, from the latest frame, with every sample since.
+TEST_F(ChildViewFrameTest, RunFramesFasterThanTheDisplayAreShownTogether)
+{
+    CExperiment experiment;
+    experiment.m_CurrentTest.m_Id = 3;
+    state.m_pExperiment = &experiment;
+    const cv::Mat known = KnownFrame();
+    const CBlobArray none;
+    constexpr int kReports = 30;
+    const int shownBefore = view->GetRunFramesShown();
+    for (int f = 0; f < kReports; ++f)
+    {
+        tMyPoint sample;
+        sample.NumFrame = f;
+        sample.MilliSec = f * 40;
+        sample.ImgX = 10 + f;
+        sample.ImgY = 20;
+        engine.m_snapshot.Store(known, cv::Mat::zeros(known.size(), CV_8UC1), none, sample, 0, true, "", -1.0,
+                                0, nullptr);
+        // The last report adds no sample of its own: those of the reports before it still come, up
+        // to the snapshot's latest.
+        platform::PostAppMessage(view, kMsgNewFrame, f < kReports - 1 ? 1 : 0, 1);
+    }
+    ASSERT_TRUE(testlib::PumpUntil([&] { return picture->m_nFrame == kReports - 1; }));
+    ASSERT_TRUE(testlib::PumpUntil([&] { return engine.m_bFrameShown.load(); }));
+    EXPECT_LT(view->GetRunFramesShown() - shownBefore, kReports / 2);
+    const CTestTrack& track = experiment.m_CurrentTest.m_Track;
+    ASSERT_EQ(track.GetPointCount(), kReports);
+    EXPECT_EQ(track.GetPointAt(kReports - 1)->NumFrame, kReports - 1);
+
+    // A frame held back is shown when the run's end comes, before the end is handled.
+    tMyPoint last;
+    last.NumFrame = kReports;
+    last.MilliSec = kReports * 40;
+    last.ImgX = 50;
+    last.ImgY = 20;
+    engine.m_snapshot.Store(known, cv::Mat::zeros(known.size(), CV_8UC1), none, last, 0, true, "", -1.0, 0,
+                            nullptr);
+    engine.m_bFrameShown = false;
+    platform::PostAppMessage(view, kMsgNewFrame, 1, 1);
+    platform::PostAppMessage(view, kMsgNewFrame, 1, 1);
+    testlib::PumpUntil([] { return !wxTheApp->Pending(); });
+    view->FlushRunFrame();
+    EXPECT_EQ(picture->m_nFrame, kReports);
+    EXPECT_TRUE(engine.m_bFrameShown);
+    EXPECT_EQ(track.GetPointCount(), kReports + 1);
     state.m_pExperiment = nullptr;
 }
 

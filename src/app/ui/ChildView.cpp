@@ -28,11 +28,15 @@
 
 #include "LangIds.h"
 
+#include <algorithm>
+#include <utility>
+
 CChildView::CChildView(CMainFrame* frame, CAppState& state) : m_pFrame(frame), m_State(state) {}
 
 CChildView::~CChildView()
 {
     // Before the pages go, so the engine never reaches a destroyed picture.
+    m_runFrameTimer.Stop();
     AttachEngine(nullptr, nullptr);
 }
 
@@ -40,6 +44,11 @@ void CChildView::AttachEngine(CVideoEngine* engine, CMyPict* picture)
 {
     if (m_pEngine != nullptr && m_pEngine != engine)
     {
+        // A frame held back is the old engine's: it goes unshown, and that engine may post again.
+        m_runFrameTimer.Stop();
+        m_bRunFramePending = false;
+        m_nPendingSamples = 0;
+        m_pEngine->m_bFrameShown = true;
         m_pEngine->m_pView = nullptr;
         m_pEngine->m_pPict = nullptr;
     }
@@ -66,6 +75,9 @@ bool CChildView::Create(wxWindow* parent, wxWindowID id)
     Bind(wxEVT_SIZE, &CChildView::OnSize, this);
     Bind(wxEVT_SET_FOCUS, &CChildView::OnSetFocus, this);
     Bind(platform::EVT_APP_MESSAGE, &CChildView::OnAppMessage, this);
+    m_runFrameTimer.SetOwner(this);
+    Bind(
+        wxEVT_TIMER, [this](wxTimerEvent&) { FlushRunFrame(); }, m_runFrameTimer.GetId());
     Bind(wxEVT_MENU, &CChildView::OnZoomCommand, this, ID_BT_RIBB_ZOOM_OUT);
     Bind(wxEVT_MENU, &CChildView::OnZoomCommand, this, ID_BT_RIBB_ZOOM_IN);
     Bind(wxEVT_COMBOBOX, &CChildView::OnZoomCommand, this, ID_CB_RIBB_ZOOM);
@@ -404,6 +416,37 @@ void CChildView::OnAppMessage(wxThreadEvent& event)
 
 void CChildView::OnNewFrame(std::intptr_t bSamplesAdded, std::intptr_t runFrame)
 {
+    if (runFrame < 1)
+    {
+        ShowNewFrame(bSamplesAdded, runFrame);
+        return;
+    }
+    // The snapshot holds the latest frame and the track every sample since: one showing later
+    // draws all the frames reported meanwhile.
+    m_nPendingSamples |= bSamplesAdded;
+    m_bRunFramePending = true;
+    const auto since = std::chrono::steady_clock::now() - m_lastRunFrame;
+    const int waitMs = kRunFrameIntervalMs -
+                       static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+    if (waitMs <= 0)
+        FlushRunFrame();
+    else if (!m_runFrameTimer.IsRunning())
+        m_runFrameTimer.StartOnce(waitMs);
+}
+
+void CChildView::FlushRunFrame()
+{
+    m_runFrameTimer.Stop();
+    if (!m_bRunFramePending)
+        return;
+    m_bRunFramePending = false;
+    m_lastRunFrame = std::chrono::steady_clock::now();
+    ++m_nRunFramesShown;
+    ShowNewFrame(std::exchange(m_nPendingSamples, 0), 1);
+}
+
+void CChildView::ShowNewFrame(std::intptr_t bSamplesAdded, std::intptr_t runFrame)
+{
     // The position text for the command bar (and the analysis panel while recording) and the
     // engine's run counters are taken under the same lock here once those windows exist; the
     // speed chart moves on the frames not repainted at once.
@@ -411,6 +454,9 @@ void CChildView::OnNewFrame(std::intptr_t bSamplesAdded, std::intptr_t runFrame)
         return;
     CExperiment* experiment = m_State.m_pExperiment;
     std::uint32_t ms = 0;
+    wxString position;
+    double fps = -1.0;
+    int fpsLevel = 0;
     {
         // Only while copying: the engine's threads wait on this lock to store.
         CRecursiveLockGuard hold(m_pEngine->m_snapshot.m_lock, INFINITE);
@@ -423,13 +469,16 @@ void CChildView::OnNewFrame(std::intptr_t bSamplesAdded, std::intptr_t runFrame)
         if (m_pPicture != nullptr)
         {
             m_pPicture->ShowBufferedFrame(m_pEngine->m_snapshot);
-            if (auto* bar = dynamic_cast<CViewCmdBar*>(m_pEngine->m_pCmdBar))
-                bar->SetPositionText(&m_pEngine->m_snapshot.m_strText, m_pEngine->m_snapshot.m_dFps,
-                                     m_pEngine->m_snapshot.m_nFpsLevel, true);
+            position = m_pEngine->m_snapshot.m_strText;
+            fps = m_pEngine->m_snapshot.m_dFps;
+            fpsLevel = m_pEngine->m_snapshot.m_nFpsLevel;
         }
     }
     if (m_pPicture != nullptr)
     {
+        // The bar lays out its text: not while the engine waits for the lock.
+        if (auto* bar = dynamic_cast<CViewCmdBar*>(m_pEngine->m_pCmdBar))
+            bar->SetPositionText(&position, fps, fpsLevel, true);
         m_pPicture->Refresh(true);
         // A run's frames are painted at once, or a fast analysis would show none of them.
         if (runFrame >= 1)

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <wx/timer.h>
 #include <wx/window.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 
 class CMainFrame;
@@ -70,6 +72,14 @@ public:
 
     // Offers a command to the page shown, then to the view; true when one of them handled it.
     bool RouteCommand(wxEvent& event);
+    // Shows at once a run's frame held back for the display rate; before the run's end is handled,
+    // so the last frame shown is the one the engine reported last.
+    void FlushRunFrame();
+    // A run's frames are shown at most this often: the engine is never held by the painting of
+    // frames it produces faster than a screen shows them.
+    static constexpr int kRunFrameIntervalMs = 40;
+    // Run frames shown since the view was made (for tests).
+    int GetRunFramesShown() const { return m_nRunFramesShown; }
 
 private:
     void CreatePages();
@@ -82,6 +92,7 @@ private:
     void OnAppMessage(wxThreadEvent& event);
     // The engine's new frame: drawn into the current-test page.
     void OnNewFrame(std::intptr_t bSamplesAdded, std::intptr_t runFrame);
+    void ShowNewFrame(std::intptr_t bSamplesAdded, std::intptr_t runFrame);
     // The camera stopped giving frames.
     void OnCameraLost();
     // The ribbon's zoom buttons and combo act on the current-test page's picture.
@@ -95,4 +106,11 @@ private:
     CVideoEngine* m_pEngine = nullptr;
     CMyPict* m_pPicture = nullptr;
     CMyPict* m_pTestPicture = nullptr;
+    // A run's frame reported within kRunFrameIntervalMs of the last one shown waits for this
+    // timer; the engine posts no other until it is shown.
+    wxTimer m_runFrameTimer;
+    bool m_bRunFramePending = false;
+    std::intptr_t m_nPendingSamples = 0;
+    std::chrono::steady_clock::time_point m_lastRunFrame{};
+    int m_nRunFramesShown = 0;
 };

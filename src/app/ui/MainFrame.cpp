@@ -1059,6 +1059,8 @@ long CMainFrame::OnStatusCode(std::intptr_t code, std::intptr_t param)
 
 void CMainFrame::OnAnalysisEnded()
 {
+    if (m_pChildView)
+        m_pChildView->FlushRunFrame();
     CExperiment* experiment = Experiment();
     CVideoEngine* engine = PageEngine(CChildView::PAGE_TEST);
     const bool hasTest = experiment && experiment->m_CurrentTest.m_Id >= 0;

@@ -203,6 +203,29 @@ void CMorvenaApp::AttachSourceViews(CMainFrame& frame)
     }
 }
 
+void CMorvenaApp::InstallMainFrame(CMainFrame& frame)
+{
+    SetTopWindow(&frame);
+    InstallAppPictHost(*this);
+    // Bound after the frame's own handler, so it runs first.
+    frame.Bind(wxEVT_CLOSE_WINDOW, &CMorvenaApp::OnMainFrameClose, this);
+    BindFileCommands(frame);
+    InstallHomePage(frame);
+    BindVideoCommands(frame);
+    BindProtocolCommands(frame);
+    BindAnimalCommands(frame);
+    BindDetectionCommands(frame);
+    BindAnalysisCommands(frame);
+    BindRecordCommands(frame);
+    InstallTestPages(frame);
+    BindOptionsCommands(frame);
+    InstallBatchCommands(frame, m_Experiment);
+    BindTestViewCommands(frame, m_Experiment);
+    m_Engine.m_pNotifyWnd = &frame;
+    m_Engine.LoadCaptionText();
+    AttachSourceViews(frame);
+}
+
 bool CMorvenaApp::OnInit()
 {
     m_dwExportFourcc = MakeFourcc('H', '2', '6', '4');
@@ -234,25 +257,7 @@ bool CMorvenaApp::OnInit()
     CMainFrame* frame = CreateMainFrame();
     if (!frame)
         return false;
-    SetTopWindow(frame);
-    InstallAppPictHost(*this);
-    // Bound after the frame's own handler, so it runs first.
-    frame->Bind(wxEVT_CLOSE_WINDOW, &CMorvenaApp::OnMainFrameClose, this);
-    BindFileCommands(*frame);
-    InstallHomePage(*frame);
-    BindVideoCommands(*frame);
-    BindProtocolCommands(*frame);
-    BindAnimalCommands(*frame);
-    BindDetectionCommands(*frame);
-    BindAnalysisCommands(*frame);
-    BindRecordCommands(*frame);
-    InstallTestPages(*frame);
-    BindOptionsCommands(*frame);
-    InstallBatchCommands(*frame, m_Experiment);
-    BindTestViewCommands(*frame, m_Experiment);
-    m_Engine.m_pNotifyWnd = frame;
-    m_Engine.LoadCaptionText();
-    AttachSourceViews(*frame);
+    InstallMainFrame(*frame);
     auto services = std::make_unique<platform::WxUiServices>(frame);
     services->SetTitleRefresher([this] { UpdateTitle(); });
     services->SetFileDialogTitles([](bool bSave) { return LangString(bSave ? IDS_SAVE : IDS_OPEN); });

@@ -154,6 +154,8 @@ public:
     void InstallHomePage(CMainFrame& frame);
     // The engines and pictures of the current-test and video pages, as the experiment drives them.
     void AttachSourceViews(CMainFrame& frame);
+    // The main window's commands, pages and engine views, as start-up wires them.
+    void InstallMainFrame(CMainFrame& frame);
     // The home page's buttons and text follow the experiment and the recent list.
     void RefreshHomePage();
 
