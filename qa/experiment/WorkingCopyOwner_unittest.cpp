@@ -224,7 +224,9 @@ TEST_F(WorkingCopyOwnerTest, CopyClaimedByAnotherSessionIsNoLeftover)
             std::filesystem::copy_file(copy.utf8_string(), temporary.utf8_string());
         const std::string fileBefore = ReadBytes(path);
         if (!c.fileExists)
+        {
             ASSERT_TRUE(wxRenameFile(path, path + ".aside"));
+        }
         const std::string copyBefore = ReadBytes(copy);
         platform::CFileClaim other;
         ASSERT_EQ(platform::CFileClaim::Result::Claimed, other.Claim(c.onTemporary ? temporary : copy));
@@ -240,7 +242,9 @@ TEST_F(WorkingCopyOwnerTest, CopyClaimedByAnotherSessionIsNoLeftover)
         EXPECT_EQ(copyBefore, ReadBytes(copy));
         other.Release();
         if (!c.fileExists)
+        {
             ASSERT_TRUE(wxRenameFile(path + ".aside", path));
+        }
         EXPECT_EQ(fileBefore, ReadBytes(path));
         wxRemoveFile(temporary);
     }

@@ -258,7 +258,9 @@ TEST(WorkbookReader, ReadsEveryFormOfCellText)
         EXPECT_EQ(cell.type, c.type);
         EXPECT_EQ(cell.text, c.text);
         if (c.type == Type::Number || c.type == Type::Boolean)
+        {
             EXPECT_EQ(cell.number, c.number);
+        }
     }
 }
 
@@ -373,7 +375,9 @@ TEST(WorkbookReader, RefusesBombsAndStopsWhenCancelled)
         EXPECT_FALSE(reason.empty());
         EXPECT_TRUE(book.sheets.empty());
         if (c.cancel)
+        {
             EXPECT_EQ(calls, 2);
+        }
     }
 }
 

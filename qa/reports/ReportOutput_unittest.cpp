@@ -176,7 +176,9 @@ TEST(ReportOutput, AFailureOrACancelLeavesTheEarlierReportWhole)
             ASSERT_TRUE(WriteReport(output, dir.File("report.html"), error)) << error;
             EXPECT_FALSE(c.run(output, error));
             if (c.reason)
+            {
                 EXPECT_EQ(error, c.reason);
+            }
         }
         std::map<std::string, std::string> after;
         for (const auto& entry : fs::recursive_directory_iterator(dir.Path()))

@@ -220,7 +220,9 @@ TEST_F(ProgramWindow, TheEmptyResultsChartSaysToTickTests)
     CViewResults* page = nullptr;
     ASSERT_NO_FATAL_FAILURE(ShowReportsPage(page));
     if (!page->GetChart()->IsShownOnScreen())
+    {
         ASSERT_NO_FATAL_FAILURE(ClickRibbon(ID_CHK_RIBB_REPORTS_SHOW_CHART, CMainRibbon::CAT_RESULTS));
+    }
     testlib::PumpUntil([page] { return page->GetChart()->IsShownOnScreen(); });
     Wait(300);
     ASSERT_TRUE(page->GetChart()->IsShownOnScreen());
