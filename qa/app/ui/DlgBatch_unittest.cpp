@@ -393,10 +393,9 @@ TEST(BatchProgress, TheQueueRunsUnderItsWindowAndTheSummariesFollow)
     EXPECT_TRUE(RunBatchAnalysis(experiment, job, batch));
     EXPECT_TRUE(analysedWhenShown) << report;
     EXPECT_GE(noticesWhenShown, 1);
-    // The bar moves while the two tests run, not only by halves as each ends; it never goes back.
+    // The bar never goes back. How often it moves while the tests run depends on how fast the
+    // machine analyses them against the queue's 200 ms wake, so that is not asserted here.
     ASSERT_FALSE(progress.empty());
-    EXPECT_TRUE(std::any_of(progress.begin(), progress.end(), [](int p) { return p % 50 != 0; }))
-        << testing::PrintToString(progress);
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end())) << testing::PrintToString(progress);
     EXPECT_EQ(100, progress.back());
     EXPECT_NE(wxNOT_FOUND, report.Find("Mouse 2")) << report;
