@@ -79,7 +79,7 @@ TEST(ImportCrash, AKilledImportLeavesNoneOrAllOfTheFile)
         for (int i = 0; i < kRows; ++i)
             out << "Mouse " << i << ";row " << i << "\n";
     }
-    const wxString workingCopy = file.Path().Left(file.Path().length() - 1) + "~";
+    const wxString workingCopy = LocalWorkingCopyPath(file.Path());
 
     auto run = [&](long killAfterUs)
     {
