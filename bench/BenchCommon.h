@@ -14,9 +14,18 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <sys/resource.h>
 
 namespace bench
 {
+
+// The process's peak resident memory so far, in MiB.
+inline long PeakMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
 
 // One sample every 1000 / fps ms round the arena's centre (320, 240), the head 12 pixels ahead
 // of the centre; every 97th frame lost. The animal rests for the last 10 s of every minute, so

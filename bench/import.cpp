@@ -103,13 +103,6 @@ bool BuildOtherFile(const wxString& path, const std::filesystem::path& sideFolde
     return Exec(db, "commit");
 }
 
-long PeakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -130,7 +123,7 @@ int main(int argc, char** argv)
     int status = 1;
     if (BuildOtherFile(other, root / "other" / "other_files"))
     {
-        const long builtMb = PeakMegabytes();
+        const long builtMb = bench::PeakMiB();
         std::printf("other file: %d tests of %d samples, %.0f MB\n", kTests, 3600 * kFps,
                     std::filesystem::file_size(other.utf8_string()) / 1e6);
         CExperiment experiment;
@@ -170,7 +163,7 @@ int main(int argc, char** argv)
                     "%zu animals, %zu videos\n",
                     prepare, listed - prepare, total - listed, total, experiment.m_Protocols.size(),
                     experiment.m_Animals.size(), experiment.m_Videos.size());
-                std::printf("peak memory %ld MB (%ld MB after building the file)\n", PeakMegabytes(),
+                std::printf("peak memory %ld MB (%ld MB after building the file)\n", bench::PeakMiB(),
                             builtMb);
                 status = 0;
             }

@@ -4,6 +4,8 @@
 // folder (under /var/tmp unless one is given) that is removed at the end.
 //
 //   bench_upgrade [FOLDER]
+#include "BenchCommon.h"
+
 #include "db/SQLite.h"
 #include "experiment/Experiment.h"
 #include "experiment/ExperimentUpgrade.h"
@@ -71,13 +73,6 @@ bool BuildOldFile(const wxString& path)
     return Exec(db, "commit");
 }
 
-long PeakMiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -105,7 +100,7 @@ int main(int argc, char** argv)
     const bool opened = experiment.Open(path, false) && experiment.FinishWorkingCopy();
     const double seconds = Seconds(start);
     std::printf("opening with the upgrade to version 24: %s in %.2f s (goal 20 s), %zu tests, peak %ld MiB\n",
-                opened ? "done" : "FAILED", seconds, experiment.m_Tests.size(), PeakMiB());
+                opened ? "done" : "FAILED", seconds, experiment.m_Tests.size(), bench::PeakMiB());
     experiment.m_bModified = false;
     experiment.Close(true);
     std::error_code ec;

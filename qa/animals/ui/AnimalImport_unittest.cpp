@@ -381,7 +381,8 @@ TEST_F(AnimalImportTest, TheProgressWindowsCancelLeavesNothing)
             []
             {
                 CDlgProgress* progress = FindShown<CDlgProgress>();
-                return progress != nullptr && progress->GetProgress()->GetValue() > 50;
+                // As soon as it moves: a loaded machine may let the worker run far between looks.
+                return progress != nullptr && progress->GetProgress()->GetValue() > 0;
             },
             [language]
             {
