@@ -387,8 +387,10 @@ TEST_F(AnimalImportTest, TheProgressWindowsCancelLeavesNothing)
             [language]
             {
                 CDlgProgress* progress = FindShown<CDlgProgress>();
-                SaveScreenshot(progress, language == 1033 ? "import-progress-en" : "import-progress-fr");
+                // Cancel first: the picture may take a while on a shared display, and the worker
+                // runs on meanwhile.
                 Click(progress->GetCancel());
+                SaveScreenshot(progress, language == 1033 ? "import-progress-en" : "import-progress-fr");
             });
         dlg.Show();
         ASSERT_TRUE(testlib::PumpUntil([&] { return dlg.HasRun(); }, std::chrono::seconds(60)));
