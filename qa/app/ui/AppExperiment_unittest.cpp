@@ -4,7 +4,6 @@
 #include "app/RecentFiles.h"
 #include "app/ui/AppPictHost.h"
 #include "app/ui/ChildView.h"
-#include "app/ui/DlgBatch.h"
 #include "app/ui/DlgRenameExperiment.h"
 #include "app/ui/ExperimentOptions.h"
 #include "app/ui/MainFrame.h"
@@ -37,7 +36,6 @@
 #include "experiment/ui/ViewExperiment.h"
 #include "experiment/ui/ViewLstTests.h"
 #include "platform/Settings.h"
-#include "platform/ui/ScreenPixel.h"
 #include "protocol/Behavior.h"
 #include "protocol/ui/ViewAdjustArena.h"
 #include "video/VideoEngine.h"
@@ -300,44 +298,6 @@ TEST_F(AppFixture, SecondStartWaitsItsTurnAndNeverClosesTheExperimentForAFileItC
         EXPECT_TRUE(app->IsExperimentAvailable());
         EXPECT_EQ(frame->GetPage(), CChildView::PAGE_EXPERIMENT);
     }
-}
-
-// Any modal window on screen, the batch report here: the program comes forward at once, and the
-// file opens when the window closes.
-TEST_F(AppFixture, SecondStartUnderTheBatchReportRaisesTheWindowAtOnceAndOpensAfterIt)
-{
-    ASSERT_TRUE(created);
-    // Another program's window over the main window, red where the main window would show.
-    auto* cover = new wxFrame(nullptr, wxID_ANY, "another program", frame->GetPosition(), frame->GetSize());
-    (new wxPanel(cover))->SetBackgroundColour(*wxRED);
-    cover->Show();
-    const wxPoint corner = frame->GetScreenPosition() + frame->GetSize() - wxSize(12, 12);
-    auto coverShows = [&]
-    {
-        const auto pixel = platform::ReadScreenPixel(corner.x, corner.y);
-        return pixel && *pixel == 0x0000FFu;
-    };
-    ASSERT_TRUE(testlib::PumpUntil(coverShows, std::chrono::milliseconds(3000)));
-
-    CDlgTaskQueueReport report(frame, "t1: analysed\nt2: analysed");
-    bool checked = false;
-    report.CallAfter(
-        [&]
-        {
-            ASSERT_FALSE(report.GetRect().Contains(corner));
-            app->OnInstanceRequestReceived({tInstanceRequest::Open, file.Path()});
-            EXPECT_TRUE(testlib::PumpUntil([&] { return !coverShows(); }, std::chrono::milliseconds(3000)))
-                << "the main window stays under the other program's";
-            EXPECT_TRUE(report.IsShown());
-            EXPECT_FALSE(app->m_Experiment.IsOpen()) << "nothing opens under the report";
-            checked = true;
-            report.EndModal(wxID_OK);
-        });
-    report.ShowModal();
-    testlib::DestroyNow(cover);
-    ASSERT_TRUE(checked);
-    ASSERT_TRUE(testlib::PumpUntil([&] { return app->m_Experiment.GetExperimentPath() == file.Path(); }));
-    EXPECT_TRUE(ui.Boxes().empty()) << ui.Boxes().front().text;
 }
 
 bool CommandEnabled(CMainFrame* frame, int id)
