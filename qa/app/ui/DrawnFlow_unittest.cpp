@@ -51,7 +51,7 @@ const char* const kStartOnly = "uml_startstop:24.000000,96.000000,82.000000,174.
 class FlowPointer
 {
 public:
-    explicit FlowPointer(CDlgProtocol& editor) : m_Editor(editor)
+    explicit FlowPointer(CDlgProtocol& editor)
     {
         // As a click on the page list goes there; an editor opened again opens on it.
         if (editor.GetCurrentPage() != CDlgProtocol::kPageFlow)
@@ -142,7 +142,6 @@ public:
     }
 
 private:
-    CDlgProtocol& m_Editor;
     CViewEvent* m_pPage = nullptr;
     wxUIActionSimulator m_sim;
 };
