@@ -113,6 +113,22 @@ TEST_F(ImportPositions, ABookThatDoesNotReadChangesNothingAndNamesTheFile)
     EXPECT_EQ(StoredTracks(), 0);
 }
 
+TEST_F(ImportPositions, AReadTheUserCancelsImportsNothingAndSaysNothing)
+{
+    const wxString path = Book("good.xlsx", "ws.append([1, 2, 3])");
+    const auto cancelled = [](const std::string&, platform::Workbook&, std::string*,
+                              const platform::WorkbookReadOptions&, platform::WorkbookFailure* failure)
+    {
+        *failure = platform::WorkbookFailure::Cancelled;
+        return false;
+    };
+    EXPECT_FALSE(ImportTrackPositions(
+        m_experiment, path, [](int f) { return f; }, cancelled));
+    EXPECT_TRUE(m_ui.Boxes().empty()) << m_ui.Boxes().front().text;
+    EXPECT_EQ(m_experiment.m_CurrentTest.m_Track.GetPointCount(), 3);
+    EXPECT_EQ(StoredTracks(), 0);
+}
+
 TEST_F(ImportPositions, AReadOnlyExperimentIsRefused)
 {
     const wxString path = Book("good.xlsx", "ws.append([1, 2, 3])");

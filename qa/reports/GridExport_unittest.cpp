@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -602,7 +603,18 @@ public:
         m_Opened.push_back(path);
         return m_bOpens;
     }
+    // As the user's Cancel in the reading's progress window.
+    bool ReadWorkbook(const std::string& path, platform::Workbook& book, std::string* reason,
+                      const platform::WorkbookReadOptions& options,
+                      platform::WorkbookFailure* failure) override
+    {
+        if (!m_bCancelsRead)
+            return IExportHost::ReadWorkbook(path, book, reason, options, failure);
+        *failure = platform::WorkbookFailure::Cancelled;
+        return false;
+    }
     int m_nAnswer = IDYES;
+    bool m_bCancelsRead = false;
     bool m_bOpens = true;
     std::vector<wxString> m_Questions;
     std::vector<wxString> m_Opened;
@@ -651,6 +663,29 @@ TEST_F(ResultsCommandFixture, ASecondExportAsksAndUpdates)
     EXPECT_EQ(Cells().at("D19"), "kept|General|0|0");
     ASSERT_EQ(m_Host.m_Opened.size(), 1u);
     EXPECT_EQ(m_Ui.SaveRequests().back().defaultFile, "results.xlsx") << "the stored path is the first name";
+}
+
+// Cancelling the read of the earlier workbook cancels the export: no question, the file as it was.
+TEST_F(ResultsCommandFixture, ACancelledReadOfTheEarlierWorkbookWritesNothing)
+{
+    Table({{1}, {2}});
+    tResultsExportRequest request = Request();
+    const wxString path = wxString::FromUTF8(m_Path.string());
+    m_Ui.QueueSavePath(path, kExportFilterWorkbook);
+    m_Ui.QueueAnswer(IDNO);
+    ASSERT_TRUE(ExportResults(request, m_Host));
+    std::ifstream in(m_Path, std::ios::binary);
+    const std::string before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+    Table({{1}, {2}, {3}});
+    m_Ui.Clear();
+    m_Host.m_bCancelsRead = true;
+    m_Ui.QueueSavePath(path, kExportFilterWorkbook);
+    EXPECT_FALSE(ExportResults(request, m_Host));
+    EXPECT_TRUE(m_Host.m_Questions.empty());
+    EXPECT_TRUE(m_Ui.Boxes().empty()) << m_Ui.Boxes().front().text;
+    std::ifstream again(m_Path, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), before);
 }
 
 TEST_F(ResultsCommandFixture, FilesThatAreNotOursAreOnlyReplacedAfterAsking)

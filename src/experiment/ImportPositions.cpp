@@ -24,7 +24,7 @@ void Tell(const wxString& text)
 } // namespace
 
 bool ImportTrackPositions(CExperiment& experiment, const wxString& path,
-                          const std::function<int(int)>& frameToMs)
+                          const std::function<int(int)>& frameToMs, const platform::WorkbookReadFn& read)
 {
     CTestRecord& test = experiment.m_CurrentTest;
     if (test.m_Id < 0 || experiment.IsReadOnly(true))
@@ -33,9 +33,10 @@ bool ImportTrackPositions(CExperiment& experiment, const wxString& path,
     platform::Workbook book;
     const platform::WorkbookReadOptions options;
     platform::WorkbookFailure failure = platform::WorkbookFailure::None;
-    if (!platform::ReadWorkbook(std::string(path.utf8_str()), book, nullptr, options, &failure) ||
-        book.sheets.empty())
+    if (!read(std::string(path.utf8_str()), book, nullptr, options, &failure) || book.sheets.empty())
     {
+        if (failure == platform::WorkbookFailure::Cancelled)
+            return false;
         Tell(failure == platform::WorkbookFailure::TooLarge
                  ? FormatLang(IDS_IMPORT_INFLATES_TOO_MUCH, path,
                               static_cast<int>(options.maxInflatedBytes >> 20))

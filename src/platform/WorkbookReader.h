@@ -88,4 +88,9 @@ struct WorkbookReadOptions
 bool ReadWorkbook(const std::string& path, Workbook& book, std::string* reason = nullptr,
                   const WorkbookReadOptions& options = {}, WorkbookFailure* failure = nullptr);
 
+// How a caller has a workbook read: ReadWorkbook itself, or the window layer's run of it under the
+// progress window, whose Cancel ends it as WorkbookFailure::Cancelled.
+using WorkbookReadFn = std::function<bool(const std::string& path, Workbook& book, std::string* reason,
+                                          const WorkbookReadOptions& options, WorkbookFailure* failure)>;
+
 } // namespace platform

@@ -4,6 +4,8 @@
 // wait while a file cannot be replaced, and the offer to open what was written. Questions go
 // through the UI services; opening a file through the host, which the window layer provides.
 
+#include "platform/WorkbookReader.h"
+
 #include <wx/string.h>
 
 #include <functional>
@@ -24,6 +26,14 @@ public:
     virtual int AskUpdateOrReplace(const wxString& text) = 0;
     // Opens the file with the program the desktop gives its type; false when none would.
     virtual bool OpenDocument(const wxString& path) = 0;
+    // Reads a workbook that an export is to update; the window layer reads it under the progress
+    // window, whose Cancel ends the read as WorkbookFailure::Cancelled.
+    virtual bool ReadWorkbook(const std::string& path, platform::Workbook& book, std::string* reason,
+                              const platform::WorkbookReadOptions& options,
+                              platform::WorkbookFailure* failure)
+    {
+        return platform::ReadWorkbook(path, book, reason, options, failure);
+    }
 };
 
 // The filter a name's extension preselects: ".xls" the older workbook, ".txt" tab, ".csv" ";",

@@ -279,7 +279,11 @@ bool ExportResults(tResultsExportRequest& request, IExportHost& host)
     else if (wxFileName::FileExists(path))
     {
         std::string reason;
-        const bool read = platform::ReadWorkbook(path.utf8_string(), old, &reason) && !old.sheets.empty();
+        platform::WorkbookFailure failure = platform::WorkbookFailure::None;
+        const bool read =
+            host.ReadWorkbook(path.utf8_string(), old, &reason, {}, &failure) && !old.sheets.empty();
+        if (failure == platform::WorkbookFailure::Cancelled)
+            return false;
         if (!read || !ReadWorkbookUpdateInfo(old.sheets[0], stored))
         {
             // A file we cannot read or did not write: its name and a plain question, never an update.

@@ -3,6 +3,7 @@
 #include "reports/BehaviorExport.h"
 
 #include "controls/DlgMyMsgBox.h"
+#include "controls/WorkbookProgress.h"
 #include "core/AppCore.h"
 #include "core/HtmlEscape.h"
 #include "platform/UiServices.h"
@@ -33,6 +34,13 @@ int CExportHost::AskUpdateOrReplace(const wxString& text)
 bool CExportHost::OpenDocument(const wxString& path)
 {
     return platform::OpenWithDefaultProgram(path);
+}
+
+bool CExportHost::ReadWorkbook(const std::string& path, platform::Workbook& book, std::string* reason,
+                               const platform::WorkbookReadOptions& options,
+                               platform::WorkbookFailure* failure)
+{
+    return ReadWorkbookUnderProgress(m_pParent, LangString(IDS_EXPORT))(path, book, reason, options, failure);
 }
 
 bool RunResultsExport(wxWindow* parent, tResultsExportRequest& request)

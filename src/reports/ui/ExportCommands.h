@@ -21,6 +21,9 @@ public:
     explicit CExportHost(wxWindow* parent) : m_pParent(parent) {}
     int AskUpdateOrReplace(const wxString& text) override;
     bool OpenDocument(const wxString& path) override;
+    bool ReadWorkbook(const std::string& path, platform::Workbook& book, std::string* reason,
+                      const platform::WorkbookReadOptions& options,
+                      platform::WorkbookFailure* failure) override;
 
 private:
     wxWindow* m_pParent;

@@ -2,6 +2,7 @@
 
 #include "controls/SaveImageFile.h"
 #include "controls/Translate.h"
+#include "controls/WorkbookProgress.h"
 #include "core/AppCore.h"
 #include "core/AppMessages.h"
 #include "experiment/Experiment.h"
@@ -178,8 +179,9 @@ void RunImportPositions(CExperiment& experiment, const CVideoEngine& engine, wxE
     std::vector<wxString> paths;
     if (!platform::Ui().FileOpen(request, paths) || paths.empty())
         return;
-    if (ImportTrackPositions(experiment, paths.front(),
-                             [&engine](int frame) { return engine.FrameToMs(frame); }))
+    if (ImportTrackPositions(
+            experiment, paths.front(), [&engine](int frame) { return engine.FrameToMs(frame); },
+            ReadWorkbookUnderProgress(wxDynamicCast(mainWindow, wxWindow), "Morvena")))
         platform::PostAppMessage(mainWindow, kMsgStatus, kStatusTestInfo, 0);
 }
 
