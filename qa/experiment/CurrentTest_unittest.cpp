@@ -208,7 +208,7 @@ TEST_F(CurrentTestTest, PurgingKeepsOnlyTheMovedZonesAnAnalysisUsed)
 {
     OpenFixture();
     auto event = std::make_unique<CMyEvent>();
-    event->m_Type = 5;
+    event->m_Type = EventTrigger::InZoneFor;
     event->m_IdZone = 2;
     m_experiment.FindProtocol(1)->m_Events.push_back(std::move(event));
     const auto movedZones = [&]

@@ -83,7 +83,7 @@ void SaveDiagram(CProtocol& protocol, const wxString& text)
 CMyEvent& AddEvent(CProtocol& p, int id, int type, int previous, int duration = 0, int unit = 2)
 {
     auto event = std::make_unique<CMyEvent>();
-    event->m_Id = id, event->m_Type = type, event->m_IdPrevious = previous;
+    event->m_Id = id, event->m_Type = static_cast<EventTrigger>(type), event->m_IdPrevious = previous;
     event->m_Duration = duration, event->m_DurationUnit = unit;
     p.m_Events.push_back(std::move(event));
     return *p.m_Events.back();

@@ -86,7 +86,7 @@ TEST(MyEventText, ReadsEveryVersionAndResetsDamagedTexts)
         event.FromText("2|9|5|9|9|9|9|9|1|0|", "|");
         event.FromText(c.text, c.separator);
         EXPECT_EQ(event.m_Id, c.id) << c.text;
-        EXPECT_EQ(event.m_Type, c.type) << c.text;
+        EXPECT_EQ(static_cast<int>(event.m_Type), c.type) << c.text;
         EXPECT_EQ(event.m_IdZone, c.zone) << c.text;
         EXPECT_EQ(event.m_Count, c.count) << c.text;
         EXPECT_EQ(event.m_IdPrevious, c.previous) << c.text;
@@ -132,12 +132,13 @@ TEST(MyEventText, Descriptions)
     for (const Case& c : cases)
     {
         CMyEvent event;
-        event.m_Type = c.type, event.m_IdZone = c.zone, event.m_Duration = c.duration;
+        event.m_Type = static_cast<EventTrigger>(c.type), event.m_IdZone = c.zone,
+        event.m_Duration = c.duration;
         event.m_DurationUnit = c.unit, event.m_Count = c.count;
         EXPECT_EQ(event.GetDescription(&f.protocol.m_Zones), c.text) << c.type;
     }
     CMyEvent zoneEvent;
-    zoneEvent.m_Type = 5, zoneEvent.m_IdZone = 2;
+    zoneEvent.m_Type = EventTrigger::InZoneFor, zoneEvent.m_IdZone = 2;
     EXPECT_EQ(zoneEvent.GetDescription(nullptr), "The animal enters '' for 0 minute(s).");
 }
 
@@ -153,7 +154,7 @@ TEST(MyEventText, MissingZones)
     for (const Case& c : cases)
     {
         CMyEvent event;
-        event.m_Type = c.type, event.m_IdZone = c.zone;
+        event.m_Type = static_cast<EventTrigger>(c.type), event.m_IdZone = c.zone;
         wxString text = "stale";
         EXPECT_EQ(event.GetMissingZoneText(text, &f.protocol.m_Zones), c.missing) << c.type << " " << c.zone;
         EXPECT_EQ(text.empty(), !c.missing);
@@ -210,9 +211,10 @@ TEST(MyEventEvaluation, FiresOnTheExpectedSample)
     };
     auto type = [](int t, int zone, int duration, int unit, int count = 1)
     {
-        return [=](CMyEvent& e) {
-            e.m_Type = t, e.m_IdZone = zone, e.m_Duration = duration, e.m_DurationUnit = unit,
-            e.m_Count = count;
+        return [=](CMyEvent& e)
+        {
+            e.m_Type = static_cast<EventTrigger>(t), e.m_IdZone = zone, e.m_Duration = duration,
+            e.m_DurationUnit = unit, e.m_Count = count;
         };
     };
     auto with = [](std::function<void(CMyEvent&)> base, std::function<void(CMyEvent&)> more)
@@ -364,7 +366,7 @@ TEST(MyEventEvaluation, TurnedArenaPointsAreTurnedBack)
     for (const Case& c : cases)
     {
         CMyEvent entry;
-        entry.m_Type = 6;
+        entry.m_Type = EventTrigger::ZoneEntries;
         entry.m_IdZone = 2;
         entry.InitForTest(&f.protocol);
         entry.Restart(0);
@@ -379,14 +381,14 @@ TEST(MyEventEvaluation, IdleEventsAndNoProtocol)
 {
     EventProtocol f;
     CMyEvent event;
-    event.m_Type = 1;
+    event.m_Type = EventTrigger::AtOnce;
     event.InitForTest(&f.protocol);
     tMyPoint p;
     EXPECT_FALSE(event.Evaluate(p, 0, &f.protocol, nullptr, nullptr, false));
 
     // Without a protocol every sample is a move and zone events have no zone.
     CMyEvent inactive;
-    inactive.m_Type = 4;
+    inactive.m_Type = EventTrigger::InactiveFor;
     inactive.m_Duration = 0;
     inactive.InitForTest(nullptr);
     inactive.Restart(0);
@@ -395,7 +397,7 @@ TEST(MyEventEvaluation, IdleEventsAndNoProtocol)
         EXPECT_FALSE(inactive.Evaluate(p, t, nullptr, nullptr, nullptr, false)) << t;
 
     CMyEvent entry;
-    entry.m_Type = 6;
+    entry.m_Type = EventTrigger::ZoneEntries;
     entry.m_IdZone = 2;
     entry.InitForTest(nullptr);
     entry.Restart(0);

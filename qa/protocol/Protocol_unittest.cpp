@@ -25,7 +25,7 @@ cv::Mat Gradient(int width, int height)
 CMyEvent* AddEvent(CProtocol& p, int id, int type, int zone)
 {
     auto event = std::make_unique<CMyEvent>();
-    event->m_Id = id, event->m_Type = type, event->m_IdZone = zone;
+    event->m_Id = id, event->m_Type = static_cast<EventTrigger>(type), event->m_IdZone = zone;
     p.m_Events.push_back(std::move(event));
     return p.m_Events.back().get();
 }

@@ -75,7 +75,7 @@ TEST_F(ResultPropertiesTest, WritesTheStoredExample)
 
     CMyEvent entries;
     entries.m_Id = 5;
-    entries.m_Type = 6;
+    entries.m_Type = EventTrigger::ZoneEntries;
     entries.m_IdZone = 3;
     entries.m_Count = 2;
     EXPECT_EQ(entries.ToText("|"), "2|5|6|3|0|1|2|-1|0|1|");
@@ -99,9 +99,11 @@ TEST_F(ResultPropertiesTest, ConfigRoundTrips)
          [](CResultProperties& r)
          {
              r.m_Type = 3, r.m_PeriodMode = 1, r.m_Measure = 4, r.m_DistanceUnit = 1;
-             r.m_StartEvent.m_Id = 5, r.m_StartEvent.m_Type = 6, r.m_StartEvent.m_IdZone = 3;
+             r.m_StartEvent.m_Id = 5, r.m_StartEvent.m_Type = EventTrigger::ZoneEntries,
+             r.m_StartEvent.m_IdZone = 3;
              r.m_StartEvent.m_Count = 2, r.m_StartEvent.m_NoEntryAtStart = true;
-             r.m_EndEvent.m_Type = 2, r.m_EndEvent.m_Duration = 30, r.m_EndEvent.m_DurationUnit = 2;
+             r.m_EndEvent.m_Type = EventTrigger::AfterDuration, r.m_EndEvent.m_Duration = 30,
+             r.m_EndEvent.m_DurationUnit = 2;
              r.m_EndEvent.m_NoExitAtStart = false;
          }},
         {"mode 2, segments", [](CResultProperties& r)
@@ -118,7 +120,8 @@ TEST_F(ResultPropertiesTest, ConfigRoundTrips)
         {"mode 5, behaviour events",
          [](CResultProperties& r)
          {
-             r.m_Type = 25, r.m_PeriodMode = 5, r.m_StartEvent.m_Type = 5, r.m_StartEvent.m_IdZone = 1;
+             r.m_Type = 25, r.m_PeriodMode = 5, r.m_StartEvent.m_Type = EventTrigger::InZoneFor,
+             r.m_StartEvent.m_IdZone = 1;
              r.m_StartEvent.m_Duration = 2, r.m_StartEvent.m_DurationUnit = 0;
          }},
         {"mode 6, behaviour segments", [](CResultProperties& r)
@@ -285,10 +288,10 @@ TEST_F(ResultPropertiesTest, ReadsFieldsByVersionAndType)
         {"5|0|0||1|-1|1|2;5;6;3;|2;6;0;-1;0;1;1;-1;0;1;|-1|1|1.00|0.00|0.00|1|",
          [](const CResultProperties& r)
          {
-             EXPECT_EQ(r.m_StartEvent.m_Type, 1);
+             EXPECT_EQ(r.m_StartEvent.m_Type, EventTrigger::AtOnce);
              EXPECT_EQ(r.m_StartEvent.m_Id, -1);
              EXPECT_EQ(r.m_EndEvent.m_Id, 6);
-             EXPECT_EQ(r.m_EndEvent.m_Type, 0);
+             EXPECT_EQ(r.m_EndEvent.m_Type, EventTrigger::Never);
          }},
         // Older event versions lack the flags.
         {"5|0|0||1|-1|1|0;1;1;-1;0;1;0;-1;0;|1;2;6;3;0;1;1;-1;1;|-1|1|1.00|0.00|0.00|1|",
@@ -482,7 +485,8 @@ TEST_F(ResultPropertiesTest, ChecksBeforeComputing)
         const tResultProtocol* protocol;
         wxString message;
     };
-    auto zoneEvent = [](CMyEvent& e, int type, int zone) { e.m_Type = type, e.m_IdZone = zone; };
+    auto zoneEvent = [](CMyEvent& e, int type, int zone)
+    { e.m_Type = static_cast<EventTrigger>(type), e.m_IdZone = zone; };
     const Case cases[] = {
         {"head distance without head detection", [](CResultProperties& r) { r.m_Type = 18; }, &noHead,
          cannot},

@@ -739,8 +739,8 @@ TEST(ResultCompute, BehaviourOccurrences)
 // The period opens at once and closes when the animal first enters A, at 500 ms.
 void UntilEnteringA(CResultProperties& d)
 {
-    d.m_StartEvent.m_Type = 1;
-    d.m_EndEvent.m_Type = 6;
+    d.m_StartEvent.m_Type = EventTrigger::AtOnce;
+    d.m_EndEvent.m_Type = EventTrigger::ZoneEntries;
     d.m_EndEvent.m_IdZone = 2;
     d.m_EndEvent.m_Count = 1;
 }
@@ -774,12 +774,12 @@ TEST(ResultCompute, EventPeriodRunsFromTheStartSampleToTheEndSample)
     // An end that never comes: the period runs to the last sample.
     tLineTest f;
     CResultProperties open = Definition(kResultTimeInZoneMeasure, ",2,", kMeasurePercentOfTotal, 1);
-    open.m_StartEvent.m_Type = 1;
-    open.m_EndEvent.m_Type = 0;
+    open.m_StartEvent.m_Type = EventTrigger::AtOnce;
+    open.m_EndEvent.m_Type = EventTrigger::Never;
     ExpectValues(f.Compute(open), {50}, "open period");
     // A start that never comes: an empty period.
     CResultProperties never = Definition(kResultDistanceInZone, ",1,", 0, 1);
-    never.m_StartEvent.m_Type = 0;
+    never.m_StartEvent.m_Type = EventTrigger::Never;
     ExpectValues(f.Compute(never), {0}, "never started");
 }
 
@@ -809,8 +809,8 @@ TEST(ResultCompute, BehaviourPeriodModes)
         if (c.mode == 5)
         {
             // From the start of the video, for 1 s.
-            d.m_StartEvent.m_Type = 1;
-            d.m_EndEvent.m_Type = 2;
+            d.m_StartEvent.m_Type = EventTrigger::AtOnce;
+            d.m_EndEvent.m_Type = EventTrigger::AfterDuration;
             d.m_EndEvent.m_Duration = 1;
             d.m_EndEvent.m_DurationUnit = 2;
         }

@@ -191,13 +191,13 @@ TEST(ResultImage, StoredHeatMapIsGreyInsideAndWhiteOutside)
 
     // A start event that never fires: nothing counts.
     d.m_PeriodMode = 1;
-    d.m_StartEvent.m_Type = 0;
+    d.m_StartEvent.m_Type = EventTrigger::Never;
     ASSERT_TRUE(ComputeHeatmapImage(f.test, d, f.context, picture, maximum));
     EXPECT_EQ(maximum, 0);
     EXPECT_EQ(picture.at<std::uint8_t>(100, 20), 0);
     CResultProperties track = Definition(kResultTrackImage, "");
     track.m_PeriodMode = 1;
-    track.m_StartEvent.m_Type = 0;
+    track.m_StartEvent.m_Type = EventTrigger::Never;
     ASSERT_TRUE(ComputeTrackImage(f.test, track, f.context, false, picture));
     EXPECT_EQ(picture.at<std::uint8_t>(100, 100), 100);
 

@@ -90,7 +90,7 @@ void CMyEvent::ClearRunState()
 void CMyEvent::Reset()
 {
     m_Id = -1;
-    m_Type = 1;
+    m_Type = EventTrigger::AtOnce;
     m_IdZone = -1;
     m_Duration = 0;
     m_DurationUnit = 1;
@@ -126,7 +126,7 @@ wxString CMyEvent::ToText(const wxString& separator) const
 {
     const int fields[] = {kTextVersion,
                           m_Id,
-                          m_Type,
+                          static_cast<int>(m_Type),
                           m_IdZone,
                           m_Duration,
                           m_DurationUnit,
@@ -148,7 +148,7 @@ void CMyEvent::FromText(const wxString& text, const wxString& separator)
     const int version = tok.NextInt(end);
     CMyEvent read;
     read.m_Id = tok.NextInt(end);
-    read.m_Type = tok.NextInt(end);
+    read.m_Type = static_cast<EventTrigger>(tok.NextInt(end));
     read.m_IdZone = tok.NextInt(end);
     read.m_Duration = tok.NextInt(end);
     read.m_DurationUnit = tok.NextInt(end);
@@ -166,36 +166,35 @@ wxString CMyEvent::GetDescription(const CLstZones* zones) const
 {
     const wxString unit =
         m_DurationUnit >= 0 && m_DurationUnit <= 2 ? LangString(IDS_UNIT_HOURS + m_DurationUnit) : wxString();
-    const wxString zone = m_Type >= 5 && m_Type <= 8 && zones ? zones->GetZoneName(m_IdZone) : wxString();
+    const wxString zone = WatchesZone(m_Type) && zones ? zones->GetZoneName(m_IdZone) : wxString();
     switch (m_Type)
     {
-    case 0:
+    case EventTrigger::Never:
         return LangString(IDS_EVENT_NEVER);
-    case 1:
+    case EventTrigger::AtOnce:
         return LangString(IDS_EVENT_IMMEDIATELY);
-    case 2:
+    case EventTrigger::AfterDuration:
         return FormatLang(IDS_EVENT_DESC_AFTER, m_Duration, unit);
-    case 3:
+    case EventTrigger::ActiveFor:
         return FormatLang(IDS_EVENT_DESC_ACTIVE, m_Duration, unit);
-    case 4:
+    case EventTrigger::InactiveFor:
         return FormatLang(IDS_EVENT_DESC_INACTIVE, m_Duration, unit);
-    case 5:
+    case EventTrigger::InZoneFor:
         return FormatLang(IDS_EVENT_DESC_ZONE_ENTER_DURATION, zone, m_Duration, unit);
-    case 7:
+    case EventTrigger::OutOfZoneFor:
         return FormatLang(IDS_EVENT_DESC_ZONE_LEAVE_DURATION, zone, m_Duration, unit);
-    case 6:
-    case 8:
-        return FormatLang(m_Type == 6 ? 645 : 646, zone, m_Count,
+    case EventTrigger::ZoneEntries:
+    case EventTrigger::ZoneExits:
+        return FormatLang(m_Type == EventTrigger::ZoneEntries ? 645 : 646, zone, m_Count,
                           GetOrdinalSuffix(AppCore().m_Language, m_Count));
-    default:
-        return wxString();
     }
+    return wxString();
 }
 
 bool CMyEvent::GetMissingZoneText(wxString& text, const CLstZones* zones) const
 {
     text.clear();
-    if (m_Type < 5 || m_Type > 8 || zones == nullptr || zones->FindObjectById(m_IdZone) != nullptr)
+    if (!WatchesZone(m_Type) || zones == nullptr || zones->FindObjectById(m_IdZone) != nullptr)
         return false;
     text = LangString(IDS_EVENT_ZONE_MISSING);
     return true;
@@ -204,7 +203,7 @@ bool CMyEvent::GetMissingZoneText(wxString& text, const CLstZones* zones) const
 void CMyEvent::InitForTest(const CEventProtocol* protocol)
 {
     ClearRunState();
-    if (m_Type >= 5 && m_Type <= 8)
+    if (WatchesZone(m_Type))
         m_Zone = protocol ? protocol->GetEventZones().FindObjectById(m_IdZone) : nullptr;
 }
 
@@ -239,7 +238,7 @@ bool CMyEvent::IsImmobile(const tMyPoint& sample, const CEventProtocol* protocol
 bool CMyEvent::Evaluate(const tMyPoint& sample, std::uint32_t time, const CEventProtocol* protocol,
                         const CAdjustArena* adjust, const CTestRecord* test, bool adjustZoneTest)
 {
-    if (m_State != 1 || m_Type > 8)
+    if (m_State != 1)
         return false;
     const std::uint32_t limit = LimitMs(DurationToSeconds(m_Duration, m_DurationUnit));
     const std::uint32_t elapsed = time - m_ArmTime;
@@ -247,13 +246,15 @@ bool CMyEvent::Evaluate(const tMyPoint& sample, std::uint32_t time, const CEvent
     bool fire = false;
     switch (m_Type)
     {
-    case 1:
+    case EventTrigger::Never:
+        break;
+    case EventTrigger::AtOnce:
         fire = true;
         break;
-    case 2:
+    case EventTrigger::AfterDuration:
         fire = elapsed >= limit;
         break;
-    case 3:
+    case EventTrigger::ActiveFor:
         if (!hasPosition)
             break;
         if (!HasKeptSample())
@@ -272,7 +273,7 @@ bool CMyEvent::Evaluate(const tMyPoint& sample, std::uint32_t time, const CEvent
         CopyTrackSample(m_KeptSample, sample);
         fire = elapsed >= limit;
         break;
-    case 4:
+    case EventTrigger::InactiveFor:
         if (!hasPosition)
             break;
         if (!HasKeptSample() || !IsImmobile(sample, protocol))
@@ -283,14 +284,12 @@ bool CMyEvent::Evaluate(const tMyPoint& sample, std::uint32_t time, const CEvent
         }
         fire = elapsed >= limit;
         break;
-    case 5:
-    case 6:
-    case 7:
-    case 8:
+    case EventTrigger::InZoneFor:
+    case EventTrigger::ZoneEntries:
+    case EventTrigger::OutOfZoneFor:
+    case EventTrigger::ZoneExits:
         if (hasPosition && m_Zone)
             fire = EvaluateZone(sample, limit, time, adjust, test, adjustZoneTest);
-        break;
-    default:
         break;
     }
     if (!fire)
@@ -327,7 +326,13 @@ bool CMyEvent::EvaluateZone(const tMyPoint& sample, std::uint32_t limit, std::ui
     const bool outside = where == 1;
     switch (m_Type)
     {
-    case 5:
+    case EventTrigger::Never:
+    case EventTrigger::AtOnce:
+    case EventTrigger::AfterDuration:
+    case EventTrigger::ActiveFor:
+    case EventTrigger::InactiveFor:
+        return false;
+    case EventTrigger::InZoneFor:
         if (outside)
             m_InZone = false;
         if (!inside)
@@ -338,7 +343,7 @@ bool CMyEvent::EvaluateZone(const tMyPoint& sample, std::uint32_t limit, std::ui
             m_ArmTime = time;
         }
         return time - m_ArmTime >= limit;
-    case 7:
+    case EventTrigger::OutOfZoneFor:
         if (inside)
             m_InZone = true;
         if (!outside)
@@ -349,7 +354,7 @@ bool CMyEvent::EvaluateZone(const tMyPoint& sample, std::uint32_t limit, std::ui
             m_ArmTime = time;
         }
         return time - m_ArmTime >= limit;
-    case 6:
+    case EventTrigger::ZoneEntries:
         if (inside)
         {
             if (m_FirstEvaluation)
@@ -371,7 +376,7 @@ bool CMyEvent::EvaluateZone(const tMyPoint& sample, std::uint32_t limit, std::ui
             m_FirstEvaluation = false;
         }
         return static_cast<std::int64_t>(m_Counter) >= m_Count;
-    default:
+    case EventTrigger::ZoneExits:
         if (outside)
         {
             if (m_FirstEvaluation)
@@ -394,4 +399,5 @@ bool CMyEvent::EvaluateZone(const tMyPoint& sample, std::uint32_t limit, std::ui
         }
         return static_cast<std::int64_t>(m_Counter) >= m_Count;
     }
+    return false;
 }

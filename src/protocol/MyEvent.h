@@ -46,6 +46,26 @@ int DurationToSeconds(int value, int unit);
 // The kept-sample copy of the activity events: every field and the contour points.
 void CopyTrackSample(tMyPoint& destination, const tMyPoint& source);
 
+// What fires an event, at the value its protocol stores.
+enum class EventTrigger : int
+{
+    Never = 0,
+    AtOnce = 1,
+    AfterDuration = 2,
+    ActiveFor = 3,
+    InactiveFor = 4,
+    InZoneFor = 5,
+    ZoneEntries = 6,
+    OutOfZoneFor = 7,
+    ZoneExits = 8,
+};
+
+// The triggers that watch one of the protocol's zones.
+constexpr bool WatchesZone(EventTrigger trigger)
+{
+    return trigger >= EventTrigger::InZoneFor && trigger <= EventTrigger::ZoneExits;
+}
+
 class CMyEvent
 {
 public:
@@ -79,7 +99,7 @@ public:
     // True, with the text to show, when a zone event names no zone of the layer; false without a layer.
     bool GetMissingZoneText(wxString& text, const CLstZones* zones) const;
 
-    // Idle, with the zone of types 5..8 resolved in the protocol's layer (null without protocol).
+    // Idle, with the watched zone resolved in the protocol's layer (null without protocol).
     void InitForTest(const CEventProtocol* protocol);
     // Armed from time (ms).
     void Restart(std::uint32_t time);
@@ -92,9 +112,8 @@ public:
 
     // Definition.
     int m_Id;
-    // 0 never, 1 at once, 2 after a duration, 3 active, 4 inactive, 5 in zone for a duration,
-    // 6 entries, 7 out of zone for a duration, 8 exits.
-    int m_Type;
+    // A stored value outside the enumerators (a damaged protocol) never fires.
+    EventTrigger m_Type;
     int m_IdZone;
     int m_Duration;
     // 0 hours, 1 minutes, 2 seconds.

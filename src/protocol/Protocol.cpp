@@ -231,7 +231,7 @@ bool CProtocol::IsZoneUsedByEvent(int zoneId) const
 {
     for (const auto& event : m_Events)
     {
-        if (event->m_Type < 5 || event->m_Type > 8)
+        if (!WatchesZone(event->m_Type))
             continue;
         if (event->m_IdZone == zoneId)
             return true;
@@ -388,7 +388,7 @@ namespace
 
 bool IsZoneEvent(const CMyEvent& event)
 {
-    return event.m_Type >= 5 && event.m_Type <= 8;
+    return WatchesZone(event.m_Type);
 }
 
 bool FollowZone(CMyEvent& event, const std::map<int, int>& moved)

@@ -134,7 +134,7 @@ void CResultProperties::Reset()
     ClearPeriodsAndRanges();
     m_StartEvent.Reset();
     m_EndEvent.Reset();
-    m_EndEvent.m_Type = 0;
+    m_EndEvent.m_Type = EventTrigger::Never;
     m_Measure = 0;
     m_TimeFormat = 0;
     m_DistanceUnit = 2;

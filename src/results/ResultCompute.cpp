@@ -2120,10 +2120,11 @@ int ComputeBehaviorResult(CTestRecord& test, CResultProperties& d, const tResult
             const int seconds = DurationToSeconds(value, unit);
             return seconds < 0 ? -1000 : std::int64_t(seconds) * 1000;
         };
-        const std::int64_t start =
-            d.m_StartEvent.m_Type == 1 ? 0 : toMs(d.m_StartEvent.m_Duration, d.m_StartEvent.m_DurationUnit);
+        const std::int64_t start = d.m_StartEvent.m_Type == EventTrigger::AtOnce
+                                       ? 0
+                                       : toMs(d.m_StartEvent.m_Duration, d.m_StartEvent.m_DurationUnit);
         std::int64_t end = total;
-        if (d.m_EndEvent.m_Type != 0)
+        if (d.m_EndEvent.m_Type != EventTrigger::Never)
             end = std::min(total, start + toMs(d.m_EndEvent.m_Duration, d.m_EndEvent.m_DurationUnit));
         periods.push_back({offset + start, offset + end});
         break;

@@ -284,7 +284,7 @@ TEST_F(DrawnFlow, TrackingStartedAfterThirtySecondsIsSavedOpenedAgainAndStartsAt
     const CProtocol& saved = *m_experiment.FindProtocol(1);
     ASSERT_EQ(1u, saved.m_Events.size());
     const CMyEvent& delay = *saved.m_Events[0];
-    EXPECT_EQ(2, delay.m_Type);
+    EXPECT_EQ(EventTrigger::AfterDuration, delay.m_Type);
     EXPECT_EQ(30, delay.m_Duration);
     EXPECT_EQ(2, delay.m_DurationUnit);
     EXPECT_EQ(-1, delay.m_IdPrevious);

@@ -97,7 +97,7 @@ TEST_F(ProtocolEditor, NewProtocolIsWalkedThroughNameSourceAndArenasThenSaved)
     // The experiment's copy runs that flow at once: an event of type 1 (immediately) and its start
     // of tracking, as a reopened file would give them.
     ASSERT_EQ(1u, saved.m_Events.size());
-    EXPECT_EQ(1, saved.m_Events[0]->m_Type);
+    EXPECT_EQ(EventTrigger::AtOnce, saved.m_Events[0]->m_Type);
     ASSERT_EQ(1u, saved.m_Actions.size());
     EXPECT_EQ(0, saved.m_Actions[0]->m_Kind);
     EXPECT_EQ("..\\v640.avi", StoredText("select Source as V from Protocols"));

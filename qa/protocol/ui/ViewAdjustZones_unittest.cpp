@@ -161,7 +161,7 @@ TEST_F(AdjustZonesPage, AZoneTheFlowWatchesInAnAnalysedTestOnlyShows)
         test.m_DateAnalyse = c.analysed ? 1700000000 : 0;
         test.m_Protocol.m_Events.clear();
         auto event = std::make_unique<CMyEvent>();
-        event->m_Type = c.eventType;
+        event->m_Type = static_cast<EventTrigger>(c.eventType);
         event->m_IdZone = 3;
         test.m_Protocol.m_Events.push_back(std::move(event));
         m_page->Enter(nullptr, m_pict, &m_adjust, &test.m_Protocol.m_Zones);

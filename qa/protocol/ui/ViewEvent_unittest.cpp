@@ -202,7 +202,7 @@ TEST_F(EventDialog, EachTriggerShowsItsOwnControls)
         SCOPED_TRACE(c.type);
         CMyEvent event;
         event.m_Id = 3;
-        event.m_Type = c.type;
+        event.m_Type = static_cast<EventTrigger>(c.type);
         event.m_IdZone = 5;
         CDlgEvent& dialog = Open(event);
         EXPECT_EQ(c.zone, dialog.GetZone()->IsShown());
@@ -218,7 +218,7 @@ TEST_F(EventDialog, OkWritesTheEventBackAndADeletedZoneBecomesTheArena)
 {
     CMyEvent event;
     event.m_Id = 3;
-    event.m_Type = 6;
+    event.m_Type = EventTrigger::ZoneEntries;
     event.m_IdZone = 9;
     event.m_Count = 4;
     event.m_IdPrevious = 2;
@@ -230,7 +230,7 @@ TEST_F(EventDialog, OkWritesTheEventBackAndADeletedZoneBecomesTheArena)
     dialog.Accept();
     const CMyEvent stored = Stored();
     EXPECT_EQ(3, stored.m_Id);
-    EXPECT_EQ(6, stored.m_Type);
+    EXPECT_EQ(EventTrigger::ZoneEntries, stored.m_Type);
     EXPECT_EQ(1, stored.m_IdZone);
     EXPECT_EQ(4, stored.m_Count);
     EXPECT_EQ(2, stored.m_IdPrevious);
@@ -238,7 +238,7 @@ TEST_F(EventDialog, OkWritesTheEventBackAndADeletedZoneBecomesTheArena)
     EXPECT_FALSE(dialog.IsShown());
 
     // Counts are held to 1..99 999, durations to 1000 hours in their unit.
-    event.m_Type = 2;
+    event.m_Type = EventTrigger::AfterDuration;
     event.m_IdZone = 5;
     CDlgEvent& again = Open(event);
     EXPECT_EQ(1, again.GetCount()->m_nMin);

@@ -497,7 +497,7 @@ TEST_F(ReportDialog, TheEventsThatStartAndEndAPartOfTheAnalysis)
     definition.m_Type = kResultDistanceInZone;
     definition.m_Name = "Part";
     definition.m_PeriodMode = 1;
-    definition.m_EndEvent.m_Type = 6;
+    definition.m_EndEvent.m_Type = EventTrigger::ZoneEntries;
     definition.m_EndEvent.m_IdZone = 2;
     definition.m_EndEvent.m_Count = 3;
     definition.m_EndEvent.m_NoEntryAtStart = false;
@@ -545,10 +545,10 @@ TEST_F(ReportDialog, TheEventsThatStartAndEndAPartOfTheAnalysis)
     ASSERT_TRUE(Ok());
     const CResultProperties& stored = m_Dialog->GetResult();
     EXPECT_EQ(1, stored.m_PeriodMode);
-    EXPECT_EQ(2, stored.m_StartEvent.m_Type);
+    EXPECT_EQ(EventTrigger::AfterDuration, stored.m_StartEvent.m_Type);
     EXPECT_EQ(2, stored.m_StartEvent.m_Duration);
     EXPECT_EQ(0, stored.m_StartEvent.m_DurationUnit);
-    EXPECT_EQ(8, stored.m_EndEvent.m_Type);
+    EXPECT_EQ(EventTrigger::ZoneExits, stored.m_EndEvent.m_Type);
     EXPECT_EQ(42, stored.m_EndEvent.m_Count);
     EXPECT_EQ(2, stored.m_EndEvent.m_IdZone);
     EXPECT_TRUE(stored.m_EndEvent.m_NoExitAtStart);
@@ -710,7 +710,7 @@ TEST_F(ReportDialog, ScreenshotsInBothLanguages)
         Pump();
         SaveScreenshot(m_Dialog.get(), "report-periods-" + suffix);
         listed.m_PeriodMode = 1;
-        listed.m_EndEvent.m_Type = 6;
+        listed.m_EndEvent.m_Type = EventTrigger::ZoneEntries;
         listed.m_EndEvent.m_IdZone = 2;
         Open(listed);
         m_Dialog->ShowPage(CDlgReport::PAGE_PERIODS, false);

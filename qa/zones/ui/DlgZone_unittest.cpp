@@ -153,7 +153,7 @@ TEST_F(ZoneDialog, TheHeadModeAsksToSwitchHeadDetectionOn)
 TEST_F(ZoneDialog, AZoneInUseCannotBeHidden)
 {
     auto event = std::make_unique<CMyEvent>();
-    event->m_Type = 6;
+    event->m_Type = EventTrigger::ZoneEntries;
     event->m_IdZone = 2;
     protocol.m_Events.push_back(std::move(event));
     SetCurrentDrawShape(kShapeSelect);

@@ -150,7 +150,7 @@ void CDlgEvent::SetValues()
     m_Event.Reset();
     m_Event.FromText(node->GetRecordText(), kSeparator);
     for (unsigned i = 0; i < m_pTrigger->GetCount(); ++i)
-        if (int(wxIntPtr(m_pTrigger->GetClientData(i))) == m_Event.m_Type)
+        if (int(wxIntPtr(m_pTrigger->GetClientData(i))) == static_cast<int>(m_Event.m_Type))
             m_pTrigger->SetSelection(int(i));
     m_pUnit->SetSelection(m_Event.m_DurationUnit >= 0 && m_Event.m_DurationUnit <= 2 ? m_Event.m_DurationUnit
                                                                                      : kMinutes);
@@ -179,7 +179,8 @@ bool CDlgEvent::ApplyValues()
         return true;
     if (m_pTrigger->GetSelection() >= 0)
     {
-        m_Event.m_Type = GetSelectedData(m_pTrigger, m_Event.m_Type);
+        m_Event.m_Type =
+            static_cast<EventTrigger>(GetSelectedData(m_pTrigger, static_cast<int>(m_Event.m_Type)));
         m_Event.m_Duration = m_pDuration->GetIntValue();
         m_Event.m_DurationUnit = m_pUnit->GetSelection();
         m_Event.m_Count = m_pCount->GetIntValue();

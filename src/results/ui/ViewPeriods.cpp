@@ -496,7 +496,7 @@ void CViewTimeSegment::SaveToResult()
     // unchanged then computes the same.
     m_Definition.m_StartEvent.Reset();
     m_Definition.m_EndEvent.Reset();
-    m_Definition.m_EndEvent.m_Type = 0;
+    m_Definition.m_EndEvent.m_Type = EventTrigger::Never;
     // The bound format follows the periods kept, not those deleted.
     std::vector<tPeriod> periods = std::move(m_Definition.m_Periods.m_Items);
     m_Definition.m_Periods = CPeriodArray();

@@ -170,7 +170,7 @@ void CViewReportTimeEvent::FillZoneCombo(int selectedId)
 
 void CViewReportTimeEvent::LoadFromEvent(const CMyEvent& event)
 {
-    m_Trigger.Select(event.m_Type);
+    m_Trigger.Select(static_cast<int>(event.m_Type));
     OnTriggerChanged();
     m_pDuration->SetIntValue(event.m_Duration);
     if (event.m_DurationUnit >= 0 && event.m_DurationUnit <= 2)
@@ -187,7 +187,7 @@ void CViewReportTimeEvent::SaveToEvent(CMyEvent& event) const
     const int kind = m_Trigger.GetData();
     if (kind < 0)
         return;
-    event.m_Type = kind;
+    event.m_Type = static_cast<EventTrigger>(kind);
     event.m_Duration = m_pDuration->GetIntValue();
     event.m_DurationUnit = m_Unit.m_pChoice->GetSelection();
     event.m_Count = m_pCount->GetIntValue();

@@ -50,7 +50,7 @@ namespace
 
 bool IsZoneEvent(const CMyEvent& event, int zoneId)
 {
-    return event.m_Type >= 5 && event.m_Type <= 8 && event.m_IdZone == zoneId;
+    return WatchesZone(event.m_Type) && event.m_IdZone == zoneId;
 }
 
 } // namespace
