@@ -26,16 +26,21 @@
 #include "SecondApp.h"
 
 #include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/log.h>
+#include <wx/timer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -54,6 +59,33 @@ double Median(std::vector<double> values)
     std::sort(values.begin(), values.end());
     const size_t n = values.size();
     return n == 0 ? 0 : n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Runs the program's own event loop until done holds: idle events come as the real loop sends
+// them, not at every poll as a yielding pump would send them.
+void RunLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
+{
+    wxGUIEventLoop loop;
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    const auto check = [&]
+    {
+        if (loop.IsRunning() && (done() || std::chrono::steady_clock::now() > end))
+            loop.Exit();
+    };
+    const auto onIdle = [&](wxIdleEvent& event)
+    {
+        event.Skip();
+        check();
+    };
+    wxTheApp->Bind(wxEVT_IDLE, onIdle);
+    // The loop may have nothing to do for a while: the engine's end needs no event to be seen.
+    wxTimer poll;
+    poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { check(); });
+    poll.Start(100);
+    if (!done())
+        loop.Run();
+    poll.Stop();
+    wxTheApp->Unbind(wxEVT_IDLE, onIdle);
 }
 
 // The video with its empty arena, and one test of a protocol long enough for the whole video.
@@ -128,16 +160,20 @@ tRun InTheWindow(const wxString& path)
     app.StartTestAnalysis();
     if (app.m_nAnalysisState == 0)
         return r;
-    // The engine's end and the window's: what comes between is the end's handling.
-    testlib::PumpUntil(
+    // The engine's end and the window's: what comes between is the end's handling. The engine's
+    // is watched off the window's thread, which is busy with the end when it comes.
+    std::atomic<bool> ended{false};
+    std::thread watch(
         [&]
         {
-            if (r.engineSeconds == 0 && app.m_Engine.m_bMainThreadDone)
-                r.engineSeconds = Seconds(start);
-            return app.m_nAnalysisState == 0;
-        },
-        std::chrono::minutes(10));
+            while (!ended && !app.m_Engine.m_bMainThreadDone)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            r.engineSeconds = Seconds(start);
+        });
+    RunLoopUntil([&] { return app.m_nAnalysisState == 0; }, std::chrono::minutes(10));
     r.seconds = Seconds(start);
+    ended = true;
+    watch.join();
     r.frames = app.m_Experiment.m_CurrentTest.CountAnalysedFrames(false);
     r.shown = frame.GetChildView()->GetRunFramesShown() - shownBefore;
     return r;
