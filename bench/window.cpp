@@ -3,10 +3,11 @@
 // run to its end with the picture, the speed chart and the panels showing it, and the same test
 // analysed on an engine of its own with no window.
 //
-//   xvfb-run -a bench_window [VIDEO] [--rounds N]
+//   xvfb-run -a bench_window [VIDEO] [--rounds N] [--language ID] [--shot FILE.png]
 //     VIDEO: the open-field video (the shared data folder's by default). Each round runs the
 //     headless analysis, then the window's; the figures are frames/s and the window's rate as a
-//     ratio to the headless one, with their medians over the rounds.
+//     ratio to the headless one, with their medians over the rounds. ID: the interface's language
+//     (1033 English, 1036 French). FILE.png: the main window as the last run's end left it.
 #include "app/ui/AppState.h"
 #include "app/ui/ChildView.h"
 #include "app/ui/MainFrame.h"
@@ -26,7 +27,10 @@
 #include "SecondApp.h"
 
 #include <wx/app.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
 #include <wx/evtloop.h>
+#include <wx/image.h>
 #include <wx/log.h>
 #include <wx/timer.h>
 
@@ -48,6 +52,8 @@ namespace
 
 std::filesystem::path g_video;
 int g_rounds = 1;
+int g_language = 1033;
+std::string g_shot;
 
 double Seconds(std::chrono::steady_clock::time_point start)
 {
@@ -86,6 +92,24 @@ void RunLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds t
         loop.Run();
     poll.Stop();
     wxTheApp->Unbind(wxEVT_IDLE, onIdle);
+}
+
+// The main window's client area, as the display shows it.
+void SaveShot(wxWindow& window, const std::string& file)
+{
+    window.Raise();
+    window.Update();
+    RunLoopUntil([] { return !wxTheApp->Pending(); }, std::chrono::seconds(2));
+    const wxSize size = window.GetClientSize();
+    wxBitmap bitmap(size);
+    {
+        wxClientDC source(&window);
+        wxMemoryDC target(bitmap);
+        target.Blit(0, 0, size.x, size.y, &source, 0, 0);
+    }
+    wxInitAllImageHandlers();
+    if (!bitmap.ConvertToImage().SaveFile(wxString::FromUTF8(file), wxBITMAP_TYPE_PNG))
+        std::fprintf(stderr, "cannot save %s\n", file.c_str());
 }
 
 // The video with its empty arena, and one test of a protocol long enough for the whole video.
@@ -176,6 +200,8 @@ tRun InTheWindow(const wxString& path)
     watch.join();
     r.frames = app.m_Experiment.m_CurrentTest.CountAnalysedFrames(false);
     r.shown = frame.GetChildView()->GetRunFramesShown() - shownBefore;
+    if (!g_shot.empty())
+        SaveShot(frame, g_shot);
     return r;
 }
 
@@ -183,7 +209,7 @@ int RunBench()
 {
     const std::string bin = testlib::BinDir().string();
     AppCore().m_Language.SetLocation(wxString::FromUTF8(bin), "morvena");
-    AppCore().m_Language.SetInterfaceLanguage(1033);
+    AppCore().m_Language.SetInterfaceLanguage(g_language);
     CResourceFolder::SetDefaultFolder(wxString::FromUTF8((testlib::BinDir() / "res").string()));
     testlib::UiRecorder ui;
     std::vector<double> headless, window, ratio;
@@ -259,6 +285,10 @@ int main(int argc, char** argv)
     {
         if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
             g_rounds = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--language") == 0 && i + 1 < argc)
+            g_language = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--shot") == 0 && i + 1 < argc)
+            g_shot = argv[++i];
         else
             g_video = argv[i];
     }
