@@ -3,10 +3,11 @@
 // run to its end with the picture, the speed chart and the panels showing it, and the same test
 // analysed on an engine of its own with no window.
 //
-//   xvfb-run -a bench_window [VIDEO] [--rounds N]
+//   xvfb-run -a bench_window [VIDEO] [--rounds N] [--language ID] [--shot FILE.png]
 //     VIDEO: the open-field video (the shared data folder's by default). Each round runs the
 //     headless analysis, then the window's; the figures are frames/s and the window's rate as a
-//     ratio to the headless one, with their medians over the rounds.
+//     ratio to the headless one, with their medians over the rounds. ID: the interface's language
+//     (1033 English, 1036 French). FILE.png: the main window as the last run's end left it.
 #include "app/ui/AppState.h"
 #include "app/ui/ChildView.h"
 #include "app/ui/MainFrame.h"
@@ -26,16 +27,24 @@
 #include "SecondApp.h"
 
 #include <wx/app.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/evtloop.h>
+#include <wx/image.h>
 #include <wx/log.h>
+#include <wx/timer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -43,6 +52,8 @@ namespace
 
 std::filesystem::path g_video;
 int g_rounds = 1;
+int g_language = 1033;
+std::string g_shot;
 
 double Seconds(std::chrono::steady_clock::time_point start)
 {
@@ -54,6 +65,51 @@ double Median(std::vector<double> values)
     std::sort(values.begin(), values.end());
     const size_t n = values.size();
     return n == 0 ? 0 : n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Runs the program's own event loop until done holds: idle events come as the real loop sends
+// them, not at every poll as a yielding pump would send them.
+void RunLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
+{
+    wxGUIEventLoop loop;
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    const auto check = [&]
+    {
+        if (loop.IsRunning() && (done() || std::chrono::steady_clock::now() > end))
+            loop.Exit();
+    };
+    const auto onIdle = [&](wxIdleEvent& event)
+    {
+        event.Skip();
+        check();
+    };
+    wxTheApp->Bind(wxEVT_IDLE, onIdle);
+    // The loop may have nothing to do for a while: the engine's end needs no event to be seen.
+    wxTimer poll;
+    poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { check(); });
+    poll.Start(100);
+    if (!done())
+        loop.Run();
+    poll.Stop();
+    wxTheApp->Unbind(wxEVT_IDLE, onIdle);
+}
+
+// The main window's client area, as the display shows it.
+void SaveShot(wxWindow& window, const std::string& file)
+{
+    window.Raise();
+    window.Update();
+    RunLoopUntil([] { return !wxTheApp->Pending(); }, std::chrono::seconds(2));
+    const wxSize size = window.GetClientSize();
+    wxBitmap bitmap(size);
+    {
+        wxClientDC source(&window);
+        wxMemoryDC target(bitmap);
+        target.Blit(0, 0, size.x, size.y, &source, 0, 0);
+    }
+    wxInitAllImageHandlers();
+    if (!bitmap.ConvertToImage().SaveFile(wxString::FromUTF8(file), wxBITMAP_TYPE_PNG))
+        std::fprintf(stderr, "cannot save %s\n", file.c_str());
 }
 
 // The video with its empty arena, and one test of a protocol long enough for the whole video.
@@ -128,18 +184,24 @@ tRun InTheWindow(const wxString& path)
     app.StartTestAnalysis();
     if (app.m_nAnalysisState == 0)
         return r;
-    // The engine's end and the window's: what comes between is the end's handling.
-    testlib::PumpUntil(
+    // The engine's end and the window's: what comes between is the end's handling. The engine's
+    // is watched off the window's thread, which is busy with the end when it comes.
+    std::atomic<bool> ended{false};
+    std::thread watch(
         [&]
         {
-            if (r.engineSeconds == 0 && app.m_Engine.m_bMainThreadDone)
-                r.engineSeconds = Seconds(start);
-            return app.m_nAnalysisState == 0;
-        },
-        std::chrono::minutes(10));
+            while (!ended && !app.m_Engine.m_bMainThreadDone)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            r.engineSeconds = Seconds(start);
+        });
+    RunLoopUntil([&] { return app.m_nAnalysisState == 0; }, std::chrono::minutes(10));
     r.seconds = Seconds(start);
+    ended = true;
+    watch.join();
     r.frames = app.m_Experiment.m_CurrentTest.CountAnalysedFrames(false);
     r.shown = frame.GetChildView()->GetRunFramesShown() - shownBefore;
+    if (!g_shot.empty())
+        SaveShot(frame, g_shot);
     return r;
 }
 
@@ -147,7 +209,7 @@ int RunBench()
 {
     const std::string bin = testlib::BinDir().string();
     AppCore().m_Language.SetLocation(wxString::FromUTF8(bin), "morvena");
-    AppCore().m_Language.SetInterfaceLanguage(1033);
+    AppCore().m_Language.SetInterfaceLanguage(g_language);
     CResourceFolder::SetDefaultFolder(wxString::FromUTF8((testlib::BinDir() / "res").string()));
     testlib::UiRecorder ui;
     std::vector<double> headless, window, ratio;
@@ -223,6 +285,10 @@ int main(int argc, char** argv)
     {
         if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
             g_rounds = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--language") == 0 && i + 1 < argc)
+            g_language = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--shot") == 0 && i + 1 < argc)
+            g_shot = argv[++i];
         else
             g_video = argv[i];
     }

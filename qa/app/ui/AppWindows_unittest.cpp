@@ -16,6 +16,7 @@
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
+#include <wx/region.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
@@ -162,6 +163,41 @@ TEST_F(PaneFixture, FloatingPaneOffScreenIsDockedAtItsFirstShowOnly)
     manager.Update();
     other->ShowPane(true, false, false);
     EXPECT_TRUE(manager.GetPane(other).IsFloating());
+}
+
+TEST_F(PaneFixture, DockingIsDrawnOnlyWhereNoChildCoversTheRepaint)
+{
+    const wxRect test = pane->GetRect();
+    const wxRect tree = other->GetRect();
+    ASSERT_FALSE(test.IsEmpty());
+    // The caption is the manager's, above the pane's window; the sash lies between the panes.
+    const wxRect caption(test.x, test.y - 4, test.width, 3);
+    wxRegion both(test);
+    both.Union(tree);
+    wxRegion withCaption(test);
+    withCaption.Union(caption);
+    struct Case
+    {
+        const char* name;
+        wxRegion region;
+        bool covered;
+    };
+    const Case cases[] = {
+        {"a pane's window", wxRegion(test), true},
+        {"two panes' windows", both, true},
+        {"a pane and its caption", withCaption, false},
+        {"the whole frame", wxRegion(wxRect(wxPoint(0, 0), frame->GetClientSize())), false},
+        {"nothing", wxRegion(), true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IsCoveredByChildren(c.region, *frame), c.covered);
+    }
+    // A hidden pane covers nothing.
+    pane->Hide();
+    EXPECT_FALSE(IsCoveredByChildren(wxRegion(test), *frame));
+    pane->Show();
 }
 
 TEST(MenuButton, RefreshBitmapMirrorsTheSettingAndAChoiceClicksTheParent)

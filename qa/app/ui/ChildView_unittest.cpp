@@ -200,6 +200,8 @@ TEST_F(ChildViewFrameTest, RunFramesFasterThanTheDisplayAreShownTogether)
     const CBlobArray none;
     constexpr int kReports = 30;
     const int shownBefore = view->GetRunFramesShown();
+    state.m_nAnalysisState = 1;
+    const long updateUiBefore = wxUpdateUIEvent::GetUpdateInterval();
     for (int f = 0; f < kReports; ++f)
     {
         tMyPoint sample;
@@ -216,6 +218,8 @@ TEST_F(ChildViewFrameTest, RunFramesFasterThanTheDisplayAreShownTogether)
     ASSERT_TRUE(testlib::PumpUntil([&] { return picture->m_nFrame == kReports - 1; }));
     ASSERT_TRUE(testlib::PumpUntil([&] { return engine.m_bFrameShown.load(); }));
     EXPECT_LT(view->GetRunFramesShown() - shownBefore, kReports / 2);
+    // Nor by the command states asked after every frame shown.
+    EXPECT_EQ(wxUpdateUIEvent::GetUpdateInterval(), CChildView::kRunUpdateUiMs);
     const CTestTrack& track = experiment.m_CurrentTest.m_Track;
     ASSERT_EQ(track.GetPointCount(), kReports);
     EXPECT_EQ(track.GetPointAt(kReports - 1)->NumFrame, kReports - 1);
@@ -236,6 +240,9 @@ TEST_F(ChildViewFrameTest, RunFramesFasterThanTheDisplayAreShownTogether)
     EXPECT_EQ(picture->m_nFrame, kReports);
     EXPECT_TRUE(engine.m_bFrameShown);
     EXPECT_EQ(track.GetPointCount(), kReports + 1);
+    EXPECT_EQ(wxUpdateUIEvent::GetUpdateInterval(), updateUiBefore)
+        << "the run's end asks at every idle time again";
+    state.m_nAnalysisState = 0;
     state.m_pExperiment = nullptr;
 }
 

@@ -450,7 +450,8 @@ TEST_F(PaneModes, WhileAnalysingTheChartDrawsTheSamplesTakenSoFarAroundTheRunsTi
         }
         ASSERT_TRUE(test.VideoFileExists(m_experiment));
         speed.SetCurrentTime(runMs);
-        testlib::PumpUntil([&speed] { return speed.GetChart().m_nPointCount > 0; });
+        // Drawn at once or, soon after the last drawing, when its interval is over.
+        testlib::PumpUntil([&speed, runMs] { return speed.GetDrawnRunMs() == runMs; });
         const cv::Mat image = speed.GetCachedImage();
         ASSERT_FALSE(image.empty()) << runMs;
         const CSpeedChart& chart = speed.GetChart();

@@ -37,6 +37,8 @@ CChildView::~CChildView()
 {
     // Before the pages go, so the engine never reaches a destroyed picture.
     m_runFrameTimer.Stop();
+    if (m_bRunDisplay)
+        wxUpdateUIEvent::SetUpdateInterval(m_nUpdateUiBefore);
     AttachEngine(nullptr, nullptr);
 }
 
@@ -421,6 +423,15 @@ void CChildView::OnNewFrame(std::intptr_t bSamplesAdded, std::intptr_t runFrame)
         ShowNewFrame(bSamplesAdded, runFrame);
         return;
     }
+    if (!m_bRunDisplay && m_State.m_nAnalysisState != 0)
+    {
+        // Every frame shown is followed by the toolkit's idle time, which asks every window for
+        // its command states: during the run, a few times a second is enough.
+        m_bRunDisplay = true;
+        m_nUpdateUiBefore = wxUpdateUIEvent::GetUpdateInterval();
+        if (m_nUpdateUiBefore >= 0 && m_nUpdateUiBefore < kRunUpdateUiMs)
+            wxUpdateUIEvent::SetUpdateInterval(kRunUpdateUiMs);
+    }
     // The snapshot holds the latest frame and the track every sample since: one showing later
     // draws all the frames reported meanwhile.
     m_nPendingSamples |= bSamplesAdded;
@@ -437,6 +448,8 @@ void CChildView::OnNewFrame(std::intptr_t bSamplesAdded, std::intptr_t runFrame)
 void CChildView::FlushRunFrame()
 {
     m_runFrameTimer.Stop();
+    if (std::exchange(m_bRunDisplay, false))
+        wxUpdateUIEvent::SetUpdateInterval(m_nUpdateUiBefore);
     if (!m_bRunFramePending)
         return;
     m_bRunFramePending = false;

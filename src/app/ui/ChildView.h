@@ -73,8 +73,10 @@ public:
     // Offers a command to the page shown, then to the view; true when one of them handled it.
     bool RouteCommand(wxEvent& event);
     // Shows at once a run's frame held back for the display rate; before the run's end is handled,
-    // so the last frame shown is the one the engine reported last.
+    // so the last frame shown is the one the engine reported last. The run's display ends.
     void FlushRunFrame();
+    // While an analysis shows its frames, the command states are updated at most this often.
+    static constexpr int kRunUpdateUiMs = 250;
     // A run's frames are shown at most this often: the engine is never held by the painting of
     // frames it produces faster than a screen shows them.
     static constexpr int kRunFrameIntervalMs = 40;
@@ -113,4 +115,6 @@ private:
     std::intptr_t m_nPendingSamples = 0;
     std::chrono::steady_clock::time_point m_lastRunFrame{};
     int m_nRunFramesShown = 0;
+    bool m_bRunDisplay = false;
+    long m_nUpdateUiBefore = 0;
 };

@@ -4,9 +4,11 @@
 
 #include "LangIds.h"
 
+#include <wx/dcclient.h>
 #include <wx/display.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
+#include <wx/region.h>
 #include <wx/utils.h>
 
 CMyDockablePane::CMyDockablePane(wxWindow* parent, wxWindowID id) : wxPanel(parent, id)
@@ -170,6 +172,31 @@ CMyAuiManager::CMyAuiManager(wxWindow* managedWindow, unsigned flags) : wxAuiMan
     Bind(wxEVT_MOTION, &CMyAuiManager::OnMotion, this);
     Bind(wxEVT_RIGHT_UP, &CMyAuiManager::OnRightUp, this);
     Bind(wxEVT_AUI_PANE_BUTTON, &CMyAuiManager::OnPaneButton, this);
+    Bind(wxEVT_PAINT, &CMyAuiManager::OnPaint, this);
+}
+
+bool IsCoveredByChildren(const wxRegion& region, const wxWindow& window)
+{
+    wxRegion left(region);
+    for (const wxWindow* child : window.GetChildren())
+    {
+        if (child->IsShown() && !child->IsTopLevel() && child->GetBackgroundStyle() != wxBG_STYLE_TRANSPARENT)
+            left.Subtract(child->GetRect());
+    }
+    return left.IsEmpty();
+}
+
+void CMyAuiManager::OnPaint(wxPaintEvent& event)
+{
+    // Every repaint of a child (the running video's picture, many times a second) comes here
+    // too: the docking's captions and borders are drawn only where a child does not cover them.
+    wxWindow* window = GetManagedWindow();
+    if (!window || !IsCoveredByChildren(window->GetUpdateRegion(), *window))
+    {
+        event.Skip();
+        return;
+    }
+    wxPaintDC dc(window);
 }
 
 CMyDockablePane* CMyAuiManager::PaneAt(const wxPoint& point, int& button)

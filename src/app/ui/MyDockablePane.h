@@ -70,6 +70,8 @@ public:
 
 // The frame's pane manager: shows the tooltips of our panes' caption buttons and opens their
 // caption menu on a right click of the caption or on the options button.
+class wxRegion;
+
 class CMyAuiManager : public wxAuiManager
 {
 public:
@@ -83,6 +85,10 @@ private:
     void OnMotion(wxMouseEvent& event);
     void OnRightUp(wxMouseEvent& event);
     void OnPaneButton(wxAuiManagerEvent& event);
+    void OnPaint(wxPaintEvent& event);
 
     bool m_bTipShown = false;
 };
+
+// Whether the shown, opaque children of window hide all of region (in its client coordinates).
+bool IsCoveredByChildren(const wxRegion& region, const wxWindow& window);

@@ -83,9 +83,12 @@ int FrameOfTime(const CVideoEngine& engine, std::uint32_t ms)
 
 CViewSpeed::CViewSpeed(wxWindow* parent, tSpeedViewHooks hooks)
     : wxWindow(parent, kId, wxPoint(0, 0), wxSize(10, 10), wxFULL_REPAINT_ON_RESIZE),
-      m_hooks(std::move(hooks)), m_blink(this, 2514)
+      m_hooks(std::move(hooks)), m_blink(this, 2514), m_liveTimer(this, 2515)
 {
-    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Refresh(false); });
+    Bind(
+        wxEVT_TIMER, [this](wxTimerEvent&) { Refresh(false); }, 2514);
+    Bind(
+        wxEVT_TIMER, [this](wxTimerEvent&) { DrawLive(); }, 2515);
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, &CViewSpeed::OnPaint, this);
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) { event.Skip(), ForceRedraw(); });
@@ -185,7 +188,9 @@ void CViewSpeed::RenderCache()
     dc.Clear();
     {
         platform::GcCanvas canvas(dc);
-        m_Chart.Draw(canvas, size.x, size.y, MakeInput());
+        const tSpeedChartInput in = MakeInput();
+        m_Chart.Draw(canvas, size.x, size.y, in);
+        m_nDrawnRunMs = in.m_bAnalysing ? in.m_nEngineMs : 0;
     }
     dc.SelectObject(wxNullBitmap);
     m_bFullRedraw = false;
@@ -274,17 +279,36 @@ void CViewSpeed::SetCurrentTime(std::uint32_t ms)
             m_nLastLiveMs = 0;
         if (ms <= m_nLastLiveMs + 500)
             return;
-        m_nLastLiveMs = ms;
-        m_bFullRedraw = true;
-        Refresh(false);
-        Update();
+        m_nPendingLiveMs = ms;
+        // And at most kRunDrawIntervalMs apart: a fast analysis would have it redrawn at every
+        // frame shown. The latest time waits for the timer.
+        const auto since = std::chrono::steady_clock::now() - m_lastLiveDraw;
+        const auto waitMs =
+            kRunDrawIntervalMs - std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
+        if (waitMs <= 0)
+            DrawLive();
+        else if (!m_liveTimer.IsRunning())
+            m_liveTimer.StartOnce(static_cast<int>(waitMs));
         return;
     }
+    m_liveTimer.Stop();
     m_nLastLiveMs = 0;
     const bool far = (ms > m_Chart.m_nCursorMs ? ms - m_Chart.m_nCursorMs : m_Chart.m_nCursorMs - ms) >= 500;
     Refresh(false);
     if (far)
         Update();
+}
+
+void CViewSpeed::DrawLive()
+{
+    m_liveTimer.Stop();
+    if (!Call(m_hooks.m_isAnalysing) && !Call(m_hooks.m_isRecording))
+        return;
+    m_nLastLiveMs = m_nPendingLiveMs;
+    m_lastLiveDraw = std::chrono::steady_clock::now();
+    m_bFullRedraw = true;
+    Refresh(false);
+    Update();
 }
 
 void CViewSpeed::SetDragCursor()

@@ -10,6 +10,7 @@
 #include <wx/timer.h>
 #include <wx/window.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -58,6 +59,10 @@ public:
     // The frame shown moved to ms.
     void SetCurrentTime(std::uint32_t ms);
     void ForceRedraw();
+    // While a run goes on the chart is drawn at most this often.
+    static constexpr int kRunDrawIntervalMs = 100;
+    // The run's time of the last drawing (0 for a drawing outside a run).
+    std::uint32_t GetDrawnRunMs() const { return m_nDrawnRunMs; }
     // The video file, the language or the settings may have changed: read them at the next drawing.
     void ForgetSteadyInput() { m_steady.reset(); }
     // The cached drawing, without the cursor, as an 8-bit BGRA image.
@@ -74,6 +79,8 @@ public:
 private:
     tSpeedChartInput MakeInput() const;
     void RenderCache();
+    // Draws the run's latest time now.
+    void DrawLive();
     void OnPaint(wxPaintEvent& event);
     void OnLeftDown(wxMouseEvent& event);
     void OnMotion(wxMouseEvent& event);
@@ -104,11 +111,15 @@ private:
     wxBitmap m_cache;
     bool m_bFullRedraw = true;
     std::uint32_t m_nLastLiveMs = 0;
+    std::uint32_t m_nPendingLiveMs = 0;
+    std::uint32_t m_nDrawnRunMs = 0;
+    std::chrono::steady_clock::time_point m_lastLiveDraw{};
     // The time of the run's last frame while an analysis runs.
     std::uint32_t m_nRunMs = 0;
     // The test the kept stays and gaps belong to.
     int m_nTestId = -1;
     wxTimer m_blink;
+    wxTimer m_liveTimer;
 };
 
 // The legend above a heat map: the scheme's bar, "0 s" and the largest cell time.
