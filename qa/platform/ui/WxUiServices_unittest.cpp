@@ -152,6 +152,12 @@ template <typename F> F ToolkitCall(const char* name)
 constexpr int kCancelResponse = -6;
 constexpr int kAcceptResponse = -3;
 
+void Respond(void* dialog, int response)
+{
+    if (const auto respond = ToolkitCall<void (*)(void*, int)>("gtk_dialog_response"))
+        respond(dialog, response);
+}
+
 // Asks for a file and hands each of the toolkit's modal dialogs that come up in turn to the next
 // act, which answers it. The number of dialogs handed on.
 size_t DriveFileDialogs(const std::function<void()>& ask,
@@ -168,22 +174,38 @@ size_t DriveFileDialogs(const std::function<void()>& ask,
         return 0;
     static const char* const kMark = "morvena-test-answered";
     size_t handed = 0;
+    // The last dialog answered, and when: one still up long after its answer is answered again
+    // with Cancel, so that a lost answer fails the test instead of hanging it.
+    void* answered = nullptr;
+    auto answeredAt = std::chrono::steady_clock::now();
     wxTimer look;
     look.Bind(wxEVT_TIMER,
               [&](wxTimerEvent&)
               {
                   tToolkitList* list = toplevels();
                   void* dialog = nullptr;
-                  for (tToolkitList* item = list; item && !dialog; item = item->next)
-                      if (!markOf(item->data, kMark) && isModal(item->data) && isVisible(item->data))
+                  bool answeredShown = false;
+                  for (tToolkitList* item = list; item; item = item->next)
+                  {
+                      if (item->data == answered && isVisible(item->data))
+                          answeredShown = true;
+                      if (!dialog && !markOf(item->data, kMark) && isModal(item->data) && isVisible(item->data))
                           dialog = item->data;
+                  }
                   freeList(list);
+                  if (answeredShown && std::chrono::steady_clock::now() - answeredAt > std::chrono::seconds(10))
+                  {
+                      ADD_FAILURE() << "a file dialog stayed up 10 s after its answer";
+                      Respond(answered, kCancelResponse);
+                      answeredAt = std::chrono::steady_clock::now();
+                  }
                   if (!dialog || handed >= acts.size())
                       return;
                   setMark(dialog, kMark, dialog);
+                  answered = dialog;
+                  answeredAt = std::chrono::steady_clock::now();
                   acts[handed++](dialog);
-                  if (handed == acts.size())
-                      look.Stop();
+                  answeredAt = std::chrono::steady_clock::now();
               });
     look.Start(20);
     ask();
@@ -193,12 +215,6 @@ size_t DriveFileDialogs(const std::function<void()>& ask,
 bool DriveTheFileDialog(const std::function<void()>& ask, const std::function<void(void* dialog)>& act)
 {
     return DriveFileDialogs(ask, {act}) == 1;
-}
-
-void Respond(void* dialog, int response)
-{
-    if (const auto respond = ToolkitCall<void (*)(void*, int)>("gtk_dialog_response"))
-        respond(dialog, response);
 }
 
 // Reads the title of the toolkit's dialog, then cancels it.
