@@ -1,10 +1,10 @@
 #include "reports/ui/MyChart.h"
 
-#include "app/ImageFile.h"
 #include "controls/MyToolTipCtrl.h"
 #include "controls/Translate.h"
 #include "core/AppCore.h"
 #include "experiment/Experiment.h"
+#include "platform/ImageFile.h"
 #include "platform/UiServices.h"
 #include "platform/ui/GcCanvas.h"
 #include "platform/ui/ImageConvert.h"
