@@ -10,6 +10,7 @@
 #include "platform/ui/ImageConvert.h"
 #include "platform/ui/MenuIds.h"
 #include "reports/ReportGridModel.h"
+#include "reports/ui/TestTipText.h"
 #include "results/ResultValues.h"
 
 #include "LangIds.h"
@@ -187,7 +188,7 @@ void CMyChart::OnMotion(wxMouseEvent& event)
     wxString description;
     if (test != nullptr)
     {
-        m_pTip->SetTestText(*test, *m_View.m_pExperiment);
+        m_pTip->SetTestText(TestTipText(*test, *m_View.m_pExperiment));
         description = m_pTip->GetDescription();
     }
     else if (m_pGrid)
