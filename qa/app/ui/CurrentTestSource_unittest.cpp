@@ -12,12 +12,12 @@
 #include "core/AppCore.h"
 #include "experiment/ModelFixture.h"
 #include "experiment/ui/ColorTreeCtrl.h"
+#include "experiment/ui/DlgVideo.h"
 #include "testlib/GuiPump.h"
 #include "testlib/SyntheticVideo.h"
 #include "testlib/TempExperiment.h"
 #include "testlib/UiRecorder.h"
 #include "video/ui/DlgSelectVideo.h"
-#include "video/ui/DlgVideo.h"
 
 #include "LangIds.h"
 #include "Screenshot.h"
