@@ -1,5 +1,6 @@
 # Writes every target of ours, in the order the build defines them, for scripts/check-layers:
-# name, kind, source folder, sources and the direct dependencies that are ours, tab-separated.
+# name, kind (lib, ui for a library of windows, exe), source folder, sources and the direct
+# dependencies that are ours, tab-separated.
 function(morvena_collect_targets dir out)
     get_property(here DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
     get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
@@ -39,7 +40,10 @@ function(morvena_write_layers file)
                 list(APPEND deps ${l})
             endif()
         endforeach()
-        if(type STREQUAL "STATIC_LIBRARY")
+        get_target_property(ui ${t} MORVENA_UI)
+        if(type STREQUAL "STATIC_LIBRARY" AND ui)
+            set(kind ui)
+        elseif(type STREQUAL "STATIC_LIBRARY")
             set(kind lib)
         else()
             set(kind exe)

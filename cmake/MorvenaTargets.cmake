@@ -41,6 +41,8 @@ function(morvena_add_library name)
     add_library(${name} STATIC ${A_SOURCES})
     target_link_libraries(${name} PUBLIC morvena_options ${A_DEPS})
     if(A_UI)
+        # Read by the layer check: a model library never links one of these.
+        set_target_properties(${name} PROPERTIES MORVENA_UI TRUE)
         target_link_libraries(${name} PUBLIC morvena_wx)
         if(NOT A_NOPCH)
             target_precompile_headers(${name} REUSE_FROM morvena_pch_ui)

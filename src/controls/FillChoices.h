@@ -1,6 +1,6 @@
 #pragma once
 
-#include "protocol/Behavior.h"
+#include "core/ChoiceList.h"
 
 class wxItemContainer;
 

@@ -1,12 +1,7 @@
 #include "controls/MyToolTipCtrl.h"
 
-#include "animals/Animal.h"
 #include "controls/html/HtmlResources.h"
-#include "core/AppCore.h"
-#include "experiment/InfosTest.h"
 #include "platform/ui/ImageConvert.h"
-
-#include "LangIds.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -23,29 +18,8 @@ void CMyToolTipCtrl::SetIconId(int id)
     SetIconBitmap(platform::MatToBitmap(image));
 }
 
-void CMyToolTipCtrl::SetTestText(const CInfosTest& test, const CInfosTestContext& context)
+void CMyToolTipCtrl::SetTestText(const wxString& text)
 {
-    const CFieldArray& fields = context.GetFields();
-    const wxString title = test.m_Title.empty() ? context.FormatTestTitle(test) : test.m_Title;
-    wxString text = FormatLang(IDS_TEST_TITLE_FMT, title);
-    for (const auto& value : test.m_Fields)
-    {
-        const wxString line = value ? value->GetText(true, false, fields, {}) : wxString();
-        if (!line.empty())
-            text += "\r\n  " + line;
-    }
-    if (const CAnimal* animal = context.FindAnimal(test.m_IdAnimal))
-    {
-        text += "\r\n\r\n" + FormatLang(IDS_ANIMAL_NAME_FMT, animal->m_Name);
-        for (const auto& field : fields)
-        {
-            const tFieldContent* value =
-                field ? context.FindAnimalFieldContent(animal->m_Id, field->m_Id) : nullptr;
-            const wxString line = value ? value->GetText(true, false, fields, {}) : wxString();
-            if (!line.empty())
-                text += "\r\n  " + line;
-        }
-    }
     m_strTestText = text;
     wxString shown = text;
     shown.Replace("\r\n", "\n");

@@ -2,9 +2,6 @@
 
 #include "controls/RichToolTip.h"
 
-class CInfosTest;
-class CInfosTestContext;
-
 // The tooltip of the picture, the charts, the grids and the lists: an icon chosen by the owner
 // and, for the results chart, the description of the test under the mouse.
 class CMyToolTipCtrl : public CRichToolTip
@@ -15,8 +12,8 @@ public:
     // A bitmap of the resource folder, drawn at the icon size.
     void SetIconId(int id);
     void SetIconSize(int size) { m_nIconSize = size; }
-    // "Test : title" and the test's field values, then "Animal : name" and the animal's.
-    void SetTestText(const CInfosTest& test, const CInfosTestContext& context);
+    // The description of a test, its lines separated by "\r\n".
+    void SetTestText(const wxString& text);
     const wxString& GetTestText() const { return m_strTestText; }
 
 private:

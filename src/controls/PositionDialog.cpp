@@ -141,9 +141,12 @@ void CPositionDialog::OnEscape()
     CloseDialog(IDCANCEL);
 }
 
-bool CPositionDialog::RefuseValue(wxWindow* control, const wxString& message)
+namespace
 {
-    platform::Ui().MessageBox(message, GetTitle(), MB_OK | MB_ICONWARNING);
+
+bool Refuse(wxWindow* control, const wxString& message, const wxString& caption)
+{
+    platform::Ui().MessageBox(message, caption, MB_OK | MB_ICONWARNING);
     if (control != nullptr)
     {
         control->SetFocus();
@@ -151,6 +154,18 @@ bool CPositionDialog::RefuseValue(wxWindow* control, const wxString& message)
             text->SelectAll();
     }
     return false;
+}
+
+} // namespace
+
+bool CPositionDialog::RefuseValue(wxWindow* control, const wxString& message)
+{
+    return Refuse(control, message, GetTitle());
+}
+
+bool CPositionDialog::RefuseWithError(wxWindow* control, const wxString& message)
+{
+    return Refuse(control, message, LangString(IDS_ERROR));
 }
 
 bool CPositionDialog::TakesEnter(wxWindow* focus) const

@@ -74,6 +74,8 @@ protected:
     // For TransferDataFromWindow: tells why a value is refused, gives its control the focus and
     // returns false, so that the dialog stays.
     bool RefuseValue(wxWindow* control, const wxString& message);
+    // The same under the error caption instead of the dialog's title.
+    bool RefuseWithError(wxWindow* control, const wxString& message);
     // Enter in the focused control activates the default button unless the control takes it.
     virtual bool TakesEnter(wxWindow* focus) const;
 

@@ -1,8 +1,8 @@
 #include "controls/SaveImageFile.h"
 
-#include "app/ImageFile.h"
 #include "controls/DlgJpegOptions.h"
 #include "core/AppCore.h"
+#include "platform/ImageFile.h"
 #include "platform/UiServices.h"
 
 #include "LangIds.h"

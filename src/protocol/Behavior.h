@@ -3,6 +3,8 @@
 // Behaviour definitions of a protocol: what an observer scores by key while a test's video plays.
 // User-interface thread, except the protocol copies an engine run gets.
 
+#include "core/ChoiceList.h"
+
 #include <wx/string.h>
 
 #include <cstdint>
@@ -63,18 +65,6 @@ void ParseBehaviorDefs(CBehaviorArray& behaviors, const wxString& text, int idPr
 wxString GetHiddenBehaviorsText(const CBehaviorArray& behaviors);
 // Position display options of the listed behaviours from the experiment's display text.
 void SetBehaviorDisplayFromText(CBehaviorArray& behaviors, const wxString& text);
-
-// The entries of a drop-down list and the one to select (-1 when empty).
-struct tChoiceEntry
-{
-    wxString m_Text;
-    int m_Data = 0;
-};
-struct tChoiceList
-{
-    std::vector<tChoiceEntry> m_Entries;
-    int m_Selection = -1;
-};
 
 // The keys a behaviour may take: letters but B, C, N, V and X (the video's own shortcuts), then
 // digits, without those another behaviour holds; currentKey is always offered.

@@ -1,7 +1,6 @@
 #include "app/ui/ViewSelectAffichage.h"
 
 #include "../../controls/Screenshot.h"
-#include "controls/ColorTreeCtrl.h"
 #include "controls/DialogDriver.h"
 #include "controls/FillChoices.h"
 #include "controls/MyColorButton.h"
@@ -9,6 +8,7 @@
 #include "core/AppCore.h"
 #include "core/AppMessages.h"
 #include "experiment/Experiment.h"
+#include "experiment/ui/ColorTreeCtrl.h"
 #include "platform/Settings.h"
 #include "platform/ui/MenuIds.h"
 #include "protocol/Behavior.h"

@@ -8,6 +8,7 @@
 #include "core/AppCore.h"
 #include "core/AppMessages.h"
 #include "experiment/Experiment.h"
+#include "experiment/ui/ViewVideoUseTest.h"
 #include "protocol/Protocol.h"
 #include "testlib/GuiPump.h"
 #include "testlib/TempDir.h"
@@ -16,7 +17,6 @@
 #include "video/VideoEngine.h"
 #include "video/ui/MyPict.h"
 #include "video/ui/ViewVideo.h"
-#include "video/ui/ViewVideoUseTest.h"
 
 #include <gtest/gtest.h>
 

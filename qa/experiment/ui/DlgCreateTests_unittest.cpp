@@ -1,12 +1,12 @@
 #include "experiment/ui/DlgCreateTests.h"
 
 #include "animals/Animal.h"
-#include "controls/ColVisible.h"
 #include "controls/ReadOnlyCB.h"
 #include "controls/html/HtmlResources.h"
 #include "core/AppCore.h"
 #include "core/AppMessages.h"
 #include "experiment/Experiment.h"
+#include "reports/ui/ColVisible.h"
 #include "testlib/GuiPump.h"
 #include "testlib/TempExperiment.h"
 #include "testlib/UiRecorder.h"

@@ -2,17 +2,19 @@
 
 #include "animals/Field.h"
 #include "animals/ui/AnimalSizeControls.h"
-#include "animals/ui/Refusal.h"
 #include "controls/MyEdit.h"
 #include "controls/MyPropertyGridProperty.h"
 #include "controls/RangeSlider.h"
 #include "controls/ReadOnlyCB.h"
+#include "core/AppCore.h"
 #include "core/Helpers.h"
 #include "detect/DetectionRanges.h"
 #include "experiment/Experiment.h"
 #include "experiment/TestNameTemplate.h"
 #include "platform/AppMessage.h"
 #include "protocol/Protocol.h"
+
+#include "LangIds.h"
 
 #include <wx/propgrid/manager.h>
 #include <wx/sizer.h>

@@ -1,14 +1,17 @@
 #include "animals/ui/DlgField.h"
 
-#include "animals/ui/Refusal.h"
 #include "controls/ReadOnlyCB.h"
 #include "controls/html/HtmlResources.h"
+#include "core/AppCore.h"
 #include "db/Transaction.h"
 #include "experiment/Experiment.h"
 #include "experiment/RecordRows.h"
 #include "experiment/TestNameTemplate.h"
+#include "platform/UiServices.h"
 #include "platform/ui/ImageConvert.h"
 #include "protocol/Protocol.h"
+
+#include "LangIds.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/listctrl.h>

@@ -16,6 +16,7 @@
 #include "experiment/Experiment.h"
 #include "experiment/ui/ViewExperiment.h"
 #include "experiment/ui/ViewLstTests.h"
+#include "experiment/ui/ViewLstVideos.h"
 #include "platform/AppMessage.h"
 #include "results/ui/ViewResults.h"
 #include "video/VideoEngine.h"
@@ -23,7 +24,6 @@
 #include "video/ui/PictMenu.h"
 #include "video/ui/VideoListCtrl.h"
 #include "video/ui/ViewCmdBar.h"
-#include "video/ui/ViewLstVideos.h"
 #include "video/ui/ViewVideo.h"
 
 #include "LangIds.h"

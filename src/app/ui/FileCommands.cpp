@@ -8,10 +8,10 @@
 #include "core/AppMessages.h"
 #include "experiment/ExperimentDb.h"
 #include "experiment/ui/DlgImport.h"
+#include "experiment/ui/DlgVideo.h"
 #include "platform/AppMessage.h"
 #include "platform/Shell.h"
 #include "platform/UiServices.h"
-#include "video/ui/DlgVideo.h"
 
 #include "LangIds.h"
 

@@ -8,10 +8,10 @@
 #include "app/ui/ResultsCommands.h"
 #include "app/ui/TestCommands.h"
 #include "core/AppCore.h"
+#include "experiment/ui/ViewLstVideos.h"
 #include "protocol/Protocol.h"
 #include "video/VideoEngine.h"
 #include "video/ui/VideoListCtrl.h"
-#include "video/ui/ViewLstVideos.h"
 
 #include <wx/frame.h>
 

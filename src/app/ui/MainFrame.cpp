@@ -29,6 +29,8 @@
 #include "detect/ui/ViewDetection.h"
 #include "experiment/RecordingKeep.h"
 #include "experiment/ui/ViewLstTests.h"
+#include "experiment/ui/ViewLstVideos.h"
+#include "experiment/ui/ViewVideoUseTest.h"
 #include "platform/AppMessage.h"
 #include "platform/Settings.h"
 #include "platform/UiServices.h"
@@ -36,9 +38,7 @@
 #include "video/ui/MyPict.h"
 #include "video/ui/VideoListCtrl.h"
 #include "video/ui/ViewCmdBar.h"
-#include "video/ui/ViewLstVideos.h"
 #include "video/ui/ViewVideo.h"
-#include "video/ui/ViewVideoUseTest.h"
 
 #include "LangIds.h"
 

@@ -27,6 +27,7 @@
 #include "experiment/ExperimentUpgrade.h"
 #include "experiment/InfosTest.h"
 #include "experiment/VideoFile.h"
+#include "experiment/ui/ViewLstVideos.h"
 #include "platform/AppMessage.h"
 #include "platform/Settings.h"
 #include "platform/UiServices.h"
@@ -35,7 +36,6 @@
 #include "platform/ui/WxUiServices.h"
 #include "results/Recalculate.h"
 #include "results/ReportData.h"
-#include "video/ui/ViewLstVideos.h"
 #include "zones/DrawTools.h"
 
 #include "LangIds.h"

@@ -3,9 +3,9 @@
 #include "app/ui/ViewVideoInfos.h"
 #include "controls/PPHtmlStatic.h"
 #include "core/AppCore.h"
+#include "experiment/ui/ViewVideoUseTest.h"
 #include "video/ui/MyPict.h"
 #include "video/ui/TestUseDrop.h"
-#include "video/ui/ViewVideoUseTest.h"
 
 #include <LangIds.h>
 

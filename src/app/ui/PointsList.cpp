@@ -1,7 +1,6 @@
 #include "app/ui/PointsList.h"
 
 #include "LangIds.h"
-#include "controls/DlgColumns.h"
 #include "controls/Translate.h"
 #include "core/AppCore.h"
 #include "db/Transaction.h"
@@ -12,6 +11,7 @@
 #include "platform/ui/MenuIds.h"
 #include "protocol/Protocol.h"
 #include "reports/PointsExport.h"
+#include "reports/ui/DlgColumns.h"
 #include "reports/ui/ExportCommands.h"
 
 #include <wx/listbase.h>

@@ -4,8 +4,8 @@
 // column layout kept in the experiment, a row shows its frame, and its menu excludes samples or
 // head positions, chooses the columns and exports the list. User-interface thread.
 
-#include "controls/FFListCtrl.h"
 #include "experiment/TestPoints.h"
+#include "reports/ui/FFListCtrl.h"
 
 #include <functional>
 #include <vector>

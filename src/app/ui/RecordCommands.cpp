@@ -10,11 +10,11 @@
 #include "core/AppCore.h"
 #include "core/AppMessages.h"
 #include "experiment/RecordingKeep.h"
+#include "experiment/ui/DlgVideo.h"
 #include "platform/AppMessage.h"
 #include "platform/UiServices.h"
 #include "protocol/ProtocolFlowRunner.h"
 #include "video/VideoEngine.h"
-#include "video/ui/DlgVideo.h"
 
 #include "LangIds.h"
 

@@ -15,14 +15,14 @@
 #include "experiment/ui/DlgCheck.h"
 #include "experiment/ui/DlgCreateTests.h"
 #include "experiment/ui/DlgTest.h"
+#include "experiment/ui/DlgVideo.h"
 #include "experiment/ui/ViewExperiment.h"
 #include "experiment/ui/ViewLstTests.h"
+#include "experiment/ui/ViewVideoUseTest.h"
 #include "platform/AppMessage.h"
 #include "platform/UiServices.h"
 #include "video/ui/DlgSelectVideo.h"
-#include "video/ui/DlgVideo.h"
 #include "video/ui/ExportVideoCommand.h"
-#include "video/ui/ViewVideoUseTest.h"
 
 #include "LangIds.h"
 

@@ -6,10 +6,10 @@
 #include "db/StoredPath.h"
 #include "experiment/InfosTest.h"
 #include "experiment/VideoFolderScan.h"
+#include "experiment/ui/DlgVideo.h"
 #include "platform/AppMessage.h"
 #include "platform/UiServices.h"
 #include "video/ui/DlgSelectVideo.h"
-#include "video/ui/DlgVideo.h"
 
 #include "LangIds.h"
 

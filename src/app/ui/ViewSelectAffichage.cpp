@@ -2,10 +2,10 @@
 
 #include "controls/CheckBoxBitmap.h"
 
-#include "controls/ColorTreeCtrl.h"
 #include "core/AppCore.h"
 #include "core/AppMessages.h"
 #include "experiment/Experiment.h"
+#include "experiment/ui/ColorTreeCtrl.h"
 #include "platform/Settings.h"
 #include "platform/ui/MenuIds.h"
 #include "protocol/Behavior.h"

@@ -6,9 +6,9 @@
 #include "core/HtmlEscape.h"
 #include "experiment/Experiment.h"
 #include "experiment/VideoUses.h"
+#include "experiment/ui/DlgVideo.h"
 #include "platform/UiServices.h"
 #include "video/VideoEngine.h"
-#include "video/ui/DlgVideo.h"
 
 #include <LangIds.h>
 

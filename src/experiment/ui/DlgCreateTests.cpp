@@ -2,7 +2,6 @@
 
 #include "animals/Animal.h"
 #include "animals/Field.h"
-#include "controls/ColVisible.h"
 #include "controls/ReadOnlyCB.h"
 #include "controls/UPDialog.h"
 #include "controls/html/HtmlResources.h"
@@ -13,6 +12,7 @@
 #include "experiment/TestNameTemplate.h"
 #include "platform/UiServices.h"
 #include "platform/ui/ImageConvert.h"
+#include "reports/ui/ColVisible.h"
 
 #include "LangIds.h"
 

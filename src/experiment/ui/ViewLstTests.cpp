@@ -1,7 +1,6 @@
 #include "experiment/ui/ViewLstTests.h"
 
 #include "controls/BigHeaderCtrl.h"
-#include "controls/DlgColumns.h"
 #include "controls/PPHtmlStatic.h"
 #include "core/AppCore.h"
 #include "core/AppMessages.h"
@@ -20,6 +19,7 @@
 #include "platform/ui/MenuIds.h"
 #include "reports/ExportFile.h"
 #include "reports/GridExport.h"
+#include "reports/ui/DlgColumns.h"
 #include "reports/ui/DlgGroupBy.h"
 #include "reports/ui/ExportCommands.h"
 #include "reports/ui/ReportGridCtrl.h"

@@ -1,15 +1,16 @@
 #include "reports/ui/MyChart.h"
 
-#include "app/ImageFile.h"
 #include "controls/MyToolTipCtrl.h"
 #include "controls/Translate.h"
 #include "core/AppCore.h"
 #include "experiment/Experiment.h"
+#include "platform/ImageFile.h"
 #include "platform/UiServices.h"
 #include "platform/ui/GcCanvas.h"
 #include "platform/ui/ImageConvert.h"
 #include "platform/ui/MenuIds.h"
 #include "reports/ReportGridModel.h"
+#include "reports/ui/TestTipText.h"
 #include "results/ResultValues.h"
 
 #include "LangIds.h"
@@ -187,7 +188,7 @@ void CMyChart::OnMotion(wxMouseEvent& event)
     wxString description;
     if (test != nullptr)
     {
-        m_pTip->SetTestText(*test, *m_View.m_pExperiment);
+        m_pTip->SetTestText(TestTipText(*test, *m_View.m_pExperiment));
         description = m_pTip->GetDescription();
     }
     else if (m_pGrid)

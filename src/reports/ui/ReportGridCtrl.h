@@ -6,10 +6,10 @@
 // on a column title. The tests list, the results page, the filter pages, the batch dialog and the
 // video-use page each own one.
 
-#include "controls/ColVisible.h"
 #include "controls/ReportList.h"
 #include "reports/GridExport.h"
 #include "reports/ReportGridModel.h"
+#include "reports/ui/ColVisible.h"
 
 #include <wx/imaglist.h>
 

@@ -1,6 +1,5 @@
 #include "zones/ui/DlgBooleanZone.h"
 
-#include "animals/ui/DlgConvertField.h"
 #include "controls/MyColorButton.h"
 #include "controls/MyEdit.h"
 #include "controls/PPHtmlStatic.h"
@@ -15,6 +14,7 @@
 #include "zones/DrawBoolean.h"
 #include "zones/DrawShape.h"
 #include "zones/LstZones.h"
+#include "zones/ui/DlgConvertField.h"
 #include "zones/ui/DlgZone.h"
 
 #include "LangIds.h"

@@ -1,7 +1,6 @@
-#include "animals/ui/DlgConvertField.h"
+#include "zones/ui/DlgConvertField.h"
 
 #include "animals/Field.h"
-#include "animals/ui/Refusal.h"
 #include "controls/MyPropertyGridProperty.h"
 #include "core/AppCore.h"
 #include "experiment/InfosTest.h"

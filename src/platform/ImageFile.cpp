@@ -1,4 +1,4 @@
-#include "app/ImageFile.h"
+#include "platform/ImageFile.h"
 
 #include "platform/AtomicFile.h"
 

@@ -1,5 +1,5 @@
 #include "controls/BigHeaderCtrl.h"
-#include "controls/FFListCtrl.h"
+#include "reports/ui/FFListCtrl.h"
 
 #include "testlib/GuiPump.h"
 

@@ -1,4 +1,4 @@
-#include "controls/DlgAlert.h"
+#include "reports/ui/DlgAlert.h"
 
 #include "controls/MyEdit.h"
 #include "controls/ReadOnlyCB.h"

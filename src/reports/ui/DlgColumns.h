@@ -1,8 +1,8 @@
 #pragma once
 
 #include "animals/Field.h"
-#include "controls/ColVisible.h"
 #include "controls/PositionDialog.h"
+#include "reports/ui/ColVisible.h"
 
 #include <functional>
 

@@ -1,4 +1,4 @@
-#include "controls/ColVisible.h"
+#include "reports/ui/ColVisible.h"
 
 #include "core/AppCore.h"
 #include "core/AppSettings.h"

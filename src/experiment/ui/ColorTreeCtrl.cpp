@@ -1,4 +1,4 @@
-#include "controls/ColorTreeCtrl.h"
+#include "experiment/ui/ColorTreeCtrl.h"
 
 #include "experiment/DisplayOptions.h"
 #include "platform/ui/GcCanvas.h"

@@ -1,4 +1,4 @@
-#include "controls/FFListCtrl.h"
+#include "reports/ui/FFListCtrl.h"
 
 #include "controls/BigHeaderCtrl.h"
 #include "core/AppCore.h"

@@ -1,9 +1,9 @@
-#include "video/ui/DlgVideo.h"
+#include "experiment/ui/DlgVideo.h"
 
-#include "VideoDialogsFixture.h"
 #include "controls/PPHtmlStatic.h"
 #include "controls/ReadOnlyCB.h"
 #include "controls/Screenshot.h"
+#include "video/ui/VideoDialogsFixture.h"
 
 #include "LangIds.h"
 

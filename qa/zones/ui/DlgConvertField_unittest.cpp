@@ -1,16 +1,17 @@
-#include "animals/ui/DlgConvertField.h"
+#include "zones/ui/DlgConvertField.h"
 
 #include "animals/Field.h"
 #include "controls/MyPropertyGridProperty.h"
+#include "core/AppCore.h"
 #include "experiment/Experiment.h"
 #include "testlib/UiRecorder.h"
 #include "zones/DrawBoolean.h"
 #include "zones/DrawRect.h"
 #include "zones/LstZones.h"
 
-#include "AnimalsUiFixture.h"
 #include "controls/Screenshot.h"
 
+#include <gtest/gtest.h>
 #include <wx/propgrid/manager.h>
 #include <wx/textctrl.h>
 
@@ -19,13 +20,14 @@ namespace
 
 // A list field "Cage" of protocol 3 with three choices, and an exclusive-choice zone 40 whose
 // members are the rectangles 12, 11 and 13 of the layer, in that order.
-class ConvertField : public AnimalsUiTest
+class ConvertField : public testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp() override { Build(); }
+    void TearDown() override { AppCore().m_Language.SetInterfaceLanguage(1033); }
+    template <class T> static T* Child(wxWindow* parent, int id)
     {
-        AnimalsUiTest::SetUp();
-        Build();
+        return dynamic_cast<T*>(wxWindow::FindWindowById(id, parent));
     }
     void Build()
     {

@@ -1,4 +1,4 @@
-#include "video/ui/ViewLstVideos.h"
+#include "experiment/ui/ViewLstVideos.h"
 
 #include "controls/DlgColumnsLite.h"
 #include "controls/Translate.h"
@@ -9,13 +9,13 @@
 #include "experiment/ExperimentDb.h"
 #include "experiment/SettingsRows.h"
 #include "experiment/VideoFolderScan.h"
+#include "experiment/ui/DlgVideo.h"
 #include "platform/TextExport.h"
 #include "platform/UiServices.h"
 #include "platform/WorkbookWriter.h"
 #include "platform/ui/Launch.h"
 #include "platform/ui/MenuIds.h"
 #include "video/ui/DlgPickVideoFolder.h"
-#include "video/ui/DlgVideo.h"
 #include "video/ui/PictMenu.h"
 #include "video/ui/VideoListCtrl.h"
 

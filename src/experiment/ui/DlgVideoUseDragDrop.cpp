@@ -1,11 +1,11 @@
-#include "video/ui/DlgVideoUseDragDrop.h"
+#include "experiment/ui/DlgVideoUseDragDrop.h"
 
 #include "core/AppCore.h"
 #include "experiment/VideoFile.h"
+#include "experiment/ui/ViewVideoUseTest.h"
 #include "video/ui/MyPict.h"
 #include "video/ui/TestUseDrop.h"
 #include "video/ui/ViewVideo.h"
-#include "video/ui/ViewVideoUseTest.h"
 
 #include "LangIds.h"
 

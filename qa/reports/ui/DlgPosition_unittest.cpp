@@ -1,12 +1,12 @@
-#include "controls/DlgPosition.h"
+#include "reports/ui/DlgPosition.h"
 
-#include "DialogDriver.h"
+#include "controls/DialogDriver.h"
 #include "controls/FillChoices.h"
 #include "core/AppCore.h"
 #include "testlib/GuiPump.h"
 #include "testlib/WxPrint.h"
 
-#include "Screenshot.h"
+#include "controls/Screenshot.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>

@@ -1,7 +1,7 @@
 #include "controls/BigHeaderCtrl.h"
-#include "controls/FFListCtrl.h"
 #include "controls/InPlaceEdit.h"
 #include "controls/ListCtrlCol.h"
+#include "reports/ui/FFListCtrl.h"
 
 #include "core/AppCore.h"
 #include "experiment/Experiment.h"
@@ -10,8 +10,8 @@
 #include "testlib/GuiPump.h"
 #include "testlib/WxPrint.h"
 
-#include "Pixels.h"
-#include "Screenshot.h"
+#include "controls/Pixels.h"
+#include "controls/Screenshot.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>

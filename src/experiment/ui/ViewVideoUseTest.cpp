@@ -1,4 +1,4 @@
-#include "video/ui/ViewVideoUseTest.h"
+#include "experiment/ui/ViewVideoUseTest.h"
 
 #include "controls/MyPropertyGridProperty.h"
 #include "controls/PPHtmlStatic.h"

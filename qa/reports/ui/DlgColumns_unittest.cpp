@@ -1,8 +1,8 @@
-#include "controls/DlgAlert.h"
-#include "controls/DlgColumns.h"
 #include "controls/DlgColumnsLite.h"
+#include "reports/ui/DlgAlert.h"
+#include "reports/ui/DlgColumns.h"
 
-#include "DialogDriver.h"
+#include "controls/DialogDriver.h"
 #include "controls/ListCtrlCol.h"
 #include "controls/MyEdit.h"
 #include "controls/ReadOnlyCB.h"
@@ -12,7 +12,7 @@
 #include "testlib/UiRecorder.h"
 #include "testlib/WxPrint.h"
 
-#include "Screenshot.h"
+#include "controls/Screenshot.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>

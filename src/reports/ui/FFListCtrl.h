@@ -1,7 +1,7 @@
 #pragma once
 
-#include "controls/ColVisible.h"
 #include "controls/ReportList.h"
+#include "reports/ui/ColVisible.h"
 
 #include <functional>
 #include <vector>

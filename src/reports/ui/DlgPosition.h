@@ -1,7 +1,7 @@
 #pragma once
 
-#include "controls/ColVisible.h"
 #include "controls/PositionDialog.h"
+#include "reports/ui/ColVisible.h"
 
 class wxChoice;
 class wxStaticText;

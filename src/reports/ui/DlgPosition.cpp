@@ -1,4 +1,4 @@
-#include "controls/DlgPosition.h"
+#include "reports/ui/DlgPosition.h"
 
 #include "controls/FillChoices.h"
 #include "results/UnitChoices.h"

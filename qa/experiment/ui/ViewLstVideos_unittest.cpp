@@ -1,12 +1,12 @@
-#include "video/ui/ViewLstVideos.h"
+#include "experiment/ui/ViewLstVideos.h"
 
-#include "VideoDialogsFixture.h"
 #include "controls/BigHeaderCtrl.h"
 #include "controls/Screenshot.h"
 #include "experiment/SettingsRows.h"
 #include "platform/ui/MenuIds.h"
 #include "testlib/SyntheticVideo.h"
 #include "testlib/Workbooks.h"
+#include "video/ui/VideoDialogsFixture.h"
 #include "video/ui/VideoListCtrl.h"
 
 #include "LangIds.h"

@@ -1,10 +1,10 @@
-#include "controls/DlgColumns.h"
+#include "reports/ui/DlgColumns.h"
 
-#include "controls/DlgAlert.h"
-#include "controls/DlgPosition.h"
 #include "controls/ListCtrlCol.h"
 #include "core/AppCore.h"
 #include "platform/AppMessage.h"
+#include "reports/ui/DlgAlert.h"
+#include "reports/ui/DlgPosition.h"
 
 #include "LangIds.h"
 

@@ -1,4 +1,4 @@
-#include "app/ImageFile.h"
+#include "platform/ImageFile.h"
 
 #include "testlib/TempDir.h"
 #include "testlib/WxPrint.h"

@@ -1,7 +1,7 @@
-#include "video/ui/DlgVideo.h"
+#include "experiment/ui/DlgVideo.h"
 
-#include "video/ui/DlgVideoUseDragDrop.h"
-#include "video/ui/ViewVideoUseTest.h"
+#include "experiment/ui/DlgVideoUseDragDrop.h"
+#include "experiment/ui/ViewVideoUseTest.h"
 
 #include "controls/FilenameEdit.h"
 #include "controls/PPHtmlStatic.h"
