@@ -1,6 +1,7 @@
 #include "platform/FfmpegReader.h"
 
 #include "platform/FfmpegStretches.h"
+#include "platform/SoleBuffer.h"
 
 extern "C"
 {
@@ -28,7 +29,7 @@ namespace
 
 bool IsOwnImage(const cv::Mat& m)
 {
-    return m.type() == CV_8UC3 && m.isContinuous() && m.u != nullptr && m.u->refcount == 1;
+    return m.type() == CV_8UC3 && m.isContinuous() && IsSoleBuffer(m);
 }
 
 bool IsOwnImage(const cv::Mat& m, int rows, int cols)

@@ -1,5 +1,7 @@
 #include "video/FrameReadAhead.h"
 
+#include "platform/SoleBuffer.h"
+
 #include <pthread.h>
 
 #include <algorithm>
@@ -24,7 +26,7 @@ bool SameBytes(const cv::Mat& a, const cv::Mat& b)
 // Only a buffer nobody else sees may be written into again.
 bool IsOwnBuffer(const cv::Mat& m)
 {
-    return m.u != nullptr && m.u->refcount == 1 && m.isContinuous();
+    return platform::IsSoleBuffer(m) && m.isContinuous();
 }
 
 } // namespace
