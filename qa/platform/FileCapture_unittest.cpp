@@ -93,8 +93,8 @@ TEST(FileCapture, DecoderThreadsFollowTheFrameSize)
         int width, height;
         unsigned cores;
         int threads;
-    } cases[] = {{640, 480, 16, 0},   {1920, 1080, 64, 0}, {3840, 2160, 15, 0},
-                 {3840, 2160, 64, 0}, {8192, 8192, 15, 1}, {8192, 8192, 1, 1}};
+    } cases[] = {{640, 480, 16, 0},   {1920, 1080, 64, 0}, {2560, 1440, 15, 0}, {3840, 2160, 15, 8},
+                 {3840, 2160, 64, 8}, {3840, 2160, 4, 0},  {8192, 8192, 15, 1}, {8192, 8192, 1, 1}};
     for (const auto& c : cases)
         EXPECT_EQ(c.threads, platform::CFileCapture::OwnDecoderThreads(c.width, c.height, c.cores))
             << c.width << "x" << c.height << " on " << c.cores;

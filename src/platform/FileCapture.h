@@ -26,7 +26,7 @@ class CFileCapture
 {
 public:
     // What the decoding of one file may hold in decoded pictures, about.
-    static constexpr size_t kDecoderBytes = size_t(512) << 20;
+    static constexpr size_t kDecoderBytes = size_t(256) << 20;
 
     CFileCapture() = default;
     CFileCapture(const std::string& path, int apiPreference) { open(path, apiPreference); }
