@@ -60,7 +60,6 @@ private:
     std::unique_ptr<CFfmpegReader> m_own;
     CFfmpegReader::tStreamInfo m_info;
     size_t m_nDecoderBytes = kDecoderBytes;
-    cv::Mat m_frame;
     bool m_bGrabbed = false;
     // After a seek that found no frame: nothing to grab until the next seek.
     bool m_bLost = false;
