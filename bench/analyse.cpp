@@ -115,8 +115,13 @@ cv::Mat FloorReference(const std::string& path, const std::string& stored)
     for (int i = 0; i < 25; ++i)
     {
         capture.set(cv::CAP_PROP_POS_FRAMES, i * (count - 1) / 25);
-        if (capture.read(frame))
-            reference = reference.empty() ? frame.clone() : cv::max(reference, frame);
+        if (!capture.read(frame))
+            continue;
+        // In place: a large frame is not held a third time.
+        if (reference.empty())
+            cv::swap(reference, frame);
+        else
+            cv::max(reference, frame, reference);
     }
     if (!stored.empty() && !reference.empty() && !cv::imwrite(stored, reference))
         std::fprintf(stderr, "cannot write %s\n", stored.c_str());
@@ -319,6 +324,8 @@ struct tSetup
     bool ellipse = false;
     double scale = 0;
     cv::Mat reference;
+    // The last pass takes the reference instead of a copy, so that the bench holds none beside it.
+    bool handOverReference = false;
     bool plainReader = false;
 };
 
@@ -338,7 +345,7 @@ void AddArena(CLstZones& layer, const tSetup& setup, int width, int height)
 
 // One run of the synchronous analysis on a fresh engine; mode 6 (no detection) measures the engine's
 // reading alone. track receives the CSV when given.
-tPassResult EnginePass(const tSetup& setup, bool detect, bool head, std::string* track)
+tPassResult EnginePass(tSetup& setup, bool detect, bool head, std::string* track)
 {
     tPassResult r;
     CVideoEngine engine;
@@ -354,7 +361,8 @@ tPassResult EnginePass(const tSetup& setup, bool detect, bool head, std::string*
         engine.m_detect.SetFromParams(&setup.params, DefaultArea());
         engine.m_detect.m_bDetectHead = head;
         engine.m_detect.m_dScale = setup.scale;
-        engine.m_detect.m_imgRef = setup.reference.clone();
+        engine.m_detect.m_imgRef =
+            setup.handOverReference ? std::move(setup.reference) : setup.reference.clone();
         if (!detect)
             engine.m_detect.m_nMode = CDetectionSettings::kNoDetection;
     }
@@ -520,6 +528,7 @@ int main(int argc, char** argv)
     {
         for (int round = 0; round < rounds; ++round)
         {
+            setup.handOverReference = round == rounds - 1;
             const tPassResult r = runPass(only, nullptr);
             std::printf("%-17s %6d frames  %8.1f frames/s  cpu", names[only], r.frames, r.Fps());
             for (const auto& [name, seconds] : r.cpu)

@@ -45,14 +45,29 @@ TEST_P(FileCaptureTest, ReadsAndSeeksAsVideoCaptureDoes)
         EXPECT_EQ(m_capture.get(property), m_own.get(property)) << property;
 
     // Every frame in order: the same bytes, position and time (the last frames, whose time
-    // VideoCapture loses in some containers, aside).
-    cv::Mat mine, theirs;
+    // VideoCapture loses in some containers, aside). Read whole, grabbed and retrieved (twice, the
+    // second time into another image), or grabbed alone, which must not shift the frames after it.
+    cv::Mat mine, theirs, again;
     for (int i = 0; i < kFrames; ++i)
     {
         SCOPED_TRACE(i);
-        ASSERT_TRUE(m_capture.read(theirs));
-        ASSERT_TRUE(i % 2 == 0 ? m_own.read(mine) : (m_own.grab() && m_own.retrieve(mine)));
-        EXPECT_TRUE(SameBytes(theirs, mine));
+        if (i % 3 == 2)
+        {
+            ASSERT_TRUE(m_capture.grab());
+            ASSERT_TRUE(m_own.grab());
+        }
+        else
+        {
+            ASSERT_TRUE(m_capture.read(theirs));
+            ASSERT_TRUE(i % 3 == 0 ? m_own.read(mine) : (m_own.grab() && m_own.retrieve(mine)));
+            EXPECT_TRUE(SameBytes(theirs, mine));
+        }
+        if (i % 3 == 1)
+        {
+            ASSERT_TRUE(m_own.retrieve(again));
+            EXPECT_NE(again.data, mine.data);
+            EXPECT_TRUE(SameBytes(theirs, again));
+        }
         EXPECT_EQ(m_capture.get(cv::CAP_PROP_POS_FRAMES), m_own.get(cv::CAP_PROP_POS_FRAMES));
         if (i < kFrames - 16)
         {
@@ -76,8 +91,15 @@ TEST_P(FileCaptureTest, ReadsAndSeeksAsVideoCaptureDoes)
     }
     EXPECT_FALSE(m_own.set(cv::CAP_PROP_POS_FRAMES, kFrames + 5));
     EXPECT_FALSE(m_own.grab());
+    EXPECT_FALSE(m_own.retrieve(mine));
+    EXPECT_TRUE(mine.empty());
     ASSERT_TRUE(m_own.set(cv::CAP_PROP_POS_FRAMES, 1));
     EXPECT_TRUE(m_own.grab());
+    // The frame the seek landed on, converted only now.
+    ASSERT_TRUE(m_capture.set(cv::CAP_PROP_POS_FRAMES, 1));
+    ASSERT_TRUE(m_capture.read(theirs));
+    ASSERT_TRUE(m_own.retrieve(mine));
+    EXPECT_TRUE(SameBytes(theirs, mine));
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, FileCaptureTest,
@@ -93,8 +115,8 @@ TEST(FileCapture, DecoderThreadsFollowTheFrameSize)
         int width, height;
         unsigned cores;
         int threads;
-    } cases[] = {{640, 480, 16, 0},   {1920, 1080, 64, 0}, {3840, 2160, 15, 0},
-                 {3840, 2160, 64, 0}, {8192, 8192, 15, 1}, {8192, 8192, 1, 1}};
+    } cases[] = {{640, 480, 16, 0},   {1920, 1080, 64, 0}, {2560, 1440, 15, 0}, {3840, 2160, 15, 8},
+                 {3840, 2160, 64, 8}, {3840, 2160, 4, 0},  {8192, 8192, 15, 1}, {8192, 8192, 1, 1}};
     for (const auto& c : cases)
         EXPECT_EQ(c.threads, platform::CFileCapture::OwnDecoderThreads(c.width, c.height, c.cores))
             << c.width << "x" << c.height << " on " << c.cores;

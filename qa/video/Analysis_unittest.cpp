@@ -277,6 +277,15 @@ TEST(AnalysisTest, ThreadedAndSynchronousRunsGiveTheSameTrack)
         expectLastFrameShown(", single-threaded");
         engine.m_bPipelinedHead = true;
         engine.m_readThreads = shared;
+        // Frames taken for large ones: no head thread asked for is started, and every buffer the
+        // snapshot gives back is freed, so the reader decodes into a new one each frame.
+        const size_t large = engine.m_nLargeFrameBytes;
+        engine.m_nLargeFrameBytes = 0;
+        TestFlow largeFlow(c.start, c.maxMs, c.stopFrame, c.stopArg);
+        const tRunResult asLarge = RunSync(engine, largeFlow);
+        expectLastFrameShown(", as large frames");
+        ExpectSameRuns(single, asLarge, c.name);
+        engine.m_nLargeFrameBytes = large;
         TestFlow syncFlow(c.start, c.maxMs, c.stopFrame, c.stopArg);
         const tRunResult sync = RunSync(engine, syncFlow);
         expectLastFrameShown(", synchronous");

@@ -1,5 +1,7 @@
 #include "detect/DetectionPass.h"
 
+#include "platform/SoleBuffer.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -47,10 +49,10 @@ bool SwapInClearMask(cv::Mat& processed, cv::Size size, tBlobScratch& s, CPixelS
         s.m_clearMask = std::move(s.m_usedMask);
     }
     // A buffer someone else sees changes only here, on the caller's thread, as it always did.
-    if (!processed.empty() && (processed.u == nullptr || processed.u->refcount != 1))
+    if (!processed.empty() && !platform::IsSoleBuffer(processed))
         return false;
-    if (s.m_clearMask.size() != size || s.m_clearMask.type() != CV_8UC1 || s.m_clearMask.u == nullptr ||
-        s.m_clearMask.u->refcount != 1)
+    if (s.m_clearMask.size() != size || s.m_clearMask.type() != CV_8UC1 ||
+        !platform::IsSoleBuffer(s.m_clearMask))
         s.m_clearMask = cv::Mat::zeros(size, CV_8UC1);
     cv::swap(processed, s.m_clearMask);
     if (s.m_clearMask.size() == size && s.m_clearMask.type() == CV_8UC1)

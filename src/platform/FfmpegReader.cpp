@@ -1,6 +1,7 @@
 #include "platform/FfmpegReader.h"
 
 #include "platform/FfmpegStretches.h"
+#include "platform/SoleBuffer.h"
 
 extern "C"
 {
@@ -28,7 +29,7 @@ namespace
 
 bool IsOwnImage(const cv::Mat& m)
 {
-    return m.type() == CV_8UC3 && m.isContinuous() && m.u != nullptr && m.u->refcount == 1;
+    return m.type() == CV_8UC3 && m.isContinuous() && IsSoleBuffer(m);
 }
 
 bool IsOwnImage(const cv::Mat& m, int rows, int cols)
@@ -348,7 +349,8 @@ bool CFfmpegReader::Open(const std::string& path, int threads, int decoderThread
     }
     m_pPacket = av_packet_alloc();
     m_pFrame = av_frame_alloc();
-    if (m_pPacket == nullptr || m_pFrame == nullptr)
+    m_pGrabbed = av_frame_alloc();
+    if (m_pPacket == nullptr || m_pFrame == nullptr || m_pGrabbed == nullptr)
     {
         Close();
         return Fail("frames", AVERROR(ENOMEM));
@@ -388,6 +390,7 @@ void CFfmpegReader::Close()
     m_pConverter.reset();
     m_pStretches.reset();
     av_frame_free(&m_pFrame);
+    av_frame_free(&m_pGrabbed);
     av_packet_free(&m_pPacket);
     avcodec_free_context(&m_pCodec);
     avformat_close_input(&m_pFormat);
@@ -531,6 +534,7 @@ bool CFfmpegReader::SeekToIndex(int index)
 {
     if (!IsOpened() || index < 0 || m_dFps <= 0.0 || m_dTimeBase <= 0.0)
         return false;
+    av_frame_unref(m_pGrabbed);
     const long long target = m_nStart + std::llround((index + m_nFirstIndex) / m_dFps / m_dTimeBase);
     const long long second = std::max(1LL, std::llround(1.0 / m_dTimeBase));
     // Just opened, or sought there and nothing read since: the frame a seek lands on is decoded.
@@ -584,14 +588,34 @@ bool CFfmpegReader::Read(cv::Mat& bgr)
         return false;
     if (m_nThreads > 1)
         return ReadAhead(bgr);
+    const bool ok = Grab() && Retrieve(bgr);
+    // A large picture is not held until the next frame.
+    av_frame_unref(m_pGrabbed);
+    return ok;
+}
+
+bool CFfmpegReader::Grab()
+{
+    if (!IsOpened())
+        return false;
+    av_frame_unref(m_pGrabbed);
+    if (m_nThreads > 1)
+        return Fail("grab", AVERROR(EINVAL));
     if (!m_bHaveFrame && !Receive())
         return false;
     m_bHaveFrame = false;
     m_nIndex = NumberFrame();
+    av_frame_move_ref(m_pGrabbed, m_pFrame);
+    return true;
+}
+
+bool CFfmpegReader::Retrieve(cv::Mat& bgr)
+{
+    if (m_pGrabbed == nullptr || m_pGrabbed->data[0] == nullptr)
+        return false;
     if (m_pConverter == nullptr)
         m_pConverter = std::make_unique<CConverter>(0);
-    const int code = m_pConverter->ConvertHere(m_pFrame, bgr);
-    av_frame_unref(m_pFrame);
+    const int code = m_pConverter->ConvertHere(m_pGrabbed, bgr);
     return code < 0 ? Fail("conversion", code) : true;
 }
 

@@ -47,6 +47,11 @@ public:
     // The next frame into bgr, whose buffer is reused when it is the frame's size, continuous and
     // not shared. False at the end of the stream or on an error (GetLastError).
     virtual bool Read(cv::Mat& bgr);
+    // Read in two steps, for a caller that does not want every frame's colours: Grab decodes and
+    // numbers the next frame, Retrieve converts the frame last grabbed (again if asked again). With
+    // one conversion thread only (the caller's); false, with an error, with more.
+    bool Grab();
+    bool Retrieve(cv::Mat& bgr);
     // The index of the frame the last Read gave, as SeekToIndex counts: the first frame after Open or
     // a seek is where it stands, each later one moves on by its time stamp's step from the frame
     // before at the stream's rate (one frame without stamps). Frames a damaged stretch lost leave a
@@ -94,6 +99,8 @@ private:
     AVCodecContext* m_pCodec = nullptr;
     AVPacket* m_pPacket = nullptr;
     AVFrame* m_pFrame = nullptr;
+    // The frame Grab took, until the next Grab, Read or seek.
+    AVFrame* m_pGrabbed = nullptr;
     std::unique_ptr<CConverter> m_pConverter;
     // In place of the decoder when the stream is decoded in stretches.
     std::unique_ptr<CFfmpegStretches> m_pStretches;

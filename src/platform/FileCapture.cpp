@@ -79,7 +79,6 @@ void CFileCapture::release()
     m_own.reset();
     m_capture.release();
     m_info = {};
-    m_frame.release();
     m_bGrabbed = m_bLost = false;
     m_nNext = 0;
     m_dMs = 0.0;
@@ -90,7 +89,8 @@ bool CFileCapture::grab()
     if (m_own == nullptr)
         return m_capture.grab();
     m_bGrabbed = false;
-    if (m_bLost || !m_own->Read(m_frame))
+    // Decoded only: a frame that is only counted is never converted.
+    if (m_bLost || !m_own->Grab())
         return false;
     m_bGrabbed = true;
     m_nNext = m_own->GetIndex() + 1;
@@ -102,12 +102,16 @@ bool CFileCapture::retrieve(cv::OutputArray image)
 {
     if (m_own == nullptr)
         return m_capture.retrieve(image);
-    if (!m_bGrabbed || m_frame.empty())
+    // Straight into the caller's image when it is one.
+    cv::Mat frame;
+    cv::Mat& out = image.kind() == cv::_InputArray::MAT ? image.getMatRef() : frame;
+    if (!m_bGrabbed || !m_own->Retrieve(out))
     {
         image.release();
         return false;
     }
-    m_frame.copyTo(image);
+    if (&out == &frame)
+        frame.copyTo(image);
     return true;
 }
 
@@ -118,7 +122,6 @@ bool CFileCapture::read(cv::OutputArray image)
     // Straight into the caller's image when it is one: a large frame is not held twice.
     if (image.kind() != cv::_InputArray::MAT)
         return grab() ? retrieve(image) : (image.release(), false);
-    m_frame.release();
     m_bGrabbed = false;
     cv::Mat& out = image.getMatRef();
     if (m_bLost || !m_own->Read(out))

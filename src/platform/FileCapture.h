@@ -26,7 +26,7 @@ class CFileCapture
 {
 public:
     // What the decoding of one file may hold in decoded pictures, about.
-    static constexpr size_t kDecoderBytes = size_t(512) << 20;
+    static constexpr size_t kDecoderBytes = size_t(256) << 20;
 
     CFileCapture() = default;
     CFileCapture(const std::string& path, int apiPreference) { open(path, apiPreference); }
@@ -60,7 +60,6 @@ private:
     std::unique_ptr<CFfmpegReader> m_own;
     CFfmpegReader::tStreamInfo m_info;
     size_t m_nDecoderBytes = kDecoderBytes;
-    cv::Mat m_frame;
     bool m_bGrabbed = false;
     // After a seek that found no frame: nothing to grab until the next seek.
     bool m_bLost = false;

@@ -79,7 +79,10 @@ void CVideoEngine::RunFileAnalysis(tAnalysisRun& run, IRunHooks& hooks)
     StartFrameSource();
     tFileAnalysisRun threads(m_pass, m_frameSource);
     tFrameSlot slots[2];
-    if (m_bPipelinedHead)
+    const bool large =
+        static_cast<size_t>(std::max(m_nWidth, 0)) * static_cast<size_t>(std::max(m_nHeight, 0)) * 3 >
+        m_nLargeFrameBytes;
+    if (m_bPipelinedHead && !large)
         threads.m_head.Start("head step", [this, &slots](int i)
                              { m_pass.FinishFrame(slots[i].m_scratch, slots[i].m_sample); });
     // The slot whose head step runs, -1 when none does.
@@ -107,6 +110,8 @@ void CVideoEngine::RunFileAnalysis(tAnalysisRun& run, IRunHooks& hooks)
                 continue;
             // m_frame now holds the buffer the slot had: stale until the next frame is read.
             std::swap(m_frame, slot.m_frame);
+            if (large)
+                m_frame.release();
             run.m_bFrameTaken = true;
             slot.m_nFrame = m_nCurFrame;
             slot.m_strText = text;

@@ -1,5 +1,7 @@
 #include "video/FrameReadAhead.h"
 
+#include "platform/SoleBuffer.h"
+
 #include <pthread.h>
 
 #include <algorithm>
@@ -24,7 +26,7 @@ bool SameBytes(const cv::Mat& a, const cv::Mat& b)
 // Only a buffer nobody else sees may be written into again.
 bool IsOwnBuffer(const cv::Mat& m)
 {
-    return m.u != nullptr && m.u->refcount == 1 && m.isContinuous();
+    return platform::IsSoleBuffer(m) && m.isContinuous();
 }
 
 } // namespace
@@ -49,7 +51,7 @@ tReadThreads CFrameReadAhead::ThreadsFor(const tReadThreads& threads, int width,
             std::clamp<size_t>(fits > 0 ? fits - 1 : 0, 1, static_cast<size_t>(bounded.m_nConversion)));
     }
     // FFmpeg's reader decodes beside VideoCapture, which keeps its pictures: half the budget each,
-    // which binds only frames larger than HD.
+    // which binds frames larger than HD (HD itself only beyond 18 cores).
     const size_t budget = platform::CFileCapture::kDecoderBytes / 2;
     const int decoder = platform::CFileCapture::DecoderThreadsWithin(width, height, cores, budget);
     if (decoder < static_cast<int>(cores))

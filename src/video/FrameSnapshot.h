@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/SoleBuffer.h"
 #include "video/RecursiveLock.h"
 
 #include <opencv2/core.hpp>
@@ -138,7 +139,7 @@ private:
     // which the caller holds.
     static void CopyInto(const cv::Mat& from, cv::Mat& to)
     {
-        if (to.u == nullptr || to.u->refcount != 1)
+        if (!platform::IsSoleBuffer(to))
             to.release();
         from.copyTo(to);
     }
@@ -146,12 +147,12 @@ private:
     // gets back, and a reader must never see its image change.
     static void SwapInto(cv::Mat& from, cv::Mat& to)
     {
-        if (from.u == nullptr || from.u->refcount != 1 || !from.isContinuous())
+        if (!platform::IsSoleBuffer(from) || !from.isContinuous())
         {
             CopyInto(from, to);
             return;
         }
-        if (to.u != nullptr && to.u->refcount != 1)
+        if (to.u != nullptr && !platform::IsSoleBuffer(to))
             to.release();
         cv::swap(from, to);
     }

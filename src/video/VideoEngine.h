@@ -353,6 +353,10 @@ public:
     // An analysis of a file finds the head and outline of a frame on a thread of its own while the
     // next frame is segmented; off, all on the analysis thread (the two give the same tracks).
     bool m_bPipelinedHead = true;
+    // Frames of more bytes than this (BGR) are held as few times as an analysis allows: the head step
+    // stays on the analysis thread, whose second slot would hold a frame and its masks more, and
+    // the buffer the snapshot gives back is freed instead of waiting for the decoder to reuse it.
+    size_t m_nLargeFrameBytes = size_t(64) << 20;
     // The threads of an analysis' FFmpeg reader; fewer when several engines share the cores.
     tReadThreads m_readThreads;
     // Makes the reader of FFmpeg's libraries for an analysis; empty: the usual one.
