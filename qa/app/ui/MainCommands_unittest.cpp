@@ -271,7 +271,7 @@ TEST(MainCommands, AnalyseNeedsAnOpenVideoOrTheCameraOfAPendingTest)
 TEST(MainCommands, EveryCommandWithoutTargetIsListed)
 {
     const auto lines = CMainCommands::CommandsNotYetAvailable();
-    for (const tCommandRule& r : CMainCommands::Rules())
+    for (const tCommand& r : CMainCommands::Commands())
     {
         const bool listed =
             std::any_of(lines.begin(), lines.end(),
@@ -279,6 +279,6 @@ TEST(MainCommands, EveryCommandWithoutTargetIsListed)
         EXPECT_EQ(listed, r.waitsFor != nullptr) << r.name;
     }
     // One rule per command.
-    for (const tCommandRule& r : CMainCommands::Rules())
-        EXPECT_EQ(CMainCommands::FindRule(r.id), &r) << r.name;
+    for (const tCommand& r : CMainCommands::Commands())
+        EXPECT_EQ(CMainCommands::Find(r.id), &r) << r.name;
 }

@@ -266,7 +266,7 @@ TEST_F(RibbonTest, WorkspacePanelShrinksAndGrowsInTheActiveCategory)
     const std::vector<int> full = Ribbon().GetPanelCommands(CMainRibbon::CAT_TESTS, last);
     ASSERT_EQ(full.size(), 10u);
 
-    Ribbon().UpdateWorkspacePanel(false, 3);
+    Ribbon().UpdateWorkspacePanel(false);
     EXPECT_EQ(Ribbon().GetPanelCommands(CMainRibbon::CAT_TESTS, last),
               std::vector<int>{ID_CHK_RIBB_SHOW_WORKSPACE});
     // Other categories keep theirs.
@@ -275,18 +275,18 @@ TEST_F(RibbonTest, WorkspacePanelShrinksAndGrowsInTheActiveCategory)
     // Shown again after a language change: the full panel, in the new language.
     SwitchLanguage(1036);
     EXPECT_EQ(Ribbon().GetPanelCommands(CMainRibbon::CAT_TESTS, last).size(), 1u);
-    Ribbon().UpdateWorkspacePanel(true, 3);
+    Ribbon().UpdateWorkspacePanel(true);
     EXPECT_EQ(Ribbon().GetPanelCommands(CMainRibbon::CAT_TESTS, last), full);
     EXPECT_EQ(Ribbon().GetElementLabel(ID_CHK_RIBB_WORKSPACE_EXPAND, CMainRibbon::CAT_TESTS),
               "Tout développer");
     // Twice in the same direction changes nothing.
-    Ribbon().UpdateWorkspacePanel(true, 3);
+    Ribbon().UpdateWorkspacePanel(true);
     EXPECT_EQ(Ribbon().GetPanelCommands(CMainRibbon::CAT_TESTS, last), full);
 
     // The results category starts short and grows the same way.
     ASSERT_TRUE(Ribbon().ActivateCategory(CMainRibbon::CAT_RESULTS));
     EXPECT_EQ(Ribbon().GetPanelCommands(CMainRibbon::CAT_RESULTS, 6).size(), 1u);
-    Ribbon().UpdateWorkspacePanel(true, 5);
+    Ribbon().UpdateWorkspacePanel(true);
     EXPECT_EQ(Ribbon().GetPanelCommands(CMainRibbon::CAT_RESULTS, 6).size(), 10u);
 }
 
@@ -299,12 +299,12 @@ TEST_F(RibbonTest, EveryElementHasAnUpdateRule)
     for (int c = 0; c < CMainRibbon::CAT_COUNT; ++c)
         for (int p = 0; p < Ribbon().GetPanelCount(c); ++p)
             for (int id : Ribbon().GetPanelCommands(c, p))
-                EXPECT_NE(CMainCommands::FindRule(id), nullptr) << "category " << c << " command " << id;
+                EXPECT_NE(CMainCommands::Find(id), nullptr) << "category " << c << " command " << id;
     for (int id : {ID_CB_RIBB_ZOOM, ID_CB_RIBB_REPORTS_PROTOCOL, ID_CB_RIBB_REPORTS_REPORT,
                    ID_CB_RIBB_REPORTS_FILTER, ID_GAL_RIBB_FAVORITES})
     {
         EXPECT_TRUE(Ribbon().HasElement(id)) << id;
-        EXPECT_NE(CMainCommands::FindRule(id), nullptr) << id;
+        EXPECT_NE(CMainCommands::Find(id), nullptr) << id;
     }
 }
 

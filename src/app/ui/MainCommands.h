@@ -88,16 +88,25 @@ struct tCommandState
     bool Busy() const { return analysing || recording || editing; }
 };
 
-// One command of the main window: its enabling and check rules, and what it waits for while
-// the code it forwards to does not exist yet (the update handler then keeps it disabled).
-struct tCommandRule
+// One command of the main window, declared once: the ribbon takes its texts and picture from here,
+// the update handlers its rules. A command with a check rule is a toggle button on the ribbon.
+struct tCommand
 {
     int id;
     const char* name;
-    // Null when the command's target is there.
+    // Text ids of the ribbon's label and tooltip (its description follows in the language
+    // database); -1 for none.
+    int label;
+    int tip;
+    // The picture's name (see RibbonPictures.h); null for none.
+    const char* picture;
+    // What the command waits for while the code it forwards to does not exist yet (the update
+    // handler then keeps it disabled); null when its target is there.
     const char* waitsFor;
     std::function<bool(const tCommandState&)> enabled; // null: always enabled
     std::function<bool(const tCommandState&)> checked; // null: never checked
+    // The label where a panel has little room; -1: the label.
+    int shortLabel = -1;
 };
 
 // The main frame's command map for the ribbon: handlers and update handlers bound on the frame
@@ -114,9 +123,10 @@ public:
     CMainCommands(const CMainCommands&) = delete;
     CMainCommands& operator=(const CMainCommands&) = delete;
 
-    static const std::vector<tCommandRule>& Rules();
-    // Null for a command that is not one of the ribbon's.
-    static const tCommandRule* FindRule(int id);
+    // Every command of the main window, each once.
+    static const std::vector<tCommand>& Commands();
+    // Null for a command that is not one of the main window's.
+    static const tCommand* Find(int id);
     // The rule alone, as if every target existed.
     static bool RuleEnables(int id, const tCommandState& state);
     static bool RuleChecks(int id, const tCommandState& state);

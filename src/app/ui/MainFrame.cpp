@@ -688,7 +688,7 @@ void CMainFrame::UpdateRibbonCategories()
 void CMainFrame::UpdateWorkspacePanel(bool bWorkspaceShown)
 {
     if (m_pRibbon)
-        m_pRibbon->UpdateWorkspacePanel(bWorkspaceShown, GetPage());
+        m_pRibbon->UpdateWorkspacePanel(bWorkspaceShown);
 }
 
 void CMainFrame::ApplyLanguage(bool bTextsOnly)
