@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 
 namespace
 {
@@ -34,13 +35,56 @@ constexpr int kTestStateButtons[] = {ID_BT_RIBB_TEST_ADD_LIST, ID_BT_RIBB_ADD_VI
                                      ID_BT_RIBB_CANCEL_REC,    ID_BT_RIBB_DEL_SRC,     ID_BT_RIBB_ANALYSE,
                                      ID_BT_RIBB_STOP_ANALYSE,  ID_BT_RIBB_DEL_ANALYSE, ID_BT_RIBB_BEHAVIOR};
 
-// Button bars cannot tell their labels and help strings: each button keeps them here.
-class CButtonTexts : public wxClientData
+// Button bars cannot tell a button's label, help string, nor whether it is enabled or pressed:
+// each button keeps them here.
+class CButtonState : public wxClientData
 {
 public:
-    CButtonTexts(const wxString& label, const wxString& help) : m_Label(label), m_Help(help) {}
+    CButtonState(const wxString& label, const wxString& help) : m_Label(label), m_Help(help) {}
     wxString m_Label;
     wxString m_Help;
+    bool m_bEnabled = true;
+    bool m_bChecked = false;
+};
+
+CButtonState* StateOf(const wxRibbonButtonBar* bar, int id)
+{
+    wxRibbonButtonBarButtonBase* item = bar->GetItemById(id);
+    return item ? dynamic_cast<CButtonState*>(bar->GetItemClientObject(item)) : nullptr;
+}
+
+// A button bar that remembers what the update handlers made of its buttons.
+class CCommandButtonBar : public wxRibbonButtonBar
+{
+public:
+    explicit CCommandButtonBar(wxWindow* parent) : wxRibbonButtonBar(parent) {}
+    using wxRibbonButtonBar::InsertButton;
+    wxRibbonButtonBarButtonBase* InsertButton(size_t pos, int id, const wxString& label,
+                                              const wxBitmap& bitmap, const wxBitmap& bitmap_small,
+                                              const wxBitmap& bitmap_disabled,
+                                              const wxBitmap& bitmap_small_disabled, wxRibbonButtonKind kind,
+                                              const wxString& help) override
+    {
+        if (kind == wxRIBBON_BUTTON_TOGGLE)
+            m_Toggles.insert(id);
+        return wxRibbonButtonBar::InsertButton(pos, id, label, bitmap, bitmap_small, bitmap_disabled,
+                                               bitmap_small_disabled, kind, help);
+    }
+    void EnableButton(int id, bool enable) override
+    {
+        wxRibbonButtonBar::EnableButton(id, enable);
+        if (CButtonState* state = StateOf(this, id))
+            state->m_bEnabled = enable;
+    }
+    void ToggleButton(int id, bool checked) override
+    {
+        wxRibbonButtonBar::ToggleButton(id, checked);
+        if (CButtonState* state = StateOf(this, id); state && m_Toggles.count(id) != 0)
+            state->m_bChecked = checked;
+    }
+
+private:
+    std::set<int> m_Toggles;
 };
 
 // A command without a picture of its own keeps its place with a clear one.
@@ -82,11 +126,6 @@ void ForEachButtonBar(wxWindow* parent, const std::function<bool(wxRibbonButtonB
     }
 }
 
-const CButtonTexts* TextsOf(wxRibbonButtonBar* bar, int id)
-{
-    wxRibbonButtonBarButtonBase* item = bar->GetItemById(id);
-    return item ? dynamic_cast<const CButtonTexts*>(bar->GetItemClientObject(item)) : nullptr;
-}
 } // namespace
 
 // One command's place in a panel: its texts, picture and kind come from the command's declaration.
@@ -289,7 +328,7 @@ long CMainRibbon::PanelStyle(wxRibbonPage* page)
 
 wxRibbonButtonBar* CMainRibbon::AddButtonBar(wxRibbonPanel* panel, const std::vector<tElement>& elements)
 {
-    auto* bar = new wxRibbonButtonBar(panel);
+    auto* bar = new CCommandButtonBar(panel);
     AddButtons(bar, elements);
     return bar;
 }
@@ -313,7 +352,7 @@ void CMainRibbon::AddButtons(wxRibbonButtonBar* bar, const std::vector<tElement>
         wxRibbonButtonBarButtonBase* item =
             bar->AddButton(e.id, t.label, large, small, wxNullBitmap, wxNullBitmap,
                            command->checked ? wxRIBBON_BUTTON_TOGGLE : wxRIBBON_BUTTON_NORMAL, help);
-        bar->SetItemClientObject(item, new CButtonTexts(t.label, help));
+        bar->SetItemClientObject(item, new CButtonState(t.label, help));
         // Every button keeps one size: the bar's collapsing asserts when a labelled medium button
         // comes out wider than the large one. Panels still fold away when the window is narrow.
         // A small one without a label is medium too: the bar draws no picture in its small size.
@@ -599,7 +638,7 @@ void CMainRibbon::BuildResults(wxRibbonPage* page)
 void CMainRibbon::BuildWorkspacePanel(wxRibbonPage* page, bool bFull)
 {
     wxRibbonPanel* panel = AddPanel(page, IDS_EXPERIMENT);
-    auto* bar = new wxRibbonButtonBar(panel);
+    auto* bar = new CCommandButtonBar(panel);
     AddButtons(bar, {{ID_CHK_RIBB_SHOW_WORKSPACE}});
     if (bFull)
         AddButtons(bar, kWorkspaceFilters);
@@ -875,28 +914,31 @@ wxRibbonButtonBar* CMainRibbon::FindButtonBar(int commandId, int category) const
     return found;
 }
 
-bool CMainRibbon::HasElement(int commandId, int category) const
+wxWindow* CMainRibbon::FindCommandWindow(int commandId, int category) const
 {
-    if (FindButtonBar(commandId, category))
-        return true;
-    // Combo boxes and the gallery are windows of their own.
     for (const auto& [id, window] : m_CommandWindows)
         if (id == commandId && (category < 0 || window->GetGrandParent() == GetPage(category)))
-            return true;
-    return false;
+            return window;
+    return nullptr;
+}
+
+bool CMainRibbon::HasElement(int commandId, int category) const
+{
+    // Combo boxes and the gallery are windows of their own.
+    return FindButtonBar(commandId, category) || FindCommandWindow(commandId, category);
 }
 
 wxString CMainRibbon::GetElementLabel(int commandId, int category) const
 {
     wxRibbonButtonBar* bar = FindButtonBar(commandId, category);
-    const CButtonTexts* t = bar ? TextsOf(bar, commandId) : nullptr;
+    const CButtonState* t = bar ? StateOf(bar, commandId) : nullptr;
     return t ? t->m_Label : wxString();
 }
 
 wxString CMainRibbon::GetElementHelp(int commandId, int category) const
 {
     wxRibbonButtonBar* bar = FindButtonBar(commandId, category);
-    const CButtonTexts* t = bar ? TextsOf(bar, commandId) : nullptr;
+    const CButtonState* t = bar ? StateOf(bar, commandId) : nullptr;
     return t ? t->m_Help : wxString();
 }
 
@@ -917,4 +959,22 @@ std::vector<int> CMainRibbon::GetPanelCommands(int category, int panel) const
         },
         stop);
     return ids;
+}
+
+bool CMainRibbon::IsElementEnabled(int commandId, int category) const
+{
+    if (wxRibbonButtonBar* bar = FindButtonBar(commandId, category))
+    {
+        const CButtonState* state = StateOf(bar, commandId);
+        return state && state->m_bEnabled;
+    }
+    const wxWindow* window = FindCommandWindow(commandId, category);
+    return window && window->IsThisEnabled();
+}
+
+bool CMainRibbon::IsElementChecked(int commandId, int category) const
+{
+    wxRibbonButtonBar* bar = FindButtonBar(commandId, category);
+    const CButtonState* state = bar ? StateOf(bar, commandId) : nullptr;
+    return state && state->m_bChecked;
 }

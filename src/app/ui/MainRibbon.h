@@ -119,6 +119,10 @@ public:
     // The label of the first button with that command; empty when absent.
     wxString GetElementLabel(int commandId, int category = -1) const;
     wxString GetElementHelp(int commandId, int category = -1) const;
+    // What the update handlers last made of the first element with that command: enabled, and
+    // pressed (a toggle only). False when absent.
+    bool IsElementEnabled(int commandId, int category = -1) const;
+    bool IsElementChecked(int commandId, int category = -1) const;
     // Commands of the buttons of one panel, in order.
     std::vector<int> GetPanelCommands(int category, int panel) const;
 
@@ -161,6 +165,8 @@ private:
     CMyRibbonComboBox* AddCombo(wxRibbonPanel* panel, int commandId, int width, bool bEditable);
     wxString Text(int id) const;
     void BindCommandWindow(wxWindow* window, int commandId);
+    // A combo box or the gallery; null when none.
+    wxWindow* FindCommandWindow(int commandId, int category) const;
     void ForwardClick(int commandId);
     void OnButtonClick(int commandId);
     // Runs a click's command; a rebuild asked meanwhile follows once the element is done with it.
