@@ -48,7 +48,7 @@ void CMorvenaApp::BindDetectionCommands(CMainFrame& frame)
             if (!IsExperimentAvailable())
                 return;
             CDlgImgRef library(main, &m_Experiment, false, false, -1);
-            library.m_cleanUp = [this] { OnFileClean(); };
+            library.m_cleanUp = [this] { m_pFileCommands->Clean(); };
             library.ShowModal();
         },
         ID_BT_RIBB_IMG_REF);

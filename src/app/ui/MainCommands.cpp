@@ -4,9 +4,12 @@
 #include "animals/ui/AnimalListCtrl.h"
 #include "animals/ui/ViewAnimals.h"
 #include "app/ui/ChildView.h"
+#include "app/ui/FileCommands.h"
 #include "app/ui/MainFrame.h"
+#include "app/ui/OptionsCommands.h"
 #include "app/ui/ResultsCommands.h"
 #include "app/ui/TestCommands.h"
+#include "app/ui/VideoCommands.h"
 #include "core/AppCore.h"
 #include "protocol/Protocol.h"
 #include "video/VideoEngine.h"
@@ -73,32 +76,70 @@ Rule ChartType(int t)
     return [t](const S& s) { return s.chartType == t; };
 }
 
+template <class Area> Area* AreaOf(const tCommandAreas& areas);
+template <> CFileCommands* AreaOf(const tCommandAreas& areas)
+{
+    return areas.file;
+}
+template <> CVideoCommands* AreaOf(const tCommandAreas& areas)
+{
+    return areas.video;
+}
+template <> COptionsCommands* AreaOf(const tCommandAreas& areas)
+{
+    return areas.options;
+}
+
+// The handler that runs run on its area.
+template <class Area, class Run> std::function<bool(const tCommandAreas&)> OnArea(Run run)
+{
+    return [run](const tCommandAreas& areas)
+    {
+        Area* area = AreaOf<Area>(areas);
+        if (area)
+            run(*area);
+        return area != nullptr;
+    };
+}
+
+template <class Area> std::function<bool(const tCommandAreas&)> On(void (Area::*method)())
+{
+    return OnArea<Area>([method](Area& area) { (area.*method)(); });
+}
+
 #define CMD(id) id, #id
 
 std::vector<tCommand> MakeCommands()
 {
     return {
-        // Handled by the application object; the frame only enables them.
-        {CMD(ID_BT_RIBB_FILE_SAVE), IDS_SAVE, IDS_TIP_FILE_SAVE, "save", nullptr, available, nullptr},
+        // The experiment file, the program and its windows.
+        {CMD(ID_BT_RIBB_FILE_SAVE), IDS_SAVE, IDS_TIP_FILE_SAVE, "save", nullptr, available, nullptr,
+         On(&CFileCommands::Save)},
         {CMD(ID_FILE_SAVE), -1, -1, nullptr, nullptr, canSave, nullptr},
-        {CMD(ID_BT_RIBB_FILE_CLOSE), IDS_CLOSE, IDS_TIP_FILE_CLOSE, "close", nullptr, available, nullptr},
-        {CMD(ID_BT_RIBB_FILE_CLEAN), IDS_CLEAN_UP, IDS_TIP_CLEAN_UP, "clean", nullptr, available, nullptr},
+        {CMD(ID_BT_RIBB_FILE_CLOSE), IDS_CLOSE, IDS_TIP_FILE_CLOSE, "close", nullptr, available, nullptr,
+         On(&CFileCommands::Close)},
+        {CMD(ID_BT_RIBB_FILE_CLEAN), IDS_CLEAN_UP, IDS_TIP_CLEAN_UP, "clean", nullptr, available, nullptr,
+         On(&CFileCommands::Clean)},
         {CMD(ID_BT_RIBB_FILE_CHECK), IDS_CHECK, IDS_TIP_CHECK_EXPERIMENT, "check", nullptr, availableIdle,
          nullptr},
         {CMD(ID_FILE_BACKUP), -1, -1, nullptr, kExperiment, available, nullptr},
-        {CMD(ID_FILE_CLOSE_EXPERIMENT), -1, -1, nullptr, nullptr, availableIdle, nullptr},
+        {CMD(ID_FILE_CLOSE_EXPERIMENT), -1, -1, nullptr, nullptr, availableIdle, nullptr,
+         On(&CFileCommands::Close)},
         {CMD(ID_APP_EXIT), IDS_EXIT, IDS_TIP_APP_EXIT, "exit", nullptr, notBusy, nullptr},
-        {CMD(ID_FILE_NEW), -1, -1, nullptr, nullptr, notBusy, nullptr},
-        {CMD(ID_FILE_OPEN), -1, -1, nullptr, nullptr, notBusy, nullptr},
-        {CMD(ID_BT_RIBB_FILE_NEW), IDS_NEW_EXPERIMENT, IDS_TIP_FILE_NEW, "new", nullptr, notBusy, nullptr},
-        {CMD(ID_BT_RIBB_FILE_OPEN), IDS_OPEN, IDS_TIP_FILE_OPEN, "open", nullptr, notBusy, nullptr},
+        {CMD(ID_FILE_NEW), -1, -1, nullptr, nullptr, notBusy, nullptr, On(&CFileCommands::New)},
+        {CMD(ID_FILE_OPEN), -1, -1, nullptr, nullptr, notBusy, nullptr, On(&CFileCommands::Open)},
+        {CMD(ID_BT_RIBB_FILE_NEW), IDS_NEW_EXPERIMENT, IDS_TIP_FILE_NEW, "new", nullptr, notBusy, nullptr,
+         On(&CFileCommands::New)},
+        {CMD(ID_BT_RIBB_FILE_OPEN), IDS_OPEN, IDS_TIP_FILE_OPEN, "open", nullptr, notBusy, nullptr,
+         On(&CFileCommands::Open)},
         {CMD(ID_BT_RIBB_TESTS_BATCH), IDS_BATCH_ANALYSIS, -1, "batch", nullptr, availableIdle, nullptr},
         // A change of working copy saves the experiment, which nothing running may be writing.
-        {CMD(ID_OPTIONS), -1, -1, nullptr, nullptr, notBusy, nullptr},
-        {CMD(ID_BT_RIBB_OPTIONS), -1, -1, nullptr, nullptr, notBusy, nullptr},
-        {CMD(ID_RESET_WINDOW_LAYOUT), -1, -1, nullptr, nullptr, nullptr, nullptr},
-        {CMD(ID_APP_ABOUT), -1, -1, nullptr, nullptr, nullptr, nullptr},
-        {CMD(ID_BT_RIBB_ABOUT), -1, -1, nullptr, nullptr, nullptr, nullptr},
+        {CMD(ID_OPTIONS), -1, -1, nullptr, nullptr, notBusy, nullptr, On(&COptionsCommands::Options)},
+        {CMD(ID_BT_RIBB_OPTIONS), -1, -1, nullptr, nullptr, notBusy, nullptr, On(&COptionsCommands::Options)},
+        {CMD(ID_RESET_WINDOW_LAYOUT), -1, -1, nullptr, nullptr, nullptr, nullptr,
+         On(&COptionsCommands::ResetWindowLayout)},
+        {CMD(ID_APP_ABOUT), -1, -1, nullptr, nullptr, nullptr, nullptr, On(&COptionsCommands::About)},
+        {CMD(ID_BT_RIBB_ABOUT), -1, -1, nullptr, nullptr, nullptr, nullptr, On(&COptionsCommands::About)},
 
         // View toggles of the frame.
         {CMD(ID_VIEW_WORKSPACE), -1, -1, nullptr, nullptr, nullptr, workspaceShown},
@@ -110,13 +151,16 @@ std::vector<tCommand> MakeCommands()
         // Experiment.
         // A recording writes into the side folder that a rename moves.
         {CMD(ID_BT_RIBB_EXP_RENAME), IDS_RENAME, IDS_TIP_RENAME_EXPERIMENT, "edit", nullptr,
-         [](const S& s) { return s.available && !s.readOnly && !s.Busy(); }, nullptr},
+         [](const S& s) { return s.available && !s.readOnly && !s.Busy(); }, nullptr,
+         On(&CFileCommands::Rename)},
         // The import writes into the experiment.
         {CMD(ID_BT_RIBB_FILE_IMPORT), IDS_IMPORT, IDS_TIP_IMPORT_EXPERIMENT, "import", nullptr,
-         [](const S& s) { return s.available && !s.readOnly && !s.Busy(); }, nullptr},
+         [](const S& s) { return s.available && !s.readOnly && !s.Busy(); }, nullptr,
+         On(&CFileCommands::Import)},
         // Its smoothing measures every analysed test again: nothing may run meanwhile.
         {CMD(ID_BT_RIBB_EXP_OPT), IDS_RIBBON_OPTIONS, IDS_TIP_EDIT_EXPERIMENT, "options", nullptr,
-         availableIdle, nullptr},
+         availableIdle, nullptr,
+         OnArea<COptionsCommands>([](COptionsCommands& c) { c.EditExperimentSettings(false); })},
         {CMD(ID_BT_RIBB_IMG_REF), IDS_REFERENCE_IMAGES, -1, "image", nullptr, available, nullptr},
         {CMD(ID_BT_RIBB_USERFIELDS), IDS_USER_DEFINED_FIELDS, -1, "fields", nullptr, availableIdle, nullptr},
         {CMD(ID_BT_RIBB_MANAGE_FIELDS), IDS_MANAGE_FIELDS, -1, "fields", nullptr, availableIdle, nullptr},
@@ -155,7 +199,7 @@ std::vector<tCommand> MakeCommands()
 
         // Videos and video.
         {CMD(ID_BT_RIBB_ADD_VIDEO), IDS_ADD_VIDEO_FILE, -1, "video", nullptr, notBusy, nullptr,
-         IDS_ADD_VIDEO_FILE_SHORT},
+         On(&CVideoCommands::AddFile), IDS_ADD_VIDEO_FILE_SHORT},
         {CMD(ID_BT_RIBB_ADD_VIDEO_REP), IDS_ADD_VIDEO_FOLDER, -1, "folder", nullptr, nullptr, nullptr},
         {CMD(ID_BT_RIBB_ADD_VIDEO_REC), IDS_RECORD_A_VIDEO, -1, "record", nullptr,
          [](const S& s) { return !s.Busy() && s.cameraProtocol; }, nullptr},
@@ -166,7 +210,8 @@ std::vector<tCommand> MakeCommands()
         {CMD(ID_BT_RIBB_VIDEOS_EXPORT), IDS_EXPORT, -1, "spreadsheet", nullptr,
          [](const S& s) { return s.videoListItems > 0; }, nullptr},
         {CMD(ID_BT_RIBB_VIDEO_EDIT), IDS_EDIT, -1, "edit", nullptr,
-         [](const S& s) { return s.hasCurrentVideo && !s.Busy(); }, nullptr},
+         [](const S& s) { return s.hasCurrentVideo && !s.Busy(); }, nullptr,
+         On(&CVideoCommands::EditCurrent)},
         {CMD(ID_BT_RIBB_RECORD_VIDEO), IDS_RECORD_NOW, -1, "record", nullptr, canRecord, nullptr},
         {CMD(ID_BT_RIBB_RECORD_NOW), IDS_RECORD_NOW, -1, "record", nullptr, canRecordTest, nullptr},
         {CMD(ID_BT_RIBB_REC_VIDEO_PROT), IDS_RECORD_ACCORDING_TO_THE_PROTOCOL, -1, "camera", nullptr,
@@ -176,8 +221,10 @@ std::vector<tCommand> MakeCommands()
         {CMD(ID_BT_RIBB_STOP_REC_VIDEO), IDS_STOP_RECORDING, -1, "stop", nullptr, recordingUnderWay, nullptr},
         {CMD(ID_BT_RIBB_SAVE_REC_VIDEO), -1, -1, nullptr, nullptr, recordingToKeep, nullptr},
         {CMD(ID_BT_RIBB_CANCEL_REC_VIDEO), -1, -1, nullptr, nullptr, recordingToKeep, nullptr},
-        {CMD(ID_BT_RIBB_VIDEO_PREVIOUS), IDS_PREVIOUS_VIDEO, -1, "previous", nullptr, videoStep, nullptr},
-        {CMD(ID_BT_RIBB_VIDEO_NEXT), IDS_NEXT_VIDEO, -1, "next", nullptr, videoStep, nullptr},
+        {CMD(ID_BT_RIBB_VIDEO_PREVIOUS), IDS_PREVIOUS_VIDEO, -1, "previous", nullptr, videoStep, nullptr,
+         On(&CVideoCommands::Previous)},
+        {CMD(ID_BT_RIBB_VIDEO_NEXT), IDS_NEXT_VIDEO, -1, "next", nullptr, videoStep, nullptr,
+         On(&CVideoCommands::Next)},
 
         // Animals.
         {CMD(ID_BT_RIBB_ANIMALS_NEW_ANIMAL), IDS_NEW, IDS_PROMPT_NEW_ANIMAL, "animal-add", nullptr,
@@ -361,15 +408,21 @@ std::vector<wxString> CMainCommands::CommandsNotYetAvailable()
 CMainCommands::CMainCommands(wxFrame& frame, StateProvider state) : m_Frame(frame), m_State(std::move(state))
 {
     for (const tCommand& r : Commands())
+    {
         m_Frame.Bind(wxEVT_UPDATE_UI, &CMainCommands::OnUpdate, this, r.id);
-    m_Frame.Bind(wxEVT_MENU, &CMainCommands::OnCommand, this, ID_APP_EXIT);
+        if (r.handler || r.id == ID_APP_EXIT)
+            m_Frame.Bind(wxEVT_MENU, &CMainCommands::OnCommand, this, r.id);
+    }
 }
 
 CMainCommands::~CMainCommands()
 {
     for (const tCommand& r : Commands())
+    {
         m_Frame.Unbind(wxEVT_UPDATE_UI, &CMainCommands::OnUpdate, this, r.id);
-    m_Frame.Unbind(wxEVT_MENU, &CMainCommands::OnCommand, this, ID_APP_EXIT);
+        if (r.handler || r.id == ID_APP_EXIT)
+            m_Frame.Unbind(wxEVT_MENU, &CMainCommands::OnCommand, this, r.id);
+    }
 }
 
 bool CMainCommands::IsEnabled(int id) const
@@ -401,8 +454,12 @@ void CMainCommands::OnUpdate(wxUpdateUIEvent& event)
 void CMainCommands::OnCommand(wxCommandEvent& event)
 {
     if (event.GetId() == ID_APP_EXIT)
+    {
         OnExit();
-    else
+        return;
+    }
+    const tCommand* command = Find(event.GetId());
+    if (!command || !command->handler || !command->handler(m_Areas))
         event.Skip();
 }
 

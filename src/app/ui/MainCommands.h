@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ui/CommandAreas.h"
+
 #include <wx/string.h>
 
 #include <array>
@@ -105,12 +107,14 @@ struct tCommand
     const char* waitsFor;
     std::function<bool(const tCommandState&)> enabled; // null: always enabled
     std::function<bool(const tCommandState&)> checked; // null: never checked
+    // Runs the command in its area; false when that area is absent. Null: handled elsewhere.
+    std::function<bool(const tCommandAreas&)> handler = {};
     // The label where a panel has little room; -1: the label.
     int shortLabel = -1;
 };
 
-// The main frame's command map for the ribbon: handlers and update handlers bound on the frame
-// for every command id of the ribbon. Lives as long as the frame and unbinds itself when
+// The main frame's command map: the declared handlers and the update handlers bound on the frame
+// for every declared command. Lives as long as the frame and unbinds itself when
 // destroyed. User-interface thread only.
 class CMainCommands
 {
@@ -133,6 +137,9 @@ public:
     // What the update handler shows: the rule, and only when the target exists.
     bool IsEnabled(int id) const;
     bool IsChecked(int id) const;
+    // Where the declared handlers run; until then (and for an area left null) the commands go on to
+    // the frame's other handlers.
+    void SetAreas(const tCommandAreas& areas) { m_Areas = areas; }
     // One line per command that waits for its target: "NAME (id): what it waits for".
     static std::vector<wxString> CommandsNotYetAvailable();
 
@@ -143,6 +150,7 @@ private:
 
     wxFrame& m_Frame;
     StateProvider m_State;
+    tCommandAreas m_Areas;
 };
 
 // The command map of the main frame, with its state taken from the application and the frame.

@@ -137,6 +137,9 @@ CMorvenaApp::CMorvenaApp()
     m_openUrl = platform::OpenUrl;
     m_showFolder = platform::OpenWithDefaultProgram;
     m_pModalCounter = std::make_unique<CModalDialogCounter>(*this);
+    m_pFileCommands = std::make_unique<CFileCommands>(*this, m_Experiment, m_Engine, *this);
+    m_pVideoCommands = std::make_unique<CVideoCommands>(*this, m_Experiment, m_Engine, *this);
+    m_pOptionsCommands = std::make_unique<COptionsCommands>(m_Settings, m_Experiment, *this);
     InstallExperimentShell();
     SetVideoScanRunner([this](CVideoFile& video) { RunFrameTimesScan(GetMainFrame(), video); });
     m_pChoiceZones = std::make_unique<CExperimentChoiceZones>(m_Experiment);
@@ -209,16 +212,14 @@ void CMorvenaApp::InstallMainFrame(CMainFrame& frame)
     InstallAppPictHost(*this);
     // Bound after the frame's own handler, so it runs first.
     frame.Bind(wxEVT_CLOSE_WINDOW, &CMorvenaApp::OnMainFrameClose, this);
-    BindFileCommands(frame);
+    frame.SetCommandAreas(CommandAreas());
     InstallHomePage(frame);
-    BindVideoCommands(frame);
     BindProtocolCommands(frame);
     BindAnimalCommands(frame);
     BindDetectionCommands(frame);
     BindAnalysisCommands(frame);
     BindRecordCommands(frame);
     InstallTestPages(frame);
-    BindOptionsCommands(frame);
     InstallBatchCommands(frame, m_Experiment);
     BindTestViewCommands(frame, m_Experiment);
     m_Engine.m_pNotifyWnd = &frame;
@@ -423,15 +424,15 @@ void CMorvenaApp::OnInstanceRequest(const tInstanceRequest& request)
         OpenExperimentFile(request.path, false);
 }
 
-CMorvenaApp::CFileOperation::CFileOperation(CMorvenaApp& app) : m_app(app)
+void CMorvenaApp::BeginFileOperation()
 {
-    ++m_app.m_nFileOperations;
+    ++m_nFileOperations;
 }
 
-CMorvenaApp::CFileOperation::~CFileOperation()
+void CMorvenaApp::EndFileOperation()
 {
-    if (--m_app.m_nFileOperations == 0)
-        m_app.CallAfter([app = &m_app] { app->RunInstanceRequests(); });
+    if (--m_nFileOperations == 0)
+        CallAfter([this] { RunInstanceRequests(); });
 }
 
 bool CMorvenaApp::OpenExperimentFile(const wxString& path, bool bNewFile)
@@ -470,7 +471,7 @@ bool CMorvenaApp::OpenExperimentFile(const wxString& path, bool bNewFile)
     RefreshHomePage();
     OfferLeftRecordings();
     if (bNewFile && m_Settings.ShowParamsOnNewExperiment)
-        EditExperimentSettings(true);
+        m_pOptionsCommands->EditExperimentSettings(true);
     return true;
 }
 
@@ -686,6 +687,15 @@ CMainFrame* CMorvenaApp::CreateMainFrame()
         return nullptr;
     }
     return frame;
+}
+
+tCommandAreas CMorvenaApp::CommandAreas()
+{
+    tCommandAreas areas;
+    areas.file = m_pFileCommands.get();
+    areas.video = m_pVideoCommands.get();
+    areas.options = m_pOptionsCommands.get();
+    return areas;
 }
 
 CMainFrame* CMorvenaApp::GetMainFrame() const

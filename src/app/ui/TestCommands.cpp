@@ -199,7 +199,8 @@ void CMorvenaApp::InstallTestPages(CMainFrame& frame)
     frame.Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { EditCurrentTest(); }, ID_BT_RIBB_TEST_EDIT);
     frame.Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { SelectVideoForCurrentTest(); }, ID_BT_RIBB_TEST_ADD_LIST);
+        wxEVT_MENU, [this](wxCommandEvent&) { m_pVideoCommands->SelectForCurrentTest(); },
+        ID_BT_RIBB_TEST_ADD_LIST);
     BindTestPaneCommand(frame, ID_BT_RIBB_DEL_SRC,
                         [](CPaneTest& pane) { pane.GetInfos()->RemoveTestSource(); });
     if (CViewLstTests* list = TestsPage(frame))
@@ -272,7 +273,7 @@ void CMorvenaApp::InstallTestPages(CMainFrame& frame)
         };
         hooks.m_ManageFields = [command] { command(ID_BT_RIBB_MANAGE_FIELDS); };
         hooks.m_ImportAnimals = [command] { command(ID_BT_RIBB_IMPORT_ANIMALS); };
-        hooks.m_EditSettings = [this] { EditExperimentSettings(false); };
+        hooks.m_EditSettings = [this] { m_pOptionsCommands->EditExperimentSettings(false); };
         page->SetHooks(hooks);
         m_Experiment.m_Shell.m_SaveViewState[tExperimentShell::VIEW_EXPERIMENT_NOTES] = [page]
         { page->SaveNotes(); };
