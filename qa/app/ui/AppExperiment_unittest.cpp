@@ -920,7 +920,8 @@ CViewExperiment* OpenWithAnimals(AppFixture& f)
         << error;
     EXPECT_TRUE(f.app->OpenExperimentFile(f.file.Path(), false));
     EXPECT_TRUE(f.app->m_Experiment.FinishWorkingCopy());
-    f.app->BindAnimalCommands(*f.frame);
+    f.app->InstallAnimalPages(*f.frame);
+    f.frame->SetCommandAreas(f.app->CommandAreas());
     f.app->InstallTestPages(*f.frame);
     auto* page =
         dynamic_cast<CViewExperiment*>(f.frame->GetChildView()->GetPageWindow(CChildView::PAGE_EXPERIMENT));

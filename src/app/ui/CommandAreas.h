@@ -7,10 +7,14 @@
 class CFileCommands;
 class CVideoCommands;
 class COptionsCommands;
+class CAnimalCommands;
+class CProtocolCommands;
 
 struct tCommandAreas
 {
     CFileCommands* file = nullptr;
     CVideoCommands* video = nullptr;
     COptionsCommands* options = nullptr;
+    CAnimalCommands* animals = nullptr;
+    CProtocolCommands* protocols = nullptr;
 };

@@ -2,7 +2,10 @@
 
 #include <wx/string.h>
 
+#include <functional>
+
 class CMainFrame;
+struct tWorkerProgress;
 
 // What the command classes need of the program beyond the experiment and its engines.
 class ICommandHost
@@ -20,6 +23,10 @@ public:
     // Around a modal dialog: the video of the page shown stops, then plays again if it played.
     virtual void SuspendVideo() = 0;
     virtual void ResumeVideo() = 0;
+    // A calculation on a worker under the progress window; its result (false also when the user
+    // cancelled it).
+    virtual bool RunCalculation(const std::function<bool(const tWorkerProgress&)>& work,
+                                bool bAllowCancel) = 0;
 
 protected:
     ~ICommandHost() = default;

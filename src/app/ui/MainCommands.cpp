@@ -3,10 +3,12 @@
 #include "LangIds.h"
 #include "animals/ui/AnimalListCtrl.h"
 #include "animals/ui/ViewAnimals.h"
+#include "app/ui/AnimalCommands.h"
 #include "app/ui/ChildView.h"
 #include "app/ui/FileCommands.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/OptionsCommands.h"
+#include "app/ui/ProtocolCommands.h"
 #include "app/ui/ResultsCommands.h"
 #include "app/ui/TestCommands.h"
 #include "app/ui/VideoCommands.h"
@@ -89,6 +91,14 @@ template <> COptionsCommands* AreaOf(const tCommandAreas& areas)
 {
     return areas.options;
 }
+template <> CAnimalCommands* AreaOf(const tCommandAreas& areas)
+{
+    return areas.animals;
+}
+template <> CProtocolCommands* AreaOf(const tCommandAreas& areas)
+{
+    return areas.protocols;
+}
 
 // The handler that runs run on its area.
 template <class Area, class Run> std::function<bool(const tCommandAreas&)> OnArea(Run run)
@@ -162,14 +172,16 @@ std::vector<tCommand> MakeCommands()
          availableIdle, nullptr,
          OnArea<COptionsCommands>([](COptionsCommands& c) { c.EditExperimentSettings(false); })},
         {CMD(ID_BT_RIBB_IMG_REF), IDS_REFERENCE_IMAGES, -1, "image", nullptr, available, nullptr},
-        {CMD(ID_BT_RIBB_USERFIELDS), IDS_USER_DEFINED_FIELDS, -1, "fields", nullptr, availableIdle, nullptr},
-        {CMD(ID_BT_RIBB_MANAGE_FIELDS), IDS_MANAGE_FIELDS, -1, "fields", nullptr, availableIdle, nullptr},
+        {CMD(ID_BT_RIBB_USERFIELDS), IDS_USER_DEFINED_FIELDS, -1, "fields", nullptr, availableIdle, nullptr,
+         On(&CAnimalCommands::ManageFields)},
+        {CMD(ID_BT_RIBB_MANAGE_FIELDS), IDS_MANAGE_FIELDS, -1, "fields", nullptr, availableIdle, nullptr,
+         On(&CAnimalCommands::ManageFields)},
         {CMD(ID_BT_RIBB_EXP_ADD_PROTOCOLE), IDS_ADD_A_PROTOCOL, IDS_PROMPT_NEW_PROTOCOL, "protocol", nullptr,
-         availableIdle, nullptr},
+         availableIdle, nullptr, On(&CProtocolCommands::New)},
         {CMD(ID_BT_RIBB_EXP_ADD_ANIMAL), IDS_ADD_AN_ANIMAL, IDS_PROMPT_NEW_ANIMAL, "animal-add", nullptr,
-         canAddAnimal, nullptr},
+         canAddAnimal, nullptr, On(&CAnimalCommands::New)},
         {CMD(ID_BT_RIBB_IMPORT_ANIMALS), IDS_IMPORT_ANIMALS, IDS_TIP_IMPORT_ANIMALS, "people", nullptr,
-         canAddAnimal, nullptr},
+         canAddAnimal, nullptr, On(&CAnimalCommands::Import)},
         {CMD(ID_BT_RIBB_EXP_ADD_TEST), IDS_ADD_A_TEST, IDS_PROMPT_NEW_TEST, "test-add", nullptr, canAddTest,
          nullptr},
         {CMD(ID_BT_RIBB_EXP_ADD_MULTIPLE), IDS_ADD_SEVERAL_TESTS, IDS_TIP_SEVERAL_TESTS, "tests-add", nullptr,

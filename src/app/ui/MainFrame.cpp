@@ -1433,7 +1433,11 @@ tTestPaneHooks CMainFrame::MakeTestPaneHooks()
         m_State.m_nAnalysisState = 1;
         UpdateRibbonCategories();
     };
-    hooks.m_detection.m_editAnimal = AppHook<&CMorvenaApp::EditAnimal, CAnimal&>();
+    hooks.m_detection.m_editAnimal = [](CAnimal& animal)
+    {
+        if (CMorvenaApp* app = GetMorvenaApp())
+            app->AnimalCommands().Edit(animal);
+    };
     hooks.m_detection.m_help = [this](int topic) { ShowHelpTopic(topic); };
     hooks.m_detection.m_mainWindow = [this] { return static_cast<wxWindow*>(this); };
     return hooks;

@@ -140,6 +140,8 @@ CMorvenaApp::CMorvenaApp()
     m_pFileCommands = std::make_unique<CFileCommands>(*this, m_Experiment, m_Engine, *this);
     m_pVideoCommands = std::make_unique<CVideoCommands>(*this, m_Experiment, m_Engine, *this);
     m_pOptionsCommands = std::make_unique<COptionsCommands>(m_Settings, m_Experiment, *this);
+    m_pAnimalCommands = std::make_unique<CAnimalCommands>(m_Experiment, *this);
+    m_pProtocolCommands = std::make_unique<CProtocolCommands>(*this, m_Experiment, *this);
     InstallExperimentShell();
     SetVideoScanRunner([this](CVideoFile& video) { RunFrameTimesScan(GetMainFrame(), video); });
     m_pChoiceZones = std::make_unique<CExperimentChoiceZones>(m_Experiment);
@@ -214,8 +216,8 @@ void CMorvenaApp::InstallMainFrame(CMainFrame& frame)
     frame.Bind(wxEVT_CLOSE_WINDOW, &CMorvenaApp::OnMainFrameClose, this);
     frame.SetCommandAreas(CommandAreas());
     InstallHomePage(frame);
-    BindProtocolCommands(frame);
-    BindAnimalCommands(frame);
+    InstallProtocolPages(frame);
+    InstallAnimalPages(frame);
     BindDetectionCommands(frame);
     BindAnalysisCommands(frame);
     BindRecordCommands(frame);
@@ -695,12 +697,26 @@ tCommandAreas CMorvenaApp::CommandAreas()
     areas.file = m_pFileCommands.get();
     areas.video = m_pVideoCommands.get();
     areas.options = m_pOptionsCommands.get();
+    areas.animals = m_pAnimalCommands.get();
+    areas.protocols = m_pProtocolCommands.get();
     return areas;
 }
 
 CMainFrame* CMorvenaApp::GetMainFrame() const
 {
     return dynamic_cast<CMainFrame*>(GetTopWindow());
+}
+
+void CMorvenaApp::InstallProtocolPages(CMainFrame& frame)
+{
+    // The workspace's menus send their own command.
+    frame.Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { m_pProtocolCommands->New(); }, ID_NEW_PROTOCOL);
+    if (CViewWorkspace* workspace = frame.GetWorkspace())
+    {
+        workspace->m_NewProtocol = [this] { m_pProtocolCommands->New(); };
+        workspace->m_EditProtocol = [this](int id) { m_pProtocolCommands->Edit(id); };
+    }
 }
 
 void CMorvenaApp::ShowPageCategory(int page)

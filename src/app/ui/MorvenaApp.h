@@ -2,10 +2,12 @@
 
 #include "app/HistoryStore.h"
 #include "app/SingleInstance.h"
+#include "app/ui/AnimalCommands.h"
 #include "app/ui/AppState.h"
 #include "app/ui/CommandAreas.h"
 #include "app/ui/FileCommands.h"
 #include "app/ui/OptionsCommands.h"
+#include "app/ui/ProtocolCommands.h"
 #include "app/ui/VideoCommands.h"
 #include "core/AppCore.h"
 #include "video/VideoEngine.h"
@@ -84,11 +86,10 @@ public:
     CFileCommands& FileCommands() { return *m_pFileCommands; }
     CVideoCommands& VideoCommands() { return *m_pVideoCommands; }
     COptionsCommands& OptionsCommands() { return *m_pOptionsCommands; }
-    // New protocol and protocol edit, from the ribbon and the workspace.
-    void BindProtocolCommands(CMainFrame& frame);
-    void NewProtocol();
-    // Nothing for an id that is not one of the experiment's protocols.
-    void EditProtocol(int idProtocol);
+    CAnimalCommands& AnimalCommands() { return *m_pAnimalCommands; }
+    CProtocolCommands& ProtocolCommands() { return *m_pProtocolCommands; }
+    // The workspace and its menus reach the protocol commands.
+    void InstallProtocolPages(CMainFrame& frame);
     // Before a modal dialog: the video of the page shown (the current test's or the video page's)
     // stops, and whether it played is remembered.
     void SuspendVideo() override;
@@ -97,16 +98,14 @@ public:
     void ResumeVideo() override;
     // A calculation on a worker under the progress window, titled "Calculation"; its result
     // (false also when the user cancelled it).
-    bool RunCalculation(const std::function<bool(const tWorkerProgress&)>& work, bool bAllowCancel = false);
-    // The animals page, the workspace's animal commands and the user fields.
-    void BindAnimalCommands(CMainFrame& frame);
+    bool RunCalculation(const std::function<bool(const tWorkerProgress&)>& work,
+                        bool bAllowCancel = false) override;
+    // The animals page and the workspace reach the animal commands; the page keeps its layout.
+    void InstallAnimalPages(CMainFrame& frame);
     // The current test's detection settings and the reference image library.
     void BindDetectionCommands(CMainFrame& frame);
     // A command of the current-test pane: run when an experiment is open and nothing is under way.
     void BindTestPaneCommand(CMainFrame& frame, int id, std::function<void(CPaneTest&)> action);
-    // The animal dialog on a new animal, or on one of the experiment's.
-    void NewAnimal();
-    void EditAnimal(CAnimal& animal);
     // The animals page takes the open experiment's column layout.
     void LoadAnimalsLayout();
     // The test dialog on the current test, the shown video paused meanwhile.
@@ -273,6 +272,8 @@ private:
     std::unique_ptr<CFileCommands> m_pFileCommands;
     std::unique_ptr<CVideoCommands> m_pVideoCommands;
     std::unique_ptr<COptionsCommands> m_pOptionsCommands;
+    std::unique_ptr<CAnimalCommands> m_pAnimalCommands;
+    std::unique_ptr<CProtocolCommands> m_pProtocolCommands;
     std::unique_ptr<CUpdateCheckThread> m_pUpdateThread;
     // The window the start-up check reports to, watched for its end.
     wxWindow* m_pUpdateTarget = nullptr;

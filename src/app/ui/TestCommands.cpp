@@ -256,7 +256,7 @@ void CMorvenaApp::InstallTestPages(CMainFrame& frame)
         hooks.m_ShowAnimalsList = [this] { ShowPageCategory(CChildView::PAGE_ANIMALS); };
         hooks.m_ShowTestsList = [this] { ShowPageCategory(CChildView::PAGE_TESTS); };
         hooks.m_NewTest = [this] { return RunNewTestDialog(-1, nullptr); };
-        hooks.m_NewProtocol = [this] { NewProtocol(); };
+        hooks.m_NewProtocol = [this] { m_pProtocolCommands->New(); };
         hooks.m_CreateMultipleTests = createTests;
         hooks.m_NewAnimal = [this]
         {
