@@ -1147,7 +1147,7 @@ void OpenTestOnPageFour(AppFixture& f)
          "insert into TestsPoints(Id) values (4)", rows.utf8_str()}));
     ASSERT_TRUE(f.app->OpenExperimentFile(f.file.Path(), false));
     ASSERT_TRUE(f.app->m_Experiment.FinishWorkingCopy());
-    f.app->BindDetectionCommands(*f.frame);
+    f.frame->SetCommandAreas(f.app->CommandAreas());
     f.app->AttachSourceViews(*f.frame);
     f.app->m_Experiment.SetCurrentTest(4);
     f.frame->GetChildView()->ShowPage(CChildView::PAGE_TEST, true);

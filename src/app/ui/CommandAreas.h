@@ -9,6 +9,7 @@ class CVideoCommands;
 class COptionsCommands;
 class CAnimalCommands;
 class CProtocolCommands;
+class CDetectionCommands;
 
 struct tCommandAreas
 {
@@ -17,4 +18,5 @@ struct tCommandAreas
     COptionsCommands* options = nullptr;
     CAnimalCommands* animals = nullptr;
     CProtocolCommands* protocols = nullptr;
+    CDetectionCommands* detection = nullptr;
 };

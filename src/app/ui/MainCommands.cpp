@@ -5,6 +5,7 @@
 #include "animals/ui/ViewAnimals.h"
 #include "app/ui/AnimalCommands.h"
 #include "app/ui/ChildView.h"
+#include "app/ui/DetectionCommands.h"
 #include "app/ui/FileCommands.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/OptionsCommands.h"
@@ -99,6 +100,10 @@ template <> CProtocolCommands* AreaOf(const tCommandAreas& areas)
 {
     return areas.protocols;
 }
+template <> CDetectionCommands* AreaOf(const tCommandAreas& areas)
+{
+    return areas.detection;
+}
 
 // The handler that runs run on its area.
 template <class Area, class Run> std::function<bool(const tCommandAreas&)> OnArea(Run run)
@@ -171,7 +176,8 @@ std::vector<tCommand> MakeCommands()
         {CMD(ID_BT_RIBB_EXP_OPT), IDS_RIBBON_OPTIONS, IDS_TIP_EDIT_EXPERIMENT, "options", nullptr,
          availableIdle, nullptr,
          OnArea<COptionsCommands>([](COptionsCommands& c) { c.EditExperimentSettings(false); })},
-        {CMD(ID_BT_RIBB_IMG_REF), IDS_REFERENCE_IMAGES, -1, "image", nullptr, available, nullptr},
+        {CMD(ID_BT_RIBB_IMG_REF), IDS_REFERENCE_IMAGES, -1, "image", nullptr, available, nullptr,
+         On(&CDetectionCommands::ReferenceImages)},
         {CMD(ID_BT_RIBB_USERFIELDS), IDS_USER_DEFINED_FIELDS, -1, "fields", nullptr, availableIdle, nullptr,
          On(&CAnimalCommands::ManageFields)},
         {CMD(ID_BT_RIBB_MANAGE_FIELDS), IDS_MANAGE_FIELDS, -1, "fields", nullptr, availableIdle, nullptr,
@@ -289,9 +295,10 @@ std::vector<tCommand> MakeCommands()
              return s.hasCurrentTest && !s.Busy() && s.testStatus != 2 && s.testStatus != 3 &&
                     s.protocolHasArena;
          },
-         nullptr},
+         nullptr, On(&CDetectionCommands::AdjustArena)},
         {CMD(ID_BT_RIBB_DETECT), IDS_RIBBON_DETECTION, -1, "detect", nullptr,
-         [](const S& s) { return s.hasCurrentTest && !s.Busy() && s.testStatus != 3; }, nullptr},
+         [](const S& s) { return s.hasCurrentTest && !s.Busy() && s.testStatus != 3; }, nullptr,
+         On(&CDetectionCommands::Settings)},
         // Pressed again while scoring, it leaves the mode.
         {CMD(ID_BT_RIBB_BEHAVIOR), IDS_BEHAVIOURS, IDS_TIP_SCORE_BEHAVIOURS, "keyboard", nullptr,
          [](const S& s) { return s.hasCurrentTest && (!s.Busy() || s.editing) && s.protocolHasBehaviour; },

@@ -142,6 +142,7 @@ CMorvenaApp::CMorvenaApp()
     m_pOptionsCommands = std::make_unique<COptionsCommands>(m_Settings, m_Experiment, *this);
     m_pAnimalCommands = std::make_unique<CAnimalCommands>(m_Experiment, *this);
     m_pProtocolCommands = std::make_unique<CProtocolCommands>(*this, m_Experiment, *this);
+    m_pDetectionCommands = std::make_unique<CDetectionCommands>(*this, m_Experiment, *m_pFileCommands, *this);
     InstallExperimentShell();
     SetVideoScanRunner([this](CVideoFile& video) { RunFrameTimesScan(GetMainFrame(), video); });
     m_pChoiceZones = std::make_unique<CExperimentChoiceZones>(m_Experiment);
@@ -218,7 +219,6 @@ void CMorvenaApp::InstallMainFrame(CMainFrame& frame)
     InstallHomePage(frame);
     InstallProtocolPages(frame);
     InstallAnimalPages(frame);
-    BindDetectionCommands(frame);
     BindAnalysisCommands(frame);
     BindRecordCommands(frame);
     InstallTestPages(frame);
@@ -699,6 +699,7 @@ tCommandAreas CMorvenaApp::CommandAreas()
     areas.options = m_pOptionsCommands.get();
     areas.animals = m_pAnimalCommands.get();
     areas.protocols = m_pProtocolCommands.get();
+    areas.detection = m_pDetectionCommands.get();
     return areas;
 }
 

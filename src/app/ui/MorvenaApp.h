@@ -5,6 +5,7 @@
 #include "app/ui/AnimalCommands.h"
 #include "app/ui/AppState.h"
 #include "app/ui/CommandAreas.h"
+#include "app/ui/DetectionCommands.h"
 #include "app/ui/FileCommands.h"
 #include "app/ui/OptionsCommands.h"
 #include "app/ui/ProtocolCommands.h"
@@ -88,6 +89,7 @@ public:
     COptionsCommands& OptionsCommands() { return *m_pOptionsCommands; }
     CAnimalCommands& AnimalCommands() { return *m_pAnimalCommands; }
     CProtocolCommands& ProtocolCommands() { return *m_pProtocolCommands; }
+    CDetectionCommands& DetectionCommands() { return *m_pDetectionCommands; }
     // The workspace and its menus reach the protocol commands.
     void InstallProtocolPages(CMainFrame& frame);
     // Before a modal dialog: the video of the page shown (the current test's or the video page's)
@@ -103,7 +105,6 @@ public:
     // The animals page and the workspace reach the animal commands; the page keeps its layout.
     void InstallAnimalPages(CMainFrame& frame);
     // The current test's detection settings and the reference image library.
-    void BindDetectionCommands(CMainFrame& frame);
     // A command of the current-test pane: run when an experiment is open and nothing is under way.
     void BindTestPaneCommand(CMainFrame& frame, int id, std::function<void(CPaneTest&)> action);
     // The animals page takes the open experiment's column layout.
@@ -274,6 +275,7 @@ private:
     std::unique_ptr<COptionsCommands> m_pOptionsCommands;
     std::unique_ptr<CAnimalCommands> m_pAnimalCommands;
     std::unique_ptr<CProtocolCommands> m_pProtocolCommands;
+    std::unique_ptr<CDetectionCommands> m_pDetectionCommands;
     std::unique_ptr<CUpdateCheckThread> m_pUpdateThread;
     // The window the start-up check reports to, watched for its end.
     wxWindow* m_pUpdateTarget = nullptr;

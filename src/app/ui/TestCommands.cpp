@@ -110,6 +110,21 @@ void RefreshTestsPages(CMainFrame& frame, std::intptr_t mask)
         experiment->BuildSummaryHtml();
 }
 
+void CMorvenaApp::BindTestPaneCommand(CMainFrame& frame, int id, std::function<void(CPaneTest&)> action)
+{
+    CMainFrame* main = &frame;
+    frame.Bind(
+        wxEVT_MENU,
+        [this, main, action = std::move(action)](wxCommandEvent&)
+        {
+            if (!IsExperimentAvailable() || IsBusy())
+                return;
+            if (auto* pane = dynamic_cast<CPaneTest*>(main->GetTestPane()))
+                action(*pane);
+        },
+        id);
+}
+
 void CMorvenaApp::ShowTest(int idTest)
 {
     if (!m_Experiment.FindTest(idTest))
