@@ -2,7 +2,9 @@
 
 // The main window's command classes by area, each made with the services its commands use. The
 // command declarations (MainCommands.cpp) name their handlers in these classes; a command whose
-// area is absent is left to whatever else handles it.
+// area is absent (null) is left to whatever else handles it.
+
+#include <tuple>
 
 class CFileCommands;
 class CVideoCommands;
@@ -11,12 +13,5 @@ class CAnimalCommands;
 class CProtocolCommands;
 class CDetectionCommands;
 
-struct tCommandAreas
-{
-    CFileCommands* file = nullptr;
-    CVideoCommands* video = nullptr;
-    COptionsCommands* options = nullptr;
-    CAnimalCommands* animals = nullptr;
-    CProtocolCommands* protocols = nullptr;
-    CDetectionCommands* detection = nullptr;
-};
+using tCommandAreas = std::tuple<CFileCommands*, CVideoCommands*, COptionsCommands*, CAnimalCommands*,
+                                 CProtocolCommands*, CDetectionCommands*>;

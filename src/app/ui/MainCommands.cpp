@@ -79,38 +79,12 @@ Rule ChartType(int t)
     return [t](const S& s) { return s.chartType == t; };
 }
 
-template <class Area> Area* AreaOf(const tCommandAreas& areas);
-template <> CFileCommands* AreaOf(const tCommandAreas& areas)
-{
-    return areas.file;
-}
-template <> CVideoCommands* AreaOf(const tCommandAreas& areas)
-{
-    return areas.video;
-}
-template <> COptionsCommands* AreaOf(const tCommandAreas& areas)
-{
-    return areas.options;
-}
-template <> CAnimalCommands* AreaOf(const tCommandAreas& areas)
-{
-    return areas.animals;
-}
-template <> CProtocolCommands* AreaOf(const tCommandAreas& areas)
-{
-    return areas.protocols;
-}
-template <> CDetectionCommands* AreaOf(const tCommandAreas& areas)
-{
-    return areas.detection;
-}
-
 // The handler that runs run on its area.
 template <class Area, class Run> std::function<bool(const tCommandAreas&)> OnArea(Run run)
 {
     return [run](const tCommandAreas& areas)
     {
-        Area* area = AreaOf<Area>(areas);
+        Area* area = std::get<Area*>(areas);
         if (area)
             run(*area);
         return area != nullptr;

@@ -693,14 +693,8 @@ CMainFrame* CMorvenaApp::CreateMainFrame()
 
 tCommandAreas CMorvenaApp::CommandAreas()
 {
-    tCommandAreas areas;
-    areas.file = m_pFileCommands.get();
-    areas.video = m_pVideoCommands.get();
-    areas.options = m_pOptionsCommands.get();
-    areas.animals = m_pAnimalCommands.get();
-    areas.protocols = m_pProtocolCommands.get();
-    areas.detection = m_pDetectionCommands.get();
-    return areas;
+    return {m_pFileCommands.get(),   m_pVideoCommands.get(),    m_pOptionsCommands.get(),
+            m_pAnimalCommands.get(), m_pProtocolCommands.get(), m_pDetectionCommands.get()};
 }
 
 CMainFrame* CMorvenaApp::GetMainFrame() const
