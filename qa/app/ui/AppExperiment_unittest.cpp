@@ -173,7 +173,7 @@ TEST_F(AppFixture, SaveIsOfferedOnlyForChangesAndCleanUpMakesOne)
     ASSERT_TRUE(app->OpenExperimentFile(file.Path(), false));
     ASSERT_TRUE(app->m_Experiment.FinishWorkingCopy());
     EXPECT_FALSE(SaveEnabled(frame));
-    app->OnFileClean();
+    app->FileCommands().Clean();
     // The user is told what it did: the file's size before and after.
     ASSERT_EQ(1u, ui.Boxes().size());
     EXPECT_TRUE(ui.Boxes().front().text.StartsWith("The experiment file has been cleaned up: it went from "))
@@ -184,10 +184,10 @@ TEST_F(AppFixture, SaveIsOfferedOnlyForChangesAndCleanUpMakesOne)
     app->m_nAnalysisState = 1;
     EXPECT_FALSE(SaveEnabled(frame));
     app->m_nAnalysisState = 0;
-    app->OnFileSave();
+    app->FileCommands().Save();
     EXPECT_FALSE(app->m_Experiment.IsModified());
     EXPECT_FALSE(SaveEnabled(frame));
-    app->OnFileClose();
+    app->FileCommands().Close();
     EXPECT_FALSE(app->m_Experiment.IsOpen());
 }
 
@@ -217,7 +217,7 @@ TEST_F(AppFixture, NewOverAStaleCopyOrAnOldFileStartsEmpty)
                                   EXPECT_FALSE(sheet->FindWindow(IDCANCEL)->IsShown());
                                   Click(sheet->FindWindow(IDOK));
                               });
-        app->OnFileNew();
+        app->FileCommands().New();
         EXPECT_TRUE(settings.Ran());
         ASSERT_TRUE(app->m_Experiment.IsOpen()) << overFile;
         EXPECT_EQ(stale, app->m_Experiment.GetExperimentPath());
@@ -227,7 +227,7 @@ TEST_F(AppFixture, NewOverAStaleCopyOrAnOldFileStartsEmpty)
         // Made by the first file put there.
         EXPECT_FALSE(wxFileName::DirExists(app->m_Experiment.GetFilesFolder()));
         app->m_Experiment.m_bModified = false;
-        app->OnFileClose();
+        app->FileCommands().Close();
     }
 }
 
@@ -236,7 +236,7 @@ TEST_F(AppFixture, NoToReplacingAskForAnotherName)
     ASSERT_TRUE(created);
     ui.QueueSavePath(file.Path());
     ui.QueueAnswer(IDNO);
-    app->OnFileNew();
+    app->FileCommands().New();
     // Asked again; the second dialog is cancelled.
     EXPECT_EQ(2u, ui.SaveRequests().size());
     EXPECT_FALSE(app->m_Experiment.IsOpen());
@@ -347,7 +347,7 @@ TEST_F(AppFixture, RenameMovesTheExperimentAndTheRecentListFollows)
     const wxString mice = file.Dir().FileW("mice.mvdb");
     {
         RenameAnswer answer("  mice ");
-        app->RenameExperiment();
+        app->FileCommands().Rename();
         ASSERT_TRUE(answer.ok.Ran());
         EXPECT_EQ("rats", answer.shown);
         EXPECT_FALSE(answer.stayed);
@@ -376,7 +376,7 @@ TEST_F(AppFixture, RenameMovesTheExperimentAndTheRecentListFollows)
     // An empty name is asked again; a taken one is refused and nothing moves.
     {
         RenameAnswer answer("   ");
-        app->RenameExperiment();
+        app->FileCommands().Rename();
         EXPECT_TRUE(answer.stayed);
     }
     ASSERT_EQ(1u, ui.Boxes().size());
@@ -385,7 +385,7 @@ TEST_F(AppFixture, RenameMovesTheExperimentAndTheRecentListFollows)
     ASSERT_TRUE(wxFileName::Mkdir(file.Dir().FileW("taken_files")));
     {
         RenameAnswer answer("taken");
-        app->RenameExperiment();
+        app->FileCommands().Rename();
     }
     ASSERT_EQ(1u, ui.Boxes().size());
     EXPECT_EQ(LangString(IDS_MSG_UNABLE_RENAME_EXPERIMENT_FILE), ui.Boxes()[0].text);
@@ -399,7 +399,7 @@ TEST_F(AppFixture, AddVideoMeasuresAndStoresANewFileOnly)
     ASSERT_TRUE(created);
     ASSERT_TRUE(app->OpenExperimentFile(file.Path(), false));
     ASSERT_TRUE(app->m_Experiment.FinishWorkingCopy());
-    app->BindVideoCommands(*frame);
+    frame->SetCommandAreas(app->CommandAreas());
     EXPECT_TRUE(CommandEnabled(frame, ID_BT_RIBB_ADD_VIDEO));
 
     const auto inside = file.Dir().File("mouse 1.avi");
@@ -586,7 +586,7 @@ CViewHome* HomeOf(CMainFrame* frame)
 TEST_F(AppFixture, TheProgramStartsOnTheHomePageWhoseButtonsFollowTheExperiment)
 {
     ASSERT_TRUE(created);
-    app->BindFileCommands(*frame);
+    frame->SetCommandAreas(app->CommandAreas());
     app->InstallHomePage(*frame);
     CViewHome* home = HomeOf(frame);
     ASSERT_NE(nullptr, home);
@@ -880,7 +880,7 @@ TEST_F(AppFixture, SaveReopensTheCurrentVideoItClosed)
     ASSERT_TRUE(created);
     ASSERT_TRUE(app->OpenExperimentFile(file.Path(), false));
     ASSERT_TRUE(app->m_Experiment.FinishWorkingCopy());
-    app->BindVideoCommands(*frame);
+    frame->SetCommandAreas(app->CommandAreas());
     app->AttachSourceViews(*frame);
     const auto path = file.Dir().File("mouse.avi");
     testlib::SyntheticVideo(testlib::SmallSpec(25, 20)).Write(path, testlib::VideoFormat::MjpgAvi);
@@ -900,7 +900,7 @@ TEST_F(AppFixture, SaveReopensTheCurrentVideoItClosed)
     ASSERT_TRUE(engine->IsOpened());
 
     app->m_Experiment.m_bModified = true;
-    app->OnFileSave();
+    app->FileCommands().Save();
     EXPECT_FALSE(app->m_Experiment.m_bModified);
     EXPECT_TRUE(engine->IsOpened());
 }
@@ -920,7 +920,8 @@ CViewExperiment* OpenWithAnimals(AppFixture& f)
         << error;
     EXPECT_TRUE(f.app->OpenExperimentFile(f.file.Path(), false));
     EXPECT_TRUE(f.app->m_Experiment.FinishWorkingCopy());
-    f.app->BindAnimalCommands(*f.frame);
+    f.app->InstallAnimalPages(*f.frame);
+    f.frame->SetCommandAreas(f.app->CommandAreas());
     f.app->InstallTestPages(*f.frame);
     auto* page =
         dynamic_cast<CViewExperiment*>(f.frame->GetChildView()->GetPageWindow(CChildView::PAGE_EXPERIMENT));
@@ -1146,7 +1147,7 @@ void OpenTestOnPageFour(AppFixture& f)
          "insert into TestsPoints(Id) values (4)", rows.utf8_str()}));
     ASSERT_TRUE(f.app->OpenExperimentFile(f.file.Path(), false));
     ASSERT_TRUE(f.app->m_Experiment.FinishWorkingCopy());
-    f.app->BindDetectionCommands(*f.frame);
+    f.frame->SetCommandAreas(f.app->CommandAreas());
     f.app->AttachSourceViews(*f.frame);
     f.app->m_Experiment.SetCurrentTest(4);
     f.frame->GetChildView()->ShowPage(CChildView::PAGE_TEST, true);

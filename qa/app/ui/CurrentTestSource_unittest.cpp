@@ -140,7 +140,7 @@ TEST_F(CurrentTestSource, AVideoOfTheExperimentChosenMakesThePendingTestAcquired
             dialog.UpdateMessage();
             dialog.Accept();
         });
-    m_app->SelectVideoForCurrentTest();
+    m_app->VideoCommands().SelectForCurrentTest();
     EXPECT_EQ(1, listed);
     EXPECT_EQ((std::vector<wxString>{"5"}), Rows("select Source from Tests where Id=12"));
     EXPECT_EQ(5, e.m_CurrentTest.m_Source);
@@ -156,7 +156,7 @@ TEST_F(CurrentTestSource, AVideoOfTheExperimentChosenMakesThePendingTestAcquired
     // A read-only experiment only says so.
     e.m_bReadOnly = true;
     m_ui.Clear();
-    m_app->SelectVideoForCurrentTest();
+    m_app->VideoCommands().SelectForCurrentTest();
     ASSERT_EQ(1u, m_ui.Boxes().size());
     EXPECT_EQ(LangString(IDS_MSG_READ_ONLY), m_ui.Boxes()[0].text);
     e.m_bReadOnly = false;
@@ -167,7 +167,7 @@ TEST_F(CurrentTestSource, ANewVideoFileIsStoredLinkedToTheTest)
     CExperiment& e = m_app->m_Experiment;
     m_ui.QueueOpenPath(m_other);
     WhenShown<CDlgVideo>([](CDlgVideo& dialog) { dialog.Accept(); });
-    m_app->AddVideoFileToCurrentTest();
+    m_app->VideoCommands().AddFileToCurrentTest();
     const std::vector<wxString> stored = Rows("select Id from Videos where Name<>'cage'");
     ASSERT_EQ(1u, stored.size());
     EXPECT_EQ(stored, Rows("select Source from Tests where Id=12"));
@@ -179,7 +179,7 @@ TEST_F(CurrentTestSource, ANewVideoFileIsStoredLinkedToTheTest)
     m_ui.Clear();
     m_ui.QueueOpenPath(m_other);
     m_ui.QueueAnswer(IDNO);
-    m_app->AddVideoFileToCurrentTest();
+    m_app->VideoCommands().AddFileToCurrentTest();
     ASSERT_EQ(1u, m_ui.Boxes().size());
     EXPECT_TRUE(m_ui.Boxes()[0].text.StartsWith(LangString(IDS_MSG_FILE_ALREADY_VIDEO)));
     EXPECT_EQ(2u, Rows("select Id from Videos").size());
@@ -191,7 +191,7 @@ TEST_F(CurrentTestSource, TheRibbonsVideoFileButtonOnTheTestsPageLinksTheNewFile
 {
     m_ui.QueueOpenPath(m_other);
     WhenShown<CDlgVideo>([](CDlgVideo& dialog) { dialog.Accept(); });
-    m_app->AddVideoFile();
+    m_app->VideoCommands().AddFile();
     const std::vector<wxString> stored = Rows("select Id from Videos where Name<>'cage'");
     ASSERT_EQ(1u, stored.size());
     EXPECT_EQ(stored, Rows("select Source from Tests where Id=12"));
@@ -205,7 +205,7 @@ TEST_F(CurrentTestSource, TheRibbonsVideoFileButtonOnTheTestsPageLinksTheNewFile
         .Write(third.utf8_string(), testlib::VideoFormat::MjpgAvi);
     m_ui.QueueOpenPath(third);
     WhenShown<CDlgVideo>([](CDlgVideo& dialog) { dialog.Accept(); });
-    m_app->AddVideoFile();
+    m_app->VideoCommands().AddFile();
     EXPECT_EQ(3u, Rows("select Id from Videos").size());
     EXPECT_EQ(stored, Rows("select Source from Tests where Id=12"));
 }
@@ -216,7 +216,7 @@ TEST_F(CurrentTestSource, AVideoOfAnotherSizeIsRefusedWithTheReason)
     testlib::SyntheticVideo(testlib::CompactSpec(640, 480, 30))
         .Write(wide.utf8_string(), testlib::VideoFormat::MjpgAvi);
     m_ui.QueueOpenPath(wide);
-    m_app->AddVideoFileToCurrentTest();
+    m_app->VideoCommands().AddFileToCurrentTest();
     ASSERT_EQ(1u, m_ui.Boxes().size());
     EXPECT_TRUE(m_ui.Boxes()[0].text.StartsWith(LangString(IDS_MSG_VIDEO_NOT_FOR_TEST)));
     EXPECT_FALSE(m_ui.Boxes()[0].text.Contains("<")) << "the reasons are plain text";

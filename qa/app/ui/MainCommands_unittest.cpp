@@ -271,7 +271,7 @@ TEST(MainCommands, AnalyseNeedsAnOpenVideoOrTheCameraOfAPendingTest)
 TEST(MainCommands, EveryCommandWithoutTargetIsListed)
 {
     const auto lines = CMainCommands::CommandsNotYetAvailable();
-    for (const tCommandRule& r : CMainCommands::Rules())
+    for (const tCommand& r : CMainCommands::Commands())
     {
         const bool listed =
             std::any_of(lines.begin(), lines.end(),
@@ -279,6 +279,36 @@ TEST(MainCommands, EveryCommandWithoutTargetIsListed)
         EXPECT_EQ(listed, r.waitsFor != nullptr) << r.name;
     }
     // One rule per command.
-    for (const tCommandRule& r : CMainCommands::Rules())
-        EXPECT_EQ(CMainCommands::FindRule(r.id), &r) << r.name;
+    for (const tCommand& r : CMainCommands::Commands())
+        EXPECT_EQ(CMainCommands::Find(r.id), &r) << r.name;
+}
+
+// A frame without the command classes (a window test's) still reaches its own handlers; Exit stays
+// the map's own.
+TEST(MainCommands, ACommandWhoseAreaIsAbsentGoesOnToTheFramesOtherHandlers)
+{
+    auto* frame = new CloseCounter();
+    std::vector<int> reached;
+    for (const tCommand& c : CMainCommands::Commands())
+        if (c.handler)
+            frame->Bind(
+                wxEVT_MENU, [&reached](wxCommandEvent& e) { reached.push_back(e.GetId()); }, c.id);
+    {
+        CMainCommands commands(*frame, [] { return tCommandState{}; });
+        commands.SetAreas(tCommandAreas{});
+        std::vector<int> sent;
+        for (const tCommand& c : CMainCommands::Commands())
+            if (c.handler)
+            {
+                sent.push_back(c.id);
+                wxCommandEvent event(wxEVT_MENU, c.id);
+                frame->ProcessWindowEvent(event);
+            }
+        EXPECT_FALSE(sent.empty());
+        EXPECT_EQ(reached, sent);
+        wxCommandEvent exit(wxEVT_MENU, ID_APP_EXIT);
+        frame->ProcessWindowEvent(exit);
+        EXPECT_EQ(frame->m_nCloses, 1);
+    }
+    testlib::DestroyNow(frame);
 }

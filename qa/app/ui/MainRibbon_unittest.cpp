@@ -2,6 +2,7 @@
 #include "app/ui/MainCommands.h"
 #include "app/ui/MainRibbon.h"
 #include "app/ui/RibbonPictures.h"
+#include "controls/Translate.h"
 #include "controls/html/HtmlResources.h"
 #include "core/Localisation.h"
 
@@ -266,7 +267,7 @@ TEST_F(RibbonTest, WorkspacePanelShrinksAndGrowsInTheActiveCategory)
     const std::vector<int> full = Ribbon().GetPanelCommands(CMainRibbon::CAT_TESTS, last);
     ASSERT_EQ(full.size(), 10u);
 
-    Ribbon().UpdateWorkspacePanel(false, 3);
+    Ribbon().UpdateWorkspacePanel(false);
     EXPECT_EQ(Ribbon().GetPanelCommands(CMainRibbon::CAT_TESTS, last),
               std::vector<int>{ID_CHK_RIBB_SHOW_WORKSPACE});
     // Other categories keep theirs.
@@ -275,18 +276,18 @@ TEST_F(RibbonTest, WorkspacePanelShrinksAndGrowsInTheActiveCategory)
     // Shown again after a language change: the full panel, in the new language.
     SwitchLanguage(1036);
     EXPECT_EQ(Ribbon().GetPanelCommands(CMainRibbon::CAT_TESTS, last).size(), 1u);
-    Ribbon().UpdateWorkspacePanel(true, 3);
+    Ribbon().UpdateWorkspacePanel(true);
     EXPECT_EQ(Ribbon().GetPanelCommands(CMainRibbon::CAT_TESTS, last), full);
     EXPECT_EQ(Ribbon().GetElementLabel(ID_CHK_RIBB_WORKSPACE_EXPAND, CMainRibbon::CAT_TESTS),
               "Tout développer");
     // Twice in the same direction changes nothing.
-    Ribbon().UpdateWorkspacePanel(true, 3);
+    Ribbon().UpdateWorkspacePanel(true);
     EXPECT_EQ(Ribbon().GetPanelCommands(CMainRibbon::CAT_TESTS, last), full);
 
     // The results category starts short and grows the same way.
     ASSERT_TRUE(Ribbon().ActivateCategory(CMainRibbon::CAT_RESULTS));
     EXPECT_EQ(Ribbon().GetPanelCommands(CMainRibbon::CAT_RESULTS, 6).size(), 1u);
-    Ribbon().UpdateWorkspacePanel(true, 5);
+    Ribbon().UpdateWorkspacePanel(true);
     EXPECT_EQ(Ribbon().GetPanelCommands(CMainRibbon::CAT_RESULTS, 6).size(), 10u);
 }
 
@@ -299,12 +300,12 @@ TEST_F(RibbonTest, EveryElementHasAnUpdateRule)
     for (int c = 0; c < CMainRibbon::CAT_COUNT; ++c)
         for (int p = 0; p < Ribbon().GetPanelCount(c); ++p)
             for (int id : Ribbon().GetPanelCommands(c, p))
-                EXPECT_NE(CMainCommands::FindRule(id), nullptr) << "category " << c << " command " << id;
+                EXPECT_NE(CMainCommands::Find(id), nullptr) << "category " << c << " command " << id;
     for (int id : {ID_CB_RIBB_ZOOM, ID_CB_RIBB_REPORTS_PROTOCOL, ID_CB_RIBB_REPORTS_REPORT,
                    ID_CB_RIBB_REPORTS_FILTER, ID_GAL_RIBB_FAVORITES})
     {
         EXPECT_TRUE(Ribbon().HasElement(id)) << id;
-        EXPECT_NE(CMainCommands::FindRule(id), nullptr) << id;
+        EXPECT_NE(CMainCommands::Find(id), nullptr) << id;
     }
 }
 
@@ -341,6 +342,136 @@ TEST_F(RibbonTest, EveryButtonHasAPictureAtBothSizes)
                         EXPECT_EQ(bmp.GetHeight(), side) << name;
                     }
                 }
+    }
+}
+
+namespace
+{
+const std::vector<int> kEveryTestStateButton = {
+    ID_BT_RIBB_TEST_ADD_LIST, ID_BT_RIBB_ADD_VIDEO,    ID_BT_RIBB_RECORD_PROT, ID_BT_RIBB_RECORD_NOW,
+    ID_BT_RIBB_STOP_REC,      ID_BT_RIBB_SAVE_REC,     ID_BT_RIBB_CANCEL_REC,  ID_BT_RIBB_DEL_SRC,
+    ID_BT_RIBB_ANALYSE,       ID_BT_RIBB_STOP_ANALYSE, ID_BT_RIBB_DEL_ANALYSE, ID_BT_RIBB_BEHAVIOR};
+
+// States that turn most rules both ways.
+std::vector<std::pair<const char*, tCommandState>> CommandStates()
+{
+    std::vector<std::pair<const char*, tCommandState>> states;
+    states.emplace_back("no experiment", tCommandState{});
+    tCommandState open;
+    open.available = true;
+    open.modified = true;
+    open.page = 4;
+    open.protocolCount = 1;
+    open.animalCount = 2;
+    open.videoCount = 2;
+    open.favouriteCount = 1;
+    open.cameraProtocol = true;
+    open.hasCurrentTest = true;
+    open.hasCurrentVideo = true;
+    open.testStatus = 2;
+    open.testSourceAvailable = true;
+    open.engineSourceOpen = true;
+    open.protocolHasArena = true;
+    open.protocolHasBehaviour = true;
+    open.showTracking = true;
+    open.showCurves = true;
+    open.workspaceShown = true;
+    open.displayPaneShown = true;
+    open.showPaneTestInfo = true;
+    open.selectedVideos = 1;
+    open.videoListItems = 3;
+    open.selectedAnimals = 1;
+    open.selectedTests = 1;
+    open.testsSchedulable = true;
+    open.testsExcludable = true;
+    open.testsGroupBy = true;
+    open.workspaceFilters = {true, false, true, true};
+    open.testsFilters = {false, true, true, true};
+    open.resultsMode = 1;
+    open.resultsProtocolId = 3;
+    open.resultsReportId = 4;
+    open.reportComboUsable = true;
+    open.filterComboUsable = true;
+    open.chosenFilterId = 0;
+    open.chartType = 2;
+    open.canExportResults = true;
+    open.pageCameraOpen = true;
+    states.emplace_back("an experiment, everything chosen", open);
+    tCommandState recording = open;
+    recording.recording = true;
+    recording.recordingPending = true;
+    recording.testStatus = 1;
+    recording.resultsMode = 3;
+    recording.workspaceShown = false;
+    states.emplace_back("recording", recording);
+    tCommandState analysing = open;
+    analysing.analysing = true;
+    analysing.testStatus = 0;
+    analysing.readOnly = true;
+    analysing.resultsMode = 2;
+    analysing.chartType = 0;
+    states.emplace_back("analysing, read-only", analysing);
+    return states;
+}
+} // namespace
+
+// Every declared command the ribbon shows: its declared texts and picture, a toggle exactly when it
+// has a check rule, and enabled and pressed by the update handlers as its rules say.
+TEST_F(RibbonTest, EveryDeclaredCommandOnTheRibbonFollowsItsDeclaration)
+{
+    CResourceFolder::SetDefaultFolder(BinDir() + "/res");
+    Ribbon().SetTestStateButtons(kEveryTestStateButton);
+    Ribbon().ShowExperimentCategories(true);
+    // Wide enough that no panel folds: a folded panel's buttons are not updated.
+    m_pFrame->SetSize(2400, 800);
+    testlib::PumpUntil([&] { return m_pFrame->GetClientSize().x == 2400; }, std::chrono::seconds(2));
+    tCommandState state;
+    CMainCommands commands(*m_pFrame, [&] { return state; });
+    size_t shown = 0;
+    for (const tCommand& c : CMainCommands::Commands())
+    {
+        if (!Ribbon().HasElement(c.id))
+            continue;
+        ++shown;
+        SCOPED_TRACE(c.name);
+        if (Ribbon().FindButtonBar(c.id))
+        {
+            ASSERT_NE(c.picture, nullptr);
+            EXPECT_EQ(RibbonPictureOfCommand(c.id), c.picture);
+            EXPECT_TRUE(LoadRibbonPicture(c.picture, true).IsOk()) << c.picture;
+            for (int cat = 0; cat < CMainRibbon::CAT_COUNT; ++cat)
+                if (Ribbon().FindButtonBar(c.id, cat))
+                {
+                    const wxString label = Ribbon().GetElementLabel(c.id, cat);
+                    EXPECT_TRUE(label == GetRibbonElementTexts(m_Db, c.label, -1).label ||
+                                (c.shortLabel >= 0 && label == GetLangString(m_Db, c.shortLabel)))
+                        << cat << " " << label;
+                }
+            const wxString help = Ribbon().GetElementHelp(c.id);
+            EXPECT_EQ(help.BeforeFirst('\n'), GetRibbonElementTexts(m_Db, -1, c.tip).tooltip);
+        }
+    }
+    EXPECT_GT(shown, 100u);
+    for (const auto& [name, s] : CommandStates())
+    {
+        SCOPED_TRACE(name);
+        state = s;
+        for (int cat = 0; cat < CMainRibbon::CAT_COUNT; ++cat)
+        {
+            // Only the active page is laid out at the window's width.
+            ASSERT_TRUE(Ribbon().ActivateCategory(cat));
+            m_pFrame->Layout();
+            Ribbon().GetBar()->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+            for (const tCommand& c : CMainCommands::Commands())
+            {
+                if (!Ribbon().HasElement(c.id, cat))
+                    continue;
+                const bool enabled = !c.waitsFor && (!c.enabled || c.enabled(s));
+                EXPECT_EQ(Ribbon().IsElementEnabled(c.id, cat), enabled) << c.name << " category " << cat;
+                EXPECT_EQ(Ribbon().IsElementChecked(c.id, cat), c.checked && c.checked(s))
+                    << c.name << " category " << cat;
+            }
+        }
     }
 }
 

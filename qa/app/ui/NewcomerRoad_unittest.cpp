@@ -82,7 +82,7 @@ struct ProgramWindow : ::testing::Test
 {
     ProgramWindow() : app(&second.App()), frame(&second.Frame()), created(second.IsCreated())
     {
-        app->BindFileCommands(*frame);
+        frame->SetCommandAreas(app->CommandAreas());
         frame->SetSize(wxRect(0, 0, 1280, 960));
         Wait(100);
     }

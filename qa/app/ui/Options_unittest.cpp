@@ -53,7 +53,7 @@ struct OptionsFixture : ::testing::Test
     OptionsFixture()
     {
         AppCore().m_Language.SetInterfaceLanguage(1033);
-        window.app->BindOptionsCommands(*frame);
+        frame->SetCommandAreas(window.app->CommandAreas());
     }
     ~OptionsFixture() override { AppCore().m_Language.SetInterfaceLanguage(1033); }
 
@@ -122,7 +122,7 @@ TEST_F(OptionsFixture, ProgramOptionsTakeEffectOnOkAndNotOnCancel)
     settings.m_Units.nDistUnit = 0;
     settings.HideTrackOnAnalysis = true;
     settings.StartUp = 0;
-    app->m_nLastOptionsPage = 0;
+    app->OptionsCommands().SetLastOptionsPage(0);
 
     // Cancel after every page was changed keeps every setting.
     ASSERT_TRUE(RunSheet<NewControlsPropSheet>(
@@ -138,10 +138,10 @@ TEST_F(OptionsFixture, ProgramOptionsTakeEffectOnOkAndNotOnCancel)
     EXPECT_EQ(0, settings.m_Units.nDistUnit);
     EXPECT_TRUE(settings.HideTrackOnAnalysis);
     // The sheet comes back on the page it was closed on.
-    EXPECT_EQ(2, app->m_nLastOptionsPage);
+    EXPECT_EQ(2, app->OptionsCommands().GetLastOptionsPage());
 
     ASSERT_TRUE(RunSheet<NewControlsPropSheet>(
-        [&] { app->OnOptions(); },
+        [&] { app->OptionsCommands().Options(); },
         [&](NewControlsPropSheet& sheet)
         {
             EXPECT_EQ(2, sheet.GetActivePage());
@@ -196,7 +196,7 @@ TEST_F(OptionsFixture, ExperimentSettingsAreWrittenOnOkOnly)
 
     // OK: the units, the fourth size class (30 to 100 g) and the report font.
     ASSERT_TRUE(RunSheet<CDlgOptExperiment>(
-        [&] { app->EditExperimentSettings(false); },
+        [&] { app->OptionsCommands().EditExperimentSettings(false); },
         [&](CDlgOptExperiment& sheet)
         {
             EXPECT_TRUE(sheet.FindWindow(IDCANCEL)->IsShown());
@@ -222,7 +222,7 @@ TEST_F(OptionsFixture, ExperimentSettingsAreWrittenOnOkOnly)
     EXPECT_EQ(2, AppCore().m_Settings.GetSpeedUnit());
 
     // The default entry gives the program's unit back.
-    ASSERT_TRUE(RunSheet<CDlgOptExperiment>([&] { app->EditExperimentSettings(false); },
+    ASSERT_TRUE(RunSheet<CDlgOptExperiment>([&] { app->OptionsCommands().EditExperimentSettings(false); },
                                             [&](CDlgOptExperiment& sheet)
                                             {
                                                 sheet.SetActivePage(1);
@@ -240,7 +240,7 @@ TEST_F(OptionsFixture, ReadOnlyExperimentRefusesOkAndNewExperimentSheetNeedsOk)
     CExperiment& experiment = app->m_Experiment;
     const wxString before = Info("Units");
     experiment.m_bReadOnly = true;
-    ASSERT_TRUE(RunSheet<CDlgOptExperiment>([&] { app->EditExperimentSettings(false); },
+    ASSERT_TRUE(RunSheet<CDlgOptExperiment>([&] { app->OptionsCommands().EditExperimentSettings(false); },
                                             [&](CDlgOptExperiment& sheet)
                                             {
                                                 sheet.SetActivePage(1);
@@ -256,7 +256,7 @@ TEST_F(OptionsFixture, ReadOnlyExperimentRefusesOkAndNewExperimentSheetNeedsOk)
     EXPECT_EQ(before, Info("Units"));
 
     // The sheet of a new experiment: no Cancel, and the close box does nothing.
-    ASSERT_TRUE(RunSheet<CDlgOptExperiment>([&] { app->EditExperimentSettings(true); },
+    ASSERT_TRUE(RunSheet<CDlgOptExperiment>([&] { app->OptionsCommands().EditExperimentSettings(true); },
                                             [&](CDlgOptExperiment& sheet)
                                             {
                                                 EXPECT_FALSE(sheet.FindWindow(IDCANCEL)->IsShown());
@@ -337,7 +337,7 @@ TEST_F(OptionsFixture, NewSmoothingMeasuresTheAnalysedTestsAgainAndBack)
     // method, minimal move (0: not used), its unit (0 pixels).
     const auto smooth = [&](int method, int minimal)
     {
-        return RunSheet<CDlgOptExperiment>([&] { app->EditExperimentSettings(false); },
+        return RunSheet<CDlgOptExperiment>([&] { app->OptionsCommands().EditExperimentSettings(false); },
                                            [&](CDlgOptExperiment& sheet)
                                            {
                                                sheet.SetActivePage(3);
@@ -416,7 +416,7 @@ for row in ws.iter_rows(values_only=True):
     const std::string bookMm = bookDistance("mm.xlsx");
     EXPECT_TRUE(panelMm.Contains("100.0 mm")) << panelMm;
 
-    ASSERT_TRUE(RunSheet<CDlgOptExperiment>([&] { app->EditExperimentSettings(false); },
+    ASSERT_TRUE(RunSheet<CDlgOptExperiment>([&] { app->OptionsCommands().EditExperimentSettings(false); },
                                             [&](CDlgOptExperiment& sheet)
                                             {
                                                 sheet.SetActivePage(1);
@@ -483,7 +483,7 @@ TEST_F(OptionsFixture, LeavingTheWorkingCopySavesTheExperimentAtOnce)
     const auto background = [&](bool ticked)
     {
         return RunSheet<NewControlsPropSheet>(
-            [&] { app->OnOptions(); },
+            [&] { app->OptionsCommands().Options(); },
             [&](NewControlsPropSheet& sheet)
             {
                 sheet.SetActivePage(2);
@@ -516,7 +516,7 @@ TEST_F(OptionsFixture, LanguageChosenAppliesAtOnceEvenWhenCancelled)
     CAppLanguage& language = AppCore().m_Language;
     language.ListLanguages();
     ASSERT_TRUE(RunSheet<NewControlsPropSheet>(
-        [&] { app->OnOptions(); },
+        [&] { app->OptionsCommands().Options(); },
         [&](NewControlsPropSheet& sheet)
         {
             sheet.SetActivePage(0);

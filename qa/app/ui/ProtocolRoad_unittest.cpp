@@ -240,7 +240,8 @@ TEST_F(ProtocolRoad, ArenaAndZonesDrawnOnTheVideoAreSavedReopenedAndAnalysed)
     ASSERT_TRUE(m_app->OpenExperimentFile(m_file.Path(), false));
     ASSERT_TRUE(m_app->m_Experiment.FinishWorkingCopy());
     // As the program binds them at its start.
-    m_app->BindProtocolCommands(*m_frame);
+    m_app->InstallProtocolPages(*m_frame);
+    m_frame->SetCommandAreas(m_app->CommandAreas());
     m_app->InstallTestPages(*m_frame);
 
     // New protocol, its name, the video chosen through the file dialog, the three shapes, the
@@ -340,7 +341,7 @@ TEST_F(ProtocolRoad, ArenaAndZonesDrawnOnTheVideoAreSavedReopenedAndAnalysed)
                 Click(m_editor->FindWindow(IDCANCEL));
             });
         m_ui.Clear();
-        m_app->EditProtocol(idProtocol);
+        m_app->ProtocolCommands().Edit(idProtocol);
         RunScript(script);
         EXPECT_TRUE(m_ui.Boxes().empty());
         EXPECT_EQ((std::vector<wxString>{CViewZones::ArenaRowText(saved.m_Zones.FindArenaObject()), "Centre",

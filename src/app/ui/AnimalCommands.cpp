@@ -1,6 +1,7 @@
-// The commands of animals and user fields: the new-animal command of the application, the
-// animals page's part in opening, saving and closing an experiment, the fields dialog.
+// The commands of animals and user fields, and the animals page's part in opening, saving and
+// closing an experiment.
 
+#include "app/ui/AnimalCommands.h"
 #include "animals/ui/DlgAnimal.h"
 #include "animals/ui/DlgFields.h"
 #include "animals/ui/ViewAnimals.h"
@@ -24,32 +25,53 @@ CViewAnimals* AnimalsPage(CMainFrame* frame)
 
 } // namespace
 
-void CMorvenaApp::NewAnimal()
+CAnimalCommands::CAnimalCommands(CExperiment& experiment, ICommandHost& host)
+    : m_Experiment(experiment), m_Host(host)
 {
-    SuspendVideo();
-    {
-        CDlgAnimal dlg(GetMainFrame(), m_Experiment);
-        dlg.ShowModal();
-    }
-    ResumeVideo();
 }
 
-void CMorvenaApp::EditAnimal(CAnimal& animal)
+void CAnimalCommands::New()
 {
-    SuspendVideo();
+    m_Host.SuspendVideo();
     {
-        CDlgAnimal dlg(GetMainFrame(), m_Experiment, &animal);
+        CDlgAnimal dlg(m_Host.GetMainFrame(), m_Experiment);
         dlg.ShowModal();
     }
-    ResumeVideo();
+    m_Host.ResumeVideo();
 }
 
-void CMorvenaApp::BindAnimalCommands(CMainFrame& frame)
+void CAnimalCommands::Edit(CAnimal& animal)
+{
+    m_Host.SuspendVideo();
+    {
+        CDlgAnimal dlg(m_Host.GetMainFrame(), m_Experiment, &animal);
+        dlg.ShowModal();
+    }
+    m_Host.ResumeVideo();
+}
+
+void CAnimalCommands::Import()
+{
+    if (CViewAnimals* page = AnimalsPage(m_Host.GetMainFrame()))
+        page->ImportAnimals();
+}
+
+void CAnimalCommands::ManageFields()
+{
+    CMainFrame* frame = m_Host.GetMainFrame();
+    if (!frame)
+        return;
+    CDlgFields dlg(frame, m_Experiment);
+    dlg.ShowModal();
+    frame->UpdateUserFieldViews(true, true);
+}
+
+void CMorvenaApp::InstallAnimalPages(CMainFrame& frame)
 {
     CMainFrame* main = &frame;
     if (CViewAnimals* page = AnimalsPage(main))
     {
-        page->m_NewAnimalCommand = [this] { NewAnimal(); };
+        page->m_NewAnimalCommand = [this] { m_pAnimalCommands->New(); };
         page->m_RefreshPanes = [main](int mask, int id)
         { platform::PostAppMessage(main, kMsgRefreshPanes, mask, id); };
         m_Experiment.m_Shell.m_SaveViewState[tExperimentShell::VIEW_ANIMALS_LAYOUT] = [main]
@@ -60,30 +82,9 @@ void CMorvenaApp::BindAnimalCommands(CMainFrame& frame)
     }
     if (CViewWorkspace* workspace = frame.GetWorkspace())
     {
-        workspace->m_NewAnimal = [this] { NewAnimal(); };
-        workspace->m_EditAnimal = [this](CAnimal& animal) { EditAnimal(animal); };
+        workspace->m_NewAnimal = [this] { m_pAnimalCommands->New(); };
+        workspace->m_EditAnimal = [this](CAnimal& animal) { m_pAnimalCommands->Edit(animal); };
     }
-    frame.Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { NewAnimal(); }, ID_BT_RIBB_EXP_ADD_ANIMAL);
-    // From the experiment page: the animals page imports and shows what came in.
-    frame.Bind(
-        wxEVT_MENU,
-        [main](wxCommandEvent&)
-        {
-            if (CViewAnimals* page = AnimalsPage(main))
-                page->ImportAnimals();
-        },
-        ID_BT_RIBB_IMPORT_ANIMALS);
-    for (const int command : {ID_BT_RIBB_MANAGE_FIELDS, ID_BT_RIBB_USERFIELDS})
-        frame.Bind(
-            wxEVT_MENU,
-            [this, main](wxCommandEvent&)
-            {
-                CDlgFields dlg(main, m_Experiment);
-                dlg.ShowModal();
-                main->UpdateUserFieldViews(true, true);
-            },
-            command);
 }
 
 void CMorvenaApp::LoadAnimalsLayout()

@@ -1,55 +1,49 @@
-// The detection and arena commands: the detection settings or the arena adjustment of the current
-// test in its pane, and the library of reference images.
-
+#include "app/ui/DetectionCommands.h"
+#include "app/ui/AppState.h"
+#include "app/ui/FileCommands.h"
 #include "app/ui/MainFrame.h"
-#include "app/ui/MorvenaApp.h"
 #include "app/ui/PaneTest.h"
 #include "core/AppCore.h"
 #include "detect/ui/DetectionDialogs.h"
 
 #include "LangIds.h"
 
-void CMorvenaApp::BindTestPaneCommand(CMainFrame& frame, int id, std::function<void(CPaneTest&)> action)
+CDetectionCommands::CDetectionCommands(const CAppState& state, CExperiment& experiment,
+                                       CFileCommands& fileCommands, ICommandHost& host)
+    : m_State(state), m_Experiment(experiment), m_FileCommands(fileCommands), m_Host(host)
 {
-    CMainFrame* main = &frame;
-    frame.Bind(
-        wxEVT_MENU,
-        [this, main, action = std::move(action)](wxCommandEvent&)
-        {
-            if (!IsExperimentAvailable() || IsBusy())
-                return;
-            if (auto* pane = dynamic_cast<CPaneTest*>(main->GetTestPane()))
-                action(*pane);
-        },
-        id);
 }
 
-void CMorvenaApp::BindDetectionCommands(CMainFrame& frame)
+CPaneTest* CDetectionCommands::IdleTestPane() const
 {
-    CMainFrame* main = &frame;
-    BindTestPaneCommand(frame, ID_BT_RIBB_DETECT, [](CPaneTest& pane) { pane.ShowDetectionSettings(true); });
-    frame.Bind(
-        wxEVT_MENU,
-        [this, main](wxCommandEvent&)
-        {
-            if (!IsExperimentAvailable() || IsBusy())
-                return;
-            // The arena is adjusted in the pane: it shows first.
-            if (!AppCore().m_Settings.ShowPaneTestInfo)
-                main->OnToggleTestInfoPane();
-            if (auto* pane = dynamic_cast<CPaneTest*>(main->GetTestPane()))
-                pane->ShowArenaAdjust(true);
-        },
-        ID_BT_RIBB_ADJUST);
-    frame.Bind(
-        wxEVT_MENU,
-        [this, main](wxCommandEvent&)
-        {
-            if (!IsExperimentAvailable())
-                return;
-            CDlgImgRef library(main, &m_Experiment, false, false, -1);
-            library.m_cleanUp = [this] { OnFileClean(); };
-            library.ShowModal();
-        },
-        ID_BT_RIBB_IMG_REF);
+    CMainFrame* frame = m_Host.GetMainFrame();
+    if (!frame || !m_State.IsExperimentAvailable() || m_State.IsBusy())
+        return nullptr;
+    return dynamic_cast<CPaneTest*>(frame->GetTestPane());
+}
+
+void CDetectionCommands::Settings()
+{
+    if (CPaneTest* pane = IdleTestPane())
+        pane->ShowDetectionSettings(true);
+}
+
+void CDetectionCommands::AdjustArena()
+{
+    CMainFrame* frame = m_Host.GetMainFrame();
+    if (!frame || !m_State.IsExperimentAvailable() || m_State.IsBusy())
+        return;
+    if (!AppCore().m_Settings.ShowPaneTestInfo)
+        frame->OnToggleTestInfoPane();
+    if (auto* pane = dynamic_cast<CPaneTest*>(frame->GetTestPane()))
+        pane->ShowArenaAdjust(true);
+}
+
+void CDetectionCommands::ReferenceImages()
+{
+    if (!m_State.IsExperimentAvailable())
+        return;
+    CDlgImgRef library(m_Host.GetMainFrame(), &m_Experiment, false, false, -1);
+    library.m_cleanUp = [this] { m_FileCommands.Clean(); };
+    library.ShowModal();
 }

@@ -1,4 +1,5 @@
 // The File commands of the application: new, open, save, close, rename and clean up.
+#include "app/ui/FileCommands.h"
 #include "app/ui/DlgRenameExperiment.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/MorvenaApp.h"
@@ -39,45 +40,30 @@ bool IsNonEmptyFolder(const wxString& folder)
 
 } // namespace
 
-void CMorvenaApp::BindFileCommands(CMainFrame& frame)
+CFileCommands::CFileCommands(const CAppState& state, CExperiment& experiment, CVideoEngine& engine,
+                             ICommandHost& host)
+    : m_State(state), m_Experiment(experiment), m_Engine(engine), m_Host(host)
 {
-    for (const int id : {ID_FILE_NEW, ID_BT_RIBB_FILE_NEW})
-        frame.Bind(
-            wxEVT_MENU, [this](wxCommandEvent&) { OnFileNew(); }, id);
-    for (const int id : {ID_FILE_OPEN, ID_BT_RIBB_FILE_OPEN})
-        frame.Bind(
-            wxEVT_MENU, [this](wxCommandEvent&) { OnFileOpen(); }, id);
-    frame.Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { OnFileSave(); }, ID_BT_RIBB_FILE_SAVE);
-    for (const int id : {ID_BT_RIBB_FILE_CLOSE, ID_FILE_CLOSE_EXPERIMENT})
-        frame.Bind(
-            wxEVT_MENU, [this](wxCommandEvent&) { OnFileClose(); }, id);
-    frame.Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { OnFileClean(); }, ID_BT_RIBB_FILE_CLEAN);
-    frame.Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { RenameExperiment(); }, ID_BT_RIBB_EXP_RENAME);
-    frame.Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { ImportFromExperiment(); }, ID_BT_RIBB_FILE_IMPORT);
 }
 
-void CMorvenaApp::ImportFromExperiment()
+void CFileCommands::Import()
 {
-    if (!IsExperimentAvailable() || IsBusy() || m_Experiment.IsReadOnly(true))
+    if (!m_State.IsExperimentAvailable() || m_State.IsBusy() || m_Experiment.IsReadOnly(true))
         return;
-    CDlgImport dialog(GetMainFrame(), m_Experiment, GetMainFrame());
+    CDlgImport dialog(m_Host.GetMainFrame(), m_Experiment, m_Host.GetMainFrame());
     dialog.ShowModal();
 }
 
-void CMorvenaApp::RenameExperiment()
+void CFileCommands::Rename()
 {
     // A recording writes into the side folder that the rename moves.
-    if (!IsExperimentAvailable() || IsBusy() || m_Experiment.IsReadOnly(true))
+    if (!m_State.IsExperimentAvailable() || m_State.IsBusy() || m_Experiment.IsReadOnly(true))
         return;
     const wxString current = m_Experiment.GetFileTitle();
-    CDlgRenameExperiment dialog(GetMainFrame(), current);
+    CDlgRenameExperiment dialog(m_Host.GetMainFrame(), current);
     if (dialog.ShowModal() != IDOK || dialog.m_strName == current)
         return;
-    const CFileOperation operation(*this);
+    const CFileOperation operation(m_Host);
     int failure = 0;
     {
         wxBusyCursor wait;
@@ -93,35 +79,15 @@ void CMorvenaApp::RenameExperiment()
             if (frame > 0)
                 m_Engine.GotoFrame(frame);
         }
-        if (failure == 0 && GetMainFrame() && GetMainFrame()->GetWorkspace())
-            GetMainFrame()->GetWorkspace()->SetRootText(m_Experiment.GetFileTitle());
+        if (failure == 0 && m_Host.GetMainFrame() && m_Host.GetMainFrame()->GetWorkspace())
+            m_Host.GetMainFrame()->GetWorkspace()->SetRootText(m_Experiment.GetFileTitle());
     }
     if (failure != 0)
         platform::Ui().MessageBox(LangString(failure), "Morvena", MB_OK | MB_ICONWARNING);
-    else if (GetMainFrame())
+    else if (m_Host.GetMainFrame())
         // The pages that name the file or its folder (the experiment page's header) follow it.
-        platform::PostAppMessage(GetMainFrame(), kMsgRefreshPanes, 0, 0);
-    UpdateTitle();
-}
-
-void CMorvenaApp::BindVideoCommands(CMainFrame& frame)
-{
-    frame.Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { m_Experiment.SelectAdjacentVideo(false); },
-        ID_BT_RIBB_VIDEO_PREVIOUS);
-    frame.Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { m_Experiment.SelectAdjacentVideo(true); },
-        ID_BT_RIBB_VIDEO_NEXT);
-    frame.Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { AddVideoFile(); }, ID_BT_RIBB_ADD_VIDEO);
-    frame.Bind(
-        wxEVT_MENU,
-        [this](wxCommandEvent&)
-        {
-            if (m_Experiment.m_CurrentVideo.m_Id != -1 && !IsBusy())
-                EditCurrentVideo(m_Experiment, GetMainFrame());
-        },
-        ID_BT_RIBB_VIDEO_EDIT);
+        platform::PostAppMessage(m_Host.GetMainFrame(), kMsgRefreshPanes, 0, 0);
+    m_Host.UpdateTitle();
 }
 
 wxString CMorvenaApp::DefaultDialogFolder(const wxString& experimentFolder,
@@ -132,7 +98,7 @@ wxString CMorvenaApp::DefaultDialogFolder(const wxString& experimentFolder,
     return recent.empty() ? wxString() : wxFileName(recent.front()).GetPath();
 }
 
-void CMorvenaApp::OnFileNew()
+void CFileCommands::New()
 {
     platform::FileDialogRequest request;
     request.wildcard = Wildcard(IDS_FILTER_EXPERIMENT_FILES);
@@ -188,43 +154,43 @@ void CMorvenaApp::OnFileNew()
                                           MB_OK | MB_ICONWARNING);
                 return;
             }
-        if (OpenExperimentFile(path, true) && !m_Experiment.IsReadOnly())
+        if (m_Host.OpenExperimentFile(path, true) && !m_Experiment.IsReadOnly())
             m_Experiment.SetModified();
         return;
     }
 }
 
-void CMorvenaApp::OnFileOpen()
+void CFileCommands::Open()
 {
     platform::FileDialogRequest request;
     request.wildcard = Wildcard(IDS_FILTER_EXPERIMENT_FILES);
     std::vector<wxString> paths;
     if (platform::Ui().FileOpen(request, paths) && !paths.empty())
-        OpenExperimentFile(paths.front(), false);
+        m_Host.OpenExperimentFile(paths.front(), false);
 }
 
-void CMorvenaApp::OnFileSave()
+void CFileCommands::Save()
 {
-    const CFileOperation operation(*this);
+    const CFileOperation operation(m_Host);
     m_Experiment.Save(false);
     // Saving closed the engines' sources; the test page's comes back by the save's own notice.
     if (m_Experiment.IsOpen() && m_Experiment.GetCurrentVideo().m_Id >= 0)
         m_Experiment.OpenCurrentVideoSource();
-    UpdateTitle();
-    RefreshHomePage();
+    m_Host.UpdateTitle();
+    m_Host.RefreshHomePage();
 }
 
-void CMorvenaApp::OnFileClose()
+void CFileCommands::Close()
 {
-    const CFileOperation operation(*this);
+    const CFileOperation operation(m_Host);
     m_Experiment.Close(false);
-    UpdateTitle();
-    RefreshHomePage();
+    m_Host.UpdateTitle();
+    m_Host.RefreshHomePage();
 }
 
-void CMorvenaApp::OnFileClean()
+void CFileCommands::Clean()
 {
-    CMainFrame* frame = GetMainFrame();
+    CMainFrame* frame = m_Host.GetMainFrame();
     if (frame)
         frame->SetMessageString(0, LangString(IDS_CLEANING_UP_IN_PROGRESS));
     wxBusyCursor wait;
@@ -254,7 +220,7 @@ void CMorvenaApp::OnFileClean()
                                   LangString(IDS_ERROR), MB_OK | MB_ICONWARNING);
     else
         m_Experiment.SetModified();
-    UpdateTitle();
+    m_Host.UpdateTitle();
     if (frame)
         frame->SetMessageString(IDS_READY);
     if (code == SQLITE_OK)

@@ -3,10 +3,16 @@
 #include "LangIds.h"
 #include "animals/ui/AnimalListCtrl.h"
 #include "animals/ui/ViewAnimals.h"
+#include "app/ui/AnimalCommands.h"
 #include "app/ui/ChildView.h"
+#include "app/ui/DetectionCommands.h"
+#include "app/ui/FileCommands.h"
 #include "app/ui/MainFrame.h"
+#include "app/ui/OptionsCommands.h"
+#include "app/ui/ProtocolCommands.h"
 #include "app/ui/ResultsCommands.h"
 #include "app/ui/TestCommands.h"
+#include "app/ui/VideoCommands.h"
 #include "core/AppCore.h"
 #include "experiment/ui/ViewLstVideos.h"
 #include "protocol/Protocol.h"
@@ -73,141 +79,206 @@ Rule ChartType(int t)
     return [t](const S& s) { return s.chartType == t; };
 }
 
+// The handler that runs run on its area.
+template <class Area, class Run> std::function<bool(const tCommandAreas&)> OnArea(Run run)
+{
+    return [run](const tCommandAreas& areas)
+    {
+        Area* area = std::get<Area*>(areas);
+        if (area)
+            run(*area);
+        return area != nullptr;
+    };
+}
+
+template <class Area> std::function<bool(const tCommandAreas&)> On(void (Area::*method)())
+{
+    return OnArea<Area>([method](Area& area) { (area.*method)(); });
+}
+
 #define CMD(id) id, #id
 
-std::vector<tCommandRule> MakeRules()
+std::vector<tCommand> MakeCommands()
 {
     return {
-        // Handled by the application object; the frame only enables them.
-        {CMD(ID_BT_RIBB_FILE_SAVE), nullptr, available, nullptr},
-        {CMD(ID_FILE_SAVE), nullptr, canSave, nullptr},
-        {CMD(ID_BT_RIBB_FILE_CLOSE), nullptr, available, nullptr},
-        {CMD(ID_BT_RIBB_FILE_CLEAN), nullptr, available, nullptr},
-        {CMD(ID_BT_RIBB_FILE_CHECK), nullptr, availableIdle, nullptr},
-        {CMD(ID_FILE_BACKUP), kExperiment, available, nullptr},
-        {CMD(ID_FILE_CLOSE_EXPERIMENT), nullptr, availableIdle, nullptr},
-        {CMD(ID_APP_EXIT), nullptr, notBusy, nullptr},
-        {CMD(ID_FILE_NEW), nullptr, notBusy, nullptr},
-        {CMD(ID_FILE_OPEN), nullptr, notBusy, nullptr},
-        {CMD(ID_BT_RIBB_FILE_NEW), nullptr, notBusy, nullptr},
-        {CMD(ID_BT_RIBB_FILE_OPEN), nullptr, notBusy, nullptr},
-        {CMD(ID_BT_RIBB_TESTS_BATCH), nullptr, availableIdle, nullptr},
+        // The experiment file, the program and its windows.
+        {CMD(ID_BT_RIBB_FILE_SAVE), IDS_SAVE, IDS_TIP_FILE_SAVE, "save", nullptr, available, nullptr,
+         On(&CFileCommands::Save)},
+        {CMD(ID_FILE_SAVE), -1, -1, nullptr, nullptr, canSave, nullptr},
+        {CMD(ID_BT_RIBB_FILE_CLOSE), IDS_CLOSE, IDS_TIP_FILE_CLOSE, "close", nullptr, available, nullptr,
+         On(&CFileCommands::Close)},
+        {CMD(ID_BT_RIBB_FILE_CLEAN), IDS_CLEAN_UP, IDS_TIP_CLEAN_UP, "clean", nullptr, available, nullptr,
+         On(&CFileCommands::Clean)},
+        {CMD(ID_BT_RIBB_FILE_CHECK), IDS_CHECK, IDS_TIP_CHECK_EXPERIMENT, "check", nullptr, availableIdle,
+         nullptr},
+        {CMD(ID_FILE_BACKUP), -1, -1, nullptr, kExperiment, available, nullptr},
+        {CMD(ID_FILE_CLOSE_EXPERIMENT), -1, -1, nullptr, nullptr, availableIdle, nullptr,
+         On(&CFileCommands::Close)},
+        {CMD(ID_APP_EXIT), IDS_EXIT, IDS_TIP_APP_EXIT, "exit", nullptr, notBusy, nullptr},
+        {CMD(ID_FILE_NEW), -1, -1, nullptr, nullptr, notBusy, nullptr, On(&CFileCommands::New)},
+        {CMD(ID_FILE_OPEN), -1, -1, nullptr, nullptr, notBusy, nullptr, On(&CFileCommands::Open)},
+        {CMD(ID_BT_RIBB_FILE_NEW), IDS_NEW_EXPERIMENT, IDS_TIP_FILE_NEW, "new", nullptr, notBusy, nullptr,
+         On(&CFileCommands::New)},
+        {CMD(ID_BT_RIBB_FILE_OPEN), IDS_OPEN, IDS_TIP_FILE_OPEN, "open", nullptr, notBusy, nullptr,
+         On(&CFileCommands::Open)},
+        {CMD(ID_BT_RIBB_TESTS_BATCH), IDS_BATCH_ANALYSIS, -1, "batch", nullptr, availableIdle, nullptr},
         // A change of working copy saves the experiment, which nothing running may be writing.
-        {CMD(ID_OPTIONS), nullptr, notBusy, nullptr},
-        {CMD(ID_BT_RIBB_OPTIONS), nullptr, notBusy, nullptr},
-        {CMD(ID_RESET_WINDOW_LAYOUT), nullptr, nullptr, nullptr},
-        {CMD(ID_APP_ABOUT), nullptr, nullptr, nullptr},
-        {CMD(ID_BT_RIBB_ABOUT), nullptr, nullptr, nullptr},
+        {CMD(ID_OPTIONS), -1, -1, nullptr, nullptr, notBusy, nullptr, On(&COptionsCommands::Options)},
+        {CMD(ID_BT_RIBB_OPTIONS), -1, -1, nullptr, nullptr, notBusy, nullptr, On(&COptionsCommands::Options)},
+        {CMD(ID_RESET_WINDOW_LAYOUT), -1, -1, nullptr, nullptr, nullptr, nullptr,
+         On(&COptionsCommands::ResetWindowLayout)},
+        {CMD(ID_APP_ABOUT), -1, -1, nullptr, nullptr, nullptr, nullptr, On(&COptionsCommands::About)},
+        {CMD(ID_BT_RIBB_ABOUT), -1, -1, nullptr, nullptr, nullptr, nullptr, On(&COptionsCommands::About)},
 
         // View toggles of the frame.
-        {CMD(ID_VIEW_WORKSPACE), nullptr, nullptr, workspaceShown},
-        {CMD(ID_VIEW_TEST_INFO), nullptr, [](const S& s) { return s.page == 4; },
+        {CMD(ID_VIEW_WORKSPACE), -1, -1, nullptr, nullptr, nullptr, workspaceShown},
+        {CMD(ID_VIEW_TEST_INFO), -1, -1, nullptr, nullptr, [](const S& s) { return s.page == 4; },
          [](const S& s) { return s.showPaneTestInfo; }},
-        {CMD(ID_VIEW_DISPLAY), nullptr, [](const S& s) { return s.page == 4; },
+        {CMD(ID_VIEW_DISPLAY), -1, -1, nullptr, nullptr, [](const S& s) { return s.page == 4; },
          [](const S& s) { return s.showPaneDisplayTest; }},
 
         // Experiment.
         // A recording writes into the side folder that a rename moves.
-        {CMD(ID_BT_RIBB_EXP_RENAME), nullptr,
-         [](const S& s) { return s.available && !s.readOnly && !s.Busy(); }, nullptr},
+        {CMD(ID_BT_RIBB_EXP_RENAME), IDS_RENAME, IDS_TIP_RENAME_EXPERIMENT, "edit", nullptr,
+         [](const S& s) { return s.available && !s.readOnly && !s.Busy(); }, nullptr,
+         On(&CFileCommands::Rename)},
         // The import writes into the experiment.
-        {CMD(ID_BT_RIBB_FILE_IMPORT), nullptr,
-         [](const S& s) { return s.available && !s.readOnly && !s.Busy(); }, nullptr},
+        {CMD(ID_BT_RIBB_FILE_IMPORT), IDS_IMPORT, IDS_TIP_IMPORT_EXPERIMENT, "import", nullptr,
+         [](const S& s) { return s.available && !s.readOnly && !s.Busy(); }, nullptr,
+         On(&CFileCommands::Import)},
         // Its smoothing measures every analysed test again: nothing may run meanwhile.
-        {CMD(ID_BT_RIBB_EXP_OPT), nullptr, availableIdle, nullptr},
-        {CMD(ID_BT_RIBB_IMG_REF), nullptr, available, nullptr},
-        {CMD(ID_BT_RIBB_USERFIELDS), nullptr, availableIdle, nullptr},
-        {CMD(ID_BT_RIBB_MANAGE_FIELDS), nullptr, availableIdle, nullptr},
-        {CMD(ID_BT_RIBB_EXP_ADD_PROTOCOLE), nullptr, availableIdle, nullptr},
-        {CMD(ID_BT_RIBB_EXP_ADD_ANIMAL), nullptr, canAddAnimal, nullptr},
-        {CMD(ID_BT_RIBB_IMPORT_ANIMALS), nullptr, canAddAnimal, nullptr},
-        {CMD(ID_BT_RIBB_EXP_ADD_TEST), nullptr, canAddTest, nullptr},
-        {CMD(ID_BT_RIBB_EXP_ADD_MULTIPLE), nullptr, canAddTest, nullptr},
-        {CMD(ID_BT_RIBB_TESTS_ADD_MULTIPLE), nullptr, canAddTest, nullptr},
+        {CMD(ID_BT_RIBB_EXP_OPT), IDS_RIBBON_OPTIONS, IDS_TIP_EDIT_EXPERIMENT, "options", nullptr,
+         availableIdle, nullptr,
+         OnArea<COptionsCommands>([](COptionsCommands& c) { c.EditExperimentSettings(false); })},
+        {CMD(ID_BT_RIBB_IMG_REF), IDS_REFERENCE_IMAGES, -1, "image", nullptr, available, nullptr,
+         On(&CDetectionCommands::ReferenceImages)},
+        {CMD(ID_BT_RIBB_USERFIELDS), IDS_USER_DEFINED_FIELDS, -1, "fields", nullptr, availableIdle, nullptr,
+         On(&CAnimalCommands::ManageFields)},
+        {CMD(ID_BT_RIBB_MANAGE_FIELDS), IDS_MANAGE_FIELDS, -1, "fields", nullptr, availableIdle, nullptr,
+         On(&CAnimalCommands::ManageFields)},
+        {CMD(ID_BT_RIBB_EXP_ADD_PROTOCOLE), IDS_ADD_A_PROTOCOL, IDS_PROMPT_NEW_PROTOCOL, "protocol", nullptr,
+         availableIdle, nullptr, On(&CProtocolCommands::New)},
+        {CMD(ID_BT_RIBB_EXP_ADD_ANIMAL), IDS_ADD_AN_ANIMAL, IDS_PROMPT_NEW_ANIMAL, "animal-add", nullptr,
+         canAddAnimal, nullptr, On(&CAnimalCommands::New)},
+        {CMD(ID_BT_RIBB_IMPORT_ANIMALS), IDS_IMPORT_ANIMALS, IDS_TIP_IMPORT_ANIMALS, "people", nullptr,
+         canAddAnimal, nullptr, On(&CAnimalCommands::Import)},
+        {CMD(ID_BT_RIBB_EXP_ADD_TEST), IDS_ADD_A_TEST, IDS_PROMPT_NEW_TEST, "test-add", nullptr, canAddTest,
+         nullptr},
+        {CMD(ID_BT_RIBB_EXP_ADD_MULTIPLE), IDS_ADD_SEVERAL_TESTS, IDS_TIP_SEVERAL_TESTS, "tests-add", nullptr,
+         canAddTest, nullptr},
+        {CMD(ID_BT_RIBB_TESTS_ADD_MULTIPLE), IDS_SEVERAL_TESTS, IDS_TIP_SEVERAL_TESTS, "tests-add", nullptr,
+         canAddTest, nullptr},
 
         // Workspace panel.
-        {CMD(ID_CHK_RIBB_SHOW_WORKSPACE), nullptr, nullptr, workspaceShown},
-        {CMD(ID_CHK_RIBB_WORKSPACE_ALL_TESTS), nullptr, workspaceShown,
-         [](const S& s) { return All(s.workspaceFilters) && s.workspaceShown; }},
-        {CMD(ID_CHK_RIBB_WORKSPACE_PENDING), nullptr, workspaceShown, WorkspaceFilter(0)},
-        {CMD(ID_CHK_RIBB_WORKSPACE_ACQUIRED), nullptr, workspaceShown, WorkspaceFilter(1)},
-        {CMD(ID_CHK_RIBB_WORKSPACE_ANALYSED), nullptr, workspaceShown, WorkspaceFilter(2)},
-        {CMD(ID_CHK_RIBB_WORKSPACE_EXCLUDED), nullptr, workspaceShown, WorkspaceFilter(3)},
-        {CMD(ID_CHK_RIBB_WORKSPACE_EXPAND), nullptr, workspaceShown, nullptr},
-        {CMD(ID_CHK_RIBB_WORKSPACE_COLLAPSE_ALL), nullptr, workspaceShown, nullptr},
-        {CMD(ID_CHK_RIBB_WORKSPACE_COLLAPSE_TESTS), nullptr, workspaceShown, nullptr},
-        {CMD(ID_CHK_RIBB_WORKSPACE_GROUP_BY), nullptr, workspaceShown, nullptr},
+        {CMD(ID_CHK_RIBB_SHOW_WORKSPACE), IDS_SHOW, IDS_TIP_SHOW_WORKSPACE, "workspace", nullptr, nullptr,
+         workspaceShown},
+        {CMD(ID_CHK_RIBB_WORKSPACE_ALL_TESTS), IDS_RIBBON_ALL_TESTS, IDS_TIP_ALL_TESTS, "all-tests", nullptr,
+         workspaceShown, [](const S& s) { return All(s.workspaceFilters) && s.workspaceShown; }},
+        {CMD(ID_CHK_RIBB_WORKSPACE_PENDING), -1, IDS_TIP_PENDING_TESTS, "pending", nullptr, workspaceShown,
+         WorkspaceFilter(0)},
+        {CMD(ID_CHK_RIBB_WORKSPACE_ACQUIRED), -1, IDS_TIP_ACQUIRED_TESTS, "video", nullptr, workspaceShown,
+         WorkspaceFilter(1)},
+        {CMD(ID_CHK_RIBB_WORKSPACE_ANALYSED), -1, IDS_TIP_ANALYSED_TESTS, "analysed", nullptr, workspaceShown,
+         WorkspaceFilter(2)},
+        {CMD(ID_CHK_RIBB_WORKSPACE_EXCLUDED), -1, IDS_TIP_EXCLUDED_TESTS, "exclude", nullptr, workspaceShown,
+         WorkspaceFilter(3)},
+        {CMD(ID_CHK_RIBB_WORKSPACE_EXPAND), IDS_EXPAND_ALL, -1, "add", nullptr, workspaceShown, nullptr},
+        {CMD(ID_CHK_RIBB_WORKSPACE_COLLAPSE_ALL), IDS_COLLAPSE_ALL, -1, "remove", nullptr, workspaceShown,
+         nullptr},
+        {CMD(ID_CHK_RIBB_WORKSPACE_COLLAPSE_TESTS), IDS_COLLAPSE_TESTS, -1, "up", nullptr, workspaceShown,
+         nullptr},
+        {CMD(ID_CHK_RIBB_WORKSPACE_GROUP_BY), IDS_GROUP_BY, -1, "group-by", nullptr, workspaceShown, nullptr},
 
         // Videos and video.
-        {CMD(ID_BT_RIBB_ADD_VIDEO), nullptr, notBusy, nullptr},
-        {CMD(ID_BT_RIBB_ADD_VIDEO_REP), nullptr, nullptr, nullptr},
-        {CMD(ID_BT_RIBB_ADD_VIDEO_REC), nullptr, [](const S& s) { return !s.Busy() && s.cameraProtocol; },
-         nullptr},
-        {CMD(ID_BT_RIBB_EDIT_VIDEO), nullptr, oneVideo, nullptr},
-        {CMD(ID_BT_RIBB_DELETE_VIDEO), nullptr, someVideos, nullptr},
-        {CMD(ID_BT_RIBB_SHOW_VIDEO), nullptr, someVideos, nullptr},
-        {CMD(ID_BT_RIBB_VIDEOS_COLUMNS), nullptr, nullptr, nullptr},
-        {CMD(ID_BT_RIBB_VIDEOS_EXPORT), nullptr, [](const S& s) { return s.videoListItems > 0; }, nullptr},
-        {CMD(ID_BT_RIBB_VIDEO_EDIT), nullptr, [](const S& s) { return s.hasCurrentVideo && !s.Busy(); },
-         nullptr},
-        {CMD(ID_BT_RIBB_RECORD_VIDEO), nullptr, canRecord, nullptr},
-        {CMD(ID_BT_RIBB_RECORD_NOW), nullptr, canRecordTest, nullptr},
-        {CMD(ID_BT_RIBB_REC_VIDEO_PROT), nullptr, canRecord, nullptr},
-        {CMD(ID_BT_RIBB_RECORD_PROT), nullptr, canRecordTest, nullptr},
-        {CMD(ID_BT_RIBB_STOP_REC_VIDEO), nullptr, recordingUnderWay, nullptr},
-        {CMD(ID_BT_RIBB_SAVE_REC_VIDEO), nullptr, recordingToKeep, nullptr},
-        {CMD(ID_BT_RIBB_CANCEL_REC_VIDEO), nullptr, recordingToKeep, nullptr},
-        {CMD(ID_BT_RIBB_VIDEO_PREVIOUS), nullptr, videoStep, nullptr},
-        {CMD(ID_BT_RIBB_VIDEO_NEXT), nullptr, videoStep, nullptr},
+        {CMD(ID_BT_RIBB_ADD_VIDEO), IDS_ADD_VIDEO_FILE, -1, "video", nullptr, notBusy, nullptr,
+         On(&CVideoCommands::AddFile), IDS_ADD_VIDEO_FILE_SHORT},
+        {CMD(ID_BT_RIBB_ADD_VIDEO_REP), IDS_ADD_VIDEO_FOLDER, -1, "folder", nullptr, nullptr, nullptr},
+        {CMD(ID_BT_RIBB_ADD_VIDEO_REC), IDS_RECORD_A_VIDEO, -1, "record", nullptr,
+         [](const S& s) { return !s.Busy() && s.cameraProtocol; }, nullptr},
+        {CMD(ID_BT_RIBB_EDIT_VIDEO), IDS_EDIT, -1, "edit", nullptr, oneVideo, nullptr},
+        {CMD(ID_BT_RIBB_DELETE_VIDEO), IDS_DELETE, -1, "delete", nullptr, someVideos, nullptr},
+        {CMD(ID_BT_RIBB_SHOW_VIDEO), IDS_SHOW_SELECTED, -1, "show", nullptr, someVideos, nullptr},
+        {CMD(ID_BT_RIBB_VIDEOS_COLUMNS), IDS_COLUMNS, -1, "columns", nullptr, nullptr, nullptr},
+        {CMD(ID_BT_RIBB_VIDEOS_EXPORT), IDS_EXPORT, -1, "spreadsheet", nullptr,
+         [](const S& s) { return s.videoListItems > 0; }, nullptr},
+        {CMD(ID_BT_RIBB_VIDEO_EDIT), IDS_EDIT, -1, "edit", nullptr,
+         [](const S& s) { return s.hasCurrentVideo && !s.Busy(); }, nullptr,
+         On(&CVideoCommands::EditCurrent)},
+        {CMD(ID_BT_RIBB_RECORD_VIDEO), IDS_RECORD_NOW, -1, "record", nullptr, canRecord, nullptr},
+        {CMD(ID_BT_RIBB_RECORD_NOW), IDS_RECORD_NOW, -1, "record", nullptr, canRecordTest, nullptr},
+        {CMD(ID_BT_RIBB_REC_VIDEO_PROT), IDS_RECORD_ACCORDING_TO_THE_PROTOCOL, -1, "camera", nullptr,
+         canRecord, nullptr},
+        {CMD(ID_BT_RIBB_RECORD_PROT), IDS_RECORD_ACCORDING_TO_THE_PROTOCOL, -1, "camera", nullptr,
+         canRecordTest, nullptr},
+        {CMD(ID_BT_RIBB_STOP_REC_VIDEO), IDS_STOP_RECORDING, -1, "stop", nullptr, recordingUnderWay, nullptr},
+        {CMD(ID_BT_RIBB_SAVE_REC_VIDEO), -1, -1, nullptr, nullptr, recordingToKeep, nullptr},
+        {CMD(ID_BT_RIBB_CANCEL_REC_VIDEO), -1, -1, nullptr, nullptr, recordingToKeep, nullptr},
+        {CMD(ID_BT_RIBB_VIDEO_PREVIOUS), IDS_PREVIOUS_VIDEO, -1, "previous", nullptr, videoStep, nullptr,
+         On(&CVideoCommands::Previous)},
+        {CMD(ID_BT_RIBB_VIDEO_NEXT), IDS_NEXT_VIDEO, -1, "next", nullptr, videoStep, nullptr,
+         On(&CVideoCommands::Next)},
 
         // Animals.
-        {CMD(ID_BT_RIBB_ANIMALS_NEW_ANIMAL), nullptr, canAddAnimal, nullptr},
-        {CMD(ID_BT_RIBB_ANIMALS_EDIT_ANIMAL), nullptr, [](const S& s) { return s.selectedAnimals == 1; },
-         nullptr},
-        {CMD(ID_BT_RIBB_ANIMALS_DELETE_ANIMAL), nullptr, [](const S& s) { return s.selectedAnimals >= 1; },
-         nullptr},
-        {CMD(ID_BT_RIBB_ADD_USERFIELD), nullptr, availableIdle, nullptr},
-        {CMD(ID_BT_RIBB_ANIMALS_COLS), nullptr, available, nullptr},
-        {CMD(ID_BT_RIBB_ANIMALS_EXPORT), nullptr, [](const S& s) { return s.available && s.animalCount > 0; },
-         nullptr},
+        {CMD(ID_BT_RIBB_ANIMALS_NEW_ANIMAL), IDS_NEW, IDS_PROMPT_NEW_ANIMAL, "animal-add", nullptr,
+         canAddAnimal, nullptr},
+        {CMD(ID_BT_RIBB_ANIMALS_EDIT_ANIMAL), IDS_EDIT, -1, "edit", nullptr,
+         [](const S& s) { return s.selectedAnimals == 1; }, nullptr},
+        {CMD(ID_BT_RIBB_ANIMALS_DELETE_ANIMAL), IDS_DELETE, -1, "delete", nullptr,
+         [](const S& s) { return s.selectedAnimals >= 1; }, nullptr},
+        {CMD(ID_BT_RIBB_ADD_USERFIELD), IDS_NEW, -1, "add", nullptr, availableIdle, nullptr},
+        {CMD(ID_BT_RIBB_ANIMALS_COLS), IDS_COLUMNS, -1, "columns", nullptr, available, nullptr},
+        {CMD(ID_BT_RIBB_ANIMALS_EXPORT), IDS_EXPORT, IDS_TIP_EXPORT_LIST, "spreadsheet", nullptr,
+         [](const S& s) { return s.available && s.animalCount > 0; }, nullptr},
 
         // Tests list.
-        {CMD(ID_BT_RIBB_TESTS_ADD_TEST), nullptr, canAddTest, nullptr},
-        {CMD(ID_BT_RIBB_TESTS_EDIT_TEST), nullptr, oneTest, nullptr},
-        {CMD(ID_BT_RIBB_TESTS_SHOW_TEST), nullptr, oneTest, nullptr},
-        {CMD(ID_BT_RIBB_TESTS_DELETE_TEST), nullptr, [](const S& s) { return s.selectedTests >= 1; },
+        {CMD(ID_BT_RIBB_TESTS_ADD_TEST), IDS_NEW, IDS_PROMPT_NEW_TEST, "test-add", nullptr, canAddTest,
          nullptr},
-        {CMD(ID_BT_RIBB_TESTS_PLANIF), nullptr, [](const S& s) { return s.testsSchedulable; }, nullptr},
-        {CMD(ID_BT_RIBB_TESTS_EXCLUDE), nullptr, [](const S& s) { return s.testsExcludable; }, nullptr},
-        {CMD(ID_CHK_RIBB_TESTS_ALL), nullptr, nullptr, [](const S& s) { return All(s.testsFilters); }},
-        {CMD(ID_CHK_RIBB_TESTS_PENDING), nullptr, nullptr, TestsFilter(0)},
-        {CMD(ID_CHK_RIBB_TESTS_ACQUIRED), nullptr, nullptr, TestsFilter(1)},
-        {CMD(ID_CHK_RIBB_TESTS_ANALYSED), nullptr, nullptr, TestsFilter(2)},
-        {CMD(ID_CHK_RIBB_TESTS_EXCLUDED), nullptr, nullptr, TestsFilter(3)},
-        {CMD(ID_BT_RIBB_TESTS_EXPAND), nullptr, testsGroupBy, nullptr},
-        {CMD(ID_BT_RIBB_TESTS_COLLAPSE_ALL), nullptr, testsGroupBy, nullptr},
-        {CMD(ID_BT_RIBB_TESTS_COLLAPSE_TESTS), nullptr, testsGroupBy, nullptr},
-        {CMD(ID_BT_RIBB_TESTS_GROUP_BY), nullptr, nullptr, nullptr},
-        {CMD(ID_BT_RIBB_TESTS_COLUMNS), nullptr, nullptr, nullptr},
-        {CMD(ID_BT_RIBB_TESTS_EXPORT), nullptr, nullptr, nullptr},
-        {CMD(ID_BT_RIBB_TESTS_ADD_USERFIELD), nullptr, available, nullptr},
+        {CMD(ID_BT_RIBB_TESTS_EDIT_TEST), IDS_EDIT, -1, "edit", nullptr, oneTest, nullptr},
+        {CMD(ID_BT_RIBB_TESTS_SHOW_TEST), IDS_SHOW_SELECTED, IDS_TIP_SHOW_TEST, "show", nullptr, oneTest,
+         nullptr},
+        {CMD(ID_BT_RIBB_TESTS_DELETE_TEST), IDS_DELETE, -1, "delete", nullptr,
+         [](const S& s) { return s.selectedTests >= 1; }, nullptr},
+        {CMD(ID_BT_RIBB_TESTS_PLANIF), IDS_SCHEDULE, IDS_TIP_SCHEDULE_TESTS, "schedule", nullptr,
+         [](const S& s) { return s.testsSchedulable; }, nullptr},
+        {CMD(ID_BT_RIBB_TESTS_EXCLUDE), IDS_EXCLUDE, IDS_TIP_EXCLUDE_TESTS, "exclude", nullptr,
+         [](const S& s) { return s.testsExcludable; }, nullptr},
+        {CMD(ID_CHK_RIBB_TESTS_ALL), IDS_RIBBON_ALL_TESTS, IDS_TIP_ALL_TESTS, "all-tests", nullptr, nullptr,
+         [](const S& s) { return All(s.testsFilters); }},
+        {CMD(ID_CHK_RIBB_TESTS_PENDING), -1, IDS_TIP_PENDING_TESTS, "pending", nullptr, nullptr,
+         TestsFilter(0)},
+        {CMD(ID_CHK_RIBB_TESTS_ACQUIRED), -1, IDS_TIP_ACQUIRED_TESTS, "video", nullptr, nullptr,
+         TestsFilter(1)},
+        {CMD(ID_CHK_RIBB_TESTS_ANALYSED), -1, IDS_TIP_ANALYSED_TESTS, "analysed", nullptr, nullptr,
+         TestsFilter(2)},
+        {CMD(ID_CHK_RIBB_TESTS_EXCLUDED), -1, IDS_TIP_EXCLUDED_TESTS, "exclude", nullptr, nullptr,
+         TestsFilter(3)},
+        {CMD(ID_BT_RIBB_TESTS_EXPAND), IDS_EXPAND_ALL, -1, "add", nullptr, testsGroupBy, nullptr},
+        {CMD(ID_BT_RIBB_TESTS_COLLAPSE_ALL), IDS_COLLAPSE_ALL, -1, "remove", nullptr, testsGroupBy, nullptr},
+        {CMD(ID_BT_RIBB_TESTS_COLLAPSE_TESTS), IDS_COLLAPSE_TESTS, -1, "up", nullptr, testsGroupBy, nullptr},
+        {CMD(ID_BT_RIBB_TESTS_GROUP_BY), IDS_GROUP_BY, -1, "group-by", nullptr, nullptr, nullptr},
+        {CMD(ID_BT_RIBB_TESTS_COLUMNS), IDS_COLUMNS, IDS_TIP_CHOOSE_COLUMNS, "columns", nullptr, nullptr,
+         nullptr},
+        {CMD(ID_BT_RIBB_TESTS_EXPORT), IDS_EXPORT, IDS_TIP_EXPORT_LIST, "spreadsheet", nullptr, nullptr,
+         nullptr},
+        {CMD(ID_BT_RIBB_TESTS_ADD_USERFIELD), IDS_NEW, -1, "add", nullptr, available, nullptr},
 
         // Current test.
-        {CMD(ID_BT_RIBB_TEST_EDIT), nullptr, testIdle, nullptr},
-        {CMD(ID_BT_RIBB_ADJUST), nullptr,
+        {CMD(ID_BT_RIBB_TEST_EDIT), IDS_EDIT, -1, "edit", nullptr, testIdle, nullptr},
+        {CMD(ID_BT_RIBB_ADJUST), IDS_RIBBON_ADJUST_ARENA, -1, "arena", nullptr,
          [](const S& s) {
              return s.hasCurrentTest && !s.Busy() && s.testStatus != 2 && s.testStatus != 3 &&
                     s.protocolHasArena;
          },
-         nullptr},
-        {CMD(ID_BT_RIBB_DETECT), nullptr,
-         [](const S& s) { return s.hasCurrentTest && !s.Busy() && s.testStatus != 3; }, nullptr},
+         nullptr, On(&CDetectionCommands::AdjustArena)},
+        {CMD(ID_BT_RIBB_DETECT), IDS_RIBBON_DETECTION, -1, "detect", nullptr,
+         [](const S& s) { return s.hasCurrentTest && !s.Busy() && s.testStatus != 3; }, nullptr,
+         On(&CDetectionCommands::Settings)},
         // Pressed again while scoring, it leaves the mode.
-        {CMD(ID_BT_RIBB_BEHAVIOR), nullptr,
+        {CMD(ID_BT_RIBB_BEHAVIOR), IDS_BEHAVIOURS, IDS_TIP_SCORE_BEHAVIOURS, "keyboard", nullptr,
          [](const S& s) { return s.hasCurrentTest && (!s.Busy() || s.editing) && s.protocolHasBehaviour; },
          nullptr},
         // Enabled while its own analysis runs (the test is not dated yet): pressing it then stops.
-        {CMD(ID_BT_RIBB_ANALYSE), nullptr,
+        {CMD(ID_BT_RIBB_ANALYSE), IDS_ANALYSE, -1, "play", nullptr,
          [](const S& s)
          {
              // A pending test is analysed live on its camera, which records its video meanwhile.
@@ -216,78 +287,91 @@ std::vector<tCommandRule> MakeRules()
                     ((s.testStatus == 1 && s.testSourceAvailable && s.engineSourceOpen) || live);
          },
          nullptr},
-        {CMD(ID_BT_RIBB_STOP_ANALYSE), nullptr, [](const S& s) { return s.analysing; }, nullptr},
-        {CMD(ID_BT_RIBB_DEL_ANALYSE), nullptr, [](const S& s) { return testIdle(s) && s.testStatus == 2; },
+        {CMD(ID_BT_RIBB_STOP_ANALYSE), IDS_STOP_ANALYSIS, -1, "stop", nullptr,
+         [](const S& s) { return s.analysing; }, nullptr},
+        {CMD(ID_BT_RIBB_DEL_ANALYSE), IDS_DELETE_ANALYSIS, -1, "clean", nullptr,
+         [](const S& s) { return testIdle(s) && s.testStatus == 2; }, nullptr},
+        {CMD(ID_BT_RIBB_STOP_REC), IDS_STOP_RECORDING, -1, "stop", nullptr, recordingUnderWay, nullptr},
+        {CMD(ID_BT_RIBB_SAVE_REC), -1, -1, "save", nullptr, recordingToKeep, nullptr},
+        {CMD(ID_BT_RIBB_CANCEL_REC), -1, -1, "close", nullptr, recordingToKeep, nullptr},
+        {CMD(ID_BT_RIBB_DEL_SRC), IDS_REMOVE_VIDEO, IDS_TIP_REMOVE_TEST_VIDEO, "delete", nullptr, testIdle,
          nullptr},
-        {CMD(ID_BT_RIBB_STOP_REC), nullptr, recordingUnderWay, nullptr},
-        {CMD(ID_BT_RIBB_SAVE_REC), nullptr, recordingToKeep, nullptr},
-        {CMD(ID_BT_RIBB_CANCEL_REC), nullptr, recordingToKeep, nullptr},
-        {CMD(ID_BT_RIBB_DEL_SRC), nullptr, testIdle, nullptr},
-        {CMD(ID_BT_RIBB_TEST_ADD_LIST), nullptr, testIdle, nullptr},
-        {CMD(ID_BT_RIBB_TEST_SHOW_TRACKING), nullptr, available, [](const S& s) { return s.showTracking; }},
-        {CMD(ID_BT_RIBB_TEST_SHOW_CURVES), nullptr, available, [](const S& s) { return s.showCurves; }},
-        {CMD(ID_BT_RIBB_TEST_EXPORT), nullptr, trackingExport, nullptr},
-        {CMD(ID_BT_RIBB_TEST_EXPORT_VIDEO), nullptr, trackingExport, nullptr},
-        {CMD(ID_BT_RIBB_TEST_EXPORT_CURVES), nullptr,
+        {CMD(ID_BT_RIBB_TEST_ADD_LIST), IDS_CHOOSE_A_VIDEO, -1, "video", nullptr, testIdle, nullptr},
+        {CMD(ID_BT_RIBB_TEST_SHOW_TRACKING), IDS_SHOW, -1, "track", nullptr, available,
+         [](const S& s) { return s.showTracking; }},
+        {CMD(ID_BT_RIBB_TEST_SHOW_CURVES), IDS_SHOW, -1, "curves", nullptr, available,
+         [](const S& s) { return s.showCurves; }},
+        {CMD(ID_BT_RIBB_TEST_EXPORT), IDS_SAVE_IMAGE, IDS_SAVE_AS_BITMAP, "image", nullptr, trackingExport,
+         nullptr},
+        {CMD(ID_BT_RIBB_TEST_EXPORT_VIDEO), IDS_VIDEO, IDS_TIP_EXPORT_TEST_VIDEO, "video", nullptr,
+         trackingExport, nullptr},
+        {CMD(ID_BT_RIBB_TEST_EXPORT_CURVES), IDS_SAVE_AS_BITMAP, -1, "image", nullptr,
          [](const S& s) { return s.showCurves && s.hasCurrentTest && s.testStatus == 2 && !s.Busy(); },
          nullptr},
-        {CMD(ID_BT_RIBB_ZOOM_OUT), nullptr, zoom, nullptr},
-        {CMD(ID_BT_RIBB_ZOOM_IN), nullptr, zoom, nullptr},
-        {CMD(ID_CB_RIBB_ZOOM), nullptr, zoom, nullptr},
-        {CMD(ID_CHK_RIBB_TEST_SHOW_DISPLAY), nullptr, nullptr, [](const S& s) { return s.displayPaneShown; }},
-        {CMD(ID_CHK_RIBB_TEST_SHOW_INFOS_PANEL), nullptr, [](const S& s) { return s.page == 4; },
-         [](const S& s) { return s.showPaneTestInfo; }},
+        {CMD(ID_BT_RIBB_ZOOM_OUT), -1, -1, "remove", nullptr, zoom, nullptr},
+        {CMD(ID_BT_RIBB_ZOOM_IN), -1, -1, "add", nullptr, zoom, nullptr},
+        {CMD(ID_CB_RIBB_ZOOM), -1, -1, nullptr, nullptr, zoom, nullptr},
+        {CMD(ID_CHK_RIBB_TEST_SHOW_DISPLAY), IDS_DISPLAY_OPTIONS, IDS_TIP_SHOW_DISPLAY_PANE, "display",
+         nullptr, nullptr, [](const S& s) { return s.displayPaneShown; }},
+        {CMD(ID_CHK_RIBB_TEST_SHOW_INFOS_PANEL), IDS_PANE_INFORMATION, IDS_TIP_SHOW_TEST_PANE, "information",
+         nullptr, [](const S& s) { return s.page == 4; }, [](const S& s) { return s.showPaneTestInfo; }},
 
         // Results.
-        {CMD(ID_CB_RIBB_REPORTS_PROTOCOL), nullptr, [](const S& s) { return s.protocolCount > 0; }, nullptr},
-        {CMD(ID_BT_RIBB_REPORTS_EDIT_PROTOCOL), nullptr,
+        {CMD(ID_CB_RIBB_REPORTS_PROTOCOL), -1, -1, nullptr, nullptr,
+         [](const S& s) { return s.protocolCount > 0; }, nullptr},
+        {CMD(ID_BT_RIBB_REPORTS_EDIT_PROTOCOL), IDS_EDIT, -1, "edit", nullptr,
          [](const S& s) { return s.resultsProtocolId >= 0 && s.available && !s.Busy(); }, nullptr},
-        {CMD(ID_CB_RIBB_REPORTS_REPORT), nullptr, [](const S& s) { return s.reportComboUsable; }, nullptr},
-        {CMD(ID_BT_RIBB_REPORTS_NEW_REPORT), nullptr, resultsProtocol, nullptr},
-        {CMD(ID_BT_RIBB_REPORTS_COPY_REPORT), nullptr, resultsReport, nullptr},
-        {CMD(ID_BT_RIBB_REPORTS_EDIT_REPORT), nullptr, resultsReport, nullptr},
-        {CMD(ID_BT_RIBB_REPORTS_DELETE_REPORT), nullptr, resultsReport, nullptr},
-        {CMD(ID_CB_RIBB_REPORTS_FILTER), nullptr, [](const S& s) { return s.filterComboUsable; }, nullptr},
-        {CMD(ID_BT_RIBB_REPORTS_NEW_FILTER), nullptr, resultsProtocol, nullptr},
-        {CMD(ID_BT_RIBB_REPORTS_COPY_FILTER), nullptr, chosenFilter, nullptr},
-        {CMD(ID_BT_RIBB_REPORTS_EDIT_FILTER), nullptr, chosenFilter, nullptr},
-        {CMD(ID_BT_RIBB_REPORTS_DELETE_FILTER), nullptr, chosenFilter, nullptr},
-        {CMD(ID_CHK_RIBB_REPORTS_SHOW_GRID), nullptr, nullptr,
+        {CMD(ID_CB_RIBB_REPORTS_REPORT), -1, -1, nullptr, nullptr,
+         [](const S& s) { return s.reportComboUsable; }, nullptr},
+        {CMD(ID_BT_RIBB_REPORTS_NEW_REPORT), IDS_NEW, -1, "new", nullptr, resultsProtocol, nullptr},
+        {CMD(ID_BT_RIBB_REPORTS_COPY_REPORT), IDS_COPY, -1, "copy", nullptr, resultsReport, nullptr},
+        {CMD(ID_BT_RIBB_REPORTS_EDIT_REPORT), IDS_EDIT, -1, "edit", nullptr, resultsReport, nullptr},
+        {CMD(ID_BT_RIBB_REPORTS_DELETE_REPORT), IDS_DELETE, -1, "delete", nullptr, resultsReport, nullptr},
+        {CMD(ID_CB_RIBB_REPORTS_FILTER), -1, -1, nullptr, nullptr,
+         [](const S& s) { return s.filterComboUsable; }, nullptr},
+        {CMD(ID_BT_RIBB_REPORTS_NEW_FILTER), IDS_NEW, -1, "new", nullptr, resultsProtocol, nullptr},
+        {CMD(ID_BT_RIBB_REPORTS_COPY_FILTER), IDS_COPY, -1, "copy", nullptr, chosenFilter, nullptr},
+        {CMD(ID_BT_RIBB_REPORTS_EDIT_FILTER), IDS_EDIT, -1, "edit", nullptr, chosenFilter, nullptr},
+        {CMD(ID_BT_RIBB_REPORTS_DELETE_FILTER), IDS_DELETE, -1, "delete", nullptr, chosenFilter, nullptr},
+        {CMD(ID_CHK_RIBB_REPORTS_SHOW_GRID), IDS_SHOW, -1, "spreadsheet", nullptr, nullptr,
          [](const S& s) { return s.resultsMode == 0 || s.resultsMode == 1; }},
-        {CMD(ID_CHK_RIBB_REPORTS_SHOW_CHART), nullptr,
+        {CMD(ID_CHK_RIBB_REPORTS_SHOW_CHART), IDS_SHOW, -1, "chart", nullptr,
          [](const S& s)
          { return !(s.reportResultType == 13 || (s.reportResultType >= 26 && s.reportResultType <= 28)); },
          chartModes},
-        {CMD(ID_BT_RIBB_REPORTS_EXPORT_GRID), nullptr, [](const S& s) { return s.canExportResults; },
-         nullptr},
-        {CMD(ID_BT_RIBB_REPORTS_EXPAND), nullptr, groupModes, nullptr},
-        {CMD(ID_BT_RIBB_REPORTS_COLLAPSE_ALL), nullptr, groupModes, nullptr},
-        {CMD(ID_BT_RIBB_REPORTS_COLLAPSE_TESTS), nullptr, groupModes, nullptr},
-        {CMD(ID_BT_RIBB_REPORTS_GROUP_BY), nullptr, groupModes, nullptr},
-        {CMD(ID_BT_RIBB_REPORTS_SAVE_CHART), nullptr, chartModes, nullptr},
-        {CMD(ID_CHK_RIBB_REPORTS_CHART_CURVES), nullptr, chartModes, ChartType(0)},
-        {CMD(ID_CHK_RIBB_REPORTS_CHART_BARS), nullptr, chartModes, ChartType(1)},
-        {CMD(ID_CHK_RIBB_REPORTS_CHART_STACKED), nullptr, chartModes, ChartType(2)},
-        {CMD(ID_BT_RIBB_REPORTS_SAVE_HEATMAP), nullptr, [](const S& s) { return s.resultsMode == 3; },
-         nullptr},
-        {CMD(ID_GAL_RIBB_FAVORITES), nullptr, favourites, nullptr},
-        {CMD(ID_BT_RIBB_REPORTS_NEW_FAVORITE), nullptr, nullptr, nullptr},
-        {CMD(ID_BT_RIBB_REPORTS_EDIT_FAVORITE), nullptr, favourites, nullptr},
+        {CMD(ID_BT_RIBB_REPORTS_EXPORT_GRID), IDS_EXPORT, -1, "spreadsheet", nullptr,
+         [](const S& s) { return s.canExportResults; }, nullptr},
+        {CMD(ID_BT_RIBB_REPORTS_EXPAND), IDS_EXPAND_ALL, -1, "add", nullptr, groupModes, nullptr},
+        {CMD(ID_BT_RIBB_REPORTS_COLLAPSE_ALL), IDS_COLLAPSE_ALL, -1, "remove", nullptr, groupModes, nullptr},
+        {CMD(ID_BT_RIBB_REPORTS_COLLAPSE_TESTS), IDS_COLLAPSE_TESTS, -1, "up", nullptr, groupModes, nullptr},
+        {CMD(ID_BT_RIBB_REPORTS_GROUP_BY), IDS_GROUP_BY, -1, "group-by", nullptr, groupModes, nullptr},
+        {CMD(ID_BT_RIBB_REPORTS_SAVE_CHART), IDS_SAVE_AS_BITMAP, -1, "image", nullptr, chartModes, nullptr},
+        {CMD(ID_CHK_RIBB_REPORTS_CHART_CURVES), IDS_CHART_CURVES, -1, "chart-curves", nullptr, chartModes,
+         ChartType(0)},
+        {CMD(ID_CHK_RIBB_REPORTS_CHART_BARS), IDS_CHART_BARS, -1, "chart-bars", nullptr, chartModes,
+         ChartType(1)},
+        {CMD(ID_CHK_RIBB_REPORTS_CHART_STACKED), IDS_CHART_STACKED, -1, "chart-stacked", nullptr, chartModes,
+         ChartType(2)},
+        {CMD(ID_BT_RIBB_REPORTS_SAVE_HEATMAP), IDS_SAVE_HEAT_MAP, -1, "heat-map", nullptr,
+         [](const S& s) { return s.resultsMode == 3; }, nullptr},
+        {CMD(ID_GAL_RIBB_FAVORITES), IDS_SELECT, -1, nullptr, nullptr, favourites, nullptr},
+        {CMD(ID_BT_RIBB_REPORTS_NEW_FAVORITE), IDS_NEW, -1, "favourite", nullptr, nullptr, nullptr},
+        {CMD(ID_BT_RIBB_REPORTS_EDIT_FAVORITE), IDS_DELETE, -1, "delete", nullptr, favourites, nullptr},
     };
 }
 
 #undef CMD
 } // namespace
 
-const std::vector<tCommandRule>& CMainCommands::Rules()
+const std::vector<tCommand>& CMainCommands::Commands()
 {
-    static const std::vector<tCommandRule> rules = MakeRules();
-    return rules;
+    static const std::vector<tCommand> commands = MakeCommands();
+    return commands;
 }
 
-const tCommandRule* CMainCommands::FindRule(int id)
+const tCommand* CMainCommands::Find(int id)
 {
-    for (const tCommandRule& r : Rules())
+    for (const tCommand& r : Commands())
         if (r.id == id)
             return &r;
     return nullptr;
@@ -295,20 +379,20 @@ const tCommandRule* CMainCommands::FindRule(int id)
 
 bool CMainCommands::RuleEnables(int id, const tCommandState& state)
 {
-    const tCommandRule* r = FindRule(id);
+    const tCommand* r = Find(id);
     return r && (!r->enabled || r->enabled(state));
 }
 
 bool CMainCommands::RuleChecks(int id, const tCommandState& state)
 {
-    const tCommandRule* r = FindRule(id);
+    const tCommand* r = Find(id);
     return r && r->checked && r->checked(state);
 }
 
 std::vector<wxString> CMainCommands::CommandsNotYetAvailable()
 {
     std::vector<wxString> lines;
-    for (const tCommandRule& r : Rules())
+    for (const tCommand& r : Commands())
         if (r.waitsFor)
             lines.push_back(wxString::Format("%s (%d): %s", r.name, r.id, r.waitsFor));
     return lines;
@@ -316,21 +400,27 @@ std::vector<wxString> CMainCommands::CommandsNotYetAvailable()
 
 CMainCommands::CMainCommands(wxFrame& frame, StateProvider state) : m_Frame(frame), m_State(std::move(state))
 {
-    for (const tCommandRule& r : Rules())
+    for (const tCommand& r : Commands())
+    {
         m_Frame.Bind(wxEVT_UPDATE_UI, &CMainCommands::OnUpdate, this, r.id);
-    m_Frame.Bind(wxEVT_MENU, &CMainCommands::OnCommand, this, ID_APP_EXIT);
+        if (r.handler || r.id == ID_APP_EXIT)
+            m_Frame.Bind(wxEVT_MENU, &CMainCommands::OnCommand, this, r.id);
+    }
 }
 
 CMainCommands::~CMainCommands()
 {
-    for (const tCommandRule& r : Rules())
+    for (const tCommand& r : Commands())
+    {
         m_Frame.Unbind(wxEVT_UPDATE_UI, &CMainCommands::OnUpdate, this, r.id);
-    m_Frame.Unbind(wxEVT_MENU, &CMainCommands::OnCommand, this, ID_APP_EXIT);
+        if (r.handler || r.id == ID_APP_EXIT)
+            m_Frame.Unbind(wxEVT_MENU, &CMainCommands::OnCommand, this, r.id);
+    }
 }
 
 bool CMainCommands::IsEnabled(int id) const
 {
-    const tCommandRule* r = FindRule(id);
+    const tCommand* r = Find(id);
     // A command whose target is missing stays off rather than doing nothing when pressed.
     return r && !r->waitsFor && RuleEnables(id, m_State());
 }
@@ -342,7 +432,7 @@ bool CMainCommands::IsChecked(int id) const
 
 void CMainCommands::OnUpdate(wxUpdateUIEvent& event)
 {
-    const tCommandRule* r = FindRule(event.GetId());
+    const tCommand* r = Find(event.GetId());
     if (!r)
     {
         event.Skip();
@@ -357,8 +447,12 @@ void CMainCommands::OnUpdate(wxUpdateUIEvent& event)
 void CMainCommands::OnCommand(wxCommandEvent& event)
 {
     if (event.GetId() == ID_APP_EXIT)
+    {
         OnExit();
-    else
+        return;
+    }
+    const tCommand* command = Find(event.GetId());
+    if (!command || !command->handler || !command->handler(m_Areas))
         event.Skip();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ui/CommandAreas.h"
+
 #include <wx/string.h>
 
 #include <array>
@@ -88,20 +90,31 @@ struct tCommandState
     bool Busy() const { return analysing || recording || editing; }
 };
 
-// One command of the main window: its enabling and check rules, and what it waits for while
-// the code it forwards to does not exist yet (the update handler then keeps it disabled).
-struct tCommandRule
+// One command of the main window, declared once: the ribbon takes its texts and picture from here,
+// the update handlers its rules. A command with a check rule is a toggle button on the ribbon.
+struct tCommand
 {
     int id;
     const char* name;
-    // Null when the command's target is there.
+    // Text ids of the ribbon's label and tooltip (its description follows in the language
+    // database); -1 for none.
+    int label;
+    int tip;
+    // The picture's name (see RibbonPictures.h); null for none.
+    const char* picture;
+    // What the command waits for while the code it forwards to does not exist yet (the update
+    // handler then keeps it disabled); null when its target is there.
     const char* waitsFor;
     std::function<bool(const tCommandState&)> enabled; // null: always enabled
     std::function<bool(const tCommandState&)> checked; // null: never checked
+    // Runs the command in its area; false when that area is absent. Null: handled elsewhere.
+    std::function<bool(const tCommandAreas&)> handler = {};
+    // The label where a panel has little room; -1: the label.
+    int shortLabel = -1;
 };
 
-// The main frame's command map for the ribbon: handlers and update handlers bound on the frame
-// for every command id of the ribbon. Lives as long as the frame and unbinds itself when
+// The main frame's command map: the declared handlers and the update handlers bound on the frame
+// for every declared command. Lives as long as the frame and unbinds itself when
 // destroyed. User-interface thread only.
 class CMainCommands
 {
@@ -114,15 +127,19 @@ public:
     CMainCommands(const CMainCommands&) = delete;
     CMainCommands& operator=(const CMainCommands&) = delete;
 
-    static const std::vector<tCommandRule>& Rules();
-    // Null for a command that is not one of the ribbon's.
-    static const tCommandRule* FindRule(int id);
+    // Every command of the main window, each once.
+    static const std::vector<tCommand>& Commands();
+    // Null for a command that is not one of the main window's.
+    static const tCommand* Find(int id);
     // The rule alone, as if every target existed.
     static bool RuleEnables(int id, const tCommandState& state);
     static bool RuleChecks(int id, const tCommandState& state);
     // What the update handler shows: the rule, and only when the target exists.
     bool IsEnabled(int id) const;
     bool IsChecked(int id) const;
+    // Where the declared handlers run; until then (and for an area left null) the commands go on to
+    // the frame's other handlers.
+    void SetAreas(const tCommandAreas& areas) { m_Areas = areas; }
     // One line per command that waits for its target: "NAME (id): what it waits for".
     static std::vector<wxString> CommandsNotYetAvailable();
 
@@ -133,6 +150,7 @@ private:
 
     wxFrame& m_Frame;
     StateProvider m_State;
+    tCommandAreas m_Areas;
 };
 
 // The command map of the main frame, with its state taken from the application and the frame.

@@ -685,10 +685,16 @@ void CMainFrame::UpdateRibbonCategories()
         m_pRibbon->UpdateRibbonCategories(!IsBusy(), GetPage());
 }
 
+void CMainFrame::SetCommandAreas(const tCommandAreas& areas)
+{
+    if (m_pCommands)
+        m_pCommands->SetAreas(areas);
+}
+
 void CMainFrame::UpdateWorkspacePanel(bool bWorkspaceShown)
 {
     if (m_pRibbon)
-        m_pRibbon->UpdateWorkspacePanel(bWorkspaceShown, GetPage());
+        m_pRibbon->UpdateWorkspacePanel(bWorkspaceShown);
 }
 
 void CMainFrame::ApplyLanguage(bool bTextsOnly)
@@ -1406,10 +1412,18 @@ tTestPaneHooks CMainFrame::MakeTestPaneHooks()
     hooks.m_selectVideo = []
     {
         if (CMorvenaApp* app = GetMorvenaApp())
-            app->SelectVideoForCurrentTest();
+            app->VideoCommands().SelectForCurrentTest();
     };
-    hooks.m_addVideoFile = AppHook<&CMorvenaApp::AddVideoFileToCurrentTest>();
-    hooks.m_editVideo = AppHook<&CMorvenaApp::EditVideoOfExperiment, int>();
+    hooks.m_addVideoFile = []
+    {
+        if (CMorvenaApp* app = GetMorvenaApp())
+            app->VideoCommands().AddFileToCurrentTest();
+    };
+    hooks.m_editVideo = [](int idVideo)
+    {
+        if (CMorvenaApp* app = GetMorvenaApp())
+            app->VideoCommands().EditVideo(idVideo);
+    };
     hooks.m_detection.m_pExperiment = Experiment();
     hooks.m_detection.m_engine = hooks.m_engine;
     hooks.m_picture = [this] { return PagePicture(CChildView::PAGE_TEST); };
@@ -1419,7 +1433,11 @@ tTestPaneHooks CMainFrame::MakeTestPaneHooks()
         m_State.m_nAnalysisState = 1;
         UpdateRibbonCategories();
     };
-    hooks.m_detection.m_editAnimal = AppHook<&CMorvenaApp::EditAnimal, CAnimal&>();
+    hooks.m_detection.m_editAnimal = [](CAnimal& animal)
+    {
+        if (CMorvenaApp* app = GetMorvenaApp())
+            app->AnimalCommands().Edit(animal);
+    };
     hooks.m_detection.m_help = [this](int topic) { ShowHelpTopic(topic); };
     hooks.m_detection.m_mainWindow = [this] { return static_cast<wxWindow*>(this); };
     return hooks;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ui/AppState.h"
+#include "app/ui/CommandAreas.h"
 #include "app/ui/MyDockablePane.h"
 #include "app/ui/PaneTest.h"
 
@@ -88,6 +89,8 @@ public:
     // Categories follow the run states: only the category of the page in use while busy.
     void UpdateRibbonCategories();
     void UpdateWorkspacePanel(bool bWorkspaceShown);
+    // Where the declared commands' handlers run (after Create).
+    void SetCommandAreas(const tCommandAreas& areas);
     // textsOnly: the common texts only (the ribbon and panes are not made yet).
     void ApplyLanguage(bool bTextsOnly);
 

@@ -1,4 +1,5 @@
 #include "app/ui/MainRibbon.h"
+#include "app/ui/MainCommands.h"
 #include "app/ui/RibbonPictures.h"
 #include "video/ui/MyPict.h"
 
@@ -22,18 +23,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 
 namespace
 {
-// Image lists of the ribbon, by their resource numbers.
-constexpr int IMG_FILE_SMALL = 487;
-constexpr int IMG_FILE_LARGE = 482;
-constexpr int IMG_SMALL = 484;
-constexpr int IMG_VIDEOS_LARGE = 610;
-constexpr int IMG_ANIMALS_LARGE = 483;
-constexpr int IMG_TESTS_LARGE = 609;
-constexpr int IMG_REPORT_LARGE = 479;
-
 constexpr int kPageOfCategory[CMainRibbon::CAT_COUNT] = {-1, 0, 1, 6, 7, 2, 3, 4, 5};
 
 // The buttons of the current test that follow the state of the test: never there after a build.
@@ -42,13 +35,56 @@ constexpr int kTestStateButtons[] = {ID_BT_RIBB_TEST_ADD_LIST, ID_BT_RIBB_ADD_VI
                                      ID_BT_RIBB_CANCEL_REC,    ID_BT_RIBB_DEL_SRC,     ID_BT_RIBB_ANALYSE,
                                      ID_BT_RIBB_STOP_ANALYSE,  ID_BT_RIBB_DEL_ANALYSE, ID_BT_RIBB_BEHAVIOR};
 
-// Button bars cannot tell their labels and help strings: each button keeps them here.
-class CButtonTexts : public wxClientData
+// Button bars cannot tell a button's label, help string, nor whether it is enabled or pressed:
+// each button keeps them here.
+class CButtonState : public wxClientData
 {
 public:
-    CButtonTexts(const wxString& label, const wxString& help) : m_Label(label), m_Help(help) {}
+    CButtonState(const wxString& label, const wxString& help) : m_Label(label), m_Help(help) {}
     wxString m_Label;
     wxString m_Help;
+    bool m_bEnabled = true;
+    bool m_bChecked = false;
+};
+
+CButtonState* StateOf(const wxRibbonButtonBar* bar, int id)
+{
+    wxRibbonButtonBarButtonBase* item = bar->GetItemById(id);
+    return item ? dynamic_cast<CButtonState*>(bar->GetItemClientObject(item)) : nullptr;
+}
+
+// A button bar that remembers what the update handlers made of its buttons.
+class CCommandButtonBar : public wxRibbonButtonBar
+{
+public:
+    explicit CCommandButtonBar(wxWindow* parent) : wxRibbonButtonBar(parent) {}
+    using wxRibbonButtonBar::InsertButton;
+    wxRibbonButtonBarButtonBase* InsertButton(size_t pos, int id, const wxString& label,
+                                              const wxBitmap& bitmap, const wxBitmap& bitmap_small,
+                                              const wxBitmap& bitmap_disabled,
+                                              const wxBitmap& bitmap_small_disabled, wxRibbonButtonKind kind,
+                                              const wxString& help) override
+    {
+        if (kind == wxRIBBON_BUTTON_TOGGLE)
+            m_Toggles.insert(id);
+        return wxRibbonButtonBar::InsertButton(pos, id, label, bitmap, bitmap_small, bitmap_disabled,
+                                               bitmap_small_disabled, kind, help);
+    }
+    void EnableButton(int id, bool enable) override
+    {
+        wxRibbonButtonBar::EnableButton(id, enable);
+        if (CButtonState* state = StateOf(this, id))
+            state->m_bEnabled = enable;
+    }
+    void ToggleButton(int id, bool checked) override
+    {
+        wxRibbonButtonBar::ToggleButton(id, checked);
+        if (CButtonState* state = StateOf(this, id); state && m_Toggles.count(id) != 0)
+            state->m_bChecked = checked;
+    }
+
+private:
+    std::set<int> m_Toggles;
 };
 
 // A command without a picture of its own keeps its place with a clear one.
@@ -90,24 +126,26 @@ void ForEachButtonBar(wxWindow* parent, const std::function<bool(wxRibbonButtonB
     }
 }
 
-const CButtonTexts* TextsOf(wxRibbonButtonBar* bar, int id)
-{
-    wxRibbonButtonBarButtonBase* item = bar->GetItemById(id);
-    return item ? dynamic_cast<const CButtonTexts*>(bar->GetItemClientObject(item)) : nullptr;
-}
 } // namespace
 
-// One element of a panel. Image index -1: a plain picture. small: shown in the small size
-// (the label then stands beside the picture, or there is none).
+// One command's place in a panel: its texts, picture and kind come from the command's declaration.
+// kSmall: shown in the small size (the label then stands beside the picture, or there is none).
+// kShortLabel: the command's short label.
 struct CMainRibbon::tElement
 {
     int id;
-    int label = -1;
-    int tip = -1;
-    int image = -1;
-    bool small = false;
-    bool toggle = false;
+    unsigned flags = 0;
 };
+
+const CMainRibbon::E CMainRibbon::kWorkspaceFilters = {{ID_CHK_RIBB_WORKSPACE_ALL_TESTS, kSmall},
+                                                       {ID_CHK_RIBB_WORKSPACE_PENDING, kSmall},
+                                                       {ID_CHK_RIBB_WORKSPACE_ACQUIRED, kSmall},
+                                                       {ID_CHK_RIBB_WORKSPACE_ANALYSED, kSmall},
+                                                       {ID_CHK_RIBB_WORKSPACE_EXCLUDED, kSmall},
+                                                       {ID_CHK_RIBB_WORKSPACE_EXPAND, kSmall},
+                                                       {ID_CHK_RIBB_WORKSPACE_COLLAPSE_ALL, kSmall},
+                                                       {ID_CHK_RIBB_WORKSPACE_COLLAPSE_TESTS, kSmall},
+                                                       {ID_CHK_RIBB_WORKSPACE_GROUP_BY}};
 
 int CMainRibbon::CategoryOfPage(int page)
 {
@@ -134,26 +172,6 @@ CMainRibbon::~CMainRibbon() = default;
 wxString CMainRibbon::Text(int id) const
 {
     return GetLangString(m_Db, id);
-}
-
-int CMainRibbon::LargeImageList(int category) const
-{
-    switch (category)
-    {
-    case CAT_APP_MENU:
-    case CAT_EXPERIMENT:
-        return IMG_FILE_LARGE;
-    case CAT_VIDEOS:
-    case CAT_VIDEO:
-        return IMG_VIDEOS_LARGE;
-    case CAT_ANIMALS:
-        return IMG_ANIMALS_LARGE;
-    case CAT_TESTS:
-    case CAT_TEST:
-        return IMG_TESTS_LARGE;
-    default:
-        return IMG_REPORT_LARGE;
-    }
 }
 
 bool CMainRibbon::Build()
@@ -291,7 +309,7 @@ wxBitmap CMainRibbon::PanelPicture(int nameTextId)
     return picture.IsOk() ? picture : BlankPicture(false);
 }
 
-wxRibbonPanel* CMainRibbon::AddPanel(wxRibbonPage* page, int nameTextId, int)
+wxRibbonPanel* CMainRibbon::AddPanel(wxRibbonPage* page, int nameTextId)
 {
     const wxString name = nameTextId >= 0 ? Text(nameTextId) : wxString();
     return new wxRibbonPanel(page, wxID_ANY, name, PanelPicture(nameTextId), wxDefaultPosition, wxDefaultSize,
@@ -308,34 +326,38 @@ long CMainRibbon::PanelStyle(wxRibbonPage* page)
     return wxRIBBON_PANEL_DEFAULT_STYLE | wxRIBBON_PANEL_NO_AUTO_MINIMISE;
 }
 
-wxRibbonButtonBar* CMainRibbon::AddButtonBar(wxRibbonPanel* panel, const std::vector<tElement>& elements,
-                                             int imageList)
+wxRibbonButtonBar* CMainRibbon::AddButtonBar(wxRibbonPanel* panel, const std::vector<tElement>& elements)
 {
-    auto* bar = new wxRibbonButtonBar(panel);
-    AddButtons(bar, elements, imageList);
+    auto* bar = new CCommandButtonBar(panel);
+    AddButtons(bar, elements);
     return bar;
 }
 
-void CMainRibbon::AddButtons(wxRibbonButtonBar* bar, const std::vector<tElement>& elements, int)
+void CMainRibbon::AddButtons(wxRibbonButtonBar* bar, const std::vector<tElement>& elements)
 {
     for (const tElement& e : elements)
     {
-        const tRibbonTexts t = GetRibbonElementTexts(m_Db, e.label, e.tip);
+        const tCommand* command = CMainCommands::Find(e.id);
+        wxCHECK2_MSG(command, continue, "a ribbon button without its command's declaration");
+        const bool bSmall = (e.flags & kSmall) != 0;
+        const int label =
+            (e.flags & kShortLabel) != 0 && command->shortLabel >= 0 ? command->shortLabel : command->label;
+        const tRibbonTexts t = GetRibbonElementTexts(m_Db, label, command->tip);
         // The bar shows its help string as the tooltip: the description goes below.
         wxString help = t.tooltip;
         if (!t.description.empty())
             help += "\n" + t.description;
-        const wxBitmap large = CommandBitmap(e.id, !e.small);
+        const wxBitmap large = CommandBitmap(e.id, !bSmall);
         const wxBitmap small = CommandBitmap(e.id, false);
         wxRibbonButtonBarButtonBase* item =
             bar->AddButton(e.id, t.label, large, small, wxNullBitmap, wxNullBitmap,
-                           e.toggle ? wxRIBBON_BUTTON_TOGGLE : wxRIBBON_BUTTON_NORMAL, help);
-        bar->SetItemClientObject(item, new CButtonTexts(t.label, help));
+                           command->checked ? wxRIBBON_BUTTON_TOGGLE : wxRIBBON_BUTTON_NORMAL, help);
+        bar->SetItemClientObject(item, new CButtonState(t.label, help));
         // Every button keeps one size: the bar's collapsing asserts when a labelled medium button
         // comes out wider than the large one. Panels still fold away when the window is narrow.
         // A small one without a label is medium too: the bar draws no picture in its small size.
         const wxRibbonButtonBarButtonState size =
-            e.small ? wxRIBBON_BUTTONBAR_BUTTON_MEDIUM : wxRIBBON_BUTTONBAR_BUTTON_LARGE;
+            bSmall ? wxRIBBON_BUTTONBAR_BUTTON_MEDIUM : wxRIBBON_BUTTONBAR_BUTTON_LARGE;
         bar->SetButtonMinSizeClass(e.id, size);
         bar->SetButtonMaxSizeClass(e.id, size);
     }
@@ -350,20 +372,20 @@ CMyRibbonComboBox* CMainRibbon::AddCombo(wxRibbonPanel* panel, int commandId, in
 
 void CMainRibbon::BuildAppMenu(wxRibbonPage* page)
 {
-    wxRibbonPanel* menu = AddPanel(page, -1, IMG_FILE_SMALL);
+    wxRibbonPanel* menu = AddPanel(page, -1);
     E elements;
     if (m_bSaveShown)
-        elements.push_back({ID_BT_RIBB_FILE_SAVE, IDS_SAVE, IDS_TIP_FILE_SAVE, 0});
-    elements.push_back({ID_APP_EXIT, IDS_EXIT, IDS_TIP_APP_EXIT, 1});
-    AddButtonBar(menu, elements, IMG_FILE_SMALL);
+        elements.push_back({ID_BT_RIBB_FILE_SAVE});
+    elements.push_back({ID_APP_EXIT});
+    AddButtonBar(menu, elements);
 
     // The bar has no quick-access row: its commands stand as tools beside the menu.
-    wxRibbonPanel* quick = AddPanel(page, -1, IMG_FILE_SMALL);
+    wxRibbonPanel* quick = AddPanel(page, -1);
     m_pQuickAccess = new wxRibbonToolBar(quick, wxID_ANY);
     for (int id : GetQuickAccessCommands())
     {
-        const tRibbonTexts t =
-            GetRibbonElementTexts(m_Db, -1, id == ID_APP_EXIT ? IDS_TIP_APP_EXIT : IDS_TIP_FILE_SAVE);
+        const tCommand* command = CMainCommands::Find(id);
+        const tRibbonTexts t = GetRibbonElementTexts(m_Db, -1, command ? command->tip : -1);
         m_pQuickAccess->AddTool(id, CommandBitmap(id, false), t.tooltip);
     }
     m_pQuickAccess->SetRows(1);
@@ -381,8 +403,8 @@ int CommandOfMenuItem(int itemId)
 void CMainRibbon::FillApplicationMenu(wxMenu& menu) const
 {
     if (m_bSaveShown)
-        menu.Append(wxID_SAVE, Text(IDS_SAVE));
-    menu.Append(wxID_EXIT, Text(IDS_EXIT));
+        menu.Append(wxID_SAVE, Text(CMainCommands::Find(ID_BT_RIBB_FILE_SAVE)->label));
+    menu.Append(wxID_EXIT, Text(CMainCommands::Find(ID_APP_EXIT)->label));
 }
 
 void CMainRibbon::ShowApplicationMenu()
@@ -418,177 +440,132 @@ std::vector<int> CMainRibbon::GetQuickAccessCommands() const
 
 void CMainRibbon::BuildExperiment(wxRibbonPage* page)
 {
-    E p0 = {{ID_BT_RIBB_FILE_NEW, IDS_NEW_EXPERIMENT, IDS_TIP_FILE_NEW, 0},
-            {ID_BT_RIBB_FILE_OPEN, IDS_OPEN, IDS_TIP_FILE_OPEN, 1}};
+    E p0 = {{ID_BT_RIBB_FILE_NEW}, {ID_BT_RIBB_FILE_OPEN}};
     if (m_bSaveShown)
-        p0.push_back({ID_BT_RIBB_FILE_SAVE, IDS_SAVE, IDS_TIP_FILE_SAVE, 2});
-    const E rest = {{ID_BT_RIBB_FILE_CLOSE, IDS_CLOSE, IDS_TIP_FILE_CLOSE, 12},
-                    {ID_BT_RIBB_EXP_RENAME, IDS_RENAME, IDS_TIP_RENAME_EXPERIMENT, 1, true},
-                    {ID_BT_RIBB_FILE_IMPORT, IDS_IMPORT, IDS_TIP_IMPORT_EXPERIMENT, 22, true},
-                    {ID_BT_RIBB_FILE_CLEAN, IDS_CLEAN_UP, IDS_TIP_CLEAN_UP, 16, true},
-                    {ID_BT_RIBB_FILE_CHECK, IDS_CHECK, IDS_TIP_CHECK_EXPERIMENT, 23, true},
-                    {ID_BT_RIBB_TESTS_BATCH, IDS_BATCH_ANALYSIS, -1, 15},
-                    {ID_BT_RIBB_EXP_OPT, IDS_RIBBON_OPTIONS, IDS_TIP_EDIT_EXPERIMENT, 14},
-                    {ID_BT_RIBB_IMG_REF, IDS_REFERENCE_IMAGES, -1, 14, true},
-                    {ID_BT_RIBB_USERFIELDS, IDS_USER_DEFINED_FIELDS, -1, 15, true}};
+        p0.push_back({ID_BT_RIBB_FILE_SAVE});
+    const E rest = {{ID_BT_RIBB_FILE_CLOSE},
+                    {ID_BT_RIBB_EXP_RENAME, kSmall},
+                    {ID_BT_RIBB_FILE_IMPORT, kSmall},
+                    {ID_BT_RIBB_FILE_CLEAN, kSmall},
+                    {ID_BT_RIBB_FILE_CHECK, kSmall},
+                    {ID_BT_RIBB_TESTS_BATCH},
+                    {ID_BT_RIBB_EXP_OPT},
+                    {ID_BT_RIBB_IMG_REF, kSmall},
+                    {ID_BT_RIBB_USERFIELDS, kSmall}};
     p0.insert(p0.end(), rest.begin(), rest.end());
-    AddButtonBar(AddPanel(page, IDS_CAT_EXPERIMENT, IMG_SMALL), p0, IMG_FILE_LARGE);
-    AddButtonBar(AddPanel(page, IDS_ADD, IMG_SMALL),
-                 {{ID_BT_RIBB_EXP_ADD_PROTOCOLE, IDS_ADD_A_PROTOCOL, IDS_PROMPT_NEW_PROTOCOL, 9},
-                  {ID_BT_RIBB_EXP_ADD_ANIMAL, IDS_ADD_AN_ANIMAL, IDS_PROMPT_NEW_ANIMAL, 6},
-                  {ID_BT_RIBB_IMPORT_ANIMALS, IDS_IMPORT_ANIMALS, IDS_TIP_IMPORT_ANIMALS, 17},
-                  {ID_BT_RIBB_EXP_ADD_TEST, IDS_ADD_A_TEST, IDS_PROMPT_NEW_TEST, 7},
-                  {ID_BT_RIBB_EXP_ADD_MULTIPLE, IDS_ADD_SEVERAL_TESTS, IDS_TIP_SEVERAL_TESTS, 16}},
-                 IMG_FILE_LARGE);
-    BuildWorkspacePanel(page, CAT_EXPERIMENT, m_bWorkspaceFull[CAT_EXPERIMENT]);
+    AddButtonBar(AddPanel(page, IDS_CAT_EXPERIMENT), p0);
+    AddButtonBar(AddPanel(page, IDS_ADD), {{ID_BT_RIBB_EXP_ADD_PROTOCOLE},
+                                           {ID_BT_RIBB_EXP_ADD_ANIMAL},
+                                           {ID_BT_RIBB_IMPORT_ANIMALS},
+                                           {ID_BT_RIBB_EXP_ADD_TEST},
+                                           {ID_BT_RIBB_EXP_ADD_MULTIPLE}});
+    BuildWorkspacePanel(page, m_bWorkspaceFull[CAT_EXPERIMENT]);
 }
 
 void CMainRibbon::BuildVideos(wxRibbonPage* page)
 {
-    AddButtonBar(AddPanel(page, IDS_VIDEO, IMG_SMALL),
-                 {{ID_BT_RIBB_ADD_VIDEO, IDS_ADD_VIDEO_FILE, -1, 0},
-                  {ID_BT_RIBB_ADD_VIDEO_REP, IDS_ADD_VIDEO_FOLDER, -1, 10},
-                  {ID_BT_RIBB_ADD_VIDEO_REC, IDS_RECORD_A_VIDEO, -1, 3},
-                  {ID_BT_RIBB_EDIT_VIDEO, IDS_EDIT, -1, 1},
-                  {ID_BT_RIBB_DELETE_VIDEO, IDS_DELETE, -1, 2},
-                  {ID_BT_RIBB_SHOW_VIDEO, IDS_SHOW_SELECTED, -1, 11}},
-                 IMG_VIDEOS_LARGE);
-    AddButtonBar(
-        AddPanel(page, IDS_CAT_VIDEOS, IMG_SMALL),
-        {{ID_BT_RIBB_VIDEOS_COLUMNS, IDS_COLUMNS, -1, 12}, {ID_BT_RIBB_VIDEOS_EXPORT, IDS_EXPORT, -1, 9}},
-        IMG_VIDEOS_LARGE);
-    BuildWorkspacePanel(page, CAT_VIDEOS, m_bWorkspaceFull[CAT_VIDEOS]);
+    AddButtonBar(AddPanel(page, IDS_VIDEO), {{ID_BT_RIBB_ADD_VIDEO},
+                                             {ID_BT_RIBB_ADD_VIDEO_REP},
+                                             {ID_BT_RIBB_ADD_VIDEO_REC},
+                                             {ID_BT_RIBB_EDIT_VIDEO},
+                                             {ID_BT_RIBB_DELETE_VIDEO},
+                                             {ID_BT_RIBB_SHOW_VIDEO}});
+    AddButtonBar(AddPanel(page, IDS_CAT_VIDEOS), {{ID_BT_RIBB_VIDEOS_COLUMNS}, {ID_BT_RIBB_VIDEOS_EXPORT}});
+    BuildWorkspacePanel(page, m_bWorkspaceFull[CAT_VIDEOS]);
 }
 
 void CMainRibbon::BuildVideo(wxRibbonPage* page)
 {
     // Keep and discard of a finished recording are shown by the video information panel.
-    AddButtonBar(AddPanel(page, IDS_VIDEO, IMG_SMALL),
-                 {{ID_BT_RIBB_VIDEO_EDIT, IDS_EDIT, -1, 1},
-                  {ID_BT_RIBB_ADD_VIDEO, IDS_ADD_VIDEO_FILE, -1, 0},
-                  {ID_BT_RIBB_ADD_VIDEO_REC, IDS_RECORD_A_VIDEO, -1, 3},
-                  {ID_BT_RIBB_REC_VIDEO_PROT, IDS_RECORD_ACCORDING_TO_THE_PROTOCOL, -1, 7},
-                  {ID_BT_RIBB_RECORD_VIDEO, IDS_RECORD_NOW, -1, 26, true},
-                  {ID_BT_RIBB_STOP_REC_VIDEO, IDS_STOP_RECORDING, -1, 8}},
-                 IMG_VIDEOS_LARGE);
-    AddButtonBar(AddPanel(page, IDS_NAVIGATION, IMG_SMALL),
-                 {{ID_BT_RIBB_VIDEO_PREVIOUS, IDS_PREVIOUS_VIDEO, -1, 16},
-                  {ID_BT_RIBB_VIDEO_NEXT, IDS_NEXT_VIDEO, -1, 15}},
-                 IMG_VIDEOS_LARGE);
-    BuildWorkspacePanel(page, CAT_VIDEO, m_bWorkspaceFull[CAT_VIDEO]);
+    AddButtonBar(AddPanel(page, IDS_VIDEO), {{ID_BT_RIBB_VIDEO_EDIT},
+                                             {ID_BT_RIBB_ADD_VIDEO},
+                                             {ID_BT_RIBB_ADD_VIDEO_REC},
+                                             {ID_BT_RIBB_REC_VIDEO_PROT},
+                                             {ID_BT_RIBB_RECORD_VIDEO, kSmall},
+                                             {ID_BT_RIBB_STOP_REC_VIDEO}});
+    AddButtonBar(AddPanel(page, IDS_NAVIGATION), {{ID_BT_RIBB_VIDEO_PREVIOUS}, {ID_BT_RIBB_VIDEO_NEXT}});
+    BuildWorkspacePanel(page, m_bWorkspaceFull[CAT_VIDEO]);
 }
 
 void CMainRibbon::BuildAnimals(wxRibbonPage* page)
 {
-    AddButtonBar(AddPanel(page, IDS_ANIMAL, IMG_SMALL),
-                 {{ID_BT_RIBB_ANIMALS_NEW_ANIMAL, IDS_NEW, IDS_PROMPT_NEW_ANIMAL, 0},
-                  {ID_BT_RIBB_IMPORT_ANIMALS, IDS_IMPORT_ANIMALS, IDS_TIP_IMPORT_ANIMALS, 9},
-                  {ID_BT_RIBB_ANIMALS_EDIT_ANIMAL, IDS_EDIT, -1, 1},
-                  {ID_BT_RIBB_ANIMALS_DELETE_ANIMAL, IDS_DELETE, -1, 2}},
-                 IMG_ANIMALS_LARGE);
-    AddButtonBar(AddPanel(page, IDS_CAT_ANIMALS, IMG_SMALL),
-                 {{ID_BT_RIBB_ANIMALS_COLS, IDS_COLUMNS, -1, 8},
-                  {ID_BT_RIBB_ANIMALS_EXPORT, IDS_EXPORT, IDS_TIP_EXPORT_LIST, 7}},
-                 IMG_ANIMALS_LARGE);
-    AddButtonBar(
-        AddPanel(page, IDS_USER_DEFINED_FIELDS, IMG_SMALL),
-        {{ID_BT_RIBB_ADD_USERFIELD, IDS_NEW, -1, 3}, {ID_BT_RIBB_MANAGE_FIELDS, IDS_MANAGE_FIELDS, -1, 6}},
-        IMG_ANIMALS_LARGE);
-    BuildWorkspacePanel(page, CAT_ANIMALS, m_bWorkspaceFull[CAT_ANIMALS]);
+    AddButtonBar(AddPanel(page, IDS_ANIMAL), {{ID_BT_RIBB_ANIMALS_NEW_ANIMAL},
+                                              {ID_BT_RIBB_IMPORT_ANIMALS},
+                                              {ID_BT_RIBB_ANIMALS_EDIT_ANIMAL},
+                                              {ID_BT_RIBB_ANIMALS_DELETE_ANIMAL}});
+    AddButtonBar(AddPanel(page, IDS_CAT_ANIMALS), {{ID_BT_RIBB_ANIMALS_COLS}, {ID_BT_RIBB_ANIMALS_EXPORT}});
+    AddButtonBar(AddPanel(page, IDS_USER_DEFINED_FIELDS),
+                 {{ID_BT_RIBB_ADD_USERFIELD}, {ID_BT_RIBB_MANAGE_FIELDS}});
+    BuildWorkspacePanel(page, m_bWorkspaceFull[CAT_ANIMALS]);
 }
 
 void CMainRibbon::BuildTests(wxRibbonPage* page)
 {
-    AddButtonBar(AddPanel(page, IDS_TEST, IMG_SMALL),
-                 {{ID_BT_RIBB_TESTS_ADD_TEST, IDS_NEW, IDS_PROMPT_NEW_TEST, 0},
-                  {ID_BT_RIBB_TESTS_ADD_MULTIPLE, IDS_SEVERAL_TESTS, IDS_TIP_SEVERAL_TESTS, 22},
-                  {ID_BT_RIBB_TESTS_EDIT_TEST, IDS_EDIT, -1, 1},
-                  {ID_BT_RIBB_TESTS_DELETE_TEST, IDS_DELETE, -1, 2},
-                  {ID_BT_RIBB_TESTS_PLANIF, IDS_SCHEDULE, IDS_TIP_SCHEDULE_TESTS, -1, true},
-                  {ID_BT_RIBB_TESTS_EXCLUDE, IDS_EXCLUDE, IDS_TIP_EXCLUDE_TESTS, -1, true},
-                  {ID_BT_RIBB_TESTS_SHOW_TEST, IDS_SHOW_SELECTED, IDS_TIP_SHOW_TEST, 7}},
-                 IMG_TESTS_LARGE);
-    AddButtonBar(AddPanel(page, IDS_CAT_TESTS, IMG_SMALL),
-                 {{ID_CHK_RIBB_TESTS_ALL, IDS_RIBBON_ALL_TESTS, IDS_TIP_ALL_TESTS, -1, true, true},
-                  {ID_CHK_RIBB_TESTS_PENDING, -1, IDS_TIP_PENDING_TESTS, 4, true, true},
-                  {ID_CHK_RIBB_TESTS_ACQUIRED, -1, IDS_TIP_ACQUIRED_TESTS, 5, true, true},
-                  {ID_CHK_RIBB_TESTS_ANALYSED, -1, IDS_TIP_ANALYSED_TESTS, 6, true, true},
-                  {ID_CHK_RIBB_TESTS_EXCLUDED, -1, IDS_TIP_EXCLUDED_TESTS, 7, true, true},
-                  {ID_BT_RIBB_TESTS_EXPAND, IDS_EXPAND_ALL, -1, -1, true},
-                  {ID_BT_RIBB_TESTS_COLLAPSE_ALL, IDS_COLLAPSE_ALL, -1, -1, true},
-                  {ID_BT_RIBB_TESTS_COLLAPSE_TESTS, IDS_COLLAPSE_TESTS, -1, -1, true},
-                  {ID_BT_RIBB_TESTS_GROUP_BY, IDS_GROUP_BY, -1, 5},
-                  {ID_BT_RIBB_TESTS_BATCH, IDS_BATCH_ANALYSIS, -1, 20},
-                  {ID_BT_RIBB_TESTS_COLUMNS, IDS_COLUMNS, IDS_TIP_CHOOSE_COLUMNS, 6},
-                  {ID_BT_RIBB_TESTS_EXPORT, IDS_EXPORT, IDS_TIP_EXPORT_LIST, 4}},
-                 IMG_TESTS_LARGE);
-    AddButtonBar(AddPanel(page, IDS_USER_DEFINED_FIELDS, IMG_SMALL),
-                 {{ID_BT_RIBB_TESTS_ADD_USERFIELD, IDS_NEW, -1, 3},
-                  {ID_BT_RIBB_MANAGE_FIELDS, IDS_MANAGE_FIELDS, -1, 11}},
-                 IMG_TESTS_LARGE);
-    BuildWorkspacePanel(page, CAT_TESTS, m_bWorkspaceFull[CAT_TESTS]);
+    AddButtonBar(AddPanel(page, IDS_TEST), {{ID_BT_RIBB_TESTS_ADD_TEST},
+                                            {ID_BT_RIBB_TESTS_ADD_MULTIPLE},
+                                            {ID_BT_RIBB_TESTS_EDIT_TEST},
+                                            {ID_BT_RIBB_TESTS_DELETE_TEST},
+                                            {ID_BT_RIBB_TESTS_PLANIF, kSmall},
+                                            {ID_BT_RIBB_TESTS_EXCLUDE, kSmall},
+                                            {ID_BT_RIBB_TESTS_SHOW_TEST}});
+    AddButtonBar(AddPanel(page, IDS_CAT_TESTS), {{ID_CHK_RIBB_TESTS_ALL, kSmall},
+                                                 {ID_CHK_RIBB_TESTS_PENDING, kSmall},
+                                                 {ID_CHK_RIBB_TESTS_ACQUIRED, kSmall},
+                                                 {ID_CHK_RIBB_TESTS_ANALYSED, kSmall},
+                                                 {ID_CHK_RIBB_TESTS_EXCLUDED, kSmall},
+                                                 {ID_BT_RIBB_TESTS_EXPAND, kSmall},
+                                                 {ID_BT_RIBB_TESTS_COLLAPSE_ALL, kSmall},
+                                                 {ID_BT_RIBB_TESTS_COLLAPSE_TESTS, kSmall},
+                                                 {ID_BT_RIBB_TESTS_GROUP_BY},
+                                                 {ID_BT_RIBB_TESTS_BATCH},
+                                                 {ID_BT_RIBB_TESTS_COLUMNS},
+                                                 {ID_BT_RIBB_TESTS_EXPORT}});
+    AddButtonBar(AddPanel(page, IDS_USER_DEFINED_FIELDS),
+                 {{ID_BT_RIBB_TESTS_ADD_USERFIELD}, {ID_BT_RIBB_MANAGE_FIELDS}});
+    BuildWorkspacePanel(page, m_bWorkspaceFull[CAT_TESTS]);
 }
 
 void CMainRibbon::BuildTest(wxRibbonPage* page)
 {
-    E p0 = {{ID_BT_RIBB_TEST_EDIT, IDS_EDIT, -1, 1},
-            {ID_BT_RIBB_ADJUST, IDS_RIBBON_ADJUST_ARENA, -1, 17, true},
-            {ID_BT_RIBB_DETECT, IDS_RIBBON_DETECTION, -1, 1, true}};
+    E p0 = {{ID_BT_RIBB_TEST_EDIT}, {ID_BT_RIBB_ADJUST, kSmall}, {ID_BT_RIBB_DETECT, kSmall}};
     // The state-dependent buttons that are in place, in their fixed order.
-    const E stateButtons = {{ID_BT_RIBB_TEST_ADD_LIST, IDS_CHOOSE_A_VIDEO, -1, 18},
-                            {ID_BT_RIBB_ADD_VIDEO, IDS_ADD_VIDEO_FILE_SHORT, -1, 17},
-                            {ID_BT_RIBB_RECORD_PROT, IDS_RECORD_ACCORDING_TO_THE_PROTOCOL, -1, 15},
-                            {ID_BT_RIBB_RECORD_NOW, IDS_RECORD_NOW, -1, 26, true},
-                            {ID_BT_RIBB_STOP_REC, IDS_STOP_RECORDING, -1, 16},
-                            {ID_BT_RIBB_SAVE_REC, -1, -1, 23},
-                            {ID_BT_RIBB_CANCEL_REC, -1, -1, 24},
-                            {ID_BT_RIBB_DEL_SRC, IDS_REMOVE_VIDEO, IDS_TIP_REMOVE_TEST_VIDEO, 19},
-                            {ID_BT_RIBB_ANALYSE, IDS_ANALYSE, -1, 12},
-                            {ID_BT_RIBB_STOP_ANALYSE, IDS_STOP_ANALYSIS, -1, 13},
-                            {ID_BT_RIBB_DEL_ANALYSE, IDS_DELETE_ANALYSIS, -1, 2},
-                            {ID_BT_RIBB_BEHAVIOR, IDS_BEHAVIOURS, IDS_TIP_SCORE_BEHAVIOURS, 25}};
+    const E stateButtons = {{ID_BT_RIBB_TEST_ADD_LIST}, {ID_BT_RIBB_ADD_VIDEO, kShortLabel},
+                            {ID_BT_RIBB_RECORD_PROT},   {ID_BT_RIBB_RECORD_NOW, kSmall},
+                            {ID_BT_RIBB_STOP_REC},      {ID_BT_RIBB_SAVE_REC},
+                            {ID_BT_RIBB_CANCEL_REC},    {ID_BT_RIBB_DEL_SRC},
+                            {ID_BT_RIBB_ANALYSE},       {ID_BT_RIBB_STOP_ANALYSE},
+                            {ID_BT_RIBB_DEL_ANALYSE},   {ID_BT_RIBB_BEHAVIOR}};
     for (const tElement& e : stateButtons)
         if (std::find(m_TestStateButtons.begin(), m_TestStateButtons.end(), e.id) != m_TestStateButtons.end())
             p0.push_back(e);
-    AddButtonBar(AddPanel(page, IDS_CAT_CURRENT_TEST, IMG_SMALL), p0, IMG_TESTS_LARGE);
+    AddButtonBar(AddPanel(page, IDS_CAT_CURRENT_TEST), p0);
 
     // Tracking: show, then the zoom group under its label, then the exports.
-    wxRibbonPanel* tracking = AddPanel(page, IDS_TRACKING, IMG_SMALL);
+    wxRibbonPanel* tracking = AddPanel(page, IDS_TRACKING);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->Add(AddButtonBar(tracking, {{ID_BT_RIBB_TEST_SHOW_TRACKING, IDS_SHOW, -1, 10, false, true}},
-                          IMG_TESTS_LARGE),
-             0, wxEXPAND);
+    row->Add(AddButtonBar(tracking, {{ID_BT_RIBB_TEST_SHOW_TRACKING}}), 0, wxEXPAND);
     auto* zoom = new wxBoxSizer(wxVERTICAL);
     zoom->Add(new wxStaticText(tracking, wxID_ANY, "Zoom :"), 0, wxLEFT | wxTOP, 4);
     auto* zoomRow = new wxBoxSizer(wxHORIZONTAL);
-    zoomRow->Add(AddButtonBar(tracking, {{ID_BT_RIBB_ZOOM_OUT, -1, -1, 12, true}}, IMG_SMALL), 0,
-                 wxALIGN_CENTER_VERTICAL);
+    zoomRow->Add(AddButtonBar(tracking, {{ID_BT_RIBB_ZOOM_OUT, kSmall}}), 0, wxALIGN_CENTER_VERTICAL);
     m_pZoomCombo = AddCombo(tracking, ID_CB_RIBB_ZOOM, 100, true);
     m_pZoomCombo->Append(Text(IDS_ZOOM_FIT), reinterpret_cast<void*>(0));
     FillZoomCombo(*m_pZoomCombo);
     m_pZoomCombo->SetSelection(0);
     zoomRow->Add(m_pZoomCombo, 0, wxALIGN_CENTER_VERTICAL);
-    zoomRow->Add(AddButtonBar(tracking, {{ID_BT_RIBB_ZOOM_IN, -1, -1, 13, true}}, IMG_SMALL), 0,
-                 wxALIGN_CENTER_VERTICAL);
+    zoomRow->Add(AddButtonBar(tracking, {{ID_BT_RIBB_ZOOM_IN, kSmall}}), 0, wxALIGN_CENTER_VERTICAL);
     zoom->Add(zoomRow, 0, wxTOP, 4);
     row->Add(zoom, 0, wxEXPAND | wxRIGHT, 4);
-    row->Add(AddButtonBar(tracking,
-                          {{ID_BT_RIBB_TEST_EXPORT, IDS_SAVE_IMAGE, IDS_SAVE_AS_BITMAP, 24, true},
-                           {ID_BT_RIBB_TEST_EXPORT_VIDEO, IDS_VIDEO, IDS_TIP_EXPORT_TEST_VIDEO, 24, true}},
-                          IMG_TESTS_LARGE),
-             0, wxEXPAND);
+    row->Add(
+        AddButtonBar(tracking, {{ID_BT_RIBB_TEST_EXPORT, kSmall}, {ID_BT_RIBB_TEST_EXPORT_VIDEO, kSmall}}), 0,
+        wxEXPAND);
     tracking->SetSizer(row);
 
-    AddButtonBar(AddPanel(page, IDS_CURVES, IMG_SMALL),
-                 {{ID_BT_RIBB_TEST_SHOW_CURVES, IDS_SHOW, -1, 10, false, true},
-                  {ID_BT_RIBB_TEST_EXPORT_CURVES, IDS_SAVE_AS_BITMAP, -1, 9}},
-                 IMG_TESTS_LARGE);
-    AddButtonBar(
-        AddPanel(page, IDS_PANES, IMG_SMALL),
-        {{ID_CHK_RIBB_TEST_SHOW_DISPLAY, IDS_DISPLAY_OPTIONS, IDS_TIP_SHOW_DISPLAY_PANE, 8, false, true},
-         {ID_CHK_RIBB_TEST_SHOW_INFOS_PANEL, IDS_PANE_INFORMATION, IDS_TIP_SHOW_TEST_PANE, 8, false, true}},
-        IMG_TESTS_LARGE);
-    BuildWorkspacePanel(page, CAT_TEST, m_bWorkspaceFull[CAT_TEST]);
+    AddButtonBar(AddPanel(page, IDS_CURVES),
+                 {{ID_BT_RIBB_TEST_SHOW_CURVES}, {ID_BT_RIBB_TEST_EXPORT_CURVES}});
+    AddButtonBar(AddPanel(page, IDS_PANES),
+                 {{ID_CHK_RIBB_TEST_SHOW_DISPLAY}, {ID_CHK_RIBB_TEST_SHOW_INFOS_PANEL}});
+    BuildWorkspacePanel(page, m_bWorkspaceFull[CAT_TEST]);
 }
 
 void CMainRibbon::BuildResults(wxRibbonPage* page)
@@ -600,20 +577,20 @@ void CMainRibbon::BuildResults(wxRibbonPage* page)
         combo = AddCombo(panel, comboId, width, false);
         panel->AddElement(combo);
         for (const tElement& button : buttons)
-            panel->AddElement(AddButtonBar(panel, {button}, IMG_REPORT_LARGE));
+            panel->AddElement(AddButtonBar(panel, {button}));
     };
     comboPanel(IDS_PROTOCOL, ID_CB_RIBB_REPORTS_PROTOCOL, 140, m_pProtocolCombo,
-               {{ID_BT_RIBB_REPORTS_EDIT_PROTOCOL, IDS_EDIT, -1, 1, true}});
+               {{ID_BT_RIBB_REPORTS_EDIT_PROTOCOL, kSmall}});
     comboPanel(IDS_REPORT, ID_CB_RIBB_REPORTS_REPORT, 285, m_pReportCombo,
-               {{ID_BT_RIBB_REPORTS_NEW_REPORT, IDS_NEW, -1, 0, true},
-                {ID_BT_RIBB_REPORTS_DELETE_REPORT, IDS_DELETE, -1, 2, true},
-                {ID_BT_RIBB_REPORTS_EDIT_REPORT, IDS_EDIT, -1, 1, true},
-                {ID_BT_RIBB_REPORTS_COPY_REPORT, IDS_COPY, -1, 21, true}});
+               {{ID_BT_RIBB_REPORTS_NEW_REPORT, kSmall},
+                {ID_BT_RIBB_REPORTS_DELETE_REPORT, kSmall},
+                {ID_BT_RIBB_REPORTS_EDIT_REPORT, kSmall},
+                {ID_BT_RIBB_REPORTS_COPY_REPORT, kSmall}});
     comboPanel(IDS_FILTER, ID_CB_RIBB_REPORTS_FILTER, 185, m_pFilterCombo,
-               {{ID_BT_RIBB_REPORTS_NEW_FILTER, IDS_NEW, -1, 0, true},
-                {ID_BT_RIBB_REPORTS_DELETE_FILTER, IDS_DELETE, -1, 2, true},
-                {ID_BT_RIBB_REPORTS_EDIT_FILTER, IDS_EDIT, -1, 1, true},
-                {ID_BT_RIBB_REPORTS_COPY_FILTER, IDS_COPY, -1, 21, true}});
+               {{ID_BT_RIBB_REPORTS_NEW_FILTER, kSmall},
+                {ID_BT_RIBB_REPORTS_DELETE_FILTER, kSmall},
+                {ID_BT_RIBB_REPORTS_EDIT_FILTER, kSmall},
+                {ID_BT_RIBB_REPORTS_COPY_FILTER, kSmall}});
     // Its first item, "no filter", is wider than the combo in French: the toolkit's own measure of
     // the combo holding it, arrow and margins included.
     m_pFilterCombo->Append(Text(IDS_NO_FILTER_ALL_TESTS));
@@ -627,74 +604,44 @@ void CMainRibbon::BuildResults(wxRibbonPage* page)
     }
     // Pictures have no spreadsheet nor chart: one panel saves them and regroups them.
     if (m_bResultsHeatmap)
-        AddButtonBar(AddPanel(page, IDS_HEAT_MAP, IMG_SMALL),
-                     {{ID_BT_RIBB_REPORTS_SAVE_HEATMAP, IDS_SAVE_HEAT_MAP, -1, 12},
-                      {ID_BT_RIBB_REPORTS_GROUP_BY, IDS_GROUP_BY, -1, 6}},
-                     IMG_REPORT_LARGE);
+        AddButtonBar(AddPanel(page, IDS_HEAT_MAP),
+                     {{ID_BT_RIBB_REPORTS_SAVE_HEATMAP}, {ID_BT_RIBB_REPORTS_GROUP_BY}});
     else
     {
-        AddButtonBar(AddPanel(page, IDS_SPREADSHEET, IMG_SMALL),
-                     {{ID_CHK_RIBB_REPORTS_SHOW_GRID, IDS_SHOW, -1, 7, false, true},
-                      {ID_BT_RIBB_REPORTS_EXPORT_GRID, IDS_EXPORT, -1, 9},
-                      {ID_BT_RIBB_REPORTS_EXPAND, IDS_EXPAND_ALL, -1, -1, true},
-                      {ID_BT_RIBB_REPORTS_COLLAPSE_ALL, IDS_COLLAPSE_ALL, -1, -1, true},
-                      {ID_BT_RIBB_REPORTS_COLLAPSE_TESTS, IDS_COLLAPSE_TESTS, -1, -1, true},
-                      {ID_BT_RIBB_REPORTS_GROUP_BY, IDS_GROUP_BY, -1, 6}},
-                     IMG_REPORT_LARGE);
-        AddButtonBar(AddPanel(page, IDS_CHARTS, IMG_SMALL),
-                     {{ID_CHK_RIBB_REPORTS_SHOW_CHART, IDS_SHOW, -1, 8, false, true},
-                      {ID_BT_RIBB_REPORTS_SAVE_CHART, IDS_SAVE_AS_BITMAP, -1, 10},
-                      {ID_CHK_RIBB_REPORTS_CHART_CURVES, IDS_CHART_CURVES, -1, 9, true, true},
-                      {ID_CHK_RIBB_REPORTS_CHART_BARS, IDS_CHART_BARS, -1, 10, true, true},
-                      {ID_CHK_RIBB_REPORTS_CHART_STACKED, IDS_CHART_STACKED, -1, 11, true, true}},
-                     IMG_REPORT_LARGE);
+        AddButtonBar(AddPanel(page, IDS_SPREADSHEET), {{ID_CHK_RIBB_REPORTS_SHOW_GRID},
+                                                       {ID_BT_RIBB_REPORTS_EXPORT_GRID},
+                                                       {ID_BT_RIBB_REPORTS_EXPAND, kSmall},
+                                                       {ID_BT_RIBB_REPORTS_COLLAPSE_ALL, kSmall},
+                                                       {ID_BT_RIBB_REPORTS_COLLAPSE_TESTS, kSmall},
+                                                       {ID_BT_RIBB_REPORTS_GROUP_BY}});
+        AddButtonBar(AddPanel(page, IDS_CHARTS), {{ID_CHK_RIBB_REPORTS_SHOW_CHART},
+                                                  {ID_BT_RIBB_REPORTS_SAVE_CHART},
+                                                  {ID_CHK_RIBB_REPORTS_CHART_CURVES, kSmall},
+                                                  {ID_CHK_RIBB_REPORTS_CHART_BARS, kSmall},
+                                                  {ID_CHK_RIBB_REPORTS_CHART_STACKED, kSmall}});
     }
-    wxRibbonPanel* favourites = AddPanel(page, IDS_FAVOURITES, IMG_SMALL);
+    wxRibbonPanel* favourites = AddPanel(page, IDS_FAVOURITES);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     m_pFavorites = new wxRibbonGallery(favourites, wxID_ANY);
     BindCommandWindow(m_pFavorites, ID_GAL_RIBB_FAVORITES);
-    m_pFavorites->SetLabel(Text(IDS_SELECT));
-    m_pFavorites->SetToolTip(Text(IDS_SELECT));
+    const wxString select = Text(CMainCommands::Find(ID_GAL_RIBB_FAVORITES)->label);
+    m_pFavorites->SetLabel(select);
+    m_pFavorites->SetToolTip(select);
     row->Add(m_pFavorites, 0, wxEXPAND);
-    row->Add(AddButtonBar(favourites,
-                          {{ID_BT_RIBB_REPORTS_NEW_FAVORITE, IDS_NEW, -1, 0, true},
-                           {ID_BT_RIBB_REPORTS_EDIT_FAVORITE, IDS_DELETE, -1, 2, true}},
-                          IMG_REPORT_LARGE),
+    row->Add(AddButtonBar(favourites, {{ID_BT_RIBB_REPORTS_NEW_FAVORITE, kSmall},
+                                       {ID_BT_RIBB_REPORTS_EDIT_FAVORITE, kSmall}}),
              0, wxEXPAND);
     favourites->SetSizer(row);
-    BuildWorkspacePanel(page, CAT_RESULTS, m_bWorkspaceFull[CAT_RESULTS]);
+    BuildWorkspacePanel(page, m_bWorkspaceFull[CAT_RESULTS]);
 }
 
-void CMainRibbon::BuildWorkspacePanel(wxRibbonPage* page, int category, bool bFull)
+void CMainRibbon::BuildWorkspacePanel(wxRibbonPage* page, bool bFull)
 {
-    wxRibbonPanel* panel = AddPanel(page, IDS_EXPERIMENT, IMG_SMALL);
-    auto* bar = new wxRibbonButtonBar(panel);
-    const int large = LargeImageList(category);
-    // The Show button's picture differs by category; so does Group by's, by page.
-    int showImage = 4;
-    if (category == CAT_EXPERIMENT)
-        showImage = 10;
-    else if (category == CAT_TESTS || category == CAT_TEST)
-        showImage = 8;
-    else if (category == CAT_RESULTS)
-        showImage = 5;
-    AddButtons(bar, {{ID_CHK_RIBB_SHOW_WORKSPACE, IDS_SHOW, IDS_TIP_SHOW_WORKSPACE, showImage, false, true}},
-               large);
-    if (!bFull)
-        return;
-    const int page1 = PageOfCategory(category);
-    const int groupImage = page1 == 1 ? 11 : page1 == 5 ? 6 : 5;
-    AddButtons(bar,
-               {{ID_CHK_RIBB_WORKSPACE_ALL_TESTS, IDS_RIBBON_ALL_TESTS, IDS_TIP_ALL_TESTS, -1, true, true},
-                {ID_CHK_RIBB_WORKSPACE_PENDING, -1, IDS_TIP_PENDING_TESTS, 4, true, true},
-                {ID_CHK_RIBB_WORKSPACE_ACQUIRED, -1, IDS_TIP_ACQUIRED_TESTS, 5, true, true},
-                {ID_CHK_RIBB_WORKSPACE_ANALYSED, -1, IDS_TIP_ANALYSED_TESTS, 6, true, true},
-                {ID_CHK_RIBB_WORKSPACE_EXCLUDED, -1, IDS_TIP_EXCLUDED_TESTS, 7, true, true},
-                {ID_CHK_RIBB_WORKSPACE_EXPAND, IDS_EXPAND_ALL, -1, -1, true},
-                {ID_CHK_RIBB_WORKSPACE_COLLAPSE_ALL, IDS_COLLAPSE_ALL, -1, -1, true},
-                {ID_CHK_RIBB_WORKSPACE_COLLAPSE_TESTS, IDS_COLLAPSE_TESTS, -1, -1, true},
-                {ID_CHK_RIBB_WORKSPACE_GROUP_BY, IDS_GROUP_BY, -1, groupImage}},
-               large);
+    wxRibbonPanel* panel = AddPanel(page, IDS_EXPERIMENT);
+    auto* bar = new CCommandButtonBar(panel);
+    AddButtons(bar, {{ID_CHK_RIBB_SHOW_WORKSPACE}});
+    if (bFull)
+        AddButtons(bar, kWorkspaceFilters);
 }
 
 void CMainRibbon::Retranslate(std::function<void()> then)
@@ -812,7 +759,7 @@ void CMainRibbon::UpdateRibbonCategories(bool bIdle, int page)
     m_pBar->Realize();
 }
 
-void CMainRibbon::UpdateWorkspacePanel(bool bShown, int page)
+void CMainRibbon::UpdateWorkspacePanel(bool bShown)
 {
     const int category = GetActiveCategory();
     if (!m_pBar || category < 0)
@@ -829,19 +776,7 @@ void CMainRibbon::UpdateWorkspacePanel(bool bShown, int page)
         return;
     if (bShown && bar->GetButtonCount() == 1)
     {
-        const int groupImage = page == 1 ? 11 : page == 5 ? 6 : 5;
-        AddButtons(
-            bar,
-            {{ID_CHK_RIBB_WORKSPACE_ALL_TESTS, IDS_RIBBON_ALL_TESTS, IDS_TIP_ALL_TESTS, -1, true, true},
-             {ID_CHK_RIBB_WORKSPACE_PENDING, -1, IDS_TIP_PENDING_TESTS, 4, true, true},
-             {ID_CHK_RIBB_WORKSPACE_ACQUIRED, -1, IDS_TIP_ACQUIRED_TESTS, 5, true, true},
-             {ID_CHK_RIBB_WORKSPACE_ANALYSED, -1, IDS_TIP_ANALYSED_TESTS, 6, true, true},
-             {ID_CHK_RIBB_WORKSPACE_EXCLUDED, -1, IDS_TIP_EXCLUDED_TESTS, 7, true, true},
-             {ID_CHK_RIBB_WORKSPACE_EXPAND, IDS_EXPAND_ALL, -1, -1, true},
-             {ID_CHK_RIBB_WORKSPACE_COLLAPSE_ALL, IDS_COLLAPSE_ALL, -1, -1, true},
-             {ID_CHK_RIBB_WORKSPACE_COLLAPSE_TESTS, IDS_COLLAPSE_TESTS, -1, -1, true},
-             {ID_CHK_RIBB_WORKSPACE_GROUP_BY, IDS_GROUP_BY, -1, groupImage}},
-            LargeImageList(category));
+        AddButtons(bar, kWorkspaceFilters);
         m_bWorkspaceFull[category] = true;
     }
     else if (!bShown && bar->GetButtonCount() >= 2)
@@ -979,28 +914,31 @@ wxRibbonButtonBar* CMainRibbon::FindButtonBar(int commandId, int category) const
     return found;
 }
 
-bool CMainRibbon::HasElement(int commandId, int category) const
+wxWindow* CMainRibbon::FindCommandWindow(int commandId, int category) const
 {
-    if (FindButtonBar(commandId, category))
-        return true;
-    // Combo boxes and the gallery are windows of their own.
     for (const auto& [id, window] : m_CommandWindows)
         if (id == commandId && (category < 0 || window->GetGrandParent() == GetPage(category)))
-            return true;
-    return false;
+            return window;
+    return nullptr;
+}
+
+bool CMainRibbon::HasElement(int commandId, int category) const
+{
+    // Combo boxes and the gallery are windows of their own.
+    return FindButtonBar(commandId, category) || FindCommandWindow(commandId, category);
 }
 
 wxString CMainRibbon::GetElementLabel(int commandId, int category) const
 {
     wxRibbonButtonBar* bar = FindButtonBar(commandId, category);
-    const CButtonTexts* t = bar ? TextsOf(bar, commandId) : nullptr;
+    const CButtonState* t = bar ? StateOf(bar, commandId) : nullptr;
     return t ? t->m_Label : wxString();
 }
 
 wxString CMainRibbon::GetElementHelp(int commandId, int category) const
 {
     wxRibbonButtonBar* bar = FindButtonBar(commandId, category);
-    const CButtonTexts* t = bar ? TextsOf(bar, commandId) : nullptr;
+    const CButtonState* t = bar ? StateOf(bar, commandId) : nullptr;
     return t ? t->m_Help : wxString();
 }
 
@@ -1021,4 +959,22 @@ std::vector<int> CMainRibbon::GetPanelCommands(int category, int panel) const
         },
         stop);
     return ids;
+}
+
+bool CMainRibbon::IsElementEnabled(int commandId, int category) const
+{
+    if (wxRibbonButtonBar* bar = FindButtonBar(commandId, category))
+    {
+        const CButtonState* state = StateOf(bar, commandId);
+        return state && state->m_bEnabled;
+    }
+    const wxWindow* window = FindCommandWindow(commandId, category);
+    return window && window->IsThisEnabled();
+}
+
+bool CMainRibbon::IsElementChecked(int commandId, int category) const
+{
+    wxRibbonButtonBar* bar = FindButtonBar(commandId, category);
+    const CButtonState* state = bar ? StateOf(bar, commandId) : nullptr;
+    return state && state->m_bChecked;
 }

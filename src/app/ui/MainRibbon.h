@@ -90,8 +90,8 @@ public:
     // Categories 2 to 8 are hidden while no experiment is available.
     void ShowExperimentCategories(bool bAvailable);
     // The workspace panel of the active category: its full form when the workspace pane is shown,
-    // only its Show button when hidden. page: the child view's page (it chooses one icon).
-    void UpdateWorkspacePanel(bool bShown, int page);
+    // only its Show button when hidden.
+    void UpdateWorkspacePanel(bool bShown);
     // The state-dependent buttons of the current test's first panel (analyse, record, ...),
     // chosen by the current-test analysis panel; after a build the panel holds only the fixed ones.
     void SetTestStateButtons(const std::vector<int>& commands);
@@ -119,6 +119,10 @@ public:
     // The label of the first button with that command; empty when absent.
     wxString GetElementLabel(int commandId, int category = -1) const;
     wxString GetElementHelp(int commandId, int category = -1) const;
+    // What the update handlers last made of the first element with that command: enabled, and
+    // pressed (a toggle only). False when absent.
+    bool IsElementEnabled(int commandId, int category = -1) const;
+    bool IsElementChecked(int commandId, int category = -1) const;
     // Commands of the buttons of one panel, in order.
     std::vector<int> GetPanelCommands(int category, int panel) const;
 
@@ -134,7 +138,14 @@ public:
 
 private:
     struct tElement;
+    enum : unsigned
+    {
+        kSmall = 1,
+        kShortLabel = 2
+    };
     using E = std::vector<tElement>;
+    // The workspace panel's commands after its Show button.
+    static const E kWorkspaceFilters;
     void CreatePages();
     void BuildAppMenu(wxRibbonPage* page);
     void BuildExperiment(wxRibbonPage* page);
@@ -144,23 +155,23 @@ private:
     void BuildTests(wxRibbonPage* page);
     void BuildTest(wxRibbonPage* page);
     void BuildResults(wxRibbonPage* page);
-    void BuildWorkspacePanel(wxRibbonPage* page, int category, bool bFull);
-    wxRibbonPanel* AddPanel(wxRibbonPage* page, int nameTextId, int imageList);
+    void BuildWorkspacePanel(wxRibbonPage* page, bool bFull);
+    wxRibbonPanel* AddPanel(wxRibbonPage* page, int nameTextId);
     // The first panel of a page never folds.
     static long PanelStyle(wxRibbonPage* page);
     wxBitmap PanelPicture(int nameTextId);
-    wxRibbonButtonBar* AddButtonBar(wxRibbonPanel* panel, const std::vector<tElement>& elements,
-                                    int imageList);
-    void AddButtons(wxRibbonButtonBar* bar, const std::vector<tElement>& elements, int imageList);
+    wxRibbonButtonBar* AddButtonBar(wxRibbonPanel* panel, const std::vector<tElement>& elements);
+    void AddButtons(wxRibbonButtonBar* bar, const std::vector<tElement>& elements);
     CMyRibbonComboBox* AddCombo(wxRibbonPanel* panel, int commandId, int width, bool bEditable);
     wxString Text(int id) const;
     void BindCommandWindow(wxWindow* window, int commandId);
+    // A combo box or the gallery; null when none.
+    wxWindow* FindCommandWindow(int commandId, int category) const;
     void ForwardClick(int commandId);
     void OnButtonClick(int commandId);
     // Runs a click's command; a rebuild asked meanwhile follows once the element is done with it.
     void HandleClick(const std::function<void()>& command);
     void Rebuild();
-    int LargeImageList(int category) const;
 
     wxWindow* m_pFrame;
     CLangDatabase& m_Db;

@@ -137,6 +137,12 @@ CMorvenaApp::CMorvenaApp()
     m_openUrl = platform::OpenUrl;
     m_showFolder = platform::OpenWithDefaultProgram;
     m_pModalCounter = std::make_unique<CModalDialogCounter>(*this);
+    m_pFileCommands = std::make_unique<CFileCommands>(*this, m_Experiment, m_Engine, *this);
+    m_pVideoCommands = std::make_unique<CVideoCommands>(*this, m_Experiment, m_Engine, *this);
+    m_pOptionsCommands = std::make_unique<COptionsCommands>(m_Settings, m_Experiment, *this);
+    m_pAnimalCommands = std::make_unique<CAnimalCommands>(m_Experiment, *this);
+    m_pProtocolCommands = std::make_unique<CProtocolCommands>(*this, m_Experiment, *this);
+    m_pDetectionCommands = std::make_unique<CDetectionCommands>(*this, m_Experiment, *m_pFileCommands, *this);
     InstallExperimentShell();
     SetVideoScanRunner([this](CVideoFile& video) { RunFrameTimesScan(GetMainFrame(), video); });
     m_pChoiceZones = std::make_unique<CExperimentChoiceZones>(m_Experiment);
@@ -209,16 +215,13 @@ void CMorvenaApp::InstallMainFrame(CMainFrame& frame)
     InstallAppPictHost(*this);
     // Bound after the frame's own handler, so it runs first.
     frame.Bind(wxEVT_CLOSE_WINDOW, &CMorvenaApp::OnMainFrameClose, this);
-    BindFileCommands(frame);
+    frame.SetCommandAreas(CommandAreas());
     InstallHomePage(frame);
-    BindVideoCommands(frame);
-    BindProtocolCommands(frame);
-    BindAnimalCommands(frame);
-    BindDetectionCommands(frame);
+    InstallProtocolPages(frame);
+    InstallAnimalPages(frame);
     BindAnalysisCommands(frame);
     BindRecordCommands(frame);
     InstallTestPages(frame);
-    BindOptionsCommands(frame);
     InstallBatchCommands(frame, m_Experiment);
     BindTestViewCommands(frame, m_Experiment);
     m_Engine.m_pNotifyWnd = &frame;
@@ -423,15 +426,15 @@ void CMorvenaApp::OnInstanceRequest(const tInstanceRequest& request)
         OpenExperimentFile(request.path, false);
 }
 
-CMorvenaApp::CFileOperation::CFileOperation(CMorvenaApp& app) : m_app(app)
+void CMorvenaApp::BeginFileOperation()
 {
-    ++m_app.m_nFileOperations;
+    ++m_nFileOperations;
 }
 
-CMorvenaApp::CFileOperation::~CFileOperation()
+void CMorvenaApp::EndFileOperation()
 {
-    if (--m_app.m_nFileOperations == 0)
-        m_app.CallAfter([app = &m_app] { app->RunInstanceRequests(); });
+    if (--m_nFileOperations == 0)
+        CallAfter([this] { RunInstanceRequests(); });
 }
 
 bool CMorvenaApp::OpenExperimentFile(const wxString& path, bool bNewFile)
@@ -470,7 +473,7 @@ bool CMorvenaApp::OpenExperimentFile(const wxString& path, bool bNewFile)
     RefreshHomePage();
     OfferLeftRecordings();
     if (bNewFile && m_Settings.ShowParamsOnNewExperiment)
-        EditExperimentSettings(true);
+        m_pOptionsCommands->EditExperimentSettings(true);
     return true;
 }
 
@@ -688,9 +691,27 @@ CMainFrame* CMorvenaApp::CreateMainFrame()
     return frame;
 }
 
+tCommandAreas CMorvenaApp::CommandAreas()
+{
+    return {m_pFileCommands.get(),   m_pVideoCommands.get(),    m_pOptionsCommands.get(),
+            m_pAnimalCommands.get(), m_pProtocolCommands.get(), m_pDetectionCommands.get()};
+}
+
 CMainFrame* CMorvenaApp::GetMainFrame() const
 {
     return dynamic_cast<CMainFrame*>(GetTopWindow());
+}
+
+void CMorvenaApp::InstallProtocolPages(CMainFrame& frame)
+{
+    // The workspace's menus send their own command.
+    frame.Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { m_pProtocolCommands->New(); }, ID_NEW_PROTOCOL);
+    if (CViewWorkspace* workspace = frame.GetWorkspace())
+    {
+        workspace->m_NewProtocol = [this] { m_pProtocolCommands->New(); };
+        workspace->m_EditProtocol = [this](int id) { m_pProtocolCommands->Edit(id); };
+    }
 }
 
 void CMorvenaApp::ShowPageCategory(int page)

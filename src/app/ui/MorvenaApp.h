@@ -2,7 +2,14 @@
 
 #include "app/HistoryStore.h"
 #include "app/SingleInstance.h"
+#include "app/ui/AnimalCommands.h"
 #include "app/ui/AppState.h"
+#include "app/ui/CommandAreas.h"
+#include "app/ui/DetectionCommands.h"
+#include "app/ui/FileCommands.h"
+#include "app/ui/OptionsCommands.h"
+#include "app/ui/ProtocolCommands.h"
+#include "app/ui/VideoCommands.h"
 #include "core/AppCore.h"
 #include "video/VideoEngine.h"
 
@@ -34,7 +41,7 @@ class wxWindow;
 // The application object: start-up, shutdown and what lives as long as the program.
 // User-interface thread only, except where a member says otherwise. The run states
 // (m_nAnalysisState, m_nRecordingState, m_nEditState) are those of its CAppState base.
-class CMorvenaApp : public wxApp, public CAppState
+class CMorvenaApp : public wxApp, public CAppState, public ICommandHost
 {
 public:
     // The interface texts used all over the program, refreshed on every language change.
@@ -73,57 +80,35 @@ public:
 
     // Opening an experiment: the start-up, the open commands and a second start of the program
     // come here. The experiment shows its own messages; false when it did not open.
-    bool OpenExperimentFile(const wxString& path, bool bNewFile);
+    bool OpenExperimentFile(const wxString& path, bool bNewFile) override;
 
-    // The File commands; the main frame sends them here.
-    void BindFileCommands(CMainFrame& frame);
-    // Protocols, fields, animals and recorded videos from another experiment file.
-    void ImportFromExperiment();
-    // The previous and next video of the ribbon.
-    void BindVideoCommands(CMainFrame& frame);
-    // New protocol and protocol edit, from the ribbon and the workspace.
-    void BindProtocolCommands(CMainFrame& frame);
-    void NewProtocol();
-    // Nothing for an id that is not one of the experiment's protocols.
-    void EditProtocol(int idProtocol);
+    // The command classes by area, for the main window's command declarations.
+    tCommandAreas CommandAreas();
+    CFileCommands& FileCommands() { return *m_pFileCommands; }
+    CVideoCommands& VideoCommands() { return *m_pVideoCommands; }
+    COptionsCommands& OptionsCommands() { return *m_pOptionsCommands; }
+    CAnimalCommands& AnimalCommands() { return *m_pAnimalCommands; }
+    CProtocolCommands& ProtocolCommands() { return *m_pProtocolCommands; }
+    CDetectionCommands& DetectionCommands() { return *m_pDetectionCommands; }
+    // The workspace and its menus reach the protocol commands.
+    void InstallProtocolPages(CMainFrame& frame);
     // Before a modal dialog: the video of the page shown (the current test's or the video page's)
     // stops, and whether it played is remembered.
-    void SuspendVideo();
+    void SuspendVideo() override;
     // After it: that video plays again if it played, else shows its frame; a source the dialog
     // closed opens again.
-    void ResumeVideo();
+    void ResumeVideo() override;
     // A calculation on a worker under the progress window, titled "Calculation"; its result
     // (false also when the user cancelled it).
-    bool RunCalculation(const std::function<bool(const tWorkerProgress&)>& work, bool bAllowCancel = false);
-    // The animals page, the workspace's animal commands and the user fields.
-    void BindAnimalCommands(CMainFrame& frame);
+    bool RunCalculation(const std::function<bool(const tWorkerProgress&)>& work,
+                        bool bAllowCancel = false) override;
+    // The animals page and the workspace reach the animal commands; the page keeps its layout.
+    void InstallAnimalPages(CMainFrame& frame);
     // The current test's detection settings and the reference image library.
-    void BindDetectionCommands(CMainFrame& frame);
     // A command of the current-test pane: run when an experiment is open and nothing is under way.
     void BindTestPaneCommand(CMainFrame& frame, int id, std::function<void(CPaneTest&)> action);
-    // The animal dialog on a new animal, or on one of the experiment's.
-    void NewAnimal();
-    void EditAnimal(CAnimal& animal);
     // The animals page takes the open experiment's column layout.
     void LoadAnimalsLayout();
-    void OnFileNew();
-    void OnFileOpen();
-    void OnFileSave();
-    void OnFileClose();
-    // Compacts the working file on a worker under the progress dialog.
-    void OnFileClean();
-    // Asks for the new name and moves the experiment's files to it.
-    void RenameExperiment();
-    // Asks for a video file and stores it as a video of the experiment.
-    void AddVideoFile();
-    // The current test's video chosen among the experiment's (idVideo selected at first, -1 none),
-    // or a new video file attached to it.
-    void SelectVideoForCurrentTest(int idVideo = -1);
-    void AddVideoFileToCurrentTest();
-    // The chosen file attached to the current test (as a new video, or chosen when it is one).
-    void AttachVideoFileToCurrentTest(CInfosTest& test, const wxString& path);
-    // The properties of a video of the experiment, the shown video paused meanwhile.
-    void EditVideoOfExperiment(int idVideo);
     // The test dialog on the current test, the shown video paused meanwhile.
     void EditCurrentTest();
     // Analyse, stop and delete the analysis of the current test.
@@ -157,18 +142,9 @@ public:
     // The main window's commands, pages and engine views, as start-up wires them.
     void InstallMainFrame(CMainFrame& frame);
     // The home page's buttons and text follow the experiment and the recent list.
-    void RefreshHomePage();
+    void RefreshHomePage() override;
 
-    // The options, the experiment's settings, the layout reset and the About box (OptionsCommands.cpp).
-    void BindOptionsCommands(CMainFrame& frame);
-    void OnOptions();
-    // bNewExperiment: the sheet of a new experiment, left only with OK.
-    void EditExperimentSettings(bool bNewExperiment);
-    // The panes docked and shown as at the first start.
-    void ResetWindowLayout();
-    void OnAppAbout();
-
-    void UpdateTitle();
+    void UpdateTitle() override;
     // "Morvena - <path>" with "*" when modified in working-copy mode, " ( Read only )" when
     // read-only; "Morvena " without an experiment.
     static wxString FormatTitle(const wxString& path, bool bReadOnly, bool bModified, bool bUseTempFile);
@@ -210,7 +186,7 @@ public:
     // Ribbon categories 2 to 8 follow whether an experiment is open.
     void UpdateExperimentCategories();
     // Null before the main window exists and after it is gone.
-    CMainFrame* GetMainFrame() const;
+    CMainFrame* GetMainFrame() const override;
 
     static void TranslateDialog(wxWindow* window, int dialogId);
     static void TranslateMenu(wxMenu* menu, int menuId);
@@ -219,7 +195,6 @@ public:
     const wxString& GetRequestedExperiment() const { return m_strRequestedExperiment; }
 
     bool m_bVideoWasPlaying = false;
-    int m_nLastOptionsPage = 0;
     wxString m_strExportPath;
     std::uint32_t m_dwExportFourcc = 0;
     int m_nVersion = 0;
@@ -271,18 +246,8 @@ public:
 
 private:
     class CModalDialogCounter;
-    // An opening, a save or a close of the experiment for the length of the object.
-    class CFileOperation
-    {
-    public:
-        explicit CFileOperation(CMorvenaApp& app);
-        ~CFileOperation();
-        CFileOperation(const CFileOperation&) = delete;
-        CFileOperation& operator=(const CFileOperation&) = delete;
-
-    private:
-        CMorvenaApp& m_app;
-    };
+    void BeginFileOperation() override;
+    void EndFileOperation() override;
 
     bool TakeSingleInstance();
     // From the instance server's thread, by CallAfter.
@@ -305,6 +270,12 @@ private:
     bool m_bRunningInstanceRequests = false;
     int m_nFileOperations = 0;
     std::unique_ptr<CModalDialogCounter> m_pModalCounter;
+    std::unique_ptr<CFileCommands> m_pFileCommands;
+    std::unique_ptr<CVideoCommands> m_pVideoCommands;
+    std::unique_ptr<COptionsCommands> m_pOptionsCommands;
+    std::unique_ptr<CAnimalCommands> m_pAnimalCommands;
+    std::unique_ptr<CProtocolCommands> m_pProtocolCommands;
+    std::unique_ptr<CDetectionCommands> m_pDetectionCommands;
     std::unique_ptr<CUpdateCheckThread> m_pUpdateThread;
     // The window the start-up check reports to, watched for its end.
     wxWindow* m_pUpdateTarget = nullptr;

@@ -144,7 +144,7 @@ COptGeneralities::COptGeneralities(wxWindow* parent) : COptionPage(parent, IDD)
         [](wxCommandEvent&)
         {
             if (CMorvenaApp* app = GetMorvenaApp())
-                app->ResetWindowLayout();
+                app->OptionsCommands().ResetWindowLayout();
         },
         IDC_RESET_LAYOUT);
     FinishPage(top);

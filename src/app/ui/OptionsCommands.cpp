@@ -1,38 +1,32 @@
 // The options sheet, the experiment's settings, the default window layout and the About box.
+#include "app/ui/OptionsCommands.h"
+#include "app/SavedLayout.h"
 #include "app/ui/ChildView.h"
 #include "app/ui/ExperimentOptions.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/MainRibbon.h"
-#include "app/ui/MorvenaApp.h"
 #include "app/ui/PointsList.h"
 #include "app/ui/ViewTest.h"
 #include "controls/AboutDlg.h"
 #include "core/AppMessages.h"
+#include "core/AppSettings.h"
+#include "experiment/Experiment.h"
 #include "platform/Settings.h"
 #include "results/ui/ViewResults.h"
 
 #include "LangIds.h"
 
-void CMorvenaApp::BindOptionsCommands(CMainFrame& frame)
+COptionsCommands::COptionsCommands(CAppSettings& settings, CExperiment& experiment, ICommandHost& host)
+    : m_Settings(settings), m_Experiment(experiment), m_Host(host)
 {
-    for (const int id : {ID_OPTIONS, ID_BT_RIBB_OPTIONS})
-        frame.Bind(
-            wxEVT_MENU, [this](wxCommandEvent&) { OnOptions(); }, id);
-    for (const int id : {ID_APP_ABOUT, ID_BT_RIBB_ABOUT})
-        frame.Bind(
-            wxEVT_MENU, [this](wxCommandEvent&) { OnAppAbout(); }, id);
-    frame.Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { ResetWindowLayout(); }, ID_RESET_WINDOW_LAYOUT);
-    frame.Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { EditExperimentSettings(false); }, ID_BT_RIBB_EXP_OPT);
 }
 
-void CMorvenaApp::OnOptions()
+void COptionsCommands::Options()
 {
     const tUnitSettings units = m_Settings.m_Units;
     const bool useTempFile = m_Settings.UseTempFile;
     const bool highQuality = m_Settings.PictHighQuality;
-    CMainFrame* frame = GetMainFrame();
+    CMainFrame* frame = m_Host.GetMainFrame();
     NewControlsPropSheet sheet(frame, m_nLastOptionsPage);
     const int answer = sheet.ShowModal();
     m_nLastOptionsPage = sheet.GetActivePage();
@@ -61,7 +55,7 @@ void CMorvenaApp::OnOptions()
                 if (m_Experiment.Save(true))
                 {
                     m_Settings.UseTempFile = false;
-                    UpdateTitle();
+                    m_Host.UpdateTitle();
                 }
                 else
                     // The save told why; the changes stay in the copy, which stays in use.
@@ -86,19 +80,19 @@ void CMorvenaApp::OnOptions()
             view->RefreshLayout(false, true);
 }
 
-void CMorvenaApp::EditExperimentSettings(bool bNewExperiment)
+void COptionsCommands::EditExperimentSettings(bool bNewExperiment)
 {
     if (!m_Experiment.IsOpen())
         return;
-    SuspendVideo();
-    ::EditExperimentSettings(GetMainFrame(), m_Experiment, bNewExperiment);
-    ResumeVideo();
+    m_Host.SuspendVideo();
+    ::EditExperimentSettings(m_Host.GetMainFrame(), m_Experiment, bNewExperiment);
+    m_Host.ResumeVideo();
 }
 
-void CMorvenaApp::ResetWindowLayout()
+void COptionsCommands::ResetWindowLayout()
 {
-    CMainFrame* frame = GetMainFrame();
-    ResetSavedLayout(true);
+    CMainFrame* frame = m_Host.GetMainFrame();
+    ::ResetSavedLayout(platform::SettingsStore::Get(), true);
     if (!frame)
         return;
     frame->Freeze();
@@ -110,11 +104,11 @@ void CMorvenaApp::ResetWindowLayout()
         *show = true;
     frame->Thaw();
     frame->Refresh(true);
-    ShowPageCategory(frame->GetPage());
+    frame->ShowPageCategory(frame->GetPage());
 }
 
-void CMorvenaApp::OnAppAbout()
+void COptionsCommands::About()
 {
-    CDlgAbout about(GetMainFrame());
+    CDlgAbout about(m_Host.GetMainFrame());
     about.DoModal();
 }

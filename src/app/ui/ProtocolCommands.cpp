@@ -1,28 +1,13 @@
-// The protocol commands of the application: a new protocol and the edit of one, from the ribbon
-// and from the workspace pane.
+#include "app/ui/ProtocolCommands.h"
+#include "app/ui/AppState.h"
 #include "app/ui/ChildView.h"
 #include "app/ui/MainFrame.h"
-#include "app/ui/MorvenaApp.h"
-#include "app/ui/ViewWorkspace.h"
 #include "protocol/ui/DlgProtocol.h"
 #include "results/Recalculate.h"
 
 #include "LangIds.h"
 
 #include <cmath>
-
-void CMorvenaApp::BindProtocolCommands(CMainFrame& frame)
-{
-    frame.Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { NewProtocol(); }, ID_BT_RIBB_EXP_ADD_PROTOCOLE);
-    frame.Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { NewProtocol(); }, ID_NEW_PROTOCOL);
-    if (CViewWorkspace* workspace = frame.GetWorkspace())
-    {
-        workspace->m_NewProtocol = [this] { NewProtocol(); };
-        workspace->m_EditProtocol = [this](int id) { EditProtocol(id); };
-    }
-}
 
 namespace
 {
@@ -51,43 +36,48 @@ std::function<void(int)> HelpOf(CMainFrame* frame)
 
 } // namespace
 
-void CMorvenaApp::NewProtocol()
+CProtocolCommands::CProtocolCommands(const CAppState& state, CExperiment& experiment, ICommandHost& host)
+    : m_State(state), m_Experiment(experiment), m_Host(host)
 {
-    CMainFrame* frame = GetMainFrame();
-    if (!IsExperimentAvailable() || IsBusy())
+}
+
+void CProtocolCommands::New()
+{
+    CMainFrame* frame = m_Host.GetMainFrame();
+    if (!m_State.IsExperimentAvailable() || m_State.IsBusy())
         return;
     ReleaseCamera(m_Experiment, frame ? frame->GetPage() : -1);
-    SuspendVideo();
+    m_Host.SuspendVideo();
     {
         CDlgProtocol dialog(frame, m_Experiment, -1);
         dialog.m_onHelp = HelpOf(frame);
         dialog.ShowModal();
     }
-    ResumeVideo();
+    m_Host.ResumeVideo();
 }
 
-void CMorvenaApp::EditProtocol(int idProtocol)
+void CProtocolCommands::Edit(int idProtocol)
 {
     CProtocol* protocol = m_Experiment.FindProtocol(idProtocol);
-    if (idProtocol < 0 || protocol == nullptr || !IsExperimentAvailable() || IsBusy())
+    if (idProtocol < 0 || protocol == nullptr || !m_State.IsExperimentAvailable() || m_State.IsBusy())
         return;
-    CMainFrame* frame = GetMainFrame();
+    CMainFrame* frame = m_Host.GetMainFrame();
     ReleaseCamera(m_Experiment, frame ? frame->GetPage() : -1);
     const std::uint32_t delay = protocol->GetInactivityDelayMs();
     const double scale = protocol->m_Zones.GetRulerScale();
     bool saved = false;
-    SuspendVideo();
+    m_Host.SuspendVideo();
     {
         CDlgProtocol dialog(frame, m_Experiment, idProtocol);
         dialog.m_onHelp = HelpOf(frame);
         saved = dialog.ShowModal() == IDOK;
     }
-    ResumeVideo();
+    m_Host.ResumeVideo();
     protocol = m_Experiment.FindProtocol(idProtocol);
     if (saved && protocol && ProtocolNeedsRecalculation(delay, scale, *protocol))
         RecalculateProtocol(m_Experiment, idProtocol,
                             [this](const std::function<bool(const tWorkerProgress&)>& work)
-                            { return RunCalculation(work); });
+                            { return m_Host.RunCalculation(work, false); });
     if (frame && frame->GetPage() == CChildView::PAGE_TEST &&
         m_Experiment.m_CurrentTest.m_IdProtocol == idProtocol)
         m_Experiment.SetCurrentTest(m_Experiment.m_CurrentTest.m_Id);

@@ -55,7 +55,7 @@ void InstallResultsPage(CMainFrame& frame)
     page->m_EditProtocol = [](int idProtocol)
     {
         if (CMorvenaApp* app = GetMorvenaApp())
-            app->EditProtocol(idProtocol);
+            app->ProtocolCommands().Edit(idProtocol);
     };
     page->m_ShowTestPage = [f]
     {

@@ -110,6 +110,21 @@ void RefreshTestsPages(CMainFrame& frame, std::intptr_t mask)
         experiment->BuildSummaryHtml();
 }
 
+void CMorvenaApp::BindTestPaneCommand(CMainFrame& frame, int id, std::function<void(CPaneTest&)> action)
+{
+    CMainFrame* main = &frame;
+    frame.Bind(
+        wxEVT_MENU,
+        [this, main, action = std::move(action)](wxCommandEvent&)
+        {
+            if (!IsExperimentAvailable() || IsBusy())
+                return;
+            if (auto* pane = dynamic_cast<CPaneTest*>(main->GetTestPane()))
+                action(*pane);
+        },
+        id);
+}
+
 void CMorvenaApp::ShowTest(int idTest)
 {
     if (!m_Experiment.FindTest(idTest))
@@ -199,7 +214,8 @@ void CMorvenaApp::InstallTestPages(CMainFrame& frame)
     frame.Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { EditCurrentTest(); }, ID_BT_RIBB_TEST_EDIT);
     frame.Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { SelectVideoForCurrentTest(); }, ID_BT_RIBB_TEST_ADD_LIST);
+        wxEVT_MENU, [this](wxCommandEvent&) { m_pVideoCommands->SelectForCurrentTest(); },
+        ID_BT_RIBB_TEST_ADD_LIST);
     BindTestPaneCommand(frame, ID_BT_RIBB_DEL_SRC,
                         [](CPaneTest& pane) { pane.GetInfos()->RemoveTestSource(); });
     if (CViewLstTests* list = TestsPage(frame))
@@ -255,7 +271,7 @@ void CMorvenaApp::InstallTestPages(CMainFrame& frame)
         hooks.m_ShowAnimalsList = [this] { ShowPageCategory(CChildView::PAGE_ANIMALS); };
         hooks.m_ShowTestsList = [this] { ShowPageCategory(CChildView::PAGE_TESTS); };
         hooks.m_NewTest = [this] { return RunNewTestDialog(-1, nullptr); };
-        hooks.m_NewProtocol = [this] { NewProtocol(); };
+        hooks.m_NewProtocol = [this] { m_pProtocolCommands->New(); };
         hooks.m_CreateMultipleTests = createTests;
         hooks.m_NewAnimal = [this]
         {
@@ -272,7 +288,7 @@ void CMorvenaApp::InstallTestPages(CMainFrame& frame)
         };
         hooks.m_ManageFields = [command] { command(ID_BT_RIBB_MANAGE_FIELDS); };
         hooks.m_ImportAnimals = [command] { command(ID_BT_RIBB_IMPORT_ANIMALS); };
-        hooks.m_EditSettings = [this] { EditExperimentSettings(false); };
+        hooks.m_EditSettings = [this] { m_pOptionsCommands->EditExperimentSettings(false); };
         page->SetHooks(hooks);
         m_Experiment.m_Shell.m_SaveViewState[tExperimentShell::VIEW_EXPERIMENT_NOTES] = [page]
         { page->SaveNotes(); };

@@ -1,6 +1,7 @@
+#include "app/ui/VideoCommands.h"
+#include "app/ui/AppState.h"
 #include "app/ui/ChildView.h"
 #include "app/ui/MainFrame.h"
-#include "app/ui/MorvenaApp.h"
 #include "core/AppCore.h"
 #include "core/AppMessages.h"
 #include "db/StoredPath.h"
@@ -9,6 +10,7 @@
 #include "experiment/ui/DlgVideo.h"
 #include "platform/AppMessage.h"
 #include "platform/UiServices.h"
+#include "video/VideoEngine.h"
 #include "video/ui/DlgSelectVideo.h"
 
 #include "LangIds.h"
@@ -21,17 +23,6 @@ namespace
 void TellReadOnly()
 {
     platform::Ui().MessageBox(LangString(IDS_MSG_READ_ONLY), LangString(IDS_ERROR), MB_OK | MB_ICONWARNING);
-}
-
-// An open experiment, no analysis, recording or edit under way, and not read-only (which is told).
-bool MayChange(const CMorvenaApp& app)
-{
-    if (!app.IsExperimentAvailable() || app.IsBusy())
-        return false;
-    if (!app.m_Experiment.IsReadOnly())
-        return true;
-    TellReadOnly();
-    return false;
 }
 
 // The video file the user picks, starting in the experiment's folder; empty when cancelled.
@@ -75,9 +66,41 @@ wxString AlreadyAVideoQuestion()
 
 } // namespace
 
-void CMorvenaApp::AddVideoFile()
+CVideoCommands::CVideoCommands(const CAppState& state, CExperiment& experiment, CVideoEngine& engine,
+                               ICommandHost& host)
+    : m_State(state), m_Experiment(experiment), m_Engine(engine), m_Host(host)
 {
-    if (!MayChange(*this))
+}
+
+bool CVideoCommands::MayChange() const
+{
+    if (!m_State.IsExperimentAvailable() || m_State.IsBusy())
+        return false;
+    if (!m_Experiment.IsReadOnly())
+        return true;
+    TellReadOnly();
+    return false;
+}
+
+void CVideoCommands::Previous()
+{
+    m_Experiment.SelectAdjacentVideo(false);
+}
+
+void CVideoCommands::Next()
+{
+    m_Experiment.SelectAdjacentVideo(true);
+}
+
+void CVideoCommands::EditCurrent()
+{
+    if (m_Experiment.m_CurrentVideo.m_Id != -1 && !m_State.IsBusy())
+        EditCurrentVideo(m_Experiment, m_Host.GetMainFrame());
+}
+
+void CVideoCommands::AddFile()
+{
+    if (!MayChange())
         return;
     platform::UiServices& ui = platform::Ui();
     const wxString path = PickVideoFile(m_Experiment);
@@ -89,14 +112,14 @@ void CMorvenaApp::AddVideoFile()
         ui.MessageBox(LangString(IDS_MSG_TEST_VIDEO_NOT_ADDED), "Morvena", MB_OK | MB_ICONWARNING);
         return;
     }
-    const CChildView* view = GetMainFrame() ? GetMainFrame()->GetChildView() : nullptr;
+    const CChildView* view = m_Host.GetMainFrame() ? m_Host.GetMainFrame()->GetChildView() : nullptr;
     const int page = view ? view->GetPage() : CChildView::PAGE_HOME;
     // On the current test's page the button is that test's "Video file": a new file stored
     // without the test would leave the test waiting for a video the user thinks it has.
     if (CInfosTest* test = m_Experiment.FindTestRecord(m_Experiment.m_CurrentTest.m_Id);
         page == CChildView::PAGE_TEST && test)
     {
-        AttachVideoFileToCurrentTest(*test, path);
+        AttachFileToCurrentTest(*test, path);
         return;
     }
     if (const CVideoFile* known = m_Experiment.FindVideoByFile(path))
@@ -118,7 +141,7 @@ void CMorvenaApp::AddVideoFile()
     if (!ReadNewVideoFile(m_Experiment, path, video))
         return;
     // The dialog stores the new record on OK.
-    CDlgVideo dlg(GetMainFrame(), m_Experiment, &video);
+    CDlgVideo dlg(m_Host.GetMainFrame(), m_Experiment, &video);
     if (dlg.ShowModal() != IDOK || page != CChildView::PAGE_VIDEO)
         return;
     if (const CVideoFile* stored = m_Experiment.FindVideoByFile(path); stored && stored->m_Id >= 0)
@@ -128,15 +151,15 @@ void CMorvenaApp::AddVideoFile()
     }
 }
 
-void CMorvenaApp::SelectVideoForCurrentTest(int idVideo)
+void CVideoCommands::SelectForCurrentTest(int idVideo)
 {
-    if (!MayChange(*this))
+    if (!MayChange())
         return;
     CInfosTest* test = m_Experiment.FindTestRecord(m_Experiment.m_CurrentTest.m_Id);
     if (!test)
         return;
     const bool protocol = m_Experiment.FindProtocol(test->m_IdProtocol) != nullptr;
-    CDlgSelectVideo dlg(GetMainFrame(), m_Experiment, protocol ? test->m_IdProtocol : -1,
+    CDlgSelectVideo dlg(m_Host.GetMainFrame(), m_Experiment, protocol ? test->m_IdProtocol : -1,
                         protocol ? test->m_IdArena : -1, protocol ? test->m_Id : -1, idVideo, -1);
     if (dlg.ShowModal() != IDOK || !dlg.GetSelectedVideo())
         return;
@@ -144,29 +167,29 @@ void CMorvenaApp::SelectVideoForCurrentTest(int idVideo)
         return;
     // The stored adjustment was cleared with the old video: the one in memory goes too.
     m_Experiment.ResetArenaAdjust(false);
-    platform::PostAppMessage(GetMainFrame(), kMsgStatus, kStatusTestChanged, 1);
+    platform::PostAppMessage(m_Host.GetMainFrame(), kMsgStatus, kStatusTestChanged, 1);
 }
 
-void CMorvenaApp::AddVideoFileToCurrentTest()
+void CVideoCommands::AddFileToCurrentTest()
 {
-    if (!MayChange(*this))
+    if (!MayChange())
         return;
     CInfosTest* test = m_Experiment.FindTestRecord(m_Experiment.m_CurrentTest.m_Id);
     if (!test)
         return;
     const wxString path = PickVideoFile(m_Experiment);
     if (!path.empty())
-        AttachVideoFileToCurrentTest(*test, path);
+        AttachFileToCurrentTest(*test, path);
 }
 
-void CMorvenaApp::AttachVideoFileToCurrentTest(CInfosTest& test, const wxString& path)
+void CVideoCommands::AttachFileToCurrentTest(CInfosTest& test, const wxString& path)
 {
     platform::UiServices& ui = platform::Ui();
     if (const CVideoFile* known = m_Experiment.FindVideoByFile(path))
     {
         if (ui.MessageBox(AlreadyAVideoQuestion(), LangString(IDS_CONFIRMATION),
                           MB_YESNO | MB_ICONQUESTION) == IDYES)
-            SelectVideoForCurrentTest(known->m_Id);
+            SelectForCurrentTest(known->m_Id);
         return;
     }
     CVideoFile video;
@@ -180,7 +203,7 @@ void CMorvenaApp::AttachVideoFileToCurrentTest(CInfosTest& test, const wxString&
     }
     video.SetSourceArenaTest({test.m_IdProtocol, test.m_IdArena, test.m_Id});
     // The dialog stores the record with the test linked to it.
-    CDlgVideo dlg(GetMainFrame(), m_Experiment, &video);
+    CDlgVideo dlg(m_Host.GetMainFrame(), m_Experiment, &video);
     if (dlg.ShowModal() != IDOK)
         return;
     const CVideoFile* stored = m_Experiment.FindVideoByFile(path);
@@ -190,19 +213,19 @@ void CMorvenaApp::AttachVideoFileToCurrentTest(CInfosTest& test, const wxString&
     test.m_Source = stored->m_Id;
     m_Experiment.OnTestSourceChanged(test);
     m_Experiment.ResetArenaAdjust(false);
-    platform::PostAppMessage(GetMainFrame(), kMsgStatus, kStatusTestChanged, 1);
+    platform::PostAppMessage(m_Host.GetMainFrame(), kMsgStatus, kStatusTestChanged, 1);
 }
 
-void CMorvenaApp::EditVideoOfExperiment(int idVideo)
+void CVideoCommands::EditVideo(int idVideo)
 {
-    if (!IsExperimentAvailable() || idVideo < 0)
+    if (!m_State.IsExperimentAvailable() || idVideo < 0)
         return;
-    SuspendVideo();
+    m_Host.SuspendVideo();
     const CVideoFile* video = m_Experiment.FindVideo(idVideo);
     CVideoFile copy = video ? *video : CVideoFile();
-    CDlgVideo dlg(GetMainFrame(), m_Experiment, &copy);
+    CDlgVideo dlg(m_Host.GetMainFrame(), m_Experiment, &copy);
     if (dlg.ShowModal() == IDOK && !m_Experiment.FindVideo(idVideo))
         m_Engine.CloseSource(true);
-    ResumeVideo();
-    platform::PostAppMessage(GetMainFrame(), kMsgRefreshPanes, 0, 0);
+    m_Host.ResumeVideo();
+    platform::PostAppMessage(m_Host.GetMainFrame(), kMsgRefreshPanes, 0, 0);
 }
