@@ -179,34 +179,35 @@ size_t DriveFileDialogs(const std::function<void()>& ask,
     void* answered = nullptr;
     auto answeredAt = std::chrono::steady_clock::now();
     wxTimer look;
-    look.Bind(wxEVT_TIMER,
-              [&](wxTimerEvent&)
-              {
-                  tToolkitList* list = toplevels();
-                  void* dialog = nullptr;
-                  bool answeredShown = false;
-                  for (tToolkitList* item = list; item; item = item->next)
-                  {
-                      if (item->data == answered && isVisible(item->data))
-                          answeredShown = true;
-                      if (!dialog && !markOf(item->data, kMark) && isModal(item->data) && isVisible(item->data))
-                          dialog = item->data;
-                  }
-                  freeList(list);
-                  if (answeredShown && std::chrono::steady_clock::now() - answeredAt > std::chrono::seconds(10))
-                  {
-                      ADD_FAILURE() << "a file dialog stayed up 10 s after its answer";
-                      Respond(answered, kCancelResponse);
-                      answeredAt = std::chrono::steady_clock::now();
-                  }
-                  if (!dialog || handed >= acts.size())
-                      return;
-                  setMark(dialog, kMark, dialog);
-                  answered = dialog;
-                  answeredAt = std::chrono::steady_clock::now();
-                  acts[handed++](dialog);
-                  answeredAt = std::chrono::steady_clock::now();
-              });
+    look.Bind(
+        wxEVT_TIMER,
+        [&](wxTimerEvent&)
+        {
+            tToolkitList* list = toplevels();
+            void* dialog = nullptr;
+            bool answeredShown = false;
+            for (tToolkitList* item = list; item; item = item->next)
+            {
+                if (item->data == answered && isVisible(item->data))
+                    answeredShown = true;
+                if (!dialog && !markOf(item->data, kMark) && isModal(item->data) && isVisible(item->data))
+                    dialog = item->data;
+            }
+            freeList(list);
+            if (answeredShown && std::chrono::steady_clock::now() - answeredAt > std::chrono::seconds(10))
+            {
+                ADD_FAILURE() << "a file dialog stayed up 10 s after its answer";
+                Respond(answered, kCancelResponse);
+                answeredAt = std::chrono::steady_clock::now();
+            }
+            if (!dialog || handed >= acts.size())
+                return;
+            setMark(dialog, kMark, dialog);
+            answered = dialog;
+            answeredAt = std::chrono::steady_clock::now();
+            acts[handed++](dialog);
+            answeredAt = std::chrono::steady_clock::now();
+        });
     look.Start(20);
     ask();
     return handed;
