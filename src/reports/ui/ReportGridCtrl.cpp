@@ -13,6 +13,7 @@
 #include "LangIds.h"
 
 #include <wx/dcclient.h>
+#include <wx/graphics.h>
 #include <wx/renderer.h>
 #include <wx/settings.h>
 
@@ -365,6 +366,20 @@ wxString CReportGridCtrl::FitText(wxDC& dc, const wxString& text, int width, int
     return shortened + "...";
 }
 
+// The toolkit's DrawText on a graphics context measures the text once more for the device's
+// bounding box, which nothing here reads: that measuring was a third of a grid's paint.
+namespace
+{
+void DrawPlainText(wxDC& dc, const wxString& text, int x, int y)
+{
+    wxGraphicsContext* context = dc.GetGraphicsContext();
+    if (context && dc.GetBackgroundMode() == wxBRUSHSTYLE_TRANSPARENT && dc.GetLogicalFunction() == wxCOPY)
+        context->DrawText(text, x, y);
+    else
+        dc.DrawText(text, x, y);
+}
+} // namespace
+
 void CReportGridCtrl::DrawAlignedText(wxDC& dc, const wxString& text, const wxRect& rect, int alignment)
 {
     if (text.empty())
@@ -385,7 +400,7 @@ void CReportGridCtrl::DrawAlignedText(wxDC& dc, const wxString& text, const wxRe
         y = rect.GetBottom() - extent.y + 1;
     else if (alignment & wxALIGN_CENTRE_VERTICAL)
         y = (rect.GetTop() + rect.GetBottom() + 1 - extent.y) / 2;
-    dc.DrawText(text, x, y);
+    DrawPlainText(dc, text, x, y);
 }
 
 void CReportGridCtrl::DrawTreeLines(wxDC& dc, const CReportRow& row, const wxRect& rect)
@@ -492,7 +507,7 @@ void CReportGridCtrl::DrawRow(wxDC& dc, long item, const wxRect& rect)
     const wxString first = FitText(dc, OnGetItemText(item, 0), firstEnd - x, 0);
     {
         wxDCClipper clip(dc, wxRect(x, rect.y, std::max(0, firstEnd - x), rect.height));
-        dc.DrawText(first, x, rect.y + (rect.height - dc.GetCharHeight()) / 2);
+        DrawPlainText(dc, first, x, rect.y + (rect.height - dc.GetCharHeight()) / 2);
     }
     // Cells scrolled out of sight cost their texts' measuring: a wide grid has most of them.
     const int visibleRight = GetBody()->GetClientSize().x;
