@@ -1,6 +1,8 @@
 // Prepares and paints HTML-subset texts as the panels do: a 3 KB panel text with links, icons and
 // a table, and a 4 KB paragraph wrapped at 400 pixels; on the toolkit's canvas (a display is
 // needed: run under xvfb-run) and on the image canvas. Prints milliseconds per text.
+//
+//   bench_htmltext [--only toolkit|image]
 #include "controls/html/HtmlDrawer.h"
 #include "platform/MatCanvas.h"
 #include "platform/Shell.h"
@@ -11,6 +13,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <functional>
 
 namespace
@@ -63,14 +67,17 @@ double Milliseconds(platform::Canvas& canvas, const wxString& text, int maxWidth
 int main(int argc, char** argv)
 {
     wxApp::SetInstance(new wxApp);
-    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit())
+    int toolkitArgc = 1;
+    if (!wxEntryStart(toolkitArgc, argv) || !wxTheApp->CallOnInit())
     {
         std::fprintf(stderr, "no display: run under xvfb-run\n");
         return 1;
     }
     CResourceFolder::SetDefaultFolder(platform::ExecutableDir() + "/res");
+    const std::string only = argc > 2 && std::strcmp(argv[1], "--only") == 0 ? argv[2] : "";
     const wxString panel = PanelText(), paragraph = Paragraph();
     std::printf("panel text %zu characters, paragraph %zu characters\n", panel.length(), paragraph.length());
+    if (only != "image")
     {
         wxBitmap bitmap(1200, 2000);
         wxMemoryDC dc(bitmap);
@@ -78,10 +85,13 @@ int main(int argc, char** argv)
         std::printf("toolkit canvas: panel %.2f ms, paragraph at 400 px %.2f ms\n",
                     Milliseconds(canvas, panel, 600), Milliseconds(canvas, paragraph, 400));
     }
-    cv::Mat image(2000, 1200, CV_8UC3, cv::Scalar::all(255));
-    platform::MatCanvas canvas(image);
-    std::printf("image canvas:   panel %.2f ms, paragraph at 400 px %.2f ms\n",
-                Milliseconds(canvas, panel, 600), Milliseconds(canvas, paragraph, 400));
+    if (only != "toolkit")
+    {
+        cv::Mat image(2000, 1200, CV_8UC3, cv::Scalar::all(255));
+        platform::MatCanvas canvas(image);
+        std::printf("image canvas:   panel %.2f ms, paragraph at 400 px %.2f ms\n",
+                    Milliseconds(canvas, panel, 600), Milliseconds(canvas, paragraph, 400));
+    }
     wxEntryCleanup();
     return 0;
 }
