@@ -144,8 +144,13 @@ int main(int argc, char** argv)
     if (!png.empty())
     {
         wxInitAllImageHandlers();
-        // The top, a page inside the tree, the end; then scrolled right past the first columns.
+        // The top, a page inside the tree, the end; then scrolled right past the first columns. A
+        // few rows selected at each place show the selection's colours.
         const int tops[] = {0, static_cast<int>(rows / 3), static_cast<int>(rows)};
+        for (const int top : tops)
+            for (const long row : {top + 2L, top + 3L, top + 7L, top - 10L})
+                if (row >= 0 && row < rows)
+                    grid->SetItemState(row, CReportList::STATE_SELECTED, CReportList::STATE_SELECTED);
         int n = 0;
         for (const int x : {-1, 5})
             for (const int top : tops)
