@@ -381,10 +381,10 @@ wxString CReportGridCtrl::FitText(wxDC& dc, const wxString& text, int width, int
     return shortened + "...";
 }
 
-// The toolkit's DrawText on a graphics context measures the text once more for the device's
-// bounding box, which nothing here reads: that measuring was a third of a grid's paint.
 namespace
 {
+// The toolkit's DrawText on a graphics context measures the text once more for the device's
+// bounding box, which nothing here reads: that measuring was a third of a grid's paint.
 void DrawPlainText(wxDC& dc, const wxString& text, int x, int y)
 {
     wxGraphicsContext* context = dc.GetGraphicsContext();
@@ -393,6 +393,7 @@ void DrawPlainText(wxDC& dc, const wxString& text, int x, int y)
     else
         dc.DrawText(text, x, y);
 }
+
 // Lines of one pen stroked as one path when the batch ends: each stroke has a cost of its own.
 class CLineBatch
 {
