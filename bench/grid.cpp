@@ -3,9 +3,10 @@
 // list's own and numeric animal fields), in a 1600 x 900 window (a display is needed: run under
 // xvfb-run). Prints milliseconds, the median of the rounds: the tree built to its first paint,
 // fitting every column to its texts, one scroll frame (a page down, then painted), and a header
-// sort to its paint.
+// sort to its paint. With --png, the body painted at a few places of the tree is saved as
+// PREFIX-N.png, to compare the pixels of two builds.
 //
-//   bench_grid [ROUNDS]
+//   bench_grid [ROUNDS] [--png PREFIX]
 #include "LargeExperiment.h"
 #include "controls/html/HtmlResources.h"
 #include "core/AppCore.h"
@@ -22,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -45,13 +47,17 @@ double Median(const std::function<void()>& step, int rounds)
     return times[times.size() / 2];
 }
 
-// What a paint of the body costs, drawn into a bitmap of its size.
-void PaintBody(CReportGridCtrl& grid)
+// What a paint of the body costs, drawn into a bitmap of its size; saved when a file is given.
+void PaintBody(CReportGridCtrl& grid, const wxString& png = wxString())
 {
     const wxSize size = grid.GetBody()->GetClientSize();
     wxBitmap bitmap(std::max(1, size.x), std::max(1, size.y));
-    wxMemoryDC dc(bitmap);
-    grid.DrawBodyTo(dc);
+    {
+        wxMemoryDC dc(bitmap);
+        grid.DrawBodyTo(dc);
+    }
+    if (!png.empty())
+        bitmap.SaveFile(png, wxBITMAP_TYPE_PNG);
 }
 
 } // namespace
@@ -60,6 +66,7 @@ int main(int argc, char** argv)
 {
     testlib::SetUpTestEnvironment();
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    const wxString png = argc > 3 && std::strcmp(argv[2], "--png") == 0 ? wxString(argv[3]) : wxString();
     int toolkitArgc = 1;
     wxApp::SetInstance(new wxApp);
     if (!wxEntryStart(toolkitArgc, argv) || !wxTheApp->CallOnInit())
@@ -134,6 +141,25 @@ int main(int argc, char** argv)
         },
         rounds);
 
+    if (!png.empty())
+    {
+        wxInitAllImageHandlers();
+        // The top, a page inside the tree, the end; then scrolled right past the first columns. A
+        // few rows selected at each place show the selection's colours.
+        const int tops[] = {0, static_cast<int>(rows / 3), static_cast<int>(rows)};
+        for (const int top : tops)
+            for (const long row : {top + 2L, top + 3L, top + 7L, top - 10L})
+                if (row >= 0 && row < rows)
+                    grid->SetItemState(row, CReportList::STATE_SELECTED, CReportList::STATE_SELECTED);
+        int n = 0;
+        for (const int x : {-1, 5})
+            for (const int top : tops)
+            {
+                grid->GetBody()->Scroll(x, top);
+                PaintBody(*grid, wxString::Format("%s-%d.png", png, ++n));
+            }
+        grid->GetBody()->Scroll(0, 0);
+    }
     std::printf("%d tests in %ld rows, %d columns; median of %d rounds (scroll: %d frames)\n", tests, rows,
                 grid->GetColumnCount(), rounds, rounds * 5);
     std::printf("build to first paint  %8.1f ms\n", build);

@@ -1414,19 +1414,21 @@ void CTrackWalk::Accumulate(int period, const tHits& allHits, int sample, int cx
 
 CTrackWalk::tStep CTrackWalk::MakeStep(int sample, int previous, bool endsNow) const
 {
-    const tMyPoint& s = Sample(sample);
+    // From the columns, the track's own values: the samples themselves are a hundred bytes each, and
+    // the walk meets them only here.
+    const CTrackColumns::tSample& s = m_Columns[sample];
     // The step starts at the sample before, detected or not: the time of a run of undetected
     // samples before it belongs to no step, and a step from an undetected sample adds no
     // distance (the track's cumulative distance holds none).
-    const tMyPoint& r = Sample(sample - 1);
+    const CTrackColumns::tSample& r = m_Columns[sample - 1];
     tStep step;
     step.m_Sample = sample;
     step.m_Previous = previous;
-    step.m_FromUndetected = r.ImgX < 0;
-    step.m_Ms = static_cast<double>(TrackMs(s.MilliSec)) - TrackMs(r.MilliSec);
-    step.m_Distance = step.m_FromUndetected ? 0.0 : s.Distance - r.Distance;
+    step.m_FromUndetected = r.m_X < 0;
+    step.m_Ms = static_cast<double>(TrackMs(s.m_Ms)) - TrackMs(r.m_Ms);
+    step.m_Distance = step.m_FromUndetected ? 0.0 : s.m_Distance - r.m_Distance;
     step.m_Last = sample == m_LastDetected;
-    step.m_AtStartFrame = s.NumFrame == m_StartFrame;
+    step.m_AtStartFrame = s.m_Frame == m_StartFrame;
     step.m_EndsNow = endsNow;
     return step;
 }

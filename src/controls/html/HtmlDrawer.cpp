@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 using platform::SizeD;
 
@@ -64,7 +65,7 @@ bool CPPHtmlDrawer::OnSetCursor(int x, int y, eCursor& cursor)
     }
     if (link.sHyperlink.empty())
         return false;
-    cursor = link.sHyperlink == "-1" ? eCursor::Arrow : eCursor::Hand;
+    cursor = link.sHyperlink == wxS("-1") ? eCursor::Arrow : eCursor::Hand;
     return true;
 }
 
@@ -153,8 +154,13 @@ void CPPHtmlDrawer::SelectFont()
         m_charWidths.clear();
         m_pMetricsCanvas = m_pCanvas;
     }
-    const wxString key = wxString::Format("%s|%g|%d|%d", m_font.face, m_font.pixelHeight, m_font.weight,
-                                          m_font.italic ? 1 : 0);
+    // Built without a format: a text selects its fonts again at every piece.
+    wxString key = m_font.face;
+    key += L'|';
+    key += std::to_wstring(m_font.pixelHeight);
+    key += L'|';
+    key += std::to_wstring(m_font.weight);
+    key += m_font.italic ? L"|i" : L"|n";
     m_strFontKey = key;
     const auto found = m_metrics.find(key);
     if (found != m_metrics.end())

@@ -86,10 +86,10 @@ void CPPHtmlDrawer::AnalyseImageParams(const wxString& attributes, tHtmlImage& i
                                      std::clamp(GetStyleSize(value, image.*member, false), 0, 100000);
                                  return;
                              }
-                         if (name == "width" || name == "height")
+                         if (name == wxS("width") || name == wxS("height"))
                          {
                              const bool percent = value.EndsWith("%");
-                             const bool horizontal = name == "width";
+                             const bool horizontal = name == wxS("width");
                              int& size = horizontal ? image.nWidth : image.nHeight;
                              size = std::clamp(GetStyleSize(value, percent ? 100 : size, false), 0, 10000);
                              if (!value.empty())
@@ -97,30 +97,30 @@ void CPPHtmlDrawer::AnalyseImageParams(const wxString& attributes, tHtmlImage& i
                              if (!percent)
                                  (horizontal ? image.nButtonWidth : image.nButtonHeight) = size;
                          }
-                         else if (name == "file")
+                         else if (name == wxS("file"))
                          {
                              if (!value.empty())
                                  image.strSrcFile = value;
                          }
-                         else if (name == "srcdll")
+                         else if (name == wxS("srcdll"))
                          {
                              if (!value.empty())
                                  image.strPathDll = value;
                          }
-                         else if (name == "button")
+                         else if (name == wxS("button"))
                          {
                              image.bIsButton = 1;
                              if (!value.empty())
                                  image.strSrcFile = value;
                          }
-                         else if (name == "mask")
+                         else if (name == wxS("mask"))
                          {
                              image.bUseMask = 1;
                              image.crMask = GetStyleColor(value, image.crMask);
                          }
-                         else if (name == "style")
+                         else if (name == wxS("style"))
                              image.nStyles = image.nHotStyles = letters(value);
-                         else if (name == "hotstyle")
+                         else if (name == wxS("hotstyle"))
                              image.nHotStyles = letters(value);
                      });
 }

@@ -464,40 +464,40 @@ void CPPHtmlDrawer::ApplyCssStyle(const wxString& declarations, tHtmlStyle& styl
             }
         }
 
-        if (property == "font-size")
+        if (property == wxS("font-size"))
             style.nSize = GetStyleSize(value, style.nSize, true);
-        else if (property == "font-family")
+        else if (property == wxS("font-family"))
         {
             if (!value.empty())
                 style.strFace = value;
         }
-        else if (property == "font-style")
+        else if (property == wxS("font-style"))
         {
-            if (value.empty() || value == "normal")
+            if (value.empty() || value == wxS("normal"))
                 style.nItalic = 0;
-            else if (value == "italic" || value == "oblique")
+            else if (value == wxS("italic") || value == wxS("oblique"))
                 style.nItalic = 1;
         }
-        else if (property == "font-weight")
+        else if (property == wxS("font-weight"))
             style.nWeight = GetStyleFontWeight(value);
-        else if (property == "text-align")
+        else if (property == wxS("text-align"))
             style.nHorzAlign = GetStyleHAlign(value, style.nHorzAlign);
-        else if (property == "text-transform")
+        else if (property == wxS("text-transform"))
         {
-            if (value.empty() || value == "none")
+            if (value.empty() || value == wxS("none"))
                 style.nTextTransform = 0;
-            else if (value == "uppercase")
+            else if (value == wxS("uppercase"))
                 style.nTextTransform = 1;
-            else if (value == "lowercase")
+            else if (value == wxS("lowercase"))
                 style.nTextTransform = 2;
-            else if (value == "capitalize")
+            else if (value == wxS("capitalize"))
                 style.nTextTransform = 3;
         }
-        else if (property == "color")
+        else if (property == wxS("color"))
             style.crText = TextColour(value, style.crText);
-        else if (property == "background-color")
+        else if (property == wxS("background-color"))
         {
-            if (!m_bIsEnable || value.empty() || value == "transparent")
+            if (!m_bIsEnable || value.empty() || value == wxS("transparent"))
                 style.nBkMode = 1;
             else
             {
@@ -505,28 +505,28 @@ void CPPHtmlDrawer::ApplyCssStyle(const wxString& declarations, tHtmlStyle& styl
                 style.crBkgnd = GetStyleColor(value, style.crBkgnd);
             }
         }
-        else if (property == "text-decoration")
+        else if (property == wxS("text-decoration"))
             GetStyleTextDecoration(value, style);
-        else if (property == "vertical-align")
+        else if (property == wxS("vertical-align"))
             style.nVertAlign = GetStyleVAlign(value, style.nVertAlign);
-        else if (property == "border-color")
+        else if (property == wxS("border-color"))
             style.crBorderLight = style.crBorderDark = TextColour(value, style.crBorderLight);
-        else if (property == "border-width" || property == "size")
+        else if (property == wxS("border-width") || property == wxS("size"))
         {
             int width = style.nBorderWidth;
-            if (value == "thin")
+            if (value == wxS("thin"))
                 width = width * 75 / 100;
-            else if (value == "thick")
+            else if (value == wxS("thick"))
                 width = (width * 125 + 50) / 100;
-            else if (value != "medium")
+            else if (value != wxS("medium"))
                 width = GetStyleSize(value, width, false);
             style.SetBorderWidth(width);
         }
-        else if (property == "border-style")
+        else if (property == wxS("border-style"))
             style.SetBorderStyle(GetStyleBorderStyle(value, style.nBorderStyle));
-        else if (property == "margin")
+        else if (property == wxS("margin"))
             style.nMargin = GetStyleSize(value, style.nMargin, false);
-        else if (property == "padding")
+        else if (property == wxS("padding"))
             style.nPadding = GetStyleSize(value, style.nPadding, false);
     }
 }
@@ -576,21 +576,21 @@ int CPPHtmlDrawer::GetStyleSize(const wxString& value, int fallback, bool fontSi
     const long long n = LeadingInteger(text);
     const wxString unit = text.length() >= 2 ? text.Right(2) : wxString();
     const long long dpi = m_nLogPixelsY;
-    if (unit == "px")
+    if (unit == wxS("px"))
         return Saturate(n);
-    if (unit == "ex")
+    if (unit == wxS("ex"))
         return Saturate(n * (m_pCanvas ? static_cast<long long>(Extent("x").height) : m_defStyle.nSize / 2));
-    if (unit == "em")
+    if (unit == wxS("em"))
         return Saturate(n * (m_pCanvas ? std::lround(m_tm.height) : m_defStyle.nSize));
-    if (unit == "in")
+    if (unit == wxS("in"))
         return Saturate(n * dpi);
-    if (unit == "cm")
+    if (unit == wxS("cm"))
         return Saturate(static_cast<long long>(n * dpi / 2.54));
-    if (unit == "mm")
+    if (unit == wxS("mm"))
         return Saturate(static_cast<long long>(n * dpi / 25.4));
-    if (unit == "pt")
+    if (unit == wxS("pt"))
         return Saturate(n * dpi / 72);
-    if (unit == "pc")
+    if (unit == wxS("pc"))
         return Saturate(n * dpi / 6);
     const unsigned long long number = CNumber(text);
     if (fontSize && number >= 1 && number <= 7)
@@ -603,13 +603,13 @@ int CPPHtmlDrawer::GetStyleSize(const wxString& value, int fallback, bool fontSi
 
 int CPPHtmlDrawer::GetStyleFontWeight(const wxString& value)
 {
-    if (value.empty() || value == "normal")
+    if (value.empty() || value == wxS("normal"))
         return 400;
-    if (value == "bold")
+    if (value == wxS("bold"))
         return 700;
-    if (value == "bolder")
+    if (value == wxS("bolder"))
         return 900;
-    if (value == "lighter")
+    if (value == wxS("lighter"))
         return 100;
     return Saturate(LeadingInteger(value));
 }
@@ -661,7 +661,7 @@ int CPPHtmlDrawer::GetStyleBkEffect(const wxString& value, int fallback, CPPHtml
                                          "vcgradient", "3hgradient", "3vgradient", "noise",
                                          "diagshade",  "hshade",     "vshade",     "hbump",
                                          "vbump",      "softbump",   "hardbump",   "metal"};
-    if (value == "transparent")
+    if (value == wxS("transparent"))
         return -1;
     for (int k = 0; k < int(std::size(kWords)); ++k)
         if (value == kWords[k])
@@ -682,13 +682,13 @@ void CPPHtmlDrawer::GetStyleTextDecoration(const wxString& value, tHtmlStyle& st
         const size_t end = std::min(text.find_first_of(" ,", pos), text.length());
         const wxString word = text.Mid(pos, end - pos);
         pos = end;
-        if (word == "none")
+        if (word == wxS("none"))
             style.nUnderline = style.nStrikeOut = style.nOverline = 0;
-        else if (word == "underline")
+        else if (word == wxS("underline"))
             style.nUnderline = 1;
-        else if (word == "line-through")
+        else if (word == wxS("line-through"))
             style.nStrikeOut = 1;
-        else if (word == "overline")
+        else if (word == wxS("overline"))
             style.nOverline = 1;
     }
 }

@@ -170,27 +170,27 @@ void CPPHtmlDrawer::AnalyseCellParams(int& colSpan, int& rowSpan, const wxString
         attributes,
         [&](const wxString& name, const wxString& value)
         {
-            if (tableLevel && name == "cellpadding")
+            if (tableLevel && name == wxS("cellpadding"))
                 style.nMargin = std::clamp(GetStyleSize(value, style.nMargin, false), 0, 10000);
-            else if (tableLevel && name == "cellspacing")
+            else if (tableLevel && name == wxS("cellspacing"))
                 style.nPadding = std::clamp(GetStyleSize(value, style.nPadding, false), 0, 10000);
-            else if (tableLevel && name == "background")
+            else if (tableLevel && name == wxS("background"))
                 style.strBkImage = value;
-            else if (name == "rowspan")
+            else if (name == wxS("rowspan"))
                 rowSpan = std::clamp(GetStyleSize(value, 1, false), 1, kMaxSpan);
-            else if (name == "colspan")
+            else if (name == wxS("colspan"))
                 colSpan = std::clamp(GetStyleSize(value, 1, false), 1, kMaxSpan);
-            else if (name == "border")
+            else if (name == wxS("border"))
                 style.SetBorderWidth(std::clamp(GetStyleSize(value, style.nBorderWidth, false), 0, 1000));
-            else if (name == "borderstyle")
+            else if (name == wxS("borderstyle"))
                 style.SetBorderStyle(GetStyleBorderStyle(value, style.nBorderStyle));
-            else if (name == "bordercolor")
+            else if (name == wxS("bordercolor"))
                 style.crBorderLight = style.crBorderDark = TextColour(value, style.crBorderLight);
-            else if (name == "bordercolorlight")
+            else if (name == wxS("bordercolorlight"))
                 style.crBorderLight = TextColour(value, style.crBorderLight);
-            else if (name == "bordercolordark")
+            else if (name == wxS("bordercolordark"))
                 style.crBorderDark = TextColour(value, style.crBorderDark);
-            else if (name == "bgcolor")
+            else if (name == wxS("bgcolor"))
             {
                 if (m_bIsEnable)
                 {
@@ -199,28 +199,28 @@ void CPPHtmlDrawer::AnalyseCellParams(int& colSpan, int& rowSpan, const wxString
                         style.nBkEffect = 0;
                 }
             }
-            else if (name == "bgmidcolor")
+            else if (name == wxS("bgmidcolor"))
             {
                 if (m_bIsEnable)
                     style.crMidBkgnd = GetStyleColor(value, style.crMidBkgnd);
             }
-            else if (name == "bgendcolor")
+            else if (name == wxS("bgendcolor"))
             {
                 if (m_bIsEnable)
                     style.crEndBkgnd = GetStyleColor(value, style.crEndBkgnd);
             }
-            else if (name == "bgeffect")
+            else if (name == wxS("bgeffect"))
             {
                 if (m_bIsEnable)
                     style.nBkEffect = GetStyleBkEffect(value, style.nBkEffect, *this);
             }
-            else if (name == "align")
+            else if (name == wxS("align"))
                 style.nHorzAlign = GetStyleHAlign(value, style.nHorzAlign);
-            else if (name == "valign")
+            else if (name == wxS("valign"))
                 style.nVertAlign = GetStyleVAlign(value, style.nVertAlign);
-            else if (name == "width")
+            else if (name == wxS("width"))
                 style.nCellWidth = std::clamp(GetStyleSize(value, style.nCellWidth, false), 0, 100000);
-            else if (name == "height")
+            else if (name == wxS("height"))
                 style.nCellHeight = std::clamp(GetStyleSize(value, style.nCellHeight, false), 0, 100000);
         });
     if (style.nBorderStyle == 0 || style.nBorderWidth == 0)
@@ -549,9 +549,9 @@ void CPPHtmlDrawer::DrawBackgroundImage(int left, int top, int width, int height
     else
         value = background.Mid(pos).BeforeFirst(';');
     cv::Mat bitmap;
-    if (name == "idres")
+    if (name == wxS("idres"))
         bitmap = m_pResources->LoadBitmap(GetStyleSize(value, 0, false));
-    else if (name == "file")
+    else if (name == wxS("file"))
         bitmap = m_pResources->LoadFile(value);
     if (bitmap.empty())
         return;

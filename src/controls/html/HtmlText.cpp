@@ -23,7 +23,7 @@ wxString CPPHtmlDrawer::StringOfTag(const wxString& attributes)
     ForEachParameter(attributes,
                      [&](const wxString& name, const wxString& value)
                      {
-                         if ((name == "idres" || name == "iddll") && !value.empty())
+                         if ((name == wxS("idres") || name == wxS("iddll")) && !value.empty())
                              id = GetStyleSize(value, id, false);
                      });
     return id != 0 && m_pResources ? m_pResources->LoadString(id) : wxString();
@@ -55,9 +55,9 @@ wxString CPPHtmlDrawer::ToPlainText(const wxString& markup)
         else if (index == kTagString)
             plain += StringOfTag(attributes);
         // A table's row ends its line, its cells stand apart.
-        else if (index == 0 && tag == "/tr")
+        else if (index == 0 && tag == wxS("/tr"))
             plain += '\n';
-        else if (index == 0 && tag == "/td")
+        else if (index == 0 && tag == wxS("/td"))
             plain += '\t';
     }
     return plain;
@@ -128,17 +128,17 @@ void CPPHtmlDrawer::ApplyTagEffect(int tag, const wxString& attributes)
                          {
                              if (value.empty())
                                  return;
-                             if (name == "face")
+                             if (name == wxS("face"))
                                  style.strFace = value;
-                             else if (name == "size")
+                             else if (name == wxS("size"))
                                  style.nSize = GetStyleSize(value, style.nSize, true);
-                             else if (name == "color")
+                             else if (name == wxS("color"))
                                  style.crText = TextColour(value, style.crText);
-                             else if (name == "weight")
+                             else if (name == wxS("weight"))
                                  style.nWeight = GetStyleFontWeight(value);
-                             else if (name == "bkgnd")
+                             else if (name == wxS("bkgnd"))
                              {
-                                 if (!m_bIsEnable || value == "transparent")
+                                 if (!m_bIsEnable || value == wxS("transparent"))
                                      style.nBkMode = 1;
                                  else
                                  {
@@ -146,7 +146,7 @@ void CPPHtmlDrawer::ApplyTagEffect(int tag, const wxString& attributes)
                                      style.crBkgnd = GetStyleColor(value, style.crBkgnd);
                                  }
                              }
-                             else if (name == "style")
+                             else if (name == wxS("style"))
                              {
                                  bool on = true;
                                  for (const wxUniChar c : value)
@@ -210,7 +210,7 @@ void CPPHtmlDrawer::ApplyTagEffect(int tag, const wxString& attributes)
         ForEachParameter(attributes,
                          [&](const wxString& name, const wxString& value)
                          {
-                             if (name == "class" && !value.empty())
+                             if (name == wxS("class") && !value.empty())
                                  if (const wxString* rule = GetCssStyle("." + value))
                                      ApplyCssStyle(*rule, style);
                          });
@@ -228,21 +228,21 @@ void CPPHtmlDrawer::ApplyTagEffect(int tag, const wxString& attributes)
                          {
                              if (value.empty())
                                  return;
-                             if (name == "href")
+                             if (name == wxS("href"))
                              {
                                  style.nTypeLink = 1;
                                  style.strLink = value;
                              }
-                             else if (name == "msg")
+                             else if (name == wxS("msg"))
                              {
                                  style.nTypeLink = 2;
                                  style.strLink = value;
                              }
-                             else if (name == "ttdescr")
+                             else if (name == wxS("ttdescr"))
                                  style.strTooltipDescr = value;
-                             else if (name == "tttitle")
+                             else if (name == wxS("tttitle"))
                                  style.strTooltipTitle = value;
-                             else if (name == "tticon")
+                             else if (name == wxS("tticon"))
                              {
                                  long icon = 0;
                                  style.nTooltipIcon = value.ToLong(&icon)
@@ -392,17 +392,17 @@ void CPPHtmlDrawer::DrawHtmlText(SizeD& size, const wxString& text, int left, in
                 {
                     if (value.empty())
                         return;
-                    if (name == "width")
+                    if (name == wxS("width"))
                     {
                         percent = value.EndsWith("%");
                         width = percent ? std::clamp(GetStyleSize(value.BeforeLast('%'), 0, false), 0, 100000)
                                         : std::clamp(GetStyleSize(value, 0, false), 0, 100000);
                     }
-                    else if (name == "size")
+                    else if (name == wxS("size"))
                         thickness = std::clamp(GetStyleSize(value, thickness, false), 0, 1000);
-                    else if (name == "color")
+                    else if (name == wxS("color"))
                         colour = TextColour(value, colour);
-                    else if (name == "style")
+                    else if (name == wxS("style"))
                         lineStyle = GetStyleSize(value, lineStyle, false);
                 });
             if (m_bIsMeasuring)

@@ -13,10 +13,13 @@
 #include "LangIds.h"
 
 #include <wx/dcclient.h>
+#include <wx/graphics.h>
 #include <wx/renderer.h>
 #include <wx/settings.h>
 
 #include <algorithm>
+#include <array>
+#include <optional>
 
 namespace
 {
@@ -329,7 +332,7 @@ int CReportGridCtrl::FirstColumnWidth() const
     return GetColumnCount() > 0 ? GetColumnWidth(0) : 0;
 }
 
-wxSize CReportGridCtrl::MeasureText(wxDC& dc, const wxString& text)
+CReportGridCtrl::tMeasured& CReportGridCtrl::MeasuredFont(wxDC& dc)
 {
     const wxFont& font = dc.GetFont();
     auto found = std::find_if(m_Measured.begin(), m_Measured.end(),
@@ -345,7 +348,20 @@ wxSize CReportGridCtrl::MeasureText(wxDC& dc, const wxString& text)
         std::rotate(m_Measured.begin(), found, found + 1);
         found = m_Measured.begin();
     }
-    auto& extents = found->extents;
+    return *found;
+}
+
+int CReportGridCtrl::CharHeight(wxDC& dc)
+{
+    tMeasured& measured = MeasuredFont(dc);
+    if (measured.charHeight < 0)
+        measured.charHeight = dc.GetCharHeight();
+    return measured.charHeight;
+}
+
+wxSize CReportGridCtrl::MeasureText(wxDC& dc, const wxString& text)
+{
+    auto& extents = MeasuredFont(dc).extents;
     if (const auto known = extents.find(text); known != extents.end())
         return known->second;
     // Shortening measures every prefix of a long text: the memory stays bounded.
@@ -364,6 +380,53 @@ wxString CReportGridCtrl::FitText(wxDC& dc, const wxString& text, int width, int
         shortened.RemoveLast();
     return shortened + "...";
 }
+
+namespace
+{
+// The toolkit's DrawText on a graphics context measures the text once more for the device's
+// bounding box, which nothing here reads: that measuring was a third of a grid's paint.
+void DrawPlainText(wxDC& dc, const wxString& text, int x, int y)
+{
+    wxGraphicsContext* context = dc.GetGraphicsContext();
+    if (context && dc.GetBackgroundMode() == wxBRUSHSTYLE_TRANSPARENT && dc.GetLogicalFunction() == wxCOPY)
+        context->DrawText(text, x, y);
+    else
+        dc.DrawText(text, x, y);
+}
+
+// Lines of one pen stroked as one path when the batch ends: each stroke has a cost of its own.
+class CLineBatch
+{
+public:
+    explicit CLineBatch(wxDC& dc) : m_dc(dc), m_context(dc.GetGraphicsContext()) {}
+    CLineBatch(const CLineBatch&) = delete;
+    CLineBatch& operator=(const CLineBatch&) = delete;
+    ~CLineBatch() { Stroke(); }
+    // Lines that meet at an end are stroked apart, as their antialiased ends were drawn.
+    void Stroke()
+    {
+        if (m_count > 0)
+            m_context->StrokeLines(m_count, m_begins.data(), m_ends.data());
+        m_count = 0;
+    }
+    void Add(int x1, int y1, int x2, int y2)
+    {
+        if (!m_context || m_dc.GetLogicalFunction() != wxCOPY || m_count == m_begins.size())
+        {
+            m_dc.DrawLine(x1, y1, x2, y2);
+            return;
+        }
+        m_begins[m_count] = wxPoint2DDouble(x1, y1);
+        m_ends[m_count++] = wxPoint2DDouble(x2, y2);
+    }
+
+private:
+    wxDC& m_dc;
+    wxGraphicsContext* m_context;
+    std::array<wxPoint2DDouble, 16> m_begins, m_ends;
+    std::size_t m_count = 0;
+};
+} // namespace
 
 void CReportGridCtrl::DrawAlignedText(wxDC& dc, const wxString& text, const wxRect& rect, int alignment)
 {
@@ -385,7 +448,7 @@ void CReportGridCtrl::DrawAlignedText(wxDC& dc, const wxString& text, const wxRe
         y = rect.GetBottom() - extent.y + 1;
     else if (alignment & wxALIGN_CENTRE_VERTICAL)
         y = (rect.GetTop() + rect.GetBottom() + 1 - extent.y) / 2;
-    dc.DrawText(text, x, y);
+    DrawPlainText(dc, text, x, y);
 }
 
 void CReportGridCtrl::DrawTreeLines(wxDC& dc, const CReportRow& row, const wxRect& rect)
@@ -398,17 +461,20 @@ void CReportGridCtrl::DrawTreeLines(wxDC& dc, const CReportRow& row, const wxRec
     dc.SetPen(wxPen(wxColour(192, 192, 192)));
     if (const CReportRow* parent = row.m_pParent)
     {
+        CLineBatch lines(dc);
         const bool last = parent->m_Children.back().get() == &row;
         const int x = xOf(row.m_nLevel);
-        dc.DrawLine(x, rect.y, x, last ? mid : rect.GetBottom() + 1);
-        dc.DrawLine(x, mid, std::min(x + w / 2, firstEnd), mid);
+        lines.Add(x, rect.y, x, last ? mid : rect.GetBottom() + 1);
+        if (last)
+            lines.Stroke();
+        lines.Add(x, mid, std::min(x + w / 2, firstEnd), mid);
         // Ancestors whose later children are shown below continue their lines past the row.
         const CReportRow* child = parent;
         for (const CReportRow* up = parent->m_pParent; up; child = up, up = up->m_pParent)
             if (up->m_Children.back().get() != child)
             {
                 const int ax = xOf(child->m_nLevel);
-                dc.DrawLine(ax, rect.y, ax, rect.GetBottom() + 1);
+                lines.Add(ax, rect.y, ax, rect.GetBottom() + 1);
             }
     }
     if (!row.HasChildren())
@@ -420,12 +486,13 @@ void CReportGridCtrl::DrawTreeLines(wxDC& dc, const CReportRow& row, const wxRec
     dc.SetBrush(*wxWHITE_BRUSH);
     dc.DrawRectangle(x - bw / 2, mid - bh / 2, bw, bh);
     dc.SetPen(*wxBLACK_PEN);
-    dc.DrawLine(x - 2, mid, x + 3, mid);
-    if (row.m_bCollapsed)
     {
-        dc.DrawLine(x, mid - 2, x, mid + 3);
+        CLineBatch sign(dc);
+        sign.Add(x - 2, mid, x + 3, mid);
+        if (row.m_bCollapsed)
+            sign.Add(x, mid - 2, x, mid + 3);
     }
-    else
+    if (!row.m_bCollapsed)
     {
         dc.SetPen(wxPen(wxColour(192, 192, 192)));
         dc.DrawLine(x + w, rect.y + (rect.height - h) / 2 + h, x + w, rect.GetBottom() + 1);
@@ -492,7 +559,7 @@ void CReportGridCtrl::DrawRow(wxDC& dc, long item, const wxRect& rect)
     const wxString first = FitText(dc, OnGetItemText(item, 0), firstEnd - x, 0);
     {
         wxDCClipper clip(dc, wxRect(x, rect.y, std::max(0, firstEnd - x), rect.height));
-        dc.DrawText(first, x, rect.y + (rect.height - dc.GetCharHeight()) / 2);
+        DrawPlainText(dc, first, x, rect.y + (rect.height - CharHeight(dc)) / 2);
     }
     // Cells scrolled out of sight cost their texts' measuring: a wide grid has most of them.
     const int visibleRight = GetBody()->GetClientSize().x;
@@ -514,7 +581,11 @@ void CReportGridCtrl::DrawRow(wxDC& dc, long item, const wxRect& rect)
         const wxString shown = FitText(dc, full, cell.width, 12);
         wxRect inner = cell;
         inner.Deflate(6, 0);
-        wxDCClipper clip(dc, cell);
+        // A text well inside its cell needs no clipping, which costs as much as drawing it.
+        std::optional<wxDCClipper> clip;
+        const wxSize extent = MeasureText(dc, shown);
+        if (extent.x > inner.width || extent.y > cell.height || shown.find('\n') != wxString::npos)
+            clip.emplace(dc, cell);
         int align = wxALIGN_CENTRE_VERTICAL;
         if (shown == full && GetColumnAlign(column) == ALIGN_RIGHT)
             align |= wxALIGN_RIGHT;

@@ -87,6 +87,8 @@ private:
     wxString FitText(wxDC& dc, const wxString& text, int width, int margin);
     // The text's extent in the DC's font, remembered: a scroll shows again the texts it showed.
     wxSize MeasureText(wxDC& dc, const wxString& text);
+    // The DC's GetCharHeight, remembered for its font: it measures a text each time.
+    int CharHeight(wxDC& dc);
     // One line placed in the rectangle as the toolkit's label drawing places it.
     void DrawAlignedText(wxDC& dc, const wxString& text, const wxRect& rect, int alignment);
     void ChartChanged(bool changed);
@@ -102,7 +104,9 @@ private:
     {
         wxFont font;
         std::unordered_map<wxString, wxSize> extents;
+        int charHeight = -1;
     };
+    tMeasured& MeasuredFont(wxDC& dc);
     // A few fonts (plain and group rows), the last used first.
     std::vector<tMeasured> m_Measured;
 };
