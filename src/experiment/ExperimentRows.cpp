@@ -50,3 +50,17 @@ bool SaveFilter(SQLite::Database& db, CFilter& filter)
         filter.m_Id = newId;
     return true;
 }
+
+int DeleteFilterRow(SQLite::Database& db, int idFilter)
+{
+    return db.Execute("delete from Filters where Id=?", {idFilter});
+}
+
+int CompactExperimentFile(const wxString& path)
+{
+    SQLite::Database db;
+    int code = db.Open(path);
+    if (code == SQLITE_OK)
+        code = db.Execute("VACUUM");
+    return code;
+}

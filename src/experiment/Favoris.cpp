@@ -136,17 +136,17 @@ bool SaveFavorite(SQLite::Database& db, CFavoris& favorite)
     return true;
 }
 
-void DeleteFavoriteRow(SQLite::Database& db, int idFavorite)
+int DeleteFavoriteRow(SQLite::Database& db, int idFavorite)
 {
-    db.Execute("delete from Favorites where Id=?", {idFavorite});
+    return db.Execute("delete from Favorites where Id=?", {idFavorite});
 }
 
-void DeleteReportFavoriteRows(SQLite::Database& db, int idReport)
+int DeleteReportFavoriteRows(SQLite::Database& db, int idReport)
 {
-    db.Execute("delete from Favorites where IdReport=?", {idReport});
+    return db.Execute("delete from Favorites where IdReport=?", {idReport});
 }
 
-void DeleteProtocolFavoriteRows(SQLite::Database& db, int idProtocol)
+int DeleteProtocolFavoriteRows(SQLite::Database& db, int idProtocol)
 {
-    db.Execute("delete from Favorites where IdProtocol=?", {idProtocol});
+    return db.Execute("delete from Favorites where IdProtocol=?", {idProtocol});
 }

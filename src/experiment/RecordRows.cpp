@@ -390,3 +390,21 @@ void CopyProtocolFields(SQLite::Database& db, CInfosTestContext& experiment,
         fields.push_back(std::move(field));
     }
 }
+
+int DeleteImgRef(SQLite::Database& db, int idImage)
+{
+    return db.Execute("delete from ImgRef where Id=?", {idImage});
+}
+
+int RenameImgRef(SQLite::Database& db, int idImage, const wxString& name)
+{
+    // The name is the user's: it travels as a value, never inside the statement.
+    return db.Execute("update ImgRef set Name=? where Id=?", {name, idImage});
+}
+
+int DeleteFieldRows(SQLite::Database& db, int idField)
+{
+    const int rc = db.Execute("delete from Fields where Id=?", {idField});
+    const int choices = db.Execute("delete from Choices where IdField=?", {idField});
+    return rc != SQLITE_OK ? rc : choices;
+}

@@ -49,3 +49,9 @@ void CopyProtocolFields(SQLite::Database& db, CInfosTestContext& experiment,
                         std::vector<std::unique_ptr<CField>>& fields, int idSource, int idTarget);
 // The choices of a list field, in their order, as the field list reads them.
 void LoadFieldChoices(SQLite::Database& db, CField& field);
+
+// A reference image's row, inside the caller's write transaction; each returns the SQLite code.
+int DeleteImgRef(SQLite::Database& db, int idImage);
+int RenameImgRef(SQLite::Database& db, int idImage, const wxString& name);
+// The field's row and its choices, inside the caller's write transaction; the first failing code.
+int DeleteFieldRows(SQLite::Database& db, int idField);

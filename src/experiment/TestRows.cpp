@@ -21,6 +21,24 @@ bool RowExists(SQLite::Database& db, const char* sql, int id)
     return t.MoveFirst();
 }
 
+// "(?,?,?)" for the ids, bound one by one.
+wxString Placeholders(std::size_t count)
+{
+    wxString text = "(";
+    for (std::size_t i = 0; i < count; ++i)
+        text << (i ? ",?" : "?");
+    return text << ")";
+}
+
+std::vector<SQLite::Param> IdParams(const std::vector<int>& ids)
+{
+    std::vector<SQLite::Param> params;
+    params.reserve(ids.size());
+    for (const int id : ids)
+        params.emplace_back(id);
+    return params;
+}
+
 std::int64_t TickCount()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -334,4 +352,36 @@ bool LoadField(SQLite::Database& db, CField& field)
     if (field.m_Type == kFieldChoice || field.m_Type == kFieldZoneChoice)
         LoadFieldChoices(db, field);
     return db.m_nLastError == SQLITE_OK;
+}
+
+long long PeekNewTestId(SQLite::Database& db)
+{
+    long long probe = -1;
+    SQLite::Transaction transaction(db);
+    if (transaction && db.Execute("insert into Tests (Title) values ('')") == SQLITE_OK)
+        probe = db.GetLastInsertRowId();
+    transaction.Rollback();
+    return probe;
+}
+
+int ScheduleTests(SQLite::Database& db, const std::vector<int>& ids, std::int64_t date)
+{
+    std::vector<SQLite::Param> params{SQLite::Param(static_cast<long long>(date))};
+    for (const int id : ids)
+        params.emplace_back(id);
+    return db.Execute("update Tests set ForecastDateAcq=? where Id in " + Placeholders(ids.size()), params);
+}
+
+int ExcludeTests(SQLite::Database& db, const std::vector<int>& ids)
+{
+    const std::vector<SQLite::Param> params = IdParams(ids);
+    const wxString in = Placeholders(ids.size());
+    const int rc = db.Execute("update Tests set Status=1 where Id in " + in, params);
+    const int reports = db.Execute("delete from ReportsData where IdTest in " + in, params);
+    return rc != SQLITE_OK ? rc : reports;
+}
+
+int SaveTestColor(SQLite::Database& db, int idTest, std::uint32_t colour)
+{
+    return db.Execute("update Tests set Color=? where Id=?", {static_cast<long long>(colour), idTest});
 }

@@ -180,6 +180,20 @@ bool LoadMovableZones(SQLite::Database& db, int idProtocol, int idZone,
     return ReportExperimentReadError(read);
 }
 
+int InsertMovableZone(SQLite::Database& db, int idProtocol, int idZone, const tMemoPosObjMovable& position)
+{
+    // The name is the user's: it travels as a value, never inside the statement.
+    return db.Execute("insert into MovableZones (Name, IdProtocol, IdZone, X, Y, Adjusted_X, Adjusted_Y, "
+                      "Adjusted_Angle) Values (?,?,?,?,?,?,?,?)",
+                      {position.m_Name, idProtocol, idZone, position.m_X, position.m_Y, position.m_AdjustedX,
+                       position.m_AdjustedY, position.m_AdjustedAngle});
+}
+
+int DeleteMovableZone(SQLite::Database& db, int idPosition)
+{
+    return db.Execute("delete from MovableZones where Id=?", {idPosition});
+}
+
 bool LoadVideo(SQLite::Database& db, CVideoFile& video, std::vector<std::uint8_t>& blob)
 {
     blob.clear();

@@ -652,10 +652,7 @@ bool CDlgProtocol::WriteFields(SQLite::Database& db)
 {
     for (const auto& stored : m_Experiment.m_Fields)
         if (FindFieldById(m_Fields, stored->m_Id) == nullptr)
-        {
-            db.Execute("delete from Fields where Id=?", {stored->m_Id});
-            db.Execute("delete from Choices where IdField=?", {stored->m_Id});
-        }
+            DeleteFieldRows(db, stored->m_Id);
     for (auto& field : m_Fields)
     {
         if (db.m_nLastError != 0)
