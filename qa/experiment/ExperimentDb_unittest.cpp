@@ -1,10 +1,12 @@
 #include "experiment/ExperimentDb.h"
 #include "experiment/ExperimentRows.h"
+#include "experiment/TableColumns.h"
 
 #include "FakeExperimentHost.h"
 #include "animals/Animal.h"
 #include "core/AppCore.h"
 #include "protocol/Filter.h"
+#include "testlib/OldExperiment.h"
 #include "testlib/TempExperiment.h"
 #include "testlib/UiRecorder.h"
 #include "testlib/WxPrint.h"
@@ -18,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <thread>
 
 namespace
@@ -275,6 +278,15 @@ TEST_F(ExperimentWriteTest, SaveFilterInsertsThenUpdatesWithQuotesBound)
     EXPECT_EQ(filter.FormatLogic(), t->GetString("Logic"));
     EXPECT_EQ(4, t->GetInt("IdProtocol"));
     EXPECT_TRUE(DbColumnExists(db, "Tests", "title"));
+}
+
+TEST_F(ExperimentWriteTest, DescribedColumnsAreThoseTheFileHolds)
+{
+    SQLite::Database db;
+    ASSERT_TRUE(OpenExperimentDb(db, nullptr, true, false, false));
+    const std::set<wxString> stored = testlib::ColumnsOf(db, "Filters");
+    for (const auto& column : FilterColumns())
+        EXPECT_TRUE(stored.count(column.m_Name)) << column.m_Name;
 }
 
 TEST_F(ExperimentWriteTest, ReadErrorIsReportedOnce)

@@ -2,6 +2,7 @@
 
 #include "animals/Animal.h"
 #include "experiment/ExperimentDb.h"
+#include "experiment/TableColumns.h"
 #include "protocol/Filter.h"
 
 #include <sqlite3.h>
@@ -27,19 +28,21 @@ bool SaveFilter(SQLite::Database& db, CFilter& filter)
     SQLite::Transaction write(db);
     if (!write)
         return false;
-    const wxString logic = filter.FormatLogic();
+    const auto columns = FilterColumns();
+    std::vector<SQLite::Param> values = SQLite::ColumnValues(columns, filter);
     SQLite::TablePtr existing = db.Query("select Id from Filters where Id=?", {filter.m_Id});
     int newId = -1;
     if (existing.MoveFirst())
     {
-        db.Execute("Update Filters Set Name=?, Type=?, List=?, Formule=?, Logic=? Where Id=?",
-                   {filter.m_Name, filter.m_Type, filter.m_List, filter.m_Formule, logic, filter.m_Id});
+        values.emplace_back(filter.m_Id);
+        db.Execute("Update Filters Set " + SQLite::ColumnSets(columns) + " Where Id=?", values);
     }
     else
     {
-        db.Execute(
-            "Insert into Filters (Name, Type, List, Formule, Logic, IdProtocol) Values (?,?,?,?,?,?)",
-            {filter.m_Name, filter.m_Type, filter.m_List, filter.m_Formule, logic, filter.m_IdProtocol});
+        values.emplace_back(filter.m_IdProtocol);
+        db.Execute("Insert into Filters (" + SQLite::ColumnNames(columns) + ", IdProtocol) Values (" +
+                       SQLite::ColumnMarks(columns.size()) + ",?)",
+                   values);
         if (db.m_nLastError == SQLITE_OK)
             newId = static_cast<int>(db.GetLastInsertRowId());
     }

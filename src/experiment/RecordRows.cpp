@@ -4,6 +4,7 @@
 #include "core/AppCore.h"
 #include "detect/TrackBlob.h"
 #include "experiment/ExperimentDb.h"
+#include "experiment/TableColumns.h"
 #include "experiment/TestRecord.h"
 #include "platform/UiServices.h"
 #include "protocol/Filter.h"
@@ -243,16 +244,11 @@ bool LoadFilter(SQLite::Database& db, CFilter& filter)
 {
     if (!db.IsOpen())
         return false;
-    SQLite::TablePtr t =
-        db.Query("select Id,Name,Type,List,Formule,Logic, IdProtocol from Filters where Id=?", {filter.m_Id});
-    if (!t.MoveFirst())
+    const auto columns = FilterColumns();
+    SQLite::TablePtr t = db.Query(
+        "select Id, " + SQLite::ColumnNames(columns) + ", IdProtocol from Filters where Id=?", {filter.m_Id});
+    if (!t.MoveFirst() || !SQLite::ReadColumns(*t, columns, filter, db))
         return false;
-    filter.m_Name = t->GetString("Name");
-    const int type = t->GetInt("Type");
-    filter.m_Type = type >= 0 && type <= 2 ? type : 1;
-    filter.m_List = t->GetString("List");
-    filter.m_Formule = t->GetString("Formule");
-    filter.ParseLogic(t->GetString("Logic"));
     filter.m_IdProtocol = t->GetInt("IdProtocol");
     return true;
 }

@@ -1,6 +1,7 @@
 #include "experiment/VideoRows.h"
 
 #include "db/FrameTimeTable.h"
+#include "db/RowColumns.h"
 #include "db/Transaction.h"
 #include "experiment/Experiment.h"
 #include "experiment/ExperimentDb.h"
@@ -12,6 +13,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 
 namespace
 {
@@ -29,6 +31,16 @@ std::vector<int> SelectIds(SQLite::Database& db, const wxString& sql, SQLite::Pa
         ids.push_back(t->GetId());
     return ids;
 }
+
+// A saved position's columns of MovableZones; the zone and its protocol key the rows.
+const std::array<SQLite::Column<tMemoPosObjMovable>, 6> kMovableZoneColumns{{
+    SQLite::TextColumn<&tMemoPosObjMovable::m_Name>("Name"),
+    SQLite::IntColumn<&tMemoPosObjMovable::m_X>("X"),
+    SQLite::IntColumn<&tMemoPosObjMovable::m_Y>("Y"),
+    SQLite::IntColumn<&tMemoPosObjMovable::m_AdjustedX>("Adjusted_X"),
+    SQLite::IntColumn<&tMemoPosObjMovable::m_AdjustedY>("Adjusted_Y"),
+    SQLite::IntColumn<&tMemoPosObjMovable::m_AdjustedAngle>("Adjusted_Angle"),
+}};
 
 bool Contains(const std::vector<int>& ids, int id)
 {
@@ -164,29 +176,30 @@ bool LoadMovableZones(SQLite::Database& db, int idProtocol, int idZone,
     if (!db.IsOpen())
         return false;
     SQLite::Transaction read(db, SQLite::TransactionKind::Deferred);
-    SQLite::TablePtr t = db.Query(
-        "Select * From MovableZones WHERE IdProtocol=? AND IdZone=? order by Name ASC", {idProtocol, idZone});
+    const std::span<const SQLite::Column<tMemoPosObjMovable>> columns = kMovableZoneColumns;
+    SQLite::TablePtr t = db.Query("Select Id, " + SQLite::ColumnNames(columns) +
+                                      " From MovableZones WHERE IdProtocol=? AND IdZone=? order by Name ASC",
+                                  {idProtocol, idZone});
     for (bool row = t.MoveFirst(); row; row = t->MoveNext())
     {
         tMemoPosObjMovable& position = positions.emplace_back();
         position.m_Id = t->GetInt("Id");
-        position.m_Name = t->GetString("Name");
-        position.m_X = t->GetInt("X");
-        position.m_Y = t->GetInt("Y");
-        position.m_AdjustedX = t->GetInt("Adjusted_X");
-        position.m_AdjustedY = t->GetInt("Adjusted_Y");
-        position.m_AdjustedAngle = t->GetInt("Adjusted_Angle");
+        if (!SQLite::ReadColumns(*t, columns, position, db))
+            break;
     }
     return ReportExperimentReadError(read);
 }
 
 int InsertMovableZone(SQLite::Database& db, int idProtocol, int idZone, const tMemoPosObjMovable& position)
 {
+    const std::span<const SQLite::Column<tMemoPosObjMovable>> columns = kMovableZoneColumns;
     // The name is the user's: it travels as a value, never inside the statement.
-    return db.Execute("insert into MovableZones (Name, IdProtocol, IdZone, X, Y, Adjusted_X, Adjusted_Y, "
-                      "Adjusted_Angle) Values (?,?,?,?,?,?,?,?)",
-                      {position.m_Name, idProtocol, idZone, position.m_X, position.m_Y, position.m_AdjustedX,
-                       position.m_AdjustedY, position.m_AdjustedAngle});
+    std::vector<SQLite::Param> values = SQLite::ColumnValues(columns, position);
+    values.emplace_back(idProtocol);
+    values.emplace_back(idZone);
+    return db.Execute("insert into MovableZones (" + SQLite::ColumnNames(columns) +
+                          ", IdProtocol, IdZone) Values (" + SQLite::ColumnMarks(columns.size()) + ",?,?)",
+                      values);
 }
 
 int DeleteMovableZone(SQLite::Database& db, int idPosition)

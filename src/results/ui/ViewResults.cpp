@@ -1494,7 +1494,7 @@ void CViewResults::OnNewFilter(bool copy)
     CDlgFilters dialog(this, m_Experiment, filter, protocol, nullptr);
     if (m_RunFiltersDialog(dialog) != IDOK)
         return;
-    filter.CopyFrom(dialog.GetFilter());
+    filter = dialog.GetFilter();
     filter.m_IdProtocol = m_nProtocol;
     SQLite::Database db;
     if (!OpenDb(db, m_Experiment, false) || !SaveFilter(db, filter))
@@ -1525,8 +1525,8 @@ void CViewResults::OnEditFilter()
     dialog.m_bSkipReadOnlyCheck = false;
     if (m_RunFiltersDialog(dialog) != IDOK)
         return;
-    filter.CopyFrom(dialog.GetFilter());
-    if (!filter.IsDifferent(unchanged) || !SaveFilter(db, filter))
+    filter = dialog.GetFilter();
+    if (filter == unchanged || !SaveFilter(db, filter))
         return;
     if (filter.m_Name != unchanged.m_Name)
         for (tComboItem& item : m_FilterItems.m_Items)

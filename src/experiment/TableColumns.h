@@ -1,0 +1,13 @@
+#pragma once
+
+// The stored tables described once for their readers and writers (see db/RowColumns.h). The id
+// and the owner's id stay outside the lists: readers and writers key rows by them differently.
+
+#include "db/RowColumns.h"
+
+#include <span>
+
+class CFilter;
+
+// Name, Type (0 to 2, another number reads as 1), List, Formule and Logic of Filters.
+std::span<const SQLite::Column<CFilter>> FilterColumns();
