@@ -36,7 +36,7 @@ protected:
                      "SldCurve, ShowCurve, Chart, File) values (4, 'Distance', ?, ?, ?, 'c', 'k', 35, ?, "
                      "'chart', ?)",
                      {config.empty() ? definition.ToText() : config, filter, groupBy, showCurve, file});
-        EXPECT_EQ(SQLITE_OK, m_db.m_nLastError);
+        EXPECT_EQ(SQLITE_OK, m_db.GetLastError());
         return static_cast<int>(m_db.GetLastInsertRowId());
     }
 
@@ -150,7 +150,7 @@ TEST_F(SettingsRowsTest, SaveResultInsertsThenUpdatesAndDropsCachedValuesOnReque
     int idTest = 0;
     for (int report : {definition.m_Id, definition.m_Id, definition.m_Id + 100})
         m_db.Execute("insert into ReportsData (IdReport, IdTest) values (?, ?)", {report, ++idTest});
-    ASSERT_EQ(SQLITE_OK, m_db.m_nLastError);
+    ASSERT_EQ(SQLITE_OK, m_db.GetLastError());
 
     int marked = 0;
     const auto mark = [&] { ++marked; };
@@ -338,7 +338,7 @@ TEST_F(SettingsRowsTest, ResultsAndFiltersCombos)
     m_db.Execute("insert into Results (Id, IdProtocol, Name) values (8, 1, 'Second'), (3, 1, 'First'), "
                  "(5, 2, 'Other protocol')");
     m_db.Execute("insert into Filters (Id, IdProtocol, Name) values (6, 1, 'Mâles'), (9, 2, 'Other')");
-    ASSERT_EQ(SQLITE_OK, m_db.m_nLastError);
+    ASSERT_EQ(SQLITE_OK, m_db.GetLastError());
 
     const struct
     {

@@ -285,7 +285,7 @@ TEST_F(TestRowsTest, FailingStatementRollsTheWholeWriteBack)
     ASSERT_EQ(m_ui.Boxes().size(), 1u);
 
     // A failed update leaves the experiment's summary alone.
-    m_db.m_nLastError = 0;
+    m_db.ClearLastError();
     CTestSummaryMap summaries;
     test.m_Title = "changed";
     EXPECT_FALSE(SaveTest(m_db, m_experiment, test, true, &summaries));

@@ -274,7 +274,7 @@ void CExperiment::LoadExperiment(SQLite::Database& db)
             ParseDisplayOptions3(text);
     }
 
-    if (db.m_nLastError == SQLITE_OK)
+    if (db.GetLastError() == SQLITE_OK)
     {
         SQLite::TablePtr t =
             db.Query("select Id,Name,Notes,File,IdProtocol,Status,DateAcq,NbFrames,Duration,Width,"
@@ -300,7 +300,7 @@ void CExperiment::LoadExperiment(SQLite::Database& db)
         }
     }
 
-    if (db.m_nLastError == SQLITE_OK)
+    if (db.GetLastError() == SQLITE_OK)
     {
         SQLite::TablePtr t = db.Query(
             "select "

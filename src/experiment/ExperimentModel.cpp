@@ -53,7 +53,7 @@ std::vector<int> IdsOfList(const wxString& list)
 int CountRows(SQLite::Database& db, const char* sql, int id)
 {
     SQLite::TablePtr t = db.Query(sql, {id});
-    return t.MoveFirst() && db.m_nLastError == SQLITE_OK ? t->GetFirstInt() : -1;
+    return t.MoveFirst() && db.GetLastError() == SQLITE_OK ? t->GetFirstInt() : -1;
 }
 
 } // namespace

@@ -20,7 +20,7 @@ bool LoadAnimal(SQLite::Database& db, CAnimal& animal, wxString& fields)
     animal.ParseSize(t->GetString("AnimalSize"), t->GetInt("MinSize"), t->GetInt("MaxSize"));
     animal.ParseDefaultArena(t->GetString("DefaultArena"));
     fields = t->GetString("Fields");
-    return db.m_nLastError == SQLITE_OK;
+    return db.GetLastError() == SQLITE_OK;
 }
 
 bool SaveFilter(SQLite::Database& db, CFilter& filter)
@@ -43,7 +43,7 @@ bool SaveFilter(SQLite::Database& db, CFilter& filter)
         db.Execute("Insert into Filters (" + SQLite::ColumnNames(columns) + ", IdProtocol) Values (" +
                        SQLite::ColumnMarks(columns.size()) + ",?)",
                    values);
-        if (db.m_nLastError == SQLITE_OK)
+        if (db.GetLastError() == SQLITE_OK)
             newId = static_cast<int>(db.GetLastInsertRowId());
     }
     if (!CommitExperimentWrite(write))

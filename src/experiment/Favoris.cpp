@@ -128,7 +128,7 @@ bool SaveFavorite(SQLite::Database& db, CFavoris& favorite)
             "insert into Favorites(Name,IdProtocol,IdReport,IdFilter,GroupBy,OrderTests,Collapsed,Checked,"
             "Columns,SldCurve,TypeView,Chart,File,bUpdateFile) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
             std::span<const SQLite::Param>(values, std::size(values) - 1));
-    const bool failed = db.m_nLastError != 0;
+    const bool failed = db.GetLastError() != 0;
     const std::int64_t newId = update || failed ? favorite.m_Id : db.GetLastInsertRowId();
     if (!CommitExperimentWrite(write))
         return false;

@@ -26,7 +26,7 @@ wxString GetExperimentFolder()
 
 bool Failed(const SQLite::Database& db)
 {
-    return db.m_nLastError != SQLITE_OK;
+    return db.GetLastError() != SQLITE_OK;
 }
 
 // Entry and exit thresholds are percentages of the animal's area; a file may hold anything.

@@ -83,7 +83,7 @@ bool LoadTest(SQLite::Database& db, const CInfosTestContext& experiment, CTestRe
 
         std::vector<std::uint8_t> behaviors;
         db.ReadBlob("select Behaviors from TestsPoints where Id=?", behaviors, {test.m_Id});
-        if (db.m_nLastError == SQLITE_OK && !behaviors.empty())
+        if (db.GetLastError() == SQLITE_OK && !behaviors.empty())
         {
             wxString reason;
             if (!LoadBehaviorsBlob(test.m_RecBehaviors, behaviors.data(), behaviors.size(), test.m_IdProtocol,
@@ -105,7 +105,7 @@ bool LoadTest(SQLite::Database& db, const CInfosTestContext& experiment, CTestRe
                 std::vector<std::uint8_t> points;
                 db.ReadBlob("select ListePoints from Videos where Id=?", times, {test.m_Source});
                 db.ReadBlob("select PointsAnalyse from TestsPoints where Id=?", points, {test.m_Id});
-                if (db.m_nLastError == SQLITE_OK && !times.empty() && !points.empty())
+                if (db.GetLastError() == SQLITE_OK && !times.empty() && !points.empty())
                 {
                     std::uint32_t lastMs = 0;
                     int frameCount = 0;
@@ -161,7 +161,7 @@ bool ReadImgRefImage(SQLite::Database& db, int idImage, cv::Mat& image)
     const bool gray = t->GetBool("Gray");
     std::vector<std::uint8_t> bytes;
     db.ReadBlob("select Img from ImgRef where Id=?", bytes, {idImage});
-    if (db.m_nLastError != SQLITE_OK || bytes.empty())
+    if (db.GetLastError() != SQLITE_OK || bytes.empty())
         return false;
     try
     {
@@ -225,7 +225,7 @@ bool SaveImgRef(SQLite::Database& db, int& idImage, const cv::Mat& image, const 
     {
         db.Execute("insert into ImgRef (Name, Gray, Width, Height) Values (?, ?, ?, ?)",
                    {name, gray, image.cols, image.rows});
-        if (db.m_nLastError == SQLITE_OK)
+        if (db.GetLastError() == SQLITE_OK)
             id = static_cast<int>(db.GetLastInsertRowId());
     }
     db.WriteBlob("update ImgRef set Img=? where Id=?", jpeg, {id});
@@ -237,7 +237,7 @@ bool SaveImgRef(SQLite::Database& db, int& idImage, const cv::Mat& image, const 
         return true;
     }
     idImage = id;
-    return db.m_nLastError == SQLITE_OK;
+    return db.GetLastError() == SQLITE_OK;
 }
 
 bool LoadFilter(SQLite::Database& db, CFilter& filter)
@@ -304,7 +304,7 @@ void SaveField(SQLite::Database& db, CInfosTestContext& experiment, CField& fiel
         insertedWithoutId = field.m_Id < 0;
         InsertField(db, field, idProtocol, !insertedWithoutId);
     }
-    if (db.m_nLastError != SQLITE_OK)
+    if (db.GetLastError() != SQLITE_OK)
         return;
     if (insertedWithoutId)
         field.m_Id = static_cast<int>(db.GetLastInsertRowId());
@@ -358,7 +358,7 @@ void SaveField(SQLite::Database& db, CInfosTestContext& experiment, CField& fiel
         else
             db.Execute("insert into Choices(Name,IdField,Ordre,IdZone) values (?,?,?,?)",
                        {choice.m_Name, field.m_Id, order, choice.m_IdZone});
-        if (db.m_nLastError == SQLITE_OK && choice.m_Id == -1)
+        if (db.GetLastError() == SQLITE_OK && choice.m_Id == -1)
             choice.m_Id = static_cast<int>(db.GetLastInsertRowId());
         if (asNew && idMap)
             idMap->push_back({oldId, choice.m_Id});

@@ -158,7 +158,7 @@ bool SaveResult(SQLite::Database& db, CResultProperties& definition, int idProto
     {
         db.Execute("Insert into Results (Name, Config, IdProtocol) Values (?,?,?)",
                    {definition.m_Name, config, idProtocol});
-        if (db.m_nLastError == SQLITE_OK)
+        if (db.GetLastError() == SQLITE_OK)
             newId = static_cast<int>(db.GetLastInsertRowId());
     }
     if (!CommitExperimentWrite(write))

@@ -78,7 +78,7 @@ bool SaveTest(SQLite::Database& db, CInfosTestContext& experiment, CTestRecord& 
             {test.m_Title, test.m_Comment, fields, test.m_IdAnimal, test.m_ForecastDateAcq,
              test.m_DateAnalyse, test.m_Source, params, test.m_IdProtocol, status, color, adjust,
              test.m_IdArena});
-        if (db.m_nLastError == SQLITE_OK)
+        if (db.GetLastError() == SQLITE_OK)
             id = static_cast<int>(db.GetLastInsertRowId());
     }
     if (deleteReports)
@@ -189,7 +189,7 @@ bool SaveParamsDetection(SQLite::Database& db, CInfosTestContext& experiment, CP
     if (!write)
         return false;
     params.m_nStamp = storePoints ? test.m_InfosAnalyse.m_nStamp : TickCount();
-    if (storeImage && db.m_nLastError == SQLITE_OK)
+    if (storeImage && db.GetLastError() == SQLITE_OK)
     {
         int id = params.m_nIdImgRef;
         if (!SaveImgRef(db, id, params.m_imgRef, imageName, false))
@@ -200,7 +200,7 @@ bool SaveParamsDetection(SQLite::Database& db, CInfosTestContext& experiment, CP
         params.m_nIdImgRef = id;
     }
     db.Execute("update Tests set ParamsDetection=? where Id=?", {FormatParamsDetection(params), test.m_Id});
-    if (storePoints && db.m_nLastError == SQLITE_OK)
+    if (storePoints && db.GetLastError() == SQLITE_OK)
         SaveTestPoints(db, experiment, test);
     return CommitExperimentWrite(write);
 }
@@ -312,10 +312,10 @@ bool WriteAnimalRow(SQLite::Database& db, const CAnimal& animal, const wxString&
             "Insert into Animals (Name, Notes, MinSize, MaxSize, Fields, Status, AnimalSize, DefaultArena, "
             "Deleted) values (?,?,?,?,?,?,?,?,0)",
             {animal.m_Name, animal.m_Notes, minSize, maxSize, fields, animal.m_Status, sizeText, arena});
-        if (db.m_nLastError == SQLITE_OK)
+        if (db.GetLastError() == SQLITE_OK)
             id = static_cast<int>(db.GetLastInsertRowId());
     }
-    return db.m_nLastError == SQLITE_OK;
+    return db.GetLastError() == SQLITE_OK;
 }
 
 bool SaveAnimal(SQLite::Database& db, CInfosTestContext& experiment, CAnimal& animal, const wxString& fields,
@@ -351,7 +351,7 @@ bool LoadField(SQLite::Database& db, CField& field)
     field.m_IdZone = t->GetInt("IdZone");
     if (field.m_Type == kFieldChoice || field.m_Type == kFieldZoneChoice)
         LoadFieldChoices(db, field);
-    return db.m_nLastError == SQLITE_OK;
+    return db.GetLastError() == SQLITE_OK;
 }
 
 long long PeekNewTestId(SQLite::Database& db)

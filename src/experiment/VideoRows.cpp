@@ -52,7 +52,7 @@ int InsertRow(SQLite::Database& db, const CVideoFile& video, const wxString& fil
     db.Execute(kInsertVideo, {video.m_Name, video.m_Notes, file, video.m_IdProtocol, int(video.m_Status),
                               static_cast<long long>(video.m_DateAcq), video.m_NbFrames, video.m_Duration,
                               video.m_Width, video.m_Height, video.FormatInfos()});
-    return db.m_nLastError == SQLITE_OK ? static_cast<int>(db.GetLastInsertRowId()) : -1;
+    return db.GetLastError() == SQLITE_OK ? static_cast<int>(db.GetLastInsertRowId()) : -1;
 }
 
 } // namespace
@@ -93,7 +93,7 @@ bool SaveVideo(SQLite::Database& db, CExperiment& experiment, CVideoFile& video,
     std::vector<int> linked = ParseIdList(video.GetTestIdList(-1, -2));
     std::vector<int> reset;
     bool resetDone = false;
-    if (db.m_nLastError == SQLITE_OK)
+    if (db.GetLastError() == SQLITE_OK)
     {
         // Linked tests the file holds with another video move to this one.
         if (!linked.empty())
@@ -141,7 +141,7 @@ bool SaveVideo(SQLite::Database& db, CExperiment& experiment, CVideoFile& video,
         }
         experiment.SetResultsOutOfDate();
     }
-    if (beforeCommit && db.m_nLastError == SQLITE_OK && !beforeCommit(id))
+    if (beforeCommit && db.GetLastError() == SQLITE_OK && !beforeCommit(id))
     {
         write.Rollback();
         return false;
@@ -228,15 +228,15 @@ bool LoadVideo(SQLite::Database& db, CVideoFile& video, std::vector<std::uint8_t
     video.m_Height = t->GetInt("Height");
     video.ParseInfos(t->GetString("Infos"));
     db.ReadBlob("select ListePoints from Videos where Id=?", blob, {video.m_Id});
-    return db.m_nLastError == SQLITE_OK;
+    return db.GetLastError() == SQLITE_OK;
 }
 
 int InsertVideoRows(SQLite::Database& db, const CVideoFile& video, const std::vector<std::uint8_t>& blob)
 {
     const int id = InsertRow(db, video, video.m_File);
-    if (db.m_nLastError == SQLITE_OK && !blob.empty())
+    if (db.GetLastError() == SQLITE_OK && !blob.empty())
         db.WriteBlob("update Videos set ListePoints=? where Id=?", blob, {id});
-    return db.m_nLastError == SQLITE_OK ? id : -1;
+    return db.GetLastError() == SQLITE_OK ? id : -1;
 }
 
 bool InsertVideo(SQLite::Database& db, CVideoFile& video, const std::vector<std::uint8_t>& blob)
@@ -280,7 +280,7 @@ bool InsertVideoRow(SQLite::Database& db, CExperiment& experiment, CVideoFile& v
         {video.m_Id, video.m_Name, video.m_Notes, experiment.GetRelativePath(video.FormatFileColumn()),
          video.m_IdProtocol, int(video.m_Status), static_cast<long long>(video.m_DateAcq), video.m_NbFrames,
          video.m_Duration, video.m_Width, video.m_Height, video.FormatInfos()});
-    if (db.m_nLastError == SQLITE_OK)
+    if (db.GetLastError() == SQLITE_OK)
     {
         const std::vector<std::uint8_t> blob = BuildFrameTimesBlob(video, times);
         if (!blob.empty())
