@@ -284,9 +284,12 @@ TEST_F(ExperimentWriteTest, DescribedColumnsAreThoseTheFileHolds)
 {
     SQLite::Database db;
     ASSERT_TRUE(OpenExperimentDb(db, nullptr, true, false, false));
-    const std::set<wxString> stored = testlib::ColumnsOf(db, "Filters");
+    const std::set<wxString> filters = testlib::ColumnsOf(db, "Filters");
     for (const auto& column : FilterColumns())
-        EXPECT_TRUE(stored.count(column.m_Name)) << column.m_Name;
+        EXPECT_TRUE(filters.count(column.m_Name)) << column.m_Name;
+    const std::set<wxString> videos = testlib::ColumnsOf(db, "Videos");
+    for (const auto& column : VideoColumns())
+        EXPECT_TRUE(videos.count(column.m_Name)) << column.m_Name;
 }
 
 TEST_F(ExperimentWriteTest, ReadErrorIsReportedOnce)

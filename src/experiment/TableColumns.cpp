@@ -1,5 +1,6 @@
 #include "experiment/TableColumns.h"
 
+#include "experiment/VideoFile.h"
 #include "protocol/Filter.h"
 
 #include <array>
@@ -24,9 +25,41 @@ const std::array<SQLite::Column<CFilter>, 5> kFilterColumns{{
      [](const CFilter& filter) { return SQLite::Param(filter.FormatLogic()); }},
 }};
 
+// Counts and durations are read as 64-bit numbers, as older versions stored them, and narrowed.
+template <auto Member> constexpr SQLite::Column<CVideoFile> NarrowedColumn(const char* name)
+{
+    return {name,
+            [](const SQLite::Table& row, const char* column, CVideoFile& video)
+            { video.*Member = static_cast<int>(row.GetInt64(column)); },
+            [](const CVideoFile& video) { return SQLite::Param(video.*Member); }};
+}
+
+const std::array<SQLite::Column<CVideoFile>, 9> kVideoColumns{{
+    SQLite::TextColumn<&CVideoFile::m_Name>("Name"),
+    SQLite::TextColumn<&CVideoFile::m_Notes>("Notes"),
+    SQLite::IntColumn<&CVideoFile::m_IdProtocol>("IdProtocol"),
+    {"Status",
+     [](const SQLite::Table& row, const char* column, CVideoFile& video)
+     { video.m_Status = static_cast<std::uint16_t>(row.GetInt(column)); },
+     [](const CVideoFile& video) { return SQLite::Param(int(video.m_Status)); }},
+    {"DateAcq",
+     [](const SQLite::Table& row, const char* column, CVideoFile& video)
+     { video.m_DateAcq = row.GetInt64(column); },
+     [](const CVideoFile& video) { return SQLite::Param(static_cast<long long>(video.m_DateAcq)); }},
+    NarrowedColumn<&CVideoFile::m_NbFrames>("NbFrames"),
+    NarrowedColumn<&CVideoFile::m_Duration>("Duration"),
+    SQLite::IntColumn<&CVideoFile::m_Width>("Width"),
+    SQLite::IntColumn<&CVideoFile::m_Height>("Height"),
+}};
+
 } // namespace
 
 std::span<const SQLite::Column<CFilter>> FilterColumns()
 {
     return kFilterColumns;
+}
+
+std::span<const SQLite::Column<CVideoFile>> VideoColumns()
+{
+    return kVideoColumns;
 }

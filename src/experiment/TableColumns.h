@@ -8,6 +8,12 @@
 #include <span>
 
 class CFilter;
+class CVideoFile;
 
 // Name, Type (0 to 2, another number reads as 1), List, Formule and Logic of Filters.
 std::span<const SQLite::Column<CFilter>> FilterColumns();
+
+// Name, Notes, IdProtocol, Status, DateAcq, NbFrames, Duration, Width and Height of Videos. File
+// (stored relative or not, by the reader's choice), Infos (not rewritten by an update) and
+// ListePoints (a blob) stay with their readers and writers.
+std::span<const SQLite::Column<CVideoFile>> VideoColumns();

@@ -7,6 +7,7 @@
 #include "experiment/ExperimentDb.h"
 #include "experiment/InfosTest.h"
 #include "experiment/RecordRows.h"
+#include "experiment/TableColumns.h"
 #include "experiment/VideoFile.h"
 #include "protocol/Filter.h"
 
@@ -17,11 +18,6 @@
 
 namespace
 {
-
-constexpr const char* kInsertVideo =
-    "insert into Videos "
-    "(Name,Notes,File,IdProtocol,Status,DateAcq,NbFrames,Duration,Width,Height,ListePoints,"
-    "Infos)Values (?,?,?,?,?,?,?,?,?,?,NULL,?)";
 
 std::vector<int> SelectIds(SQLite::Database& db, const wxString& sql, SQLite::Params params)
 {
@@ -49,9 +45,14 @@ bool Contains(const std::vector<int>& ids, int id)
 
 int InsertRow(SQLite::Database& db, const CVideoFile& video, const wxString& file)
 {
-    db.Execute(kInsertVideo, {video.m_Name, video.m_Notes, file, video.m_IdProtocol, int(video.m_Status),
-                              static_cast<long long>(video.m_DateAcq), video.m_NbFrames, video.m_Duration,
-                              video.m_Width, video.m_Height, video.FormatInfos()});
+    const auto columns = VideoColumns();
+    std::vector<SQLite::Param> values = SQLite::ColumnValues(columns, video);
+    values.emplace_back(file);
+    values.emplace_back(video.FormatInfos());
+    db.Execute("insert into Videos (" + SQLite::ColumnNames(columns) +
+                   ", File, ListePoints, Infos) Values (" + SQLite::ColumnMarks(columns.size()) +
+                   ",?,NULL,?)",
+               values);
     return db.GetLastError() == SQLITE_OK ? static_cast<int>(db.GetLastInsertRowId()) : -1;
 }
 
@@ -81,12 +82,12 @@ bool SaveVideo(SQLite::Database& db, CExperiment& experiment, CVideoFile& video,
     int id = video.m_Id;
     const bool exists = db.Query("select Id from Videos where Id=?", {video.m_Id}).MoveFirst();
     if (exists)
-        db.Execute(
-            "update Videos set Name = ?, Notes = ?, File = ?, IdProtocol = ?, Status = ?, DateAcq = ?, "
-            "NbFrames = ?, Duration = ?, Width = ?, Height = ? where Id = ?",
-            {video.m_Name, video.m_Notes, file, video.m_IdProtocol, int(video.m_Status),
-             static_cast<long long>(video.m_DateAcq), video.m_NbFrames, video.m_Duration, video.m_Width,
-             video.m_Height, video.m_Id});
+    {
+        std::vector<SQLite::Param> values = SQLite::ColumnValues(VideoColumns(), video);
+        values.emplace_back(file);
+        values.emplace_back(video.m_Id);
+        db.Execute("update Videos set " + SQLite::ColumnSets(VideoColumns()) + ", File=? where Id=?", values);
+    }
     else
         id = InsertRow(db, video, file);
 
@@ -212,20 +213,15 @@ bool LoadVideo(SQLite::Database& db, CVideoFile& video, std::vector<std::uint8_t
     blob.clear();
     if (!db.IsOpen())
         return false;
-    SQLite::TablePtr t = db.Query("select * from Videos Where Id=? order by Name asc", {video.m_Id});
+    const auto columns = VideoColumns();
+    SQLite::TablePtr t = db.Query(
+        "select Id, " + SQLite::ColumnNames(columns) + ", File, Infos from Videos Where Id=?", {video.m_Id});
     if (!t.MoveFirst())
         return false;
     video.m_Id = t->GetId();
-    video.m_Name = t->GetString("Name");
-    video.m_Notes = t->GetString("Notes");
+    if (!SQLite::ReadColumns(*t, columns, video, db))
+        return false;
     video.m_File = t->GetString("File");
-    video.m_IdProtocol = t->GetInt("IdProtocol");
-    video.m_Status = static_cast<std::uint16_t>(t->GetInt("Status"));
-    video.m_DateAcq = t->GetInt64("DateAcq");
-    video.m_NbFrames = static_cast<int>(t->GetInt64("NbFrames"));
-    video.m_Duration = static_cast<int>(t->GetInt64("Duration"));
-    video.m_Width = t->GetInt("Width");
-    video.m_Height = t->GetInt("Height");
     video.ParseInfos(t->GetString("Infos"));
     db.ReadBlob("select ListePoints from Videos where Id=?", blob, {video.m_Id});
     return db.GetLastError() == SQLITE_OK;
