@@ -290,6 +290,9 @@ TEST_F(ExperimentWriteTest, DescribedColumnsAreThoseTheFileHolds)
     const std::set<wxString> videos = testlib::ColumnsOf(db, "Videos");
     for (const auto& column : VideoColumns())
         EXPECT_TRUE(videos.count(column.m_Name)) << column.m_Name;
+    const std::set<wxString> tests = testlib::ColumnsOf(db, "Tests");
+    for (const auto& column : TestMeasureColumns())
+        EXPECT_TRUE(tests.count(column.m_Name)) << column.m_Name;
 }
 
 TEST_F(ExperimentWriteTest, ReadErrorIsReportedOnce)

@@ -43,6 +43,16 @@ template <auto Member> constexpr Column<detail::RecordOf<Member>> IntColumn(cons
             [](const Record& record) { return Param(record.*Member); }};
 }
 
+// The member as the cell's real number (Table::GetDouble's reading).
+template <auto Member> constexpr Column<detail::RecordOf<Member>> DoubleColumn(const char* name)
+{
+    using Record = detail::RecordOf<Member>;
+    return {name,
+            [](const Table& row, const char* column, Record& record)
+            { record.*Member = row.GetDouble(column); },
+            [](const Record& record) { return Param(record.*Member); }};
+}
+
 // The member as the cell's text.
 template <auto Member> constexpr Column<detail::RecordOf<Member>> TextColumn(const char* name)
 {

@@ -299,8 +299,8 @@ void CExperiment::LoadExperiment(SQLite::Database& db)
         SQLite::TablePtr t = db.Query(
             "select "
             "Id,Title,Fields,Comment,IdAnimal,ForecastDateAcq,DateAcq,DateAnalyse,IdProtocol,Source,Status,"
-            "InfosAnalyse,Deleted,Scale,AdjustArena,Duration,Distance,AverageSpeed,MaxSpeed,MaxRawSpeed,"
-            "AverageAccel,MaxAccel,Inactive,Color,IdArena from Tests order by Id asc");
+            "InfosAnalyse,Deleted,Scale,AdjustArena," +
+            SQLite::ColumnNames(TestMeasureColumns()) + ",Color,IdArena from Tests order by Id asc");
         CTestRecord scratch;
         for (bool row = t.MoveFirst(); row; row = t->MoveNext())
         {

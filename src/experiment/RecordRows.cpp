@@ -35,19 +35,12 @@ bool UsesStoredReference(const CParamsDetection& params)
 
 } // namespace
 
-void ReadTestMeasures(const SQLite::Table& row, CInfosTest& test)
+bool ReadTestMeasures(const SQLite::Table& row, CInfosTest& test)
 {
     test.m_Source = row.GetInt("Source");
     test.m_bExcluded = row.GetInt("Status") == 1;
-    test.m_Duration = row.GetInt("Duration");
-    test.m_Distance = row.GetDouble("Distance");
-    test.m_AverageSpeed = row.GetDouble("AverageSpeed");
-    test.m_MaxSpeed = row.GetDouble("MaxSpeed");
-    test.m_MaxRawSpeed = row.GetDouble("MaxRawSpeed");
-    test.m_AverageAccel = row.GetDouble("AverageAccel");
-    test.m_MaxAccel = row.GetDouble("MaxAccel");
-    test.m_Inactive = row.GetInt("Inactive");
     test.m_Color = static_cast<COLORREF>(row.GetInt64("Color"));
+    return SQLite::ReadColumns(row, TestMeasureColumns(), test);
 }
 
 bool LoadTest(SQLite::Database& db, const CInfosTestContext& experiment, CTestRecord& test, bool withPoints)

@@ -1,5 +1,6 @@
 #include "experiment/TableColumns.h"
 
+#include "experiment/InfosTest.h"
 #include "experiment/VideoFile.h"
 #include "protocol/Filter.h"
 
@@ -52,6 +53,17 @@ const std::array<SQLite::Column<CVideoFile>, 9> kVideoColumns{{
     SQLite::IntColumn<&CVideoFile::m_Height>("Height"),
 }};
 
+const std::array<SQLite::Column<CInfosTest>, 8> kTestMeasureColumns{{
+    SQLite::IntColumn<&CInfosTest::m_Duration>("Duration"),
+    SQLite::DoubleColumn<&CInfosTest::m_Distance>("Distance"),
+    SQLite::DoubleColumn<&CInfosTest::m_AverageSpeed>("AverageSpeed"),
+    SQLite::DoubleColumn<&CInfosTest::m_MaxSpeed>("MaxSpeed"),
+    SQLite::DoubleColumn<&CInfosTest::m_MaxRawSpeed>("MaxRawSpeed"),
+    SQLite::DoubleColumn<&CInfosTest::m_AverageAccel>("AverageAccel"),
+    SQLite::DoubleColumn<&CInfosTest::m_MaxAccel>("MaxAccel"),
+    SQLite::IntColumn<&CInfosTest::m_Inactive>("Inactive"),
+}};
+
 } // namespace
 
 std::span<const SQLite::Column<CFilter>> FilterColumns()
@@ -62,4 +74,9 @@ std::span<const SQLite::Column<CFilter>> FilterColumns()
 std::span<const SQLite::Column<CVideoFile>> VideoColumns()
 {
     return kVideoColumns;
+}
+
+std::span<const SQLite::Column<CInfosTest>> TestMeasureColumns()
+{
+    return kTestMeasureColumns;
 }

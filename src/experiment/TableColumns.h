@@ -8,6 +8,7 @@
 #include <span>
 
 class CFilter;
+class CInfosTest;
 class CVideoFile;
 
 // Name, Type (0 to 2, another number reads as 1), List, Formule and Logic of Filters.
@@ -17,3 +18,7 @@ std::span<const SQLite::Column<CFilter>> FilterColumns();
 // (stored relative or not, by the reader's choice), Infos (not rewritten by an update) and
 // ListePoints (a blob) stay with their readers and writers.
 std::span<const SQLite::Column<CVideoFile>> VideoColumns();
+
+// The summary measures of a test's last analysis in Tests: Duration, Distance, AverageSpeed,
+// MaxSpeed, MaxRawSpeed, AverageAccel, MaxAccel and Inactive.
+std::span<const SQLite::Column<CInfosTest>> TestMeasureColumns();

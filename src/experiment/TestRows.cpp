@@ -6,6 +6,7 @@
 #include "detect/TrackBlob.h"
 #include "experiment/ExperimentDb.h"
 #include "experiment/RecordRows.h"
+#include "experiment/TableColumns.h"
 #include "experiment/TestRecord.h"
 
 #include <sqlite3.h>
@@ -116,12 +117,18 @@ void SaveTestPoints(SQLite::Database& db, CInfosTestContext& experiment, const C
         db.WriteBlob("update TestsPoints set PointsAnalyse=? where Id=?", blob, {test.m_Id});
     else
         db.Execute("update TestsPoints set PointsAnalyse=NULL where Id=?", {test.m_Id});
-    db.Execute(
-        "update Tests set DateAnalyse=?, Scale=?, InfosAnalyse=?, Duration=?, Distance=?, AverageSpeed=?, "
-        "MaxSpeed=?, MaxRawSpeed=?, AverageAccel=?, MaxAccel=?, Inactive=? where Id=?",
-        {test.m_DateAnalyse, test.m_Track.GetScale(), FormatInfosAnalyse(test.m_InfosAnalyse),
-         test.m_Duration, test.m_Distance, test.m_AverageSpeed, test.m_MaxSpeed, test.m_MaxRawSpeed,
-         test.m_AverageAccel, test.m_MaxAccel, test.m_Inactive, test.m_Id});
+    {
+        const auto measures = TestMeasureColumns();
+        std::vector<SQLite::Param> values{test.m_DateAnalyse, test.m_Track.GetScale(),
+                                          FormatInfosAnalyse(test.m_InfosAnalyse)};
+        for (const SQLite::Param& value :
+             SQLite::ColumnValues(measures, static_cast<const CInfosTest&>(test)))
+            values.push_back(value);
+        values.emplace_back(test.m_Id);
+        db.Execute("update Tests set DateAnalyse=?, Scale=?, InfosAnalyse=?, " +
+                       SQLite::ColumnSets(measures) + " where Id=?",
+                   values);
+    }
     if (db.IsOpen())
     {
         db.Execute("delete from ReportsData where IdTest=?", {test.m_Id});
