@@ -34,33 +34,28 @@ template <class Record, class Type> struct MemberOf<Type Record::*>
 template <auto Member> using RecordOf = typename MemberOf<decltype(Member)>::RecordType;
 } // namespace detail
 
-// The member as the cell's integer (Table::GetInt's reading).
+// The member as the cell read by one of Table's readers, written as it is.
+template <auto Member, auto Read> constexpr Column<detail::RecordOf<Member>> MemberColumn(const char* name)
+{
+    using Record = detail::RecordOf<Member>;
+    return {name,
+            [](const Table& row, const char* column, Record& record)
+            { record.*Member = (row.*Read)(column); },
+            [](const Record& record) { return Param(record.*Member); }};
+}
+
+// The member as the cell's integer, real number or text, as Table reads them.
 template <auto Member> constexpr Column<detail::RecordOf<Member>> IntColumn(const char* name)
 {
-    using Record = detail::RecordOf<Member>;
-    return {name,
-            [](const Table& row, const char* column, Record& record) { record.*Member = row.GetInt(column); },
-            [](const Record& record) { return Param(record.*Member); }};
+    return MemberColumn<Member, &Table::GetInt>(name);
 }
-
-// The member as the cell's real number (Table::GetDouble's reading).
 template <auto Member> constexpr Column<detail::RecordOf<Member>> DoubleColumn(const char* name)
 {
-    using Record = detail::RecordOf<Member>;
-    return {name,
-            [](const Table& row, const char* column, Record& record)
-            { record.*Member = row.GetDouble(column); },
-            [](const Record& record) { return Param(record.*Member); }};
+    return MemberColumn<Member, &Table::GetDouble>(name);
 }
-
-// The member as the cell's text.
 template <auto Member> constexpr Column<detail::RecordOf<Member>> TextColumn(const char* name)
 {
-    using Record = detail::RecordOf<Member>;
-    return {name,
-            [](const Table& row, const char* column, Record& record)
-            { record.*Member = row.GetString(column); },
-            [](const Record& record) { return Param(record.*Member); }};
+    return MemberColumn<Member, &Table::GetString>(name);
 }
 
 // The current row's cells into the record. False, the record partly read, when the result lacks a
