@@ -95,7 +95,7 @@ bool BuildExperiment(const wxString& path, std::size_t& blobBytes)
                     1700000000 + id});
         db.WriteBlob("insert into TestsPoints (PointsAnalyse, Id, HeadDetection) values (?, ?, 1)", points,
                      {id});
-        if (db.m_nLastError != SQLITE_OK)
+        if (db.GetLastError() != SQLITE_OK)
             return Fail("rows", db);
     }
     if (!write.Commit())

@@ -59,7 +59,7 @@ TEST_F(SQLiteTest, EmptyResultHasNoCurrentRow)
     EXPECT_EQ(-1, t->GetId());
     EXPECT_EQ(0, t->GetFirstInt());
     EXPECT_FALSE(t->GetBool("Id"));
-    EXPECT_EQ(SQLITE_OK, m_db.m_nLastError);
+    EXPECT_EQ(SQLITE_OK, m_db.GetLastError());
 
     EXPECT_FALSE(SQLite::TablePtr().MoveFirst());
 }
@@ -97,17 +97,17 @@ TEST_F(SQLiteTest, MissingTableLastErrorRules)
     EXPECT_EQ(0, t->GetRowCount());
     EXPECT_EQ(0, t->GetColCount());
     EXPECT_FALSE(t.MoveFirst());
-    EXPECT_EQ(SQLITE_ERROR, m_db.m_nLastError);
+    EXPECT_EQ(SQLITE_ERROR, m_db.GetLastError());
     EXPECT_TRUE(m_db.GetErrorMessage().Contains("Missing"));
 
     // Success does not clear an earlier failure, so a run of writes is tested once.
     EXPECT_EQ(SQLITE_OK, m_db.Execute("insert into T(Name) values('a')"));
-    EXPECT_EQ(SQLITE_ERROR, m_db.m_nLastError);
+    EXPECT_EQ(SQLITE_ERROR, m_db.GetLastError());
     EXPECT_EQ(SQLITE_OK, m_db.ExecuteScript("insert into T(Name) values('b');"));
-    EXPECT_EQ(SQLITE_ERROR, m_db.m_nLastError);
+    EXPECT_EQ(SQLITE_ERROR, m_db.GetLastError());
 
     EXPECT_TRUE(m_db.BeginTransaction());
-    EXPECT_EQ(SQLITE_OK, m_db.m_nLastError);
+    EXPECT_EQ(SQLITE_OK, m_db.GetLastError());
     EXPECT_TRUE(m_db.CommitTransaction());
 }
 
@@ -117,7 +117,7 @@ TEST_F(SQLiteTest, RunOfWritesRollsBackOnAnyFailure)
     m_db.Execute("insert into T(Name) values('kept?')");
     m_db.Execute("insert into Missing values(1)");
     m_db.Execute("insert into T(Name) values('after')");
-    ASSERT_EQ(SQLITE_ERROR, m_db.m_nLastError);
+    ASSERT_EQ(SQLITE_ERROR, m_db.GetLastError());
     // The message told to the user is the failing statement's, not that of the one after it.
     EXPECT_TRUE(m_db.GetErrorMessage().Contains("Missing")) << m_db.GetErrorMessage().utf8_string();
     EXPECT_TRUE(m_db.RollbackTransaction());
@@ -126,7 +126,7 @@ TEST_F(SQLiteTest, RunOfWritesRollsBackOnAnyFailure)
     ASSERT_TRUE(m_db.BeginTransaction());
     m_db.Execute("insert into T(Name) values('one')");
     m_db.Execute("insert into T(Name) values('two')");
-    ASSERT_EQ(SQLITE_OK, m_db.m_nLastError);
+    ASSERT_EQ(SQLITE_OK, m_db.GetLastError());
     EXPECT_TRUE(m_db.CommitTransaction());
 
     SQLite::Database other;
@@ -137,7 +137,7 @@ TEST_F(SQLiteTest, RunOfWritesRollsBackOnAnyFailure)
 
     // Without an open transaction, commit fails and says so.
     EXPECT_FALSE(m_db.CommitTransaction());
-    EXPECT_EQ(SQLITE_ERROR, m_db.m_nLastError);
+    EXPECT_EQ(SQLITE_ERROR, m_db.GetLastError());
 }
 
 TEST_F(SQLiteTest, CellTextsAndConversions)
@@ -287,11 +287,11 @@ TEST_F(SQLiteTest, OnlyOneStatementPerCall)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.sql);
-        m_db.m_nLastError = SQLITE_OK;
+        m_db.ClearLastError();
         SQLite::TablePtr t = m_db.Query(c.sql);
         ASSERT_TRUE(t);
         EXPECT_EQ(c.accepted, t.MoveFirst());
-        EXPECT_EQ(c.accepted ? SQLITE_OK : SQLITE_ERROR, m_db.m_nLastError);
+        EXPECT_EQ(c.accepted ? SQLITE_OK : SQLITE_ERROR, m_db.GetLastError());
         if (c.accepted)
         {
             EXPECT_EQ(1, t->GetFirstInt());
@@ -301,11 +301,11 @@ TEST_F(SQLiteTest, OnlyOneStatementPerCall)
             EXPECT_FALSE(m_db.GetErrorMessage().empty());
         }
 
-        m_db.m_nLastError = SQLITE_OK;
+        m_db.ClearLastError();
         wxString exec = c.sql;
         exec.Replace("select 1", "update T set Value = coalesce(Value, 0) + 1");
         EXPECT_EQ(c.accepted ? SQLITE_OK : SQLITE_ERROR, m_db.Execute(exec));
-        EXPECT_EQ(c.accepted ? SQLITE_OK : SQLITE_ERROR, m_db.m_nLastError);
+        EXPECT_EQ(c.accepted ? SQLITE_OK : SQLITE_ERROR, m_db.GetLastError());
     }
     // Nothing of a refused text ran: the table, its one row and the accepted updates only.
     EXPECT_TRUE(TableExists("T"));
@@ -317,14 +317,14 @@ TEST_F(SQLiteTest, OnlyOneStatementPerCall)
 
 TEST_F(SQLiteTest, ParameterCountMustMatch)
 {
-    m_db.m_nLastError = SQLITE_OK;
+    m_db.ClearLastError();
     EXPECT_EQ(SQLITE_RANGE, m_db.Execute("insert into T(Name, Value) values(?, ?)", {"only one"}));
-    EXPECT_EQ(SQLITE_RANGE, m_db.m_nLastError);
+    EXPECT_EQ(SQLITE_RANGE, m_db.GetLastError());
     EXPECT_EQ(SQLITE_RANGE, m_db.Execute("insert into T(Name) values(?)", {"a", "b"}));
     EXPECT_EQ(SQLITE_RANGE, m_db.Execute("insert into T(Name) values('a')", {"extra"}));
     SQLite::TablePtr t = m_db.Query("select * from T where Id=?");
     EXPECT_FALSE(t.MoveFirst());
-    EXPECT_EQ(SQLITE_RANGE, m_db.m_nLastError);
+    EXPECT_EQ(SQLITE_RANGE, m_db.GetLastError());
     EXPECT_EQ(0, Count("T"));
 
     // A numbered parameter used twice counts once.
@@ -370,7 +370,7 @@ TEST_F(SQLiteTest, BlobsRoundTrip)
     read = {1, 2};
     EXPECT_EQ(SQLITE_OK, m_db.ReadBlob("select Data from B where Id=?", read, {-5}));
     EXPECT_TRUE(read.empty());
-    EXPECT_EQ(SQLITE_OK, m_db.m_nLastError);
+    EXPECT_EQ(SQLITE_OK, m_db.GetLastError());
 }
 
 TEST_F(SQLiteTest, BlobFailuresAreReported)
@@ -405,9 +405,9 @@ TEST_F(SQLiteTest, BlobFailuresAreReported)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        m_db.m_nLastError = SQLITE_OK;
+        m_db.ClearLastError();
         EXPECT_EQ(c.expected, c.run());
-        EXPECT_EQ(c.expected, m_db.m_nLastError);
+        EXPECT_EQ(c.expected, m_db.GetLastError());
     }
     Bytes read;
     ASSERT_EQ(SQLITE_OK, m_db.ReadBlob("select Data from B where Id=1", read));
@@ -442,9 +442,9 @@ TEST(SQLiteClosed, EveryOperationFailsWithError1)
         for (const auto& [name, op] : ops)
         {
             SCOPED_TRACE(name);
-            db->m_nLastError = SQLITE_OK;
+            db->ClearLastError();
             EXPECT_TRUE(op());
-            EXPECT_EQ(SQLITE_ERROR, db->m_nLastError);
+            EXPECT_EQ(SQLITE_ERROR, db->GetLastError());
         }
         EXPECT_EQ(0, db->GetChanges());
         EXPECT_EQ(0, db->GetLastInsertRowId());
@@ -457,7 +457,7 @@ TEST(SQLiteOpen, ReadOnlyDoesNotCreateAndRefusesWrites)
     const wxString missing = dir.FileW("missing.db");
     SQLite::Database db;
     EXPECT_EQ(SQLITE_CANTOPEN, db.OpenReadOnly(missing));
-    EXPECT_EQ(SQLITE_CANTOPEN, db.m_nLastError);
+    EXPECT_EQ(SQLITE_CANTOPEN, db.GetLastError());
     EXPECT_FALSE(db.IsOpen());
     EXPECT_FALSE(db.GetErrorMessage().empty());
     EXPECT_FALSE(std::filesystem::exists(dir.File("missing.db")));
@@ -476,7 +476,7 @@ TEST(SQLiteOpen, ReadOnlyDoesNotCreateAndRefusesWrites)
     ASSERT_TRUE(t.MoveFirst());
     EXPECT_EQ(1, t->GetFirstInt());
     EXPECT_EQ(SQLITE_READONLY, db.Execute("insert into T values(2)"));
-    EXPECT_EQ(SQLITE_READONLY, db.m_nLastError);
+    EXPECT_EQ(SQLITE_READONLY, db.GetLastError());
     const Bytes blob = {1};
     EXPECT_EQ(SQLITE_READONLY, db.WriteBlob("insert into T values(?)", blob));
 
@@ -502,7 +502,7 @@ TEST(SQLiteOpen, FailuresLeaveNoHandle)
     SQLite::TablePtr t = db.Query("select * from sqlite_master");
     ASSERT_TRUE(t);
     EXPECT_FALSE(t.MoveFirst());
-    EXPECT_EQ(SQLITE_NOTADB, db.m_nLastError);
+    EXPECT_EQ(SQLITE_NOTADB, db.GetLastError());
 }
 
 TEST(SQLiteQuote, DoublesQuotes)
@@ -575,14 +575,14 @@ TEST_F(SQLiteBusyTest, BeginGivesUpWhileAnotherConnectionHoldsTheLock)
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(db.BeginTransaction());
     const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(SQLITE_BUSY, db.m_nLastError);
+    EXPECT_EQ(SQLITE_BUSY, db.GetLastError());
     EXPECT_EQ(11, attempts);
     EXPECT_GE(elapsed, std::chrono::milliseconds(450));
 
     // Once the lock is gone the same connection can write.
     ASSERT_TRUE(holder.RollbackTransaction());
     EXPECT_TRUE(db.BeginTransaction());
-    EXPECT_EQ(SQLITE_OK, db.m_nLastError);
+    EXPECT_EQ(SQLITE_OK, db.GetLastError());
     EXPECT_TRUE(db.CommitTransaction());
 }
 
@@ -612,7 +612,7 @@ TEST_F(SQLiteBusyTest, CommitWaitsForAReaderToLetGo)
     reading.get_future().wait();
     const bool committed = writer.CommitTransaction();
     reader.join();
-    EXPECT_TRUE(committed) << writer.m_nLastError;
+    EXPECT_TRUE(committed) << writer.GetLastError();
     SQLite::Database check;
     ASSERT_EQ(SQLITE_OK, check.Open(m_path));
     SQLite::TablePtr t = check.Query("select count(*) from T");
@@ -641,11 +641,11 @@ TEST_F(SQLiteBusyTest, BeginWaitsForAShortLock)
 
     SQLite::Database db;
     ASSERT_EQ(SQLITE_OK, db.Open(m_path));
-    db.m_nLastError = SQLITE_ERROR;
+    db.SetError(SQLITE_ERROR, wxString());
     const bool began = db.BeginTransaction();
     holder.join();
     ASSERT_TRUE(began);
-    EXPECT_EQ(SQLITE_OK, db.m_nLastError);
+    EXPECT_EQ(SQLITE_OK, db.GetLastError());
     // The holder's write is visible inside our transaction.
     SQLite::TablePtr t = db.Query("select count(*) from T");
     ASSERT_TRUE(t.MoveFirst());

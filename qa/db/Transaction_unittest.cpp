@@ -79,9 +79,9 @@ TEST_F(TransactionTest, RollbackOnLeavingKeepsTheErrorThatMadeTheCallerLeave)
         ASSERT_TRUE(t);
         m_db.Execute("insert into T values ('a')");
         m_db.Execute("insert into Missing values (1)");
-        ASSERT_EQ(SQLITE_ERROR, m_db.m_nLastError);
+        ASSERT_EQ(SQLITE_ERROR, m_db.GetLastError());
     }
-    EXPECT_EQ(SQLITE_ERROR, m_db.m_nLastError);
+    EXPECT_EQ(SQLITE_ERROR, m_db.GetLastError());
     EXPECT_TRUE(m_db.GetErrorMessage().Contains("Missing")) << m_db.GetErrorMessage();
     EXPECT_EQ(0, CommittedRows());
 }
@@ -96,22 +96,22 @@ TEST_F(TransactionTest, WhatCouldNotBeginEndsNothing)
     {
         SQLite::Transaction t(m_db);
         EXPECT_FALSE(t);
-        EXPECT_EQ(SQLITE_BUSY, m_db.m_nLastError);
+        EXPECT_EQ(SQLITE_BUSY, m_db.GetLastError());
         EXPECT_FALSE(t.Commit());
         EXPECT_FALSE(t.Rollback());
     }
-    EXPECT_EQ(SQLITE_BUSY, m_db.m_nLastError);
+    EXPECT_EQ(SQLITE_BUSY, m_db.GetLastError());
     EXPECT_TRUE(holder.CommitTransaction());
     EXPECT_EQ(1, CommittedRows());
 
     // A closed connection is left alone, its last error included.
     SQLite::Database closed;
-    closed.m_nLastError = SQLITE_CANTOPEN;
+    closed.SetError(SQLITE_CANTOPEN, wxString());
     {
         SQLite::Transaction t(closed);
         EXPECT_FALSE(t);
     }
-    EXPECT_EQ(SQLITE_CANTOPEN, closed.m_nLastError);
+    EXPECT_EQ(SQLITE_CANTOPEN, closed.GetLastError());
 }
 
 TEST_F(TransactionTest, ADeferredReadHoldsOffCommitsUntilItEnds)
@@ -125,7 +125,7 @@ TEST_F(TransactionTest, ADeferredReadHoldsOffCommitsUntilItEnds)
     ASSERT_TRUE(write);
     ASSERT_EQ(SQLITE_OK, m_db.Execute("insert into T values ('a')"));
     EXPECT_FALSE(write.Commit());
-    EXPECT_EQ(SQLITE_BUSY, m_db.m_nLastError);
+    EXPECT_EQ(SQLITE_BUSY, m_db.GetLastError());
     EXPECT_TRUE(read.Rollback());
     EXPECT_TRUE(write.Commit());
     EXPECT_EQ(1, CommittedRows());

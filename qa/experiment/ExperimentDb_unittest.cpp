@@ -1,10 +1,12 @@
 #include "experiment/ExperimentDb.h"
 #include "experiment/ExperimentRows.h"
+#include "experiment/TableColumns.h"
 
 #include "FakeExperimentHost.h"
 #include "animals/Animal.h"
 #include "core/AppCore.h"
 #include "protocol/Filter.h"
+#include "testlib/OldExperiment.h"
 #include "testlib/TempExperiment.h"
 #include "testlib/UiRecorder.h"
 #include "testlib/WxPrint.h"
@@ -18,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <thread>
 
 namespace
@@ -124,7 +127,7 @@ TEST(ExperimentDbTest, AcceptanceOfExistingFiles)
         EXPECT_EQ(c.accepted, db.IsOpen());
         if (!c.accepted)
         {
-            EXPECT_EQ(SQLITE_NOTADB, db.m_nLastError);
+            EXPECT_EQ(SQLITE_NOTADB, db.GetLastError());
         }
 
         // Without the check any existing file opens, even a foreign one.
@@ -138,10 +141,10 @@ TEST(ExperimentDbTest, MissingFileWithoutCreateMakesNothing)
     testlib::TempDir dir;
     const wxString path = dir.FileW("none.mvdb");
     SQLite::Database db;
-    db.m_nLastError = 7;
+    db.SetError(7, wxString());
     EXPECT_FALSE(OpenExperimentDb(db, &path, false, true, false));
     EXPECT_FALSE(db.IsOpen());
-    EXPECT_EQ(7, db.m_nLastError);
+    EXPECT_EQ(7, db.GetLastError());
     EXPECT_FALSE(std::filesystem::exists(path.utf8_string()));
 
     // No path and no open experiment.
@@ -241,7 +244,7 @@ TEST_F(ExperimentWriteTest, LockHeldElsewhereFailsTheWriteAndKeepsTheStoredRow)
         SQLite::Database db;
         ASSERT_TRUE(OpenExperimentDb(db, nullptr, false, false, false));
         EXPECT_FALSE(SaveFilter(db, changed));
-        EXPECT_EQ(SQLITE_BUSY, db.m_nLastError);
+        EXPECT_EQ(SQLITE_BUSY, db.GetLastError());
     }
     release.join();
 
@@ -277,6 +280,21 @@ TEST_F(ExperimentWriteTest, SaveFilterInsertsThenUpdatesWithQuotesBound)
     EXPECT_TRUE(DbColumnExists(db, "Tests", "title"));
 }
 
+TEST_F(ExperimentWriteTest, DescribedColumnsAreThoseTheFileHolds)
+{
+    SQLite::Database db;
+    ASSERT_TRUE(OpenExperimentDb(db, nullptr, true, false, false));
+    const std::set<wxString> filters = testlib::ColumnsOf(db, "Filters");
+    for (const auto& column : FilterColumns())
+        EXPECT_TRUE(filters.count(column.m_Name)) << column.m_Name;
+    const std::set<wxString> videos = testlib::ColumnsOf(db, "Videos");
+    for (const auto& column : VideoColumns())
+        EXPECT_TRUE(videos.count(column.m_Name)) << column.m_Name;
+    const std::set<wxString> tests = testlib::ColumnsOf(db, "Tests");
+    for (const auto& column : TestMeasureColumns())
+        EXPECT_TRUE(tests.count(column.m_Name)) << column.m_Name;
+}
+
 TEST_F(ExperimentWriteTest, ReadErrorIsReportedOnce)
 {
     SQLite::Database db;
@@ -293,7 +311,7 @@ TEST_F(ExperimentWriteTest, ReadErrorIsReportedOnce)
     ASSERT_TRUE(read);
     db.Query("select NoColumn from Filters");
     EXPECT_FALSE(ReportExperimentReadError(read));
-    EXPECT_EQ(SQLITE_ERROR, db.m_nLastError);
+    EXPECT_EQ(SQLITE_ERROR, db.GetLastError());
     const auto boxes = m_ui.Boxes();
     ASSERT_EQ(1u, boxes.size());
     EXPECT_TRUE(boxes[0].text.StartsWith("An error occurred while reading the experiment file."));
@@ -314,7 +332,7 @@ TEST(ExperimentDbTest, TableAndColumnTests)
     EXPECT_FALSE(DbColumnExists(db, "Videos'); drop table Videos; --", "Id"));
     EXPECT_TRUE(DbColumnExists(db, "Videos", "Id"));
 
-    db.m_nLastError = SQLITE_ERROR;
+    db.SetError(SQLITE_ERROR, wxString());
     EXPECT_FALSE(DbColumnExists(db, "Videos", "Infos"));
     db.Close();
     EXPECT_FALSE(DbTableExists(db, 12));

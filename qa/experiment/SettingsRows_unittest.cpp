@@ -36,7 +36,7 @@ protected:
                      "SldCurve, ShowCurve, Chart, File) values (4, 'Distance', ?, ?, ?, 'c', 'k', 35, ?, "
                      "'chart', ?)",
                      {config.empty() ? definition.ToText() : config, filter, groupBy, showCurve, file});
-        EXPECT_EQ(SQLITE_OK, m_db.m_nLastError);
+        EXPECT_EQ(SQLITE_OK, m_db.GetLastError());
         return static_cast<int>(m_db.GetLastInsertRowId());
     }
 
@@ -150,7 +150,7 @@ TEST_F(SettingsRowsTest, SaveResultInsertsThenUpdatesAndDropsCachedValuesOnReque
     int idTest = 0;
     for (int report : {definition.m_Id, definition.m_Id, definition.m_Id + 100})
         m_db.Execute("insert into ReportsData (IdReport, IdTest) values (?, ?)", {report, ++idTest});
-    ASSERT_EQ(SQLITE_OK, m_db.m_nLastError);
+    ASSERT_EQ(SQLITE_OK, m_db.GetLastError());
 
     int marked = 0;
     const auto mark = [&] { ++marked; };
@@ -236,6 +236,85 @@ TEST_F(SettingsRowsTest, LoadResultReadsTheDisplayState)
     EXPECT_TRUE(m_ui.Boxes().empty());
 }
 
+TEST_F(SettingsRowsTest, WrittenDisplayStateIsReadBackAndNamesTheDefaultReport)
+{
+    m_db.Execute("insert into Protocols (Id, Name) values (4, 'p')");
+    const int report = InsertResult(3, "", "", 1);
+    const int other = InsertResult(3, "Wks?1", "2", 2);
+    tResultDisplayState written;
+    written.m_GroupBy = "Sexe";
+    written.m_GroupMode = 2;
+    written.m_Collapsed = "1|3|";
+    written.m_Checked = "l'essai";
+    written.m_SldCurve = 62;
+    written.m_ShowCurve = 2;
+    written.m_Chart = "chart text";
+    {
+        SQLite::Transaction write(m_db);
+        ASSERT_TRUE(write);
+        EXPECT_EQ(SQLITE_OK, WriteResultDisplayState(m_db, report, 4, written, 7, "..\\exports\\book.xlsx"));
+        ASSERT_TRUE(write.Commit());
+    }
+    // The texts as older versions store and parse them.
+    SQLite::TablePtr row = m_db.Query("select GroupBy, Filter, File from Results where Id=?", {report});
+    ASSERT_TRUE(row.MoveFirst());
+    EXPECT_EQ("Sexe?2", row->GetCell(0, 0));
+    EXPECT_EQ("7", row->GetCell(0, 1));
+    EXPECT_EQ("..\\exports\\book.xlsx", row->GetCell(0, 2));
+
+    CResultProperties definition;
+    definition.m_Id = report;
+    int idProtocol = -5, idFilter = -5;
+    tResultDisplayState read;
+    ASSERT_TRUE(LoadResult(m_db, definition, idProtocol, idFilter, read, {}));
+    EXPECT_EQ(7, idFilter);
+    EXPECT_EQ("Sexe", read.m_GroupBy);
+    EXPECT_EQ(2, read.m_GroupMode);
+    EXPECT_EQ("1|3|", read.m_Collapsed);
+    EXPECT_EQ("l'essai", read.m_Checked);
+    EXPECT_EQ(62, read.m_SldCurve);
+    EXPECT_EQ(2, read.m_ShowCurve);
+    EXPECT_EQ("chart text", read.m_Chart);
+    // The other report's state is left alone.
+    EXPECT_EQ(1,
+              Count("select count(*) from Results where Id=? and GroupBy='Wks?1' and Filter='2'", {other}));
+
+    EXPECT_EQ(report, ReadDefaultResult(m_db, 4));
+    EXPECT_EQ(0, ReadDefaultResult(m_db, 99));
+    SQLite::Database closed;
+    EXPECT_EQ(-1, ReadDefaultResult(closed, 4));
+}
+
+TEST_F(SettingsRowsTest, DeletedReportTakesItsFavouritesAndCachedValuesOnly)
+{
+    const int gone = InsertResult(3, "", "", 1);
+    const int kept = InsertResult(3, "", "", 1);
+    for (const int id : {gone, kept})
+    {
+        m_db.Execute("insert into Favorites (Name, IdProtocol, IdReport) values ('f', 4, ?)", {id});
+        m_db.Execute("insert into ReportsData (IdReport, IdTest) values (?, 1), (?, 2)", {id, id});
+    }
+    {
+        SQLite::Transaction write(m_db);
+        ASSERT_TRUE(write);
+        EXPECT_EQ(SQLITE_OK, DeleteResultRows(m_db, gone));
+        ASSERT_TRUE(write.Commit());
+    }
+    for (const char* table : {"Results where Id", "Favorites where IdReport", "ReportsData where IdReport"})
+    {
+        SCOPED_TRACE(table);
+        EXPECT_EQ(0, Count(wxString("select count(*) from ") + table + "=?", {gone}));
+        EXPECT_LT(0, Count(wxString("select count(*) from ") + table + "=?", {kept}));
+    }
+    {
+        SQLite::Transaction write(m_db);
+        EXPECT_EQ(SQLITE_OK, DeleteResultCache(m_db, kept));
+        ASSERT_TRUE(write.Commit());
+    }
+    EXPECT_EQ(0, Count("select count(*) from ReportsData"));
+    EXPECT_EQ(1, Count("select count(*) from Results where Id=?", {kept}));
+}
+
 TEST_F(SettingsRowsTest, LoadResultOfDamagedOrMissingRows)
 {
     CResultProperties definition;
@@ -259,7 +338,7 @@ TEST_F(SettingsRowsTest, ResultsAndFiltersCombos)
     m_db.Execute("insert into Results (Id, IdProtocol, Name) values (8, 1, 'Second'), (3, 1, 'First'), "
                  "(5, 2, 'Other protocol')");
     m_db.Execute("insert into Filters (Id, IdProtocol, Name) values (6, 1, 'Mâles'), (9, 2, 'Other')");
-    ASSERT_EQ(SQLITE_OK, m_db.m_nLastError);
+    ASSERT_EQ(SQLITE_OK, m_db.GetLastError());
 
     const struct
     {

@@ -285,7 +285,7 @@ TEST_F(TestRowsTest, FailingStatementRollsTheWholeWriteBack)
     ASSERT_EQ(m_ui.Boxes().size(), 1u);
 
     // A failed update leaves the experiment's summary alone.
-    m_db.m_nLastError = 0;
+    m_db.ClearLastError();
     CTestSummaryMap summaries;
     test.m_Title = "changed";
     EXPECT_FALSE(SaveTest(m_db, m_experiment, test, true, &summaries));
@@ -348,6 +348,58 @@ TEST_F(TestRowsTest, OldAnalysisRecordTakesTheReaderOfItsVideo)
             EXPECT_EQ(r->m_nVersion != c.recordVersion, c.upgraded);
         }
     }
+}
+
+TEST_F(TestRowsTest, ListedTestsAreScheduledExcludedAndColouredAlone)
+{
+    for (int id = 1; id <= 4; ++id)
+    {
+        m_db.Execute("insert into Tests (Id, Status, ForecastDateAcq, Color) values (?, 0, 5, 9)", {id});
+        m_db.Execute("insert into ReportsData (IdReport, IdTest) values (1, ?)", {id});
+    }
+    {
+        SQLite::Transaction write(m_db);
+        ASSERT_TRUE(write);
+        EXPECT_EQ(SQLITE_OK, ScheduleTests(m_db, {1, 3}, 1700000000));
+        EXPECT_EQ(SQLITE_OK, ExcludeTests(m_db, {2, 3}));
+        EXPECT_EQ(SQLITE_OK, SaveTestColor(m_db, 4, 0xFFEEDDu));
+        ASSERT_TRUE(write.Commit());
+    }
+    const struct
+    {
+        int id;
+        long long date;
+        int status, cached;
+        long long colour;
+    } expected[] = {
+        {1, 1700000000, 0, 1, 9},
+        {2, 5, 1, 0, 9},
+        {3, 1700000000, 1, 0, 9},
+        {4, 5, 0, 1, 0xFFEEDD},
+    };
+    for (const auto& e : expected)
+    {
+        SCOPED_TRACE(e.id);
+        SQLite::TablePtr row =
+            m_db.Query("select ForecastDateAcq, Status, Color from Tests where Id=?", {e.id});
+        ASSERT_TRUE(row.MoveFirst());
+        EXPECT_EQ(e.date, row->GetInt64("ForecastDateAcq"));
+        EXPECT_EQ(e.status, row->GetInt("Status"));
+        EXPECT_EQ(e.colour, row->GetInt64("Color"));
+        EXPECT_EQ(e.cached, Count("select count(*) from ReportsData where IdTest=?", e.id));
+    }
+}
+
+TEST_F(TestRowsTest, PeekedTestIdIsTheNextOneAndLeavesNoRow)
+{
+    m_db.Execute("insert into Tests (Id) values (7)");
+    m_db.Execute("delete from Tests where Id=7");
+    // The sequence remembers the deleted row: a new test does not take its id again.
+    EXPECT_EQ(8, PeekNewTestId(m_db));
+    EXPECT_EQ(8, PeekNewTestId(m_db));
+    EXPECT_EQ(0, Count("select count(*) from Tests where Id>?", 0));
+    SQLite::Database closed;
+    EXPECT_EQ(-1, PeekNewTestId(closed));
 }
 
 TEST_F(TestRowsTest, MissingRowIsNoSavedAdjustment)

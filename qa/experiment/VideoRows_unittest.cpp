@@ -207,6 +207,46 @@ TEST_F(VideoRowsTest, MovableZonePositionsComeInNameOrder)
     EXPECT_TRUE(positions.empty());
 }
 
+TEST_F(VideoRowsTest, SavedPositionsAreAddedAndDeletedForTheirZoneOnly)
+{
+    RunSql(m_file.Path(),
+           {"insert into MovableZones(Id, Name, IdProtocol, IdZone) values (1, 'kept', 1, 3)"});
+    Open();
+    SQLite::Database db;
+    ASSERT_TRUE(OpenExperimentDb(db, nullptr, false, false, false));
+    tMemoPosObjMovable position;
+    position.m_Name = "l'entrée";
+    position.m_X = 10;
+    position.m_Y = 20;
+    position.m_AdjustedX = 12;
+    position.m_AdjustedY = 18;
+    {
+        SQLite::Transaction write(db);
+        ASSERT_TRUE(write);
+        EXPECT_EQ(SQLITE_OK, InsertMovableZone(db, 1, 3, position));
+        EXPECT_EQ(SQLITE_OK, InsertMovableZone(db, 1, 4, position));
+        ASSERT_TRUE(write.Commit());
+    }
+    std::vector<tMemoPosObjMovable> positions;
+    EXPECT_TRUE(LoadMovableZones(db, 1, 3, positions));
+    ASSERT_EQ(2u, positions.size());
+    EXPECT_EQ("kept", positions[0].m_Name);
+    EXPECT_EQ("l'entrée", positions[1].m_Name);
+    EXPECT_EQ((std::vector<int>{10, 20, 12, 18, 0}),
+              (std::vector<int>{positions[1].m_X, positions[1].m_Y, positions[1].m_AdjustedX,
+                                positions[1].m_AdjustedY, positions[1].m_AdjustedAngle}));
+    {
+        SQLite::Transaction write(db);
+        EXPECT_EQ(SQLITE_OK, DeleteMovableZone(db, positions[1].m_Id));
+        ASSERT_TRUE(write.Commit());
+    }
+    EXPECT_TRUE(LoadMovableZones(db, 1, 3, positions));
+    ASSERT_EQ(1u, positions.size());
+    EXPECT_EQ("kept", positions[0].m_Name);
+    EXPECT_TRUE(LoadMovableZones(db, 1, 4, positions));
+    EXPECT_EQ(1u, positions.size());
+}
+
 TEST_F(VideoRowsTest, AVideoRowCopiesToAnotherFileWithItsBytes)
 {
     RunSql(m_file.Path(),

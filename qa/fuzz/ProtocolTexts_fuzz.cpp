@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     filter.ParseLogic(text);
     CFilter again;
     again.ParseLogic(filter.FormatLogic());
-    if (again.IsDifferent(filter))
+    if (again != filter)
         std::abort();
 
     const wxString list = FormatIdList(ParseIdList(text));

@@ -227,7 +227,7 @@ TEST(FilterRecord, DefaultsCopiesAndDifferences)
     filter.m_BothConditions = false;
     filter.m_IdProtocol = 8;
     const CFilter copy(filter);
-    EXPECT_FALSE(copy.IsDifferent(filter));
+    EXPECT_TRUE(copy == filter);
 
     using Change = void (*)(CFilter&);
     const Change changes[] = {
@@ -242,7 +242,7 @@ TEST(FilterRecord, DefaultsCopiesAndDifferences)
     {
         CFilter changed(filter);
         changes[i](changed);
-        EXPECT_TRUE(changed.IsDifferent(filter)) << "change " << i;
+        EXPECT_FALSE(changed == filter) << "change " << i;
     }
 
     filter.Reset();

@@ -225,7 +225,7 @@ void CLangDatabase::OpenPrimaryLocked()
     m_Strings.clear();
     if (!path.empty() && wxFileName::FileExists(path))
         m_Primary.OpenReadOnly(path);
-    if (m_Primary.m_nLastError != 0)
+    if (m_Primary.GetLastError() != 0)
         m_Primary.Close();
     m_PrimaryPath = path;
     m_bDebug = false;

@@ -191,7 +191,7 @@ bool CopyDatabaseContent(const wxString& from, const wxString& temp, int out, co
 
     SQLite::Transaction read(source, SQLite::TransactionKind::Deferred);
     if (!read)
-        return FailDb(error, source, from, source.m_nLastError);
+        return FailDb(error, source, from, source.GetLastError());
     bool locked = false;
     for (int retries = 0; retries <= kBusyRetries && !locked; ++retries)
     {
@@ -201,14 +201,14 @@ bool CopyDatabaseContent(const wxString& from, const wxString& temp, int out, co
             sqlite3_sleep(50);
         locked = source.Query("select count(*) from sqlite_master").MoveFirst();
         // Only a lock held elsewhere goes away by waiting.
-        if (!locked && source.m_nLastError != SQLITE_BUSY && source.m_nLastError != SQLITE_LOCKED)
+        if (!locked && source.GetLastError() != SQLITE_BUSY && source.GetLastError() != SQLITE_LOCKED)
             break;
     }
     if (!locked)
     {
         if (cancel && cancel->load())
             return Fail(error, Kind::Cancelled, from);
-        return FailDb(error, source, from, source.m_nLastError);
+        return FailDb(error, source, from, source.GetLastError());
     }
     // O_NONBLOCK: a fifo in the file's place must not hang the copy.
     const int in = ::open(from.utf8_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);

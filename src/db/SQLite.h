@@ -182,13 +182,23 @@ public:
     std::int64_t GetLastInsertRowId() const;
     int GetChanges() const;
 
-    // Code that refuses to write what it was given: the code becomes the last error and the
-    // message the one GetErrorMessage gives for it.
+    // Code that refuses to write what it was given, or a file for its content (SQLITE_NOTADB):
+    // the code becomes the last error and the message the one GetErrorMessage gives for it (none
+    // for an empty message).
     void SetError(int rc, const wxString& message);
 
-    // Public on purpose: callers read it after a run of statements, and code that rejects a
-    // file for its content sets it (SQLITE_NOTADB).
-    int m_nLastError = 0;
+    // The code of the last failing call, kept until ClearLastError or the next open: a run of
+    // statements is tested once, before its commit. Each call also returns its own code.
+    int GetLastError() const { return m_nLastError; }
+    // Before a retry of a run that failed for a lock, or after reads allowed to fail.
+    void ClearLastError() { m_nLastError = 0; }
+    // Runs a clean-up (a rollback, a close) without changing the error the caller reads.
+    template <class Cleanup> void KeepErrorAcross(Cleanup&& cleanup)
+    {
+        const int kept = m_nLastError;
+        cleanup();
+        m_nLastError = kept;
+    }
 
 private:
     int OpenWith(const wxString& path, int flags, bool readOnly);
@@ -203,6 +213,7 @@ private:
 
     sqlite3* m_db = nullptr;
     bool m_bReadOnly = false;
+    int m_nLastError = 0;
     wxString m_sOwnError;
     int m_nKeptError = 0;
     wxString m_sKeptError;

@@ -16,9 +16,7 @@ Transaction::~Transaction()
     if (!m_bOpen || !m_db.IsOpen() || sqlite3_get_autocommit(m_db.GetHandle()))
         return;
     // The caller reads the error that made it leave, not the clean-up's.
-    const int kept = m_db.m_nLastError;
-    m_db.RollbackTransaction();
-    m_db.m_nLastError = kept;
+    m_db.KeepErrorAcross([this] { m_db.RollbackTransaction(); });
 }
 
 bool Transaction::Commit()

@@ -784,7 +784,7 @@ bool CExperiment::OpenWorkingFile(bool& bUpgradeRefused)
 
 void CExperiment::ReportOpenFailure(SQLite::Database& db, const wxString& path)
 {
-    const int code = db.m_nLastError;
+    const int code = db.GetLastError();
     const wxString message = db.GetErrorMessage();
     db.Close();
     if (!wxFileName::FileExists(path))

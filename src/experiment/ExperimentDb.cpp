@@ -126,20 +126,14 @@ bool CreateExperimentFile(SQLite::Database& db, const wxString& path, bool noFol
     // 10 and 70 themselves.
     db.Execute(wxString::Format("insert into Infos(Name, Value) values ('Animals','%s')",
                                 wxString::Format("%d|%d|%d|%d|%d|%d|%d", 0, 1, 6, 5, 50, 10, 70)));
-    if (db.m_nLastError != SQLITE_OK)
+    if (db.GetLastError() != SQLITE_OK || !create.Commit())
     {
-        const int code = db.m_nLastError;
-        create.Rollback();
-        db.Close();
-        db.m_nLastError = code;
-        return false;
-    }
-    if (!create.Commit())
-    {
-        const int code = db.m_nLastError;
-        create.Rollback();
-        db.Close();
-        db.m_nLastError = code;
+        db.KeepErrorAcross(
+            [&]
+            {
+                create.Rollback();
+                db.Close();
+            });
         return false;
     }
     MarkExperimentModified();
@@ -160,7 +154,7 @@ bool IsExperimentFile(SQLite::Database& db)
         return t.MoveFirst() && t->GetString("Value") == "Morvena";
     }
     SQLite::TablePtr t = db.Query("PRAGMA table_info('Protocols')");
-    return t.MoveFirst() && db.m_nLastError == SQLITE_OK;
+    return t.MoveFirst() && db.GetLastError() == SQLITE_OK;
 }
 
 } // namespace
@@ -200,7 +194,7 @@ bool OpenExperimentDb(SQLite::Database& db, const wxString* path, bool readOnly,
             !platform::IsMissingOrOwnFile(platform::LookAtFile(file + "-journal")))
         {
             db.Close();
-            db.m_nLastError = SQLITE_CANTOPEN;
+            db.SetError(SQLITE_CANTOPEN, wxString());
             return false;
         }
         if (found.kind == platform::FoundFile::Missing)
@@ -217,8 +211,8 @@ bool OpenExperimentDb(SQLite::Database& db, const wxString* path, bool readOnly,
                             : (readOnly ? db.OpenReadOnly(file) : db.Open(file));
     if (rc != SQLITE_OK)
     {
+        // The failed open kept its code as the last error.
         db.Close();
-        db.m_nLastError = rc;
         return false;
     }
     if (!checkVersion)
@@ -226,7 +220,7 @@ bool OpenExperimentDb(SQLite::Database& db, const wxString* path, bool readOnly,
     if (IsExperimentFile(db))
         return true;
     db.Close();
-    db.m_nLastError = SQLITE_NOTADB;
+    db.SetError(SQLITE_NOTADB, wxString());
     return false;
 }
 
@@ -239,19 +233,17 @@ bool CommitExperimentWrite(SQLite::Transaction& write, bool marksModified)
         write.Rollback();
         return false;
     }
-    if (db.m_nLastError != SQLITE_OK)
+    if (db.GetLastError() != SQLITE_OK)
     {
-        ShowDbError(IDS_MSG_DB_WRITE_ERROR, db.m_nLastError, db.GetErrorMessage());
+        ShowDbError(IDS_MSG_DB_WRITE_ERROR, db.GetLastError(), db.GetErrorMessage());
         write.Rollback();
         return false;
     }
     if (!write.Commit())
     {
-        const int code = db.m_nLastError;
-        ShowDbError(IDS_MSG_DB_WRITE_ERROR, code, db.GetErrorMessage());
-        write.Rollback();
+        ShowDbError(IDS_MSG_DB_WRITE_ERROR, db.GetLastError(), db.GetErrorMessage());
         // The failed commit is what the caller must see, not the rollback's outcome.
-        db.m_nLastError = code;
+        db.KeepErrorAcross([&write] { write.Rollback(); });
         return false;
     }
     if (marksModified)
@@ -262,17 +254,13 @@ bool CommitExperimentWrite(SQLite::Transaction& write, bool marksModified)
 bool ReportExperimentReadError(SQLite::Transaction& read)
 {
     SQLite::Database& db = read.GetDatabase();
-    const int code = db.m_nLastError;
-    if (code != SQLITE_OK)
-        ShowDbError(IDS_MSG_DB_READ_ERROR, code, db.GetErrorMessage());
-    const bool rolledBack = read.Rollback();
-    if (code != SQLITE_OK)
-    {
-        // A successful rollback must not turn the failed read into a success.
-        db.m_nLastError = code;
-        return false;
-    }
-    return rolledBack;
+    const int code = db.GetLastError();
+    if (code == SQLITE_OK)
+        return read.Rollback();
+    ShowDbError(IDS_MSG_DB_READ_ERROR, code, db.GetErrorMessage());
+    // A successful rollback must not turn the failed read into a success.
+    db.KeepErrorAcross([&read] { read.Rollback(); });
+    return false;
 }
 
 wxString DescribeCopyError(const tDatabaseCopyError& error)
@@ -308,7 +296,7 @@ bool DbTableExists(SQLite::Database& db, int idTest)
 
 bool DbColumnExists(SQLite::Database& db, const wxString& table, const wxString& column)
 {
-    if (!db.IsOpen() || db.m_nLastError != SQLITE_OK)
+    if (!db.IsOpen() || db.GetLastError() != SQLITE_OK)
         return false;
     // The table-valued form of PRAGMA table_info takes the table name as a parameter.
     SQLite::TablePtr t = db.Query("select name from pragma_table_info(?)", {table});

@@ -386,7 +386,7 @@ bool ImportExperimentItems(const CImportSource& source, CExperiment& destination
     // Every statement of an item checked before the next: the first failure ends the import.
     const auto failed = [&](const wxString& what)
     {
-        if (to.m_nLastError != SQLITE_OK || from.m_nLastError != SQLITE_OK || !failure.empty())
+        if (to.GetLastError() != SQLITE_OK || from.GetLastError() != SQLITE_OK || !failure.empty())
         {
             if (failure.empty())
                 failure = what;

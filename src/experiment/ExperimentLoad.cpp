@@ -5,6 +5,7 @@
 #include "detect/InfosAnalyse.h"
 #include "experiment/ProtocolRows.h"
 #include "experiment/RecordRows.h"
+#include "experiment/TableColumns.h"
 
 #include <sqlite3.h>
 
@@ -274,25 +275,18 @@ void CExperiment::LoadExperiment(SQLite::Database& db)
             ParseDisplayOptions3(text);
     }
 
-    if (db.m_nLastError == SQLITE_OK)
+    if (db.GetLastError() == SQLITE_OK)
     {
-        SQLite::TablePtr t =
-            db.Query("select Id,Name,Notes,File,IdProtocol,Status,DateAcq,NbFrames,Duration,Width,"
-                     "Height,Infos from Videos order by Id asc");
+        const auto columns = VideoColumns();
+        SQLite::TablePtr t = db.Query("select Id, " + SQLite::ColumnNames(columns) +
+                                      ", File, Infos from Videos order by Id asc");
         for (bool row = t.MoveFirst(); row; row = t->MoveNext())
         {
             auto video = std::make_unique<CVideoFile>();
             video->m_Id = t->GetId();
-            video->m_Name = t->GetString("Name");
-            video->m_Notes = t->GetString("Notes");
+            if (!SQLite::ReadColumns(*t, columns, *video, db))
+                break;
             video->ParseFileColumn(GetAbsolutePath(t->GetString("File")));
-            video->m_IdProtocol = t->GetInt("IdProtocol");
-            video->m_Status = static_cast<std::uint16_t>(t->GetInt("Status"));
-            video->m_DateAcq = t->GetInt64("DateAcq");
-            video->m_NbFrames = static_cast<int>(t->GetInt64("NbFrames"));
-            video->m_Duration = static_cast<int>(t->GetInt64("Duration"));
-            video->m_Width = t->GetInt("Width");
-            video->m_Height = t->GetInt("Height");
             video->ParseInfos(t->GetString("Infos"));
             const int id = video->m_Id;
             m_Videos[id] = std::move(video);
@@ -300,13 +294,13 @@ void CExperiment::LoadExperiment(SQLite::Database& db)
         }
     }
 
-    if (db.m_nLastError == SQLITE_OK)
+    if (db.GetLastError() == SQLITE_OK)
     {
         SQLite::TablePtr t = db.Query(
             "select "
             "Id,Title,Fields,Comment,IdAnimal,ForecastDateAcq,DateAcq,DateAnalyse,IdProtocol,Source,Status,"
-            "InfosAnalyse,Deleted,Scale,AdjustArena,Duration,Distance,AverageSpeed,MaxSpeed,MaxRawSpeed,"
-            "AverageAccel,MaxAccel,Inactive,Color,IdArena from Tests order by Id asc");
+            "InfosAnalyse,Deleted,Scale,AdjustArena," +
+            SQLite::ColumnNames(TestMeasureColumns()) + ",Color,IdArena from Tests order by Id asc");
         CTestRecord scratch;
         for (bool row = t.MoveFirst(); row; row = t->MoveNext())
         {

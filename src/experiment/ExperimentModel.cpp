@@ -3,6 +3,7 @@
 #include "LangIds.h"
 #include "core/AppCore.h"
 #include "core/AppMessages.h"
+#include "experiment/RecordRows.h"
 #include "experiment/SettingsRows.h"
 #include "experiment/TestRows.h"
 #include "experiment/VideoRows.h"
@@ -52,7 +53,7 @@ std::vector<int> IdsOfList(const wxString& list)
 int CountRows(SQLite::Database& db, const char* sql, int id)
 {
     SQLite::TablePtr t = db.Query(sql, {id});
-    return t.MoveFirst() && db.m_nLastError == SQLITE_OK ? t->GetFirstInt() : -1;
+    return t.MoveFirst() && db.GetLastError() == SQLITE_OK ? t->GetFirstInt() : -1;
 }
 
 } // namespace
@@ -347,8 +348,7 @@ void CExperiment::DeleteField(int idField)
     if (!OpenExperimentDb(db, nullptr, false, false, false))
         return;
     SQLite::Transaction write(db);
-    db.Execute("delete from Fields where Id=?", {idField});
-    db.Execute("delete from Choices where IdField=?", {idField});
+    DeleteFieldRows(db, idField);
     // The field stays while its rows do: tests and animals would show it again at the next opening.
     if (!CommitExperimentWrite(write))
         return;

@@ -2,6 +2,7 @@
 
 #include "animals/Animal.h"
 #include "experiment/ExperimentDb.h"
+#include "experiment/TableColumns.h"
 #include "protocol/Filter.h"
 
 #include <sqlite3.h>
@@ -19,7 +20,7 @@ bool LoadAnimal(SQLite::Database& db, CAnimal& animal, wxString& fields)
     animal.ParseSize(t->GetString("AnimalSize"), t->GetInt("MinSize"), t->GetInt("MaxSize"));
     animal.ParseDefaultArena(t->GetString("DefaultArena"));
     fields = t->GetString("Fields");
-    return db.m_nLastError == SQLITE_OK;
+    return db.GetLastError() == SQLITE_OK;
 }
 
 bool SaveFilter(SQLite::Database& db, CFilter& filter)
@@ -27,20 +28,22 @@ bool SaveFilter(SQLite::Database& db, CFilter& filter)
     SQLite::Transaction write(db);
     if (!write)
         return false;
-    const wxString logic = filter.FormatLogic();
+    const auto columns = FilterColumns();
+    std::vector<SQLite::Param> values = SQLite::ColumnValues(columns, filter);
     SQLite::TablePtr existing = db.Query("select Id from Filters where Id=?", {filter.m_Id});
     int newId = -1;
     if (existing.MoveFirst())
     {
-        db.Execute("Update Filters Set Name=?, Type=?, List=?, Formule=?, Logic=? Where Id=?",
-                   {filter.m_Name, filter.m_Type, filter.m_List, filter.m_Formule, logic, filter.m_Id});
+        values.emplace_back(filter.m_Id);
+        db.Execute("Update Filters Set " + SQLite::ColumnSets(columns) + " Where Id=?", values);
     }
     else
     {
-        db.Execute(
-            "Insert into Filters (Name, Type, List, Formule, Logic, IdProtocol) Values (?,?,?,?,?,?)",
-            {filter.m_Name, filter.m_Type, filter.m_List, filter.m_Formule, logic, filter.m_IdProtocol});
-        if (db.m_nLastError == SQLITE_OK)
+        values.emplace_back(filter.m_IdProtocol);
+        db.Execute("Insert into Filters (" + SQLite::ColumnNames(columns) + ", IdProtocol) Values (" +
+                       SQLite::ColumnMarks(columns.size()) + ",?)",
+                   values);
+        if (db.GetLastError() == SQLITE_OK)
             newId = static_cast<int>(db.GetLastInsertRowId());
     }
     if (!CommitExperimentWrite(write))
@@ -49,4 +52,18 @@ bool SaveFilter(SQLite::Database& db, CFilter& filter)
     if (newId >= 0)
         filter.m_Id = newId;
     return true;
+}
+
+int DeleteFilterRow(SQLite::Database& db, int idFilter)
+{
+    return db.Execute("delete from Filters where Id=?", {idFilter});
+}
+
+int CompactExperimentFile(const wxString& path)
+{
+    SQLite::Database db;
+    int code = db.Open(path);
+    if (code == SQLITE_OK)
+        code = db.Execute("VACUUM");
+    return code;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // Rows of the experiment file read or written on their own, outside the loading of a whole
-// experiment: an animal of another file for the import, a result filter from its editor.
+// experiment: an animal of another file for the import, a result filter from its editor, the
+// compaction of the file.
 
 #include "db/SQLite.h"
 
@@ -14,5 +15,11 @@ class CFilter;
 // was found and no error is recorded.
 bool LoadAnimal(SQLite::Database& db, CAnimal& animal, wxString& fields);
 
+// Rebuilds the file at path without its free pages, on a connection of its own; the SQLite code
+// of the open or of the rebuild.
+int CompactExperimentFile(const wxString& path);
+
 // Inserts or updates the filter's row in its own transaction; a new filter takes the new row id.
 bool SaveFilter(SQLite::Database& db, CFilter& filter);
+// The filter's row, inside the caller's write transaction; the SQLite code.
+int DeleteFilterRow(SQLite::Database& db, int idFilter);

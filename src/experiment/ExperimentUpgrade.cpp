@@ -37,14 +37,14 @@ namespace
 // the failed statement did not make, and the whole transaction is rolled back anyway.
 int Run(SQLite::Database& db, const wxString& sql, SQLite::Params params = {})
 {
-    if (db.m_nLastError != SQLITE_OK)
-        return db.m_nLastError;
+    if (db.GetLastError() != SQLITE_OK)
+        return db.GetLastError();
     return db.Execute(sql, params);
 }
 
 SQLite::TablePtr Select(SQLite::Database& db, const wxString& sql, SQLite::Params params = {})
 {
-    if (db.m_nLastError != SQLITE_OK)
+    if (db.GetLastError() != SQLITE_OK)
         return SQLite::TablePtr();
     return db.Query(sql, params);
 }
@@ -52,14 +52,14 @@ SQLite::TablePtr Select(SQLite::Database& db, const wxString& sql, SQLite::Param
 std::vector<std::uint8_t> ReadBytes(SQLite::Database& db, const wxString& sql, int id)
 {
     std::vector<std::uint8_t> data;
-    if (db.m_nLastError == SQLITE_OK)
+    if (db.GetLastError() == SQLITE_OK)
         db.ReadBlob(sql, data, {id});
     return data;
 }
 
 void StoreBytes(SQLite::Database& db, const wxString& sql, const std::vector<std::uint8_t>& data, int id)
 {
-    if (db.m_nLastError == SQLITE_OK && !data.empty())
+    if (db.GetLastError() == SQLITE_OK && !data.empty())
         db.WriteBlob(sql, data, {id});
 }
 
@@ -170,7 +170,7 @@ public:
                 // Tables not yet in their current form may refuse some of the reads: the rebuild
                 // needs only the ruler and the inactivity delay, and a read changes nothing.
                 LoadProtocol(db, *slot, *row);
-                db.m_nLastError = SQLITE_OK;
+                db.ClearLastError();
             }
             else
                 m_missing.push_back(idProtocol);
@@ -269,7 +269,7 @@ void RunSteps(SQLite::Database& db, CExperiment& experiment, int version, CUpgra
         UpgradeDiagramIds(db);
         RebuildTestsTable(db, experiment, progress);
     }
-    if (version < 7 && db.m_nLastError == SQLITE_OK && !HasColumnNamedExactly(db, "Results", "Chart"))
+    if (version < 7 && db.GetLastError() == SQLITE_OK && !HasColumnNamedExactly(db, "Results", "Chart"))
     {
         Run(db, "alter table Results add column Chart text default ''");
         // In this order: rows moved from 2 to 1, and from 3 and 4 to 2, are past their statement.
@@ -301,7 +301,7 @@ void RunSteps(SQLite::Database& db, CExperiment& experiment, int version, CUpgra
         Run(db, "alter table Protocols add column Animals text default ''");
         Run(db, "alter table Animals add column AnimalSize text default ''");
         Run(db, "alter table Animals add column DefaultArena text default ''");
-        if (db.m_nLastError == SQLITE_OK)
+        if (db.GetLastError() == SQLITE_OK)
             Run(db, "insert into Infos(Name, Value) values ('Animals',?)",
                 {DefaultAnimalSizeFromAnimals(db)});
     }
@@ -334,7 +334,7 @@ void RunSteps(SQLite::Database& db, CExperiment& experiment, int version, CUpgra
         Run(db, "alter table Zones add column bMovable integer default 0");
         Run(db, "alter table Fields add column IdProtocol integer default -1");
         Run(db, SchemaStatement("create table MovableZones"));
-        if (db.m_nLastError == SQLITE_OK)
+        if (db.GetLastError() == SQLITE_OK)
             RepairDefaultAnimalSize(db);
     }
     if (version < 19)
@@ -352,7 +352,7 @@ void RunSteps(SQLite::Database& db, CExperiment& experiment, int version, CUpgra
     }
     if (version < 23)
         Run(db, "alter table Protocols add column MaxIdZone integer default -1");
-    if (version < 24 && db.m_nLastError == SQLITE_OK && !DbColumnExists(db, "Videos", "Infos"))
+    if (version < 24 && db.GetLastError() == SQLITE_OK && !DbColumnExists(db, "Videos", "Infos"))
         Run(db, "alter table Videos add column Infos text default ''");
 }
 
@@ -366,7 +366,7 @@ void ReportStepFailure(int code, const wxString& message)
 
 void UpgradePointTablesToBlobs(SQLite::Database& db, int idTest)
 {
-    if (db.m_nLastError != SQLITE_OK)
+    if (db.GetLastError() != SQLITE_OK)
         return;
     const wxString table = wxString::Format("Test_%d", idTest);
     // A row a frame: read straight from the statement, each column found once by its name,
@@ -509,7 +509,7 @@ void RebuildTestsTable(SQLite::Database& db, const CExperiment& experiment, CUpg
     if (rows.MoveFirst())
         do
         {
-            if (db.m_nLastError != SQLITE_OK)
+            if (db.GetLastError() != SQLITE_OK)
                 break;
             const int id = rows->GetId();
             CTestRecord test;
@@ -528,7 +528,7 @@ void RebuildTestsTable(SQLite::Database& db, const CExperiment& experiment, CUpg
                 ReadBytes(db, "select ListePoints from TestsOld where Id=?", id);
             const std::vector<std::uint8_t> analysed =
                 ReadBytes(db, "select PointsAnalyse from TestsOld where Id=?", id);
-            if (db.m_nLastError == SQLITE_OK && !points.empty())
+            if (db.GetLastError() == SQLITE_OK && !points.empty())
             {
                 std::uint32_t lastMs = 0;
                 int frames = 0;
@@ -595,7 +595,7 @@ void UpgradeVideosFromTests(SQLite::Database& db, const CExperiment& experiment)
         return;
     do
     {
-        if (db.m_nLastError != SQLITE_OK)
+        if (db.GetLastError() != SQLITE_OK)
             break;
         const int id = rows->GetId();
         const wxString source = rows->GetString("Source");
@@ -688,7 +688,7 @@ bool UpgradeExperimentDb(SQLite::Database& db, CExperiment& experiment, CUpgrade
         return false;
     }
     experiment.m_nVersionBeforeUpgrade = version;
-    db.m_nLastError = SQLITE_OK;
+    db.ClearLastError();
     // The steps rewrite most of the file in one transaction: with the default page cache its
     // pages would be written out and read back many times before the commit.
     db.Execute("PRAGMA cache_size=-32768");
@@ -703,12 +703,12 @@ bool UpgradeExperimentDb(SQLite::Database& db, CExperiment& experiment, CUpgrade
     else
         Run(db, "insert into Infos(Name, Value) values ('VersionDB',?)", {kExperimentSchemaVersion});
 
-    if (db.m_nLastError == SQLITE_OK && progress)
+    if (db.GetLastError() == SQLITE_OK && progress)
         progress->SetText(LangString(IDS_FINALIZATION_PLEASE_WAIT), true);
-    if (db.m_nLastError != SQLITE_OK || !transaction.Commit())
+    if (db.GetLastError() != SQLITE_OK || !transaction.Commit())
     {
         // Loaded at its old version the file would be read and written wrongly: the opening stops.
-        const int code = db.m_nLastError;
+        const int code = db.GetLastError();
         const wxString message = db.GetErrorMessage();
         transaction.Rollback();
         if (progress)

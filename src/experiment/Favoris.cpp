@@ -128,7 +128,7 @@ bool SaveFavorite(SQLite::Database& db, CFavoris& favorite)
             "insert into Favorites(Name,IdProtocol,IdReport,IdFilter,GroupBy,OrderTests,Collapsed,Checked,"
             "Columns,SldCurve,TypeView,Chart,File,bUpdateFile) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
             std::span<const SQLite::Param>(values, std::size(values) - 1));
-    const bool failed = db.m_nLastError != 0;
+    const bool failed = db.GetLastError() != 0;
     const std::int64_t newId = update || failed ? favorite.m_Id : db.GetLastInsertRowId();
     if (!CommitExperimentWrite(write))
         return false;
@@ -136,17 +136,17 @@ bool SaveFavorite(SQLite::Database& db, CFavoris& favorite)
     return true;
 }
 
-void DeleteFavoriteRow(SQLite::Database& db, int idFavorite)
+int DeleteFavoriteRow(SQLite::Database& db, int idFavorite)
 {
-    db.Execute("delete from Favorites where Id=?", {idFavorite});
+    return db.Execute("delete from Favorites where Id=?", {idFavorite});
 }
 
-void DeleteReportFavoriteRows(SQLite::Database& db, int idReport)
+int DeleteReportFavoriteRows(SQLite::Database& db, int idReport)
 {
-    db.Execute("delete from Favorites where IdReport=?", {idReport});
+    return db.Execute("delete from Favorites where IdReport=?", {idReport});
 }
 
-void DeleteProtocolFavoriteRows(SQLite::Database& db, int idProtocol)
+int DeleteProtocolFavoriteRows(SQLite::Database& db, int idProtocol)
 {
-    db.Execute("delete from Favorites where IdProtocol=?", {idProtocol});
+    return db.Execute("delete from Favorites where IdProtocol=?", {idProtocol});
 }

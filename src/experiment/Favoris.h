@@ -50,10 +50,10 @@ class Database;
 // only once the write is committed. False when nothing was committed.
 bool SaveFavorite(SQLite::Database& db, CFavoris& favorite);
 // Statements for the caller's write transaction: one favourite, those of a result definition,
-// those of a protocol.
-void DeleteFavoriteRow(SQLite::Database& db, int idFavorite);
-void DeleteReportFavoriteRows(SQLite::Database& db, int idReport);
-void DeleteProtocolFavoriteRows(SQLite::Database& db, int idProtocol);
+// those of a protocol. Each returns the SQLite code.
+int DeleteFavoriteRow(SQLite::Database& db, int idFavorite);
+int DeleteReportFavoriteRows(SQLite::Database& db, int idReport);
+int DeleteProtocolFavoriteRows(SQLite::Database& db, int idProtocol);
 
 void DeleteFavorites(CFavorisArray& favorites);
 // Assigns over the favourite of the same id, or inserts a copy where the id order wants it.

@@ -1,4 +1,5 @@
 #include "experiment/ProtocolRows.h"
+#include "experiment/TableColumns.h"
 #include "experiment/ZoneRows.h"
 
 #include "LangIds.h"
@@ -25,7 +26,7 @@ wxString GetExperimentFolder()
 
 bool Failed(const SQLite::Database& db)
 {
-    return db.m_nLastError != SQLITE_OK;
+    return db.GetLastError() != SQLITE_OK;
 }
 
 // Entry and exit thresholds are percentages of the animal's area; a file may hold anything.
@@ -78,21 +79,18 @@ void LoadResults(SQLite::Database& db, CProtocol& protocol)
 
 void LoadFilters(SQLite::Database& db, CProtocol& protocol)
 {
-    SQLite::TablePtr table =
-        db.Query("select Id,Name,Type,List,Formule,Logic from Filters where IdProtocol=? order by Id asc",
-                 {protocol.m_Id});
+    const auto columns = FilterColumns();
+    SQLite::TablePtr table = db.Query("select Id, " + SQLite::ColumnNames(columns) +
+                                          " from Filters where IdProtocol=? order by Id asc",
+                                      {protocol.m_Id});
     if (!table)
         return;
     for (bool more = table->MoveFirst(); more; more = table->MoveNext())
     {
         auto filter = std::make_unique<CFilter>();
         filter->m_Id = table->GetId();
-        filter->m_Name = table->GetString("Name");
-        const int type = table->GetInt("Type");
-        filter->m_Type = type >= 0 && type <= 2 ? type : 1;
-        filter->m_List = table->GetString("List");
-        filter->m_Formule = table->GetString("Formule");
-        filter->ParseLogic(table->GetString("Logic"));
+        if (!SQLite::ReadColumns(*table, columns, *filter, db))
+            return;
         filter->m_IdProtocol = protocol.m_Id;
         protocol.m_Filters.push_back(std::move(filter));
     }
@@ -280,13 +278,15 @@ void WriteResults(SQLite::Database& db, CProtocol& protocol)
 void WriteFilters(SQLite::Database& db, CProtocol& protocol)
 {
     DeleteRowsNotKept(db, "Filters", protocol, protocol.m_Filters);
+    std::vector<wxString> names;
+    for (const auto& column : FilterColumns())
+        names.emplace_back(column.m_Name);
     for (auto& filter : protocol.m_Filters)
     {
         if (Failed(db))
             return;
-        WriteKeptRow(
-            db, "Filters", filter->m_Id, protocol.m_Id, {"Name", "Type", "List", "Formule", "Logic"},
-            {filter->m_Name, filter->m_Type, filter->m_List, filter->m_Formule, filter->FormatLogic()});
+        WriteKeptRow(db, "Filters", filter->m_Id, protocol.m_Id, names,
+                     SQLite::ColumnValues(FilterColumns(), *filter));
         if (!Failed(db))
             filter->m_IdProtocol = protocol.m_Id;
     }

@@ -4,6 +4,7 @@
 #include "core/AppCore.h"
 #include "detect/TrackBlob.h"
 #include "experiment/ExperimentDb.h"
+#include "experiment/TableColumns.h"
 #include "experiment/TestRecord.h"
 #include "platform/UiServices.h"
 #include "protocol/Filter.h"
@@ -34,19 +35,12 @@ bool UsesStoredReference(const CParamsDetection& params)
 
 } // namespace
 
-void ReadTestMeasures(const SQLite::Table& row, CInfosTest& test)
+bool ReadTestMeasures(const SQLite::Table& row, CInfosTest& test)
 {
     test.m_Source = row.GetInt("Source");
     test.m_bExcluded = row.GetInt("Status") == 1;
-    test.m_Duration = row.GetInt("Duration");
-    test.m_Distance = row.GetDouble("Distance");
-    test.m_AverageSpeed = row.GetDouble("AverageSpeed");
-    test.m_MaxSpeed = row.GetDouble("MaxSpeed");
-    test.m_MaxRawSpeed = row.GetDouble("MaxRawSpeed");
-    test.m_AverageAccel = row.GetDouble("AverageAccel");
-    test.m_MaxAccel = row.GetDouble("MaxAccel");
-    test.m_Inactive = row.GetInt("Inactive");
     test.m_Color = static_cast<COLORREF>(row.GetInt64("Color"));
+    return SQLite::ReadColumns(row, TestMeasureColumns(), test);
 }
 
 bool LoadTest(SQLite::Database& db, const CInfosTestContext& experiment, CTestRecord& test, bool withPoints)
@@ -82,7 +76,7 @@ bool LoadTest(SQLite::Database& db, const CInfosTestContext& experiment, CTestRe
 
         std::vector<std::uint8_t> behaviors;
         db.ReadBlob("select Behaviors from TestsPoints where Id=?", behaviors, {test.m_Id});
-        if (db.m_nLastError == SQLITE_OK && !behaviors.empty())
+        if (db.GetLastError() == SQLITE_OK && !behaviors.empty())
         {
             wxString reason;
             if (!LoadBehaviorsBlob(test.m_RecBehaviors, behaviors.data(), behaviors.size(), test.m_IdProtocol,
@@ -104,7 +98,7 @@ bool LoadTest(SQLite::Database& db, const CInfosTestContext& experiment, CTestRe
                 std::vector<std::uint8_t> points;
                 db.ReadBlob("select ListePoints from Videos where Id=?", times, {test.m_Source});
                 db.ReadBlob("select PointsAnalyse from TestsPoints where Id=?", points, {test.m_Id});
-                if (db.m_nLastError == SQLITE_OK && !times.empty() && !points.empty())
+                if (db.GetLastError() == SQLITE_OK && !times.empty() && !points.empty())
                 {
                     std::uint32_t lastMs = 0;
                     int frameCount = 0;
@@ -160,7 +154,7 @@ bool ReadImgRefImage(SQLite::Database& db, int idImage, cv::Mat& image)
     const bool gray = t->GetBool("Gray");
     std::vector<std::uint8_t> bytes;
     db.ReadBlob("select Img from ImgRef where Id=?", bytes, {idImage});
-    if (db.m_nLastError != SQLITE_OK || bytes.empty())
+    if (db.GetLastError() != SQLITE_OK || bytes.empty())
         return false;
     try
     {
@@ -224,7 +218,7 @@ bool SaveImgRef(SQLite::Database& db, int& idImage, const cv::Mat& image, const 
     {
         db.Execute("insert into ImgRef (Name, Gray, Width, Height) Values (?, ?, ?, ?)",
                    {name, gray, image.cols, image.rows});
-        if (db.m_nLastError == SQLITE_OK)
+        if (db.GetLastError() == SQLITE_OK)
             id = static_cast<int>(db.GetLastInsertRowId());
     }
     db.WriteBlob("update ImgRef set Img=? where Id=?", jpeg, {id});
@@ -236,23 +230,18 @@ bool SaveImgRef(SQLite::Database& db, int& idImage, const cv::Mat& image, const 
         return true;
     }
     idImage = id;
-    return db.m_nLastError == SQLITE_OK;
+    return db.GetLastError() == SQLITE_OK;
 }
 
 bool LoadFilter(SQLite::Database& db, CFilter& filter)
 {
     if (!db.IsOpen())
         return false;
-    SQLite::TablePtr t =
-        db.Query("select Id,Name,Type,List,Formule,Logic, IdProtocol from Filters where Id=?", {filter.m_Id});
-    if (!t.MoveFirst())
+    const auto columns = FilterColumns();
+    SQLite::TablePtr t = db.Query(
+        "select Id, " + SQLite::ColumnNames(columns) + ", IdProtocol from Filters where Id=?", {filter.m_Id});
+    if (!t.MoveFirst() || !SQLite::ReadColumns(*t, columns, filter, db))
         return false;
-    filter.m_Name = t->GetString("Name");
-    const int type = t->GetInt("Type");
-    filter.m_Type = type >= 0 && type <= 2 ? type : 1;
-    filter.m_List = t->GetString("List");
-    filter.m_Formule = t->GetString("Formule");
-    filter.ParseLogic(t->GetString("Logic"));
     filter.m_IdProtocol = t->GetInt("IdProtocol");
     return true;
 }
@@ -308,7 +297,7 @@ void SaveField(SQLite::Database& db, CInfosTestContext& experiment, CField& fiel
         insertedWithoutId = field.m_Id < 0;
         InsertField(db, field, idProtocol, !insertedWithoutId);
     }
-    if (db.m_nLastError != SQLITE_OK)
+    if (db.GetLastError() != SQLITE_OK)
         return;
     if (insertedWithoutId)
         field.m_Id = static_cast<int>(db.GetLastInsertRowId());
@@ -362,7 +351,7 @@ void SaveField(SQLite::Database& db, CInfosTestContext& experiment, CField& fiel
         else
             db.Execute("insert into Choices(Name,IdField,Ordre,IdZone) values (?,?,?,?)",
                        {choice.m_Name, field.m_Id, order, choice.m_IdZone});
-        if (db.m_nLastError == SQLITE_OK && choice.m_Id == -1)
+        if (db.GetLastError() == SQLITE_OK && choice.m_Id == -1)
             choice.m_Id = static_cast<int>(db.GetLastInsertRowId());
         if (asNew && idMap)
             idMap->push_back({oldId, choice.m_Id});
@@ -389,4 +378,22 @@ void CopyProtocolFields(SQLite::Database& db, CInfosTestContext& experiment,
         SaveField(db, experiment, *field, true, nullptr);
         fields.push_back(std::move(field));
     }
+}
+
+int DeleteImgRef(SQLite::Database& db, int idImage)
+{
+    return db.Execute("delete from ImgRef where Id=?", {idImage});
+}
+
+int RenameImgRef(SQLite::Database& db, int idImage, const wxString& name)
+{
+    // The name is the user's: it travels as a value, never inside the statement.
+    return db.Execute("update ImgRef set Name=? where Id=?", {name, idImage});
+}
+
+int DeleteFieldRows(SQLite::Database& db, int idField)
+{
+    const int rc = db.Execute("delete from Fields where Id=?", {idField});
+    const int choices = db.Execute("delete from Choices where IdField=?", {idField});
+    return rc != SQLITE_OK ? rc : choices;
 }

@@ -20,8 +20,9 @@ class CInfosTestContext;
 class CTestRecord;
 struct tIdLink;
 
-// The video, exclusion, colour and summary measures of a Tests row, as every reader of tests takes them.
-void ReadTestMeasures(const SQLite::Table& row, CInfosTest& test);
+// The video, exclusion, colour and summary measures of a Tests row, as every reader of tests takes
+// them. False when the row lacks a measure column.
+bool ReadTestMeasures(const SQLite::Table& row, CInfosTest& test);
 // Fills the record whose m_Id is set from its Tests row; with withPoints also its track. A damaged
 // track or behaviours blob leaves that part empty, tells the user and gives false.
 bool LoadTest(SQLite::Database& db, const CInfosTestContext& experiment, CTestRecord& test, bool withPoints);
@@ -49,3 +50,9 @@ void CopyProtocolFields(SQLite::Database& db, CInfosTestContext& experiment,
                         std::vector<std::unique_ptr<CField>>& fields, int idSource, int idTarget);
 // The choices of a list field, in their order, as the field list reads them.
 void LoadFieldChoices(SQLite::Database& db, CField& field);
+
+// A reference image's row, inside the caller's write transaction; each returns the SQLite code.
+int DeleteImgRef(SQLite::Database& db, int idImage);
+int RenameImgRef(SQLite::Database& db, int idImage, const wxString& name);
+// The field's row and its choices, inside the caller's write transaction; the first failing code.
+int DeleteFieldRows(SQLite::Database& db, int idField);

@@ -148,7 +148,7 @@ bool StoreRecording(CExperiment& experiment, tRecording& recording, CVideoFile& 
         if (linked)
             ::unlink(destination.utf8_str());
         if (reason.empty() || linked)
-            reason = FormatLang(IDS_RECORDING_NOT_STORED_FMT, db.m_nLastError, db.GetErrorMessage());
+            reason = FormatLang(IDS_RECORDING_NOT_STORED_FMT, db.GetLastError(), db.GetErrorMessage());
         return false;
     }
     ReleaseRecordingNames(recording, destination);

@@ -4,6 +4,7 @@
 #include "core/StringTokenizer.h"
 #include "db/StoredPath.h"
 #include "experiment/ExperimentDb.h"
+#include "experiment/Favoris.h"
 #include "protocol/ResultProperties.h"
 
 #include "LangIds.h"
@@ -146,7 +147,7 @@ bool SaveResult(SQLite::Database& db, CResultProperties& definition, int idProto
     {
         if (dropCached)
         {
-            db.Execute("delete from ReportsData where IdReport=?", {definition.m_Id});
+            DeleteResultCache(db, definition.m_Id);
             if (markResultsOutOfDate)
                 markResultsOutOfDate();
         }
@@ -157,7 +158,7 @@ bool SaveResult(SQLite::Database& db, CResultProperties& definition, int idProto
     {
         db.Execute("Insert into Results (Name, Config, IdProtocol) Values (?,?,?)",
                    {definition.m_Name, config, idProtocol});
-        if (db.m_nLastError == SQLITE_OK)
+        if (db.GetLastError() == SQLITE_OK)
             newId = static_cast<int>(db.GetLastInsertRowId());
     }
     if (!CommitExperimentWrite(write))
@@ -206,6 +207,42 @@ bool LoadResult(SQLite::Database& db, CResultProperties& definition, int& idProt
         state.m_File = GetAbsolutePath(t->GetString("File"));
     }
     return ReportExperimentReadError(read) && found;
+}
+
+int WriteResultDisplayState(SQLite::Database& db, int idReport, int idProtocol,
+                            const tResultDisplayState& state, int idFilter, const wxString& storedFile)
+{
+    const int rc =
+        db.Execute("update Results set GroupBy=?, Collapsed=?, Checked=?, SldCurve=?, ShowCurve=?, Filter=?, "
+                   "Chart=?, File=? where Id=?",
+                   {wxString::Format("%s?%d", state.m_GroupBy, state.m_GroupMode), state.m_Collapsed,
+                    state.m_Checked, state.m_SldCurve, state.m_ShowCurve, wxString::Format("%d", idFilter),
+                    state.m_Chart, storedFile, idReport});
+    const int defaultRc =
+        db.Execute("Update Protocols set DefaultResult=? where Id=?", {idReport, idProtocol});
+    return rc != SQLITE_OK ? rc : defaultRc;
+}
+
+int ReadDefaultResult(SQLite::Database& db, int idProtocol)
+{
+    SQLite::TablePtr t = db.Query("select defaultResult from Protocols where Id=?", {idProtocol});
+    if (!t)
+        return -1;
+    return t.MoveFirst() ? t->GetFirstInt() : 0;
+}
+
+int DeleteResultCache(SQLite::Database& db, int idReport)
+{
+    return db.Execute("delete from ReportsData where IdReport=?", {idReport});
+}
+
+int DeleteResultRows(SQLite::Database& db, int idReport)
+{
+    const int rc = db.Execute("delete from Results where Id=?", {idReport});
+    const int favorites = DeleteReportFavoriteRows(db, idReport);
+    // Values of a report that is gone would never be read again.
+    const int cache = DeleteResultCache(db, idReport);
+    return rc != SQLITE_OK ? rc : favorites != SQLITE_OK ? favorites : cache;
 }
 
 bool tComboList::SelectByData(int data)

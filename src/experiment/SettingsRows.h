@@ -64,6 +64,18 @@ using ResultProtocolLookup = std::function<std::optional<tResultProtocol>(int id
 bool LoadResult(SQLite::Database& db, CResultProperties& definition, int& idProtocol, int& idFilter,
                 tResultDisplayState& state, const ResultProtocolLookup& protocols);
 
+// Inside the caller's write transaction: the state in the report's row, with its filter id and
+// its file as stored, and the report as its protocol's default. The first failing SQLite code.
+int WriteResultDisplayState(SQLite::Database& db, int idReport, int idProtocol,
+                            const tResultDisplayState& state, int idFilter, const wxString& storedFile);
+// The report the results page shows first for the protocol: 0 without a row, -1 when the database
+// is closed.
+int ReadDefaultResult(SQLite::Database& db, int idProtocol);
+// Inside the caller's write transaction; the first failing SQLite code. The report's cached
+// values, and the whole report: its row, its favourites and its cached values.
+int DeleteResultCache(SQLite::Database& db, int idReport);
+int DeleteResultRows(SQLite::Database& db, int idReport);
+
 // The items of a ribbon combo box; the ribbon copies them into its control.
 struct tComboItem
 {

@@ -6,6 +6,7 @@
 #include "detect/TrackBlob.h"
 #include "experiment/ExperimentDb.h"
 #include "experiment/RecordRows.h"
+#include "experiment/TableColumns.h"
 #include "experiment/TestRecord.h"
 
 #include <sqlite3.h>
@@ -19,6 +20,24 @@ bool RowExists(SQLite::Database& db, const char* sql, int id)
 {
     SQLite::TablePtr t = db.Query(sql, {id});
     return t.MoveFirst();
+}
+
+// "(?,?,?)" for the ids, bound one by one.
+wxString Placeholders(std::size_t count)
+{
+    wxString text = "(";
+    for (std::size_t i = 0; i < count; ++i)
+        text << (i ? ",?" : "?");
+    return text << ")";
+}
+
+std::vector<SQLite::Param> IdParams(const std::vector<int>& ids)
+{
+    std::vector<SQLite::Param> params;
+    params.reserve(ids.size());
+    for (const int id : ids)
+        params.emplace_back(id);
+    return params;
 }
 
 std::int64_t TickCount()
@@ -60,7 +79,7 @@ bool SaveTest(SQLite::Database& db, CInfosTestContext& experiment, CTestRecord& 
             {test.m_Title, test.m_Comment, fields, test.m_IdAnimal, test.m_ForecastDateAcq,
              test.m_DateAnalyse, test.m_Source, params, test.m_IdProtocol, status, color, adjust,
              test.m_IdArena});
-        if (db.m_nLastError == SQLITE_OK)
+        if (db.GetLastError() == SQLITE_OK)
             id = static_cast<int>(db.GetLastInsertRowId());
     }
     if (deleteReports)
@@ -98,12 +117,18 @@ void SaveTestPoints(SQLite::Database& db, CInfosTestContext& experiment, const C
         db.WriteBlob("update TestsPoints set PointsAnalyse=? where Id=?", blob, {test.m_Id});
     else
         db.Execute("update TestsPoints set PointsAnalyse=NULL where Id=?", {test.m_Id});
-    db.Execute(
-        "update Tests set DateAnalyse=?, Scale=?, InfosAnalyse=?, Duration=?, Distance=?, AverageSpeed=?, "
-        "MaxSpeed=?, MaxRawSpeed=?, AverageAccel=?, MaxAccel=?, Inactive=? where Id=?",
-        {test.m_DateAnalyse, test.m_Track.GetScale(), FormatInfosAnalyse(test.m_InfosAnalyse),
-         test.m_Duration, test.m_Distance, test.m_AverageSpeed, test.m_MaxSpeed, test.m_MaxRawSpeed,
-         test.m_AverageAccel, test.m_MaxAccel, test.m_Inactive, test.m_Id});
+    {
+        const auto measures = TestMeasureColumns();
+        std::vector<SQLite::Param> values{test.m_DateAnalyse, test.m_Track.GetScale(),
+                                          FormatInfosAnalyse(test.m_InfosAnalyse)};
+        for (const SQLite::Param& value :
+             SQLite::ColumnValues(measures, static_cast<const CInfosTest&>(test)))
+            values.push_back(value);
+        values.emplace_back(test.m_Id);
+        db.Execute("update Tests set DateAnalyse=?, Scale=?, InfosAnalyse=?, " +
+                       SQLite::ColumnSets(measures) + " where Id=?",
+                   values);
+    }
     if (db.IsOpen())
     {
         db.Execute("delete from ReportsData where IdTest=?", {test.m_Id});
@@ -171,7 +196,7 @@ bool SaveParamsDetection(SQLite::Database& db, CInfosTestContext& experiment, CP
     if (!write)
         return false;
     params.m_nStamp = storePoints ? test.m_InfosAnalyse.m_nStamp : TickCount();
-    if (storeImage && db.m_nLastError == SQLITE_OK)
+    if (storeImage && db.GetLastError() == SQLITE_OK)
     {
         int id = params.m_nIdImgRef;
         if (!SaveImgRef(db, id, params.m_imgRef, imageName, false))
@@ -182,7 +207,7 @@ bool SaveParamsDetection(SQLite::Database& db, CInfosTestContext& experiment, CP
         params.m_nIdImgRef = id;
     }
     db.Execute("update Tests set ParamsDetection=? where Id=?", {FormatParamsDetection(params), test.m_Id});
-    if (storePoints && db.m_nLastError == SQLITE_OK)
+    if (storePoints && db.GetLastError() == SQLITE_OK)
         SaveTestPoints(db, experiment, test);
     return CommitExperimentWrite(write);
 }
@@ -294,10 +319,10 @@ bool WriteAnimalRow(SQLite::Database& db, const CAnimal& animal, const wxString&
             "Insert into Animals (Name, Notes, MinSize, MaxSize, Fields, Status, AnimalSize, DefaultArena, "
             "Deleted) values (?,?,?,?,?,?,?,?,0)",
             {animal.m_Name, animal.m_Notes, minSize, maxSize, fields, animal.m_Status, sizeText, arena});
-        if (db.m_nLastError == SQLITE_OK)
+        if (db.GetLastError() == SQLITE_OK)
             id = static_cast<int>(db.GetLastInsertRowId());
     }
-    return db.m_nLastError == SQLITE_OK;
+    return db.GetLastError() == SQLITE_OK;
 }
 
 bool SaveAnimal(SQLite::Database& db, CInfosTestContext& experiment, CAnimal& animal, const wxString& fields,
@@ -333,5 +358,37 @@ bool LoadField(SQLite::Database& db, CField& field)
     field.m_IdZone = t->GetInt("IdZone");
     if (field.m_Type == kFieldChoice || field.m_Type == kFieldZoneChoice)
         LoadFieldChoices(db, field);
-    return db.m_nLastError == SQLITE_OK;
+    return db.GetLastError() == SQLITE_OK;
+}
+
+long long PeekNewTestId(SQLite::Database& db)
+{
+    long long probe = -1;
+    SQLite::Transaction transaction(db);
+    if (transaction && db.Execute("insert into Tests (Title) values ('')") == SQLITE_OK)
+        probe = db.GetLastInsertRowId();
+    transaction.Rollback();
+    return probe;
+}
+
+int ScheduleTests(SQLite::Database& db, const std::vector<int>& ids, std::int64_t date)
+{
+    std::vector<SQLite::Param> params{SQLite::Param(static_cast<long long>(date))};
+    for (const int id : ids)
+        params.emplace_back(id);
+    return db.Execute("update Tests set ForecastDateAcq=? where Id in " + Placeholders(ids.size()), params);
+}
+
+int ExcludeTests(SQLite::Database& db, const std::vector<int>& ids)
+{
+    const std::vector<SQLite::Param> params = IdParams(ids);
+    const wxString in = Placeholders(ids.size());
+    const int rc = db.Execute("update Tests set Status=1 where Id in " + in, params);
+    const int reports = db.Execute("delete from ReportsData where IdTest in " + in, params);
+    return rc != SQLITE_OK ? rc : reports;
+}
+
+int SaveTestColor(SQLite::Database& db, int idTest, std::uint32_t colour)
+{
+    return db.Execute("update Tests set Color=? where Id=?", {static_cast<long long>(colour), idTest});
 }

@@ -9,6 +9,7 @@
 
 #include <wx/string.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -73,3 +74,13 @@ bool WriteAnimalRow(SQLite::Database& db, const CAnimal& animal, const wxString&
                     const tAnimalSize& experimentSize, int& id);
 // The field whose m_Id is set, with its choices. Leaves no transaction open and shows nothing.
 bool LoadField(SQLite::Database& db, CField& field);
+
+// The id the next new test will take: an empty row is inserted and rolled back. -1 when the file
+// cannot be written.
+long long PeekNewTestId(SQLite::Database& db);
+// Inside the caller's write transaction; each returns the first failing SQLite code, else 0.
+// The planned acquisition date of the tests.
+int ScheduleTests(SQLite::Database& db, const std::vector<int>& ids, std::int64_t date);
+// Excluded (status 1), and their cached results dropped.
+int ExcludeTests(SQLite::Database& db, const std::vector<int>& ids);
+int SaveTestColor(SQLite::Database& db, int idTest, std::uint32_t colour);

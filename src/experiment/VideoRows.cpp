@@ -1,25 +1,23 @@
 #include "experiment/VideoRows.h"
 
 #include "db/FrameTimeTable.h"
+#include "db/RowColumns.h"
 #include "db/Transaction.h"
 #include "experiment/Experiment.h"
 #include "experiment/ExperimentDb.h"
 #include "experiment/InfosTest.h"
 #include "experiment/RecordRows.h"
+#include "experiment/TableColumns.h"
 #include "experiment/VideoFile.h"
 #include "protocol/Filter.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 
 namespace
 {
-
-constexpr const char* kInsertVideo =
-    "insert into Videos "
-    "(Name,Notes,File,IdProtocol,Status,DateAcq,NbFrames,Duration,Width,Height,ListePoints,"
-    "Infos)Values (?,?,?,?,?,?,?,?,?,?,NULL,?)";
 
 std::vector<int> SelectIds(SQLite::Database& db, const wxString& sql, SQLite::Params params)
 {
@@ -30,6 +28,16 @@ std::vector<int> SelectIds(SQLite::Database& db, const wxString& sql, SQLite::Pa
     return ids;
 }
 
+// A saved position's columns of MovableZones; the zone and its protocol key the rows.
+const std::array<SQLite::Column<tMemoPosObjMovable>, 6> kMovableZoneColumns{{
+    SQLite::TextColumn<&tMemoPosObjMovable::m_Name>("Name"),
+    SQLite::IntColumn<&tMemoPosObjMovable::m_X>("X"),
+    SQLite::IntColumn<&tMemoPosObjMovable::m_Y>("Y"),
+    SQLite::IntColumn<&tMemoPosObjMovable::m_AdjustedX>("Adjusted_X"),
+    SQLite::IntColumn<&tMemoPosObjMovable::m_AdjustedY>("Adjusted_Y"),
+    SQLite::IntColumn<&tMemoPosObjMovable::m_AdjustedAngle>("Adjusted_Angle"),
+}};
+
 bool Contains(const std::vector<int>& ids, int id)
 {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
@@ -37,10 +45,15 @@ bool Contains(const std::vector<int>& ids, int id)
 
 int InsertRow(SQLite::Database& db, const CVideoFile& video, const wxString& file)
 {
-    db.Execute(kInsertVideo, {video.m_Name, video.m_Notes, file, video.m_IdProtocol, int(video.m_Status),
-                              static_cast<long long>(video.m_DateAcq), video.m_NbFrames, video.m_Duration,
-                              video.m_Width, video.m_Height, video.FormatInfos()});
-    return db.m_nLastError == SQLITE_OK ? static_cast<int>(db.GetLastInsertRowId()) : -1;
+    const auto columns = VideoColumns();
+    std::vector<SQLite::Param> values = SQLite::ColumnValues(columns, video);
+    values.emplace_back(file);
+    values.emplace_back(video.FormatInfos());
+    db.Execute("insert into Videos (" + SQLite::ColumnNames(columns) +
+                   ", File, ListePoints, Infos) Values (" + SQLite::ColumnMarks(columns.size()) +
+                   ",?,NULL,?)",
+               values);
+    return db.GetLastError() == SQLITE_OK ? static_cast<int>(db.GetLastInsertRowId()) : -1;
 }
 
 } // namespace
@@ -69,19 +82,19 @@ bool SaveVideo(SQLite::Database& db, CExperiment& experiment, CVideoFile& video,
     int id = video.m_Id;
     const bool exists = db.Query("select Id from Videos where Id=?", {video.m_Id}).MoveFirst();
     if (exists)
-        db.Execute(
-            "update Videos set Name = ?, Notes = ?, File = ?, IdProtocol = ?, Status = ?, DateAcq = ?, "
-            "NbFrames = ?, Duration = ?, Width = ?, Height = ? where Id = ?",
-            {video.m_Name, video.m_Notes, file, video.m_IdProtocol, int(video.m_Status),
-             static_cast<long long>(video.m_DateAcq), video.m_NbFrames, video.m_Duration, video.m_Width,
-             video.m_Height, video.m_Id});
+    {
+        std::vector<SQLite::Param> values = SQLite::ColumnValues(VideoColumns(), video);
+        values.emplace_back(file);
+        values.emplace_back(video.m_Id);
+        db.Execute("update Videos set " + SQLite::ColumnSets(VideoColumns()) + ", File=? where Id=?", values);
+    }
     else
         id = InsertRow(db, video, file);
 
     std::vector<int> linked = ParseIdList(video.GetTestIdList(-1, -2));
     std::vector<int> reset;
     bool resetDone = false;
-    if (db.m_nLastError == SQLITE_OK)
+    if (db.GetLastError() == SQLITE_OK)
     {
         // Linked tests the file holds with another video move to this one.
         if (!linked.empty())
@@ -129,7 +142,7 @@ bool SaveVideo(SQLite::Database& db, CExperiment& experiment, CVideoFile& video,
         }
         experiment.SetResultsOutOfDate();
     }
-    if (beforeCommit && db.m_nLastError == SQLITE_OK && !beforeCommit(id))
+    if (beforeCommit && db.GetLastError() == SQLITE_OK && !beforeCommit(id))
     {
         write.Rollback();
         return false;
@@ -164,20 +177,35 @@ bool LoadMovableZones(SQLite::Database& db, int idProtocol, int idZone,
     if (!db.IsOpen())
         return false;
     SQLite::Transaction read(db, SQLite::TransactionKind::Deferred);
-    SQLite::TablePtr t = db.Query(
-        "Select * From MovableZones WHERE IdProtocol=? AND IdZone=? order by Name ASC", {idProtocol, idZone});
+    const std::span<const SQLite::Column<tMemoPosObjMovable>> columns = kMovableZoneColumns;
+    SQLite::TablePtr t = db.Query("Select Id, " + SQLite::ColumnNames(columns) +
+                                      " From MovableZones WHERE IdProtocol=? AND IdZone=? order by Name ASC",
+                                  {idProtocol, idZone});
     for (bool row = t.MoveFirst(); row; row = t->MoveNext())
     {
         tMemoPosObjMovable& position = positions.emplace_back();
         position.m_Id = t->GetInt("Id");
-        position.m_Name = t->GetString("Name");
-        position.m_X = t->GetInt("X");
-        position.m_Y = t->GetInt("Y");
-        position.m_AdjustedX = t->GetInt("Adjusted_X");
-        position.m_AdjustedY = t->GetInt("Adjusted_Y");
-        position.m_AdjustedAngle = t->GetInt("Adjusted_Angle");
+        if (!SQLite::ReadColumns(*t, columns, position, db))
+            break;
     }
     return ReportExperimentReadError(read);
+}
+
+int InsertMovableZone(SQLite::Database& db, int idProtocol, int idZone, const tMemoPosObjMovable& position)
+{
+    const std::span<const SQLite::Column<tMemoPosObjMovable>> columns = kMovableZoneColumns;
+    // The name is the user's: it travels as a value, never inside the statement.
+    std::vector<SQLite::Param> values = SQLite::ColumnValues(columns, position);
+    values.emplace_back(idProtocol);
+    values.emplace_back(idZone);
+    return db.Execute("insert into MovableZones (" + SQLite::ColumnNames(columns) +
+                          ", IdProtocol, IdZone) Values (" + SQLite::ColumnMarks(columns.size()) + ",?,?)",
+                      values);
+}
+
+int DeleteMovableZone(SQLite::Database& db, int idPosition)
+{
+    return db.Execute("delete from MovableZones where Id=?", {idPosition});
 }
 
 bool LoadVideo(SQLite::Database& db, CVideoFile& video, std::vector<std::uint8_t>& blob)
@@ -185,31 +213,26 @@ bool LoadVideo(SQLite::Database& db, CVideoFile& video, std::vector<std::uint8_t
     blob.clear();
     if (!db.IsOpen())
         return false;
-    SQLite::TablePtr t = db.Query("select * from Videos Where Id=? order by Name asc", {video.m_Id});
+    const auto columns = VideoColumns();
+    SQLite::TablePtr t = db.Query(
+        "select Id, " + SQLite::ColumnNames(columns) + ", File, Infos from Videos Where Id=?", {video.m_Id});
     if (!t.MoveFirst())
         return false;
     video.m_Id = t->GetId();
-    video.m_Name = t->GetString("Name");
-    video.m_Notes = t->GetString("Notes");
+    if (!SQLite::ReadColumns(*t, columns, video, db))
+        return false;
     video.m_File = t->GetString("File");
-    video.m_IdProtocol = t->GetInt("IdProtocol");
-    video.m_Status = static_cast<std::uint16_t>(t->GetInt("Status"));
-    video.m_DateAcq = t->GetInt64("DateAcq");
-    video.m_NbFrames = static_cast<int>(t->GetInt64("NbFrames"));
-    video.m_Duration = static_cast<int>(t->GetInt64("Duration"));
-    video.m_Width = t->GetInt("Width");
-    video.m_Height = t->GetInt("Height");
     video.ParseInfos(t->GetString("Infos"));
     db.ReadBlob("select ListePoints from Videos where Id=?", blob, {video.m_Id});
-    return db.m_nLastError == SQLITE_OK;
+    return db.GetLastError() == SQLITE_OK;
 }
 
 int InsertVideoRows(SQLite::Database& db, const CVideoFile& video, const std::vector<std::uint8_t>& blob)
 {
     const int id = InsertRow(db, video, video.m_File);
-    if (db.m_nLastError == SQLITE_OK && !blob.empty())
+    if (db.GetLastError() == SQLITE_OK && !blob.empty())
         db.WriteBlob("update Videos set ListePoints=? where Id=?", blob, {id});
-    return db.m_nLastError == SQLITE_OK ? id : -1;
+    return db.GetLastError() == SQLITE_OK ? id : -1;
 }
 
 bool InsertVideo(SQLite::Database& db, CVideoFile& video, const std::vector<std::uint8_t>& blob)
@@ -253,7 +276,7 @@ bool InsertVideoRow(SQLite::Database& db, CExperiment& experiment, CVideoFile& v
         {video.m_Id, video.m_Name, video.m_Notes, experiment.GetRelativePath(video.FormatFileColumn()),
          video.m_IdProtocol, int(video.m_Status), static_cast<long long>(video.m_DateAcq), video.m_NbFrames,
          video.m_Duration, video.m_Width, video.m_Height, video.FormatInfos()});
-    if (db.m_nLastError == SQLITE_OK)
+    if (db.GetLastError() == SQLITE_OK)
     {
         const std::vector<std::uint8_t> blob = BuildFrameTimesBlob(video, times);
         if (!blob.empty())

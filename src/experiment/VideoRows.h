@@ -44,6 +44,10 @@ bool SaveVideo(SQLite::Database& db, CExperiment& experiment, CVideoFile& video,
 // True when the read left no error.
 bool LoadMovableZones(SQLite::Database& db, int idProtocol, int idZone,
                       std::vector<tMemoPosObjMovable>& positions);
+// A new saved position of the protocol zone (its id is not read), and the deletion of one, inside
+// the caller's write transaction; the SQLite code.
+int InsertMovableZone(SQLite::Database& db, int idProtocol, int idZone, const tMemoPosObjMovable& position);
+int DeleteMovableZone(SQLite::Database& db, int idPosition);
 
 // The row of video.m_Id with its File text as stored, and its ListePoints bytes (empty when NULL).
 // True when the row was found without a database error.

@@ -88,29 +88,6 @@ void CFilter::Reset()
     m_IdProtocol = -1;
 }
 
-void CFilter::CopyFrom(const CFilter& other)
-{
-    m_Id = other.m_Id;
-    m_Name = other.m_Name;
-    m_Type = other.m_Type;
-    m_List = other.m_List;
-    m_Formule = other.m_Formule;
-    m_IdField1 = other.m_IdField1;
-    m_Values1 = other.m_Values1;
-    m_IdField2 = other.m_IdField2;
-    m_Values2 = other.m_Values2;
-    m_BothConditions = other.m_BothConditions;
-    m_IdProtocol = other.m_IdProtocol;
-}
-
-bool CFilter::IsDifferent(const CFilter& other) const
-{
-    return m_Id != other.m_Id || m_Name != other.m_Name || m_Type != other.m_Type || m_List != other.m_List ||
-           m_Formule != other.m_Formule || m_IdProtocol != other.m_IdProtocol ||
-           m_IdField1 != other.m_IdField1 || m_Values1 != other.m_Values1 || m_IdField2 != other.m_IdField2 ||
-           m_Values2 != other.m_Values2 || m_BothConditions != other.m_BothConditions;
-}
-
 wxString CFilter::FormatLogic() const
 {
     // Texts are joined rather than formatted: "%s" would cut them at a stray NUL.
@@ -227,7 +204,7 @@ void AddFilterCopy(CFilterArray& filters, const CFilter& filter)
     {
         if (existing->m_Id == filter.m_Id)
         {
-            existing->CopyFrom(filter);
+            *existing = filter;
             return;
         }
     }

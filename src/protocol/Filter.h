@@ -60,16 +60,9 @@ class CFilter
 {
 public:
     CFilter() { Reset(); }
-    CFilter(const CFilter& other) { CopyFrom(other); }
-    CFilter& operator=(const CFilter& other)
-    {
-        CopyFrom(other);
-        return *this;
-    }
 
     void Reset();
-    void CopyFrom(const CFilter& other);
-    bool IsDifferent(const CFilter& other) const;
+    bool operator==(const CFilter& other) const = default;
 
     // The Logic column: the two conditions, version 1.
     wxString FormatLogic() const;

@@ -339,7 +339,7 @@ bool CProtocol::IsDifferent(const CProtocol& other, bool& affectsAnalysis) const
         return true;
     for (size_t i = 0; i < m_Filters.size(); ++i)
     {
-        if (m_Filters[i]->IsDifferent(*other.m_Filters[i]))
+        if (*m_Filters[i] != *other.m_Filters[i])
             return true;
     }
     if (m_InactivityUnit != other.m_InactivityUnit || m_InactivityDelay != other.m_InactivityDelay ||

@@ -224,15 +224,15 @@ bool ReadWithRetry(SQLite::Database& db, const std::function<bool()>& cancelled,
 {
     for (int attempt = 0;; ++attempt)
     {
-        db.m_nLastError = SQLITE_OK;
+        db.ClearLastError();
         bool done = false;
         {
             std::shared_lock turn(g_fileTurn);
             done = read();
         }
-        if (done && !IsBusyCode(db.m_nLastError))
+        if (done && !IsBusyCode(db.GetLastError()))
             return true;
-        if (!IsBusyCode(db.m_nLastError) || attempt >= kBusyRetries || (cancelled && cancelled()))
+        if (!IsBusyCode(db.GetLastError()) || attempt >= kBusyRetries || (cancelled && cancelled()))
             return false;
         std::this_thread::sleep_for(kBusyStep);
     }
@@ -375,9 +375,9 @@ bool CBatchTestRun::AnalysePass(CVideoEngine& engine, CTestRecord& test, int pas
     bool prepared = false;
     for (int attempt = 0;; ++attempt)
     {
-        m_db.m_nLastError = SQLITE_OK;
+        m_db.ClearLastError();
         prepared = PrepareReferenceImage(params, &test, m_snapshot, &m_db);
-        if (prepared || !IsBusyCode(m_db.m_nLastError) || attempt >= kBusyRetries || Cancelled())
+        if (prepared || !IsBusyCode(m_db.GetLastError()) || attempt >= kBusyRetries || Cancelled())
             break;
         std::this_thread::sleep_for(kBusyStep);
     }
@@ -427,7 +427,7 @@ bool WriteOutcome(SQLite::Database& db, CResultsSnapshot& snapshot, tBatchOutcom
     {
         turn.lock();
         write.emplace(db);
-        if (*write || !IsBusyCode(db.m_nLastError) || attempt >= kBusyRetries)
+        if (*write || !IsBusyCode(db.GetLastError()) || attempt >= kBusyRetries)
             break;
         write.reset();
         turn.unlock();

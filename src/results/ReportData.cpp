@@ -166,11 +166,11 @@ tTestRows ReadTestRows(SQLite::Database& db, const SQLite::Table& row, bool with
     db.ReadBlob("select ListePoints from Videos where Id=?", rows.m_Times,
                 {source.empty() ? 0 : row.GetInt("Source")});
     db.ReadBlob("select PointsAnalyse from TestsPoints where Id=?", rows.m_Points, {rows.m_Id});
-    rows.m_bPointsRead = db.m_nLastError == SQLITE_OK;
+    rows.m_bPointsRead = db.GetLastError() == SQLITE_OK;
     if (withBehaviors)
     {
         db.ReadBlob("select Behaviors from TestsPoints where Id=?", rows.m_Behaviors, {rows.m_Id});
-        if (db.m_nLastError != SQLITE_OK)
+        if (db.GetLastError() != SQLITE_OK)
             rows.m_Behaviors.clear();
     }
     return rows;

@@ -71,7 +71,7 @@ protected:
             ASSERT_EQ(SQLITE_OK, db.Open(m_file.Path()));
             db.WriteBlob("update Videos set ListePoints=? where Id=5", BuildFrameTimesBlob(measured, nullptr),
                          {});
-            ASSERT_EQ(SQLITE_OK, db.m_nLastError);
+            ASSERT_EQ(SQLITE_OK, db.GetLastError());
         }
         m_experiment.m_Shell.m_PostMessage = [this](int m, std::intptr_t w, std::intptr_t) {
             m_posted.push_back({m, static_cast<int>(w)});

@@ -75,7 +75,7 @@ protected:
                 "(1, 'test 1', 1, 1, 1, 0, 1700000000)");
             db.WriteBlob("insert into TestsPoints (PointsAnalyse, Id) values (?, 1)",
                          EncodePointsBlob(track, false), {});
-            ASSERT_EQ(SQLITE_OK, db.m_nLastError) << db.GetErrorMessage();
+            ASSERT_EQ(SQLITE_OK, db.GetLastError()) << db.GetErrorMessage();
         }
         ASSERT_TRUE(m_Exp.Open(m_file.Path(), false));
         ASSERT_TRUE(m_Exp.FinishWorkingCopy());

@@ -177,7 +177,7 @@ protected:
             "insert into Favorites (Id, Name, IdProtocol, IdReport, IdFilter, GroupBy, OrderTests, SldCurve, "
             "TypeView) values (1, 'Fast', 1, 1, 1, 'Wks?-1', -1, 40, 0), (2, 'Gone', 1, 99, -1, '', -1, 50, "
             "0)");
-        ASSERT_EQ(SQLITE_OK, db.m_nLastError) << db.GetErrorMessage();
+        ASSERT_EQ(SQLITE_OK, db.GetLastError()) << db.GetErrorMessage();
     }
 
     void Open()

@@ -78,7 +78,7 @@ eAnalysisEnd StoreEndedAnalysis(CExperiment& experiment, const tVideoRunSummary*
             }
         }
         const wxString message =
-            FormatLang(IDS_MSG_ANALYSIS_NOT_STORED, db.m_nLastError, db.GetErrorMessage());
+            FormatLang(IDS_MSG_ANALYSIS_NOT_STORED, db.GetLastError(), db.GetErrorMessage());
         if (!ui.m_AskRetry || !ui.m_AskRetry(message))
             return eAnalysisEnd::NotStored;
     }

@@ -8,6 +8,7 @@
 #include "core/AppCore.h"
 #include "core/AppMessages.h"
 #include "experiment/ExperimentDb.h"
+#include "experiment/ExperimentRows.h"
 #include "experiment/ui/DlgImport.h"
 #include "experiment/ui/DlgVideo.h"
 #include "platform/AppMessage.h"
@@ -207,10 +208,7 @@ void CFileCommands::Clean()
         [&code, working](tUPWorkerData* data)
         {
             data->SetText(LangString(IDS_MSG_CLEANING_UP_EXPERIMENT_FILE));
-            SQLite::Database db;
-            code = db.Open(working);
-            if (code == SQLITE_OK)
-                code = db.Execute("VACUUM");
+            code = CompactExperimentFile(working);
             return true;
         },
         nullptr, LangString(IDS_CLEANING_UP), false, true);

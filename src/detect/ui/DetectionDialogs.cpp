@@ -387,7 +387,7 @@ void CDlgImgRef::OnDelete()
         return;
     SQLite::Transaction write(db);
     if (write)
-        db.Execute("delete from ImgRef where Id=?", {image.m_Id});
+        DeleteImgRef(db, image.m_Id);
     if (!CommitExperimentWrite(write))
         return;
     m_pImages->DeleteItem(index);
@@ -416,9 +416,8 @@ bool CDlgImgRef::Rename(int index, const wxString& name)
     if (!OpenDb(db, false))
         return false;
     SQLite::Transaction write(db);
-    // The name is the user's: it travels as a value, never inside the statement.
     if (write)
-        db.Execute("update ImgRef set Name=? where Id=?", {name, image.m_Id});
+        RenameImgRef(db, image.m_Id, name);
     if (!CommitExperimentWrite(write))
         return false;
     image.m_Name = name;

@@ -344,12 +344,7 @@ void CDlgTest::Initialise()
         long long probe = -1;
         SQLite::Database db;
         if (OpenExperimentDb(db, nullptr, false, false, false))
-        {
-            SQLite::Transaction transaction(db);
-            if (transaction && db.Execute("insert into Tests (Title) values ('')") == 0)
-                probe = db.GetLastInsertRowId();
-            transaction.Rollback();
-        }
+            probe = PeekNewTestId(db);
         m_pId->SetValue(wxString::Format("%lld", probe));
     }
 

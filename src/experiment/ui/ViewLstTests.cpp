@@ -12,6 +12,7 @@
 #include "experiment/RecordRows.h"
 #include "experiment/SettingsRows.h"
 #include "experiment/TestRecord.h"
+#include "experiment/TestRows.h"
 #include "platform/AppMessage.h"
 #include "platform/TextExport.h"
 #include "platform/UiServices.h"
@@ -48,15 +49,6 @@ wxString MenuText(int menu, int item)
     wxString text;
     GetLangMenuString(AppCore().m_LangDb, text, menu, item);
     return text.empty() ? wxString(" ") : text;
-}
-
-// "(?,?,?)" for the ids, bound one by one.
-wxString Placeholders(std::size_t count)
-{
-    wxString text = "(";
-    for (std::size_t i = 0; i < count; ++i)
-        text << (i ? ",?" : "?");
-    return text << ")";
 }
 
 wxString ListText(const std::vector<int>& ids)
@@ -565,11 +557,9 @@ void CViewLstTests::ScheduleSelectedTests()
     SQLite::Database db;
     if (!OpenExperimentDb(db, nullptr, false, false, false))
         return;
-    std::vector<SQLite::Param> params{SQLite::Param(static_cast<long long>(date))};
-    for (const int id : ids)
-        params.emplace_back(id);
     SQLite::Transaction write(db);
-    db.Execute("update Tests set ForecastDateAcq=? where Id in " + Placeholders(ids.size()), params);
+    if (write)
+        ScheduleTests(db, ids, date);
     if (!CommitExperimentWrite(write))
         return;
     m_Experiment.SetTestsForecastDate(date, ListText(ids));
@@ -593,13 +583,9 @@ void CViewLstTests::ExcludeSelectedTests()
     SQLite::Database db;
     if (!OpenExperimentDb(db, nullptr, false, false, false))
         return;
-    std::vector<SQLite::Param> params;
-    for (const int id : ids)
-        params.emplace_back(id);
-    const wxString in = Placeholders(ids.size());
     SQLite::Transaction write(db);
-    db.Execute("update Tests set Status=1 where Id in " + in, params);
-    db.Execute("delete from ReportsData where IdTest in " + in, params);
+    if (write)
+        ExcludeTests(db, ids);
     if (!CommitExperimentWrite(write))
         return;
     m_Experiment.SetResultsOutOfDate();

@@ -627,7 +627,7 @@ bool CDlgProtocol::SaveProtocol()
     if (write)
     {
         ::SaveProtocol(db, m_Protocol, affectsResults, [this] { m_Experiment.SetResultsOutOfDate(); });
-        if (fieldsChanged && db.m_nLastError == 0)
+        if (fieldsChanged && db.GetLastError() == 0)
             WriteFields(db);
     }
     // A failed write is told by the commit; the editor keeps every edit so that OK may try again.
@@ -652,13 +652,10 @@ bool CDlgProtocol::WriteFields(SQLite::Database& db)
 {
     for (const auto& stored : m_Experiment.m_Fields)
         if (FindFieldById(m_Fields, stored->m_Id) == nullptr)
-        {
-            db.Execute("delete from Fields where Id=?", {stored->m_Id});
-            db.Execute("delete from Choices where IdField=?", {stored->m_Id});
-        }
+            DeleteFieldRows(db, stored->m_Id);
     for (auto& field : m_Fields)
     {
-        if (db.m_nLastError != 0)
+        if (db.GetLastError() != 0)
             return false;
         // Fields made for the protocol before it had an id take the new one.
         if (field->m_IdProtocol == -2)
@@ -666,7 +663,7 @@ bool CDlgProtocol::WriteFields(SQLite::Database& db)
         const CField* stored = FindFieldById(m_Experiment.m_Fields, field->m_Id);
         SaveField(db, m_Experiment, *field, field->m_Id < 0 || stored == nullptr, nullptr);
     }
-    return db.m_nLastError == 0;
+    return db.GetLastError() == 0;
 }
 
 void CDlgProtocol::OnEscape()

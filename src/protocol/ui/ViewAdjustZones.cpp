@@ -302,11 +302,14 @@ void CViewAdjustZones::OnSavePosition()
     if (!OpenExperimentDb(db, nullptr, false, false, false))
         return;
     SQLite::Transaction write(db);
-    // The name is the user's: it travels as a value, never inside the statement.
+    tMemoPosObjMovable position;
+    position.m_Name = name;
+    position.m_X = x;
+    position.m_Y = y;
+    position.m_AdjustedX = adjusted.x;
+    position.m_AdjustedY = adjusted.y;
     if (write)
-        db.Execute("insert into MovableZones (Name, IdProtocol, IdZone, X, Y, Adjusted_X, Adjusted_Y, "
-                   "Adjusted_Angle) Values (?,?,?,?,?,?,?,?)",
-                   {name, test->m_IdProtocol, zone->GetId(), x, y, adjusted.x, adjusted.y, 0});
+        InsertMovableZone(db, test->m_IdProtocol, zone->GetId(), position);
     if (!CommitExperimentWrite(write))
         return;
     LoadPositions();
@@ -328,7 +331,7 @@ void CViewAdjustZones::OnDeletePosition()
         return;
     SQLite::Transaction write(db);
     if (write)
-        db.Execute("delete from MovableZones where Id=?", {saved.m_Id});
+        DeleteMovableZone(db, saved.m_Id);
     if (!CommitExperimentWrite(write))
         return;
     m_Positions.erase(m_Positions.begin() + index);

@@ -191,7 +191,7 @@ bool CViewProtocolResults::RunFilter(CFilter& filter)
     CDlgFilters dialog(this, m_pEditor->GetExperiment(), filter, &m_Protocol, Fields());
     if (m_runFilterDialog(dialog) != IDOK)
         return false;
-    filter.CopyFrom(dialog.GetFilter());
+    filter = dialog.GetFilter();
     return true;
 }
 
@@ -259,7 +259,7 @@ void CViewProtocolResults::OnEditFilter()
     CFilter edited = *filter;
     if (!RunFilter(edited))
         return;
-    filter->CopyFrom(edited);
+    *filter = edited;
     m_pFilters->SetItemText(SelectedRow(m_pFilters), filter->m_Name);
 }
 

@@ -15,6 +15,7 @@
 #include "experiment/ExperimentDb.h"
 #include "experiment/ExperimentRows.h"
 #include "experiment/RecordRows.h"
+#include "experiment/TestRows.h"
 #include "platform/AppMessage.h"
 #include "platform/UiServices.h"
 #include "platform/ui/MenuIds.h"
@@ -686,13 +687,7 @@ void CViewResults::FillReportCombo(bool initial)
     SQLite::Database db;
     int report = 0;
     if (OpenDb(db, m_Experiment, true))
-    {
-        SQLite::TablePtr t = db.Query("select defaultResult from Protocols where Id=?", {m_nProtocol});
-        if (!t)
-            report = -1;
-        else if (t.MoveFirst())
-            report = t->GetFirstInt();
-    }
+        report = ReadDefaultResult(db, m_nProtocol);
     FillResultsCombo(db, m_ReportItems, m_nProtocol, report);
     // A stored report that is gone leaves the first one shown rather than none.
     if (report == -1 && Usable(m_ReportItems))
@@ -1074,13 +1069,15 @@ void CViewResults::SaveResultDisplayState()
         return;
     const wxString file =
         m_strExportFile.empty() ? wxString() : m_Experiment.GetRelativePath(m_strExportFile);
-    db.Execute("update Results set GroupBy=?, Collapsed=?, Checked=?, SldCurve=?, ShowCurve=?, Filter=?, "
-               "Chart=?, File=? where Id=?",
-               {wxString::Format("%s?%d", m_strGroupBy, m_nGroupOrder), memo.m_strCollapsed,
-                memo.m_strChecked, static_cast<int>(std::trunc(m_dSplitRatio * 100)), m_nMode,
-                wxString::Format("%d", m_Results.m_FilterId), m_pChart->GetView().GetSettingsText(), file,
-                m_nReport});
-    db.Execute("Update Protocols set DefaultResult=? where Id=?", {m_nReport, m_nProtocol});
+    tResultDisplayState state;
+    state.m_GroupBy = m_strGroupBy;
+    state.m_GroupMode = m_nGroupOrder;
+    state.m_Collapsed = memo.m_strCollapsed;
+    state.m_Checked = memo.m_strChecked;
+    state.m_SldCurve = static_cast<int>(std::trunc(m_dSplitRatio * 100));
+    state.m_ShowCurve = m_nMode;
+    state.m_Chart = m_pChart->GetView().GetSettingsText();
+    WriteResultDisplayState(db, m_nReport, m_nProtocol, state, m_Results.m_FilterId, file);
     CommitExperimentWrite(write);
 }
 
@@ -1156,8 +1153,7 @@ void CViewResults::ChooseRowColor(int displayRow)
             SQLite::Transaction write(db);
             if (write)
             {
-                db.Execute("update Tests set Color=? where Id=?",
-                           {static_cast<long long>(colour), row->m_Value.m_nId});
+                SaveTestColor(db, row->m_Value.m_nId, colour);
                 CommitExperimentWrite(write);
             }
         }
@@ -1338,7 +1334,7 @@ void CViewResults::DiscardCachedResults()
         SQLite::Transaction write(db);
         if (write)
         {
-            db.Execute("delete from ReportsData where IdReport=?", {m_nReport});
+            DeleteResultCache(db, m_nReport);
             CommitExperimentWrite(write);
         }
     }
@@ -1445,10 +1441,7 @@ void CViewResults::OnDeleteReport()
         SQLite::Transaction write(db);
         if (!write)
             return;
-        db.Execute("delete from Results where Id=?", {id});
-        DeleteReportFavoriteRows(db, id);
-        // Values of a report that is gone would never be read again.
-        db.Execute("delete from ReportsData where IdReport=?", {id});
+        DeleteResultRows(db, id);
         if (!CommitExperimentWrite(write))
             return;
     }
@@ -1501,7 +1494,7 @@ void CViewResults::OnNewFilter(bool copy)
     CDlgFilters dialog(this, m_Experiment, filter, protocol, nullptr);
     if (m_RunFiltersDialog(dialog) != IDOK)
         return;
-    filter.CopyFrom(dialog.GetFilter());
+    filter = dialog.GetFilter();
     filter.m_IdProtocol = m_nProtocol;
     SQLite::Database db;
     if (!OpenDb(db, m_Experiment, false) || !SaveFilter(db, filter))
@@ -1532,8 +1525,8 @@ void CViewResults::OnEditFilter()
     dialog.m_bSkipReadOnlyCheck = false;
     if (m_RunFiltersDialog(dialog) != IDOK)
         return;
-    filter.CopyFrom(dialog.GetFilter());
-    if (!filter.IsDifferent(unchanged) || !SaveFilter(db, filter))
+    filter = dialog.GetFilter();
+    if (filter == unchanged || !SaveFilter(db, filter))
         return;
     if (filter.m_Name != unchanged.m_Name)
         for (tComboItem& item : m_FilterItems.m_Items)
@@ -1562,7 +1555,7 @@ void CViewResults::OnDeleteFilter()
         SQLite::Transaction write(db);
         if (!write)
             return;
-        db.Execute("delete from Filters where Id=?", {id});
+        DeleteFilterRow(db, id);
         if (!CommitExperimentWrite(write))
             return;
     }
