@@ -210,6 +210,8 @@ int RunBench()
     const std::string bin = testlib::BinDir().string();
     AppCore().m_Language.SetLocation(wxString::FromUTF8(bin), "morvena");
     AppCore().m_Language.SetInterfaceLanguage(g_language);
+    // As start-up loads them: the speed chart's axis names its unit from these.
+    AppCore().m_Settings.LoadUnitTexts(AppCore().m_LangDb);
     CResourceFolder::SetDefaultFolder(wxString::FromUTF8((testlib::BinDir() / "res").string()));
     testlib::UiRecorder ui;
     std::vector<double> headless, window, ratio;

@@ -6,8 +6,11 @@
 #include "core/AppCore.h"
 #include "testlib/GuiPump.h"
 #include "testlib/UiRecorder.h"
+#include "video/ui/PictHost.h"
 #include "video/ui/ViewCmdBar.h"
 #include "video/ui/ViewVideo.h"
+
+#include "SecondApp.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +63,35 @@ TEST(AppPictHost, TheBarsHostKnowsTheEnginesAndTheCurrentTest)
     testlib::PumpUntil([] { return !wxTheApp->Pending(); }, std::chrono::milliseconds(200));
     app.reset();
     wxApp::SetInstance(running);
+}
+
+// An application object that goes without running its exit takes its hosts with it: the pictures
+// of the next one's main frame, made before that one installs its own, asked the freed object for
+// its main frame. Another application object's end leaves them to the one that installed them.
+TEST(AppPictHost, GoesWithTheApplicationThatInstalledIt)
+{
+    testlib::UiRecorder ui;
+    ASSERT_EQ(PictHost().GetMainWindow(), nullptr);
+    const IPictHost* none = &PictHost();
+    {
+        CSecondApp second;
+        ASSERT_TRUE(second.IsCreated());
+        second.App().InstallMainFrame(second.Frame());
+        ASSERT_NE(&PictHost(), none);
+        {
+            wxAppConsole* running = wxApp::GetInstance();
+            auto other = std::make_unique<CMorvenaApp>();
+            wxApp::SetInstance(running);
+            other.reset();
+            wxApp::SetInstance(running);
+        }
+        ASSERT_NE(&PictHost(), none);
+        EXPECT_EQ(PictHost().GetMainWindow(), &second.Frame());
+        EXPECT_NE(CViewCmdBar::GetHost(), nullptr);
+    }
+    // Asking a host left behind would reach freed memory: only where it points is compared.
+    EXPECT_EQ(&PictHost(), none);
+    EXPECT_EQ(CViewCmdBar::GetHost(), nullptr);
 }
 
 } // namespace

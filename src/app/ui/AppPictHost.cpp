@@ -17,6 +17,7 @@ class CAppPictHost : public IPictHost
 public:
     explicit CAppPictHost(CMorvenaApp& app) : m_App(app) {}
 
+    const CMorvenaApp& App() const { return m_App; }
     CExperiment* GetExperiment() override { return m_App.IsExperimentOpen() ? &m_App.m_Experiment : nullptr; }
     bool IsAnalysing() const override { return m_App.m_nAnalysisState != 0; }
     bool IsRecording() const override { return m_App.m_nRecordingState != 0; }
@@ -86,6 +87,12 @@ void InstallAppPictHost(CMorvenaApp& app)
     SetPictHost(g_pHost.get());
     g_pCmdBarHost = std::make_unique<CAppCmdBarHost>(app);
     CViewCmdBar::SetHost(g_pCmdBarHost.get());
+}
+
+void RemoveAppPictHost(const CMorvenaApp& app)
+{
+    if (g_pHost && &g_pHost->App() == &app)
+        RemoveAppPictHost();
 }
 
 void RemoveAppPictHost()

@@ -153,6 +153,8 @@ CMorvenaApp::~CMorvenaApp()
 {
     SetChoiceZoneSource(nullptr);
     SetVideoScanRunner(nullptr);
+    // An application object that never ran its exit (a second one beside the running one).
+    RemoveAppPictHost(*this);
 }
 
 void CMorvenaApp::OnInitCmdLine(wxCmdLineParser& parser)
