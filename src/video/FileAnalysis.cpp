@@ -82,6 +82,8 @@ void CVideoEngine::RunFileAnalysis(tAnalysisRun& run, IRunHooks& hooks)
     const bool large =
         static_cast<size_t>(std::max(m_nWidth, 0)) * static_cast<size_t>(std::max(m_nHeight, 0)) * 3 >
         m_nLargeFrameBytes;
+    for (tFrameSlot& slot : slots)
+        slot.m_scratch.m_bClearInPlace = large;
     if (m_bPipelinedHead && !large)
         threads.m_head.Start("head step", [this, &slots](int i)
                              { m_pass.FinishFrame(slots[i].m_scratch, slots[i].m_sample); });
