@@ -15,7 +15,8 @@
 //     head, box, outline). --detection-only prints the detection's own rates alone (for profilers:
 //     DetectionOnlyFps holds the detection of 500 frames). --plain-reader keeps the engine on
 //     VideoCapture alone. --pass decode|source|engine|analysis|head runs that pass alone (no ratio,
-//     no track), so that whole processes of two passes can be timed against each other.
+//     no track but the analyses' of the last round), so that whole processes of two passes can be
+//     timed against each other.
 //     --reference FILE.png keeps the floor reference in that file: read from it when it is there,
 //     else made and written to it (lossless). The program keeps its reference in the experiment;
 //     the 25 seeks that make it cost about a whole decode of a 3,000-frame file, which is the
@@ -529,7 +530,14 @@ int main(int argc, char** argv)
         for (int round = 0; round < rounds; ++round)
         {
             setup.handOverReference = round == rounds - 1;
-            const tPassResult r = runPass(only, nullptr);
+            std::string track;
+            const bool keepTrack = only >= 3 && round == rounds - 1;
+            const tPassResult r = runPass(only, keepTrack ? &track : nullptr);
+            if (keepTrack && !WriteFile(out + (only == 4 ? ".head.csv" : ".csv"), track))
+            {
+                std::fprintf(stderr, "cannot write %s.csv\n", out.c_str());
+                return 1;
+            }
             std::printf("%-17s %6d frames  %8.1f frames/s  cpu", names[only], r.frames, r.Fps());
             for (const auto& [name, seconds] : r.cpu)
                 std::printf(" %s %.2f s", name.c_str(), seconds);

@@ -215,51 +215,65 @@ TEST(DetectionPassTest, ProcessedImageDoesNotDependOnWhatItHeld)
 
 // As an analysis runs the two steps: each frame's second step on another scratch's turn, the
 // processed images going round through a shown one that comes back full of an old mask, a frame
-// whose second step never runs, and a buffer the caller shares with another image.
+// whose second step never runs, and a buffer the caller shares with another image. Cleared in
+// place (large frames), no clear mask is kept in the scratch.
 TEST(DetectionPassTest, TwoStepsGiveTheSameMasksWhateverBuffersGoRound)
 {
-    CDetectionSettings settings = SearchWindowSettings();
-    CDetectionPass fresh(settings), steps(settings);
-    fresh.m_bAnalysing = steps.m_bAnalysing = true;
-    const std::vector<cv::Mat> frames = WanderingFrames();
-    tBlobScratch scratch[2];
-    cv::Mat processed[2], shown;
-    tMyPoint samples[2];
-    CBlobArray blobs;
-    cv::Mat sharing;
-    for (size_t i = 0; i < frames.size(); ++i)
+    for (const bool inPlace : {false, true})
     {
-        const int number = static_cast<int>(i);
-        const tFrameRun expected = Detect(fresh, frames[i], number);
-        const size_t k = i % 2;
-        if (i == 9)
+        SCOPED_TRACE(inPlace ? "cleared in place" : "clear masks swapped in");
+        CDetectionSettings settings = SearchWindowSettings();
+        CDetectionPass fresh(settings), steps(settings);
+        fresh.m_bAnalysing = steps.m_bAnalysing = true;
+        const std::vector<cv::Mat> frames = WanderingFrames();
+        tBlobScratch scratch[2];
+        scratch[0].m_bClearInPlace = scratch[1].m_bClearInPlace = inPlace;
+        cv::Mat processed[2], shown;
+        tMyPoint samples[2];
+        CBlobArray blobs;
+        cv::Mat sharing;
+        for (size_t i = 0; i < frames.size(); ++i)
         {
-            // Shared: written where it is, and never cleared behind the other image's back.
-            processed[k].create(frames[i].size(), CV_8UC1);
-            processed[k].setTo(77);
-            sharing = processed[k];
+            const int number = static_cast<int>(i);
+            const tFrameRun expected = Detect(fresh, frames[i], number);
+            const size_t k = i % 2;
+            if (i == 9)
+            {
+                // Shared: written where it is, and never cleared behind the other image's back.
+                processed[k].create(frames[i].size(), CV_8UC1);
+                processed[k].setTo(77);
+                sharing = processed[k];
+            }
+            samples[k].Reset();
+            samples[k].NumFrame = number;
+            samples[k].MilliSec = number * 40;
+            const uchar* before = processed[k].data;
+            steps.SegmentFrame(frames[i], processed[k], samples[k], blobs, true, scratch[k]);
+            if (i == 9 || (inPlace && before != nullptr))
+            {
+                EXPECT_EQ(before, processed[k].data) << "frame " << i;
+            }
+            if (i == 9)
+            {
+                sharing = sharing.clone();
+            }
+            // Frame 5's second step is dropped, as when a run ends there; its scratch comes again.
+            if (i != 5)
+                steps.FinishFrame(scratch[k], samples[k]);
+            if (i == 9)
+            {
+                EXPECT_EQ(cv::norm(sharing, processed[k], cv::NORM_INF), 0);
+            }
+            if (inPlace)
+            {
+                EXPECT_TRUE(scratch[k].m_clearMask.empty() && scratch[k].m_usedMask.empty()) << "frame " << i;
+            }
+            ExpectSameDetection(samples[k], processed[k], expected, i, i != 5);
+            // The shown image goes back with the old mask still in it, and later a painted one.
+            cv::swap(processed[k], shown);
+            if (i % 4 == 3 && !processed[k].empty())
+                processed[k].setTo(200);
         }
-        samples[k].Reset();
-        samples[k].NumFrame = number;
-        samples[k].MilliSec = number * 40;
-        steps.SegmentFrame(frames[i], processed[k], samples[k], blobs, true, scratch[k]);
-        if (i == 9)
-        {
-            EXPECT_EQ(sharing.data, processed[k].data);
-            sharing = sharing.clone();
-        }
-        // Frame 5's second step is dropped, as when a run ends there; its scratch comes again.
-        if (i != 5)
-            steps.FinishFrame(scratch[k], samples[k]);
-        if (i == 9)
-        {
-            EXPECT_EQ(cv::norm(sharing, processed[k], cv::NORM_INF), 0);
-        }
-        ExpectSameDetection(samples[k], processed[k], expected, i, i != 5);
-        // The shown image goes back with the old mask still in it, and later a painted one.
-        cv::swap(processed[k], shown);
-        if (i % 4 == 3 && !processed[k].empty())
-            processed[k].setTo(200);
     }
 }
 

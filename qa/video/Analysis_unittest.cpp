@@ -278,13 +278,19 @@ TEST(AnalysisTest, ThreadedAndSynchronousRunsGiveTheSameTrack)
         engine.m_bPipelinedHead = true;
         engine.m_readThreads = shared;
         // Frames taken for large ones: no head thread asked for is started, and every buffer the
-        // snapshot gives back is freed, so the reader decodes into a new one each frame.
+        // snapshot gives back is freed, so the reader decodes into a new one each frame; through
+        // VideoCapture alone, each frame is converted only when the analysis takes it.
         const size_t large = engine.m_nLargeFrameBytes;
         engine.m_nLargeFrameBytes = 0;
-        TestFlow largeFlow(c.start, c.maxMs, c.stopFrame, c.stopArg);
-        const tRunResult asLarge = RunSync(engine, largeFlow);
-        expectLastFrameShown(", as large frames");
-        ExpectSameRuns(single, asLarge, c.name);
+        for (const bool fast : {true, false})
+        {
+            engine.m_bFastFrameReader = fast;
+            TestFlow largeFlow(c.start, c.maxMs, c.stopFrame, c.stopArg);
+            const tRunResult asLarge = RunSync(engine, largeFlow);
+            expectLastFrameShown(fast ? ", as large frames" : ", as large frames converted on take");
+            ExpectSameRuns(single, asLarge, c.name);
+        }
+        engine.m_bFastFrameReader = true;
         engine.m_nLargeFrameBytes = large;
         TestFlow syncFlow(c.start, c.maxMs, c.stopFrame, c.stopArg);
         const tRunResult sync = RunSync(engine, syncFlow);

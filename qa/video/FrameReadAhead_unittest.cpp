@@ -59,14 +59,20 @@ TEST(FrameReadAhead, HandsOutTheFramesInOrderAndKnowsHowFarItRead)
         {"stopped after 3 of many", 2, 1000, 3, 0},
         {"stopped after 3, slow decoder catches up", 0, 1000, 3, 20},
     };
-    // Each case through VideoCapture alone, then with FFmpeg's reader taking over.
-    for (const bool fast : {false, true})
+    // Each case through VideoCapture alone, then with FFmpeg's reader taking over, then through
+    // VideoCapture converting each frame only when it is taken.
+    for (const int way : {0, 1, 2})
         for (const Case& c : cases)
         {
-            const std::string name = std::string(c.name) + (fast ? ", FFmpeg's reader" : "");
+            const bool fast = way == 1;
+            const bool onTake = way == 2;
+            const std::string name = std::string(c.name) + (fast     ? ", FFmpeg's reader"
+                                                            : onTake ? ", converted on take"
+                                                                     : "");
             platform::CFileCapture reader(Clip().path.string(), cv::CAP_FFMPEG);
             reader.set(cv::CAP_PROP_POS_FRAMES, c.start);
             CFrameReadAhead ahead;
+            ahead.SetConvertOnTake(onTake);
             if (fast)
                 ahead.Start(reader, c.maxFrames, Clip().path.string(), c.start);
             else
@@ -88,7 +94,8 @@ TEST(FrameReadAhead, HandsOutTheFramesInOrderAndKnowsHowFarItRead)
             {
                 EXPECT_GE(ahead_, 0) << name;
             }
-            EXPECT_LE(ahead_, CFrameReadAhead::kAhead + 1) << name;
+            // Converted on take, only the frame decoded next waits, unconverted.
+            EXPECT_LE(ahead_, onTake ? 1 : CFrameReadAhead::kAhead + 1) << name;
             if (fast && c.take > 100 && c.maxFrames > 100)
             {
                 EXPECT_TRUE(ahead.UsedFastReader()) << name;
@@ -211,6 +218,8 @@ TEST(FrameReadAhead, StopsAWaitingDecoderAndStartsAgain)
     for (int round = 0; round < 20; ++round)
     {
         reader.set(cv::CAP_PROP_POS_FRAMES, 0);
+        // Converting on take, it waits with the next frame decoded for the consumer to ask.
+        ahead.SetConvertOnTake(round % 4 >= 2);
         ahead.Start(reader, kFrames);
         // The decoder fills its queue and waits for room.
         if (round % 2 == 1)

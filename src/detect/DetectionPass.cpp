@@ -48,6 +48,11 @@ bool SwapInClearMask(cv::Mat& processed, cv::Size size, tBlobScratch& s, CPixelS
         ClearImage(s.m_usedMask, slices);
         s.m_clearMask = std::move(s.m_usedMask);
     }
+    if (s.m_bClearInPlace)
+    {
+        s.m_clearMask.release();
+        return false;
+    }
     // A buffer someone else sees changes only here, on the caller's thread, as it always did.
     if (!processed.empty() && !platform::IsSoleBuffer(processed))
         return false;

@@ -79,6 +79,9 @@ struct tBlobScratch
     // clears on its own thread: the first step hands out a clear image instead of clearing one.
     cv::Mat m_clearMask;
     cv::Mat m_usedMask;
+    // The caller's buffer is cleared where it is instead: for large frames, where a clear one kept
+    // waiting costs a whole mask.
+    bool m_bClearInPlace = false;
     // A blob was chosen, so the frame has a head and outline step to do.
     bool m_bChosen = false;
     bool m_bDetectHead = false;

@@ -76,12 +76,15 @@ bool CVideoEngine::StoreAnalysedFrame(tAnalysisRun& run, tFrameSlot& slot, IRunH
 
 void CVideoEngine::RunFileAnalysis(tAnalysisRun& run, IRunHooks& hooks)
 {
-    StartFrameSource();
-    tFileAnalysisRun threads(m_pass, m_frameSource);
-    tFrameSlot slots[2];
     const bool large =
         static_cast<size_t>(std::max(m_nWidth, 0)) * static_cast<size_t>(std::max(m_nHeight, 0)) * 3 >
         m_nLargeFrameBytes;
+    // A large frame is converted while the analysis waits for it rather than beside the one analysed.
+    StartFrameSource(large);
+    tFileAnalysisRun threads(m_pass, m_frameSource);
+    tFrameSlot slots[2];
+    for (tFrameSlot& slot : slots)
+        slot.m_scratch.m_bClearInPlace = large;
     if (m_bPipelinedHead && !large)
         threads.m_head.Start("head step", [this, &slots](int i)
                              { m_pass.FinishFrame(slots[i].m_scratch, slots[i].m_sample); });
@@ -100,6 +103,9 @@ void CVideoEngine::RunFileAnalysis(tAnalysisRun& run, IRunHooks& hooks)
         while (!m_bStopMain && !hooks.Cancelled())
         {
             int lost = 0;
+            // The snapshot's stale buffer would be one frame more while the next is converted.
+            if (large)
+                slots[current].m_frame.release();
             const bool have = m_frameSource.Next(m_frame, &lost);
             const bool go = NumberAnalysisFrame(run, have, lost);
             hooks.Numbered(go, text);

@@ -71,8 +71,9 @@ void CFrameReadAhead::Start(platform::CFileCapture& reader, int maxFrames, const
     m_pReader = &reader;
     const int width = static_cast<int>(reader.get(cv::CAP_PROP_FRAME_WIDTH));
     const int height = static_cast<int>(reader.get(cv::CAP_PROP_FRAME_HEIGHT));
-    m_nAhead =
-        AheadFor(static_cast<size_t>(std::max(0, width)) * static_cast<size_t>(std::max(0, height)) * 3);
+    m_nAhead = m_bConvertOnTake ? 1
+                                : AheadFor(static_cast<size_t>(std::max(0, width)) *
+                                           static_cast<size_t>(std::max(0, height)) * 3);
     // A consumer that has to sleep is woken once this many frames wait (or the decoding ended): one
     // wake-up for a batch of frames, and room left so the decoder never waits for it. A decoder
     // that found the queue full sleeps until no more than this many frames wait.
@@ -135,7 +136,8 @@ void CFrameReadAhead::Run()
         int lost = 0;
         try
         {
-            ok = ReadFrame(buffer, lost);
+            ok = m_bConvertOnTake && m_source == Source::Capture ? ReadFrameOnTake(buffer)
+                                                                 : ReadFrame(buffer, lost);
         }
         catch (const cv::Exception& e)
         {
@@ -175,6 +177,22 @@ bool CFrameReadAhead::ReadFrame(cv::Mat& buffer, int& lost)
         m_source = Source::Capture;
     }
     return true;
+}
+
+bool CFrameReadAhead::ReadFrameOnTake(cv::Mat& buffer)
+{
+    if (!m_pReader->grab())
+        return false;
+    ++m_nCaptureRead;
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_bProducerAsleep = true;
+        m_freed.wait(lock, [this] { return m_bStop || m_bConsumerAsleep; });
+        m_bProducerAsleep = false;
+        if (m_bStop)
+            return false;
+    }
+    return m_pReader->retrieve(buffer) && !buffer.empty();
 }
 
 bool CFrameReadAhead::TakeFastFrame(cv::Mat& buffer, int& at)
@@ -276,6 +294,9 @@ bool CFrameReadAhead::Next(cv::Mat& frame, int* lost)
     if (!m_bStop && !m_bEnd && m_nCount == 0)
     {
         m_bConsumerAsleep = true;
+        // A decoder converting on take waits for this.
+        if (m_bProducerAsleep)
+            m_freed.notify_one();
         m_filled.wait(lock, [this] { return m_bStop || m_bEnd || m_nCount >= m_nWakeConsumerAt; });
         m_bConsumerAsleep = false;
     }

@@ -76,6 +76,10 @@ public:
                ReadAt readAt = {}, MakeReader make = {}, bool byStamps = false);
     // Taken by the next Start.
     void SetThreads(const tReadThreads& threads) { m_threads = threads; }
+    // Taken by the next Start: each frame is decoded ahead but converted only once Next waits for it,
+    // so that no converted frame is held beside the caller's (for large frames, at the cost of the
+    // conversion's time). Through the capture alone: a reader being proved reads whole frames.
+    void SetConvertOnTake(bool onTake) { m_bConvertOnTake = onTake; }
     // The next frame, swapped into frame (its old buffer goes back to the decoder); lost: how many
     // frames were lost just before it. False at the end of the file, after maxFrames, on a decoding
     // error, or once stopped; frame is then untouched.
@@ -95,6 +99,7 @@ public:
 private:
     void Run();
     bool ReadFrame(cv::Mat& buffer, int& lost);
+    bool ReadFrameOnTake(cv::Mat& buffer);
     bool ReadFastFrame(cv::Mat& buffer, int& lost);
     bool TakeFastFrame(cv::Mat& buffer, int& at);
     bool CheckFastFrame(const cv::Mat& frame);
@@ -145,6 +150,7 @@ private:
     std::string m_strFastError;
     std::string m_strPath;
     tReadThreads m_threads;
+    bool m_bConvertOnTake = false;
     int m_nNext = 0;
     bool m_bByStamps = false;
     // The frame after one whose stamp jumped, read to tell a gap from a damaged stamp.

@@ -52,7 +52,7 @@ bool CFrameSource::Seek(int index)
     return true;
 }
 
-void CFrameSource::Start(int count)
+void CFrameSource::Start(int count, bool convertOnTake)
 {
     Stop();
     m_strError.clear();
@@ -65,6 +65,7 @@ void CFrameSource::Start(int count)
     }
     platform::CFileCapture& capture = *m_file.m_pCapture;
     m_ahead.SetThreads(m_budget);
+    m_ahead.SetConvertOnTake(convertOnTake);
     m_bStarted = true;
     if (m_file.m_strPath.empty())
     {

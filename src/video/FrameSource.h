@@ -49,8 +49,9 @@ public:
     // Stands so that the next frame handed out is that index: a rewind for 0, else the exact seek.
     // False, with an error, when the file has no such frame. Stops a run first.
     bool Seek(int index);
-    // Decodes on a thread of its own from the frame it stands on, at most count frames.
-    void Start(int count);
+    // Decodes on a thread of its own from the frame it stands on, at most count frames; convertOnTake:
+    // each converted only when Next asks for it (large frames).
+    void Start(int count, bool convertOnTake = false);
     // The next frame in order, swapped into frame: the buffer frame held is given back. lost: frames
     // lost just before it. False at the end, after count frames, on a decoding error (GetLastError)
     // or once stopped; frame is then untouched.

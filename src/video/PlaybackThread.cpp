@@ -301,7 +301,7 @@ void CVideoEngine::EndFrameSource(tAnalysisRun& run)
     m_bProcessOnChange = process;
 }
 
-void CVideoEngine::StartFrameSource()
+void CVideoEngine::StartFrameSource(bool convertOnTake)
 {
     tFrameSourceFile file;
     file.m_pCapture = &m_capFile;
@@ -314,7 +314,7 @@ void CVideoEngine::StartFrameSource()
     }
     // The frames handed out are numbered on from the current one, as the analysis numbers them.
     m_frameSource.Open(std::move(file), m_nCurFrame + 1, m_readThreads);
-    m_frameSource.Start(m_nLastFrame - m_nFirstFrame - m_nCurFrame);
+    m_frameSource.Start(m_nLastFrame - m_nFirstFrame - m_nCurFrame, convertOnTake);
 }
 
 void CVideoEngine::RunPlaybackLoop(tAnalysisRun& run)

@@ -469,8 +469,9 @@ private:
                                  double fps, const wxString& caption, bool show);
     void BeginAnalysisRun(tAnalysisRun& run);
     // Opens the frame source on the file from the frame after the current one to the last, with the
-    // engine's reader choice and thread budget, and starts it.
-    void StartFrameSource();
+    // engine's reader choice and thread budget, and starts it; convertOnTake: frames converted only
+    // when taken.
+    void StartFrameSource(bool convertOnTake = false);
     // Stops the frame source and puts the reader back after m_nCurFrame when it had read further or
     // was left behind; m_frame is the last frame read again.
     void EndFrameSource(tAnalysisRun& run);
