@@ -1,7 +1,9 @@
 #include "controls/WorkbookProgress.h"
 
 #include "DialogDriver.h"
+#include "Screenshot.h"
 #include "controls/DlgProgress.h"
+#include "core/AppCore.h"
 #include "platform/WorkbookWriter.h"
 #include "testlib/TempDir.h"
 
@@ -40,6 +42,9 @@ TEST(WorkbookProgress, ReadsUnderTheProgressWindowAndCancelStopsIt)
     for (const bool cancel : {false, true})
     {
         SCOPED_TRACE(cancel ? "cancelled" : "read");
+        // Read in French, cancelled in English.
+        AppCore().m_Language.SetInterfaceLanguage(cancel ? 1033 : 1036);
+        const char* reading = cancel ? "Reading 'positions.xlsx'" : "Lecture de 'positions.xlsx'";
         // The caller's own progress holds the reader until the test has looked at the window.
         std::atomic<bool> gate{false};
         platform::WorkbookReadOptions options;
@@ -61,7 +66,8 @@ TEST(WorkbookProgress, ReadsUnderTheProgressWindowAndCancelStopsIt)
             {
                 CDlgProgress* window = FindShown<CDlgProgress>();
                 shown = window->GetTitle() == "Reading" &&
-                        window->GetText()->GetLabel().Contains("positions.xlsx");
+                        window->GetText()->GetLabel().StartsWith(wxString::FromUTF8(reading));
+                SaveScreenshot(window, cancel ? "workbook-progress-en" : "workbook-progress-fr");
                 if (cancel)
                     Click(window->GetCancel());
                 gate = true;
