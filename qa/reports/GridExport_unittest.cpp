@@ -632,6 +632,19 @@ protected:
         request.m_Lines = m_Lines;
         return request;
     }
+    // The export to the fixture's file, the open question answered.
+    bool ExportToTheFile(tResultsExportRequest& request, int openAnswer)
+    {
+        m_Ui.QueueSavePath(wxString::FromUTF8(m_Path.string()), kExportFilterWorkbook);
+        if (openAnswer != 0)
+            m_Ui.QueueAnswer(openAnswer);
+        return ExportResults(request, m_Host);
+    }
+    std::string FileBytes() const
+    {
+        std::ifstream in(m_Path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     testlib::UiRecorder m_Ui;
     FakeHost m_Host;
 };
@@ -641,9 +654,7 @@ TEST_F(ResultsCommandFixture, ASecondExportAsksAndUpdates)
     Table({{1}, {2}});
     tResultsExportRequest request = Request();
     const wxString path = wxString::FromUTF8(m_Path.string());
-    m_Ui.QueueSavePath(path, kExportFilterWorkbook);
-    m_Ui.QueueAnswer(IDNO);
-    ASSERT_TRUE(ExportResults(request, m_Host));
+    ASSERT_TRUE(ExportToTheFile(request, IDNO));
     EXPECT_TRUE(m_Host.m_Questions.empty()) << "a new file asks nothing";
     EXPECT_EQ(request.m_strExportPath, path);
     ASSERT_EQ(m_Ui.Boxes().size(), 1u);
@@ -652,9 +663,7 @@ TEST_F(ResultsCommandFixture, ASecondExportAsksAndUpdates)
 
     EditWithPython("ws['D19'] = 'kept'");
     m_Ui.Clear();
-    m_Ui.QueueSavePath(path, kExportFilterWorkbook);
-    m_Ui.QueueAnswer(IDYES);
-    ASSERT_TRUE(ExportResults(request, m_Host));
+    ASSERT_TRUE(ExportToTheFile(request, IDYES));
     ASSERT_EQ(m_Host.m_Questions.size(), 1u);
     EXPECT_TRUE(m_Host.m_Questions[0].StartsWith("[results.xlsx] was made by an earlier export of Morvena."))
         << m_Host.m_Questions[0];
@@ -670,22 +679,16 @@ TEST_F(ResultsCommandFixture, ACancelledReadOfTheEarlierWorkbookWritesNothing)
 {
     Table({{1}, {2}});
     tResultsExportRequest request = Request();
-    const wxString path = wxString::FromUTF8(m_Path.string());
-    m_Ui.QueueSavePath(path, kExportFilterWorkbook);
-    m_Ui.QueueAnswer(IDNO);
-    ASSERT_TRUE(ExportResults(request, m_Host));
-    std::ifstream in(m_Path, std::ios::binary);
-    const std::string before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(ExportToTheFile(request, IDNO));
+    const std::string before = FileBytes();
 
     Table({{1}, {2}, {3}});
     m_Ui.Clear();
     m_Host.m_bCancelsRead = true;
-    m_Ui.QueueSavePath(path, kExportFilterWorkbook);
-    EXPECT_FALSE(ExportResults(request, m_Host));
+    EXPECT_FALSE(ExportToTheFile(request, 0));
     EXPECT_TRUE(m_Host.m_Questions.empty());
     EXPECT_TRUE(m_Ui.Boxes().empty()) << m_Ui.Boxes().front().text;
-    std::ifstream again(m_Path, std::ios::binary);
-    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), before);
+    EXPECT_EQ(FileBytes(), before);
 }
 
 TEST_F(ResultsCommandFixture, FilesThatAreNotOursAreOnlyReplacedAfterAsking)

@@ -90,14 +90,8 @@ const auto* const kEnglish = ::testing::AddGlobalTestEnvironment(new EnglishText
 
 // A second application object beside the test program's own, which stays the running one (a
 // toolkit application object takes that place when it is built and leaves it empty when it goes).
-struct AppFixture : ::testing::Test
+struct AppFixture : ProgramFixture
 {
-    testlib::UiRecorder ui;
-    testlib::TempExperiment file{"rats.mvdb"};
-    ProgramWindow window;
-    std::unique_ptr<CMorvenaApp>& app = window.app;
-    CMainFrame*& frame = window.frame;
-    const bool created = window.created;
 };
 
 TEST_F(AppFixture, OpenedExperimentIsAvailableAndNamedInTheTitle)

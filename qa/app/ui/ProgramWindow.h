@@ -3,6 +3,10 @@
 #include "app/ui/MainFrame.h"
 #include "app/ui/MorvenaApp.h"
 #include "testlib/GuiPump.h"
+#include "testlib/TempExperiment.h"
+#include "testlib/UiRecorder.h"
+
+#include <gtest/gtest.h>
 
 #include <wx/app.h>
 
@@ -35,4 +39,15 @@ struct ProgramWindow
     std::unique_ptr<CMorvenaApp> app;
     CMainFrame* frame = nullptr;
     bool created = false;
+};
+
+// The program's window with a recorder for its questions and an experiment file to open.
+struct ProgramFixture : ::testing::Test
+{
+    testlib::UiRecorder ui;
+    testlib::TempExperiment file{"rats.mvdb"};
+    ProgramWindow window;
+    std::unique_ptr<CMorvenaApp>& app = window.app;
+    CMainFrame*& frame = window.frame;
+    const bool created = window.created;
 };

@@ -19,14 +19,8 @@ namespace
 {
 
 // The program's texts come from the environment that the road's tests register for this program.
-struct RaisedWindow : ::testing::Test
+struct RaisedWindow : ProgramFixture
 {
-    testlib::UiRecorder ui;
-    testlib::TempExperiment file{"rats.mvdb"};
-    ProgramWindow window;
-    std::unique_ptr<CMorvenaApp>& app = window.app;
-    CMainFrame*& frame = window.frame;
-    const bool created = window.created;
 };
 
 // Any modal window on screen, the batch report here: the program comes forward at once, and the
