@@ -304,6 +304,8 @@ struct tPixelDistances
 {
     int m_Slot = -1;
     int m_Period = -1;
+    // Every zone's distance is in the store.
+    bool m_Complete = false;
 };
 
 // The state and sums of one computation of types 0..19; all flat arrays indexed p * Z + z.
@@ -367,7 +369,26 @@ private:
     template <int kType> void WalkOnePeriod(tHits& hits, tHits& startHits);
     void WalkOnePeriodOfType(tHits& hits, tHits& startHits);
     // Types 16 to 19: one zone's value after a step to the position.
-    void DistanceStep(int type, double& value, int zone, int cx, int cy, int hx, int hy);
+    // x, y: the centre for types 16 and 17, the head for 18 and 19; pixel: its entry.
+    void DistanceStep(int type, double& value, int zone, int x, int y, tPixelDistances* pixel);
+    // The same with the zone's distance known.
+    static void StoredDistanceStep(int type, double& value, double distance)
+    {
+        if (type == kResultMinDistance || type == kResultMinHeadDistance)
+        {
+            if (value != 0 && (value < 0 || distance < value))
+                value = distance;
+        }
+        else
+            value = std::max(value, distance);
+    }
+    // Whether the store now holds every zone's distance from the pixel.
+    void MarkComplete(tPixelDistances* pixel) const;
+    // The place the type measures from.
+    static bool FromHead(int type)
+    {
+        return type == kResultMinHeadDistance || type == kResultMaxHeadDistance;
+    }
     void SetupCaches();
     int Locate(int zone, int cx, int cy, int hx, int hy, const tMyPoint& sample);
     void Initialise(int sample, const tHits& hits, const std::vector<char>& inPeriod);
@@ -440,9 +461,15 @@ private:
     }
     // The same for a sample with no move from the sample before, or at either end.
     bool IsImmobileStill(int sample);
-    double Distance(int zone, int x, int y);
+    double Distance(int zone, int x, int y) { return DistanceAt(DistancePixel(x, y), zone, x, y); }
+    // The pixel's entry, null where none is kept.
+    tPixelDistances* DistancePixel(int x, int y)
+    {
+        return x >= 0 && y >= 0 ? m_DistancePixels.At(x, y, m_PixelsLeft) : nullptr;
+    }
+    double DistanceAt(tPixelDistances* pixel, int zone, int x, int y);
     // Min and max: the distances of a pixel already taken into the period change nothing there.
-    bool FirstInPeriod(int x, int y, int period);
+    static bool FirstInPeriod(tPixelDistances* pixel, int period);
     int FrameDuration() const;
     // The time from the period's start to where the animal was found in the zone: the step's end,
     // or one frame after its start for a hidden-inside sample. Elapsed time, so that a period
@@ -684,7 +711,7 @@ bool CTrackWalk::IsImmobileStill(int sample)
         [this](int j) { return TrackMs(m_Columns[j].m_Ms) - TrackMs(m_Columns[j - 1].m_Ms); });
 }
 
-double CTrackWalk::Distance(int zone, int x, int y)
+double CTrackWalk::DistanceAt(tPixelDistances* pixel, int zone, int x, int y)
 {
     const auto compute = [&]
     {
@@ -692,7 +719,6 @@ double CTrackWalk::Distance(int zone, int x, int y)
             m_Zones[zone]->GetDistance(CPoint{x, y}, m_Adjust, &m_Test, zone < m_InsideCount ? 1 : 0);
         return m_DistanceFloats && CachePixel(x, y) >= 0 ? static_cast<float>(d) : d;
     };
-    tPixelDistances* pixel = x >= 0 && y >= 0 ? m_DistancePixels.At(x, y, m_PixelsLeft) : nullptr;
     if (pixel && pixel->m_Slot < 0 && m_DistanceSlotsLeft > 0)
     {
         --m_DistanceSlotsLeft;
@@ -715,9 +741,8 @@ double CTrackWalk::Distance(int zone, int x, int y)
     return entries[zone];
 }
 
-inline bool CTrackWalk::FirstInPeriod(int x, int y, int period)
+inline bool CTrackWalk::FirstInPeriod(tPixelDistances* pixel, int period)
 {
-    tPixelDistances* pixel = x >= 0 && y >= 0 ? m_DistancePixels.At(x, y, m_PixelsLeft) : nullptr;
     if (!pixel)
         return true;
     if (pixel->m_Period == period)
@@ -1388,6 +1413,9 @@ void CTrackWalk::Accumulate(int period, const tHits& allHits, int sample, int cx
     UpdateStates(period, allHits);
     if (m_Type == kResultDistanceInZone)
         m_PeriodAux[period] += d;
+    tPixelDistances* const pixel = m_NeedsPresence    ? nullptr
+                                   : FromHead(m_Type) ? DistancePixel(hx, hy)
+                                                      : DistancePixel(cx, cy);
     for (int z = 0; z < m_Z; ++z)
     {
         const std::size_t v = static_cast<std::size_t>(period) * m_Z + z;
@@ -1508,7 +1536,7 @@ void CTrackWalk::Accumulate(int period, const tHits& allHits, int sample, int cx
         case kResultMaxDistance:
         case kResultMinHeadDistance:
         case kResultMaxHeadDistance:
-            DistanceStep(m_Type, value, z, cx, cy, hx, hy);
+            DistanceStep(m_Type, value, z, FromHead(m_Type) ? hx : cx, FromHead(m_Type) ? hy : cy, pixel);
             break;
         default:
             break;
@@ -1606,32 +1634,33 @@ void CTrackWalk::Begin(int sample, const tHits& hits)
     Initialise(sample, hits, inPeriod);
 }
 
-inline void CTrackWalk::DistanceStep(int type, double& value, int z, int cx, int cy, int hx, int hy)
+void CTrackWalk::MarkComplete(tPixelDistances* pixel) const
 {
+    if (!pixel || pixel->m_Slot < 0)
+        return;
+    const double* const stored = m_DistanceStore.data() + static_cast<std::size_t>(pixel->m_Slot) * m_Z;
+    pixel->m_Complete = std::none_of(stored, stored + m_Z, [](double d) { return std::isnan(d); });
+}
+
+inline void CTrackWalk::DistanceStep(int type, double& value, int z, int x, int y, tPixelDistances* pixel)
+{
+    // Without a head there is nothing to measure from.
+    if (FromHead(type) && (x < 0 || y < 0))
+        return;
     switch (type)
     {
     case kResultMinDistance:
+    case kResultMinHeadDistance:
         if (value != 0)
         {
-            const double delta = Distance(z, cx, cy);
+            const double delta = DistanceAt(pixel, z, x, y);
             if (value < 0 || delta < value)
                 value = delta;
         }
         break;
     case kResultMaxDistance:
-        value = std::max(value, Distance(z, cx, cy));
-        break;
-    case kResultMinHeadDistance:
-        if (value != 0 && hx >= 0 && hy >= 0)
-        {
-            const double delta = Distance(z, hx, hy);
-            if (value < 0 || delta < value)
-                value = delta;
-        }
-        break;
     case kResultMaxHeadDistance:
-        if (hx >= 0 && hy >= 0)
-            value = std::max(value, Distance(z, hx, hy));
+        value = std::max(value, DistanceAt(pixel, z, x, y));
         break;
     default:
         break;
@@ -1708,12 +1737,26 @@ template <int kType> void CTrackWalk::WalkOnePeriod(tHits& hits, tHits& startHit
             }
             else
             {
-                constexpr bool kHead = kType == kResultMinHeadDistance || kType == kResultMaxHeadDistance;
-                if (FirstInPeriod(kHead ? s.m_HeadX : s.m_X, kHead ? s.m_HeadY : s.m_Y, in))
+                // One lookup of the pixel a step: whether the period met it, then its distances.
+                const int x = FromHead(kType) ? s.m_HeadX : s.m_X, y = FromHead(kType) ? s.m_HeadY : s.m_Y;
+                tPixelDistances* const pixel = DistancePixel(x, y);
+                if (FirstInPeriod(pixel, in))
                 {
                     double* const values = m_Values.data() + static_cast<std::size_t>(in) * m_Z;
-                    for (int z = 0; z < m_Z; ++z)
-                        DistanceStep(kType, values[z], z, s.m_X, s.m_Y, s.m_HeadX, s.m_HeadY);
+                    if (pixel && pixel->m_Complete)
+                    {
+                        // Most pixels met before: the distances as stored, nothing to ask.
+                        const double* const stored =
+                            m_DistanceStore.data() + static_cast<std::size_t>(pixel->m_Slot) * m_Z;
+                        for (int z = 0; z < m_Z; ++z)
+                            StoredDistanceStep(kType, values[z], stored[z]);
+                    }
+                    else
+                    {
+                        for (int z = 0; z < m_Z; ++z)
+                            DistanceStep(kType, values[z], z, x, y, pixel);
+                        MarkComplete(pixel);
+                    }
                 }
             }
             was = in;
