@@ -1680,11 +1680,17 @@ template <int kType> void CTrackWalk::WalkOnePeriod(tHits& hits, tHits& startHit
     std::int64_t periodStart = 1, periodEnd = 0;
     int period = -1;
     const CTrackColumns::tSample* const columns = m_Columns;
+    // Every zone read from one byte of the columns' zone bits: two lookups a sample.
+    const bool oneByte = kMasks && m_SharedBits == m_AllBits && m_GatherBytes == 1;
+    const CTrackColumns::tZoneBits* const zoneBits = m_ZoneBits;
+    const std::uint32_t* const gather = m_Gather[0];
     // While the walk stays in a period its bits and the global ones are kept here: no store and
     // reload of them at each step, none of them behind a sum's store.
     tPeriodBits bits;
     std::uint32_t global = 0;
     int held = -1;
+    // The distance types: the pixel measured last, in its period.
+    int lastX = INT_MIN, lastY = INT_MIN, lastIn = -1;
     const auto release = [&]
     {
         if (held >= 0)
@@ -1708,7 +1714,17 @@ template <int kType> void CTrackWalk::WalkOnePeriod(tHits& hits, tHits& startHit
         }
         const int in = s.m_Frame < m_StartFrame ? -1 : period;
         if constexpr (kMasks)
-            SampleZoneBits(s.m_X, s.m_Y, s.m_HeadX, s.m_HeadY, i, hits);
+        {
+            if (oneByte)
+            {
+                const CTrackColumns::tZoneBits b = zoneBits[i];
+                const std::uint32_t answered = gather[b.m_Answered & 255];
+                hits.m_Answered = answered;
+                hits.m_Region = gather[b.m_Region & 255] & answered;
+            }
+            else
+                SampleZoneBits(s.m_X, s.m_Y, s.m_HeadX, s.m_HeadY, i, hits);
+        }
         if (previous < 0)
         {
             m_In.assign(in >= 0 ? 1 : 0, in);
@@ -1737,8 +1753,18 @@ template <int kType> void CTrackWalk::WalkOnePeriod(tHits& hits, tHits& startHit
             }
             else
             {
-                // One lookup of the pixel a step: whether the period met it, then its distances.
+                // One lookup of the pixel a step: whether the period met it, then its distances. A
+                // least or greatest distance from the pixel of the step before changes nothing.
                 const int x = FromHead(kType) ? s.m_HeadX : s.m_X, y = FromHead(kType) ? s.m_HeadY : s.m_Y;
+                if (x == lastX && y == lastY && in == lastIn)
+                {
+                    was = in;
+                    previous = i;
+                    continue;
+                }
+                lastX = x;
+                lastY = y;
+                lastIn = in;
                 tPixelDistances* const pixel = DistancePixel(x, y);
                 if (FirstInPeriod(pixel, in))
                 {
