@@ -304,8 +304,6 @@ struct tPixelDistances
 {
     int m_Slot = -1;
     int m_Period = -1;
-    // Every zone's distance is in the store.
-    bool m_Complete = false;
 };
 
 // The state and sums of one computation of types 0..19; all flat arrays indexed p * Z + z.
@@ -382,8 +380,6 @@ private:
         else
             value = std::max(value, distance);
     }
-    // Whether the store now holds every zone's distance from the pixel.
-    void MarkComplete(tPixelDistances* pixel) const;
     // The place the type measures from.
     static bool FromHead(int type)
     {
@@ -1634,14 +1630,6 @@ void CTrackWalk::Begin(int sample, const tHits& hits)
     Initialise(sample, hits, inPeriod);
 }
 
-void CTrackWalk::MarkComplete(tPixelDistances* pixel) const
-{
-    if (!pixel || pixel->m_Slot < 0)
-        return;
-    const double* const stored = m_DistanceStore.data() + static_cast<std::size_t>(pixel->m_Slot) * m_Z;
-    pixel->m_Complete = std::none_of(stored, stored + m_Z, [](double d) { return std::isnan(d); });
-}
-
 inline void CTrackWalk::DistanceStep(int type, double& value, int z, int x, int y, tPixelDistances* pixel)
 {
     // Without a head there is nothing to measure from.
@@ -1769,20 +1757,23 @@ template <int kType> void CTrackWalk::WalkOnePeriod(tHits& hits, tHits& startHit
                 if (FirstInPeriod(pixel, in))
                 {
                     double* const values = m_Values.data() + static_cast<std::size_t>(in) * m_Z;
-                    if (pixel && pixel->m_Complete)
+                    if (pixel && pixel->m_Slot >= 0)
                     {
-                        // Most pixels met before: the distances as stored, nothing to ask.
+                        // Most pixels met before: their distances as stored, each asked only once.
                         const double* const stored =
                             m_DistanceStore.data() + static_cast<std::size_t>(pixel->m_Slot) * m_Z;
+                        constexpr bool kMin = kType == kResultMinDistance || kType == kResultMinHeadDistance;
                         for (int z = 0; z < m_Z; ++z)
-                            StoredDistanceStep(kType, values[z], stored[z]);
+                        {
+                            if (kMin && values[z] == 0)
+                                continue;
+                            const double d = std::isnan(stored[z]) ? DistanceAt(pixel, z, x, y) : stored[z];
+                            StoredDistanceStep(kType, values[z], d);
+                        }
                     }
                     else
-                    {
                         for (int z = 0; z < m_Z; ++z)
                             DistanceStep(kType, values[z], z, x, y, pixel);
-                        MarkComplete(pixel);
-                    }
                 }
             }
             was = in;
