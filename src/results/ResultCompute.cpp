@@ -1677,8 +1677,6 @@ template <int kType> void CTrackWalk::WalkOnePeriod(tHits& hits, tHits& startHit
     tPeriodBits bits;
     std::uint32_t global = 0;
     int held = -1;
-    // The distance types: the pixel measured last, in its period.
-    int lastX = INT_MIN, lastY = INT_MIN, lastIn = -1;
     const auto release = [&]
     {
         if (held >= 0)
@@ -1741,18 +1739,8 @@ template <int kType> void CTrackWalk::WalkOnePeriod(tHits& hits, tHits& startHit
             }
             else
             {
-                // One lookup of the pixel a step: whether the period met it, then its distances. A
-                // least or greatest distance from the pixel of the step before changes nothing.
+                // One lookup of the pixel a step: whether the period met it, then its distances.
                 const int x = FromHead(kType) ? s.m_HeadX : s.m_X, y = FromHead(kType) ? s.m_HeadY : s.m_Y;
-                if (x == lastX && y == lastY && in == lastIn)
-                {
-                    was = in;
-                    previous = i;
-                    continue;
-                }
-                lastX = x;
-                lastY = y;
-                lastIn = in;
                 tPixelDistances* const pixel = DistancePixel(x, y);
                 if (FirstInPeriod(pixel, in))
                 {
