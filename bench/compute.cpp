@@ -2,16 +2,17 @@
 // wandering round an arena with four zones), per result type: over the whole test and over 60
 // one-minute segments with every zone inside and outside selected, and over the whole test for the
 // arena alone. One core; no database. Each figure is the fastest of the rounds (a shared machine
-// only ever slows a round down). The track's columns are built once, as the report-data cache
-// does after decoding a track; their own time is printed first.
+// only ever slows a round down), then their median. The track's columns are built once, as the report-data
+// cache does after decoding a track; their own time is printed first.
 //
 //   bench_compute [--rounds N] [--type T]
-//   bench_compute --check [TRACK.csv]
+//   bench_compute --check [TRACK.csv] [--no-zone-bits]
 //   bench_compute --figures TRACK.csv
 //
 // --check times nothing: it prints a digest per type of every value computed over a wider range of
 // definitions (each measure, segments, overlapping periods, several zone choices, a zone tested at
-// the head and a start frame), to compare two builds. TRACK.csv, as bench_analyse writes it (frame,
+// the head and a start frame), to compare two builds; --no-zone-bits leaves the columns without
+// their zone bits, so that every type tests the zones itself. TRACK.csv, as bench_analyse writes it (frame,
 // time, centre, head, box, outline), takes the place of the wandering track. --figures prints the
 // distance, time, entries, latencies, share and visits of the arena and of a centre zone in the
 // real video's set-up, over the whole test and by minute, for a track of that video.
@@ -27,6 +28,7 @@
 
 #include <wx/init.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -35,6 +37,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -272,7 +275,7 @@ int main(int argc, char** argv)
     tResultContext context;
     context.m_FrameWidth = 640;
     context.m_FrameHeight = 480;
-    if (check && argc == 3)
+    if (check && argc >= 3 && std::strcmp(argv[2], "--no-zone-bits") != 0)
     {
         if (!LoadTrackCsv(argv[2], test.m_Track))
         {
@@ -281,25 +284,35 @@ int main(int argc, char** argv)
         }
         std::printf("%d samples from %s\n", test.m_Track.GetPointCount(), argv[2]);
     }
+    // --check --no-zone-bits: every type tests the zones itself, to compare with the bits.
+    const bool zoneBits = !(check && argc >= 3 && std::strcmp(argv[argc - 1], "--no-zone-bits") == 0);
     CTrackColumns columns;
-    double columnsMs = 0.0;
+    double columnsMs = 0.0, zonesMs = 0.0;
     for (int round = 0; round < std::max(rounds, 3); ++round)
     {
         const auto start = std::chrono::steady_clock::now();
         columns.Build(test.m_Track);
-        const double taken =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const auto built = std::chrono::steady_clock::now();
+        if (zoneBits)
+            columns.BuildZones(test);
+        const auto end = std::chrono::steady_clock::now();
+        const double taken = std::chrono::duration<double, std::milli>(built - start).count();
+        const double zones = std::chrono::duration<double, std::milli>(end - built).count();
         columnsMs = round == 0 ? taken : std::min(columnsMs, taken);
+        zonesMs = round == 0 ? zones : std::min(zonesMs, zones);
     }
     if (check)
         return Check(test, context, columns);
-    std::printf("%d samples, 5 zones inside and 4 outside; columns built in %.2f ms\n", kSamples, columnsMs);
-    std::printf("type  whole test ms  60 segments ms  arena only ms  digest\n");
+    std::printf("%d samples, 5 zones inside and 4 outside; columns built in %.2f ms, their zone bits in "
+                "%.2f ms\n",
+                kSamples, columnsMs, zonesMs);
+    std::printf("type  whole test ms   60 segments ms  arena only ms  digest\n");
+    std::printf("      fastest median  fastest median  fastest median\n");
     for (int type = 0; type < kResultTypeCount; ++type)
     {
         if (IsBehaviorResult(type) || (only >= 0 && type != only))
             continue;
-        double ms[3] = {0, 0, 0};
+        std::vector<double> ms[3];
         bench::CDigest digest;
         for (int segments = 0; segments < 3; ++segments)
         {
@@ -320,13 +333,21 @@ int main(int argc, char** argv)
                 const double taken =
                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                         .count();
-                ms[segments] = round == 0 ? taken : std::min(ms[segments], taken);
+                ms[segments].push_back(taken);
             }
             Digest(digest, out);
             if (IsImageResult(type))
                 break;
         }
-        std::printf("%4d  %13.2f  %14.2f  %13.2f  %s\n", type, ms[0], ms[1], ms[2], digest.Hex().c_str());
+        std::printf("%4d", type);
+        for (std::vector<double>& taken : ms)
+        {
+            std::sort(taken.begin(), taken.end());
+            const double fastest = taken.empty() ? 0.0 : taken.front();
+            const double median = taken.empty() ? 0.0 : taken[taken.size() / 2];
+            std::printf("  %6.2f %6.2f", fastest, median);
+        }
+        std::printf("  %s\n", digest.Hex().c_str());
     }
     return 0;
 }

@@ -4,6 +4,8 @@
 #include "protocol/Behavior.h"
 #include "protocol/RecBehavior.h"
 #include "results/ResultTypes.h"
+#include "zones/DrawBoolean.h"
+#include "zones/DrawPoly.h"
 
 #include <gtest/gtest.h>
 
@@ -938,6 +940,9 @@ TEST(ResultCompute, TheWalkByMasksGivesTheBitsOfTheZoneByZoneWalk)
         }
     };
     const wxString selections[] = {"", ",3,-2,-4,6,", ",1,"};
+    CTrackColumns columns;
+    columns.Build(test.m_Track);
+    columns.BuildZones(test);
     int nonZero = 0;
     for (int type = 0; type <= kResultMaxHeadDistance; ++type)
         for (int choice = 0; choice < 3; ++choice)
@@ -957,6 +962,23 @@ TEST(ResultCompute, TheWalkByMasksGivesTheBitsOfTheZoneByZoneWalk)
                     counts[masks] = ComputeTestResult(test, d, tResultContext(), values[masks], texts[masks]);
                 }
                 UseMaskWalk(true);
+                // The walk by masks again, reading the zones from the columns.
+                CResultProperties d = Definition(type, selection);
+                d.m_RangeStep = 20;
+                setPeriods(d, choice);
+                std::vector<double> shared;
+                wxString sharedText;
+                EXPECT_EQ(ComputeTestResult(test, d, tResultContext(), shared, sharedText, &columns),
+                          counts[0]);
+                EXPECT_EQ(sharedText, texts[0]);
+                ASSERT_EQ(shared.size(), values[0].size());
+                for (std::size_t i = 0; i < shared.size(); ++i)
+                {
+                    EXPECT_EQ(std::bit_cast<std::uint64_t>(shared[i]),
+                              std::bit_cast<std::uint64_t>(values[0][i]))
+                        << "value " << i << " from the columns' zones: " << shared[i] << " and "
+                        << values[0][i];
+                }
                 EXPECT_EQ(counts[0], counts[1]);
                 EXPECT_EQ(texts[0], texts[1]);
                 ASSERT_EQ(values[0].size(), values[1].size());
@@ -970,4 +992,186 @@ TEST(ResultCompute, TheWalkByMasksGivesTheBitsOfTheZoneByZoneWalk)
             }
     // The walks had something to agree on.
     EXPECT_GT(nonZero, 300);
+}
+
+namespace
+{
+
+// Zones of every shape over a 200 x 200 frame: a rectangle, an ellipse, a rounded rectangle tested
+// at the head, a polygon, the union of the first two, and two that the columns do not hold (one
+// tested by the share of its area the outline covers, one a choice of zones).
+struct tShapesTest
+{
+    tShapesTest()
+    {
+        CLstZones& layer = test.m_Protocol.m_Zones;
+        layer.m_Width = 200;
+        layer.m_Height = 200;
+        AddZone(layer, {10, 10, 190, 190}, 1, true);
+        AddZone(layer, {50, 50, 100, 100}, 2);
+        AddZone(layer, {60, 20, 140, 80}, 3)->m_nShape = kZoneEllipse;
+        CDrawRect* head = AddZone(layer, {20, 110, 90, 180}, 4);
+        head->m_nShape = kZoneRoundRect;
+        head->m_DetectInZone = 1;
+        auto* poly = new CDrawPoly(CRect{});
+        for (const CPoint p : {CPoint{100, 100}, CPoint{180, 100}, CPoint{140, 170}})
+            poly->AddVertex(p, nullptr);
+        poly->SetId(5);
+        layer.AddZone(std::unique_ptr<CDrawObj>(poly));
+        auto* both = new CDrawBoolean(CRect{});
+        both->SetId(6);
+        layer.AddZone(std::unique_ptr<CDrawObj>(both));
+        both->SetFromPointsText("0;0;2;2;3;", layer.GetWidth(), layer.GetHeight());
+        AddZone(layer, {120, 120, 170, 160}, 7)->m_DetectInZone = 2;
+        auto* choice = new CDrawBoolean(CRect{});
+        choice->SetId(8);
+        layer.AddZone(std::unique_ptr<CDrawObj>(choice));
+        choice->SetFromPointsText("0;2;2;2;5;", layer.GetWidth(), layer.GetHeight());
+        AddRuler(layer);
+
+        // Every corner and edge of the shapes, the pixels either side of them, then a sweep of the
+        // frame; some samples undetected, some without a head, some standing still.
+        std::vector<CPoint> points;
+        for (const int x : {9,  10,  11,  19,  20,  21,  49,  50,  51,  60,  75,
+                            99, 100, 101, 139, 140, 141, 179, 180, 181, 190, 191})
+            for (const int y : {9,  10,  11,  19,  20,  21,  49,  50,  51,  79,  80,  81,
+                                99, 100, 101, 109, 110, 111, 169, 170, 171, 179, 180, 181})
+                points.push_back({x, y});
+        for (int y = 0; y < 200; y += 7)
+            for (int x = 0; x < 200; x += 5)
+                points.push_back({x, y});
+        test.m_Track.RemoveAll();
+        for (std::size_t i = 0; i < points.size(); ++i)
+        {
+            const int k = static_cast<int>(i);
+            tMyPoint p;
+            p.NumFrame = k;
+            p.MilliSec = k * 40;
+            if (k % 13 != 5)
+            {
+                p.ImgX = points[i].x;
+                p.ImgY = points[k % 17 == 3 ? i - 1 : i].y;
+                if (k % 11 != 7)
+                {
+                    // The head a few pixels off, so that it crosses edges the centre does not.
+                    p.HeadX = points[(i * 7) % points.size()].x;
+                    p.HeadY = points[(i * 7) % points.size()].y;
+                }
+                p.Contour = {{p.ImgX - 3, p.ImgY - 3}, {p.ImgX + 3, p.ImgY - 3}, {p.ImgX + 3, p.ImgY + 3}};
+            }
+            test.m_Track.AddPoint(p, true);
+        }
+        test.m_Track.SetScale(0.0);
+        test.m_Track.SetScale(layer.GetRulerScale());
+    }
+
+    CTestRecord test;
+};
+
+} // namespace
+
+TEST(ResultCompute, TheColumnsZoneBitsAreEachZonesOwnAnswer)
+{
+    struct Case
+    {
+        const char* what;
+        int angle;
+    };
+    for (const Case& c : {Case{"as drawn", 0}, Case{"in a turned arena", 25}})
+    {
+        SCOPED_TRACE(c.what);
+        tShapesTest f;
+        f.test.m_EffectiveAdjust.SetAngle(c.angle);
+        CTrackColumns columns;
+        columns.Build(f.test.m_Track);
+        columns.BuildZones(f.test);
+        ASSERT_TRUE(columns.HoldsZonesOf(f.test));
+        const CLstZones& layer = f.test.m_Protocol.m_Zones;
+        const CTrackSamples& samples = f.test.m_Track.GetSamples();
+        ASSERT_EQ(columns.ZoneBits().size(), static_cast<std::size_t>(samples.size()));
+        int held = 0, inside = 0, undecided = 0;
+        for (const auto& zone : layer.GetZones())
+        {
+            const int bit = columns.ZoneBit(zone.get());
+            const int id = zone->GetId();
+            if (id == 7 || id == 8)
+            {
+                EXPECT_EQ(bit, -1) << "zone " << id << " reads the outline or another zone";
+                continue;
+            }
+            ASSERT_GE(bit, 0) << "zone " << id;
+            ++held;
+            for (int i = 0; i < samples.size(); ++i)
+            {
+                const tMyPoint& p = samples[i];
+                const CTrackColumns::tZoneBits bits = columns.ZoneBits()[static_cast<std::size_t>(i)];
+                int expected = 2;
+                if (p.ImgX >= 0)
+                    expected = zone->LocateAnimal(p.ImgX, p.ImgY, p.HeadX, p.HeadY, p.Contour,
+                                                  &f.test.m_EffectiveAdjust, &f.test);
+                const int answer = !(bits.m_Answered >> bit & 1) ? 2 : bits.m_Region >> bit & 1 ? 0 : 1;
+                EXPECT_EQ(answer, expected) << "zone " << id << ", sample " << i << " at " << p.ImgX << ", "
+                                            << p.ImgY << ", head " << p.HeadX << ", " << p.HeadY;
+                inside += expected == 0;
+                undecided += expected == 2;
+            }
+        }
+        EXPECT_EQ(held, 7);
+        // The track met every kind of answer.
+        EXPECT_GT(inside, 500);
+        EXPECT_GT(undecided, 100);
+    }
+}
+
+TEST(ResultCompute, ZoneBitsOfEarlierZonesAreNotRead)
+{
+    // Each edit after the bits were built changes the time in the zones: the computation must see
+    // the zones as they are.
+    struct Case
+    {
+        const char* what;
+        void (*edit)(CTestRecord&);
+    };
+    const Case cases[] = {
+        {"a zone moved",
+         [](CTestRecord& t) {
+             t.m_Protocol.m_Zones.FindObjectById(2)->SetPosition({40, 40, 120, 90});
+         }},
+        {"a zone tested at the head instead",
+         [](CTestRecord& t) { t.m_Protocol.m_Zones.FindObjectById(3)->m_DetectInZone = 1; }},
+        {"the arena turned", [](CTestRecord& t) { t.m_EffectiveAdjust.SetAngle(40); }},
+        {"the columns built again for the track", [](CTestRecord&) {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        tShapesTest f;
+        CTrackColumns columns;
+        columns.Build(f.test.m_Track);
+        columns.BuildZones(f.test);
+        CResultProperties d = Definition(kResultTimeInZone, ",2,3,-5,6,");
+        std::vector<double> before, after, fresh;
+        wxString text;
+        ComputeTestResult(f.test, d, tResultContext(), before, text, &columns);
+        c.edit(f.test);
+        const bool rebuilt = c.edit == cases[3].edit;
+        if (rebuilt)
+            columns.Build(f.test.m_Track);
+        ComputeTestResult(f.test, d, tResultContext(), after, text, &columns);
+        ComputeTestResult(f.test, d, tResultContext(), fresh, text);
+        ASSERT_EQ(after.size(), fresh.size());
+        for (std::size_t i = 0; i < fresh.size(); ++i)
+        {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(after[i]), std::bit_cast<std::uint64_t>(fresh[i]))
+                << "value " << i;
+        }
+        if (!rebuilt)
+        {
+            EXPECT_NE(after, before);
+        }
+        else
+        {
+            EXPECT_FALSE(columns.HoldsZonesOf(f.test)) << "building the columns drops their zone bits";
+        }
+    }
 }

@@ -198,6 +198,106 @@ using CPixelBits = CPixelTiles<std::uint32_t>;
 // No answer yet; bits that a pixel may also have, then asked again each time.
 constexpr std::uint32_t kUnknownBits = ~std::uint32_t(0);
 
+// The presence of zones that answer from one point, the centre's or the head's: each zone is asked
+// once a pixel, its answer then one lookup. zones[z] for each bit z.
+class CPointZoneHits
+{
+public:
+    void Setup(const CLstZones& layer, CDrawObj* const* zones, std::uint32_t centre, std::uint32_t head,
+               const CAdjustArena* adjust, const CTestRecord* test, const CTrackSamples* samples,
+               std::int64_t pixels)
+    {
+        m_ZoneList = zones;
+        m_Centre = centre;
+        m_Head = head;
+        m_Adjust = adjust;
+        m_Test = test;
+        m_Samples = samples;
+        m_LastX = m_LastY = INT_MIN;
+        // A layer without a size still keeps the pixels of the usual frames.
+        const int width = layer.m_Width > 0 ? layer.m_Width : 4096;
+        const int height = layer.m_Height > 0 ? layer.m_Height : 4096;
+        if (centre != 0)
+            m_CentrePixels.Setup(width, height, kUnknownBits);
+        if (head != 0)
+            m_HeadPixels.Setup(width, height, kUnknownBits);
+        m_PixelsLeft = pixels;
+    }
+    std::uint32_t Zones() const { return m_Centre | m_Head; }
+    // Adds the answers of the zones at the position to answered and region; the sample gives the
+    // outline to a zone that asks for it.
+    [[gnu::always_inline]] void Hit(int cx, int cy, int hx, int hy, int sample, std::uint32_t& answered,
+                                    std::uint32_t& region)
+    {
+        if (m_Centre != 0)
+        {
+            // An animal standing still asks nothing; most other positions were met before, and
+            // every answer is then one lookup.
+            if (cx != m_LastX || cy != m_LastY)
+            {
+                m_LastX = cx;
+                m_LastY = cy;
+                m_LastAnswered = 0;
+                m_LastRegion = 0;
+                PixelBits(m_CentrePixels, m_Centre, cx, cy, cx, cy, hx, hy, sample, m_LastAnswered,
+                          m_LastRegion);
+            }
+            answered |= m_LastAnswered;
+            region |= m_LastRegion;
+        }
+        // Without a head a zone tested at the head is undecided.
+        if (m_Head != 0 && hx >= 0 && hy >= 0)
+            PixelBits(m_HeadPixels, m_Head, hx, hy, cx, cy, hx, hy, sample, answered, region);
+    }
+
+private:
+    // The bits of the zones among `zones` tested at the pixel x, y, from the cache where known.
+    void PixelBits(CPixelBits& cache, std::uint32_t zones, int x, int y, int cx, int cy, int hx, int hy,
+                   int sample, std::uint32_t& answered, std::uint32_t& region)
+    {
+        std::uint32_t* entry = cache.At(x, y, m_PixelsLeft);
+        if (entry && *entry != kUnknownBits) [[likely]]
+        {
+            answered |= zones;
+            region |= *entry;
+            return;
+        }
+        AskZones(entry, zones, cx, cy, hx, hy, sample, answered, region);
+    }
+    // The zones' own tests, kept in the entry when it is given and every zone decided.
+    [[gnu::noinline]] void AskZones(std::uint32_t* entry, std::uint32_t zones, int cx, int cy, int hx, int hy,
+                                    int sample, std::uint32_t& answered, std::uint32_t& region)
+    {
+        const std::vector<cv::Point>& contour = (*m_Samples)[sample].Contour;
+        std::uint32_t known = 0, in = 0;
+        ForEachBit(zones,
+                   [&](int z)
+                   {
+                       const int answer =
+                           m_ZoneList[z]->LocateAnimal(cx, cy, hx, hy, contour, m_Adjust, m_Test);
+                       known |= answer != 2 ? std::uint32_t(1) << z : 0;
+                       in |= answer == 0 ? std::uint32_t(1) << z : 0;
+                   });
+        if (entry && known == zones)
+            *entry = in;
+        answered |= known;
+        region |= in;
+    }
+
+    CDrawObj* const* m_ZoneList = nullptr;
+    std::uint32_t m_Centre = 0, m_Head = 0;
+    const CAdjustArena* m_Adjust = nullptr;
+    const CTestRecord* m_Test = nullptr;
+    const CTrackSamples* m_Samples = nullptr;
+    // The centre's zones answer from its pixel alone: their bits at the last pixel asked.
+    int m_LastX = INT_MIN, m_LastY = INT_MIN;
+    std::uint32_t m_LastAnswered = 0, m_LastRegion = 0;
+    // The region bits of the centre's zones by centre pixel, of the head's by head pixel.
+    CPixelBits m_CentrePixels, m_HeadPixels;
+    // Pixels the two may still take, bounded as several computations run at once.
+    std::int64_t m_PixelsLeft = 0;
+};
+
 // A pixel's distances to the zones: their place in the walk's store, -1 before the first; the last
 // period the walk took them into.
 struct tPixelDistances
@@ -226,12 +326,20 @@ private:
     // The walk by masks: every zone's answer from the pixel caches, one lookup a position. The
     // sample gives the outline to the zones that read it.
     [[gnu::always_inline]] void HitZoneBits(int cx, int cy, int hx, int hy, int sample, tHits& hits);
-    // The bits of the zones among `zones` tested at the pixel x, y, from the cache where known.
-    void PixelBits(CPixelBits& cache, std::uint32_t zones, int x, int y, int cx, int cy, int hx, int hy,
-                   int sample, std::uint32_t& answered, std::uint32_t& region);
-    // The zones' own tests, kept in the entry when it is given and every zone decided.
-    [[gnu::noinline]] void AskZones(std::uint32_t* entry, std::uint32_t zones, int cx, int cy, int hx, int hy,
-                                    int sample, std::uint32_t& answered, std::uint32_t& region);
+    // The same at a sample's own position, the zones the columns hold read from them.
+    [[gnu::always_inline]] void SampleZoneBits(int cx, int cy, int hx, int hy, int sample, tHits& hits);
+    // The columns' zone bits of a sample, as this walk's zone bits.
+    std::uint32_t Gather(std::uint32_t bits) const
+    {
+        std::uint32_t out = m_Gather[0][bits & 255];
+        for (int k = 1; k < m_GatherBytes; ++k)
+            out |= m_Gather[k][bits >> (8 * k) & 255];
+        return out;
+    }
+    void SetupSharedBits();
+    // The zones tested afresh at each position join the others' answers into hits.
+    [[gnu::always_inline]] void FreshZoneBits(int cx, int cy, int hx, int hy, int sample,
+                                              std::uint32_t answered, std::uint32_t region, tHits& hits);
     bool InPeriod(int frame, std::int64_t t, int period) const;
     // With one period or segments: the one period that holds a sample of that frame, or -1.
     int PeriodOf(int frame, std::int64_t t) const;
@@ -259,7 +367,24 @@ private:
     template <int kType> void WalkOnePeriod(tHits& hits, tHits& startHits);
     void WalkOnePeriodOfType(tHits& hits, tHits& startHits);
     // Types 16 to 19: one zone's value after a step to the position.
-    void DistanceStep(int type, double& value, int zone, int cx, int cy, int hx, int hy);
+    // x, y: the centre for types 16 and 17, the head for 18 and 19; pixel: its entry.
+    void DistanceStep(int type, double& value, int zone, int x, int y, tPixelDistances* pixel);
+    // The same with the zone's distance known.
+    static void StoredDistanceStep(int type, double& value, double distance)
+    {
+        if (type == kResultMinDistance || type == kResultMinHeadDistance)
+        {
+            if (value != 0 && (value < 0 || distance < value))
+                value = distance;
+        }
+        else
+            value = std::max(value, distance);
+    }
+    // The place the type measures from.
+    static bool FromHead(int type)
+    {
+        return type == kResultMinHeadDistance || type == kResultMaxHeadDistance;
+    }
     void SetupCaches();
     int Locate(int zone, int cx, int cy, int hx, int hy, const tMyPoint& sample);
     void Initialise(int sample, const tHits& hits, const std::vector<char>& inPeriod);
@@ -332,9 +457,15 @@ private:
     }
     // The same for a sample with no move from the sample before, or at either end.
     bool IsImmobileStill(int sample);
-    double Distance(int zone, int x, int y);
+    double Distance(int zone, int x, int y) { return DistanceAt(DistancePixel(x, y), zone, x, y); }
+    // The pixel's entry, null where none is kept.
+    tPixelDistances* DistancePixel(int x, int y)
+    {
+        return x >= 0 && y >= 0 ? m_DistancePixels.At(x, y, m_PixelsLeft) : nullptr;
+    }
+    double DistanceAt(tPixelDistances* pixel, int zone, int x, int y);
     // Min and max: the distances of a pixel already taken into the period change nothing there.
-    bool FirstInPeriod(int x, int y, int period);
+    static bool FirstInPeriod(tPixelDistances* pixel, int period);
     int FrameDuration() const;
     // The time from the period's start to where the animal was found in the zone: the step's end,
     // or one frame after its start for a hidden-inside sample. Elapsed time, so that a period
@@ -392,15 +523,19 @@ private:
     // Zones answered from the pixel caches at the centre's or at the head's pixel; the rest are
     // tested afresh at each position.
     std::uint32_t m_CentreBits = 0, m_HeadBits = 0, m_FreshBits = 0;
-    // The centre's zones answer from its pixel alone: their bits at the last pixel asked.
-    int m_LastX = INT_MIN, m_LastY = INT_MIN;
-    std::uint32_t m_LastAnswered = 0, m_LastRegion = 0;
+    CPointZoneHits m_PointHits;
+    // At a sample's own position: the zones read from the columns, and the caches of the other
+    // zones of the pixel caches.
+    std::uint32_t m_SharedBits = 0;
+    const CTrackColumns::tZoneBits* m_ZoneBits = nullptr;
+    CPointZoneHits m_RestHits;
+    // Bit b of byte k of the columns' zone bits gives m_Gather[k][1 << b]'s zones.
+    std::uint32_t m_Gather[4][256];
+    int m_GatherBytes = 0;
     std::vector<tPeriodBits> m_PeriodBits;
     std::uint32_t m_GlobalBits = 0;
 
-    // The region bits of the centre's zones by centre pixel, of the head's by head pixel.
-    CPixelBits m_CentrePixels, m_HeadPixels;
-    // Pixels the two may still take, bounded as several computations run at once.
+    // Pixels the distances may still take, bounded as several computations run at once.
     std::int64_t m_PixelsLeft = 0;
     // The zone sequence, in ASCII.
     std::string m_Text;
@@ -572,7 +707,7 @@ bool CTrackWalk::IsImmobileStill(int sample)
         [this](int j) { return TrackMs(m_Columns[j].m_Ms) - TrackMs(m_Columns[j - 1].m_Ms); });
 }
 
-double CTrackWalk::Distance(int zone, int x, int y)
+double CTrackWalk::DistanceAt(tPixelDistances* pixel, int zone, int x, int y)
 {
     const auto compute = [&]
     {
@@ -580,7 +715,6 @@ double CTrackWalk::Distance(int zone, int x, int y)
             m_Zones[zone]->GetDistance(CPoint{x, y}, m_Adjust, &m_Test, zone < m_InsideCount ? 1 : 0);
         return m_DistanceFloats && CachePixel(x, y) >= 0 ? static_cast<float>(d) : d;
     };
-    tPixelDistances* pixel = x >= 0 && y >= 0 ? m_DistancePixels.At(x, y, m_PixelsLeft) : nullptr;
     if (pixel && pixel->m_Slot < 0 && m_DistanceSlotsLeft > 0)
     {
         --m_DistanceSlotsLeft;
@@ -603,9 +737,8 @@ double CTrackWalk::Distance(int zone, int x, int y)
     return entries[zone];
 }
 
-inline bool CTrackWalk::FirstInPeriod(int x, int y, int period)
+inline bool CTrackWalk::FirstInPeriod(tPixelDistances* pixel, int period)
 {
-    tPixelDistances* pixel = x >= 0 && y >= 0 ? m_DistancePixels.At(x, y, m_PixelsLeft) : nullptr;
     if (!pixel)
         return true;
     if (pixel->m_Period == period)
@@ -658,15 +791,15 @@ void CTrackWalk::SetupCaches()
         for (int z = 0; z < m_Z; ++z)
             if (m_Cached[z])
                 (m_Zones[z]->m_DetectInZone == 1 ? m_HeadBits : m_CentreBits) |= std::uint32_t(1) << z;
-        // A layer without a size still keeps the pixels of the usual frames.
+        SetupSharedBits();
         const CLstZones& layer = m_Test.m_Protocol.m_Zones;
-        const int width = layer.m_Width > 0 ? layer.m_Width : 4096;
-        const int height = layer.m_Height > 0 ? layer.m_Height : 4096;
-        if (m_CentreBits != 0)
-            m_CentrePixels.Setup(width, height, kUnknownBits);
-        if (m_HeadBits != 0)
-            m_HeadPixels.Setup(width, height, kUnknownBits);
-        m_PixelsLeft = std::int64_t(1) << 22;
+        const std::uint32_t rest = ~m_SharedBits;
+        // Where the columns hold every zone, the caches serve only the positions between samples.
+        m_PointHits.Setup(layer, m_Zones.data(), m_CentreBits, m_HeadBits, m_Adjust, &m_Test, &m_Points,
+                          std::int64_t(1) << (m_SharedBits != 0 ? 20 : 22));
+        if (m_SharedBits != 0)
+            m_RestHits.Setup(layer, m_Zones.data(), m_CentreBits & rest, m_HeadBits & rest, m_Adjust, &m_Test,
+                             &m_Points, std::int64_t(1) << 22);
         return;
     }
     const CTrackColumns::tBox& box = m_GivenColumns->Box();
@@ -707,59 +840,31 @@ void CTrackWalk::SetupCaches()
     m_DistanceFloats = !m_NeedsPresence && entries * sizeof(float) <= (std::uint64_t(1) << 24);
 }
 
-inline void CTrackWalk::PixelBits(CPixelBits& cache, std::uint32_t zones, int x, int y, int cx, int cy,
-                                  int hx, int hy, int sample, std::uint32_t& answered, std::uint32_t& region)
+void CTrackWalk::SetupSharedBits()
 {
-    std::uint32_t* entry = cache.At(x, y, m_PixelsLeft);
-    if (entry && *entry != kUnknownBits) [[likely]]
-    {
-        answered |= zones;
-        region |= *entry;
+    const CTrackColumns& columns = *m_GivenColumns;
+    if (!columns.HoldsZonesOf(m_Test))
         return;
-    }
-    AskZones(entry, zones, cx, cy, hx, hy, sample, answered, region);
-}
-
-void CTrackWalk::AskZones(std::uint32_t* entry, std::uint32_t zones, int cx, int cy, int hx, int hy,
-                          int sample, std::uint32_t& answered, std::uint32_t& region)
-{
-    const std::vector<cv::Point>& contour = Sample(sample).Contour;
-    std::uint32_t known = 0, in = 0;
-    ForEachBit(zones,
-               [&](int z)
-               {
-                   const int answer = m_Zones[z]->LocateAnimal(cx, cy, hx, hy, contour, m_Adjust, &m_Test);
-                   known |= answer != 2 ? std::uint32_t(1) << z : 0;
-                   in |= answer == 0 ? std::uint32_t(1) << z : 0;
-               });
-    if (entry && known == zones)
-        *entry = in;
-    answered |= known;
-    region |= in;
-}
-
-inline void CTrackWalk::HitZoneBits(int cx, int cy, int hx, int hy, int sample, tHits& hits)
-{
-    std::uint32_t answered = 0, region = 0;
-    if (m_CentreBits != 0)
+    std::fill_n(&m_Gather[0][0], 4 * 256, std::uint32_t(0));
+    for (int z = 0; z < m_Z; ++z)
     {
-        // An animal standing still asks nothing; most other positions were met before, and every
-        // answer is then one lookup.
-        if (cx != m_LastX || cy != m_LastY)
-        {
-            m_LastX = cx;
-            m_LastY = cy;
-            m_LastAnswered = 0;
-            m_LastRegion = 0;
-            PixelBits(m_CentrePixels, m_CentreBits, cx, cy, cx, cy, hx, hy, sample, m_LastAnswered,
-                      m_LastRegion);
-        }
-        answered = m_LastAnswered;
-        region = m_LastRegion;
+        const int bit = (m_CentreBits | m_HeadBits) >> z & 1 ? columns.ZoneBit(m_Zones[z]) : -1;
+        if (bit < 0)
+            continue;
+        m_SharedBits |= std::uint32_t(1) << z;
+        m_GatherBytes = std::max(m_GatherBytes, bit / 8 + 1);
+        std::uint32_t* const table = m_Gather[bit / 8];
+        for (int value = 0; value < 256; ++value)
+            if (value >> (bit % 8) & 1)
+                table[value] |= std::uint32_t(1) << z;
     }
-    // Without a head a zone tested at the head is undecided.
-    if (m_HeadBits != 0 && hx >= 0 && hy >= 0)
-        PixelBits(m_HeadPixels, m_HeadBits, hx, hy, cx, cy, hx, hy, sample, answered, region);
+    if (m_SharedBits != 0)
+        m_ZoneBits = columns.ZoneBits().data();
+}
+
+inline void CTrackWalk::FreshZoneBits(int cx, int cy, int hx, int hy, int sample, std::uint32_t answered,
+                                      std::uint32_t region, tHits& hits)
+{
     if (m_FreshBits != 0)
     {
         const std::vector<cv::Point>& contour = Sample(sample).Contour;
@@ -774,6 +879,26 @@ inline void CTrackWalk::HitZoneBits(int cx, int cy, int hx, int hy, int sample, 
     }
     hits.m_Answered = answered;
     hits.m_Region = region & answered;
+}
+
+inline void CTrackWalk::HitZoneBits(int cx, int cy, int hx, int hy, int sample, tHits& hits)
+{
+    std::uint32_t answered = 0, region = 0;
+    m_PointHits.Hit(cx, cy, hx, hy, sample, answered, region);
+    FreshZoneBits(cx, cy, hx, hy, sample, answered, region, hits);
+}
+
+inline void CTrackWalk::SampleZoneBits(int cx, int cy, int hx, int hy, int sample, tHits& hits)
+{
+    if (m_SharedBits == 0)
+    {
+        HitZoneBits(cx, cy, hx, hy, sample, hits);
+        return;
+    }
+    const CTrackColumns::tZoneBits shared = m_ZoneBits[sample];
+    std::uint32_t answered = Gather(shared.m_Answered), region = Gather(shared.m_Region);
+    m_RestHits.Hit(cx, cy, hx, hy, sample, answered, region);
+    FreshZoneBits(cx, cy, hx, hy, sample, answered, region, hits);
 }
 
 void CTrackWalk::HitZones(int cx, int cy, int hx, int hy, int sample, int previous, bool withHiddenRule,
@@ -1284,6 +1409,9 @@ void CTrackWalk::Accumulate(int period, const tHits& allHits, int sample, int cx
     UpdateStates(period, allHits);
     if (m_Type == kResultDistanceInZone)
         m_PeriodAux[period] += d;
+    tPixelDistances* const pixel = m_NeedsPresence    ? nullptr
+                                   : FromHead(m_Type) ? DistancePixel(hx, hy)
+                                                      : DistancePixel(cx, cy);
     for (int z = 0; z < m_Z; ++z)
     {
         const std::size_t v = static_cast<std::size_t>(period) * m_Z + z;
@@ -1404,7 +1532,7 @@ void CTrackWalk::Accumulate(int period, const tHits& allHits, int sample, int cx
         case kResultMaxDistance:
         case kResultMinHeadDistance:
         case kResultMaxHeadDistance:
-            DistanceStep(m_Type, value, z, cx, cy, hx, hy);
+            DistanceStep(m_Type, value, z, FromHead(m_Type) ? hx : cx, FromHead(m_Type) ? hy : cy, pixel);
             break;
         default:
             break;
@@ -1502,32 +1630,25 @@ void CTrackWalk::Begin(int sample, const tHits& hits)
     Initialise(sample, hits, inPeriod);
 }
 
-inline void CTrackWalk::DistanceStep(int type, double& value, int z, int cx, int cy, int hx, int hy)
+inline void CTrackWalk::DistanceStep(int type, double& value, int z, int x, int y, tPixelDistances* pixel)
 {
+    // Without a head there is nothing to measure from.
+    if (FromHead(type) && (x < 0 || y < 0))
+        return;
     switch (type)
     {
     case kResultMinDistance:
+    case kResultMinHeadDistance:
         if (value != 0)
         {
-            const double delta = Distance(z, cx, cy);
+            const double delta = DistanceAt(pixel, z, x, y);
             if (value < 0 || delta < value)
                 value = delta;
         }
         break;
     case kResultMaxDistance:
-        value = std::max(value, Distance(z, cx, cy));
-        break;
-    case kResultMinHeadDistance:
-        if (value != 0 && hx >= 0 && hy >= 0)
-        {
-            const double delta = Distance(z, hx, hy);
-            if (value < 0 || delta < value)
-                value = delta;
-        }
-        break;
     case kResultMaxHeadDistance:
-        if (hx >= 0 && hy >= 0)
-            value = std::max(value, Distance(z, hx, hy));
+        value = std::max(value, DistanceAt(pixel, z, x, y));
         break;
     default:
         break;
@@ -1547,6 +1668,10 @@ template <int kType> void CTrackWalk::WalkOnePeriod(tHits& hits, tHits& startHit
     std::int64_t periodStart = 1, periodEnd = 0;
     int period = -1;
     const CTrackColumns::tSample* const columns = m_Columns;
+    // Every zone read from one byte of the columns' zone bits: two lookups a sample.
+    const bool oneByte = kMasks && m_SharedBits == m_AllBits && m_GatherBytes == 1;
+    const CTrackColumns::tZoneBits* const zoneBits = m_ZoneBits;
+    const std::uint32_t* const gather = m_Gather[0];
     // While the walk stays in a period its bits and the global ones are kept here: no store and
     // reload of them at each step, none of them behind a sum's store.
     tPeriodBits bits;
@@ -1575,7 +1700,17 @@ template <int kType> void CTrackWalk::WalkOnePeriod(tHits& hits, tHits& startHit
         }
         const int in = s.m_Frame < m_StartFrame ? -1 : period;
         if constexpr (kMasks)
-            HitZoneBits(s.m_X, s.m_Y, s.m_HeadX, s.m_HeadY, i, hits);
+        {
+            if (oneByte)
+            {
+                const CTrackColumns::tZoneBits b = zoneBits[i];
+                const std::uint32_t answered = gather[b.m_Answered & 255];
+                hits.m_Answered = answered;
+                hits.m_Region = gather[b.m_Region & 255] & answered;
+            }
+            else
+                SampleZoneBits(s.m_X, s.m_Y, s.m_HeadX, s.m_HeadY, i, hits);
+        }
         if (previous < 0)
         {
             m_In.assign(in >= 0 ? 1 : 0, in);
@@ -1604,12 +1739,29 @@ template <int kType> void CTrackWalk::WalkOnePeriod(tHits& hits, tHits& startHit
             }
             else
             {
-                constexpr bool kHead = kType == kResultMinHeadDistance || kType == kResultMaxHeadDistance;
-                if (FirstInPeriod(kHead ? s.m_HeadX : s.m_X, kHead ? s.m_HeadY : s.m_Y, in))
+                // One lookup of the pixel a step: whether the period met it, then its distances.
+                const int x = FromHead(kType) ? s.m_HeadX : s.m_X, y = FromHead(kType) ? s.m_HeadY : s.m_Y;
+                tPixelDistances* const pixel = DistancePixel(x, y);
+                if (FirstInPeriod(pixel, in))
                 {
                     double* const values = m_Values.data() + static_cast<std::size_t>(in) * m_Z;
-                    for (int z = 0; z < m_Z; ++z)
-                        DistanceStep(kType, values[z], z, s.m_X, s.m_Y, s.m_HeadX, s.m_HeadY);
+                    if (pixel && pixel->m_Slot >= 0)
+                    {
+                        // Most pixels met before: their distances as stored, each asked only once.
+                        const double* const stored =
+                            m_DistanceStore.data() + static_cast<std::size_t>(pixel->m_Slot) * m_Z;
+                        constexpr bool kMin = kType == kResultMinDistance || kType == kResultMinHeadDistance;
+                        for (int z = 0; z < m_Z; ++z)
+                        {
+                            if (kMin && values[z] == 0)
+                                continue;
+                            const double d = std::isnan(stored[z]) ? DistanceAt(pixel, z, x, y) : stored[z];
+                            StoredDistanceStep(kType, values[z], d);
+                        }
+                    }
+                    else
+                        for (int z = 0; z < m_Z; ++z)
+                            DistanceStep(kType, values[z], z, x, y, pixel);
                 }
             }
             was = in;
@@ -1698,7 +1850,7 @@ int CTrackWalk::Run(std::vector<double>& values, wxString& text)
                 CollectPeriods(i, t);
 
             if (m_Masks)
-                HitZoneBits(p.ImgX, p.ImgY, p.HeadX, p.HeadY, i, hits);
+                SampleZoneBits(p.ImgX, p.ImgY, p.HeadX, p.HeadY, i, hits);
             else
                 HitZones(p.ImgX, p.ImgY, p.HeadX, p.HeadY, i, previous, previous >= 0, hits);
             if (previous < 0)
@@ -1946,6 +2098,8 @@ void CTrackColumns::Build(const CTestTrack& track)
     m_Samples.resize(static_cast<std::size_t>(samples.size()));
     m_Still.resize(m_Samples.size());
     m_Box = tBox();
+    m_ZoneBits.clear();
+    m_ZoneKeys.clear();
     const auto extend = [this](int x, int y)
     {
         if (x < 0 || y < 0)
@@ -1963,6 +2117,72 @@ void CTrackColumns::Build(const CTestTrack& track)
         extend(p.ImgX, p.ImgY);
         extend(p.HeadX, p.HeadY);
     }
+}
+
+CTrackColumns::tZoneKey CTrackColumns::KeyOf(const CDrawObj& zone)
+{
+    CRect r;
+    zone.GetPosition(r);
+    return {&zone, zone.m_DetectInZone, r.left, r.top, r.right, r.bottom};
+}
+
+CTrackColumns::tPlaceKey CTrackColumns::PlaceOf(const CTestRecord& test)
+{
+    const CAdjustArena& adjust = test.m_EffectiveAdjust;
+    const CRect& a = adjust.GetReferenceRect();
+    const CRect& b = adjust.GetCurrentRect();
+    return {&test.m_Protocol.m_Zones, &adjust,
+            adjust.GetAngle(),        {a.left, a.top, a.right, a.bottom, b.left, b.top, b.right, b.bottom},
+            adjust.GetScaleX(),       adjust.GetScaleY()};
+}
+
+void CTrackColumns::BuildZones(CTestRecord& test)
+{
+    m_ZoneKeys.clear();
+    m_ZoneBits.assign(m_Samples.size(), tZoneBits());
+    m_Place = PlaceOf(test);
+    std::vector<CDrawObj*> zones;
+    std::uint32_t centre = 0, head = 0;
+    for (const std::unique_ptr<CDrawObj>& zone : test.m_Protocol.m_Zones.GetZones())
+    {
+        // A choice zone answers through the member it resolves to, whose test may read the contour.
+        if (zones.size() == 32 || (zone->m_DetectInZone != 0 && zone->m_DetectInZone != 1) ||
+            zone->IsChoiceZone())
+            continue;
+        (zone->m_DetectInZone == 1 ? head : centre) |= std::uint32_t(1) << zones.size();
+        zones.push_back(zone.get());
+        m_ZoneKeys.push_back(KeyOf(*zone));
+    }
+    if (zones.empty() || m_Track != &test.m_Track)
+    {
+        m_ZoneKeys.clear();
+        return;
+    }
+    CPointZoneHits hits;
+    hits.Setup(test.m_Protocol.m_Zones, zones.data(), centre, head, &test.m_EffectiveAdjust, &test,
+               &m_Track->GetSamples(), std::int64_t(1) << 22);
+    for (std::size_t i = 0; i < m_Samples.size(); ++i)
+    {
+        const tSample& s = m_Samples[i];
+        if (s.m_X < 0)
+            continue;
+        std::uint32_t answered = 0, region = 0;
+        hits.Hit(s.m_X, s.m_Y, s.m_HeadX, s.m_HeadY, static_cast<int>(i), answered, region);
+        m_ZoneBits[i] = {answered, region & answered};
+    }
+}
+
+bool CTrackColumns::HoldsZonesOf(const CTestRecord& test) const
+{
+    return !m_ZoneKeys.empty() && m_ZoneBits.size() == m_Samples.size() && PlaceOf(test) == m_Place;
+}
+
+int CTrackColumns::ZoneBit(const CDrawObj* zone) const
+{
+    for (std::size_t b = 0; b < m_ZoneKeys.size(); ++b)
+        if (m_ZoneKeys[b].m_Zone == zone)
+            return m_ZoneKeys[b] == KeyOf(*zone) ? static_cast<int>(b) : -1;
+    return -1;
 }
 
 bool CTrackColumns::Matches(const CTestTrack& track) const

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+class CDrawObj;
 class CInfosTestContext;
 class CResultProperties;
 class CTestRecord;
@@ -86,11 +87,53 @@ public:
     };
     const tBox& Box() const { return m_Box; }
 
+    // Which zones each sample is in, for the test's zones that answer from the centre or from the
+    // head alone (up to 32, in the layer's order): every zone is asked once here, and each
+    // computation over the track then reads its answers instead of testing them. After Build, with
+    // the test's zones and arena adjustment as the computations will read them; build again after
+    // any change of those.
+    void BuildZones(CTestRecord& test);
+    struct tZoneBits
+    {
+        // Zones that answered (a zone tested at the head answers nothing without a head), and
+        // those of them the sample is in. 0 for an undetected sample.
+        std::uint32_t m_Answered = 0;
+        std::uint32_t m_Region = 0;
+    };
+    const std::vector<tZoneBits>& ZoneBits() const { return m_ZoneBits; }
+    // Built for this test's layer and arena adjustment as they still are.
+    bool HoldsZonesOf(const CTestRecord& test) const;
+    // The zone's bit, or -1 when the bits do not hold it, or hold it as it was placed or tested
+    // otherwise; other edits of a zone go unseen.
+    int ZoneBit(const CDrawObj* zone) const;
+
 private:
     std::vector<tSample> m_Samples;
     std::vector<std::uint8_t> m_Still;
     tBox m_Box;
     const CTestTrack* m_Track = nullptr;
+    // What the zone bits were built from.
+    struct tZoneKey
+    {
+        const CDrawObj* m_Zone = nullptr;
+        int m_Detect = 0;
+        int m_Left = 0, m_Top = 0, m_Right = 0, m_Bottom = 0;
+        bool operator==(const tZoneKey&) const = default;
+    };
+    static tZoneKey KeyOf(const CDrawObj& zone);
+    struct tPlaceKey
+    {
+        const void* m_Layer = nullptr;
+        const void* m_Adjust = nullptr;
+        int m_Angle = 0;
+        int m_Rects[8] = {};
+        double m_ScaleX = 0.0, m_ScaleY = 0.0;
+        bool operator==(const tPlaceKey&) const = default;
+    };
+    static tPlaceKey PlaceOf(const CTestRecord& test);
+    std::vector<tZoneBits> m_ZoneBits;
+    std::vector<tZoneKey> m_ZoneKeys;
+    tPlaceKey m_Place;
 };
 
 // Any result type; false when nothing could be computed (out is then empty). The definition's
