@@ -372,10 +372,17 @@ TEST(WorkbookWriter, KilledExportsLeaveNoTemporaries)
 {
     testlib::TempDir dir;
     const std::string folder = dir.Path().string();
-    const int killed =
-        testlib::KillChildrenAtRandom("KilledExportChild.DISABLED_ExportForEver",
-                                      {{kKilledFolderVar, folder}}, kKilledFdVar, 'W', 20, 400000, 44);
-    ASSERT_EQ(20, killed);
+    auto kill = [&](int rounds, unsigned seed)
+    {
+        return testlib::KillChildrenAtRandom("KilledExportChild.DISABLED_ExportForEver",
+                                             {{kKilledFolderVar, folder}}, kKilledFdVar, 'W', rounds, 400000, seed);
+    };
+    ASSERT_EQ(20, kill(20, 44));
+    // Each child's first export removes what the one before left, so only the last kill's
+    // temporaries can remain; a last kill between two writes (more likely on a loaded machine)
+    // is followed by more kills until one lands inside a write.
+    for (unsigned seed = 45; Temporaries(dir.Path()).empty() && seed < 85; ++seed)
+        ASSERT_EQ(1, kill(1, seed));
     const std::vector<std::string> left = Temporaries(dir.Path());
     EXPECT_FALSE(left.empty()) << "no kill landed inside a write: the test shows nothing";
     // A temporary of this process, running, stays.
@@ -391,7 +398,7 @@ TEST(WorkbookWriter, KilledExportsLeaveNoTemporaries)
     ASSERT_TRUE(book.Save(wxString::FromUTF8(dir.File("book.xlsx").string()), error)) << error;
     EXPECT_EQ(Temporaries(dir.Path()),
               std::vector<std::string>{wxFileName(ours).GetFullName().utf8_string()});
-    std::printf("%zu temporaries left by 20 kills, removed by the next export\n", left.size());
+    std::printf("%zu temporaries left by the last kill, removed by the next export\n", left.size());
 }
 
 // Only what an ended process of ours left under our names goes; look-alikes stay.
