@@ -31,6 +31,7 @@
 #include "experiment/InfosTest.h"
 #include "experiment/SettingsRows.h"
 #include "experiment/VideoRows.h"
+#include "experiment/ui/DlgCheck.h"
 #include "experiment/ui/DlgCreateTests.h"
 #include "experiment/ui/DlgTest.h"
 #include "experiment/ui/DlgVideo.h"
@@ -39,6 +40,7 @@
 #include "experiment/ui/ViewVideoUseTest.h"
 #include "platform/Settings.h"
 #include "protocol/Behavior.h"
+#include "protocol/ui/DlgProtocol.h"
 #include "protocol/ui/ViewAdjustArena.h"
 #include "video/VideoEngine.h"
 #include "video/ui/DlgSelectVideo.h"
@@ -1181,6 +1183,73 @@ TEST_F(AppFixture, DetectionOpensTheTestsSettingsInItsPaneAndTheEngineFollowsThe
     EXPECT_EQ(1, app->m_Experiment.m_CurrentTest.m_ParamsDetection.m_nMode);
     CRecursiveLockGuard guard(engine->m_lock, INFINITE);
     EXPECT_EQ(1, engine->m_detect.m_nMode);
+}
+
+// The commands that open a window reach their area from the frame's menu event, and their own
+// guard refuses them while a pane edits, as the ribbon's rule does.
+TEST_F(AppFixture, TheCurrentTestsWindowCommandsOpenFromTheirEventAndNotWhileBusy)
+{
+    ASSERT_TRUE(created);
+    ASSERT_NO_FATAL_FAILURE(OpenTestOnPageFour(*this));
+    struct Case
+    {
+        int id;
+        std::function<wxDialog*()> shown;
+    };
+    const Case cases[] = {
+        {ID_BT_RIBB_TEST_EDIT, [] { return FindShown<CDlgTest>(); }},
+        {ID_BT_RIBB_FILE_CHECK, [] { return FindShown<CDlgCheck>(); }},
+        {ID_NEW_PROTOCOL, [] { return FindShown<CDlgProtocol>(); }},
+    };
+    for (const Case& c : cases)
+        for (const bool busy : {false, true})
+        {
+            app->m_nEditState = busy ? 1 : 0;
+            DialogDriver close([&c] { return c.shown() != nullptr; },
+                               [&c] { c.shown()->EndModal(wxID_CANCEL); });
+            wxCommandEvent command(wxEVT_MENU, c.id);
+            frame->ProcessWindowEvent(command);
+            EXPECT_EQ(!busy, close.Ran()) << c.id << (busy ? " busy" : " idle");
+        }
+    app->m_nEditState = 0;
+}
+
+// The display switches change the experiment's options and mark it changed; the analyse button
+// stops an analysis under way instead of starting another.
+TEST_F(AppFixture, TheCurrentTestsSwitchesAndTheAnalyseButtonActFromTheirEvent)
+{
+    ASSERT_TRUE(created);
+    ASSERT_NO_FATAL_FAILURE(OpenTestOnPageFour(*this));
+    const auto send = [this](int id)
+    {
+        wxCommandEvent command(wxEVT_MENU, id);
+        frame->ProcessWindowEvent(command);
+    };
+    tDisplayOptions& options = app->m_Experiment.m_DisplayOptions;
+    const int tracking = options.m_bShowTracking;
+    const int curves = options.m_bShowCurves;
+    ASSERT_FALSE(app->m_Experiment.IsModified());
+    send(ID_BT_RIBB_TEST_SHOW_TRACKING);
+    EXPECT_EQ(!tracking, options.m_bShowTracking != 0);
+    EXPECT_EQ(curves, options.m_bShowCurves);
+    EXPECT_TRUE(app->m_Experiment.IsModified());
+    send(ID_BT_RIBB_TEST_SHOW_CURVES);
+    EXPECT_EQ(!curves, options.m_bShowCurves != 0);
+    send(ID_BT_RIBB_TEST_SHOW_TRACKING);
+    EXPECT_EQ(tracking, options.m_bShowTracking);
+
+    CVideoEngine* engine = frame->PageEngine(CChildView::PAGE_TEST);
+    ASSERT_NE(nullptr, engine);
+    ASSERT_EQ(engine, &app->m_Engine);
+    // As if the run had started: the button now only asks the engine to stop.
+    app->m_nAnalysisState = 1;
+    engine->m_bAnalysing = true;
+    engine->m_bStoppedByUser = false;
+    send(ID_BT_RIBB_ANALYSE);
+    EXPECT_TRUE(engine->m_bStoppedByUser);
+    EXPECT_EQ(1, app->m_nAnalysisState);
+    engine->m_bAnalysing = false;
+    app->m_nAnalysisState = 0;
 }
 
 TEST_F(AppFixture, AdjustArenaMovesTheArenaOnThePagesPictureAndAnotherPageAsksFirst)
