@@ -21,6 +21,7 @@
 #include "video/VideoEngine.h"
 #include "video/ui/ViewVideo.h"
 
+#include "LangIds.h"
 #include "Screenshot.h"
 #include "SecondApp.h"
 
@@ -249,6 +250,40 @@ TEST_F(RecordRoad, OnTheVideoPageARecordingIsMadeAndKeptAsAVideoOfTheExperiment)
     // It reads as the stored video, its own times from the recorder.
     EXPECT_EQ(kept, engine.m_strFile);
     EXPECT_EQ(frames, engine.GetFrameCount());
+}
+
+// The video page's ribbon buttons, as the frame's menu events reach the recording commands.
+TEST_F(RecordRoad, TheRibbonsRecordStopAndDropButtonsRunARecordingOnTheVideoPage)
+{
+    CExperiment& e = m_app->m_Experiment;
+    m_frame->SetCommandAreas(m_app->CommandAreas());
+    m_frame->ShowPageCategory(CChildView::PAGE_VIDEO);
+    ASSERT_EQ(CChildView::PAGE_VIDEO, m_frame->GetPage());
+    e.SetCurrentVideo(-1, 3, false, -1);
+    e.OpenCurrentVideoSource();
+    CVideoEngine& engine = VideoPage().GetEngine();
+    ASSERT_TRUE(engine.IsCameraOpened());
+    const auto send = [this](int id)
+    {
+        wxCommandEvent command(wxEVT_MENU, id);
+        m_frame->ProcessWindowEvent(command);
+    };
+    send(ID_BT_RIBB_RECORD_VIDEO);
+    EXPECT_EQ(1, m_app->m_nRecordingState);
+    EXPECT_TRUE(engine.m_bRecordUntimed);
+    ASSERT_TRUE(
+        testlib::PumpUntil([&] { return engine.GetRecordedFrameCount() >= 10; }, std::chrono::seconds(20)));
+    send(ID_BT_RIBB_STOP_REC_VIDEO);
+    EXPECT_FALSE(engine.m_bRecordRequested);
+    WaitForTheEnd(engine);
+    ASSERT_EQ(CVideoFile::kPendingRecording, e.m_CurrentVideo.m_Status);
+    const tRecording recording = e.m_PendingRecording;
+    ASSERT_TRUE(wxFileName::FileExists(recording.m_strPath));
+    send(ID_BT_RIBB_CANCEL_REC_VIDEO);
+    m_app->RecordingCommands().OnRecordingState(1);
+    EXPECT_FALSE(wxFileName::FileExists(recording.m_strPath));
+    EXPECT_TRUE(Rows("select Id from Videos").empty());
+    EXPECT_EQ(0, m_app->m_nRecordingState);
 }
 
 TEST_F(RecordRoad, OnTheTestPageARecordingIsBoundToTheTestAndADropLeavesNothing)
