@@ -148,6 +148,18 @@ protected:
         m_app->RecordingCommands().OnRecordingState(0);
     }
     std::vector<wxString> Rows(const char* sql) { return ::Rows(m_app->m_Experiment.GetWorkingPath(), sql); }
+    // The video page shown on a new video of protocol 3, whose camera its engine opens.
+    CVideoEngine& ShowVideoPageCamera()
+    {
+        CExperiment& e = m_app->m_Experiment;
+        m_frame->ShowPageCategory(CChildView::PAGE_VIDEO);
+        EXPECT_EQ(CChildView::PAGE_VIDEO, m_frame->GetPage());
+        e.SetCurrentVideo(-1, 3, false, -1);
+        e.OpenCurrentVideoSource();
+        CVideoEngine& engine = VideoPage().GetEngine();
+        EXPECT_TRUE(engine.IsCameraOpened());
+        return engine;
+    }
     // Test 12 current on the test page with its camera open, and a test pane of its own.
     CPaneTest* ShowTestTwelve()
     {
@@ -188,12 +200,8 @@ protected:
 TEST_F(RecordRoad, OnTheVideoPageARecordingIsMadeAndKeptAsAVideoOfTheExperiment)
 {
     CExperiment& e = m_app->m_Experiment;
-    m_frame->ShowPageCategory(CChildView::PAGE_VIDEO);
-    ASSERT_EQ(CChildView::PAGE_VIDEO, m_frame->GetPage());
-    e.SetCurrentVideo(-1, 3, false, -1);
-    e.OpenCurrentVideoSource();
-    CVideoEngine& engine = VideoPage().GetEngine();
-    ASSERT_TRUE(engine.IsCameraOpened());
+    CVideoEngine& engine = ShowVideoPageCamera();
+    ASSERT_FALSE(HasFailure());
     m_infos->BuildVideoInfosHtml();
     EXPECT_EQ(eVideoInfosState::ReadyToRecord, m_infos->GetBuilt().state);
     testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(300));
@@ -257,12 +265,8 @@ TEST_F(RecordRoad, TheRibbonsRecordStopAndDropButtonsRunARecordingOnTheVideoPage
 {
     CExperiment& e = m_app->m_Experiment;
     m_frame->SetCommandAreas(m_app->CommandAreas());
-    m_frame->ShowPageCategory(CChildView::PAGE_VIDEO);
-    ASSERT_EQ(CChildView::PAGE_VIDEO, m_frame->GetPage());
-    e.SetCurrentVideo(-1, 3, false, -1);
-    e.OpenCurrentVideoSource();
-    CVideoEngine& engine = VideoPage().GetEngine();
-    ASSERT_TRUE(engine.IsCameraOpened());
+    CVideoEngine& engine = ShowVideoPageCamera();
+    ASSERT_FALSE(HasFailure());
     const auto send = [this](int id)
     {
         wxCommandEvent command(wxEVT_MENU, id);
