@@ -916,9 +916,9 @@ CViewExperiment* OpenWithAnimals(AppFixture& f)
         << error;
     EXPECT_TRUE(f.app->OpenExperimentFile(f.file.Path(), false));
     EXPECT_TRUE(f.app->m_Experiment.FinishWorkingCopy());
-    f.app->InstallAnimalPages(*f.frame);
+    f.app->AnimalCommands().InstallPages(*f.frame);
     f.frame->SetCommandAreas(f.app->CommandAreas());
-    f.app->InstallTestPages(*f.frame);
+    f.app->TestCommands().InstallPages(*f.frame);
     auto* page =
         dynamic_cast<CViewExperiment*>(f.frame->GetChildView()->GetPageWindow(CChildView::PAGE_EXPERIMENT));
     if (page)
@@ -958,7 +958,7 @@ TEST_F(AppFixture, TheTestDialogOffersTheExperimentsVideosAndSaysWhyAnAnalysedOn
          "insert into Tests(Id, Title, IdProtocol) values (7, 'seven', 1)",
          "insert into TestsPoints(Id) values (4)", "insert into TestsPoints(Id) values (7)"});
     ASSERT_FALSE(HasFailure());
-    app->InstallTestPages(*frame);
+    app->TestCommands().InstallPages(*frame);
     auto* list = dynamic_cast<CViewLstTests*>(frame->GetChildView()->GetPageWindow(CChildView::PAGE_TESTS));
     ASSERT_NE(nullptr, list);
     ASSERT_TRUE(list->m_Hooks.m_RunTestDialog);

@@ -145,7 +145,8 @@ CMorvenaApp::CMorvenaApp()
     m_pDetectionCommands = std::make_unique<CDetectionCommands>(*this, m_Experiment, *m_pFileCommands, *this);
     m_pAnalysisCommands = std::make_unique<CAnalysisCommands>(*this, m_Experiment, m_Engine, *this);
     m_pRecordingCommands = std::make_unique<CRecordingCommands>(*this, m_Experiment, *this);
-    m_pTestCommands = std::make_unique<CTestCommands>(*this, m_Experiment, *this);
+    m_pTestCommands = std::make_unique<CTestCommands>(*this, m_Experiment, *this, *m_pProtocolCommands,
+                                                      *m_pOptionsCommands);
     m_pTestViewCommands = std::make_unique<CTestViewCommands>(*this, m_Experiment, *this);
     m_pBatchCommands = std::make_unique<CBatchCommands>(*this, m_Experiment, *this);
     InstallExperimentShell();
@@ -224,9 +225,9 @@ void CMorvenaApp::InstallMainFrame(CMainFrame& frame)
     frame.Bind(wxEVT_CLOSE_WINDOW, &CMorvenaApp::OnMainFrameClose, this);
     frame.SetCommandAreas(CommandAreas());
     InstallHomePage(frame);
-    InstallProtocolPages(frame);
-    InstallAnimalPages(frame);
-    InstallTestPages(frame);
+    m_pProtocolCommands->InstallPages(frame);
+    m_pAnimalCommands->InstallPages(frame);
+    m_pTestCommands->InstallPages(frame);
     InstallScheduleChoice(frame);
     InstallTestViewPage(frame, m_Experiment);
     m_Engine.m_pNotifyWnd = &frame;
@@ -464,7 +465,7 @@ bool CMorvenaApp::OpenExperimentFile(const wxString& path, bool bNewFile)
     }
     AddRecentFile(path);
     UpdateTitle();
-    LoadAnimalsLayout();
+    m_pAnimalCommands->LoadPageLayout();
     ExperimentOpened();
     if (CMainFrame* frame = GetMainFrame())
     {
@@ -707,20 +708,6 @@ tCommandAreas CMorvenaApp::CommandAreas()
 CMainFrame* CMorvenaApp::GetMainFrame() const
 {
     return dynamic_cast<CMainFrame*>(GetTopWindow());
-}
-
-void CMorvenaApp::InstallProtocolPages(CMainFrame& frame)
-{
-    if (CViewWorkspace* workspace = frame.GetWorkspace())
-    {
-        workspace->m_NewProtocol = [this] { m_pProtocolCommands->New(); };
-        workspace->m_EditProtocol = [this](int id) { m_pProtocolCommands->Edit(id); };
-    }
-}
-
-void CMorvenaApp::InstallTestPages(CMainFrame& frame)
-{
-    m_pTestCommands->InstallPages(frame, *m_pProtocolCommands, *m_pOptionsCommands);
 }
 
 void CMorvenaApp::ShowTest(int idTest)

@@ -98,8 +98,6 @@ public:
     CTestCommands& TestCommands() { return *m_pTestCommands; }
     CTestViewCommands& TestViewCommands() { return *m_pTestViewCommands; }
     CBatchCommands& BatchCommands() { return *m_pBatchCommands; }
-    // The workspace and its menus reach the protocol commands.
-    void InstallProtocolPages(CMainFrame& frame);
     // Before a modal dialog: the video of the page shown (the current test's or the video page's)
     // stops, and whether it played is remembered.
     void SuspendVideo() override;
@@ -110,10 +108,6 @@ public:
     // (false also when the user cancelled it).
     bool RunCalculation(const std::function<bool(const tWorkerProgress&)>& work,
                         bool bAllowCancel = false) override;
-    // The animals page and the workspace reach the animal commands; the page keeps its layout.
-    void InstallAnimalPages(CMainFrame& frame);
-    // The animals page takes the open experiment's column layout.
-    void LoadAnimalsLayout();
     // The recording area's status handlers, the analysis area's start and the test area's Show,
     // for the callers that have not moved to the areas yet.
     void OnRecordingState(std::intptr_t ended);
@@ -153,8 +147,6 @@ public:
     void ReadDebugFile();
     void ResetSavedLayout(bool bAllKeys);
 
-    // The tests list, the workspace and the experiment page reach the test commands.
-    void InstallTestPages(CMainFrame& frame);
     // The pages read what they keep of the opened experiment.
     void ExperimentOpened();
 

@@ -112,8 +112,9 @@ void RefreshTestsPages(CMainFrame& frame, std::intptr_t mask)
         experiment->BuildSummaryHtml();
 }
 
-CTestCommands::CTestCommands(const CAppState& state, CExperiment& experiment, ICommandHost& host)
-    : m_State(state), m_Experiment(experiment), m_Host(host)
+CTestCommands::CTestCommands(const CAppState& state, CExperiment& experiment, ICommandHost& host,
+                             CProtocolCommands& protocols, COptionsCommands& options)
+    : m_State(state), m_Experiment(experiment), m_Host(host), m_Protocols(protocols), m_Options(options)
 {
 }
 
@@ -194,7 +195,7 @@ void CTestCommands::RemoveSource()
         pane->GetInfos()->RemoveTestSource();
 }
 
-void CTestCommands::InstallPages(CMainFrame& frame, CProtocolCommands& protocols, COptionsCommands& options)
+void CTestCommands::InstallPages(CMainFrame& frame)
 {
     CExperiment& experiment = m_Experiment;
     ICommandHost& host = m_Host;
@@ -257,7 +258,7 @@ void CTestCommands::InstallPages(CMainFrame& frame, CProtocolCommands& protocols
         hooks.m_ShowAnimalsList = [showPage] { showPage(CChildView::PAGE_ANIMALS); };
         hooks.m_ShowTestsList = [showPage] { showPage(CChildView::PAGE_TESTS); };
         hooks.m_NewTest = [this] { return RunNewDialog(-1, nullptr); };
-        hooks.m_NewProtocol = [&protocols] { protocols.New(); };
+        hooks.m_NewProtocol = [this] { m_Protocols.New(); };
         hooks.m_CreateMultipleTests = [this] { CreateSeveral(); };
         hooks.m_NewAnimal = [&experiment, &host]
         {
@@ -273,7 +274,7 @@ void CTestCommands::InstallPages(CMainFrame& frame, CProtocolCommands& protocols
         };
         hooks.m_ManageFields = [command] { command(ID_BT_RIBB_MANAGE_FIELDS); };
         hooks.m_ImportAnimals = [command] { command(ID_BT_RIBB_IMPORT_ANIMALS); };
-        hooks.m_EditSettings = [&options] { options.EditExperimentSettings(false); };
+        hooks.m_EditSettings = [this] { m_Options.EditExperimentSettings(false); };
         page->SetHooks(hooks);
         experiment.m_Shell.m_SaveViewState[tExperimentShell::VIEW_EXPERIMENT_NOTES] = [page]
         { page->SaveNotes(); };

@@ -26,8 +26,9 @@ void RefreshTestsPages(CMainFrame& frame, std::intptr_t mask);
 class CTestCommands
 {
 public:
-    // All must outlive this.
-    CTestCommands(const CAppState& state, CExperiment& experiment, ICommandHost& host);
+    // protocols, options: what the experiment page's hooks reach too. All must outlive this.
+    CTestCommands(const CAppState& state, CExperiment& experiment, ICommandHost& host,
+                  CProtocolCommands& protocols, COptionsCommands& options);
     CTestCommands(const CTestCommands&) = delete;
     CTestCommands& operator=(const CTestCommands&) = delete;
 
@@ -46,12 +47,13 @@ public:
     void ExportVideo();
     // The current test's video taken off it, from the current-test pane.
     void RemoveSource();
-    // The hooks of the tests list, the workspace and the experiment page, which reach the
-    // protocol and options commands too.
-    void InstallPages(CMainFrame& frame, CProtocolCommands& protocols, COptionsCommands& options);
+    // The hooks of the tests list, the workspace and the experiment page.
+    void InstallPages(CMainFrame& frame);
 
 private:
     const CAppState& m_State;
     CExperiment& m_Experiment;
     ICommandHost& m_Host;
+    CProtocolCommands& m_Protocols;
+    COptionsCommands& m_Options;
 };
