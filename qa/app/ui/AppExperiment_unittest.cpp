@@ -4,6 +4,7 @@
 #include "app/RecentFiles.h"
 #include "app/ui/AppPictHost.h"
 #include "app/ui/ChildView.h"
+#include "app/ui/DlgBatch.h"
 #include "app/ui/DlgRenameExperiment.h"
 #include "app/ui/ExperimentOptions.h"
 #include "app/ui/MainFrame.h"
@@ -1200,6 +1201,7 @@ TEST_F(AppFixture, TheCurrentTestsWindowCommandsOpenFromTheirEventAndNotWhileBus
         {ID_BT_RIBB_TEST_EDIT, [] { return FindShown<CDlgTest>(); }},
         {ID_BT_RIBB_FILE_CHECK, [] { return FindShown<CDlgCheck>(); }},
         {ID_NEW_PROTOCOL, [] { return FindShown<CDlgProtocol>(); }},
+        {ID_BT_RIBB_TESTS_BATCH, [] { return FindShown<CDlgBatch>(); }},
     };
     for (const Case& c : cases)
         for (const bool busy : {false, true})

@@ -96,8 +96,6 @@ public:
     CAnalysisCommands& AnalysisCommands() { return *m_pAnalysisCommands; }
     CRecordingCommands& RecordingCommands() { return *m_pRecordingCommands; }
     CTestCommands& TestCommands() { return *m_pTestCommands; }
-    CTestViewCommands& TestViewCommands() { return *m_pTestViewCommands; }
-    CBatchCommands& BatchCommands() { return *m_pBatchCommands; }
     // Before a modal dialog: the video of the page shown (the current test's or the video page's)
     // stops, and whether it played is remembered.
     void SuspendVideo() override;
