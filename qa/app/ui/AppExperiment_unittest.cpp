@@ -16,6 +16,7 @@
 #include "app/ui/ViewHome.h"
 #include "app/ui/ViewVideoInfos.h"
 #include "app/ui/ViewWorkspace.h"
+#include "controls/DlgMyMsgBox.h"
 #include "controls/DlgProgress.h"
 #include "controls/ListBoxRecent.h"
 #include "controls/MyBackstageButton.h"
@@ -1251,7 +1252,18 @@ TEST_F(AppFixture, TheCurrentTestsSwitchesAndTheAnalyseButtonActFromTheirEvent)
     EXPECT_TRUE(engine->m_bStoppedByUser);
     EXPECT_EQ(1, app->m_nAnalysisState);
     engine->m_bAnalysing = false;
+    // Nothing runs meanwhile, so the pane's remove leaves the test's video where it is.
+    send(ID_BT_RIBB_DEL_SRC);
+    EXPECT_EQ(5, app->m_Experiment.m_CurrentTest.m_Source);
     app->m_nAnalysisState = 0;
+
+    // The pane takes the video off the test and asks what becomes of it, now used by none.
+    DialogDriver keep([] { return FindShown<CDlgMyMsgBox>() != nullptr; },
+                      [] { FindShown<CDlgMyMsgBox>()->EndModal(0); });
+    send(ID_BT_RIBB_DEL_SRC);
+    EXPECT_TRUE(keep.Ran());
+    EXPECT_EQ(-1, app->m_Experiment.m_CurrentTest.m_Source);
+    EXPECT_NE(nullptr, app->m_Experiment.FindVideo(5));
 }
 
 TEST_F(AppFixture, AdjustArenaMovesTheArenaOnThePagesPictureAndAnotherPageAsksFirst)
