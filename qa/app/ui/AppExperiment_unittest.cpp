@@ -4,6 +4,7 @@
 #include "app/RecentFiles.h"
 #include "app/ui/AppPictHost.h"
 #include "app/ui/ChildView.h"
+#include "app/ui/DlgBatch.h"
 #include "app/ui/DlgRenameExperiment.h"
 #include "app/ui/ExperimentOptions.h"
 #include "app/ui/MainFrame.h"
@@ -15,6 +16,7 @@
 #include "app/ui/ViewHome.h"
 #include "app/ui/ViewVideoInfos.h"
 #include "app/ui/ViewWorkspace.h"
+#include "controls/DlgMyMsgBox.h"
 #include "controls/DlgProgress.h"
 #include "controls/ListBoxRecent.h"
 #include "controls/MyBackstageButton.h"
@@ -31,6 +33,7 @@
 #include "experiment/InfosTest.h"
 #include "experiment/SettingsRows.h"
 #include "experiment/VideoRows.h"
+#include "experiment/ui/DlgCheck.h"
 #include "experiment/ui/DlgCreateTests.h"
 #include "experiment/ui/DlgTest.h"
 #include "experiment/ui/DlgVideo.h"
@@ -39,6 +42,7 @@
 #include "experiment/ui/ViewVideoUseTest.h"
 #include "platform/Settings.h"
 #include "protocol/Behavior.h"
+#include "protocol/ui/DlgProtocol.h"
 #include "protocol/ui/ViewAdjustArena.h"
 #include "video/VideoEngine.h"
 #include "video/ui/DlgSelectVideo.h"
@@ -914,9 +918,9 @@ CViewExperiment* OpenWithAnimals(AppFixture& f)
         << error;
     EXPECT_TRUE(f.app->OpenExperimentFile(f.file.Path(), false));
     EXPECT_TRUE(f.app->m_Experiment.FinishWorkingCopy());
-    f.app->InstallAnimalPages(*f.frame);
+    f.app->AnimalCommands().InstallPages(*f.frame);
     f.frame->SetCommandAreas(f.app->CommandAreas());
-    f.app->InstallTestPages(*f.frame);
+    f.app->TestCommands().InstallPages(*f.frame);
     auto* page =
         dynamic_cast<CViewExperiment*>(f.frame->GetChildView()->GetPageWindow(CChildView::PAGE_EXPERIMENT));
     if (page)
@@ -956,7 +960,7 @@ TEST_F(AppFixture, TheTestDialogOffersTheExperimentsVideosAndSaysWhyAnAnalysedOn
          "insert into Tests(Id, Title, IdProtocol) values (7, 'seven', 1)",
          "insert into TestsPoints(Id) values (4)", "insert into TestsPoints(Id) values (7)"});
     ASSERT_FALSE(HasFailure());
-    app->InstallTestPages(*frame);
+    app->TestCommands().InstallPages(*frame);
     auto* list = dynamic_cast<CViewLstTests*>(frame->GetChildView()->GetPageWindow(CChildView::PAGE_TESTS));
     ASSERT_NE(nullptr, list);
     ASSERT_TRUE(list->m_Hooks.m_RunTestDialog);
@@ -1181,6 +1185,85 @@ TEST_F(AppFixture, DetectionOpensTheTestsSettingsInItsPaneAndTheEngineFollowsThe
     EXPECT_EQ(1, app->m_Experiment.m_CurrentTest.m_ParamsDetection.m_nMode);
     CRecursiveLockGuard guard(engine->m_lock, INFINITE);
     EXPECT_EQ(1, engine->m_detect.m_nMode);
+}
+
+// The commands that open a window reach their area from the frame's menu event, and their own
+// guard refuses them while a pane edits, as the ribbon's rule does.
+TEST_F(AppFixture, TheCurrentTestsWindowCommandsOpenFromTheirEventAndNotWhileBusy)
+{
+    ASSERT_TRUE(created);
+    ASSERT_NO_FATAL_FAILURE(OpenTestOnPageFour(*this));
+    struct Case
+    {
+        int id;
+        std::function<wxDialog*()> shown;
+    };
+    const Case cases[] = {
+        {ID_BT_RIBB_TEST_EDIT, [] { return FindShown<CDlgTest>(); }},
+        {ID_BT_RIBB_FILE_CHECK, [] { return FindShown<CDlgCheck>(); }},
+        {ID_NEW_PROTOCOL, [] { return FindShown<CDlgProtocol>(); }},
+        {ID_BT_RIBB_TESTS_BATCH, [] { return FindShown<CDlgBatch>(); }},
+    };
+    for (const Case& c : cases)
+        for (const bool busy : {false, true})
+        {
+            app->m_nEditState = busy ? 1 : 0;
+            DialogDriver close([&c] { return c.shown() != nullptr; },
+                               [&c] { c.shown()->EndModal(wxID_CANCEL); });
+            wxCommandEvent command(wxEVT_MENU, c.id);
+            frame->ProcessWindowEvent(command);
+            EXPECT_EQ(!busy, close.Ran()) << c.id << (busy ? " busy" : " idle");
+        }
+    app->m_nEditState = 0;
+}
+
+// The display switches change the experiment's options and mark it changed; the analyse button
+// stops an analysis under way instead of starting another.
+TEST_F(AppFixture, TheCurrentTestsSwitchesAndTheAnalyseButtonActFromTheirEvent)
+{
+    ASSERT_TRUE(created);
+    ASSERT_NO_FATAL_FAILURE(OpenTestOnPageFour(*this));
+    const auto send = [this](int id)
+    {
+        wxCommandEvent command(wxEVT_MENU, id);
+        frame->ProcessWindowEvent(command);
+    };
+    tDisplayOptions& options = app->m_Experiment.m_DisplayOptions;
+    const int tracking = options.m_bShowTracking;
+    const int curves = options.m_bShowCurves;
+    ASSERT_FALSE(app->m_Experiment.IsModified());
+    send(ID_BT_RIBB_TEST_SHOW_TRACKING);
+    EXPECT_EQ(!tracking, options.m_bShowTracking != 0);
+    EXPECT_EQ(curves, options.m_bShowCurves);
+    EXPECT_TRUE(app->m_Experiment.IsModified());
+    send(ID_BT_RIBB_TEST_SHOW_CURVES);
+    EXPECT_EQ(!curves, options.m_bShowCurves != 0);
+    send(ID_BT_RIBB_TEST_SHOW_TRACKING);
+    EXPECT_EQ(tracking, options.m_bShowTracking);
+
+    CVideoEngine* engine = frame->PageEngine(CChildView::PAGE_TEST);
+    ASSERT_NE(nullptr, engine);
+    ASSERT_EQ(engine, &app->m_Engine);
+    // As if the run had started: the button now only asks the engine to stop.
+    app->m_nAnalysisState = 1;
+    engine->m_bAnalysing = true;
+    engine->m_bStoppedByUser = false;
+    send(ID_BT_RIBB_ANALYSE);
+    EXPECT_TRUE(engine->m_bStoppedByUser);
+    EXPECT_EQ(1, app->m_nAnalysisState);
+    engine->m_bAnalysing = false;
+    // Nothing runs meanwhile, so the pane's remove leaves the test's video where it is.
+    send(ID_BT_RIBB_DEL_SRC);
+    EXPECT_EQ(5, app->m_Experiment.m_CurrentTest.m_Source);
+    app->m_nAnalysisState = 0;
+
+    // The pane takes the video off the test and asks what becomes of it, now used by none.
+    DialogDriver keep([] { return FindShown<CDlgMyMsgBox>() != nullptr; },
+                      [] { FindShown<CDlgMyMsgBox>()->EndModal(0); });
+    send(ID_BT_RIBB_DEL_SRC);
+    EXPECT_TRUE(keep.Ran());
+    EXPECT_EQ(-1, app->m_Experiment.m_CurrentTest.m_Source);
+    EXPECT_NE(nullptr, app->m_Experiment.FindVideo(5));
 }
 
 TEST_F(AppFixture, AdjustArenaMovesTheArenaOnThePagesPictureAndAnotherPageAsksFirst)

@@ -299,7 +299,7 @@ TEST_F(ProgramWindow, TheTestPaneSaysWhenThereIsNoTestAndHowAStoppedRunEnded)
         EXPECT_FALSE(pane->GetAnalyse()->IsShown());
         SaveScreenshot(frame, wxString("road-no-current-test-") + language.shot);
 
-        app->ShowTest(1);
+        app->TestCommands().Show(1);
         frame->RefreshTestPanels();
         Wait(300);
         EXPECT_FALSE(pane->GetNoTestText()->IsShown());

@@ -383,7 +383,7 @@ TEST_F(OptionsFixture, UnitChangeReachesGridPanelAndWorkbook)
     auto* tests = dynamic_cast<CViewLstTests*>(frame->GetChildView()->GetPageWindow(CChildView::PAGE_TESTS));
     ASSERT_NE(nullptr, tests);
     tests->RefreshList(true, true);
-    app->ShowTest(1);
+    app->TestCommands().Show(1);
     testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(200));
     auto* pane = dynamic_cast<CPaneTest*>(frame->GetTestPane());
     ASSERT_NE(nullptr, pane);

@@ -240,9 +240,9 @@ TEST_F(ProtocolRoad, ArenaAndZonesDrawnOnTheVideoAreSavedReopenedAndAnalysed)
     ASSERT_TRUE(m_app->OpenExperimentFile(m_file.Path(), false));
     ASSERT_TRUE(m_app->m_Experiment.FinishWorkingCopy());
     // As the program binds them at its start.
-    m_app->InstallProtocolPages(*m_frame);
+    m_app->ProtocolCommands().InstallPages(*m_frame);
     m_frame->SetCommandAreas(m_app->CommandAreas());
-    m_app->InstallTestPages(*m_frame);
+    m_app->TestCommands().InstallPages(*m_frame);
 
     // New protocol, its name, the video chosen through the file dialog, the three shapes, the
     // ruler's length (325 mm, about the video's 1.05 mm a pixel) and OK.

@@ -21,6 +21,7 @@
 #include "video/VideoEngine.h"
 #include "video/ui/ViewVideo.h"
 
+#include "LangIds.h"
 #include "Screenshot.h"
 #include "SecondApp.h"
 
@@ -67,7 +68,7 @@ CViewVideoInfos* MakeVideoInfos(CMorvenaApp& app, CMainFrame& frame)
     holder->SetSizer(sizer);
     holder->Layout();
     infos->m_isRecording = [&app] { return app.m_nRecordingState != 0; };
-    infos->m_engineOfPage = [&app] { return app.RecordingEngine(); };
+    infos->m_engineOfPage = [&app] { return app.RecordingCommands().Engine(); };
     return infos;
 }
 
@@ -122,9 +123,9 @@ protected:
         // The panels as the frame makes them in the program, where the application is the
         // toolkit's.
         m_infos = MakeVideoInfos(*m_app, *m_frame);
-        m_infos->m_startRecording = [this](bool byProtocol) { m_app->StartRecording(byProtocol); };
-        m_infos->m_keepRecording = [this] { m_app->KeepRecording(); };
-        m_infos->m_discardRecording = [this] { m_app->DiscardRecording(); };
+        m_infos->m_startRecording = [this](bool byProtocol) { m_app->RecordingCommands().Start(byProtocol); };
+        m_infos->m_keepRecording = [this] { m_app->RecordingCommands().Keep(); };
+        m_infos->m_discardRecording = [this] { m_app->RecordingCommands().Discard(); };
     }
     void TearDown() override
     {
@@ -144,9 +145,21 @@ protected:
     {
         ASSERT_TRUE(testlib::PumpUntil([&] { return !engine.m_bRecordThreadAlive.load(); },
                                        std::chrono::seconds(20)));
-        m_app->OnRecordingState(0);
+        m_app->RecordingCommands().OnRecordingState(0);
     }
     std::vector<wxString> Rows(const char* sql) { return ::Rows(m_app->m_Experiment.GetWorkingPath(), sql); }
+    // The video page shown on a new video of protocol 3, whose camera its engine opens.
+    CVideoEngine& ShowVideoPageCamera()
+    {
+        CExperiment& e = m_app->m_Experiment;
+        m_frame->ShowPageCategory(CChildView::PAGE_VIDEO);
+        EXPECT_EQ(CChildView::PAGE_VIDEO, m_frame->GetPage());
+        e.SetCurrentVideo(-1, 3, false, -1);
+        e.OpenCurrentVideoSource();
+        CVideoEngine& engine = VideoPage().GetEngine();
+        EXPECT_TRUE(engine.IsCameraOpened());
+        return engine;
+    }
     // Test 12 current on the test page with its camera open, and a test pane of its own.
     CPaneTest* ShowTestTwelve()
     {
@@ -161,9 +174,9 @@ protected:
         hooks.m_isRecording = [this] { return m_app->m_nRecordingState != 0; };
         hooks.m_isAnalysing = [this] { return m_app->m_nAnalysisState != 0; };
         hooks.m_engine = [this] { return &m_app->m_Engine; };
-        hooks.m_startRecording = [this](bool byProtocol) { m_app->StartRecording(byProtocol); };
-        hooks.m_keepRecording = [this] { m_app->KeepRecording(); };
-        hooks.m_discardRecording = [this] { m_app->DiscardRecording(); };
+        hooks.m_startRecording = [this](bool byProtocol) { m_app->RecordingCommands().Start(byProtocol); };
+        hooks.m_keepRecording = [this] { m_app->RecordingCommands().Keep(); };
+        hooks.m_discardRecording = [this] { m_app->RecordingCommands().Discard(); };
         m_testHolder = PanelHolder(*m_frame, wxSize(420, 640));
         auto* pane = new CPaneTest(m_testHolder, &e, hooks);
         auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -187,12 +200,8 @@ protected:
 TEST_F(RecordRoad, OnTheVideoPageARecordingIsMadeAndKeptAsAVideoOfTheExperiment)
 {
     CExperiment& e = m_app->m_Experiment;
-    m_frame->ShowPageCategory(CChildView::PAGE_VIDEO);
-    ASSERT_EQ(CChildView::PAGE_VIDEO, m_frame->GetPage());
-    e.SetCurrentVideo(-1, 3, false, -1);
-    e.OpenCurrentVideoSource();
-    CVideoEngine& engine = VideoPage().GetEngine();
-    ASSERT_TRUE(engine.IsCameraOpened());
+    CVideoEngine& engine = ShowVideoPageCamera();
+    ASSERT_FALSE(HasFailure());
     m_infos->BuildVideoInfosHtml();
     EXPECT_EQ(eVideoInfosState::ReadyToRecord, m_infos->GetBuilt().state);
     testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(300));
@@ -231,7 +240,7 @@ TEST_F(RecordRoad, OnTheVideoPageARecordingIsMadeAndKeptAsAVideoOfTheExperiment)
                 }
         });
     m_infos->OnLink(17);
-    m_app->OnRecordingState(1);
+    m_app->RecordingCommands().OnRecordingState(1);
     m_infos->BuildVideoInfosHtml();
     EXPECT_EQ(eVideoInfosState::Described, m_infos->GetBuilt().state);
     EXPECT_EQ(0, m_app->m_nRecordingState);
@@ -251,6 +260,36 @@ TEST_F(RecordRoad, OnTheVideoPageARecordingIsMadeAndKeptAsAVideoOfTheExperiment)
     EXPECT_EQ(frames, engine.GetFrameCount());
 }
 
+// The video page's ribbon buttons, as the frame's menu events reach the recording commands.
+TEST_F(RecordRoad, TheRibbonsRecordStopAndDropButtonsRunARecordingOnTheVideoPage)
+{
+    CExperiment& e = m_app->m_Experiment;
+    m_frame->SetCommandAreas(m_app->CommandAreas());
+    CVideoEngine& engine = ShowVideoPageCamera();
+    ASSERT_FALSE(HasFailure());
+    const auto send = [this](int id)
+    {
+        wxCommandEvent command(wxEVT_MENU, id);
+        m_frame->ProcessWindowEvent(command);
+    };
+    send(ID_BT_RIBB_RECORD_VIDEO);
+    EXPECT_EQ(1, m_app->m_nRecordingState);
+    EXPECT_TRUE(engine.m_bRecordUntimed);
+    ASSERT_TRUE(
+        testlib::PumpUntil([&] { return engine.GetRecordedFrameCount() >= 10; }, std::chrono::seconds(20)));
+    send(ID_BT_RIBB_STOP_REC_VIDEO);
+    EXPECT_FALSE(engine.m_bRecordRequested);
+    WaitForTheEnd(engine);
+    ASSERT_EQ(CVideoFile::kPendingRecording, e.m_CurrentVideo.m_Status);
+    const tRecording recording = e.m_PendingRecording;
+    ASSERT_TRUE(wxFileName::FileExists(recording.m_strPath));
+    send(ID_BT_RIBB_CANCEL_REC_VIDEO);
+    m_app->RecordingCommands().OnRecordingState(1);
+    EXPECT_FALSE(wxFileName::FileExists(recording.m_strPath));
+    EXPECT_TRUE(Rows("select Id from Videos").empty());
+    EXPECT_EQ(0, m_app->m_nRecordingState);
+}
+
 TEST_F(RecordRoad, OnTheTestPageARecordingIsBoundToTheTestAndADropLeavesNothing)
 {
     CExperiment& e = m_app->m_Experiment;
@@ -267,7 +306,7 @@ TEST_F(RecordRoad, OnTheTestPageARecordingIsBoundToTheTestAndADropLeavesNothing)
     own.m_TypeDelayRecordNoA = 2;
     own.m_DurationRecordNoA = 1;
     own.m_TypeDurationRecordNoA = 2;
-    m_app->StartRecording(true);
+    m_app->RecordingCommands().Start(true);
     EXPECT_EQ(-1, e.m_CurrentVideo.m_Id);
     EXPECT_EQ(3, e.m_CurrentVideo.m_IdProtocol);
     EXPECT_EQ(",12,", e.m_CurrentVideo.GetTestIdList(-1, -2));
@@ -281,7 +320,7 @@ TEST_F(RecordRoad, OnTheTestPageARecordingIsBoundToTheTestAndADropLeavesNothing)
     SaveScreenshot(holder, "record-test-finished-panel-" + ShotSuffix());
     const tRecording recording = e.m_PendingRecording;
     pane->GetAnalyse()->OnRecordingButton(false);
-    m_app->OnRecordingState(1);
+    m_app->RecordingCommands().OnRecordingState(1);
     EXPECT_FALSE(wxFileName::FileExists(recording.m_strPath));
     EXPECT_FALSE(wxFileName::FileExists(recording.m_strTimesPath));
     EXPECT_TRUE(Rows("select Id from Videos").empty());
@@ -306,7 +345,7 @@ TEST_F(RecordRoad, AnalyseOnAPendingCameraTestTracksLiveAndKeepsTheRecordingAsIt
     // The run ends by itself at the protocol's maximum duration.
     e.m_CurrentTest.m_Protocol.m_MaxDuration = 2;
     e.m_CurrentTest.m_Protocol.m_MaxTypeDuration = 2;
-    m_app->StartTestAnalysis();
+    m_app->AnalysisCommands().Start();
     ASSERT_EQ(1, m_app->m_nAnalysisState);
     // Before any event is handled: the end is stored on this thread, and a loaded machine may
     // bring the whole 2 s run to it in one pump.
@@ -395,7 +434,7 @@ TEST(RecordRoadWithoutCamera, NoDeviceOpensNothingSaysSoAndLeavesTheCommandsOff)
     infos->BuildVideoInfosHtml();
     EXPECT_EQ(eVideoInfosState::CameraFailure, infos->GetBuilt().state);
     EXPECT_NE(wxString::npos, infos->GetBuilt().html.find("Bench Camera 0"));
-    app.StartRecording(false);
+    app.RecordingCommands().Start(false);
     EXPECT_EQ(0, app.m_nRecordingState) << "nothing to record";
     EXPECT_FALSE(engine.m_bRecordRequested);
     testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(300));

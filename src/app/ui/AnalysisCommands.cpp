@@ -1,11 +1,9 @@
-#include "app/ui/AnalysisStart.h"
-#include "app/ui/ChildView.h"
-#include "app/ui/MainFrame.h"
-#include "app/ui/MorvenaApp.h"
-#include "controls/MsgBox.h"
-#include "core/AppCore.h"
+#include "app/ui/AnalysisCommands.h"
 
-#include "LangIds.h"
+#include "app/ui/AnalysisStart.h"
+#include "app/ui/AppState.h"
+#include "app/ui/MainFrame.h"
+#include "controls/MsgBox.h"
 
 namespace
 {
@@ -15,54 +13,50 @@ constexpr int kMsgIdDeleteAnalysis = 5;
 
 } // namespace
 
-void CMorvenaApp::StartTestAnalysis()
+CAnalysisCommands::CAnalysisCommands(CAppState& state, CExperiment& experiment, CVideoEngine& engine,
+                                     ICommandHost& host)
+    : m_State(state), m_Experiment(experiment), m_Engine(engine), m_Host(host)
 {
-    if (!IsExperimentAvailable() || IsBusy())
+}
+
+void CAnalysisCommands::Analyse()
+{
+    if (m_State.m_nAnalysisState)
+        Stop();
+    else
+        Start();
+}
+
+void CAnalysisCommands::Start()
+{
+    if (!m_State.IsExperimentAvailable() || m_State.IsBusy())
         return;
     StartCurrentTestAnalysis(m_Experiment, m_Engine,
                              [this]
                              {
-                                 m_nAnalysisState = 1;
-                                 if (CMainFrame* frame = GetMainFrame())
+                                 m_State.m_nAnalysisState = 1;
+                                 if (CMainFrame* frame = m_Host.GetMainFrame())
                                      frame->UpdateRibbonCategories();
                              });
 }
 
-void CMorvenaApp::StopTestAnalysis()
+void CAnalysisCommands::Stop()
 {
     StopCurrentTestAnalysis(m_Engine);
 }
 
-bool CMorvenaApp::DeleteTestAnalysis()
+bool CAnalysisCommands::Delete()
 {
-    if (!IsExperimentAvailable() || IsBusy())
+    if (!m_State.IsExperimentAvailable() || m_State.IsBusy())
         return false;
     const bool deleted =
         ConfirmDeleteAnalysis(m_Experiment,
-                              [this](const wxString& text) {
-                                  return ShowMsgBox(GetMainFrame(), kMsgIdDeleteAnalysis, 3, text, "Morvena",
-                                                    MB_YESNO | MB_ICONQUESTION);
+                              [this](const wxString& text)
+                              {
+                                  return ShowMsgBox(m_Host.GetMainFrame(), kMsgIdDeleteAnalysis, 3, text,
+                                                    "Morvena", MB_YESNO | MB_ICONQUESTION);
                               });
     if (deleted)
         m_Experiment.OpenCurrentTestSource(true);
     return deleted;
-}
-
-void CMorvenaApp::BindAnalysisCommands(CMainFrame& frame)
-{
-    frame.Bind(
-        wxEVT_MENU,
-        [this](wxCommandEvent&)
-        {
-            // While the analysis runs the same button stops it.
-            if (m_nAnalysisState)
-                StopTestAnalysis();
-            else
-                StartTestAnalysis();
-        },
-        ID_BT_RIBB_ANALYSE);
-    frame.Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { StopTestAnalysis(); }, ID_BT_RIBB_STOP_ANALYSE);
-    frame.Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { DeleteTestAnalysis(); }, ID_BT_RIBB_DEL_ANALYSE);
 }

@@ -66,12 +66,12 @@ void CAnimalCommands::ManageFields()
     frame->UpdateUserFieldViews(true, true);
 }
 
-void CMorvenaApp::InstallAnimalPages(CMainFrame& frame)
+void CAnimalCommands::InstallPages(CMainFrame& frame)
 {
     CMainFrame* main = &frame;
     if (CViewAnimals* page = AnimalsPage(main))
     {
-        page->m_NewAnimalCommand = [this] { m_pAnimalCommands->New(); };
+        page->m_NewAnimalCommand = [this] { New(); };
         page->m_RefreshPanes = [main](int mask, int id)
         { platform::PostAppMessage(main, kMsgRefreshPanes, mask, id); };
         m_Experiment.m_Shell.m_SaveViewState[tExperimentShell::VIEW_ANIMALS_LAYOUT] = [main]
@@ -82,13 +82,13 @@ void CMorvenaApp::InstallAnimalPages(CMainFrame& frame)
     }
     if (CViewWorkspace* workspace = frame.GetWorkspace())
     {
-        workspace->m_NewAnimal = [this] { m_pAnimalCommands->New(); };
-        workspace->m_EditAnimal = [this](CAnimal& animal) { m_pAnimalCommands->Edit(animal); };
+        workspace->m_NewAnimal = [this] { New(); };
+        workspace->m_EditAnimal = [this](CAnimal& animal) { Edit(animal); };
     }
 }
 
-void CMorvenaApp::LoadAnimalsLayout()
+void CAnimalCommands::LoadPageLayout()
 {
-    if (CViewAnimals* page = AnimalsPage(GetMainFrame()))
+    if (CViewAnimals* page = AnimalsPage(m_Host.GetMainFrame()))
         page->LoadColumnsLayout();
 }

@@ -4,6 +4,7 @@
 
 class CAnimal;
 class CExperiment;
+class CMainFrame;
 
 // The animals and the user fields: the animal dialog, the import into the animals page, the fields
 // dialog. User-interface thread only.
@@ -21,6 +22,10 @@ public:
     // From the experiment page: the animals page imports and shows what came in.
     void Import();
     void ManageFields();
+    // The animals page and the workspace reach these commands; the page keeps its layout.
+    void InstallPages(CMainFrame& frame);
+    // The animals page takes the open experiment's column layout.
+    void LoadPageLayout();
 
 private:
     CExperiment& m_Experiment;

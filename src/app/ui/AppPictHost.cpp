@@ -63,8 +63,8 @@ public:
     bool IsRecording() const override { return m_App.m_nRecordingState != 0; }
     int GetCurrentVideoStatus() const override { return m_App.m_Experiment.m_CurrentVideo.m_Status; }
     bool CurrentVideoHasDate() const override { return m_App.m_Experiment.m_CurrentVideo.m_DateAcq != 0; }
-    void StartRecording(bool byProtocol) override { m_App.StartRecording(byProtocol); }
-    void StopRecordVideo() override { m_App.StopRecording(); }
+    void StartRecording(bool byProtocol) override { m_App.RecordingCommands().Start(byProtocol); }
+    void StopRecordVideo() override { m_App.RecordingCommands().Stop(); }
 
 private:
     const CChildView* View() const

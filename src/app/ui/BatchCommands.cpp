@@ -1,6 +1,7 @@
 #include "app/ui/BatchCommands.h"
 
 #include "LangIds.h"
+#include "app/ui/AppState.h"
 #include "app/ui/ChildView.h"
 #include "app/ui/DlgBatch.h"
 #include "app/ui/MainFrame.h"
@@ -149,19 +150,23 @@ tBatchUi MakeBatchUi(wxWindow* parent, CExperiment& experiment)
     return ui;
 }
 
-void InstallBatchCommands(CMainFrame& frame, CExperiment& experiment)
+CBatchCommands::CBatchCommands(const CAppState& state, CExperiment& experiment, ICommandHost& host)
+    : m_State(state), m_Experiment(experiment), m_Host(host)
 {
-    frame.Bind(
-        wxEVT_MENU,
-        [&frame, &experiment](wxCommandEvent&)
-        {
-            if (!frame.IsExperimentAvailable() || frame.IsBusy())
-                return;
-            tBatchUi ui = MakeBatchUi(&frame, experiment);
-            tBatchJob job;
-            RunBatchAnalysis(experiment, job, ui);
-        },
-        ID_BT_RIBB_TESTS_BATCH);
+}
+
+void CBatchCommands::Run()
+{
+    CMainFrame* frame = m_Host.GetMainFrame();
+    if (!frame || !m_State.IsExperimentAvailable() || m_State.IsBusy())
+        return;
+    tBatchUi ui = MakeBatchUi(frame, m_Experiment);
+    tBatchJob job;
+    RunBatchAnalysis(m_Experiment, job, ui);
+}
+
+void InstallScheduleChoice(CMainFrame& frame)
+{
     const CChildView* view = frame.GetChildView();
     if (auto* list =
             view ? dynamic_cast<CViewLstTests*>(view->GetPageWindow(CChildView::PAGE_TESTS)) : nullptr)

@@ -2,6 +2,8 @@
 
 // The batch analysis and the tests' schedule from the ribbon.
 
+#include "app/ui/CommandHost.h"
+
 #include <wx/string.h>
 
 #include <functional>
@@ -10,6 +12,7 @@
 class CExperiment;
 class CMainFrame;
 class wxWindow;
+struct CAppState;
 struct tBatchHost;
 struct tBatchJob;
 
@@ -34,5 +37,23 @@ bool RunBatchAnalysis(CExperiment& experiment, tBatchJob& job, const tBatchUi& u
 // The user's interface of the batch over parent: the test choice, the progress window, the report.
 tBatchUi MakeBatchUi(wxWindow* parent, CExperiment& experiment);
 
-// Binds ID_BT_RIBB_TESTS_BATCH and the tests list's schedule date.
-void InstallBatchCommands(CMainFrame& frame, CExperiment& experiment);
+// The batch analysis from the ribbon. User-interface thread only.
+class CBatchCommands
+{
+public:
+    // All must outlive this.
+    CBatchCommands(const CAppState& state, CExperiment& experiment, ICommandHost& host);
+    CBatchCommands(const CBatchCommands&) = delete;
+    CBatchCommands& operator=(const CBatchCommands&) = delete;
+
+    // The tests chosen, analysed one after the other, and the report.
+    void Run();
+
+private:
+    const CAppState& m_State;
+    CExperiment& m_Experiment;
+    ICommandHost& m_Host;
+};
+
+// The tests list asks its schedule date here.
+void InstallScheduleChoice(CMainFrame& frame);

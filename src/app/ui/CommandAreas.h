@@ -12,6 +12,12 @@ class COptionsCommands;
 class CAnimalCommands;
 class CProtocolCommands;
 class CDetectionCommands;
+class CAnalysisCommands;
+class CRecordingCommands;
+class CTestCommands;
+class CTestViewCommands;
+class CBatchCommands;
 
 using tCommandAreas = std::tuple<CFileCommands*, CVideoCommands*, COptionsCommands*, CAnimalCommands*,
-                                 CProtocolCommands*, CDetectionCommands*>;
+                                 CProtocolCommands*, CDetectionCommands*, CAnalysisCommands*,
+                                 CRecordingCommands*, CTestCommands*, CTestViewCommands*, CBatchCommands*>;

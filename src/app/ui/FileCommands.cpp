@@ -9,6 +9,7 @@
 #include "core/AppMessages.h"
 #include "experiment/ExperimentDb.h"
 #include "experiment/ExperimentRows.h"
+#include "experiment/ui/DlgCheck.h"
 #include "experiment/ui/DlgImport.h"
 #include "experiment/ui/DlgVideo.h"
 #include "platform/AppMessage.h"
@@ -187,6 +188,14 @@ void CFileCommands::Close()
     m_Experiment.Close(false);
     m_Host.UpdateTitle();
     m_Host.RefreshHomePage();
+}
+
+void CFileCommands::Check()
+{
+    if (!m_State.IsExperimentAvailable() || m_State.IsBusy())
+        return;
+    CDlgCheck dialog(m_Host.GetMainFrame(), m_Experiment);
+    dialog.ShowModal();
 }
 
 void CFileCommands::Clean()

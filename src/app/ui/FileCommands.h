@@ -6,7 +6,7 @@ class CExperiment;
 class CVideoEngine;
 struct CAppState;
 
-// The experiment file's commands: new, open, save, close, clean up, rename and import.
+// The experiment file's commands: new, open, save, close, clean up, check, rename and import.
 // User-interface thread only.
 class CFileCommands
 {
@@ -22,6 +22,8 @@ public:
     void Close();
     // Compacts the working file on a worker under the progress dialog.
     void Clean();
+    // The experiment's consistency check and its repairs.
+    void Check();
     // Asks for the new name and moves the experiment's files to it.
     void Rename();
     // Protocols, fields, animals and recorded videos from another experiment file.

@@ -3,15 +3,19 @@
 #include "LangIds.h"
 #include "animals/ui/AnimalListCtrl.h"
 #include "animals/ui/ViewAnimals.h"
+#include "app/ui/AnalysisCommands.h"
 #include "app/ui/AnimalCommands.h"
+#include "app/ui/BatchCommands.h"
 #include "app/ui/ChildView.h"
 #include "app/ui/DetectionCommands.h"
 #include "app/ui/FileCommands.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/OptionsCommands.h"
 #include "app/ui/ProtocolCommands.h"
+#include "app/ui/RecordCommands.h"
 #include "app/ui/ResultsCommands.h"
 #include "app/ui/TestCommands.h"
+#include "app/ui/TestViewCommands.h"
 #include "app/ui/VideoCommands.h"
 #include "core/AppCore.h"
 #include "experiment/ui/ViewLstVideos.h"
@@ -110,7 +114,7 @@ std::vector<tCommand> MakeCommands()
         {CMD(ID_BT_RIBB_FILE_CLEAN), IDS_CLEAN_UP, IDS_TIP_CLEAN_UP, "clean", nullptr, available, nullptr,
          On(&CFileCommands::Clean)},
         {CMD(ID_BT_RIBB_FILE_CHECK), IDS_CHECK, IDS_TIP_CHECK_EXPERIMENT, "check", nullptr, availableIdle,
-         nullptr},
+         nullptr, On(&CFileCommands::Check)},
         {CMD(ID_FILE_BACKUP), -1, -1, nullptr, kExperiment, available, nullptr},
         {CMD(ID_FILE_CLOSE_EXPERIMENT), -1, -1, nullptr, nullptr, availableIdle, nullptr,
          On(&CFileCommands::Close)},
@@ -121,7 +125,8 @@ std::vector<tCommand> MakeCommands()
          On(&CFileCommands::New)},
         {CMD(ID_BT_RIBB_FILE_OPEN), IDS_OPEN, IDS_TIP_FILE_OPEN, "open", nullptr, notBusy, nullptr,
          On(&CFileCommands::Open)},
-        {CMD(ID_BT_RIBB_TESTS_BATCH), IDS_BATCH_ANALYSIS, -1, "batch", nullptr, availableIdle, nullptr},
+        {CMD(ID_BT_RIBB_TESTS_BATCH), IDS_BATCH_ANALYSIS, -1, "batch", nullptr, availableIdle, nullptr,
+         On(&CBatchCommands::Run)},
         // A change of working copy saves the experiment, which nothing running may be writing.
         {CMD(ID_OPTIONS), -1, -1, nullptr, nullptr, notBusy, nullptr, On(&COptionsCommands::Options)},
         {CMD(ID_BT_RIBB_OPTIONS), -1, -1, nullptr, nullptr, notBusy, nullptr, On(&COptionsCommands::Options)},
@@ -158,6 +163,8 @@ std::vector<tCommand> MakeCommands()
          On(&CAnimalCommands::ManageFields)},
         {CMD(ID_BT_RIBB_EXP_ADD_PROTOCOLE), IDS_ADD_A_PROTOCOL, IDS_PROMPT_NEW_PROTOCOL, "protocol", nullptr,
          availableIdle, nullptr, On(&CProtocolCommands::New)},
+        // The workspace's menus send their own command.
+        {CMD(ID_NEW_PROTOCOL), -1, -1, nullptr, nullptr, availableIdle, nullptr, On(&CProtocolCommands::New)},
         {CMD(ID_BT_RIBB_EXP_ADD_ANIMAL), IDS_ADD_AN_ANIMAL, IDS_PROMPT_NEW_ANIMAL, "animal-add", nullptr,
          canAddAnimal, nullptr, On(&CAnimalCommands::New)},
         {CMD(ID_BT_RIBB_IMPORT_ANIMALS), IDS_IMPORT_ANIMALS, IDS_TIP_IMPORT_ANIMALS, "people", nullptr,
@@ -167,7 +174,7 @@ std::vector<tCommand> MakeCommands()
         {CMD(ID_BT_RIBB_EXP_ADD_MULTIPLE), IDS_ADD_SEVERAL_TESTS, IDS_TIP_SEVERAL_TESTS, "tests-add", nullptr,
          canAddTest, nullptr},
         {CMD(ID_BT_RIBB_TESTS_ADD_MULTIPLE), IDS_SEVERAL_TESTS, IDS_TIP_SEVERAL_TESTS, "tests-add", nullptr,
-         canAddTest, nullptr},
+         canAddTest, nullptr, On(&CTestCommands::CreateSeveral)},
 
         // Workspace panel.
         {CMD(ID_CHK_RIBB_SHOW_WORKSPACE), IDS_SHOW, IDS_TIP_SHOW_WORKSPACE, "workspace", nullptr, nullptr,
@@ -204,15 +211,20 @@ std::vector<tCommand> MakeCommands()
         {CMD(ID_BT_RIBB_VIDEO_EDIT), IDS_EDIT, -1, "edit", nullptr,
          [](const S& s) { return s.hasCurrentVideo && !s.Busy(); }, nullptr,
          On(&CVideoCommands::EditCurrent)},
-        {CMD(ID_BT_RIBB_RECORD_VIDEO), IDS_RECORD_NOW, -1, "record", nullptr, canRecord, nullptr},
-        {CMD(ID_BT_RIBB_RECORD_NOW), IDS_RECORD_NOW, -1, "record", nullptr, canRecordTest, nullptr},
+        {CMD(ID_BT_RIBB_RECORD_VIDEO), IDS_RECORD_NOW, -1, "record", nullptr, canRecord, nullptr,
+         On(&CRecordingCommands::StartNow)},
+        {CMD(ID_BT_RIBB_RECORD_NOW), IDS_RECORD_NOW, -1, "record", nullptr, canRecordTest, nullptr,
+         On(&CRecordingCommands::StartNow)},
         {CMD(ID_BT_RIBB_REC_VIDEO_PROT), IDS_RECORD_ACCORDING_TO_THE_PROTOCOL, -1, "camera", nullptr,
-         canRecord, nullptr},
+         canRecord, nullptr, On(&CRecordingCommands::StartByProtocol)},
         {CMD(ID_BT_RIBB_RECORD_PROT), IDS_RECORD_ACCORDING_TO_THE_PROTOCOL, -1, "camera", nullptr,
-         canRecordTest, nullptr},
-        {CMD(ID_BT_RIBB_STOP_REC_VIDEO), IDS_STOP_RECORDING, -1, "stop", nullptr, recordingUnderWay, nullptr},
-        {CMD(ID_BT_RIBB_SAVE_REC_VIDEO), -1, -1, nullptr, nullptr, recordingToKeep, nullptr},
-        {CMD(ID_BT_RIBB_CANCEL_REC_VIDEO), -1, -1, nullptr, nullptr, recordingToKeep, nullptr},
+         canRecordTest, nullptr, On(&CRecordingCommands::StartByProtocol)},
+        {CMD(ID_BT_RIBB_STOP_REC_VIDEO), IDS_STOP_RECORDING, -1, "stop", nullptr, recordingUnderWay, nullptr,
+         On(&CRecordingCommands::Stop)},
+        {CMD(ID_BT_RIBB_SAVE_REC_VIDEO), -1, -1, nullptr, nullptr, recordingToKeep, nullptr,
+         On(&CRecordingCommands::Keep)},
+        {CMD(ID_BT_RIBB_CANCEL_REC_VIDEO), -1, -1, nullptr, nullptr, recordingToKeep, nullptr,
+         On(&CRecordingCommands::Discard)},
         {CMD(ID_BT_RIBB_VIDEO_PREVIOUS), IDS_PREVIOUS_VIDEO, -1, "previous", nullptr, videoStep, nullptr,
          On(&CVideoCommands::Previous)},
         {CMD(ID_BT_RIBB_VIDEO_NEXT), IDS_NEXT_VIDEO, -1, "next", nullptr, videoStep, nullptr,
@@ -263,7 +275,8 @@ std::vector<tCommand> MakeCommands()
         {CMD(ID_BT_RIBB_TESTS_ADD_USERFIELD), IDS_NEW, -1, "add", nullptr, available, nullptr},
 
         // Current test.
-        {CMD(ID_BT_RIBB_TEST_EDIT), IDS_EDIT, -1, "edit", nullptr, testIdle, nullptr},
+        {CMD(ID_BT_RIBB_TEST_EDIT), IDS_EDIT, -1, "edit", nullptr, testIdle, nullptr,
+         On(&CTestCommands::EditCurrent)},
         {CMD(ID_BT_RIBB_ADJUST), IDS_RIBBON_ADJUST_ARENA, -1, "arena", nullptr,
          [](const S& s) {
              return s.hasCurrentTest && !s.Busy() && s.testStatus != 2 && s.testStatus != 3 &&
@@ -286,28 +299,33 @@ std::vector<tCommand> MakeCommands()
              return s.hasCurrentTest && !s.editing &&
                     ((s.testStatus == 1 && s.testSourceAvailable && s.engineSourceOpen) || live);
          },
-         nullptr},
+         nullptr, On(&CAnalysisCommands::Analyse)},
         {CMD(ID_BT_RIBB_STOP_ANALYSE), IDS_STOP_ANALYSIS, -1, "stop", nullptr,
-         [](const S& s) { return s.analysing; }, nullptr},
+         [](const S& s) { return s.analysing; }, nullptr, On(&CAnalysisCommands::Stop)},
         {CMD(ID_BT_RIBB_DEL_ANALYSE), IDS_DELETE_ANALYSIS, -1, "clean", nullptr,
-         [](const S& s) { return testIdle(s) && s.testStatus == 2; }, nullptr},
-        {CMD(ID_BT_RIBB_STOP_REC), IDS_STOP_RECORDING, -1, "stop", nullptr, recordingUnderWay, nullptr},
-        {CMD(ID_BT_RIBB_SAVE_REC), -1, -1, "save", nullptr, recordingToKeep, nullptr},
-        {CMD(ID_BT_RIBB_CANCEL_REC), -1, -1, "close", nullptr, recordingToKeep, nullptr},
+         [](const S& s) { return testIdle(s) && s.testStatus == 2; }, nullptr,
+         OnArea<CAnalysisCommands>([](CAnalysisCommands& c) { c.Delete(); })},
+        {CMD(ID_BT_RIBB_STOP_REC), IDS_STOP_RECORDING, -1, "stop", nullptr, recordingUnderWay, nullptr,
+         On(&CRecordingCommands::Stop)},
+        {CMD(ID_BT_RIBB_SAVE_REC), -1, -1, "save", nullptr, recordingToKeep, nullptr,
+         On(&CRecordingCommands::Keep)},
+        {CMD(ID_BT_RIBB_CANCEL_REC), -1, -1, "close", nullptr, recordingToKeep, nullptr,
+         On(&CRecordingCommands::Discard)},
         {CMD(ID_BT_RIBB_DEL_SRC), IDS_REMOVE_VIDEO, IDS_TIP_REMOVE_TEST_VIDEO, "delete", nullptr, testIdle,
-         nullptr},
-        {CMD(ID_BT_RIBB_TEST_ADD_LIST), IDS_CHOOSE_A_VIDEO, -1, "video", nullptr, testIdle, nullptr},
+         nullptr, On(&CTestCommands::RemoveSource)},
+        {CMD(ID_BT_RIBB_TEST_ADD_LIST), IDS_CHOOSE_A_VIDEO, -1, "video", nullptr, testIdle, nullptr,
+         OnArea<CVideoCommands>([](CVideoCommands& c) { c.SelectForCurrentTest(); })},
         {CMD(ID_BT_RIBB_TEST_SHOW_TRACKING), IDS_SHOW, -1, "track", nullptr, available,
-         [](const S& s) { return s.showTracking; }},
+         [](const S& s) { return s.showTracking; }, On(&CTestViewCommands::ToggleTracking)},
         {CMD(ID_BT_RIBB_TEST_SHOW_CURVES), IDS_SHOW, -1, "curves", nullptr, available,
-         [](const S& s) { return s.showCurves; }},
+         [](const S& s) { return s.showCurves; }, On(&CTestViewCommands::ToggleCurves)},
         {CMD(ID_BT_RIBB_TEST_EXPORT), IDS_SAVE_IMAGE, IDS_SAVE_AS_BITMAP, "image", nullptr, trackingExport,
-         nullptr},
+         nullptr, On(&CTestViewCommands::ExportPicture)},
         {CMD(ID_BT_RIBB_TEST_EXPORT_VIDEO), IDS_VIDEO, IDS_TIP_EXPORT_TEST_VIDEO, "video", nullptr,
-         trackingExport, nullptr},
+         trackingExport, nullptr, On(&CTestCommands::ExportVideo)},
         {CMD(ID_BT_RIBB_TEST_EXPORT_CURVES), IDS_SAVE_AS_BITMAP, -1, "image", nullptr,
          [](const S& s) { return s.showCurves && s.hasCurrentTest && s.testStatus == 2 && !s.Busy(); },
-         nullptr},
+         nullptr, On(&CTestViewCommands::ExportCurves)},
         {CMD(ID_BT_RIBB_ZOOM_OUT), -1, -1, "remove", nullptr, zoom, nullptr},
         {CMD(ID_BT_RIBB_ZOOM_IN), -1, -1, "add", nullptr, zoom, nullptr},
         {CMD(ID_CB_RIBB_ZOOM), -1, -1, nullptr, nullptr, zoom, nullptr},

@@ -182,13 +182,14 @@ bool IsInside(const wxObject* object, const wxWindow* ancestor)
     return false;
 }
 
-// A pane hook that reaches the running application; a test's frame has none, and does nothing.
-template <auto Method, typename... Args> auto AppHook()
+// A pane hook that reaches a command area of the running application; a test's frame has none,
+// and does nothing.
+template <auto Area, auto Method, typename... Args> auto AreaHook()
 {
     return [](Args... args)
     {
         if (CMorvenaApp* app = GetMorvenaApp())
-            (app->*Method)(args...);
+            ((app->*Area)().*Method)(args...);
     };
 }
 } // namespace
@@ -452,9 +453,10 @@ bool CMainFrame::CreatePanes()
     if (app)
     {
         CViewVideoInfos* infos = video->GetInfos();
-        infos->m_startRecording = [app](bool byProtocol) { app->StartRecording(byProtocol); };
-        infos->m_keepRecording = [app] { app->KeepRecording(); };
-        infos->m_discardRecording = [app] { app->DiscardRecording(); };
+        CRecordingCommands* recording = &app->RecordingCommands();
+        infos->m_startRecording = [recording](bool byProtocol) { recording->Start(byProtocol); };
+        infos->m_keepRecording = [recording] { recording->Keep(); };
+        infos->m_discardRecording = [recording] { recording->Discard(); };
     }
     if (CViewVideo* page = m_pChildView ? m_pChildView->GetVideoPage() : nullptr)
     {
@@ -1365,13 +1367,13 @@ tTestPaneHooks CMainFrame::MakeTestPaneHooks()
     hooks.m_isRecording = [this] { return m_State.m_nRecordingState != 0; };
     hooks.m_isBusy = [this] { return IsBusy(); };
     hooks.m_engine = [this] { return PageEngine(CChildView::PAGE_TEST); };
-    hooks.m_startAnalysis = AppHook<&CMorvenaApp::StartTestAnalysis>();
-    hooks.m_stopAnalysis = AppHook<&CMorvenaApp::StopTestAnalysis>();
-    hooks.m_deleteAnalysis = AppHook<&CMorvenaApp::DeleteTestAnalysis>();
-    hooks.m_startRecording = AppHook<&CMorvenaApp::StartRecording, bool>();
-    hooks.m_stopRecording = AppHook<&CMorvenaApp::StopRecording>();
-    hooks.m_keepRecording = AppHook<&CMorvenaApp::KeepRecording>();
-    hooks.m_discardRecording = AppHook<&CMorvenaApp::DiscardRecording>();
+    hooks.m_startAnalysis = AreaHook<&CMorvenaApp::AnalysisCommands, &CAnalysisCommands::Start>();
+    hooks.m_stopAnalysis = AreaHook<&CMorvenaApp::AnalysisCommands, &CAnalysisCommands::Stop>();
+    hooks.m_deleteAnalysis = AreaHook<&CMorvenaApp::AnalysisCommands, &CAnalysisCommands::Delete>();
+    hooks.m_startRecording = AreaHook<&CMorvenaApp::RecordingCommands, &CRecordingCommands::Start, bool>();
+    hooks.m_stopRecording = AreaHook<&CMorvenaApp::RecordingCommands, &CRecordingCommands::Stop>();
+    hooks.m_keepRecording = AreaHook<&CMorvenaApp::RecordingCommands, &CRecordingCommands::Keep>();
+    hooks.m_discardRecording = AreaHook<&CMorvenaApp::RecordingCommands, &CRecordingCommands::Discard>();
     hooks.m_setStateButtons = [this](const std::vector<int>& commands)
     {
         if (m_pRibbon && GetPage() == CChildView::PAGE_TEST)
@@ -1408,7 +1410,7 @@ tTestPaneHooks CMainFrame::MakeTestPaneHooks()
         if (CViewTest* view = m_pChildView ? m_pChildView->GetTestView() : nullptr)
             view->RefreshLayout(true, false);
     };
-    hooks.m_editTest = AppHook<&CMorvenaApp::EditCurrentTest>();
+    hooks.m_editTest = AreaHook<&CMorvenaApp::TestCommands, &CTestCommands::EditCurrent>();
     hooks.m_selectVideo = []
     {
         if (CMorvenaApp* app = GetMorvenaApp())

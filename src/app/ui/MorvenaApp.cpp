@@ -143,6 +143,12 @@ CMorvenaApp::CMorvenaApp()
     m_pAnimalCommands = std::make_unique<CAnimalCommands>(m_Experiment, *this);
     m_pProtocolCommands = std::make_unique<CProtocolCommands>(*this, m_Experiment, *this);
     m_pDetectionCommands = std::make_unique<CDetectionCommands>(*this, m_Experiment, *m_pFileCommands, *this);
+    m_pAnalysisCommands = std::make_unique<CAnalysisCommands>(*this, m_Experiment, m_Engine, *this);
+    m_pRecordingCommands = std::make_unique<CRecordingCommands>(*this, m_Experiment, *this);
+    m_pTestCommands = std::make_unique<CTestCommands>(*this, m_Experiment, *this, *m_pProtocolCommands,
+                                                      *m_pOptionsCommands);
+    m_pTestViewCommands = std::make_unique<CTestViewCommands>(*this, m_Experiment, *this);
+    m_pBatchCommands = std::make_unique<CBatchCommands>(*this, m_Experiment, *this);
     InstallExperimentShell();
     SetVideoScanRunner([this](CVideoFile& video) { RunFrameTimesScan(GetMainFrame(), video); });
     m_pChoiceZones = std::make_unique<CExperimentChoiceZones>(m_Experiment);
@@ -219,13 +225,11 @@ void CMorvenaApp::InstallMainFrame(CMainFrame& frame)
     frame.Bind(wxEVT_CLOSE_WINDOW, &CMorvenaApp::OnMainFrameClose, this);
     frame.SetCommandAreas(CommandAreas());
     InstallHomePage(frame);
-    InstallProtocolPages(frame);
-    InstallAnimalPages(frame);
-    BindAnalysisCommands(frame);
-    BindRecordCommands(frame);
-    InstallTestPages(frame);
-    InstallBatchCommands(frame, m_Experiment);
-    BindTestViewCommands(frame, m_Experiment);
+    m_pProtocolCommands->InstallPages(frame);
+    m_pAnimalCommands->InstallPages(frame);
+    m_pTestCommands->InstallPages(frame);
+    InstallScheduleChoice(frame);
+    InstallTestViewPage(frame, m_Experiment);
     m_Engine.m_pNotifyWnd = &frame;
     m_Engine.LoadCaptionText();
     AttachSourceViews(frame);
@@ -461,7 +465,7 @@ bool CMorvenaApp::OpenExperimentFile(const wxString& path, bool bNewFile)
     }
     AddRecentFile(path);
     UpdateTitle();
-    LoadAnimalsLayout();
+    m_pAnimalCommands->LoadPageLayout();
     ExperimentOpened();
     if (CMainFrame* frame = GetMainFrame())
     {
@@ -473,7 +477,7 @@ bool CMorvenaApp::OpenExperimentFile(const wxString& path, bool bNewFile)
             videos->LoadColumns();
     ShowPageCategory(CChildView::PAGE_EXPERIMENT);
     RefreshHomePage();
-    OfferLeftRecordings();
+    m_pRecordingCommands->OfferLeftRecordings();
     if (bNewFile && m_Settings.ShowParamsOnNewExperiment)
         m_pOptionsCommands->EditExperimentSettings(true);
     return true;
@@ -695,8 +699,10 @@ CMainFrame* CMorvenaApp::CreateMainFrame()
 
 tCommandAreas CMorvenaApp::CommandAreas()
 {
-    return {m_pFileCommands.get(),   m_pVideoCommands.get(),    m_pOptionsCommands.get(),
-            m_pAnimalCommands.get(), m_pProtocolCommands.get(), m_pDetectionCommands.get()};
+    return {m_pFileCommands.get(),     m_pVideoCommands.get(),     m_pOptionsCommands.get(),
+            m_pAnimalCommands.get(),   m_pProtocolCommands.get(),  m_pDetectionCommands.get(),
+            m_pAnalysisCommands.get(), m_pRecordingCommands.get(), m_pTestCommands.get(),
+            m_pTestViewCommands.get(), m_pBatchCommands.get()};
 }
 
 CMainFrame* CMorvenaApp::GetMainFrame() const
@@ -704,16 +710,24 @@ CMainFrame* CMorvenaApp::GetMainFrame() const
     return dynamic_cast<CMainFrame*>(GetTopWindow());
 }
 
-void CMorvenaApp::InstallProtocolPages(CMainFrame& frame)
+void CMorvenaApp::ShowTest(int idTest)
 {
-    // The workspace's menus send their own command.
-    frame.Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { m_pProtocolCommands->New(); }, ID_NEW_PROTOCOL);
-    if (CViewWorkspace* workspace = frame.GetWorkspace())
-    {
-        workspace->m_NewProtocol = [this] { m_pProtocolCommands->New(); };
-        workspace->m_EditProtocol = [this](int id) { m_pProtocolCommands->Edit(id); };
-    }
+    m_pTestCommands->Show(idTest);
+}
+
+void CMorvenaApp::StartTestAnalysis()
+{
+    m_pAnalysisCommands->Start();
+}
+
+void CMorvenaApp::OnRecordingState(std::intptr_t ended)
+{
+    m_pRecordingCommands->OnRecordingState(ended);
+}
+
+void CMorvenaApp::OnRecordingFailed()
+{
+    m_pRecordingCommands->OnRecordingFailed();
 }
 
 void CMorvenaApp::ShowPageCategory(int page)

@@ -2,13 +2,18 @@
 
 #include "app/HistoryStore.h"
 #include "app/SingleInstance.h"
+#include "app/ui/AnalysisCommands.h"
 #include "app/ui/AnimalCommands.h"
 #include "app/ui/AppState.h"
+#include "app/ui/BatchCommands.h"
 #include "app/ui/CommandAreas.h"
 #include "app/ui/DetectionCommands.h"
 #include "app/ui/FileCommands.h"
 #include "app/ui/OptionsCommands.h"
 #include "app/ui/ProtocolCommands.h"
+#include "app/ui/RecordCommands.h"
+#include "app/ui/TestCommands.h"
+#include "app/ui/TestViewCommands.h"
 #include "app/ui/VideoCommands.h"
 #include "core/AppCore.h"
 #include "video/VideoEngine.h"
@@ -27,8 +32,6 @@
 class CExperimentChoiceZones;
 class CInfosTest;
 class CMainFrame;
-class CPaneTest;
-class CTestRecord;
 class CUpdateCheckThread;
 struct tWorkerProgress;
 class wxCloseEvent;
@@ -90,8 +93,9 @@ public:
     CAnimalCommands& AnimalCommands() { return *m_pAnimalCommands; }
     CProtocolCommands& ProtocolCommands() { return *m_pProtocolCommands; }
     CDetectionCommands& DetectionCommands() { return *m_pDetectionCommands; }
-    // The workspace and its menus reach the protocol commands.
-    void InstallProtocolPages(CMainFrame& frame);
+    CAnalysisCommands& AnalysisCommands() { return *m_pAnalysisCommands; }
+    CRecordingCommands& RecordingCommands() { return *m_pRecordingCommands; }
+    CTestCommands& TestCommands() { return *m_pTestCommands; }
     // Before a modal dialog: the video of the page shown (the current test's or the video page's)
     // stops, and whether it played is remembered.
     void SuspendVideo() override;
@@ -102,39 +106,12 @@ public:
     // (false also when the user cancelled it).
     bool RunCalculation(const std::function<bool(const tWorkerProgress&)>& work,
                         bool bAllowCancel = false) override;
-    // The animals page and the workspace reach the animal commands; the page keeps its layout.
-    void InstallAnimalPages(CMainFrame& frame);
-    // The current test's detection settings and the reference image library.
-    // A command of the current-test pane: run when an experiment is open and nothing is under way.
-    void BindTestPaneCommand(CMainFrame& frame, int id, std::function<void(CPaneTest&)> action);
-    // The animals page takes the open experiment's column layout.
-    void LoadAnimalsLayout();
-    // The test dialog on the current test, the shown video paused meanwhile.
-    void EditCurrentTest();
-    // Analyse, stop and delete the analysis of the current test.
-    void BindAnalysisCommands(CMainFrame& frame);
-    // The recording commands of the ribbon, the panels and the command bar (RecordCommands.cpp).
-    void BindRecordCommands(CMainFrame& frame);
-    // Arms the camera of the page shown (the current test's or the video page's): at once, or as
-    // the protocol's delay, duration or flow says. Nothing without a camera open.
-    void StartRecording(bool byProtocol);
-    // The page's engine stops writing; the recording then ends as it does at its own end.
-    void StopRecording();
-    // The finished recording: its video's properties asked, then kept as a video of the
-    // experiment; a failure keeps it and tells why.
-    void KeepRecording();
-    void DiscardRecording();
-    // Status code 5 (lParam: the recording was kept or dropped) and code 9.
+    // The recording area's status handlers, the analysis area's start and the test area's Show,
+    // for the callers that have not moved to the areas yet.
     void OnRecordingState(std::intptr_t ended);
     void OnRecordingFailed();
-    // After an opening: each recording a killed run left in the side folder, kept or dropped.
-    void OfferLeftRecordings();
-    // The engine of the page shown when it is the current test's or the video page's; null else.
-    CVideoEngine* RecordingEngine() const;
     void StartTestAnalysis();
-    void StopTestAnalysis();
-    // Asks first; true when the analysis was erased.
-    bool DeleteTestAnalysis();
+    void ShowTest(int idTest);
     // The home page's recent list and links reach the application from here.
     void InstallHomePage(CMainFrame& frame);
     // The engines and pictures of the current-test and video pages, as the experiment drives them.
@@ -168,16 +145,6 @@ public:
     void ReadDebugFile();
     void ResetSavedLayout(bool bAllKeys);
 
-    // The test commands and the tests and experiment pages (TestCommands.cpp).
-    void InstallTestPages(CMainFrame& frame);
-    // The test dialog on a new test, with the animal preset (-1 none) or the values of source;
-    // OK makes it the current test and shows it.
-    void NewTest(int idAnimal, const CTestRecord* source = nullptr);
-    void NewTestFromValues(const CTestRecord* source);
-    // The new test's id, or -1 when nothing was stored.
-    int RunNewTestDialog(int idAnimal, const CTestRecord* source);
-    // Makes the test current and shows the current-test page with its video.
-    void ShowTest(int idTest);
     // The pages read what they keep of the opened experiment.
     void ExperimentOpened();
 
@@ -276,6 +243,11 @@ private:
     std::unique_ptr<CAnimalCommands> m_pAnimalCommands;
     std::unique_ptr<CProtocolCommands> m_pProtocolCommands;
     std::unique_ptr<CDetectionCommands> m_pDetectionCommands;
+    std::unique_ptr<CAnalysisCommands> m_pAnalysisCommands;
+    std::unique_ptr<CRecordingCommands> m_pRecordingCommands;
+    std::unique_ptr<CTestCommands> m_pTestCommands;
+    std::unique_ptr<CTestViewCommands> m_pTestViewCommands;
+    std::unique_ptr<CBatchCommands> m_pBatchCommands;
     std::unique_ptr<CUpdateCheckThread> m_pUpdateThread;
     // The window the start-up check reports to, watched for its end.
     wxWindow* m_pUpdateTarget = nullptr;

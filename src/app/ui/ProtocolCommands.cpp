@@ -2,6 +2,7 @@
 #include "app/ui/AppState.h"
 #include "app/ui/ChildView.h"
 #include "app/ui/MainFrame.h"
+#include "app/ui/ViewWorkspace.h"
 #include "protocol/ui/DlgProtocol.h"
 #include "results/Recalculate.h"
 
@@ -54,6 +55,15 @@ void CProtocolCommands::New()
         dialog.ShowModal();
     }
     m_Host.ResumeVideo();
+}
+
+void CProtocolCommands::InstallPages(CMainFrame& frame)
+{
+    if (CViewWorkspace* workspace = frame.GetWorkspace())
+    {
+        workspace->m_NewProtocol = [this] { New(); };
+        workspace->m_EditProtocol = [this](int id) { Edit(id); };
+    }
 }
 
 void CProtocolCommands::Edit(int idProtocol)

@@ -3,6 +3,7 @@
 #include "app/ui/CommandHost.h"
 
 class CExperiment;
+class CMainFrame;
 struct CAppState;
 
 // A new protocol and the edit of one, from the ribbon, the workspace and the results page.
@@ -18,6 +19,8 @@ public:
     void New();
     // Nothing for an id that is not one of the experiment's protocols.
     void Edit(int idProtocol);
+    // The workspace's new and edit reach these commands.
+    void InstallPages(CMainFrame& frame);
 
 private:
     const CAppState& m_State;

@@ -1,8 +1,8 @@
-// Recording from the camera of the page shown: arming it, stopping it, and the finished
-// recording kept as a video of the experiment or dropped; the recordings a killed run left.
+#include "app/ui/RecordCommands.h"
+
+#include "app/ui/AppState.h"
 #include "app/ui/ChildView.h"
 #include "app/ui/MainFrame.h"
-#include "app/ui/MorvenaApp.h"
 #include "app/ui/PaneRefresh.h"
 #include "app/ui/PaneVideo.h"
 #include "app/ui/ViewVideoInfos.h"
@@ -33,9 +33,14 @@ bool HasRecordingActions(const CProtocol& protocol)
 
 } // namespace
 
-CVideoEngine* CMorvenaApp::RecordingEngine() const
+CRecordingCommands::CRecordingCommands(CAppState& state, CExperiment& experiment, ICommandHost& host)
+    : m_State(state), m_Experiment(experiment), m_Host(host)
 {
-    const CMainFrame* frame = GetMainFrame();
+}
+
+CVideoEngine* CRecordingCommands::Engine() const
+{
+    const CMainFrame* frame = m_Host.GetMainFrame();
     if (!frame)
         return nullptr;
     const int page = frame->GetPage();
@@ -44,15 +49,15 @@ CVideoEngine* CMorvenaApp::RecordingEngine() const
     return frame->PageEngine(page);
 }
 
-void CMorvenaApp::StartRecording(bool byProtocol)
+void CRecordingCommands::Start(bool byProtocol)
 {
-    CMainFrame* frame = GetMainFrame();
-    if (!frame || !IsExperimentAvailable() || m_Experiment.IsReadOnly(true))
+    CMainFrame* frame = m_Host.GetMainFrame();
+    if (!frame || !m_State.IsExperimentAvailable() || m_Experiment.IsReadOnly(true))
         return;
     const int page = frame->GetPage();
-    CVideoEngine* engine = RecordingEngine();
+    CVideoEngine* engine = Engine();
     // Without a camera there is nothing to record, and no flag is left raised.
-    if (!engine || !engine->IsCameraOpened() || m_nRecordingState)
+    if (!engine || !engine->IsCameraOpened() || m_State.m_nRecordingState)
         return;
     const bool forTest = page == CChildView::PAGE_TEST;
     if (forTest && m_Experiment.m_CurrentTest.m_Id < 0)
@@ -71,30 +76,30 @@ void CMorvenaApp::StartRecording(bool byProtocol)
     engine->m_bRecordUntimed = !byProtocol;
     // Last: the recorder takes the timing when it sees the request.
     engine->m_bRecordRequested = true;
-    m_nRecordingState = 1;
+    m_State.m_nRecordingState = 1;
     frame->UpdateRibbonCategories();
     platform::PostAppMessage(frame, kMsgStatus, kStatusPlayPause, 0);
 }
 
-void CMorvenaApp::StopRecording()
+void CRecordingCommands::Stop()
 {
-    if (CVideoEngine* engine = RecordingEngine())
+    if (CVideoEngine* engine = Engine())
     {
         engine->m_bRecordUntimed = true;
         engine->m_bRecordRequested = false;
     }
 }
 
-void CMorvenaApp::KeepRecording()
+void CRecordingCommands::Keep()
 {
-    CMainFrame* frame = GetMainFrame();
-    CVideoEngine* engine = RecordingEngine();
+    CMainFrame* frame = m_Host.GetMainFrame();
+    CVideoEngine* engine = Engine();
     if (!frame || !engine || m_Experiment.m_PendingRecording.IsEmpty())
         return;
     // A read-only experiment cannot take it; the recording waits for another try.
     if (m_Experiment.IsReadOnly(true))
         return;
-    SuspendVideo();
+    m_Host.SuspendVideo();
     bool kept = false;
     if (EditCurrentVideo(m_Experiment, frame))
     {
@@ -109,13 +114,13 @@ void CMorvenaApp::KeepRecording()
         platform::PostAppMessage(frame, kMsgStatus, kStatusRecording, 1);
     }
     else
-        ResumeVideo();
+        m_Host.ResumeVideo();
 }
 
-void CMorvenaApp::DiscardRecording()
+void CRecordingCommands::Discard()
 {
-    CMainFrame* frame = GetMainFrame();
-    CVideoEngine* engine = RecordingEngine();
+    CMainFrame* frame = m_Host.GetMainFrame();
+    CVideoEngine* engine = Engine();
     if (!frame || !engine)
         return;
     const int protocol = m_Experiment.m_CurrentVideo.m_IdProtocol;
@@ -125,22 +130,22 @@ void CMorvenaApp::DiscardRecording()
     platform::PostAppMessage(frame, kMsgStatus, kStatusRecording, 1);
 }
 
-void CMorvenaApp::OnRecordingState(std::intptr_t ended)
+void CRecordingCommands::OnRecordingState(std::intptr_t ended)
 {
-    CMainFrame* frame = GetMainFrame();
+    CMainFrame* frame = m_Host.GetMainFrame();
     if (!frame)
         return;
     const int page = frame->GetPage();
-    CVideoEngine* engine = RecordingEngine();
+    CVideoEngine* engine = Engine();
     if (ended == 0 && engine)
         TakeFinishedRecording(m_Experiment, *engine);
     if (engine)
         engine->CloseSource(false);
     if (ended != 0)
     {
-        if (m_nRecordingState)
+        if (m_State.m_nRecordingState)
         {
-            m_nRecordingState = 0;
+            m_State.m_nRecordingState = 0;
             frame->UpdateRibbonCategories();
         }
         if (engine && page == CChildView::PAGE_TEST && m_Experiment.m_CurrentTest.m_Id >= 0)
@@ -157,9 +162,9 @@ void CMorvenaApp::OnRecordingState(std::intptr_t ended)
         pane->GetInfos()->BuildVideoInfosHtml();
 }
 
-void CMorvenaApp::OnRecordingFailed()
+void CRecordingCommands::OnRecordingFailed()
 {
-    CMainFrame* frame = GetMainFrame();
+    CMainFrame* frame = m_Host.GetMainFrame();
     if (!frame)
         return;
     if (CVideoEngine* engine = frame->PageEngine(CChildView::PAGE_TEST))
@@ -170,7 +175,7 @@ void CMorvenaApp::OnRecordingFailed()
     platform::Ui().MessageBox(LangString(IDS_MSG_ERROR_OCCURED_UNABLE_RECORD), LangString(IDS_ERROR),
                               MB_OK | MB_ICONWARNING);
     const int page = frame->GetPage();
-    CVideoEngine* engine = RecordingEngine();
+    CVideoEngine* engine = Engine();
     if (engine)
         engine->StopThreads();
     DropPendingRecording(m_Experiment, engine);
@@ -181,9 +186,9 @@ void CMorvenaApp::OnRecordingFailed()
             DeleteRecordingFiles(left);
     }
     // No recording follows the failure, so nothing else would end the recording state.
-    if (m_nRecordingState)
+    if (m_State.m_nRecordingState)
     {
-        m_nRecordingState = 0;
+        m_State.m_nRecordingState = 0;
         frame->UpdateRibbonCategories();
     }
     if (page == CChildView::PAGE_TEST)
@@ -201,9 +206,9 @@ void CMorvenaApp::OnRecordingFailed()
     }
 }
 
-void CMorvenaApp::OfferLeftRecordings()
+void CRecordingCommands::OfferLeftRecordings()
 {
-    if (!IsExperimentOpen() || m_Experiment.IsReadOnly(false))
+    if (!m_State.IsExperimentOpen() || m_Experiment.IsReadOnly(false))
         return;
     for (tRecording& recording : CollectLeftRecordings(m_Experiment))
     {
@@ -223,23 +228,4 @@ void CMorvenaApp::OfferLeftRecordings()
         if (!StoreRecording(m_Experiment, recording, video, reason))
             platform::Ui().MessageBox(reason, LangString(IDS_ERROR), MB_OK | MB_ICONWARNING);
     }
-}
-
-void CMorvenaApp::BindRecordCommands(CMainFrame& frame)
-{
-    for (const int id : {ID_BT_RIBB_RECORD_NOW, ID_BT_RIBB_RECORD_VIDEO})
-        frame.Bind(
-            wxEVT_MENU, [this](wxCommandEvent&) { StartRecording(false); }, id);
-    for (const int id : {ID_BT_RIBB_RECORD_PROT, ID_BT_RIBB_REC_VIDEO_PROT})
-        frame.Bind(
-            wxEVT_MENU, [this](wxCommandEvent&) { StartRecording(true); }, id);
-    for (const int id : {ID_BT_RIBB_STOP_REC, ID_BT_RIBB_STOP_REC_VIDEO})
-        frame.Bind(
-            wxEVT_MENU, [this](wxCommandEvent&) { StopRecording(); }, id);
-    for (const int id : {ID_BT_RIBB_SAVE_REC, ID_BT_RIBB_SAVE_REC_VIDEO})
-        frame.Bind(
-            wxEVT_MENU, [this](wxCommandEvent&) { KeepRecording(); }, id);
-    for (const int id : {ID_BT_RIBB_CANCEL_REC, ID_BT_RIBB_CANCEL_REC_VIDEO})
-        frame.Bind(
-            wxEVT_MENU, [this](wxCommandEvent&) { DiscardRecording(); }, id);
 }

@@ -2,17 +2,19 @@
 
 #include "animals/ui/DlgAnimal.h"
 #include "animals/ui/DlgField.h"
+#include "app/ui/AppState.h"
 #include "app/ui/ChildView.h"
 #include "app/ui/MainCommands.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/MorvenaApp.h"
+#include "app/ui/OptionsCommands.h"
 #include "app/ui/PaneRefresh.h"
 #include "app/ui/PaneTest.h"
+#include "app/ui/ProtocolCommands.h"
 #include "app/ui/ViewWorkspace.h"
 #include "core/AppMessages.h"
 #include "experiment/ExperimentDb.h"
 #include "experiment/RecordRows.h"
-#include "experiment/ui/DlgCheck.h"
 #include "experiment/ui/DlgCreateTests.h"
 #include "experiment/ui/DlgTest.h"
 #include "experiment/ui/DlgVideo.h"
@@ -110,33 +112,24 @@ void RefreshTestsPages(CMainFrame& frame, std::intptr_t mask)
         experiment->BuildSummaryHtml();
 }
 
-void CMorvenaApp::BindTestPaneCommand(CMainFrame& frame, int id, std::function<void(CPaneTest&)> action)
+CTestCommands::CTestCommands(const CAppState& state, CExperiment& experiment, ICommandHost& host,
+                             CProtocolCommands& protocols, COptionsCommands& options)
+    : m_State(state), m_Experiment(experiment), m_Host(host), m_Protocols(protocols), m_Options(options)
 {
-    CMainFrame* main = &frame;
-    frame.Bind(
-        wxEVT_MENU,
-        [this, main, action = std::move(action)](wxCommandEvent&)
-        {
-            if (!IsExperimentAvailable() || IsBusy())
-                return;
-            if (auto* pane = dynamic_cast<CPaneTest*>(main->GetTestPane()))
-                action(*pane);
-        },
-        id);
 }
 
-void CMorvenaApp::ShowTest(int idTest)
+void CTestCommands::Show(int idTest)
 {
     if (!m_Experiment.FindTest(idTest))
         return;
     m_Experiment.SetCurrentTest(idTest);
-    CMainFrame* frame = GetMainFrame();
+    CMainFrame* frame = m_Host.GetMainFrame();
     if (frame && frame->GetPage() != CChildView::PAGE_TEST)
-        ShowPageCategory(CChildView::PAGE_TEST);
+        frame->ShowPageCategory(CChildView::PAGE_TEST);
     m_Experiment.OpenCurrentTestSource(true);
 }
 
-int CMorvenaApp::RunNewTestDialog(int idAnimal, const CTestRecord* source)
+int CTestCommands::RunNewDialog(int idAnimal, const CTestRecord* source)
 {
     if (m_Experiment.IsReadOnly())
     {
@@ -144,7 +137,8 @@ int CMorvenaApp::RunNewTestDialog(int idAnimal, const CTestRecord* source)
                                   MB_OK | MB_ICONWARNING);
         return -1;
     }
-    CDlgTest dialog(GetMainFrame(), m_Experiment, MakeVideoHooks(m_Experiment, GetMainFrame()));
+    CMainFrame* frame = m_Host.GetMainFrame();
+    CDlgTest dialog(frame, m_Experiment, MakeVideoHooks(m_Experiment, frame));
     if (source)
         dialog.StartFrom(*source);
     else
@@ -154,132 +148,124 @@ int CMorvenaApp::RunNewTestDialog(int idAnimal, const CTestRecord* source)
     return dialog.GetTest().m_Id;
 }
 
-void CMorvenaApp::EditCurrentTest()
+void CTestCommands::EditCurrent()
 {
-    if (!IsExperimentAvailable() || IsBusy() || m_Experiment.m_CurrentTest.m_Id < 0)
+    if (!m_State.IsExperimentAvailable() || m_State.IsBusy() || m_Experiment.m_CurrentTest.m_Id < 0)
         return;
-    SuspendVideo();
+    m_Host.SuspendVideo();
     {
-        CDlgTest dialog(GetMainFrame(), m_Experiment, MakeVideoHooks(m_Experiment, GetMainFrame()));
+        CMainFrame* frame = m_Host.GetMainFrame();
+        CDlgTest dialog(frame, m_Experiment, MakeVideoHooks(m_Experiment, frame));
         dialog.LoadTestRecord(m_Experiment.m_CurrentTest.m_Id);
         dialog.ShowModal();
     }
-    ResumeVideo();
+    m_Host.ResumeVideo();
 }
 
-void CMorvenaApp::NewTest(int idAnimal, const CTestRecord* source)
+void CTestCommands::New(int idAnimal, const CTestRecord* source)
 {
-    const int id = RunNewTestDialog(idAnimal, source);
+    const int id = RunNewDialog(idAnimal, source);
     if (id < 0)
         return;
-    platform::PostAppMessage(GetMainFrame(), kMsgRefreshPanes, 0, 0);
-    ShowTest(id);
+    platform::PostAppMessage(m_Host.GetMainFrame(), kMsgRefreshPanes, 0, 0);
+    Show(id);
 }
 
-void CMorvenaApp::NewTestFromValues(const CTestRecord* source)
+void CTestCommands::CreateSeveral()
 {
-    NewTest(-1, source);
+    if (!m_State.IsExperimentAvailable() || m_State.IsBusy() || m_Experiment.m_Animals.empty() ||
+        m_Experiment.m_Protocols.empty())
+        return;
+    CDlgCreateTests dialog(m_Host.GetMainFrame(), m_Experiment);
+    dialog.ShowModal();
 }
 
-void CMorvenaApp::InstallTestPages(CMainFrame& frame)
+void CTestCommands::ExportVideo()
 {
-    frame.Bind(
-        wxEVT_MENU,
-        [this](wxCommandEvent&)
-        {
-            if (!IsExperimentAvailable() || IsBusy())
-                return;
-            CDlgCheck dialog(GetMainFrame(), m_Experiment);
-            dialog.ShowModal();
-        },
-        ID_BT_RIBB_FILE_CHECK);
-    const auto createTests = [this]
-    {
-        if (!IsExperimentAvailable() || IsBusy() || m_Experiment.m_Animals.empty() ||
-            m_Experiment.m_Protocols.empty())
-            return;
-        CDlgCreateTests dialog(GetMainFrame(), m_Experiment);
-        dialog.ShowModal();
-    };
-    frame.Bind(
-        wxEVT_MENU, [createTests](wxCommandEvent&) { createTests(); }, ID_BT_RIBB_TESTS_ADD_MULTIPLE);
-    frame.Bind(
-        wxEVT_MENU,
-        [this](wxCommandEvent&)
-        {
-            if (IsExperimentAvailable() && !IsBusy())
-                ExportTestVideo(GetMainFrame(), m_Experiment);
-        },
-        ID_BT_RIBB_TEST_EXPORT_VIDEO);
-    frame.Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { EditCurrentTest(); }, ID_BT_RIBB_TEST_EDIT);
-    frame.Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { m_pVideoCommands->SelectForCurrentTest(); },
-        ID_BT_RIBB_TEST_ADD_LIST);
-    BindTestPaneCommand(frame, ID_BT_RIBB_DEL_SRC,
-                        [](CPaneTest& pane) { pane.GetInfos()->RemoveTestSource(); });
+    if (m_State.IsExperimentAvailable() && !m_State.IsBusy())
+        ExportTestVideo(m_Host.GetMainFrame(), m_Experiment);
+}
+
+void CTestCommands::RemoveSource()
+{
+    if (!m_State.IsExperimentAvailable() || m_State.IsBusy())
+        return;
+    CMainFrame* frame = m_Host.GetMainFrame();
+    if (auto* pane = frame ? dynamic_cast<CPaneTest*>(frame->GetTestPane()) : nullptr)
+        pane->GetInfos()->RemoveTestSource();
+}
+
+void CTestCommands::InstallPages(CMainFrame& frame)
+{
+    CExperiment& experiment = m_Experiment;
+    ICommandHost& host = m_Host;
     if (CViewLstTests* list = TestsPage(frame))
     {
-        list->m_Hooks.m_ShowTest = [this](int id) { ShowTest(id); };
-        list->m_Hooks.m_RunTestDialog = [this](CTestRecord& test, bool isNew)
+        list->m_Hooks.m_ShowTest = [this](int id) { Show(id); };
+        list->m_Hooks.m_RunTestDialog = [&experiment, &host](CTestRecord& test, bool isNew)
         {
-            CDlgTest dialog(GetMainFrame(), m_Experiment, MakeVideoHooks(m_Experiment, GetMainFrame()));
+            CDlgTest dialog(host.GetMainFrame(), experiment, MakeVideoHooks(experiment, host.GetMainFrame()));
             if (isNew)
                 dialog.StartFrom(test);
             else
                 dialog.LoadTestRecord(test.m_Id);
             return dialog.ShowModal() == IDOK;
         };
-        list->m_Hooks.m_NewTestField = [this](int& idField)
+        list->m_Hooks.m_NewTestField = [&experiment, &host](int& idField)
         {
-            CDlgField dialog(GetMainFrame(), m_Experiment, nullptr, kFieldOfTests, false);
+            CDlgField dialog(host.GetMainFrame(), experiment, nullptr, kFieldOfTests, false);
             if (dialog.ShowModal() != IDOK)
                 return false;
             idField = dialog.GetCopy().m_Id;
             return idField >= 0;
         };
-        list->m_Hooks.m_EditField = [this](int idField)
+        list->m_Hooks.m_EditField = [&experiment, &host](int idField)
         {
-            CField* field = m_Experiment.FindField(idField);
+            CField* field = experiment.FindField(idField);
             if (!field)
                 return false;
-            CDlgField dialog(GetMainFrame(), m_Experiment, field, field->m_Category, false);
+            CDlgField dialog(host.GetMainFrame(), experiment, field, field->m_Category, false);
             return dialog.ShowModal() == IDOK;
         };
-        m_Experiment.m_Shell.m_SaveViewState[tExperimentShell::VIEW_TESTS_LIST] = [list]
+        experiment.m_Shell.m_SaveViewState[tExperimentShell::VIEW_TESTS_LIST] = [list]
         { list->SaveListState(); };
     }
     if (CViewWorkspace* workspace = frame.GetWorkspace())
     {
-        workspace->m_NewTest = [this](int idAnimal) { NewTest(idAnimal); };
-        workspace->m_CopyTest = [this](int idTest)
+        workspace->m_NewTest = [this](int idAnimal) { New(idAnimal); };
+        workspace->m_CopyTest = [this, &experiment](int idTest)
         {
             CTestRecord source;
             source.m_Id = idTest;
             SQLite::Database db;
             if (!OpenExperimentDb(db, nullptr, true, false, false) ||
-                !LoadTest(db, m_Experiment, source, false))
+                !LoadTest(db, experiment, source, false))
                 return;
             db.Close();
-            NewTestFromValues(&source);
+            New(-1, &source);
         };
     }
     if (CViewExperiment* page = ExperimentPage(frame))
     {
+        CMainFrame* main = &frame;
         CViewExperiment::tHooks hooks;
-        hooks.m_ShowTest = [this](int id) { ShowTest(id); };
-        hooks.m_ShowAnimalsList = [this] { ShowPageCategory(CChildView::PAGE_ANIMALS); };
-        hooks.m_ShowTestsList = [this] { ShowPageCategory(CChildView::PAGE_TESTS); };
-        hooks.m_NewTest = [this] { return RunNewTestDialog(-1, nullptr); };
-        hooks.m_NewProtocol = [this] { m_pProtocolCommands->New(); };
-        hooks.m_CreateMultipleTests = createTests;
-        hooks.m_NewAnimal = [this]
+        hooks.m_ShowTest = [this](int id) { Show(id); };
+        const auto showPage = [&host](int shown)
         {
-            CDlgAnimal dialog(GetMainFrame(), m_Experiment);
+            if (CMainFrame* f = host.GetMainFrame())
+                f->ShowPageCategory(shown);
+        };
+        hooks.m_ShowAnimalsList = [showPage] { showPage(CChildView::PAGE_ANIMALS); };
+        hooks.m_ShowTestsList = [showPage] { showPage(CChildView::PAGE_TESTS); };
+        hooks.m_NewTest = [this] { return RunNewDialog(-1, nullptr); };
+        hooks.m_NewProtocol = [this] { m_Protocols.New(); };
+        hooks.m_CreateMultipleTests = [this] { CreateSeveral(); };
+        hooks.m_NewAnimal = [&experiment, &host]
+        {
+            CDlgAnimal dialog(host.GetMainFrame(), experiment);
             return dialog.ShowModal() == IDOK;
         };
         // The fields manager and the import run as their ribbon commands do.
-        CMainFrame* main = &frame;
         const auto command = [main](int id)
         {
             wxCommandEvent event(wxEVT_MENU, id);
@@ -288,9 +274,9 @@ void CMorvenaApp::InstallTestPages(CMainFrame& frame)
         };
         hooks.m_ManageFields = [command] { command(ID_BT_RIBB_MANAGE_FIELDS); };
         hooks.m_ImportAnimals = [command] { command(ID_BT_RIBB_IMPORT_ANIMALS); };
-        hooks.m_EditSettings = [this] { m_pOptionsCommands->EditExperimentSettings(false); };
+        hooks.m_EditSettings = [this] { m_Options.EditExperimentSettings(false); };
         page->SetHooks(hooks);
-        m_Experiment.m_Shell.m_SaveViewState[tExperimentShell::VIEW_EXPERIMENT_NOTES] = [page]
+        experiment.m_Shell.m_SaveViewState[tExperimentShell::VIEW_EXPERIMENT_NOTES] = [page]
         { page->SaveNotes(); };
     }
 }

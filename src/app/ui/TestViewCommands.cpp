@@ -1,6 +1,7 @@
 #include "app/ui/TestViewCommands.h"
 
 #include "LangIds.h"
+#include "app/ui/AppState.h"
 #include "app/ui/ChildView.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/ViewSelectAffichage.h"
@@ -21,45 +22,55 @@ CViewTest* TestView(CMainFrame& frame)
 
 } // namespace
 
-void BindTestViewCommands(CMainFrame& frame, CExperiment& experiment)
+CTestViewCommands::CTestViewCommands(const CAppState& state, CExperiment& experiment, ICommandHost& host)
+    : m_State(state), m_Experiment(experiment), m_Host(host)
+{
+}
+
+void CTestViewCommands::Toggle(int tDisplayOptions::*option)
+{
+    if (!m_Experiment.IsOpen())
+        return;
+    m_Experiment.m_DisplayOptions.*option = !(m_Experiment.m_DisplayOptions.*option);
+    m_Experiment.SetModified();
+    CMainFrame* frame = m_Host.GetMainFrame();
+    if (!frame)
+        return;
+    platform::PostAppMessage(frame, kMsgStatus, kStatusDisplayOption, 0);
+    if (auto* pane = dynamic_cast<CViewSelectAffichage*>(frame->GetDisplayPane()))
+        pane->FillTree();
+}
+
+void CTestViewCommands::ToggleTracking()
+{
+    Toggle(&tDisplayOptions::m_bShowTracking);
+}
+
+void CTestViewCommands::ToggleCurves()
+{
+    Toggle(&tDisplayOptions::m_bShowCurves);
+}
+
+void CTestViewCommands::ExportPicture()
+{
+    CMainFrame* frame = m_Host.GetMainFrame();
+    CViewTest* view = frame ? TestView(*frame) : nullptr;
+    if (view && m_Experiment.IsOpen() && m_Experiment.m_CurrentTest.m_Id >= 0 && !m_State.IsBusy())
+        RunPictCommand(*view->GetPicture(), kPictSnapshot);
+}
+
+void CTestViewCommands::ExportCurves()
+{
+    CMainFrame* frame = m_Host.GetMainFrame();
+    CViewTest* view = frame ? TestView(*frame) : nullptr;
+    if (view && m_Experiment.IsOpen() && m_Experiment.m_CurrentTest.m_Id >= 0 && !m_State.IsBusy())
+        view->GetSpeed()->SaveAsImage();
+}
+
+void InstallTestViewPage(CMainFrame& frame, CExperiment& experiment)
 {
     CMainFrame* f = &frame;
-    CExperiment* e = &experiment;
-    const auto toggle = [f, e](int tDisplayOptions::*option)
-    {
-        if (!e->IsOpen())
-            return;
-        e->m_DisplayOptions.*option = !(e->m_DisplayOptions.*option);
-        e->SetModified();
-        platform::PostAppMessage(f, kMsgStatus, kStatusDisplayOption, 0);
-        if (auto* pane = dynamic_cast<CViewSelectAffichage*>(f->GetDisplayPane()))
-            pane->FillTree();
-    };
-    frame.Bind(
-        wxEVT_MENU, [toggle](wxCommandEvent&) { toggle(&tDisplayOptions::m_bShowTracking); },
-        ID_BT_RIBB_TEST_SHOW_TRACKING);
-    frame.Bind(
-        wxEVT_MENU, [toggle](wxCommandEvent&) { toggle(&tDisplayOptions::m_bShowCurves); },
-        ID_BT_RIBB_TEST_SHOW_CURVES);
-    frame.Bind(
-        wxEVT_MENU,
-        [f, e](wxCommandEvent&)
-        {
-            CViewTest* view = TestView(*f);
-            if (view && e->IsOpen() && e->m_CurrentTest.m_Id >= 0 && !f->IsBusy())
-                RunPictCommand(*view->GetPicture(), kPictSnapshot);
-        },
-        ID_BT_RIBB_TEST_EXPORT);
-    frame.Bind(
-        wxEVT_MENU,
-        [f, e](wxCommandEvent&)
-        {
-            CViewTest* view = TestView(*f);
-            if (view && e->IsOpen() && e->m_CurrentTest.m_Id >= 0 && !f->IsBusy())
-                view->GetSpeed()->SaveAsImage();
-        },
-        ID_BT_RIBB_TEST_EXPORT_CURVES);
-    e->m_Shell.m_SaveViewState[tExperimentShell::VIEW_SPEED] = [f]
+    experiment.m_Shell.m_SaveViewState[tExperimentShell::VIEW_SPEED] = [f]
     {
         if (CViewTest* view = TestView(*f))
             view->GetSpeed()->SaveViewSettings();
