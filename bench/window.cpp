@@ -6,7 +6,8 @@
 //   xvfb-run -a bench_window [VIDEO] [--rounds N] [--language ID] [--shot FILE.png]
 //     VIDEO: the open-field video (the shared data folder's by default). Each round runs the
 //     headless analysis, then the window's; the figures are frames/s and the window's rate as a
-//     ratio to the headless one, with their medians over the rounds. ID: the interface's language
+//     ratio to the headless one, with their medians over the rounds, and the window thread's CPU
+//     time during the run and after the engine's end. ID: the interface's language
 //     (1033 English, 1036 French). FILE.png: the main window as the last run's end left it.
 #include "app/ui/AppState.h"
 #include "app/ui/ChildView.h"
@@ -34,6 +35,8 @@
 #include <wx/log.h>
 #include <wx/timer.h>
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -59,6 +62,18 @@ double Seconds(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
+
+// The calling thread's CPU time, readable from another thread through its clock.
+struct tThreadClock
+{
+    clockid_t id{};
+    bool ok = pthread_getcpuclockid(pthread_self(), &id) == 0;
+    double Seconds() const
+    {
+        timespec t{};
+        return ok && clock_gettime(id, &t) == 0 ? t.tv_sec + t.tv_nsec * 1e-9 : 0;
+    }
+};
 
 double Median(std::vector<double> values)
 {
@@ -145,6 +160,9 @@ struct tRun
     int shown = 0;
     // From the start to the engine's last frame (the window's run only).
     double engineSeconds = 0;
+    // The window thread's CPU time until then, and after it.
+    double cpuRun = 0;
+    double cpuEnd = 0;
     double Fps() const { return seconds > 0 ? frames / seconds : 0; }
 };
 
@@ -180,6 +198,9 @@ tRun InTheWindow(const wxString& path)
     app.ShowTest(1);
     testlib::PumpUntil([] { return !wxTheApp->Pending(); }, std::chrono::seconds(10));
     const int shownBefore = frame.GetChildView()->GetRunFramesShown();
+    const tThreadClock cpu;
+    const double cpuStart = cpu.Seconds();
+    double cpuEngineDone = 0;
     const auto start = std::chrono::steady_clock::now();
     app.StartTestAnalysis();
     if (app.m_nAnalysisState == 0)
@@ -193,11 +214,15 @@ tRun InTheWindow(const wxString& path)
             while (!ended && !app.m_Engine.m_bMainThreadDone)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             r.engineSeconds = Seconds(start);
+            cpuEngineDone = cpu.Seconds();
         });
     RunLoopUntil([&] { return app.m_nAnalysisState == 0; }, std::chrono::minutes(10));
     r.seconds = Seconds(start);
+    const double cpuDone = cpu.Seconds();
     ended = true;
     watch.join();
+    r.cpuRun = cpuEngineDone - cpuStart;
+    r.cpuEnd = cpuDone - cpuEngineDone;
     r.frames = app.m_Experiment.m_CurrentTest.CountAnalysedFrames(false);
     r.shown = frame.GetChildView()->GetRunFramesShown() - shownBefore;
     if (!g_shot.empty())
@@ -214,7 +239,7 @@ int RunBench()
     AppCore().m_Settings.LoadUnitTexts(AppCore().m_LangDb);
     CResourceFolder::SetDefaultFolder(wxString::FromUTF8((testlib::BinDir() / "res").string()));
     testlib::UiRecorder ui;
-    std::vector<double> headless, window, ratio;
+    std::vector<double> headless, window, ratio, cpuRun, cpuEnd;
     tRun lastHeadless, lastWindow;
     for (int round = 0; round < g_rounds; ++round)
     {
@@ -234,11 +259,15 @@ int RunBench()
         headless.push_back(lastHeadless.Fps());
         window.push_back(lastWindow.Fps());
         ratio.push_back(lastWindow.Fps() / lastHeadless.Fps());
+        cpuRun.push_back(lastWindow.cpuRun);
+        cpuEnd.push_back(lastWindow.cpuEnd);
         std::printf(
             "round %d: headless %d frames %.2f s %.1f frames/s; window %d frames %.2f s %.1f frames/s, "
-            "%d frames shown, engine done at %.2f s; %.2f x headless\n",
+            "%d frames shown, engine done at %.2f s; %.2f x headless; window thread CPU %.2f s in the run, "
+            "%.3f s after it\n",
             round + 1, lastHeadless.frames, lastHeadless.seconds, lastHeadless.Fps(), lastWindow.frames,
-            lastWindow.seconds, lastWindow.Fps(), lastWindow.shown, lastWindow.engineSeconds, ratio.back());
+            lastWindow.seconds, lastWindow.Fps(), lastWindow.shown, lastWindow.engineSeconds, ratio.back(),
+            lastWindow.cpuRun, lastWindow.cpuEnd);
     }
     std::printf("%s: %d round%s\n", g_video.c_str(), g_rounds, g_rounds > 1 ? "s" : "");
     std::printf("headless analysis %8.1f frames/s\n", Median(headless));

@@ -328,6 +328,59 @@ TEST(AnalysisTest, ThreadedAndSynchronousRunsGiveTheSameTrack)
     }
 }
 
+// After a run to the end, the file kept open and rewound shows what opening it again shows: the
+// first frame, found again, its detection and the reader's state, in a constant-rate file and in
+// one sought through its frame-time table.
+TEST(AnalysisTest, RewindAfterARunShowsWhatOpeningAgainShows)
+{
+    for (const VideoFormat format : {VideoFormat::H264Mp4, VideoFormat::MjpgAvi})
+    {
+        const auto& info = testlib::FormatInfo(format);
+        if (!testlib::CanWrite(format))
+            continue;
+        for (const bool own : {false, true})
+        {
+            const std::string name = std::string(info.name) + (own ? " as own recording" : "");
+            testlib::TempDir dir;
+            const testlib::SyntheticVideo video(Spec(320, 240, 25, 60));
+            auto path = dir.File(std::string("rewind") + info.extension);
+            video.Write(path, format);
+            if (own)
+                path = testlib::CopyAsMvf(path);
+            const wxString file = W(path);
+            CVideoEngine run, fresh;
+            ASSERT_EQ(kOpenDone, run.OpenVideoFile(&file)) << name;
+            SetGreyDetection(run, video.Spec());
+            MessageLog log;
+            RunThreaded(run, std::make_unique<TestFlow>(true, 0, -1, 0), log);
+            ASSERT_EQ(59, run.m_nCurFrame) << name;
+            ASSERT_EQ(kSeekDone, run.RewindFile()) << name;
+
+            SetGreyDetection(fresh, video.Spec());
+            ASSERT_EQ(kOpenDone, fresh.OpenVideoFile(&file)) << name;
+            EXPECT_EQ(0, run.m_nCurFrame) << name;
+            EXPECT_EQ(0, testlib::ReadFrameNumberMark(run.m_frame)) << name;
+            EXPECT_EQ(0, cv::norm(run.m_frame, fresh.m_frame, cv::NORM_INF)) << name;
+            EXPECT_EQ(fresh.ComputeSourceState(), run.ComputeSourceState()) << name;
+            EXPECT_EQ(fresh.GetFrameCount(), run.GetFrameCount()) << name;
+            EXPECT_EQ(fresh.m_nTimeBase, run.m_nTimeBase) << name;
+            CRecursiveLockGuard a(run.m_snapshot.m_lock, INFINITE), b(fresh.m_snapshot.m_lock, INFINITE);
+            EXPECT_EQ(0, run.m_snapshot.m_nFrame) << name;
+            EXPECT_EQ(0, cv::norm(run.m_snapshot.m_source, fresh.m_snapshot.m_source, cv::NORM_INF)) << name;
+            EXPECT_EQ(fresh.m_snapshot.m_strText, run.m_snapshot.m_strText) << name;
+            EXPECT_EQ(0, cv::norm(run.m_snapshot.m_processed, fresh.m_snapshot.m_processed, cv::NORM_INF))
+                << name;
+            EXPECT_EQ(fresh.m_snapshot.m_blobs.size(), run.m_snapshot.m_blobs.size()) << name;
+            // And the file reads on from there as the fresh one does.
+            for (int i = 1; i <= 3; ++i)
+            {
+                run.NextFrame();
+                EXPECT_EQ(i, testlib::ReadFrameNumberMark(run.m_frame)) << name;
+            }
+        }
+    }
+}
+
 TEST(AnalysisTest, FfmpegsReaderGivesVideoCapturesTracks)
 {
     // B-frames in AVI shift every time stamp; VP9 and FFV1 decode through other paths.

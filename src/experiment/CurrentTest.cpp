@@ -216,6 +216,22 @@ void CExperiment::OpenCurrentTestSource(bool force)
     PostToMain(kMsgStatus, kStatusTestInfo, 0);
 }
 
+bool CExperiment::RewindCurrentTestSource()
+{
+    CVideoEngine* engine = m_TestView.m_pEngine;
+    if (m_CurrentTest.m_Id < 0 || !engine)
+        return false;
+    const wxString path = m_CurrentTest.GetVideoFilePath(*this, false, false);
+    if (path.empty() || path != m_strLastSourcePath || !TestViewHasFile(path) ||
+        !wxFileName::FileExists(path))
+        return false;
+    if (engine->RewindFile() != kSeekDone)
+        return false;
+    if (ISourcePicture* picture = m_TestView.m_pPicture)
+        picture->ClearSourceMessage();
+    return true;
+}
+
 void CExperiment::ResetCurrentTestAnalysis(bool inDatabase)
 {
     CWait wait(*this);

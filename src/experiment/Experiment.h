@@ -348,6 +348,9 @@ public:
     // The current test: which test the test page shows and the engine of m_TestView opens.
     void SetCurrentTest(int idTest);
     void OpenCurrentTestSource(bool force);
+    // After a run on the current test's video file: the engine back on its first frame when it
+    // still has the file open that opening the source would open. False when it must be opened.
+    bool RewindCurrentTestSource();
     // With inDatabase the analysis is erased in the file first; a failed write keeps it in memory.
     void ResetCurrentTestAnalysis(bool inDatabase);
     // Model only.

@@ -98,19 +98,7 @@ bool CVideoEngine::CloseSource(bool resetDisplay)
     m_nCameraIndex = -1;
     if (resetDisplay)
     {
-        m_frame = cv::Mat(0, 0, CV_8UC3);
-        {
-            CRecursiveLockGuard guard(m_snapshot.m_lock, INFINITE);
-            m_snapshot.m_source.release();
-            m_snapshot.m_processed.release();
-            m_snapshot.m_blobs.clear();
-            m_snapshot.m_strText.clear();
-            m_snapshot.m_dFps = -1.0;
-            m_snapshot.m_nFrame = -1;
-            m_snapshot.m_nTimeMs = 0;
-            m_snapshot.m_ptHead = cv::Point(-1, -1);
-        }
-        m_nCurFrame = -1;
+        ResetDisplay();
         m_nWidth = m_nHeight = 0;
         SetPositionText(&empty, 0.0);
         PostSourceState();
@@ -118,6 +106,36 @@ bool CVideoEngine::CloseSource(bool resetDisplay)
     m_nFirstFrame = m_nLastFrame = 0;
     m_nOpenError = 0;
     return true;
+}
+
+void CVideoEngine::ResetDisplay()
+{
+    m_frame = cv::Mat(0, 0, CV_8UC3);
+    {
+        CRecursiveLockGuard guard(m_snapshot.m_lock, INFINITE);
+        m_snapshot.m_source.release();
+        m_snapshot.m_processed.release();
+        m_snapshot.m_blobs.clear();
+        m_snapshot.m_strText.clear();
+        m_snapshot.m_dFps = -1.0;
+        m_snapshot.m_nFrame = -1;
+        m_snapshot.m_nTimeMs = 0;
+        m_snapshot.m_ptHead = cv::Point(-1, -1);
+    }
+    m_nCurFrame = -1;
+}
+
+int CVideoEngine::RewindFile()
+{
+    StopThreads();
+    if (!m_capFile.isOpened() || m_strFile.empty())
+        return kSeekClosed;
+    // The steps that end the opening of a file, from where it stands.
+    ResetDisplay();
+    SetPositionText(nullptr, m_dFps);
+    const int result = GotoFrame(0);
+    PostSourceState();
+    return result;
 }
 
 int CVideoEngine::OpenImageFile(const wxString& path)

@@ -195,6 +195,9 @@ public:
 
     // Navigation; index counted from the first frame, -1 before it.
     int GotoFrame(int index);
+    // The open file back on its first frame after a run, its threads stopped: what opening it
+    // again shows, without measuring the file again.
+    int RewindFile();
     int NextFrame();
     int PreviousFrame();
     int SeekFrameDefault(int index);
@@ -402,6 +405,8 @@ public:
     wxString m_strDeviceFolder = "/dev";
 
 private:
+    // No frame shown: the picture's snapshot and the position are cleared.
+    void ResetDisplay();
     // The picture's blob-area flag and repaint, and the pass again when the settings changed.
     void DetectionSettingsChanged(bool showBlobArea);
 

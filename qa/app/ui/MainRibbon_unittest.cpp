@@ -121,6 +121,76 @@ TEST_F(RibbonTest, CurrentTestPanelStartsWithTheFixedButtonsOnly)
     EXPECT_EQ(Ribbon().GetElementLabel(ID_BT_RIBB_ANALYSE, CMainRibbon::CAT_TEST), "Analyser");
 }
 
+// A run's start and end change these buttons: only their panel changes, and it comes out as a
+// build of the whole bar makes it, in French too (its labels are the longest).
+TEST_F(RibbonTest, StateButtonsChangeInPlaceAsABuildPlacesThem)
+{
+    SwitchLanguage(1036);
+    const std::vector<std::vector<int>> states = {
+        {ID_BT_RIBB_DEL_ANALYSE, ID_BT_RIBB_ANALYSE, ID_BT_RIBB_BEHAVIOR},
+        {ID_BT_RIBB_STOP_ANALYSE},
+        {ID_BT_RIBB_RECORD_NOW, ID_BT_RIBB_ADD_VIDEO, ID_BT_RIBB_TEST_ADD_LIST, ID_BT_RIBB_RECORD_PROT},
+        {ID_BT_RIBB_SAVE_REC, ID_BT_RIBB_CANCEL_REC, ID_BT_RIBB_DEL_SRC},
+        {}};
+    struct tPanel
+    {
+        std::vector<int> commands;
+        std::vector<wxString> labels;
+        wxSize size;
+        // The next panel moves with this one's width.
+        wxRect next;
+    };
+    const auto panel = [&]
+    {
+        tPanel p;
+        p.commands = Ribbon().GetPanelCommands(CMainRibbon::CAT_TEST, 0);
+        for (int id : p.commands)
+            p.labels.push_back(Ribbon().GetElementLabel(id, CMainRibbon::CAT_TEST));
+        p.size = Ribbon().GetPanel(CMainRibbon::CAT_TEST, 0)->GetBestSize();
+        p.next = Ribbon().GetPanel(CMainRibbon::CAT_TEST, 1)->GetRect();
+        return p;
+    };
+    Ribbon().ActivateCategory(CMainRibbon::CAT_TEST);
+    for (const std::vector<int>& state : states)
+    {
+        const wxComboBox* zoom = Ribbon().GetZoomCombo();
+        Ribbon().SetTestStateButtons(state);
+        EXPECT_EQ(Ribbon().GetZoomCombo(), zoom) << "the bar was built again";
+        const tPanel inPlace = panel();
+        Ribbon().Retranslate();
+        const tPanel built = panel();
+        EXPECT_EQ(inPlace.commands, built.commands) << state.size();
+        EXPECT_EQ(inPlace.labels, built.labels) << state.size();
+        EXPECT_EQ(inPlace.size, built.size) << state.size();
+        EXPECT_EQ(inPlace.next, built.next) << state.size();
+    }
+}
+
+// The button clicked stays until its click is done: its bar goes on handling the mouse.
+TEST_F(RibbonTest, StateButtonsChangeAfterTheClickThatChangesThem)
+{
+    Ribbon().SetTestStateButtons({ID_BT_RIBB_ANALYSE});
+    std::vector<int> duringClick;
+    m_pFrame->Bind(
+        wxEVT_MENU,
+        [&](wxCommandEvent&)
+        {
+            Ribbon().SetTestStateButtons({ID_BT_RIBB_STOP_ANALYSE});
+            duringClick = Ribbon().GetPanelCommands(CMainRibbon::CAT_TEST, 0);
+        },
+        ID_BT_RIBB_ANALYSE);
+    wxRibbonButtonBar* bar = Ribbon().FindButtonBar(ID_BT_RIBB_ANALYSE, CMainRibbon::CAT_TEST);
+    ASSERT_NE(bar, nullptr);
+    wxRibbonButtonBarEvent click(wxEVT_RIBBONBUTTONBAR_CLICKED, ID_BT_RIBB_ANALYSE, bar);
+    click.SetEventObject(bar);
+    bar->ProcessWindowEvent(click);
+    EXPECT_TRUE(Contains(duringClick, ID_BT_RIBB_ANALYSE));
+    const std::vector<int> after = {ID_BT_RIBB_TEST_EDIT, ID_BT_RIBB_ADJUST, ID_BT_RIBB_DETECT,
+                                    ID_BT_RIBB_STOP_ANALYSE};
+    EXPECT_TRUE(
+        testlib::PumpUntil([&] { return Ribbon().GetPanelCommands(CMainRibbon::CAT_TEST, 0) == after; }));
+}
+
 TEST_F(RibbonTest, TextsComeFromTheLanguageAndFollowItsChange)
 {
     struct Case
@@ -188,14 +258,14 @@ TEST_F(RibbonTest, ResultsCombosKeepTheirItemsOverALanguageChange)
     EXPECT_EQ(Ribbon().GetReportsReportCombo()->GetSelection(), 1);
 }
 
-// The current test's state changes rebuild the bar several times in a session.
+// The bar is built again several times in a session.
 TEST_F(RibbonTest, ZoomStepsAreListedOnceAfterRebuildsAndKeepTheChoice)
 {
     const wxArrayString first = Ribbon().GetZoomCombo()->GetStrings();
     ASSERT_GT(first.size(), 2u);
     Ribbon().GetZoomCombo()->SetSelection(3);
-    Ribbon().SetTestStateButtons({ID_BT_RIBB_ANALYSE});
-    Ribbon().SetTestStateButtons({ID_BT_RIBB_DEL_ANALYSE});
+    Ribbon().Retranslate();
+    Ribbon().Retranslate();
     SwitchLanguage(1033);
     EXPECT_EQ(Ribbon().GetZoomCombo()->GetStrings(), first);
     EXPECT_EQ(Ribbon().GetZoomCombo()->GetSelection(), 3);

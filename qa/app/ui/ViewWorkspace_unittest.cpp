@@ -496,12 +496,25 @@ TEST_F(WorkspacePaneTest, TheEndOfAnAnalysisStoresTheTestAndReopensItsSource)
     m_experiment.SetCurrentTest(11);
     m_experiment.OpenCurrentTestSource(true);
     ASSERT_TRUE(m_engine.IsOpened());
+    const wxString testPath = m_engine.m_strFile;
 
-    for (const bool stopped : {true, false})
+    // Another file in the engine meanwhile: the test's own is opened again.
+    const std::filesystem::path other = m_file.Dir().Path() / "other.avi";
+    testlib::SyntheticVideo(spec).Write(other, testlib::VideoFormat::MjpgAvi);
+    const wxString otherPath = wxString::FromUTF8(other.string());
+    const struct
     {
-        SCOPED_TRACE(stopped);
+        bool stopped, otherOpen;
+    } cases[] = {{true, false}, {false, false}, {false, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.stopped << c.otherOpen);
+        if (c.otherOpen)
+        {
+            ASSERT_EQ(kOpenDone, m_engine.OpenVideoFile(&otherPath));
+        }
         m_engine.GotoFrame(12);
-        m_engine.m_bStoppedByUser = stopped;
+        m_engine.m_bStoppedByUser = c.stopped;
         m_experiment.m_CurrentTest.m_InfosAnalyse.m_last[2] = 0;
         m_state.m_nAnalysisState = 1;
         platform::SendAppMessage(m_frame, kMsgStatus, kStatusAnalysisEnded, 0);
@@ -509,8 +522,13 @@ TEST_F(WorkspacePaneTest, TheEndOfAnAnalysisStoresTheTestAndReopensItsSource)
         EXPECT_TRUE(m_experiment.m_Tests.at(11)->IsAnalysed());
         EXPECT_EQ(kTreeImgAnalysed + 8, Tree().GetItemImage(TestItem(11)));
         EXPECT_TRUE(m_engine.IsOpened());
-        // Reopened, the file is back at its first frame; a stopped pass stays where it was.
-        EXPECT_EQ(stopped ? 12 : 0, m_engine.m_nCurFrame);
+        // The file is back at its first frame; a stopped pass stays where it was.
+        EXPECT_EQ(c.stopped ? 12 : 0, m_engine.m_nCurFrame);
+        EXPECT_EQ(c.stopped ? 12 : 0, testlib::ReadFrameNumberMark(m_engine.m_frame));
+        if (!c.stopped)
+        {
+            EXPECT_EQ(testPath, m_engine.m_strFile);
+        }
     }
     SQLite::Database db;
     ASSERT_EQ(SQLITE_OK, db.OpenReadOnly(m_experiment.GetWorkingPath()));

@@ -1112,13 +1112,18 @@ void CMainFrame::OnAnalysisEnded()
     {
         // A camera run's source is now its recording.
         const bool stopped = hasTest && !cameraRun && IsAnalysisStoppedByUser(*experiment);
-        if (!stopped)
-            engine->CloseSource(false);
         engine->SetTrackData(hasTest ? &experiment->m_CurrentTest.m_Track : nullptr);
-        engine->PostSourceState();
-        // The current-test page's picture takes the same track here once it draws tracks.
-        if (!stopped)
+        // The file analysed stays shown from its first frame: opened again only when another
+        // source takes its place.
+        const bool rewound = !stopped && !cameraRun && hasTest && experiment->RewindCurrentTestSource();
+        if (!stopped && !rewound)
+        {
+            engine->CloseSource(false);
+            engine->PostSourceState();
             experiment->OpenCurrentTestSource(true);
+        }
+        else
+            engine->PostSourceState();
     }
     if (m_pWorkspace)
         m_pWorkspace->FillTree(false);

@@ -30,10 +30,6 @@ namespace
 constexpr int kPageOfCategory[CMainRibbon::CAT_COUNT] = {-1, 0, 1, 6, 7, 2, 3, 4, 5};
 
 // The buttons of the current test that follow the state of the test: never there after a build.
-constexpr int kTestStateButtons[] = {ID_BT_RIBB_TEST_ADD_LIST, ID_BT_RIBB_ADD_VIDEO,   ID_BT_RIBB_RECORD_PROT,
-                                     ID_BT_RIBB_RECORD_NOW,    ID_BT_RIBB_STOP_REC,    ID_BT_RIBB_SAVE_REC,
-                                     ID_BT_RIBB_CANCEL_REC,    ID_BT_RIBB_DEL_SRC,     ID_BT_RIBB_ANALYSE,
-                                     ID_BT_RIBB_STOP_ANALYSE,  ID_BT_RIBB_DEL_ANALYSE, ID_BT_RIBB_BEHAVIOR};
 
 // Button bars cannot tell a button's label, help string, nor whether it is enabled or pressed:
 // each button keeps them here.
@@ -147,6 +143,14 @@ const CMainRibbon::E CMainRibbon::kWorkspaceFilters = {{ID_CHK_RIBB_WORKSPACE_AL
                                                        {ID_CHK_RIBB_WORKSPACE_COLLAPSE_TESTS, kSmall},
                                                        {ID_CHK_RIBB_WORKSPACE_GROUP_BY}};
 
+const CMainRibbon::E CMainRibbon::kTestStateElements = {
+    {ID_BT_RIBB_TEST_ADD_LIST}, {ID_BT_RIBB_ADD_VIDEO, kShortLabel},
+    {ID_BT_RIBB_RECORD_PROT},   {ID_BT_RIBB_RECORD_NOW, kSmall},
+    {ID_BT_RIBB_STOP_REC},      {ID_BT_RIBB_SAVE_REC},
+    {ID_BT_RIBB_CANCEL_REC},    {ID_BT_RIBB_DEL_SRC},
+    {ID_BT_RIBB_ANALYSE},       {ID_BT_RIBB_STOP_ANALYSE},
+    {ID_BT_RIBB_DEL_ANALYSE},   {ID_BT_RIBB_BEHAVIOR}};
+
 int CMainRibbon::CategoryOfPage(int page)
 {
     for (int c = 0; c < CAT_COUNT; ++c)
@@ -230,12 +234,14 @@ void CMainRibbon::HandleClick(const std::function<void()>& command)
     command();
     --m_nClickDepth;
     // The element goes on with its mouse handling after this returns: the rebuild waits for it.
-    if (m_nClickDepth == 0 && m_bRebuildPending && m_pBar)
+    if (m_nClickDepth == 0 && (m_bRebuildPending || m_bStateButtonsPending) && m_pBar)
         m_pBar->CallAfter(
             [this]
             {
                 if (m_bRebuildPending)
                     Retranslate();
+                else if (m_bStateButtonsPending)
+                    PlaceTestStateButtons();
             });
 }
 
@@ -528,16 +534,8 @@ void CMainRibbon::BuildTests(wxRibbonPage* page)
 void CMainRibbon::BuildTest(wxRibbonPage* page)
 {
     E p0 = {{ID_BT_RIBB_TEST_EDIT}, {ID_BT_RIBB_ADJUST, kSmall}, {ID_BT_RIBB_DETECT, kSmall}};
-    // The state-dependent buttons that are in place, in their fixed order.
-    const E stateButtons = {{ID_BT_RIBB_TEST_ADD_LIST}, {ID_BT_RIBB_ADD_VIDEO, kShortLabel},
-                            {ID_BT_RIBB_RECORD_PROT},   {ID_BT_RIBB_RECORD_NOW, kSmall},
-                            {ID_BT_RIBB_STOP_REC},      {ID_BT_RIBB_SAVE_REC},
-                            {ID_BT_RIBB_CANCEL_REC},    {ID_BT_RIBB_DEL_SRC},
-                            {ID_BT_RIBB_ANALYSE},       {ID_BT_RIBB_STOP_ANALYSE},
-                            {ID_BT_RIBB_DEL_ANALYSE},   {ID_BT_RIBB_BEHAVIOR}};
-    for (const tElement& e : stateButtons)
-        if (std::find(m_TestStateButtons.begin(), m_TestStateButtons.end(), e.id) != m_TestStateButtons.end())
-            p0.push_back(e);
+    const E state = ShownTestStateElements();
+    p0.insert(p0.end(), state.begin(), state.end());
     AddButtonBar(AddPanel(page, IDS_CAT_CURRENT_TEST), p0);
 
     // Tracking: show, then the zoom group under its label, then the exports.
@@ -656,6 +654,7 @@ void CMainRibbon::Retranslate(std::function<void()> then)
         return;
     }
     m_bRebuildPending = false;
+    m_bStateButtonsPending = false;
     Rebuild();
     std::vector<std::function<void()>> after;
     after.swap(m_AfterRebuild);
@@ -795,16 +794,56 @@ void CMainRibbon::UpdateWorkspacePanel(bool bShown)
     m_pBar->Realize();
 }
 
+CMainRibbon::E CMainRibbon::ShownTestStateElements() const
+{
+    // In their fixed order, whatever the order asked.
+    E shown;
+    for (const tElement& e : kTestStateElements)
+        if (std::find(m_TestStateButtons.begin(), m_TestStateButtons.end(), e.id) != m_TestStateButtons.end())
+            shown.push_back(e);
+    return shown;
+}
+
 void CMainRibbon::SetTestStateButtons(const std::vector<int>& commands)
 {
     std::vector<int> kept;
-    for (int id : kTestStateButtons)
-        if (std::find(commands.begin(), commands.end(), id) != commands.end())
-            kept.push_back(id);
+    for (const tElement& e : kTestStateElements)
+        if (std::find(commands.begin(), commands.end(), e.id) != commands.end())
+            kept.push_back(e.id);
     if (kept == m_TestStateButtons)
         return;
     m_TestStateButtons = kept;
-    Retranslate();
+    // The button clicked may be one that goes: the panel changes once its click is done.
+    if (m_nClickDepth > 0)
+        m_bStateButtonsPending = true;
+    else
+        PlaceTestStateButtons();
+}
+
+void CMainRibbon::PlaceTestStateButtons()
+{
+    m_bStateButtonsPending = false;
+    // A rebuild to come places them anyway.
+    if (m_bRebuildPending)
+        return;
+    wxRibbonPage* page = GetPage(CAT_TEST);
+    wxRibbonButtonBar* bar = page ? FirstButtonBar(GetPanel(CAT_TEST, 0)) : nullptr;
+    if (!bar)
+        return;
+    // Only this panel changes: building the whole bar again takes a quarter of a second.
+    for (size_t n = bar->GetButtonCount(); n-- > 0;)
+    {
+        const int id = bar->GetItemId(bar->GetItem(n));
+        if (std::any_of(kTestStateElements.begin(), kTestStateElements.end(),
+                        [id](const tElement& e) { return e.id == id; }))
+            bar->DeleteButton(id);
+    }
+    AddButtons(bar, ShownTestStateElements());
+    // The panel, its page and the bar measure themselves again, as after a build.
+    bar->InvalidateBestSize();
+    bar->Realize();
+    page->Realize();
+    page->Refresh();
 }
 
 void CMainRibbon::ShowCategory(int category, bool bShow)

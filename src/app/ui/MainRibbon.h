@@ -146,6 +146,11 @@ private:
     using E = std::vector<tElement>;
     // The workspace panel's commands after its Show button.
     static const E kWorkspaceFilters;
+    // The current test's state-dependent buttons, in their order in its first panel.
+    static const E kTestStateElements;
+    E ShownTestStateElements() const;
+    // Puts the shown ones in place of those the panel holds.
+    void PlaceTestStateButtons();
     void CreatePages();
     void BuildAppMenu(wxRibbonPage* page);
     void BuildExperiment(wxRibbonPage* page);
@@ -192,5 +197,6 @@ private:
     bool m_bPanelsHiddenForHome = false;
     int m_nClickDepth = 0;
     bool m_bRebuildPending = false;
+    bool m_bStateButtonsPending = false;
     std::vector<std::function<void()>> m_AfterRebuild;
 };
