@@ -375,7 +375,8 @@ TEST(WorkbookWriter, KilledExportsLeaveNoTemporaries)
     auto kill = [&](int rounds, unsigned seed)
     {
         return testlib::KillChildrenAtRandom("KilledExportChild.DISABLED_ExportForEver",
-                                             {{kKilledFolderVar, folder}}, kKilledFdVar, 'W', rounds, 400000, seed);
+                                             {{kKilledFolderVar, folder}}, kKilledFdVar, 'W', rounds, 400000,
+                                             seed);
     };
     ASSERT_EQ(20, kill(20, 44));
     // Each child's first export removes what the one before left, so only the last kill's
