@@ -84,7 +84,10 @@ void CVideoEngine::RunFileAnalysis(tAnalysisRun& run, IRunHooks& hooks)
     tFileAnalysisRun threads(m_pass, m_frameSource);
     tFrameSlot slots[2];
     for (tFrameSlot& slot : slots)
-        slot.m_scratch.m_bClearInPlace = large;
+        slot.m_scratch.m_bClearInPlace = slot.m_scratch.m_bFreshStores = large;
+    // The preview's detection left a whole mask there.
+    if (large)
+        m_pass.ReleaseOwnScratch();
     if (m_bPipelinedHead && !large)
         threads.m_head.Start("head step", [this, &slots](int i)
                              { m_pass.FinishFrame(slots[i].m_scratch, slots[i].m_sample); });
@@ -103,9 +106,14 @@ void CVideoEngine::RunFileAnalysis(tAnalysisRun& run, IRunHooks& hooks)
         while (!m_bStopMain && !hooks.Cancelled())
         {
             int lost = 0;
-            // The snapshot's stale buffer would be one frame more while the next is converted.
+            // The snapshot's stale buffers and the window's would be one frame and three masks more
+            // while the next is converted; the masks are made again as it is segmented.
             if (large)
+            {
                 slots[current].m_frame.release();
+                slots[current].m_processed.release();
+                slots[current].m_scratch.ReleaseStores();
+            }
             const bool have = m_frameSource.Next(m_frame, &lost);
             const bool go = NumberAnalysisFrame(run, have, lost);
             hooks.Numbered(go, text);
