@@ -31,10 +31,6 @@ namespace platform
 namespace
 {
 
-// Pictures from this size on get memory of their own, which goes back to the system as soon as the
-// decoder lets them go: its pool would keep an idle picture beside the ones it still references,
-// which at 8192x8192 is a tenth of a gigabyte held while the frame is analysed.
-constexpr size_t kOwnPictureBytes = size_t(32) << 20;
 // Enough for any decoder's stride alignment and the reads past a plane's end it allows itself.
 constexpr int kPictureAlign = 64;
 constexpr size_t kPlanePadding = 64;
@@ -50,6 +46,7 @@ void FreePicture(void* opaque, uint8_t*)
     delete static_cast<std::shared_ptr<unsigned char>*>(opaque);
 }
 
+// The decoder's opaque is the reader's size from which pictures get memory of their own.
 int GetOwnPicture(AVCodecContext* codec, AVFrame* frame, int flags)
 {
     const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
@@ -75,7 +72,7 @@ int GetOwnPicture(AVCodecContext* codec, AVFrame* frame, int flags)
     size_t total = 0;
     for (const size_t plane : planes)
         total += plane == 0 ? 0 : FFALIGN(plane + kPlanePadding, kPictureAlign);
-    if (total < kOwnPictureBytes)
+    if (total < *static_cast<const size_t*>(codec->opaque))
         return avcodec_default_get_buffer2(codec, frame, flags);
     auto pages = std::make_unique<std::shared_ptr<unsigned char>>(MapZeroPages(total));
     if (*pages == nullptr)
@@ -410,8 +407,11 @@ bool CFfmpegReader::Open(const std::string& path, int threads, int decoderThread
             return Fail("decoder", AVERROR(ENOMEM));
         }
         m_pCodec->thread_count = std::max(0, decoderThreads);
-        if (PictureBytes(stream->codecpar) >= kOwnPictureBytes)
+        if (PictureBytes(stream->codecpar) >= m_nOwnPictureBytes)
+        {
+            m_pCodec->opaque = &m_nOwnPictureBytes;
             m_pCodec->get_buffer2 = GetOwnPicture;
+        }
         if ((code = avcodec_open2(m_pCodec, codec, nullptr)) < 0)
         {
             Close();
