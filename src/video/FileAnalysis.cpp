@@ -88,6 +88,15 @@ void CVideoEngine::RunFileAnalysis(tAnalysisRun& run, IRunHooks& hooks)
     // The preview's detection left a whole mask there.
     if (large)
         m_pass.ReleaseOwnScratch();
+    // Nobody looks at the snapshot's images while a run without a view lasts: a large frame's lets
+    // the stored frame and mask go once the next frame is taken, whose own then take their place.
+    const bool unseen = large && m_pView == nullptr;
+    const auto dropStored = [this]
+    {
+        CRecursiveLockGuard guard(m_snapshot.m_lock, INFINITE);
+        m_snapshot.m_source.release();
+        m_snapshot.m_processed.release();
+    };
     if (m_bPipelinedHead && !large)
         threads.m_head.Start("head step", [this, &slots](int i)
                              { m_pass.FinishFrame(slots[i].m_scratch, slots[i].m_sample); });
@@ -126,6 +135,8 @@ void CVideoEngine::RunFileAnalysis(tAnalysisRun& run, IRunHooks& hooks)
             std::swap(m_frame, slot.m_frame);
             if (large)
                 m_frame.release();
+            if (unseen)
+                dropStored();
             run.m_bFrameTaken = true;
             slot.m_nFrame = m_nCurFrame;
             slot.m_strText = text;
@@ -161,6 +172,13 @@ void CVideoEngine::RunFileAnalysis(tAnalysisRun& run, IRunHooks& hooks)
     {
         // A reader or drawing error ends the run like the end of the file.
         m_strLastError = wxString::FromUTF8(e.what());
+        // The frame it failed on stands in for the stored one this run let go.
+        if (unseen)
+        {
+            CRecursiveLockGuard guard(m_snapshot.m_lock, INFINITE);
+            if (m_snapshot.m_source.empty())
+                m_snapshot.m_source = slots[current].m_frame;
+        }
     }
     try
     {
