@@ -411,6 +411,13 @@ bool CFfmpegReader::Open(const std::string& path, int threads, int decoderThread
         {
             m_pCodec->opaque = &m_nOwnPictureBytes;
             m_pCodec->get_buffer2 = GetOwnPicture;
+#if FF_API_THREAD_SAFE_CALLBACKS
+            // It is: the older libraries warn of a callback they are not told is.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+            m_pCodec->thread_safe_callbacks = 1;
+#pragma GCC diagnostic pop
+#endif
         }
         if ((code = avcodec_open2(m_pCodec, codec, nullptr)) < 0)
         {
