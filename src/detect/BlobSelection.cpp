@@ -92,12 +92,15 @@ void CDetectionPass::SegmentAndSelectBlobs(const cv::Mat& frame, cv::Mat& proces
             cv::Mat own = processed(window);
             CopyImage(maskInFrame, own, m_pSlices);
         }
+        // Fresh stores: the box of the set pixels, found in the frame's mask, so that the pages of
+        // the window's own outside it are never touched.
+        cv::Rect set;
         if (s.m_bFreshStores)
         {
             FreshStore(s.m_maskStore, s.m_maskPages, window.size());
             s.m_mask = s.m_maskStore;
             const cv::Mat raw = processed(window);
-            const cv::Rect set = SetPixelsBox(raw, m_pSlices);
+            set = SetPixelsBox(raw, m_pSlices);
             if (!set.empty())
             {
                 cv::Mat to = s.m_mask(set);
@@ -128,7 +131,8 @@ void CDetectionPass::SegmentAndSelectBlobs(const cv::Mat& frame, cv::Mat& proces
         }
         else
             s.m_closed = ClearClosing(s, window.size());
-        const cv::Rect band = CleanAnimalMask(s.m_mask, m_kernel, s.m_closed, m_pSlices, true);
+        const cv::Rect band = CleanAnimalMask(s.m_mask, m_kernel, s.m_closed, m_pSlices, true,
+                                              s.m_bFreshStores ? &set : nullptr);
         s.m_closedSet = s.m_closed.empty() ? cv::Rect() : band;
         s.m_contours.clear();
         if (!band.empty())
