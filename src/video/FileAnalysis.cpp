@@ -8,6 +8,7 @@
 
 #include "core/AppMessages.h"
 #include "platform/AppMessage.h"
+#include "platform/SoleBuffer.h"
 
 #include <algorithm>
 #include <utility>
@@ -89,12 +90,14 @@ void CVideoEngine::RunFileAnalysis(tAnalysisRun& run, IRunHooks& hooks)
     if (large)
         m_pass.ReleaseOwnScratch();
     // Nobody looks at the snapshot's images while a run without a view lasts: a large frame's lets
-    // the stored frame and mask go once the next frame is taken, whose own then take their place.
+    // the stored frame go once the next frame is taken, and writes the next mask into the stored one.
     const bool unseen = large && m_pView == nullptr;
-    const auto dropStored = [this]
+    const auto takeStored = [this](tFrameSlot& slot)
     {
         CRecursiveLockGuard guard(m_snapshot.m_lock, INFINITE);
         m_snapshot.m_source.release();
+        if (platform::IsSoleBuffer(m_snapshot.m_processed))
+            slot.m_processed = std::move(m_snapshot.m_processed);
         m_snapshot.m_processed.release();
     };
     if (m_bPipelinedHead && !large)
@@ -136,7 +139,7 @@ void CVideoEngine::RunFileAnalysis(tAnalysisRun& run, IRunHooks& hooks)
             if (large)
                 m_frame.release();
             if (unseen)
-                dropStored();
+                takeStored(slot);
             run.m_bFrameTaken = true;
             slot.m_nFrame = m_nCurFrame;
             slot.m_strText = text;
