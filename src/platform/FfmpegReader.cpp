@@ -74,7 +74,7 @@ int GetOwnPicture(AVCodecContext* codec, AVFrame* frame, int flags)
         total += plane == 0 ? 0 : FFALIGN(plane + kPlanePadding, kPictureAlign);
     if (total < *static_cast<const size_t*>(codec->opaque))
         return avcodec_default_get_buffer2(codec, frame, flags);
-    auto pages = std::make_unique<std::shared_ptr<unsigned char>>(MapZeroPages(total));
+    auto pages = std::make_unique<std::shared_ptr<unsigned char>>(MapZeroPages(total, true));
     if (*pages == nullptr)
         return AVERROR(ENOMEM);
     unsigned char* const base = pages->get();
