@@ -216,18 +216,20 @@ TEST(DetectionPassTest, ProcessedImageDoesNotDependOnWhatItHeld)
 // As an analysis runs the two steps: each frame's second step on another scratch's turn, the
 // processed images going round through a shown one that comes back full of an old mask, a frame
 // whose second step never runs, and a buffer the caller shares with another image. Cleared in
-// place (large frames), no clear mask is kept in the scratch.
+// place (large frames), no clear mask is kept in the scratch; the window's stores are then fresh
+// ones with the set pixels alone copied in, and given back after some frames.
 TEST(DetectionPassTest, TwoStepsGiveTheSameMasksWhateverBuffersGoRound)
 {
     for (const bool inPlace : {false, true})
     {
-        SCOPED_TRACE(inPlace ? "cleared in place" : "clear masks swapped in");
+        SCOPED_TRACE(inPlace ? "cleared in place, fresh stores" : "clear masks swapped in");
         CDetectionSettings settings = SearchWindowSettings();
         CDetectionPass fresh(settings), steps(settings);
         fresh.m_bAnalysing = steps.m_bAnalysing = true;
         const std::vector<cv::Mat> frames = WanderingFrames();
         tBlobScratch scratch[2];
         scratch[0].m_bClearInPlace = scratch[1].m_bClearInPlace = inPlace;
+        scratch[0].m_bFreshStores = scratch[1].m_bFreshStores = inPlace;
         cv::Mat processed[2], shown;
         tMyPoint samples[2];
         CBlobArray blobs;
@@ -269,6 +271,9 @@ TEST(DetectionPassTest, TwoStepsGiveTheSameMasksWhateverBuffersGoRound)
                 EXPECT_TRUE(scratch[k].m_clearMask.empty() && scratch[k].m_usedMask.empty()) << "frame " << i;
             }
             ExpectSameDetection(samples[k], processed[k], expected, i, i != 5);
+            // As the analysis gives them back between large frames.
+            if (inPlace && i % 3 == 0)
+                scratch[k].ReleaseStores();
             // The shown image goes back with the old mask still in it, and later a painted one.
             cv::swap(processed[k], shown);
             if (i % 4 == 3 && !processed[k].empty())

@@ -112,6 +112,12 @@ TEST(MaskCleanupTest, BandGivesTheWholeMaskResult)
             cv::Mat view = store(cv::Rect(0, 0, mask.cols, mask.rows));
             EXPECT_EQ(CleanAnimalMask(again, kernel, view, nullptr, true), band) << name;
             EXPECT_TRUE(SameImage(again, expected)) << name;
+            // The set pixels' box handed in, as for fresh stores whose pages outside it are never read.
+            cv::Mat known = raw.clone();
+            cv::Mat knownClosed = cv::Mat::zeros(mask.size(), CV_8UC1);
+            const cv::Rect set = SetPixelsBox(raw);
+            EXPECT_EQ(CleanAnimalMask(known, kernel, knownClosed, nullptr, true, &set), band) << name;
+            EXPECT_TRUE(SameImage(known, expected)) << name;
             if (side > 0)
             {
                 EXPECT_TRUE(SameImage(view, expectedClosed)) << name;

@@ -44,21 +44,27 @@ TEST_P(FfmpegReaderTest, FramesAreVideoCapturesByteForByte)
 {
     // Conversion threads, decoder threads and stretches decoded at once (H.264 and HEVC): alone, and
     // as a batch of several analyses shares the cores. A stretch's frames held at most: one whole
-    // key-frame interval of the small videos, and fewer than that.
+    // key-frame interval of the small videos, and fewer than that. Pictures in memory of their own
+    // (large frames' way) with one decoder thread and with several.
     struct tCase
     {
         int threads, decoder, stretches;
         size_t bytes;
+        bool ownPictures;
     };
-    for (const auto& [threads, decoder, stretches, bytes] :
-         {tCase{1, 0, 0, 0}, tCase{4, 0, 0, 0}, tCase{1, 1, 0, 0}, tCase{2, 3, 0, 0},
-          tCase{2, 1, 3, 64u << 20}, tCase{1, 1, 2, 0}})
+    for (const auto& [threads, decoder, stretches, bytes, ownPictures] :
+         {tCase{1, 0, 0, 0, false}, tCase{4, 0, 0, 0, false}, tCase{1, 1, 0, 0, false},
+          tCase{2, 3, 0, 0, false}, tCase{2, 1, 3, 64u << 20, false}, tCase{1, 1, 2, 0, false},
+          tCase{1, 1, 0, 0, true}, tCase{2, 3, 0, 0, true}})
     {
-        SCOPED_TRACE(testing::Message() << threads << " conversion, " << decoder << " decoder threads, "
-                                        << stretches << " stretches");
+        SCOPED_TRACE(testing::Message()
+                     << threads << " conversion, " << decoder << " decoder threads, " << stretches
+                     << " stretches" << (ownPictures ? ", own pictures" : ""));
         cv::VideoCapture capture(m_path, cv::CAP_FFMPEG);
         ASSERT_TRUE(capture.isOpened());
         platform::CFfmpegReader reader;
+        if (ownPictures)
+            reader.SetOwnPictureBytes(0);
         ASSERT_TRUE(reader.Open(m_path, threads, decoder, stretches, bytes)) << reader.GetLastError();
         cv::Mat expected;
         cv::Mat frame;

@@ -5,6 +5,8 @@
 
 #include "detect/BlobMeasures.h"
 
+#include "platform/ZeroPages.h"
+
 #include "zones/Geometry.h"
 
 #include <opencv2/imgproc.hpp>
@@ -41,7 +43,26 @@ cv::Mat ClearClosing(tBlobScratch& s, cv::Size size)
     return store(s.m_closedSet);
 }
 
+// A window-sized image of fresh zero pages, owned by pages; a kept buffer when the system has none.
+void FreshStore(cv::Mat& store, std::shared_ptr<unsigned char>& pages, cv::Size size)
+{
+    store.release();
+    pages = platform::MapZeroPages(static_cast<size_t>(size.width) * static_cast<size_t>(size.height));
+    store = pages != nullptr ? cv::Mat(size, CV_8UC1, pages.get()) : cv::Mat::zeros(size, CV_8UC1);
+}
+
 } // namespace
+
+void tBlobScratch::ReleaseStores()
+{
+    m_mask.release();
+    m_closed.release();
+    m_maskStore.release();
+    m_closedStore.release();
+    m_closedSet = cv::Rect();
+    m_maskPages.reset();
+    m_closedPages.reset();
+}
 
 void CDetectionPass::SegmentAndSelectBlobs(const cv::Mat& frame, cv::Mat& processed, tMyPoint& sample,
                                            CBlobArray& blobs, const cv::Rect& window, tBlobScratch& s)
@@ -71,8 +92,29 @@ void CDetectionPass::SegmentAndSelectBlobs(const cv::Mat& frame, cv::Mat& proces
             cv::Mat own = processed(window);
             CopyImage(maskInFrame, own, m_pSlices);
         }
-        s.m_mask = ScratchImage(s.m_maskStore, window.size());
-        CopyImage(processed(window), s.m_mask, m_pSlices);
+        // Fresh stores: the box of the set pixels, found in the frame's mask, so that the pages of
+        // the window's own outside it are never touched.
+        cv::Rect set;
+        if (s.m_bFreshStores)
+        {
+            FreshStore(s.m_maskStore, s.m_maskPages, window.size());
+            s.m_mask = s.m_maskStore;
+            const cv::Mat raw = processed(window);
+            set = SetPixelsBox(raw, m_pSlices);
+            if (!set.empty())
+            {
+                cv::Mat to = s.m_mask(set);
+                CopyImage(raw(set), to, m_pSlices);
+            }
+        }
+        else
+        {
+            // Stores over pages of a large frame's run would be gone once those are.
+            if (s.m_maskPages != nullptr || s.m_closedPages != nullptr)
+                s.ReleaseStores();
+            s.m_mask = ScratchImage(s.m_maskStore, window.size());
+            CopyImage(processed(window), s.m_mask, m_pSlices);
+        }
 
         if (!m_bKernel || m_dKernelScale != filter.m_dScale)
         {
@@ -82,8 +124,15 @@ void CDetectionPass::SegmentAndSelectBlobs(const cv::Mat& frame, cv::Mat& proces
         if (!m_bKernel)
             m_kernel.release();
         // Nothing is set outside the band, so the contours are found in it alone, in the same order.
-        s.m_closed = ClearClosing(s, window.size());
-        const cv::Rect band = CleanAnimalMask(s.m_mask, m_kernel, s.m_closed, m_pSlices, true);
+        if (s.m_bFreshStores)
+        {
+            FreshStore(s.m_closedStore, s.m_closedPages, window.size());
+            s.m_closed = s.m_closedStore;
+        }
+        else
+            s.m_closed = ClearClosing(s, window.size());
+        const cv::Rect band = CleanAnimalMask(s.m_mask, m_kernel, s.m_closed, m_pSlices, true,
+                                              s.m_bFreshStores ? &set : nullptr);
         s.m_closedSet = s.m_closed.empty() ? cv::Rect() : band;
         s.m_contours.clear();
         if (!band.empty())

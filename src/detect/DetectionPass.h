@@ -15,6 +15,7 @@
 #include <opencv2/core.hpp>
 #include <wx/string.h>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -82,6 +83,14 @@ struct tBlobScratch
     // The caller's buffer is cleared where it is instead: for large frames, where a clear one kept
     // waiting costs a whole mask.
     bool m_bClearInPlace = false;
+    // The window's stores are fresh zero pages for each window instead of kept from frame to frame,
+    // the set pixels alone copied in, so that only the pages near them take memory: for large frames,
+    // whose window stores would otherwise hold two more window-sized images. ReleaseStores gives them
+    // back between frames.
+    bool m_bFreshStores = false;
+    std::shared_ptr<unsigned char> m_maskPages;
+    std::shared_ptr<unsigned char> m_closedPages;
+    void ReleaseStores();
     // A blob was chosen, so the frame has a head and outline step to do.
     bool m_bChosen = false;
     bool m_bDetectHead = false;
@@ -115,6 +124,9 @@ public:
     // Threads that share the first step's per-pixel work; null: that step's thread alone. Not owned:
     // the owner clears it before the threads go.
     void SetPixelSlices(CPixelSlices* slices) { m_pSlices = slices; }
+    // Frees what DetectInFrame keeps from one frame to the next, which a run on scratches of its own
+    // does not use.
+    void ReleaseOwnScratch() { m_scratch = tBlobScratch(); }
 
     // What the first step carries from frame to frame, to put back when a segmented frame is dropped.
     struct tTrackingState

@@ -178,11 +178,13 @@ void CDetectionSettings::SetArena(const CLstZones* zones, const CAdjustArena* ad
 
     cv::Mat inside(rows, cols, CV_8UC1, cv::Scalar(0));
     arena->DrawMask(inside, angle, centre, false);
-    cv::Mat hidden(rows, cols, CV_8UC1);
+    // Made for the first hiding place only: a frame-sized image more for an 8K frame's set-up.
+    cv::Mat hidden;
     for (const auto& zone : zones->GetZones())
     {
         if (!zone->m_bHidden)
             continue;
+        hidden.create(rows, cols, CV_8UC1);
         hidden.setTo(cv::Scalar(255));
         zone->DrawMask(hidden, angle, centre, true);
         cv::bitwise_and(inside, hidden, inside);

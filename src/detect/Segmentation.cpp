@@ -399,10 +399,10 @@ cv::Rect SetPixelsBox(const cv::Mat& mask, CPixelSlices* slices)
 }
 
 cv::Rect CleanAnimalMask(cv::Mat& mask, const cv::Mat& kernel, cv::Mat& closed, CPixelSlices* slices,
-                         bool closedClear)
+                         bool closedClear, const cv::Rect* known)
 {
     const cv::Rect whole(0, 0, mask.cols, mask.rows);
-    const cv::Rect set = SetPixelsBox(mask, slices);
+    const cv::Rect set = known != nullptr ? *known & whole : SetPixelsBox(mask, slices);
     // The closing reaches a kernel's reach beyond the set pixels; the erosions must not take the
     // band's edge for set pixels, so the band reaches twice as far and one pixel more.
     int margin = 1;

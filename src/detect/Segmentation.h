@@ -80,9 +80,11 @@ cv::Rect SetPixelsBox(const cv::Mat& mask, CPixelSlices* slices = nullptr);
 // outside of which both images are 0, with a clear edge of at least one pixel where it does not
 // reach the border; empty when no pixel is set. slices, when given, share the passes over the
 // whole mask. closedClear: closed comes in at the mask's size and all 0, so that only the rectangle
-// returned is written in it.
+// returned is written in it. set: the box of the mask's set pixels when the caller knows it, so that
+// the mask is not read outside it.
 cv::Rect CleanAnimalMask(cv::Mat& mask, const cv::Mat& kernel, cv::Mat& closed,
-                         CPixelSlices* slices = nullptr, bool closedClear = false);
+                         CPixelSlices* slices = nullptr, bool closedClear = false,
+                         const cv::Rect* set = nullptr);
 
 // frameRect: the window the contour was found in; a contour touching its border needs only half the
 // minimum area. An empty rectangle gives no such allowance.

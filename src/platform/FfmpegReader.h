@@ -41,6 +41,12 @@ public:
     // stretchBytes at most.
     bool Open(const std::string& path, int threads, int decoderThreads = 0, int stretches = 0,
               size_t stretchBytes = 0);
+    // Decoded pictures from this size on get memory of their own, given back to the system as soon
+    // as the decoder lets them go, rather than its pool's, which keeps an idle picture beside the ones
+    // still referenced (a tenth of a gigabyte at 8192x8192).
+    static constexpr size_t kOwnPictureBytes = size_t(32) << 20;
+    // Tests only: the size that decides at the next Open, in place of kOwnPictureBytes.
+    void SetOwnPictureBytes(size_t bytes) { m_nOwnPictureBytes = bytes; }
     // Stands so that the next Read gives the frame of that index, counted from the stream's start
     // by its time stamp at the stream's frame rate. False when the stream has no such frame.
     bool SeekToIndex(int index);
@@ -106,6 +112,7 @@ private:
     std::unique_ptr<CFfmpegStretches> m_pStretches;
     int m_nStream = -1;
     int m_nThreads = 1;
+    size_t m_nOwnPictureBytes = kOwnPictureBytes;
     double m_dFps = 0.0;
     double m_dTimeBase = 0.0;
     long long m_nStart = 0;

@@ -8,6 +8,7 @@
 
 #include "core/AppMessages.h"
 #include "platform/AppMessage.h"
+#include "platform/SoleBuffer.h"
 
 #include <algorithm>
 #include <utility>
@@ -84,7 +85,21 @@ void CVideoEngine::RunFileAnalysis(tAnalysisRun& run, IRunHooks& hooks)
     tFileAnalysisRun threads(m_pass, m_frameSource);
     tFrameSlot slots[2];
     for (tFrameSlot& slot : slots)
-        slot.m_scratch.m_bClearInPlace = large;
+        slot.m_scratch.m_bClearInPlace = slot.m_scratch.m_bFreshStores = large;
+    // The preview's detection left a whole mask there.
+    if (large)
+        m_pass.ReleaseOwnScratch();
+    // Nobody looks at the snapshot's images while a run without a view lasts: a large frame's lets
+    // the stored frame go once the next frame is taken, and writes the next mask into the stored one.
+    const bool unseen = large && m_pView == nullptr;
+    const auto takeStored = [this](tFrameSlot& slot)
+    {
+        CRecursiveLockGuard guard(m_snapshot.m_lock, INFINITE);
+        m_snapshot.m_source.release();
+        if (platform::IsSoleBuffer(m_snapshot.m_processed))
+            slot.m_processed = std::move(m_snapshot.m_processed);
+        m_snapshot.m_processed.release();
+    };
     if (m_bPipelinedHead && !large)
         threads.m_head.Start("head step", [this, &slots](int i)
                              { m_pass.FinishFrame(slots[i].m_scratch, slots[i].m_sample); });
@@ -103,9 +118,14 @@ void CVideoEngine::RunFileAnalysis(tAnalysisRun& run, IRunHooks& hooks)
         while (!m_bStopMain && !hooks.Cancelled())
         {
             int lost = 0;
-            // The snapshot's stale buffer would be one frame more while the next is converted.
+            // The snapshot's stale buffers and the window's would be one frame and three masks more
+            // while the next is converted; the masks are made again as it is segmented.
             if (large)
+            {
                 slots[current].m_frame.release();
+                slots[current].m_processed.release();
+                slots[current].m_scratch.ReleaseStores();
+            }
             const bool have = m_frameSource.Next(m_frame, &lost);
             const bool go = NumberAnalysisFrame(run, have, lost);
             hooks.Numbered(go, text);
@@ -118,6 +138,8 @@ void CVideoEngine::RunFileAnalysis(tAnalysisRun& run, IRunHooks& hooks)
             std::swap(m_frame, slot.m_frame);
             if (large)
                 m_frame.release();
+            if (unseen)
+                takeStored(slot);
             run.m_bFrameTaken = true;
             slot.m_nFrame = m_nCurFrame;
             slot.m_strText = text;
@@ -153,6 +175,13 @@ void CVideoEngine::RunFileAnalysis(tAnalysisRun& run, IRunHooks& hooks)
     {
         // A reader or drawing error ends the run like the end of the file.
         m_strLastError = wxString::FromUTF8(e.what());
+        // The frame it failed on stands in for the stored one this run let go.
+        if (unseen)
+        {
+            CRecursiveLockGuard guard(m_snapshot.m_lock, INFINITE);
+            if (m_snapshot.m_source.empty())
+                m_snapshot.m_source = slots[current].m_frame;
+        }
     }
     try
     {
