@@ -123,11 +123,10 @@ int CReportGridModel::BuildGroupTree(int idProtocol, const wxString& include, co
 
 bool CReportGridModel::IsStatusShown(const CInfosTest& test) const
 {
-    const int status = test.GetStatus(m_Experiment, true);
-    if (m_bResultsMode && status != kTestAnalysed)
+    const TestStatus status = test.GetStatus(m_Experiment, true);
+    if (m_bResultsMode && status != TestStatus::Analysed)
         return false;
-    return status >= 0 && status < static_cast<int>(m_ShowStatus.size()) &&
-           m_ShowStatus[static_cast<size_t>(status)];
+    return m_ShowStatus[StatusIndex(status)];
 }
 
 void CReportGridModel::AddTestsByPath(int idProtocol, int& count, const tListFilter& lists)
@@ -921,15 +920,16 @@ int CReportGridModel::GetItemImage(const CReportRow* row) const
             return kGridIconPending;
         switch (test->GetStatus(m_Experiment, true))
         {
-        case kTestAcquired:
+        case TestStatus::Acquired:
             return test->VideoFileExists(m_Experiment) ? kGridIconAcquired : kGridIconVideoMissing;
-        case kTestAnalysed:
+        case TestStatus::Analysed:
             return kGridIconAnalysed;
-        case kTestExcluded:
+        case TestStatus::Excluded:
             return kGridIconExcluded;
-        default:
+        case TestStatus::Pending:
             return kGridIconPending;
         }
+        return kGridIconPending;
     }
     case RowKind::Choice:
         return collapsed ? kGridIconCollapsed : kGridIconExpanded;
@@ -1056,7 +1056,7 @@ wxString CReportGridModel::GetTestCellText(const CReportRow* row, const CInfosTe
         return test.GetArenaName(exp);
     case 34:
     {
-        if (test.GetStatus(exp, false) == kTestPending)
+        if (test.GetStatus(exp, false) == TestStatus::Pending)
             return wxString();
         wxString text;
         if (test.IsRecordedVideo(exp))

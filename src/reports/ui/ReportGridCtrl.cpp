@@ -166,7 +166,8 @@ void CReportGridCtrl::RebuildColumns()
     m_Model.m_DisplayedColumns.clear();
     for (const auto& column : m_Columns)
     {
-        if (!column->m_bVisible || (!m_Model.m_ShowStatus[kTestAnalysed] && IsMeasureColumn(column->m_nId)))
+        if (!column->m_bVisible ||
+            (!m_Model.m_ShowStatus[StatusIndex(TestStatus::Analysed)] && IsMeasureColumn(column->m_nId)))
             continue;
         m_Model.m_DisplayedColumns.push_back(column->m_nId);
         const int align = column->m_nAlign == 1   ? ALIGN_RIGHT
