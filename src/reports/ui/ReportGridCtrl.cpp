@@ -4,6 +4,7 @@
 #include "controls/html/HtmlResources.h"
 #include "core/AppCore.h"
 #include "experiment/Experiment.h"
+#include "experiment/ListColumns.h"
 #include "platform/AppMessage.h"
 #include "platform/ui/ImageConvert.h"
 #include "reports/RowColors.h"
@@ -28,7 +29,8 @@ namespace
 // activity and inactivity.
 bool IsMeasureColumn(int id)
 {
-    return (id >= 6 && id <= 11) || id == 26 || (id >= 29 && id <= 32);
+    const std::optional<ListColumn> column = BuiltInColumn(id);
+    return column && ColumnTraits(*column).m_bMeasure;
 }
 
 constexpr int kMinColumnWidth = 50;
