@@ -1,12 +1,14 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <optional>
 
-// The built-in columns of the tests list, the results grid and the frame-by-frame list, at the ids
-// their stored layouts hold. The other ids of a layout are no ListColumn: 100 to 299 user fields
-// (field id + 100), 300 to 999 alert columns, 1000 and up result columns.
-enum class ListColumn
+// The built-in columns of the tests list and the results grid, at the ids their stored layouts
+// hold. The frame-by-frame list's built-in columns (kPointCol*) share the ids up to 38; the other
+// ids of a layout are user fields (field id + 100, up to 299), alert columns (300 to 999) and
+// result columns (1000 and up).
+enum class TestColumn
 {
     Title = 0,
     Id = 1,
@@ -20,21 +22,6 @@ enum class ListColumn
     MaxSpeed = 9,
     MaxAccel = 10,
     MaxRawSpeed = 11,
-    // The frame-by-frame list's.
-    Frame = 12,
-    Time = 13,
-    X = 14,
-    Y = 15,
-    RawX = 16,
-    RawY = 17,
-    RawStep = 18,
-    RawSpeed = 19,
-    RawTotal = 20,
-    SmoothX = 21,
-    SmoothY = 22,
-    Step = 23,
-    Speed = 24,
-    Total = 25,
     DateAnalyse = 26,
     ForecastDate = 27,
     Comment = 28,
@@ -46,9 +33,6 @@ enum class ListColumn
     VideoSource = 34,
     TrackedRatio = 35,
     LongestGap = 36,
-    // The frame-by-frame list's.
-    HeadX = 37,
-    HeadY = 38,
 };
 
 // What a column's title adds after its name.
@@ -72,7 +56,7 @@ struct tListColumnTraits
     ColumnUnit m_Unit;
     // Measured on the track before smoothing: the title says so.
     bool m_bRaw;
-    // A test's own value: the tests list sorts by it.
+    // A TestColumn: a test's own value, which the tests list sorts by.
     bool m_bTestValue;
     // A summary measure of the analysis: hidden while the analysed tests are.
     bool m_bMeasure;
@@ -80,13 +64,13 @@ struct tListColumnTraits
     bool m_bOffered;
 };
 
-inline constexpr int kLastListColumn = 38;
+inline constexpr int kLastBuiltInColumn = 38;
 
 namespace list_column_detail
 {
 using U = ColumnUnit;
 // Indexed by id.
-inline constexpr std::array<tListColumnTraits, kLastListColumn + 1> kTraits = {{
+inline constexpr std::array<tListColumnTraits, kLastBuiltInColumn + 1> kTraits = {{
     {427, 524, U::None, false, true, false, true},           // Title
     {410, 525, U::None, false, true, false, false},          // Id
     {227, 526, U::None, false, true, false, true},           // DateAcq
@@ -129,21 +113,25 @@ inline constexpr std::array<tListColumnTraits, kLastListColumn + 1> kTraits = {{
 }};
 } // namespace list_column_detail
 
-// The built-in column of a stored id; none for a user field, an alert, a result or a number no
-// version wrote.
-constexpr std::optional<ListColumn> BuiltInColumn(int id)
+// The traits of a stored built-in id, of the tests' lists or the frame-by-frame list; none for a
+// user field, an alert, a result or a number no version wrote.
+constexpr const tListColumnTraits* BuiltInColumnTraits(int id)
 {
-    if (id < 0 || id > kLastListColumn)
-        return std::nullopt;
-    return static_cast<ListColumn>(id);
+    if (id < 0 || id > kLastBuiltInColumn)
+        return nullptr;
+    return &list_column_detail::kTraits[static_cast<std::size_t>(id)];
 }
 
-constexpr int ColumnId(ListColumn column)
+// The tests' column of a stored id; none for any other id.
+constexpr std::optional<TestColumn> TestColumnOf(int id)
+{
+    const tListColumnTraits* traits = BuiltInColumnTraits(id);
+    if (traits == nullptr || !traits->m_bTestValue)
+        return std::nullopt;
+    return static_cast<TestColumn>(id);
+}
+
+constexpr int ColumnId(TestColumn column)
 {
     return static_cast<int>(column);
-}
-
-constexpr const tListColumnTraits& ColumnTraits(ListColumn column)
-{
-    return list_column_detail::kTraits[static_cast<std::size_t>(column)];
 }

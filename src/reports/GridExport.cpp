@@ -97,11 +97,11 @@ double InUnit(double value, int unit)
 wxString TitleWithUnit(int id, const wxString& title, bool text)
 {
     const CAppSettings& settings = AppCore().m_Settings;
-    const std::optional<ListColumn> column = BuiltInColumn(id);
-    if (!column || !ColumnTraits(*column).m_bTestValue)
+    const std::optional<TestColumn> column = TestColumnOf(id);
+    if (!column)
         return title;
     wxString unit;
-    switch (ColumnTraits(*column).m_Unit)
+    switch (BuiltInColumnTraits(id)->m_Unit)
     {
     case ColumnUnit::TotalDistance:
         unit = settings.TotalDistanceUnitLabel();
@@ -277,7 +277,7 @@ private:
     {
         const CExperiment& exp = m_Grid.m_Experiment;
         const CAppSettings& settings = AppCore().m_Settings;
-        if (id == ColumnId(ListColumn::Title))
+        if (id == ColumnId(TestColumn::Title))
         {
             m_Sheet.WriteText(row, column, t.m_Value.GetText(exp), test != nullptr ? 0 : m_Formats.group);
             return;
@@ -289,8 +289,8 @@ private:
         }
         if (test == nullptr)
             return;
-        using C = ListColumn;
-        if (const std::optional<ListColumn> builtIn = BuiltInColumn(id))
+        using C = TestColumn;
+        if (const std::optional<TestColumn> builtIn = TestColumnOf(id))
         {
             switch (*builtIn)
             {
@@ -369,24 +369,8 @@ private:
                     m_Sheet.WriteNumber(row, column, test->m_InfosAnalyse.m_nMaxGapMs / 1000.0, 0);
                 return;
             }
-            // Written above, or not the tests'.
+            // Written above.
             case C::Title:
-            case C::Frame:
-            case C::Time:
-            case C::X:
-            case C::Y:
-            case C::RawX:
-            case C::RawY:
-            case C::RawStep:
-            case C::RawSpeed:
-            case C::RawTotal:
-            case C::SmoothX:
-            case C::SmoothY:
-            case C::Step:
-            case C::Speed:
-            case C::Total:
-            case C::HeadX:
-            case C::HeadY:
                 break;
             }
         }

@@ -714,7 +714,7 @@ void CReportGridModel::QuickSortGroups(CReportRow* row, int lo, int hi)
         if (field && field->m_Id == first.m_nId)
             ascending = m_bAscending;
     }
-    if (first.m_Kind == RowKind::Animal && m_nSortColumn == ColumnId(ListColumn::Animal))
+    if (first.m_Kind == RowKind::Animal && m_nSortColumn == ColumnId(TestColumn::Animal))
         ascending = m_bAscending;
 
     const auto [i, j] =
@@ -728,8 +728,8 @@ void CReportGridModel::QuickSortGroups(CReportRow* row, int lo, int hi)
 
 bool CReportGridModel::IsSortableColumn(int idColumn) const
 {
-    if (const std::optional<ListColumn> column = BuiltInColumn(idColumn))
-        return ColumnTraits(*column).m_bTestValue;
+    if (TestColumnOf(idColumn))
+        return true;
     if (idColumn < 100)
         return false;
     if (idColumn < 300)
@@ -769,8 +769,8 @@ int CReportGridModel::CompareTestKeys(const CReportRow& a, const CReportRow& b) 
         get(*tb, db);
         return Compare3(da, db);
     };
-    using C = ListColumn;
-    if (const std::optional<ListColumn> builtIn = BuiltInColumn(column))
+    using C = TestColumn;
+    if (const std::optional<TestColumn> builtIn = TestColumnOf(column))
     {
         switch (*builtIn)
         {
@@ -817,23 +817,6 @@ int CReportGridModel::CompareTestKeys(const CReportRow& a, const CReportRow& b) 
         case C::Comment:
         case C::Arena:
         case C::VideoSource:
-        // Not the tests'.
-        case C::Frame:
-        case C::Time:
-        case C::X:
-        case C::Y:
-        case C::RawX:
-        case C::RawY:
-        case C::RawStep:
-        case C::RawSpeed:
-        case C::RawTotal:
-        case C::SmoothX:
-        case C::SmoothY:
-        case C::Step:
-        case C::Speed:
-        case C::Total:
-        case C::HeadX:
-        case C::HeadY:
             break;
         }
     }
@@ -991,14 +974,14 @@ wxString CReportGridModel::GetCellText(const CReportRow* row, int idColumn, bool
     wxString text;
     if (IsRootItem(row))
     {
-        if (idColumn == ColumnId(ListColumn::Title))
+        if (idColumn == ColumnId(TestColumn::Title))
             text = m_strRootText;
     }
     else if (const CInfosTest* test = GetRowTest(row))
     {
         text = GetTestCellText(row, *test, idColumn);
     }
-    else if (idColumn == ColumnId(ListColumn::Title))
+    else if (idColumn == ColumnId(TestColumn::Title))
     {
         text = row->m_Value.GetText(m_Experiment);
     }
@@ -1031,8 +1014,8 @@ wxString CReportGridModel::GetTestCellText(const CReportRow* row, const CInfosTe
 {
     const CExperiment& exp = m_Experiment;
     const CAppSettings& settings = AppCore().m_Settings;
-    using C = ListColumn;
-    if (const std::optional<ListColumn> builtIn = BuiltInColumn(idColumn))
+    using C = TestColumn;
+    if (const std::optional<TestColumn> builtIn = TestColumnOf(idColumn))
     {
         switch (*builtIn)
         {
@@ -1124,24 +1107,6 @@ wxString CReportGridModel::GetTestCellText(const CReportRow* row, const CInfosTe
                 return wxString();
             return ShownDecimal(
                 wxString::Format("%.3f", static_cast<unsigned>(test.m_InfosAnalyse.m_nMaxGapMs) / 1000.0));
-        // Not the tests'.
-        case C::Frame:
-        case C::Time:
-        case C::X:
-        case C::Y:
-        case C::RawX:
-        case C::RawY:
-        case C::RawStep:
-        case C::RawSpeed:
-        case C::RawTotal:
-        case C::SmoothX:
-        case C::SmoothY:
-        case C::Step:
-        case C::Speed:
-        case C::Total:
-        case C::HeadX:
-        case C::HeadY:
-            break;
         }
     }
     if (idColumn >= 100 && idColumn < 300)
@@ -1248,7 +1213,7 @@ void CReportGridModel::LoadSortState(const wxString& text)
     column.ToLong(&id);
     m_nSortColumn = static_cast<int>(id);
     m_bAscending = next + 1 >= fields.size() || fields[next + 1] != "0";
-    if (!withGroups && m_nSortColumn == ColumnId(ListColumn::Title))
+    if (!withGroups && m_nSortColumn == ColumnId(TestColumn::Title))
         m_bGroupsAscending = m_bAscending;
 }
 

@@ -62,8 +62,8 @@ wxString UnescapeName(wxString name)
 
 bool IsShownBuiltIn(int id)
 {
-    const std::optional<ListColumn> column = BuiltInColumn(id);
-    return column && ColumnTraits(*column).m_bOffered;
+    const tListColumnTraits* traits = BuiltInColumnTraits(id);
+    return traits != nullptr && traits->m_bOffered;
 }
 
 // None where the lists' titles name no unit.
@@ -304,17 +304,16 @@ void FillPositionKindCombo(wxItemContainer* combo, int origin)
 
 wxString GetTestColumnName(int id, bool longForm, bool withUnit, const CFieldArray* fields)
 {
-    if (const std::optional<ListColumn> column = BuiltInColumn(id))
+    if (const tListColumnTraits* traits = BuiltInColumnTraits(id))
     {
-        const tListColumnTraits& traits = ColumnTraits(*column);
         if (!longForm)
-            return LangString(traits.m_Description);
-        if (traits.m_Title < 0)
+            return LangString(traits->m_Description);
+        if (traits->m_Title < 0)
             return wxString();
-        const std::optional<wxString> unit = withUnit ? TitleUnit(traits.m_Unit) : std::nullopt;
+        const std::optional<wxString> unit = withUnit ? TitleUnit(traits->m_Unit) : std::nullopt;
         if (!unit)
-            return traits.m_bRaw ? Raw(traits.m_Title) : LangString(traits.m_Title);
-        return traits.m_bRaw ? RawWithUnit(traits.m_Title, *unit) : WithUnit(traits.m_Title, *unit);
+            return traits->m_bRaw ? Raw(traits->m_Title) : LangString(traits->m_Title);
+        return traits->m_bRaw ? RawWithUnit(traits->m_Title, *unit) : WithUnit(traits->m_Title, *unit);
     }
     if (id < 100 || id > 299)
         return wxString();

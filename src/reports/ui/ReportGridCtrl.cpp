@@ -29,8 +29,8 @@ namespace
 // activity and inactivity.
 bool IsMeasureColumn(int id)
 {
-    const std::optional<ListColumn> column = BuiltInColumn(id);
-    return column && ColumnTraits(*column).m_bMeasure;
+    const tListColumnTraits* traits = BuiltInColumnTraits(id);
+    return traits != nullptr && traits->m_bMeasure;
 }
 
 constexpr int kMinColumnWidth = 50;
