@@ -337,7 +337,7 @@ void AddArena(CLstZones& layer, const tSetup& setup, int width, int height)
     layer.m_Height = height;
     auto* zone = new CDrawRect(setup.arena);
     if (setup.ellipse)
-        zone->m_nShape = kZoneEllipse;
+        zone->m_nShape = ZoneKind::Ellipse;
     zone->SetId(1);
     zone->SetName("Arena");
     zone->SetArena(true);

@@ -45,7 +45,7 @@ namespace
 constexpr int kFps = 30;
 constexpr int kSamples = 3600 * kFps;
 
-CDrawRect* AddRect(CLstZones& layer, const CRect& r, int id, int shape, bool arena = false)
+CDrawRect* AddRect(CLstZones& layer, const CRect& r, int id, ZoneKind shape, bool arena = false)
 {
     auto* zone = new CDrawRect(r);
     zone->m_nShape = shape;
@@ -61,12 +61,12 @@ void BuildTest(CTestRecord& test)
     CLstZones& layer = test.m_Protocol.m_Zones;
     layer.m_Width = 640;
     layer.m_Height = 480;
-    AddRect(layer, {100, 20, 540, 460}, 1, kZoneEllipse, true);
-    AddRect(layer, {140, 60, 300, 220}, 2, kZoneRectangle);
-    AddRect(layer, {340, 60, 500, 220}, 3, kZoneEllipse);
-    AddRect(layer, {140, 260, 300, 420}, 4, kZoneRoundRect);
-    AddRect(layer, {340, 260, 500, 420}, 5, kZoneRectangle);
-    auto* ruler = AddRect(layer, {0, 470, 100, 470}, 99, kZoneRuler);
+    AddRect(layer, {100, 20, 540, 460}, 1, ZoneKind::Ellipse, true);
+    AddRect(layer, {140, 60, 300, 220}, 2, ZoneKind::Rectangle);
+    AddRect(layer, {340, 60, 500, 220}, 3, ZoneKind::Ellipse);
+    AddRect(layer, {140, 260, 300, 420}, 4, ZoneKind::RoundRect);
+    AddRect(layer, {340, 260, 500, 420}, 5, ZoneKind::Rectangle);
+    auto* ruler = AddRect(layer, {0, 470, 100, 470}, 99, ZoneKind::Ruler);
     ruler->SetRuler(true);
     layer.m_RulerLength = 50;
     layer.m_RulerUnit = 1;
@@ -194,9 +194,9 @@ int Figures(const char* path)
     CLstZones& layer = test.m_Protocol.m_Zones;
     layer.m_Width = 640;
     layer.m_Height = 480;
-    AddRect(layer, {93, 20, 523, 450}, 1, kZoneRectangle, true);
-    AddRect(layer, {201, 128, 416, 343}, 2, kZoneRectangle);
-    auto* ruler = AddRect(layer, {108, 235, 508, 235}, 99, kZoneRuler);
+    AddRect(layer, {93, 20, 523, 450}, 1, ZoneKind::Rectangle, true);
+    AddRect(layer, {201, 128, 416, 343}, 2, ZoneKind::Rectangle);
+    auto* ruler = AddRect(layer, {108, 235, 508, 235}, 99, ZoneKind::Ruler);
     ruler->SetRuler(true);
     layer.m_RulerLength = 420;
     layer.m_RulerUnit = 1;

@@ -95,7 +95,7 @@ int main(int argc, char** argv)
     {
         const int x = 40 + (i % 10) * 185, y = 40 + (i / 10) * 205;
         auto zone = std::make_unique<CDrawRect>(CRect{x, y, x + 160, y + 170});
-        zone->m_nShape = i % 3;
+        zone->m_nShape = ZoneKindFromStored(i % 3);
         zone->SetId(i + 1);
         zone->m_LogPen.LineColor = static_cast<COLORREF>(0x203040 * (i + 1)) & 0xFFFFFF;
         zones.AddZone(std::move(zone));

@@ -56,7 +56,7 @@ bool Build(const wxString& path, int tests)
         auto zone = std::make_unique<CDrawRect>(r);
         // A plain rectangle marked as ruler has no length once stored: every distance would be 0.
         if (ruler)
-            zone->SetTypeRect(kZoneRuler);
+            zone->SetTypeRect(ZoneKind::Ruler);
         zone->SetId(id);
         zone->SetName(name);
         zone->SetArena(arena);

@@ -430,7 +430,7 @@ CLstZones* ArenaLayer(CLstZones& layer, const testlib::SyntheticVideoSpec& spec)
     auto* zone = new CDrawRect(
         CRect{static_cast<int>(a.centre.x - a.radius), static_cast<int>(a.centre.y - a.radius),
               static_cast<int>(a.centre.x + a.radius), static_cast<int>(a.centre.y + a.radius)});
-    zone->m_nShape = kZoneEllipse;
+    zone->m_nShape = ZoneKind::Ellipse;
     zone->SetId(1);
     zone->SetName("Arena");
     zone->SetArena(true);

@@ -81,7 +81,7 @@ TEST(InfosTest, FreshSummaryHoldsTheDefaults)
 {
     FakeExperiment experiment;
     const CInfosTest t;
-    EXPECT_EQ(kTestPending, t.GetStatus(experiment, true));
+    EXPECT_EQ(TestStatus::Pending, t.GetStatus(experiment, true));
     EXPECT_FALSE(t.IsAnalysed());
     EXPECT_EQ(-1, t.GetAnalysedFrameCount());
     EXPECT_EQ(-1.0, t.GetTrackedRatio());
@@ -111,22 +111,25 @@ TEST(InfosTest, StatusAndIcon)
     experiment.AddVideo(2, 1700000000, present);
     experiment.AddVideo(3, 1700000000, dir.FileW("deleted.avi"));
 
+    constexpr TestStatus P = TestStatus::Pending, A = TestStatus::Acquired, D = TestStatus::Analysed,
+                         X = TestStatus::Excluded;
     const struct
     {
         const char* name;
         bool excluded;
         std::int64_t dateAnalyse;
         int source;
-        int statusIgnoringExclusion, status, icon;
+        TestStatus statusIgnoringExclusion, status;
+        int icon;
     } cases[] = {
-        {"no video", false, 0, -1, 0, 0, 2},
-        {"video not in the experiment", false, 0, 42, 0, 0, 2},
-        {"video not acquired", false, 0, 1, 0, 0, 2},
-        {"acquired", false, 0, 2, 1, 1, 3},
-        {"acquired, file deleted", false, 0, 3, 1, 1, 4},
-        {"analysed", false, 1700000100, 3, 2, 2, 5},
-        {"analysed and excluded", true, 1700000100, 2, 2, 3, 9},
-        {"excluded pending", true, 0, -1, 0, 3, 9},
+        {"no video", false, 0, -1, P, P, 2},
+        {"video not in the experiment", false, 0, 42, P, P, 2},
+        {"video not acquired", false, 0, 1, P, P, 2},
+        {"acquired", false, 0, 2, A, A, 3},
+        {"acquired, file deleted", false, 0, 3, A, A, 4},
+        {"analysed", false, 1700000100, 3, D, D, 5},
+        {"analysed and excluded", true, 1700000100, 2, D, X, 9},
+        {"excluded pending", true, 0, -1, P, X, 9},
     };
     for (const auto& c : cases)
     {
@@ -148,12 +151,10 @@ TEST(InfosTest, StatusAndIcon)
 TEST(InfosTest, StatusTextsComeFromTheLanguage)
 {
     LoadTestStatusTexts();
-    EXPECT_EQ("Pending", GetTestStatusText(kTestPending));
-    EXPECT_EQ("Acquired", GetTestStatusText(kTestAcquired));
-    EXPECT_EQ("Completed", GetTestStatusText(kTestAnalysed));
-    EXPECT_EQ("Excluded", GetTestStatusText(kTestExcluded));
-    EXPECT_EQ("", GetTestStatusText(4));
-    EXPECT_EQ("", GetTestStatusText(-1));
+    EXPECT_EQ("Pending", GetTestStatusText(TestStatus::Pending));
+    EXPECT_EQ("Acquired", GetTestStatusText(TestStatus::Acquired));
+    EXPECT_EQ("Completed", GetTestStatusText(TestStatus::Analysed));
+    EXPECT_EQ("Excluded", GetTestStatusText(TestStatus::Excluded));
 }
 
 TEST(InfosTest, MissingDatesSortLast)

@@ -93,12 +93,13 @@ protected:
         rect.m_HiddenUnit = 1;
         rect.SetMovable(true);
         AddZone(p, std::make_unique<CDrawRect>(CRect{200, 20, 300, 80}), 3, "Ellipse")
-            .SetTypeRect(kZoneEllipse);
+            .SetTypeRect(ZoneKind::Ellipse);
         AddZone(p, std::make_unique<CDrawRect>(CRect{200, 100, 300, 180}), 4, "Round")
-            .SetTypeRect(kZoneRoundRect);
-        AddZone(p, std::make_unique<CDrawRect>(CRect{300, 200, 100, 150}), 5, "Line").SetTypeRect(kZoneLine);
+            .SetTypeRect(ZoneKind::RoundRect);
+        AddZone(p, std::make_unique<CDrawRect>(CRect{300, 200, 100, 150}), 5, "Line")
+            .SetTypeRect(ZoneKind::Line);
         auto& ruler = AddZone(p, std::make_unique<CDrawRect>(CRect{10, 470, 320, 470}), 6, "");
-        ruler.SetTypeRect(kZoneRuler);
+        ruler.SetTypeRect(ZoneKind::Ruler);
         // The ruler is stored under the ruler text of the language in use.
         ruler.SetName(LangString(IDS_RULER_LINE));
         auto& poly = AddZone(p, std::make_unique<CDrawPoly>(CRect{}), 7, "Nest");
@@ -237,8 +238,9 @@ TEST_F(ProtocolRows, WholeProtocolRoundTrips)
 
     // Each kind comes back as itself, in id order.
     ASSERT_EQ(loaded->m_Zones.GetZoneCount(), 8);
-    const int types[] = {kZoneRectangle, kZoneRectangle, kZoneEllipse, kZoneRoundRect,
-                         kZoneLine,      kZoneRuler,     kZonePolygon, kZoneCombined};
+    const ZoneKind types[] = {ZoneKind::Rectangle, ZoneKind::Rectangle, ZoneKind::Ellipse,
+                              ZoneKind::RoundRect, ZoneKind::Line,      ZoneKind::Ruler,
+                              ZoneKind::Polygon,   ZoneKind::Combined};
     for (int i = 0; i < 8; ++i)
     {
         const CDrawObj* zone = loaded->m_Zones.GetZone(i);

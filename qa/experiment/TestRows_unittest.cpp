@@ -485,6 +485,31 @@ TEST_F(TestRowsTest, MissingTestAndBehaviourlessTest)
     EXPECT_FALSE(TestHasBehaviors(m_db, test.m_Id));
 }
 
+// Status holds the exclusion alone: a number no version writes, from a damaged file, is a kept
+// test, and saving writes it back as 0.
+TEST_F(TestRowsTest, StoredStatusIsTheExclusionOnly)
+{
+    const struct
+    {
+        int stored;
+        bool excluded;
+    } cases[] = {{0, false}, {1, true}, {2, false}, {3, false}, {-1, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.stored);
+        CTestRecord test;
+        Fill(test, "status");
+        ASSERT_TRUE(SaveTest(m_db, m_experiment, test, false, nullptr));
+        m_db.Execute("update Tests set Status=? where Id=?", {c.stored, test.m_Id});
+        CTestRecord loaded;
+        loaded.m_Id = test.m_Id;
+        ASSERT_TRUE(LoadTest(m_db, m_experiment, loaded, false));
+        EXPECT_EQ(c.excluded, loaded.IsExcluded());
+        ASSERT_TRUE(SaveTest(m_db, m_experiment, loaded, false, nullptr));
+        EXPECT_EQ(c.excluded ? 1 : 0, Count("select Status from Tests where Id=?", test.m_Id));
+    }
+}
+
 TEST_F(TestRowsTest, ParamsOfAnAnimalComeFromItsLatestTestHighestIdOnTies)
 {
     struct Row

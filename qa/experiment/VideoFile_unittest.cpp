@@ -207,8 +207,8 @@ TEST(VideoFileTest, HtmlEscapesEveryName)
     video.SetSourceArenaTest({1, 0, 11});
     video.SetSourceArenaTest({2, -1, 12});
     const std::map<int, tVideoTestInfo> tests = {
-        {10, {"Rat <1>", 1, -1, "Open <field>", "Arena<main>", 2}},
-        {12, {"Rat 3", 2, -1, "Maze", "Arena", 1}},
+        {10, {"Rat <1>", 1, -1, "Open <field>", "Arena<main>", TestStatus::Analysed}},
+        {12, {"Rat 3", 2, -1, "Maze", "Arena", TestStatus::Acquired}},
     };
     const VideoTestLookup lookup = [&](int id) -> std::optional<tVideoTestInfo>
     {

@@ -75,10 +75,10 @@ TEST_F(ZoneRows, EveryShapeRoundTripsInIdOrder)
         ruler(CRect{10, 470, 320, 470}), line(CRect{300, 200, 100, 150});
     c.SetId(3);
     c.SetName("C");
-    c.SetTypeRect(kZoneEllipse);
+    c.SetTypeRect(ZoneKind::Ellipse);
     a.SetId(1);
     a.SetName("A");
-    a.SetTypeRect(kZoneRoundRect);
+    a.SetTypeRect(ZoneKind::RoundRect);
     a.m_DetectInZone = 2;
     a.m_PercentEntry = 90;
     a.m_PercentExit = 10;
@@ -89,12 +89,12 @@ TEST_F(ZoneRows, EveryShapeRoundTripsInIdOrder)
     b.SetId(2);
     b.SetName("B");
     ruler.SetId(5);
-    ruler.SetTypeRect(kZoneRuler);
+    ruler.SetTypeRect(ZoneKind::Ruler);
     // A ruler is stored under the interface's name for it, as a layer names its own.
     ruler.SetName(ruler.GetDisplayName());
     line.SetId(4);
     line.SetName("L");
-    line.SetTypeRect(kZoneLine);
+    line.SetTypeRect(ZoneKind::Line);
     ASSERT_EQ(WriteZoneRows(m_db, 7, {&c, &a, &b, &ruler, &line}), 0);
     // Another protocol's rows stay out of it.
     CDrawRect foreign(CRect{0, 0, 5, 5});
@@ -170,6 +170,32 @@ TEST_F(ZoneRows, ColumnsReadAsTheRowSays)
         EXPECT_EQ(zone->m_HiddenDistance, c.distance) << c.what;
         EXPECT_EQ(zone->m_HiddenUnit, c.unit) << c.what;
         EXPECT_EQ(zone->IsMovable(), c.isMovable) << c.what;
+    }
+}
+
+// A plain zone row whose TypeRect names no plain zone's shape (a damaged file) keeps its number
+// through a save; it covers and contains nothing, and is no polygon to edit.
+TEST_F(ZoneRows, UnknownShapeIsKeptAndCoversNothing)
+{
+    for (const int stored : {6, 9, -3})
+    {
+        SCOPED_TRACE(stored);
+        ASSERT_EQ(m_db.Execute("delete from Zones"), 0);
+        ASSERT_EQ(m_db.Execute("insert into Zones(Id,IdProtocol,Name,bPoly,TypeRect,Points) values "
+                               "(1,1,'z',0,?,'10;10;40;40')",
+                               {stored}),
+                  0);
+        auto zone = ReadOne();
+        ASSERT_TRUE(zone);
+        ASSERT_NE(dynamic_cast<const CDrawRect*>(zone.get()), nullptr);
+        EXPECT_FALSE(zone->IsPolygon());
+        EXPECT_EQ(zone->GetArea(), 0);
+        EXPECT_FALSE(zone->ContainsPoint(20, 20, nullptr));
+        EXPECT_FALSE(zone->Intersects(CRect{0, 0, 100, 100}));
+        ASSERT_EQ(WriteZoneRows(m_db, 1, {zone.get()}), 0);
+        SQLite::TablePtr row = m_db.Query("select TypeRect from Zones");
+        ASSERT_TRUE(row.MoveFirst());
+        EXPECT_EQ(row->GetInt("TypeRect"), stored);
     }
 }
 

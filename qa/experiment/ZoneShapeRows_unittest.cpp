@@ -63,11 +63,11 @@ TEST_F(ZoneShapeRows, BothKindsAreWrittenAndReadBack)
     SQLite::TablePtr rows = m_db.Query("select bPoly, TypeRect, Points from Zones order by Id");
     ASSERT_TRUE(rows.MoveFirst());
     EXPECT_EQ(rows->GetInt("bPoly"), 1);
-    EXPECT_EQ(rows->GetInt("TypeRect"), kZonePolygon);
+    EXPECT_EQ(rows->GetInt("TypeRect"), 6);
     EXPECT_EQ(rows->GetString("Points"), "10;10;50;40|3|10;10|50;10|30;40|");
     ASSERT_TRUE(rows->MoveNext());
     EXPECT_EQ(rows->GetInt("bPoly"), 0);
-    EXPECT_EQ(rows->GetInt("TypeRect"), kZoneCombined);
+    EXPECT_EQ(rows->GetInt("TypeRect"), 5);
     EXPECT_EQ(rows->GetString("Points"), "0;1;2;2;-4;");
 
     ReadIntoLayer();

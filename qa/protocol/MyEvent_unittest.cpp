@@ -45,7 +45,7 @@ struct EventProtocol
         AddRect(protocol.m_Zones, {0, 0, 300, 300}, 1, true);
         AddRect(protocol.m_Zones, {100, 100, 200, 200}, 2);
         AddRect(protocol.m_Zones, {100, 100, 200, 200}, 5)->m_DetectInZone = 1;
-        AddRect(protocol.m_Zones, {0, 470, 100, 470}, 9)->SetTypeRect(kZoneRuler);
+        AddRect(protocol.m_Zones, {0, 470, 100, 470}, 9)->SetTypeRect(ZoneKind::Ruler);
         protocol.m_Zones.SetRuler(200, 1);
         protocol.m_InactivityUnit = 1;
         protocol.m_InactivityDelay = 1;

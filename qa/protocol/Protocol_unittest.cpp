@@ -399,7 +399,7 @@ TEST(ProtocolRecord, HiddenZonesOverlap)
         p.m_Zones.m_Height = 480;
         if (c.withRuler)
         {
-            AddRect(p.m_Zones, {0, 470, 100, 470}, 9)->SetTypeRect(kZoneRuler);
+            AddRect(p.m_Zones, {0, 470, 100, 470}, 9)->SetTypeRect(ZoneKind::Ruler);
             p.m_Zones.SetRuler(100, 1);
         }
         // A plain zone between them takes no part.

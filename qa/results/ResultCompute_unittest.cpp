@@ -888,9 +888,9 @@ TEST(ResultCompute, TheWalkByMasksGivesTheBitsOfTheZoneByZoneWalk)
     layer.m_Height = 480;
     AddZone(layer, {20, 20, 620, 460}, 1, true);
     AddZone(layer, {40, 40, 200, 200}, 2);
-    AddZone(layer, {300, 60, 500, 260}, 3)->m_nShape = kZoneEllipse;
+    AddZone(layer, {300, 60, 500, 260}, 3)->m_nShape = ZoneKind::Ellipse;
     CDrawRect* head = AddZone(layer, {100, 250, 300, 440}, 4);
-    head->m_nShape = kZoneRoundRect;
+    head->m_nShape = ZoneKind::RoundRect;
     head->m_DetectInZone = 1;
     AddZone(layer, {150, 150, 350, 350}, 5);
     // Its corner lies 5 px from where the animal stands still.

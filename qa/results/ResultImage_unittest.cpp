@@ -85,7 +85,7 @@ struct tPictureTest : tArenaTest
     tPictureTest()
     {
         auto* arena = static_cast<CDrawRect*>(test.m_Protocol.m_Zones.FindArenaObject());
-        arena->m_nShape = kZoneEllipse;
+        arena->m_nShape = ZoneKind::Ellipse;
         arena->InvalidateRegion();
         SetLine(test, 11, 100, 0, 10, 50);
     }

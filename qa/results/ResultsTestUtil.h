@@ -39,7 +39,7 @@ inline CDrawRect* AddZone(CLstZones& layer, const CRect& r, int id, bool arena =
 inline void AddRuler(CLstZones& layer)
 {
     auto* ruler = new CDrawRect(CRect{0, 470, 100, 470});
-    ruler->SetTypeRect(kZoneRuler);
+    ruler->SetTypeRect(ZoneKind::Ruler);
     ruler->SetRuler(true);
     ruler->SetId(99);
     layer.AddZone(std::unique_ptr<CDrawObj>(ruler));

@@ -23,7 +23,7 @@ void AddArenaZone(CLstZones& layer, int width, int height, const CRect& box, boo
     layer.m_Height = height;
     auto zone = std::make_unique<CDrawRect>(box);
     if (ellipse)
-        zone->m_nShape = kZoneEllipse;
+        zone->m_nShape = ZoneKind::Ellipse;
     zone->SetId(1);
     zone->SetName("Arena");
     zone->SetArena(true);
@@ -33,7 +33,7 @@ void AddArenaZone(CLstZones& layer, int width, int height, const CRect& box, boo
 void AddRulerZone(CLstZones& layer, const CRect& line, int millimetres)
 {
     auto ruler = std::make_unique<CDrawRect>(line);
-    ruler->SetTypeRect(kZoneRuler);
+    ruler->SetTypeRect(ZoneKind::Ruler);
     ruler->SetId(2);
     ruler->SetRuler(true);
     layer.AddZone(std::move(ruler));

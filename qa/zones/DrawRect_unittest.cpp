@@ -26,7 +26,7 @@ public:
     int m_repaints = 0;
 };
 
-std::unique_ptr<CDrawRect> Zone(int shape, CRect position)
+std::unique_ptr<CDrawRect> Zone(ZoneKind shape, CRect position)
 {
     auto zone = std::make_unique<CDrawRect>(position);
     zone->SetTypeRect(shape);
@@ -35,7 +35,8 @@ std::unique_ptr<CDrawRect> Zone(int shape, CRect position)
 
 TEST(DrawRect, PointsTextRoundTripsForEveryShape)
 {
-    for (int shape = kZoneRectangle; shape <= kZoneRuler; ++shape)
+    for (const ZoneKind shape :
+         {ZoneKind::Rectangle, ZoneKind::RoundRect, ZoneKind::Ellipse, ZoneKind::Line, ZoneKind::Ruler})
     {
         // A line drawn leftwards and upwards keeps its direction through the text.
         const auto zone = Zone(shape, {120, 90, 30, 40});
@@ -43,7 +44,7 @@ TEST(DrawRect, PointsTextRoundTripsForEveryShape)
         EXPECT_EQ(text, "120;90;30;40");
         auto back = Zone(shape, {});
         back->SetFromPointsText(text, 640, 480);
-        EXPECT_EQ(back->m_Position, zone->m_Position) << shape;
+        EXPECT_EQ(back->m_Position, zone->m_Position) << StoredZoneKind(shape);
     }
 }
 
@@ -52,37 +53,37 @@ TEST(DrawRect, PointsTextDefaultsRecoveryAndDamage)
     struct Case
     {
         const char* text;
-        int shape;
+        ZoneKind shape;
         bool arena;
         CRect expected;
     };
     const CRect unchanged{1, 2, 3, 4};
     const Case cases[] = {
-        {"0;0;0;0", kZoneRuler, false, {10, 470, 320, 470}},
-        {"0;0;0;0", kZoneRectangle, true, {0, 0, 639, 479}},
-        {"0;0;0;0", kZoneLine, false, {0, 0, 10, 0}},
-        {"0;0;0;0", kZoneRectangle, false, {0, 0, 10, 10}},
-        {"-50;10;-20;40", kZoneRectangle, false, {0, 10, 30, 40}},
-        {"700;10;750;40", kZoneRectangle, false, {589, 10, 639, 40}},
-        {"-5;10;20;40", kZoneRectangle, false, {-5, 10, 20, 40}},
-        {"10;-60;20;-30", kZoneEllipse, false, {10, 0, 20, 30}},
-        {"-20;5;-50;9", kZoneLine, false, {30, 5, 0, 9}}, // leftwards line: its nearer end comes to 0
-        {"1;2;3;", kZoneRectangle, false, {1, 2, 3, 0}},
-        {"1;2;3;4;99", kZoneRectangle, false, {1, 2, 3, 4}},
+        {"0;0;0;0", ZoneKind::Ruler, false, {10, 470, 320, 470}},
+        {"0;0;0;0", ZoneKind::Rectangle, true, {0, 0, 639, 479}},
+        {"0;0;0;0", ZoneKind::Line, false, {0, 0, 10, 0}},
+        {"0;0;0;0", ZoneKind::Rectangle, false, {0, 0, 10, 10}},
+        {"-50;10;-20;40", ZoneKind::Rectangle, false, {0, 10, 30, 40}},
+        {"700;10;750;40", ZoneKind::Rectangle, false, {589, 10, 639, 40}},
+        {"-5;10;20;40", ZoneKind::Rectangle, false, {-5, 10, 20, 40}},
+        {"10;-60;20;-30", ZoneKind::Ellipse, false, {10, 0, 20, 30}},
+        {"-20;5;-50;9", ZoneKind::Line, false, {30, 5, 0, 9}}, // leftwards line: its nearer end comes to 0
+        {"1;2;3;", ZoneKind::Rectangle, false, {1, 2, 3, 0}},
+        {"1;2;3;4;99", ZoneKind::Rectangle, false, {1, 2, 3, 4}},
         // A coordinate no picture has is clamped where it is read.
-        {"99999999999;2;3;4", kZoneRectangle, false, {kZoneCoordinateLimit, 2, 3, 4}},
+        {"99999999999;2;3;4", ZoneKind::Rectangle, false, {kZoneCoordinateLimit, 2, 3, 4}},
         // Damaged: too few fields or an empty one leaves the zone where it was.
-        {"5;6;7", kZoneRectangle, false, unchanged},
-        {"", kZoneRectangle, false, unchanged},
-        {";;;", kZoneRectangle, false, unchanged},
-        {"1;;3;4", kZoneRectangle, false, unchanged},
+        {"5;6;7", ZoneKind::Rectangle, false, unchanged},
+        {"", ZoneKind::Rectangle, false, unchanged},
+        {";;;", ZoneKind::Rectangle, false, unchanged},
+        {"1;;3;4", ZoneKind::Rectangle, false, unchanged},
     };
     for (const auto& c : cases)
     {
         auto zone = Zone(c.shape, unchanged);
         zone->SetArena(c.arena);
         zone->SetFromPointsText(c.text, 640, 480);
-        EXPECT_EQ(zone->m_Position, c.expected) << c.text << " shape " << c.shape;
+        EXPECT_EQ(zone->m_Position, c.expected) << c.text << " shape " << StoredZoneKind(c.shape);
     }
 }
 
@@ -90,15 +91,16 @@ TEST(DrawRect, AreasOfTheShapes)
 {
     struct Case
     {
-        int shape;
+        ZoneKind shape;
         int expected;
     };
-    const Case cases[] = {{kZoneRectangle, 100}, {kZoneEllipse, 79}, {kZoneRoundRect, 97}, {kZoneLine, 0}};
+    const Case cases[] = {
+        {ZoneKind::Rectangle, 100}, {ZoneKind::Ellipse, 79}, {ZoneKind::RoundRect, 97}, {ZoneKind::Line, 0}};
     for (const auto& c : cases)
     {
         auto zone = Zone(c.shape, {0, 0, 9, 9});
         zone->m_RoundCorners = {4, 4};
-        EXPECT_EQ(zone->GetArea(), c.expected) << c.shape;
+        EXPECT_EQ(zone->GetArea(), c.expected) << StoredZoneKind(c.shape);
     }
 }
 
@@ -120,7 +122,7 @@ TEST(DrawRect, BoundaryPixelsFollowTheCentreRule)
         const double cx = std::clamp(x, l + rx, r - rx), cy = std::clamp(y, t + ry, b - ry);
         return std::pow((x - cx) / rx, 2) + std::pow((y - cy) / ry, 2) <= 1;
     };
-    for (int shape : {kZoneEllipse, kZoneRoundRect})
+    for (const ZoneKind shape : {ZoneKind::Ellipse, ZoneKind::RoundRect})
     {
         auto zone = Zone(shape, box);
         zone->m_RoundCorners = {8, 6};
@@ -129,17 +131,18 @@ TEST(DrawRect, BoundaryPixelsFollowTheCentreRule)
             for (int x = 5; x < 35; ++x)
             {
                 const bool expected =
-                    shape == kZoneEllipse ? ellipseIn(x + 0.5, y + 0.5) : roundIn(x + 0.5, y + 0.5);
-                EXPECT_EQ(zone->ContainsPoint(x, y, nullptr), expected) << shape << " at " << x << "," << y;
+                    shape == ZoneKind::Ellipse ? ellipseIn(x + 0.5, y + 0.5) : roundIn(x + 0.5, y + 0.5);
+                EXPECT_EQ(zone->ContainsPoint(x, y, nullptr), expected)
+                    << StoredZoneKind(shape) << " at " << x << "," << y;
                 inside += expected;
             }
         EXPECT_GT(inside, 150);
     }
     // The plain rectangle includes both edges.
-    auto rect = Zone(kZoneRectangle, box);
+    auto rect = Zone(ZoneKind::Rectangle, box);
     EXPECT_TRUE(rect->ContainsPoint(29, 31, nullptr));
     EXPECT_FALSE(rect->ContainsPoint(30, 31, nullptr));
-    EXPECT_FALSE(Zone(kZoneLine, box)->ContainsPoint(10, 20, nullptr));
+    EXPECT_FALSE(Zone(ZoneKind::Line, box)->ContainsPoint(10, 20, nullptr));
 }
 
 TEST(DrawRect, HandleHitsByZoom)
@@ -155,7 +158,7 @@ TEST(DrawRect, HandleHitsByZoom)
         {1.0, {97, 97}, 5},   {1.0, {103, 103}, 5}, {1.0, {104, 100}, 0}, {2.0, {102, 98}, 5},
         {2.5, {103, 100}, 0}, {3.0, {101, 101}, 5}, {3.0, {102, 100}, 0},
     };
-    auto zone = Zone(kZoneRectangle, {20, 20, 100, 100});
+    auto zone = Zone(ZoneKind::Rectangle, {20, 20, 100, 100});
     FakePicture picture;
     for (const auto& c : cases)
     {
@@ -165,7 +168,7 @@ TEST(DrawRect, HandleHitsByZoom)
     // Unselected: the stored rectangle, right and bottom excluded.
     EXPECT_EQ(zone->HitTest({20, 20}, &picture, false), 1);
     EXPECT_EQ(zone->HitTest({100, 50}, &picture, false), 0);
-    auto line = Zone(kZoneLine, {10, 10, 50, 60});
+    auto line = Zone(ZoneKind::Line, {10, 10, 50, 60});
     EXPECT_EQ(line->HitTest({50, 60}, &picture, true), 2);
 }
 
@@ -184,7 +187,7 @@ TEST(DrawRect, MovingAndDraggingStayInThePicture)
     };
     for (const auto& m : moves)
     {
-        auto zone = Zone(kZoneRectangle, {0, 0, 50, 40});
+        auto zone = Zone(ZoneKind::Rectangle, {0, 0, 50, 40});
         zone->MoveTo(m.to, &picture);
         EXPECT_EQ(zone->m_Position, m.expected);
     }
@@ -202,7 +205,7 @@ TEST(DrawRect, MovingAndDraggingStayInThePicture)
     };
     for (const auto& d : drags)
     {
-        auto zone = Zone(kZoneRectangle, {10, 10, 50, 50});
+        auto zone = Zone(ZoneKind::Rectangle, {10, 10, 50, 50});
         zone->MoveHandleTo(d.handle, d.to, &picture);
         EXPECT_EQ(zone->m_Position, d.expected) << d.handle;
     }
@@ -215,7 +218,7 @@ TEST(DrawRect, MovingAndDraggingStayInThePicture)
     };
     for (const CornerCase& c : {CornerCase{{90, 50}, {20, 20}}, CornerCase{{10, 10}, {100, 60}}})
     {
-        auto zone = Zone(kZoneRoundRect, {0, 0, 100, 60});
+        auto zone = Zone(ZoneKind::RoundRect, {0, 0, 100, 60});
         zone->MoveHandleTo(9, c.to, &picture);
         EXPECT_EQ(zone->m_RoundCorners, c.corners);
         EXPECT_EQ(zone->m_Position, (CRect{0, 0, 100, 60}));
@@ -234,17 +237,17 @@ TEST(DrawRect, PresenceByCentreHeadAndPercentage)
     const Case cases[] = {{80, 0}, {70, 2}, {60, 2}, {50, 2}, {40, 1}};
     for (const auto& c : cases)
     {
-        auto zone = Zone(kZoneRectangle, {0, -50, c.percentInside, 50});
+        auto zone = Zone(ZoneKind::Rectangle, {0, -50, c.percentInside, 50});
         zone->m_DetectInZone = 2;
         EXPECT_EQ(zone->LocateAnimal(0, 0, -1, -1, contour, nullptr, nullptr), c.expected) << c.percentInside;
     }
 
-    auto zone = Zone(kZoneEllipse, {0, 0, 100, 100});
+    auto zone = Zone(ZoneKind::Ellipse, {0, 0, 100, 100});
     zone->m_DetectInZone = 2;
     EXPECT_EQ(zone->LocateAnimal(0, 0, 0, 0, {}, nullptr, nullptr), 1);
     EXPECT_EQ(zone->LocateAnimal(0, 0, 0, 0, {{200, 200}, {220, 200}, {220, 220}}, nullptr, nullptr), 1);
     EXPECT_EQ(zone->LocateAnimal(0, 0, 0, 0, {{40, 40}, {60, 40}, {60, 60}, {40, 60}}, nullptr, nullptr), 0);
-    auto line = Zone(kZoneLine, {0, 0, 100, 100});
+    auto line = Zone(ZoneKind::Line, {0, 0, 100, 100});
     line->m_DetectInZone = 2;
     EXPECT_EQ(line->LocateAnimal(0, 0, 0, 0, {{40, 40}, {60, 40}, {60, 60}}, nullptr, nullptr), 1);
 
@@ -276,14 +279,14 @@ TEST(DrawRect, TurnedArenaTurnsThePointBack)
     adjust.ComputeAdjustScaleFromRects(reference, {0, 0, 200, 200});
     adjust.SetAngle(90);
     // About (100, 100): the point (150, 100) turned back lands on (100, 50).
-    auto zone = Zone(kZoneRectangle, {90, 40, 110, 60});
+    auto zone = Zone(ZoneKind::Rectangle, {90, 40, 110, 60});
     EXPECT_TRUE(zone->ContainsPoint(150, 100, &adjust));
     EXPECT_FALSE(zone->ContainsPoint(150, 100, nullptr));
 }
 
 TEST(DrawRect, QuarterTurnsKeepSizeAndLinesKeepDirection)
 {
-    auto rect = Zone(kZoneRectangle, {0, 0, 40, 10});
+    auto rect = Zone(ZoneKind::Rectangle, {0, 0, 40, 10});
     ASSERT_TRUE(rect->Rotate(90));
     EXPECT_EQ(rect->m_Position, (CRect{15, -15, 25, 25}));
     for (int i = 0; i < 3; ++i)
@@ -292,17 +295,17 @@ TEST(DrawRect, QuarterTurnsKeepSizeAndLinesKeepDirection)
     EXPECT_TRUE(rect->Rotate(180));
     EXPECT_FALSE(rect->Rotate(45));
 
-    auto ellipse = Zone(kZoneEllipse, {0, 0, 40, 10});
+    auto ellipse = Zone(ZoneKind::Ellipse, {0, 0, 40, 10});
     EXPECT_FALSE(ellipse->Rotate(45));
     ASSERT_TRUE(ellipse->Rotate(270));
     EXPECT_EQ(ellipse->m_Position.Width(), 10);
     EXPECT_EQ(ellipse->m_Position.Height(), 40);
 
     // A ruler from (10, 100) to (70, 100) turned a quarter clockwise points down, 60 pixels long.
-    auto ruler = Zone(kZoneRuler, {10, 100, 70, 100});
+    auto ruler = Zone(ZoneKind::Ruler, {10, 100, 70, 100});
     ASSERT_TRUE(ruler->Rotate(90));
     EXPECT_EQ(ruler->m_Position, (CRect{40, 70, 40, 130}));
-    auto line = Zone(kZoneLine, {70, 100, 10, 100});
+    auto line = Zone(ZoneKind::Line, {70, 100, 10, 100});
     ASSERT_TRUE(line->Rotate(30));
     const CRect& p = line->m_Position;
     EXPECT_NEAR(std::hypot(p.right - p.left, p.bottom - p.top), 60, 1.0);
@@ -314,34 +317,34 @@ TEST(DrawRect, DistancesFromTheOutline)
 {
     struct Case
     {
-        int shape;
+        ZoneKind shape;
         CPoint point;
         int zeroInside;
         double expected;
     };
     const Case cases[] = {
-        {kZoneRectangle, {50, 20}, 1, 0},
-        {kZoneRectangle, {50, 20}, 0, 20},
-        {kZoneRectangle, {130, 50}, 1, 30},
-        {kZoneRoundRect, {50, 20}, 0, 20},
-        {kZoneRoundRect, {-10, -10}, 1, std::hypot(20.0, 20.0) - 10},
-        {kZoneEllipse, {50, 20}, 0, 20},
-        {kZoneEllipse, {50, -10}, 1, 10},
+        {ZoneKind::Rectangle, {50, 20}, 1, 0},
+        {ZoneKind::Rectangle, {50, 20}, 0, 20},
+        {ZoneKind::Rectangle, {130, 50}, 1, 30},
+        {ZoneKind::RoundRect, {50, 20}, 0, 20},
+        {ZoneKind::RoundRect, {-10, -10}, 1, std::hypot(20.0, 20.0) - 10},
+        {ZoneKind::Ellipse, {50, 20}, 0, 20},
+        {ZoneKind::Ellipse, {50, -10}, 1, 10},
         // The rising line from (0, 100) to (100, 0), not the other diagonal of its bounds.
-        {kZoneLine, {0, 0}, 1, std::hypot(50.0, 50.0)},
+        {ZoneKind::Line, {0, 0}, 1, std::hypot(50.0, 50.0)},
     };
     for (const auto& c : cases)
     {
-        auto zone = Zone(c.shape, c.shape == kZoneLine ? CRect{0, 100, 100, 0} : CRect{0, 0, 100, 100});
+        auto zone = Zone(c.shape, c.shape == ZoneKind::Line ? CRect{0, 100, 100, 0} : CRect{0, 0, 100, 100});
         zone->m_RoundCorners = {20, 20};
         EXPECT_NEAR(zone->GetDistance(c.point, nullptr, nullptr, c.zeroInside), c.expected, 0.05)
-            << c.shape << " " << c.point.x << "," << c.point.y;
+            << StoredZoneKind(c.shape) << " " << c.point.x << "," << c.point.y;
     }
-    auto line = Zone(kZoneLine, {0, 100, 100, 0});
+    auto line = Zone(ZoneKind::Line, {0, 100, 100, 0});
     EXPECT_NEAR(line->GetDistance({50, 50}, nullptr, nullptr, 1), 0, 1e-9);
 
     // Hiding place of 2 cm at 0.5 mm per pixel: 40 pixels from the outline and no further.
-    auto hide = Zone(kZoneRectangle, {100, 100, 200, 200});
+    auto hide = Zone(ZoneKind::Rectangle, {100, 100, 200, 200});
     EXPECT_FALSE(hide->IsHiddenAcross({60, 150}, {150, 150}, nullptr, nullptr, 0.5));
     hide->m_bHidden = true;
     hide->m_HiddenDistance = 2;
@@ -353,32 +356,33 @@ TEST(DrawRect, DistancesFromTheOutline)
 
 TEST(DrawRect, InflateRotateQueriesAndScale)
 {
-    auto rect = Zone(kZoneRectangle, {0, 0, 20, 20});
+    auto rect = Zone(ZoneKind::Rectangle, {0, 0, 20, 20});
     EXPECT_FALSE(rect->Inflate(false, 10));
     EXPECT_TRUE(rect->Inflate(false, 9));
     EXPECT_EQ(rect->m_Position, (CRect{9, 9, 11, 11}));
-    EXPECT_FALSE(Zone(kZoneLine, {0, 0, 20, 20})->CanInflate(true, 1));
+    EXPECT_FALSE(Zone(ZoneKind::Line, {0, 0, 20, 20})->CanInflate(true, 1));
 
     struct RotateCase
     {
-        int shape;
+        ZoneKind shape;
         int angle;
         bool can;
         bool becomesPolygon;
     };
     const RotateCase rotations[] = {
-        {kZoneRectangle, 45, true, true},   {kZoneRectangle, -90, true, false},
-        {kZoneRoundRect, 45, false, false}, {kZoneEllipse, 90, true, false},
-        {kZoneRuler, 17, true, false},
+        {ZoneKind::Rectangle, 45, true, true},   {ZoneKind::Rectangle, -90, true, false},
+        {ZoneKind::RoundRect, 45, false, false}, {ZoneKind::Ellipse, 90, true, false},
+        {ZoneKind::Ruler, 17, true, false},
     };
     for (const auto& r : rotations)
     {
         bool polygon = true;
-        EXPECT_EQ(Zone(r.shape, {0, 0, 10, 10})->CanRotate(r.angle, polygon, true), r.can) << r.shape;
+        EXPECT_EQ(Zone(r.shape, {0, 0, 10, 10})->CanRotate(r.angle, polygon, true), r.can)
+            << StoredZoneKind(r.shape);
         EXPECT_EQ(polygon, r.becomesPolygon);
     }
 
-    auto round = Zone(kZoneRoundRect, {-10, 10, 30, 41});
+    auto round = Zone(ZoneKind::RoundRect, {-10, 10, 30, 41});
     round->m_RoundCorners = {16, 16};
     round->Scale(1.5, 0.5, 0, 0);
     EXPECT_EQ(round->m_Position, (CRect{-15, 5, 45, 20}));
@@ -390,7 +394,7 @@ TEST(DrawRect, InflateRotateQueriesAndScale)
 
 TEST(DrawRect, CopiesAndComparisons)
 {
-    auto zone = Zone(kZoneRoundRect, {1, 2, 3, 4});
+    auto zone = Zone(ZoneKind::RoundRect, {1, 2, 3, 4});
     zone->SetName("Nest");
     zone->SetId(4);
     zone->m_DetectInZone = 2;
@@ -416,7 +420,7 @@ TEST(DrawRect, CopiesAndComparisons)
              z.m_RoundCorners = {2, 2};
          },
          true},
-        {"shape", [](CDrawRect& z) { z.SetTypeRect(kZoneEllipse); }, true},
+        {"shape", [](CDrawRect& z) { z.SetTypeRect(ZoneKind::Ellipse); }, true},
     };
     for (const auto& c : changes)
     {
@@ -427,7 +431,7 @@ TEST(DrawRect, CopiesAndComparisons)
         EXPECT_EQ(affects, c.affectsAnalysis) << c.what;
     }
 
-    auto arena = Zone(kZoneRectangle, {});
+    auto arena = Zone(ZoneKind::Rectangle, {});
     arena->SetArena(true);
     arena->SetMovable(true);
     EXPECT_FALSE(arena->IsMovable());
@@ -437,8 +441,8 @@ TEST(DrawRect, CopiesAndComparisons)
 TEST(DrawRect, MasksFollowTheArenaAngle)
 {
     cv::Mat plain(200, 200, CV_8UC1), rounded(200, 200, CV_8UC1), flat(200, 200, CV_8UC1);
-    auto rect = Zone(kZoneRectangle, {60, 80, 140, 120});
-    auto round = Zone(kZoneRoundRect, {60, 80, 140, 120});
+    auto rect = Zone(ZoneKind::Rectangle, {60, 80, 140, 120});
+    auto round = Zone(ZoneKind::RoundRect, {60, 80, 140, 120});
     rect->DrawMask(plain, 30, {100, 100}, false);
     round->DrawMask(rounded, 30, {100, 100}, false);
     round->DrawMask(flat, 0, {100, 100}, false);
@@ -449,7 +453,7 @@ TEST(DrawRect, MasksFollowTheArenaAngle)
 
     // An ellipse zone away from the arena's centre moves with the turn.
     cv::Mat ellipseMask(200, 200, CV_8UC1);
-    auto ellipse = Zone(kZoneEllipse, {140, 90, 160, 110});
+    auto ellipse = Zone(ZoneKind::Ellipse, {140, 90, 160, 110});
     ellipse->DrawMask(ellipseMask, 90, {100, 100}, true);
     EXPECT_EQ(ellipseMask.at<uchar>(150, 100), 0);
     EXPECT_EQ(ellipseMask.at<uchar>(100, 150), 255);
@@ -458,7 +462,7 @@ TEST(DrawRect, MasksFollowTheArenaAngle)
 // What the canvas paints on an image is what the region counts, but for the anti-aliased edge.
 TEST(DrawRect, DrawingCoversTheRegionPixels)
 {
-    for (int shape : {kZoneRectangle, kZoneRoundRect, kZoneEllipse})
+    for (const ZoneKind shape : {ZoneKind::Rectangle, ZoneKind::RoundRect, ZoneKind::Ellipse})
     {
         auto zone = Zone(shape, {10, 12, 49, 37});
         zone->m_RoundCorners = {14, 10};
@@ -485,13 +489,13 @@ TEST(DrawRect, DrawingCoversTheRegionPixels)
                 const bool white = image.at<cv::Vec3b>(y, x) == cv::Vec3b(255, 255, 255);
                 wrong += in ? !red : !white;
             }
-        EXPECT_EQ(wrong, 0) << shape;
+        EXPECT_EQ(wrong, 0) << StoredZoneKind(shape);
     }
 }
 
 TEST(DrawRect, RulerTicksOnTheNegativeSide)
 {
-    auto ruler = Zone(kZoneRuler, {10, 100, 75, 100});
+    auto ruler = Zone(ZoneKind::Ruler, {10, 100, 75, 100});
     ruler->m_LogPen = {0, {1, 1}, RGB(0, 0, 0)};
     cv::Mat image(120, 100, CV_8UC3, cv::Scalar::all(255));
     platform::MatCanvas canvas(image);

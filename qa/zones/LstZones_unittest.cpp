@@ -45,7 +45,7 @@ struct LayerFixture
         AddRect(layer, {100, 100, 200, 200}, 2);
         AddRect(layer, {300, 100, 400, 200}, 3);
         CDrawRect* ruler = AddRect(layer, {10, 470, 320, 470}, 4);
-        ruler->SetTypeRect(kZoneRuler);
+        ruler->SetTypeRect(ZoneKind::Ruler);
         layer.m_bModified = false;
     }
     CLstZones layer;
@@ -309,7 +309,7 @@ TEST(LstZones, PictureSizeCreatesTheMissingRuler)
     const CDrawObj* ruler = layer.FindRulerObject();
     ASSERT_NE(ruler, nullptr);
     EXPECT_EQ(PositionOf(*ruler), (CRect{10, 470, 320, 470}));
-    EXPECT_EQ(ruler->GetTypeRect(), kZoneRuler);
+    EXPECT_EQ(ruler->GetTypeRect(), ZoneKind::Ruler);
     EXPECT_EQ(ruler->GetId(), 5);
     EXPECT_EQ(ruler->m_LogPen.LineColor, RGB(253, 71, 0));
     EXPECT_EQ(ruler->m_pOwner, &layer);
@@ -400,7 +400,7 @@ TEST(LstZones, ZonesFromIdLists)
 {
     LayerFixture f;
     CDrawRect* line = AddRect(f.layer, {0, 0, 50, 50}, 5);
-    line->SetTypeRect(kZoneLine);
+    line->SetTypeRect(ZoneKind::Line);
     AddRect(f.layer, {0, 0, 5, 5}, 6)->m_bHidden = true;
     struct Case
     {

@@ -83,7 +83,7 @@ void CExperiment::SetCurrentTest(int idTest)
         if (engine)
         {
             engine->SetTestDetection(ResolveTestDetection(&m_CurrentTest, *this, m_DefaultAnimalSize));
-            engine->m_bShowStoredTrack = m_CurrentTest.GetStatus(*this, false) == kTestAnalysed;
+            engine->m_bShowStoredTrack = m_CurrentTest.GetStatus(*this, false) == TestStatus::Analysed;
         }
         if (picture)
         {
@@ -148,9 +148,9 @@ void CExperiment::OpenCurrentTestSource(bool force)
         }
     };
 
-    const int status = test.GetStatus(*this, true);
+    const TestStatus status = test.GetStatus(*this, true);
     const wxString path = test.GetVideoFilePath(*this, false, false);
-    if (status != kTestPending && test.VideoFileExists(*this))
+    if (status != TestStatus::Pending && test.VideoFileExists(*this))
     {
         if (!force && path == m_strLastSourcePath && TestViewHasFile(path))
             return;
@@ -176,15 +176,15 @@ void CExperiment::OpenCurrentTestSource(bool force)
             return;
         const int width = zones ? zones->m_Width : 0;
         const int height = zones ? zones->m_Height : 0;
-        if (status != kTestPending || !camera)
+        if (status != TestStatus::Pending || !camera)
         {
             m_strLastSourcePath.clear();
-            const wxString text = LangString(status != kTestPending ? IDS_MSG_VIDEO_FILE_NOT_FOUND
-                                                                    : IDS_MSG_MUST_SELECT_VIDEO_FILE);
+            const wxString text = LangString(status != TestStatus::Pending ? IDS_MSG_VIDEO_FILE_NOT_FOUND
+                                                                           : IDS_MSG_MUST_SELECT_VIDEO_FILE);
             if (picture)
             {
                 picture->ShowBlankImage(width, height, text, kSourceMessageFailure);
-                if (status != kTestPending)
+                if (status != TestStatus::Pending)
                     picture->SetSourceTrack(&test.m_Track);
                 picture->InvalidateSource();
             }

@@ -20,7 +20,7 @@
 namespace
 {
 
-std::array<wxString, 4> g_StatusTexts;
+std::array<wxString, kTestStatusCount> g_StatusTexts;
 
 // Status icons; the current test's are kMarkedOffset further.
 constexpr int kIconPending = 2;
@@ -39,12 +39,11 @@ void LoadTestStatusTexts()
                      LangString(IDS_STATUS_COMPLETED), LangString(IDS_STATUS_EXCLUDED)};
 }
 
-const wxString& GetTestStatusText(int status)
+const wxString& GetTestStatusText(TestStatus status)
 {
     static const wxString none;
-    if (status < 0 || status >= static_cast<int>(g_StatusTexts.size()))
-        return none;
-    return g_StatusTexts[static_cast<size_t>(status)];
+    const std::size_t index = StatusIndex(status);
+    return index < g_StatusTexts.size() ? g_StatusTexts[index] : none;
 }
 
 CInfosTest::CInfosTest() : m_Color(GetRandomColor()) {}
@@ -97,16 +96,16 @@ bool CInfosTest::HasEmptyInfosAnalyse() const
     return FormatInfosAnalyse(m_InfosAnalyse) == FormatInfosAnalyse(tInfosAnalyse());
 }
 
-int CInfosTest::GetStatus(const CInfosTestContext& experiment, bool withExclusion) const
+TestStatus CInfosTest::GetStatus(const CInfosTestContext& experiment, bool withExclusion) const
 {
     if (withExclusion && m_bExcluded)
-        return kTestExcluded;
+        return TestStatus::Excluded;
     if (m_DateAnalyse != 0)
-        return kTestAnalysed;
+        return TestStatus::Analysed;
     const CVideoFile* video = GetVideo(experiment);
     if (!video)
-        return kTestPending;
-    return video->m_DateAcq != 0 ? kTestAcquired : kTestPending;
+        return TestStatus::Pending;
+    return video->m_DateAcq != 0 ? TestStatus::Acquired : TestStatus::Pending;
 }
 
 bool CInfosTest::IsAcquired(const CInfosTestContext& experiment) const
@@ -135,16 +134,16 @@ int CInfosTest::GetStatusIcon(const CInfosTestContext& experiment, bool markCurr
     int icon = kIconPending;
     switch (GetStatus(experiment, true))
     {
-    case kTestExcluded:
+    case TestStatus::Excluded:
         icon = kIconExcluded;
         break;
-    case kTestAnalysed:
+    case TestStatus::Analysed:
         icon = kIconAnalysed;
         break;
-    case kTestAcquired:
+    case TestStatus::Acquired:
         icon = VideoFileExists(experiment) ? kIconAcquired : kIconVideoMissing;
         break;
-    default:
+    case TestStatus::Pending:
         break;
     }
     if (markCurrent && experiment.IsCurrentTest(*this))

@@ -9,6 +9,7 @@
 #include "animals/Field.h"
 #include "core/Helpers.h"
 #include "detect/InfosAnalyse.h"
+#include "experiment/TestStatus.h"
 #include "zones/Geometry.h"
 
 #include <wx/string.h>
@@ -64,16 +65,9 @@ struct tFieldChoice
     int m_IdChoice = -1;
 };
 
-// Status of a test.
-inline constexpr int kTestPending = 0;
-inline constexpr int kTestAcquired = 1;
-inline constexpr int kTestAnalysed = 2;
-inline constexpr int kTestExcluded = 3;
-
 // Reloads the localised status names, at start-up and after a language change.
 void LoadTestStatusTexts();
-// Empty outside 0 to 3.
-const wxString& GetTestStatusText(int status);
+const wxString& GetTestStatusText(TestStatus status);
 
 class CInfosTest
 {
@@ -94,7 +88,7 @@ public:
     // Whether the analysis information holds nothing but its defaults.
     bool HasEmptyInfosAnalyse() const;
 
-    int GetStatus(const CInfosTestContext& experiment, bool withExclusion) const;
+    TestStatus GetStatus(const CInfosTestContext& experiment, bool withExclusion) const;
     bool IsAnalysed() const { return m_DateAnalyse != 0; }
     // How the last analysis ended when it did not run its course (" ( Aborted by user ) " and the
     // like); empty for a normal end.

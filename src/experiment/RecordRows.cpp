@@ -38,7 +38,7 @@ bool UsesStoredReference(const CParamsDetection& params)
 bool ReadTestMeasures(const SQLite::Table& row, CInfosTest& test)
 {
     test.m_Source = row.GetInt("Source");
-    test.m_bExcluded = row.GetInt("Status") == 1;
+    test.m_bExcluded = IsStoredExcluded(row.GetInt("Status"));
     test.m_Color = static_cast<COLORREF>(row.GetInt64("Color"));
     return SQLite::ReadColumns(row, TestMeasureColumns(), test);
 }
@@ -141,7 +141,7 @@ bool LoadLastTest(SQLite::Database& db, const CInfosTestContext& experiment, CTe
     ParseInfosAnalyse(test.m_InfosAnalyse, t->GetString("InfosAnalyse"));
     test.SetProtocol(experiment, t->GetInt("IdProtocol"));
     test.m_Source = t->GetInt("Source");
-    test.m_bExcluded = t->GetInt("Status") == 1;
+    test.m_bExcluded = IsStoredExcluded(t->GetInt("Status"));
     ParseParamsDetection(test.m_ParamsDetection, t->GetString("ParamsDetection"));
     return true;
 }

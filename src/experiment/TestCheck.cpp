@@ -50,10 +50,11 @@ std::vector<wxString> CheckTest(const CExperiment& experiment, const CInfosTest&
                                 const tTestCheckRules& rules, CTestRecord* full)
 {
     std::vector<wxString> findings;
-    const int state = test.GetStatus(experiment, true);
+    const TestStatus state = test.GetStatus(experiment, true);
     if (rules.m_bVideoExists)
     {
-        if ((state == 1 || state == 2) && !test.VideoFileExists(experiment))
+        if ((state == TestStatus::Acquired || state == TestStatus::Analysed) &&
+            !test.VideoFileExists(experiment))
             findings.push_back(LangString(911));
         // Every video named by its path is checked, whether its file is there or not.
         const wxString path = test.GetVideoFilePath(experiment, false, false).Strip(wxString::both);
@@ -71,7 +72,7 @@ std::vector<wxString> CheckTest(const CExperiment& experiment, const CInfosTest&
                     findings.push_back(line);
         }
     }
-    if (rules.m_bRate && state == 2 && full)
+    if (rules.m_bRate && state == TestStatus::Analysed && full)
     {
         full->UpdateGapStatistics();
         const double rate = DetectionRate(full->m_Track.m_nGapLostFrames, CountCheckedFrames(*full));

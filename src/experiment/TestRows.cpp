@@ -59,7 +59,7 @@ bool SaveTest(SQLite::Database& db, CInfosTestContext& experiment, CTestRecord& 
     const wxString adjust = test.m_StoredAdjust.ToText();
     const wxString params = FormatParamsDetection(test.m_ParamsDetection);
     const wxString fields = FormatFieldContents(test.m_Fields, experiment.GetFields());
-    const int status = test.m_bExcluded ? 1 : 0;
+    const int status = StoredExclusion(test.m_bExcluded);
     const auto color = static_cast<std::int64_t>(test.m_Color);
     int id = test.m_Id;
     if (exists)

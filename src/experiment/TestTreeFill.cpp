@@ -238,8 +238,7 @@ void CTestTreeFiller::InsertGroupTests(ITestTree::Item parent, int idProtocol, i
         if (!test->MatchesChoices(m_experiment, idAnimal == kWithoutAnimal ? -1 : idAnimal, m_animalChoices,
                                   m_testChoices))
             continue;
-        const int status = test->GetStatus(m_experiment, true);
-        if (status < 0 || status >= static_cast<int>(m_show.size()) || !m_show[static_cast<size_t>(status)])
+        if (!m_show[StatusIndex(test->GetStatus(m_experiment, true))])
             continue;
         entries.push_back({test.get(), test->GetTitle(m_experiment, false)});
     }

@@ -629,12 +629,20 @@ wxString CVideoFile::BuildInfosHtml(int options, int idProtocol, int idArena,
             if (options & kHtmlStatusIcons)
             {
                 int index = 3;
-                if (test->m_Status == 1)
+                switch (test->m_Status)
+                {
+                case TestStatus::Pending:
+                    break;
+                case TestStatus::Acquired:
                     index = FileExists() ? 3 : 4;
-                else if (test->m_Status == 2)
+                    break;
+                case TestStatus::Analysed:
                     index = 5;
-                else if (test->m_Status == 3)
+                    break;
+                case TestStatus::Excluded:
                     index = 9;
+                    break;
+                }
                 line += wxString::Format("<ilst idres=%d cx=16 cy=15 index=%d>  ", kImageListStatus, index);
             }
             const wxString title = EscapeHtmlText(test->m_Title);

@@ -5,6 +5,7 @@
 // it. User-interface thread; a worker building the frame times works on its own copy.
 
 #include "db/FrameTimeTable.h"
+#include "experiment/TestStatus.h"
 
 #include <wx/string.h>
 
@@ -54,8 +55,7 @@ struct tVideoTestInfo
     // Empty without protocol.
     wxString m_ProtocolName;
     wxString m_ArenaName;
-    // 0 pending, 1 acquired, 2 analysed, 3 excluded.
-    int m_Status = 0;
+    TestStatus m_Status = TestStatus::Pending;
 };
 // None when the experiment holds no such test.
 using VideoTestLookup = std::function<std::optional<tVideoTestInfo>(int idTest)>;

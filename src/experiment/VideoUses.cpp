@@ -45,7 +45,7 @@ std::vector<tVideoProtocol> GetVideoProtocols(const CExperiment& experiment)
 tUseLock GetUseLock(const CExperiment& experiment, const CInfosTest& test)
 {
     tUseLock lock;
-    lock.m_bAnalysed = test.GetStatus(experiment, true) == 2;
+    lock.m_bAnalysed = test.GetStatus(experiment, true) == TestStatus::Analysed;
     if (test.m_IdProtocol >= 0 && experiment.ProtocolHasBehaviors(test.m_IdProtocol))
     {
         SQLite::Database db;

@@ -11,7 +11,7 @@ int InsertZoneRow(SQLite::Database& db, int protocolId, const CDrawObj& zone)
         "BkgStyle,BkgHatch,BkgOutside,Ordre,DetectInZone,PercentEntry,PercentExit,CountEntryIfInZoneAtStart,"
         "HiddenZone,bMovable) values (?,?,?,?,?,?,?,?,?,?,?,?,?,0,?,?,?,0,?,?)",
         {zone.GetId(), zone.GetDisplayName(), protocolId, zone.IsArena() ? 1 : 0, zone.IsPolygon() ? 1 : 0,
-         zone.GetTypeRect(), zone.GetPointsText(), static_cast<int>(zone.m_LogPen.LineColor),
+         StoredZoneKind(zone.GetTypeRect()), zone.GetPointsText(), static_cast<int>(zone.m_LogPen.LineColor),
          zone.m_LogPen.Width.x, static_cast<int>(zone.m_LogBrush.BkgColor),
          static_cast<int>(zone.m_LogBrush.BkgStyle), static_cast<int>(zone.m_LogBrush.BkgHatch),
          zone.GetBkgOutside(), zone.m_DetectInZone, static_cast<int>(zone.m_PercentEntry),
@@ -36,7 +36,7 @@ std::unique_ptr<CDrawObj> CreateZoneFromRow(const SQLite::Table& row, CLstZones*
     std::unique_ptr<CDrawObj> zone;
     if (row.GetInt("bPoly") == 1)
         zone = std::make_unique<CDrawPoly>(CRect{});
-    else if (row.GetInt("TypeRect") == kZoneCombined)
+    else if (ZoneKindFromStored(row.GetInt("TypeRect")) == ZoneKind::Combined)
         zone = std::make_unique<CDrawBoolean>(CRect{});
     else
         zone = std::make_unique<CDrawRect>(CRect{});
@@ -44,7 +44,7 @@ std::unique_ptr<CDrawObj> CreateZoneFromRow(const SQLite::Table& row, CLstZones*
     zone->SetId(row.GetId());
     zone->SetName(row.GetString("Name"));
     zone->SetArena(row.GetInt("bArena") == 1);
-    zone->SetTypeRect(row.GetInt("TypeRect"));
+    zone->SetTypeRect(ZoneKindFromStored(row.GetInt("TypeRect")));
     zone->SetFromPointsText(row.GetString("Points"), width, height);
     zone->SetLineColor(static_cast<COLORREF>(row.GetInt64("LineColor")));
     if (zone->m_bPen)

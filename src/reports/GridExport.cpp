@@ -6,6 +6,7 @@
 #include "animals/Field.h"
 #include "core/AppCore.h"
 #include "experiment/Experiment.h"
+#include "experiment/ListColumns.h"
 #include "experiment/TestNameTemplate.h"
 #include "experiment/VideoFile.h"
 #include "platform/TextExport.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 
 using platform::WorkbookFormat;
 using platform::WorksheetWriter;
@@ -95,30 +97,30 @@ double InUnit(double value, int unit)
 wxString TitleWithUnit(int id, const wxString& title, bool text)
 {
     const CAppSettings& settings = AppCore().m_Settings;
+    const std::optional<TestColumn> column = TestColumnOf(id);
+    if (!column)
+        return title;
     wxString unit;
-    switch (id)
+    switch (BuiltInColumnTraits(id)->m_Unit)
     {
-    case 7:
+    case ColumnUnit::TotalDistance:
         unit = settings.TotalDistanceUnitLabel();
         break;
-    case 8:
-    case 9:
-    case 11:
+    case ColumnUnit::Speed:
         unit = settings.SpeedUnitLabel();
         break;
-    case 10:
+    case ColumnUnit::Accel:
         unit = settings.AccelUnitLabel();
         break;
-    case 36:
+    case ColumnUnit::Seconds:
         unit = LangString(IDS_UNIT_SECOND_SYMBOL);
         break;
-    case 30:
-    case 32:
-    case 35:
+    case ColumnUnit::Percent:
         if (text)
             unit = "%";
         break;
-    default:
+    case ColumnUnit::None:
+    case ColumnUnit::Position:
         break;
     }
     return unit.empty() || title.empty() ? title : FormatLang(IDS_TITLE_UNIT_FMT, title, unit);
@@ -275,7 +277,7 @@ private:
     {
         const CExperiment& exp = m_Grid.m_Experiment;
         const CAppSettings& settings = AppCore().m_Settings;
-        if (id == 0)
+        if (id == ColumnId(TestColumn::Title))
         {
             m_Sheet.WriteText(row, column, t.m_Value.GetText(exp), test != nullptr ? 0 : m_Formats.group);
             return;
@@ -287,85 +289,90 @@ private:
         }
         if (test == nullptr)
             return;
-        switch (id)
+        using C = TestColumn;
+        if (const std::optional<TestColumn> builtIn = TestColumnOf(id))
         {
-        case 1:
-            m_Sheet.WriteNumber(row, column, test->m_Id, 0);
-            return;
-        case 2:
-            if (const CVideoFile* video = test->GetVideo(exp))
-                WriteDate(row, column, video->m_DateAcq);
-            return;
-        case 3:
-            m_Sheet.WriteText(row, column, GetTestStatusText(test->GetStatus(exp, true)), 0);
-            return;
-        case 4:
-            if (const CAnimal* animal = exp.FindAnimal(test->m_IdAnimal))
-                m_Sheet.WriteText(row, column, animal->m_Name, 0);
-            return;
-        case 5:
-            if (const CProtocol* protocol = exp.FindProtocol(test->m_IdProtocol))
-                m_Sheet.WriteText(row, column, protocol->m_Name, 0);
-            return;
-        case 6:
-            WriteTime(row, column, test->m_Duration, false);
-            return;
-        case 7:
-            m_Sheet.WriteNumber(row, column, InUnit(test->m_Distance, settings.GetDistUnit(true)), 0);
-            return;
-        case 8:
-            m_Sheet.WriteNumber(row, column, InUnit(test->m_AverageSpeed, settings.GetSpeedUnit()), 0);
-            return;
-        case 9:
-            m_Sheet.WriteNumber(row, column, InUnit(test->m_MaxSpeed, settings.GetSpeedUnit()), 0);
-            return;
-        case 10:
-            m_Sheet.WriteNumber(row, column, InUnit(test->m_MaxAccel, settings.GetAccelUnit()), 0);
-            return;
-        case 11:
-            m_Sheet.WriteNumber(row, column, InUnit(test->m_MaxRawSpeed, settings.GetSpeedUnit()), 0);
-            return;
-        case 26:
-            WriteDate(row, column, test->m_DateAnalyse);
-            return;
-        case 27:
-            WriteDate(row, column, test->m_ForecastDateAcq);
-            return;
-        case 28:
-            m_Sheet.WriteText(row, column, test->m_Comment, 0);
-            return;
-        case 29:
-            WriteTime(row, column, test->GetActiveSeconds(), false);
-            return;
-        case 30:
-            m_Sheet.WriteNumber(row, column, test->GetActivityRatio(), m_Formats.percent);
-            return;
-        case 31:
-            WriteTime(row, column, test->m_Inactive, false);
-            return;
-        case 32:
-            m_Sheet.WriteNumber(row, column, test->GetInactivityRatio(), m_Formats.percent);
-            return;
-        case 33:
-            m_Sheet.WriteText(row, column, test->GetArenaName(exp), 0);
-            return;
-        case 34:
-            m_Sheet.WriteText(row, column, m_Grid.GetCellText(&t, 34, false), 0);
-            return;
-        case 35:
-        case 36:
-        {
-            const double ratio = test->GetTrackedRatio();
-            if (!test->IsAnalysed() || test->GetAnalysedFrameCount() <= 0 || ratio < 0)
+            switch (*builtIn)
+            {
+            case C::Id:
+                m_Sheet.WriteNumber(row, column, test->m_Id, 0);
                 return;
-            if (id == 35)
-                m_Sheet.WriteNumber(row, column, std::min(1.0, ratio), m_Formats.percent);
-            else
-                m_Sheet.WriteNumber(row, column, test->m_InfosAnalyse.m_nMaxGapMs / 1000.0, 0);
-            return;
-        }
-        default:
-            break;
+            case C::DateAcq:
+                if (const CVideoFile* video = test->GetVideo(exp))
+                    WriteDate(row, column, video->m_DateAcq);
+                return;
+            case C::Status:
+                m_Sheet.WriteText(row, column, GetTestStatusText(test->GetStatus(exp, true)), 0);
+                return;
+            case C::Animal:
+                if (const CAnimal* animal = exp.FindAnimal(test->m_IdAnimal))
+                    m_Sheet.WriteText(row, column, animal->m_Name, 0);
+                return;
+            case C::Protocol:
+                if (const CProtocol* protocol = exp.FindProtocol(test->m_IdProtocol))
+                    m_Sheet.WriteText(row, column, protocol->m_Name, 0);
+                return;
+            case C::Duration:
+                WriteTime(row, column, test->m_Duration, false);
+                return;
+            case C::Distance:
+                m_Sheet.WriteNumber(row, column, InUnit(test->m_Distance, settings.GetDistUnit(true)), 0);
+                return;
+            case C::AverageSpeed:
+                m_Sheet.WriteNumber(row, column, InUnit(test->m_AverageSpeed, settings.GetSpeedUnit()), 0);
+                return;
+            case C::MaxSpeed:
+                m_Sheet.WriteNumber(row, column, InUnit(test->m_MaxSpeed, settings.GetSpeedUnit()), 0);
+                return;
+            case C::MaxAccel:
+                m_Sheet.WriteNumber(row, column, InUnit(test->m_MaxAccel, settings.GetAccelUnit()), 0);
+                return;
+            case C::MaxRawSpeed:
+                m_Sheet.WriteNumber(row, column, InUnit(test->m_MaxRawSpeed, settings.GetSpeedUnit()), 0);
+                return;
+            case C::DateAnalyse:
+                WriteDate(row, column, test->m_DateAnalyse);
+                return;
+            case C::ForecastDate:
+                WriteDate(row, column, test->m_ForecastDateAcq);
+                return;
+            case C::Comment:
+                m_Sheet.WriteText(row, column, test->m_Comment, 0);
+                return;
+            case C::ActiveTime:
+                WriteTime(row, column, test->GetActiveSeconds(), false);
+                return;
+            case C::ActivityRatio:
+                m_Sheet.WriteNumber(row, column, test->GetActivityRatio(), m_Formats.percent);
+                return;
+            case C::InactiveTime:
+                WriteTime(row, column, test->m_Inactive, false);
+                return;
+            case C::InactivityRatio:
+                m_Sheet.WriteNumber(row, column, test->GetInactivityRatio(), m_Formats.percent);
+                return;
+            case C::Arena:
+                m_Sheet.WriteText(row, column, test->GetArenaName(exp), 0);
+                return;
+            case C::VideoSource:
+                m_Sheet.WriteText(row, column, m_Grid.GetCellText(&t, id, false), 0);
+                return;
+            case C::TrackedRatio:
+            case C::LongestGap:
+            {
+                const double ratio = test->GetTrackedRatio();
+                if (!test->IsAnalysed() || test->GetAnalysedFrameCount() <= 0 || ratio < 0)
+                    return;
+                if (*builtIn == C::TrackedRatio)
+                    m_Sheet.WriteNumber(row, column, std::min(1.0, ratio), m_Formats.percent);
+                else
+                    m_Sheet.WriteNumber(row, column, test->m_InfosAnalyse.m_nMaxGapMs / 1000.0, 0);
+                return;
+            }
+            // Written above.
+            case C::Title:
+                break;
+            }
         }
         if (id >= 100 && id < 300)
         {

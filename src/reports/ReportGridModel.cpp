@@ -8,6 +8,7 @@
 #include "core/AppCore.h"
 #include "core/ShownNumbers.h"
 #include "experiment/Experiment.h"
+#include "experiment/ListColumns.h"
 #include "experiment/TestNameTemplate.h"
 #include "experiment/VideoFile.h"
 #include "protocol/Protocol.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <set>
 
 namespace
@@ -123,11 +125,10 @@ int CReportGridModel::BuildGroupTree(int idProtocol, const wxString& include, co
 
 bool CReportGridModel::IsStatusShown(const CInfosTest& test) const
 {
-    const int status = test.GetStatus(m_Experiment, true);
-    if (m_bResultsMode && status != kTestAnalysed)
+    const TestStatus status = test.GetStatus(m_Experiment, true);
+    if (m_bResultsMode && status != TestStatus::Analysed)
         return false;
-    return status >= 0 && status < static_cast<int>(m_ShowStatus.size()) &&
-           m_ShowStatus[static_cast<size_t>(status)];
+    return m_ShowStatus[StatusIndex(status)];
 }
 
 void CReportGridModel::AddTestsByPath(int idProtocol, int& count, const tListFilter& lists)
@@ -713,7 +714,7 @@ void CReportGridModel::QuickSortGroups(CReportRow* row, int lo, int hi)
         if (field && field->m_Id == first.m_nId)
             ascending = m_bAscending;
     }
-    if (first.m_Kind == RowKind::Animal && m_nSortColumn == 4)
+    if (first.m_Kind == RowKind::Animal && m_nSortColumn == ColumnId(TestColumn::Animal))
         ascending = m_bAscending;
 
     const auto [i, j] =
@@ -727,9 +728,11 @@ void CReportGridModel::QuickSortGroups(CReportRow* row, int lo, int hi)
 
 bool CReportGridModel::IsSortableColumn(int idColumn) const
 {
-    if ((idColumn >= 12 && idColumn <= 25) || (idColumn >= 37 && idColumn <= 99))
+    if (TestColumnOf(idColumn))
+        return true;
+    if (idColumn < 100)
         return false;
-    if (idColumn >= 100 && idColumn < 300)
+    if (idColumn < 300)
         return m_Experiment.FindField(idColumn - 100) != nullptr;
     return idColumn >= 0;
 }
@@ -766,45 +769,56 @@ int CReportGridModel::CompareTestKeys(const CReportRow& a, const CReportRow& b) 
         get(*tb, db);
         return Compare3(da, db);
     };
-    switch (column)
+    using C = TestColumn;
+    if (const std::optional<TestColumn> builtIn = TestColumnOf(column))
     {
-    case 0:
-        return CompareRows(a, b);
-    case 1:
-        return Compare3(ta->m_Id, tb->m_Id);
-    case 2:
-        return dates([&](const CInfosTest& t, std::int64_t& d) { t.GetSortDateAcq(m_Experiment, d, true); });
-    case 6:
-        return Compare3(ta->m_Duration, tb->m_Duration);
-    case 7:
-        return Compare3(ta->m_Distance, tb->m_Distance);
-    case 8:
-        return Compare3(ta->m_AverageSpeed, tb->m_AverageSpeed);
-    case 9:
-        return Compare3(ta->m_MaxSpeed, tb->m_MaxSpeed);
-    case 10:
-        return Compare3(ta->m_MaxAccel, tb->m_MaxAccel);
-    case 11:
-        return Compare3(ta->m_MaxRawSpeed, tb->m_MaxRawSpeed);
-    case 26:
-        return dates([](const CInfosTest& t, std::int64_t& d) { t.GetSortDateAnalyse(d); });
-    case 27:
-        return dates([](const CInfosTest& t, std::int64_t& d) { t.GetSortForecastDate(d); });
-    case 29:
-        return Compare3(ta->GetActiveSeconds(), tb->GetActiveSeconds());
-    case 30:
-        return Compare3(ta->GetActivityRatio(), tb->GetActivityRatio());
-    case 31:
-        return Compare3(ta->m_Inactive, tb->m_Inactive);
-    case 32:
-        return Compare3(ta->GetInactivityRatio(), tb->GetInactivityRatio());
-    case 35:
-        return Compare3(ta->GetTrackedRatio(), tb->GetTrackedRatio());
-    case 36:
-        return Compare3(static_cast<unsigned>(ta->m_InfosAnalyse.m_nMaxGapMs),
-                        static_cast<unsigned>(tb->m_InfosAnalyse.m_nMaxGapMs));
-    default:
-        break;
+        switch (*builtIn)
+        {
+        case C::Title:
+            return CompareRows(a, b);
+        case C::Id:
+            return Compare3(ta->m_Id, tb->m_Id);
+        case C::DateAcq:
+            return dates([&](const CInfosTest& t, std::int64_t& d)
+                         { t.GetSortDateAcq(m_Experiment, d, true); });
+        case C::Duration:
+            return Compare3(ta->m_Duration, tb->m_Duration);
+        case C::Distance:
+            return Compare3(ta->m_Distance, tb->m_Distance);
+        case C::AverageSpeed:
+            return Compare3(ta->m_AverageSpeed, tb->m_AverageSpeed);
+        case C::MaxSpeed:
+            return Compare3(ta->m_MaxSpeed, tb->m_MaxSpeed);
+        case C::MaxAccel:
+            return Compare3(ta->m_MaxAccel, tb->m_MaxAccel);
+        case C::MaxRawSpeed:
+            return Compare3(ta->m_MaxRawSpeed, tb->m_MaxRawSpeed);
+        case C::DateAnalyse:
+            return dates([](const CInfosTest& t, std::int64_t& d) { t.GetSortDateAnalyse(d); });
+        case C::ForecastDate:
+            return dates([](const CInfosTest& t, std::int64_t& d) { t.GetSortForecastDate(d); });
+        case C::ActiveTime:
+            return Compare3(ta->GetActiveSeconds(), tb->GetActiveSeconds());
+        case C::ActivityRatio:
+            return Compare3(ta->GetActivityRatio(), tb->GetActivityRatio());
+        case C::InactiveTime:
+            return Compare3(ta->m_Inactive, tb->m_Inactive);
+        case C::InactivityRatio:
+            return Compare3(ta->GetInactivityRatio(), tb->GetInactivityRatio());
+        case C::TrackedRatio:
+            return Compare3(ta->GetTrackedRatio(), tb->GetTrackedRatio());
+        case C::LongestGap:
+            return Compare3(static_cast<unsigned>(ta->m_InfosAnalyse.m_nMaxGapMs),
+                            static_cast<unsigned>(tb->m_InfosAnalyse.m_nMaxGapMs));
+        // By their texts.
+        case C::Status:
+        case C::Animal:
+        case C::Protocol:
+        case C::Comment:
+        case C::Arena:
+        case C::VideoSource:
+            break;
+        }
     }
     if (column >= 100 && column < 300)
     {
@@ -921,15 +935,16 @@ int CReportGridModel::GetItemImage(const CReportRow* row) const
             return kGridIconPending;
         switch (test->GetStatus(m_Experiment, true))
         {
-        case kTestAcquired:
+        case TestStatus::Acquired:
             return test->VideoFileExists(m_Experiment) ? kGridIconAcquired : kGridIconVideoMissing;
-        case kTestAnalysed:
+        case TestStatus::Analysed:
             return kGridIconAnalysed;
-        case kTestExcluded:
+        case TestStatus::Excluded:
             return kGridIconExcluded;
-        default:
+        case TestStatus::Pending:
             return kGridIconPending;
         }
+        return kGridIconPending;
     }
     case RowKind::Choice:
         return collapsed ? kGridIconCollapsed : kGridIconExpanded;
@@ -959,14 +974,14 @@ wxString CReportGridModel::GetCellText(const CReportRow* row, int idColumn, bool
     wxString text;
     if (IsRootItem(row))
     {
-        if (idColumn == 0)
+        if (idColumn == ColumnId(TestColumn::Title))
             text = m_strRootText;
     }
     else if (const CInfosTest* test = GetRowTest(row))
     {
         text = GetTestCellText(row, *test, idColumn);
     }
-    else if (idColumn == 0)
+    else if (idColumn == ColumnId(TestColumn::Title))
     {
         text = row->m_Value.GetText(m_Experiment);
     }
@@ -999,98 +1014,100 @@ wxString CReportGridModel::GetTestCellText(const CReportRow* row, const CInfosTe
 {
     const CExperiment& exp = m_Experiment;
     const CAppSettings& settings = AppCore().m_Settings;
-    switch (idColumn)
+    using C = TestColumn;
+    if (const std::optional<TestColumn> builtIn = TestColumnOf(idColumn))
     {
-    case 0:
-        return row->m_Value.GetText(exp);
-    case 1:
-        return wxString::Format("%d", test.m_Id);
-    case 2:
-        if (const CVideoFile* video = test.GetVideo(exp))
-            return FormatDateTime(video->m_DateAcq, true);
-        return wxString();
-    case 3:
-        return GetTestStatusText(test.GetStatus(exp, true));
-    case 4:
-        if (const CAnimal* animal = test.GetAnimal(exp))
-            return animal->m_Name;
-        return wxString();
-    case 5:
-        if (const CProtocol* protocol = test.GetProtocol(exp))
-            return protocol->m_Name;
-        return wxString();
-    case 6:
-        return settings.FormatDuration(test.m_Duration, false);
-    case 7:
-        return FormatGridMeasure(test.m_Distance, settings.GetDistUnit(true),
-                                 settings.GetDistPrecision(true));
-    case 8:
-        return settings.FormatSpeed(test.m_AverageSpeed, false, false, false);
-    case 9:
-        return settings.FormatSpeed(test.m_MaxSpeed, false, false, false);
-    case 10:
-        return FormatGridMeasure(test.m_MaxAccel, settings.GetAccelUnit(), settings.GetAccelPrecision());
-    case 11:
-        return settings.FormatSpeed(test.m_MaxRawSpeed, false, false, false);
-    case 26:
-        return FormatDateTime(test.m_DateAnalyse, true);
-    case 27:
-        return FormatDateTime(test.m_ForecastDateAcq, false);
-    case 28:
-        return test.m_Comment;
-    case 29:
-        return settings.FormatDuration(test.GetActiveSeconds(), false);
-    case 30:
-    {
-        const double ratio = test.GetActivityRatio();
-        return ratio > 0 ? ShownDecimal(wxString::Format("%.2f", ratio * 100)) : wxString();
-    }
-    case 31:
-        return settings.FormatDuration(test.m_Inactive, false);
-    case 32:
-    {
-        const double ratio = test.GetInactivityRatio();
-        return ratio > 0 ? ShownDecimal(wxString::Format("%.2f", ratio * 100)) : wxString();
-    }
-    case 33:
-        return test.GetArenaName(exp);
-    case 34:
-    {
-        if (test.GetStatus(exp, false) == kTestPending)
-            return wxString();
-        wxString text;
-        if (test.IsRecordedVideo(exp))
+        switch (*builtIn)
         {
-            const CVideoFile* video = test.GetVideo(exp);
-            text = FormatLang(IDS_RECORDED_ON, FormatDateTime(video ? video->m_DateAcq : 0, true));
-        }
-        else if (test.HasStoredVideoCopy(exp))
-        {
-            text = FormatLang(IDS_IMPORTED_FROM_FILE, test.GetVideoFilePath(exp, false, false));
-        }
-        else
-        {
-            text = test.GetVideoFilePath(exp, false, true);
-        }
-        if (!text.empty() && !test.VideoFileExists(exp))
-            text = wxString::Format("%s ( %s )", text, LangString(IDS_FILE_NOT_FOUND));
-        return text;
-    }
-    case 35:
-    {
-        const double ratio = test.IsAnalysed() ? test.GetTrackedRatio() : -1.0;
-        if (!(ratio > 0))
+        case C::Title:
+            return row->m_Value.GetText(exp);
+        case C::Id:
+            return wxString::Format("%d", test.m_Id);
+        case C::DateAcq:
+            if (const CVideoFile* video = test.GetVideo(exp))
+                return FormatDateTime(video->m_DateAcq, true);
             return wxString();
-        // printf rounds; adding a twentieth first, as was once done, showed 12.30 as 12.4.
-        return ShownDecimal(wxString::Format("%.1f", std::min(100.0, ratio * 100)));
-    }
-    case 36:
-        if (!test.IsAnalysed() || test.GetTrackedRatio() < 0)
+        case C::Status:
+            return GetTestStatusText(test.GetStatus(exp, true));
+        case C::Animal:
+            if (const CAnimal* animal = test.GetAnimal(exp))
+                return animal->m_Name;
             return wxString();
-        return ShownDecimal(
-            wxString::Format("%.3f", static_cast<unsigned>(test.m_InfosAnalyse.m_nMaxGapMs) / 1000.0));
-    default:
-        break;
+        case C::Protocol:
+            if (const CProtocol* protocol = test.GetProtocol(exp))
+                return protocol->m_Name;
+            return wxString();
+        case C::Duration:
+            return settings.FormatDuration(test.m_Duration, false);
+        case C::Distance:
+            return FormatGridMeasure(test.m_Distance, settings.GetDistUnit(true),
+                                     settings.GetDistPrecision(true));
+        case C::AverageSpeed:
+            return settings.FormatSpeed(test.m_AverageSpeed, false, false, false);
+        case C::MaxSpeed:
+            return settings.FormatSpeed(test.m_MaxSpeed, false, false, false);
+        case C::MaxAccel:
+            return FormatGridMeasure(test.m_MaxAccel, settings.GetAccelUnit(), settings.GetAccelPrecision());
+        case C::MaxRawSpeed:
+            return settings.FormatSpeed(test.m_MaxRawSpeed, false, false, false);
+        case C::DateAnalyse:
+            return FormatDateTime(test.m_DateAnalyse, true);
+        case C::ForecastDate:
+            return FormatDateTime(test.m_ForecastDateAcq, false);
+        case C::Comment:
+            return test.m_Comment;
+        case C::ActiveTime:
+            return settings.FormatDuration(test.GetActiveSeconds(), false);
+        case C::ActivityRatio:
+        {
+            const double ratio = test.GetActivityRatio();
+            return ratio > 0 ? ShownDecimal(wxString::Format("%.2f", ratio * 100)) : wxString();
+        }
+        case C::InactiveTime:
+            return settings.FormatDuration(test.m_Inactive, false);
+        case C::InactivityRatio:
+        {
+            const double ratio = test.GetInactivityRatio();
+            return ratio > 0 ? ShownDecimal(wxString::Format("%.2f", ratio * 100)) : wxString();
+        }
+        case C::Arena:
+            return test.GetArenaName(exp);
+        case C::VideoSource:
+        {
+            if (test.GetStatus(exp, false) == TestStatus::Pending)
+                return wxString();
+            wxString text;
+            if (test.IsRecordedVideo(exp))
+            {
+                const CVideoFile* video = test.GetVideo(exp);
+                text = FormatLang(IDS_RECORDED_ON, FormatDateTime(video ? video->m_DateAcq : 0, true));
+            }
+            else if (test.HasStoredVideoCopy(exp))
+            {
+                text = FormatLang(IDS_IMPORTED_FROM_FILE, test.GetVideoFilePath(exp, false, false));
+            }
+            else
+            {
+                text = test.GetVideoFilePath(exp, false, true);
+            }
+            if (!text.empty() && !test.VideoFileExists(exp))
+                text = wxString::Format("%s ( %s )", text, LangString(IDS_FILE_NOT_FOUND));
+            return text;
+        }
+        case C::TrackedRatio:
+        {
+            const double ratio = test.IsAnalysed() ? test.GetTrackedRatio() : -1.0;
+            if (!(ratio > 0))
+                return wxString();
+            // printf rounds; adding a twentieth first, as was once done, showed 12.30 as 12.4.
+            return ShownDecimal(wxString::Format("%.1f", std::min(100.0, ratio * 100)));
+        }
+        case C::LongestGap:
+            if (!test.IsAnalysed() || test.GetTrackedRatio() < 0)
+                return wxString();
+            return ShownDecimal(
+                wxString::Format("%.3f", static_cast<unsigned>(test.m_InfosAnalyse.m_nMaxGapMs) / 1000.0));
+        }
     }
     if (idColumn >= 100 && idColumn < 300)
     {
@@ -1196,7 +1213,7 @@ void CReportGridModel::LoadSortState(const wxString& text)
     column.ToLong(&id);
     m_nSortColumn = static_cast<int>(id);
     m_bAscending = next + 1 >= fields.size() || fields[next + 1] != "0";
-    if (!withGroups && m_nSortColumn == 0)
+    if (!withGroups && m_nSortColumn == ColumnId(TestColumn::Title))
         m_bGroupsAscending = m_bAscending;
 }
 

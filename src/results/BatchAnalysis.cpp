@@ -282,7 +282,7 @@ tBatchOutcome CBatchTestRun::Run(int index)
         return outcome;
     }
 
-    engine.m_bShowStoredTrack = test->GetStatus(m_snapshot, false) == kTestAnalysed;
+    engine.m_bShowStoredTrack = test->GetStatus(m_snapshot, false) == TestStatus::Analysed;
     test->RefreshProtocol(m_snapshot);
     test->m_EffectiveAdjust.SetZoneLayer(m_snapshot.FindProtocolZones(test->m_IdProtocol));
     test->m_EffectiveAdjust.ApplyToZones(test->m_Protocol.m_Zones, true);
@@ -453,7 +453,7 @@ std::vector<int> FindBatchCandidates(const CExperiment& experiment)
 {
     std::vector<int> ids;
     for (const auto& [id, test] : experiment.m_Tests)
-        if (test->GetStatus(experiment, true) == kTestAcquired)
+        if (test->GetStatus(experiment, true) == TestStatus::Acquired)
             ids.push_back(id);
     return ids;
 }

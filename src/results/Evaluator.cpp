@@ -271,7 +271,7 @@ bool CMathExpression::Evaluate(const CInfosTest& test, const CInfosTestContext& 
     if (!m_pParser)
         return false;
     const CFieldArray& fieldList = fields ? *fields : experiment.GetFields();
-    const bool analysed = test.GetStatus(experiment, true) == kTestAnalysed;
+    const bool analysed = test.GetStatus(experiment, true) == TestStatus::Analysed;
     const double none = std::numeric_limits<double>::quiet_NaN();
     const ZoneNameLookup zoneNames = MakeZoneNameLookup(experiment);
     for (const tMathVar& var : m_Variables)

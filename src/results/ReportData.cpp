@@ -195,7 +195,7 @@ void FillTestRecord(const CResultsSnapshot& snapshot, CTestRecord& record, const
         record.m_IdAnimal = column(7).empty() ? -1 : static_cast<int>(number(7));
         record.m_Comment = column(8);
         record.ParseFields(snapshot, column(6));
-        record.m_bExcluded = number(9) == 1;
+        record.m_bExcluded = IsStoredExcluded(number(9));
     }
     record.SetArenaAdjustment(snapshot, column(1), static_cast<int>(number(2)));
     record.m_Source = static_cast<int>(number(3));

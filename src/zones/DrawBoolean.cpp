@@ -344,9 +344,9 @@ bool CDrawBoolean::IsChoiceZone() const
     return m_nOperation == kChoice;
 }
 
-int CDrawBoolean::GetTypeRect() const
+ZoneKind CDrawBoolean::GetTypeRect() const
 {
-    return kZoneCombined;
+    return ZoneKind::Combined;
 }
 
 wxString CDrawBoolean::GetPointsText() const

@@ -59,7 +59,7 @@ public:
     bool HasInside() const override;
     bool IsCombined() const override;
     bool IsChoiceZone() const override;
-    int GetTypeRect() const override;
+    ZoneKind GetTypeRect() const override;
     wxString GetPointsText() const override;
     void SetFromPointsText(const wxString& text, int width, int height) override;
     bool IsDifferent(bool& affectsAnalysis, const CDrawObj& other) const override;

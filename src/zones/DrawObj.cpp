@@ -459,9 +459,9 @@ bool CDrawObj::IsChoiceZone() const
     return false;
 }
 
-int CDrawObj::GetTypeRect() const
+ZoneKind CDrawObj::GetTypeRect() const
 {
-    return -1;
+    return ZoneKindFromStored(-1);
 }
 
 wxString CDrawObj::GetPointsText() const
@@ -469,7 +469,7 @@ wxString CDrawObj::GetPointsText() const
     return {};
 }
 
-void CDrawObj::SetTypeRect(int) {}
+void CDrawObj::SetTypeRect(ZoneKind) {}
 
 void CDrawObj::SetFromPointsText(const wxString&, int, int) {}
 

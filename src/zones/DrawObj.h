@@ -81,6 +81,29 @@ inline constexpr unsigned kBrushHatched = 2;
 int GetHandleHalfSize(double zoom);
 // The zoom factor of the picture control: the fit factor, or the step's percentage / 100.
 double GetZoomFactorOfStep(bool fit, double fitZoom, int step);
+// The kinds of zone, at the TypeRect numbers the Zones rows store.
+enum class ZoneKind
+{
+    Rectangle = 0,
+    RoundRect = 1,
+    Ellipse = 2,
+    Line = 3,
+    Ruler = 4,
+    Combined = 5,
+    Polygon = 6,
+};
+
+// A stored TypeRect as a kind. A number no version writes (a damaged file) is kept as it is, so that
+// the zone stores it again; such a zone draws, covers and contains nothing, as every switch over
+// the kind leaves it out.
+constexpr ZoneKind ZoneKindFromStored(int stored)
+{
+    return static_cast<ZoneKind>(stored);
+}
+constexpr int StoredZoneKind(ZoneKind kind)
+{
+    return static_cast<int>(kind);
+}
 
 class CDrawObj
 {
@@ -134,9 +157,9 @@ public:
     virtual bool IsPolygon() const;
     virtual bool IsCombined() const;
     virtual bool IsChoiceZone() const;
-    virtual int GetTypeRect() const;
+    virtual ZoneKind GetTypeRect() const;
     virtual wxString GetPointsText() const;
-    virtual void SetTypeRect(int type);
+    virtual void SetTypeRect(ZoneKind type);
     virtual void SetFromPointsText(const wxString& text, int width, int height);
     virtual void AdjustGeometry(const CDrawObj* source, const CRect& rect, double scaleX, double scaleY);
     virtual bool IsDifferent(bool& affectsAnalysis, const CDrawObj& other) const;
@@ -223,18 +246,6 @@ protected:
     virtual double GetOutlineDistance(CPoint point) const;
     // Picture size of the owner's layer or of the picture control.
     static void GetPictureSize(const CZonePicture* picture, int& width, int& height);
-};
-
-// The kinds by TypeRect.
-enum
-{
-    kZoneRectangle = 0,
-    kZoneRoundRect = 1,
-    kZoneEllipse = 2,
-    kZoneLine = 3,
-    kZoneRuler = 4,
-    kZoneCombined = 5,
-    kZonePolygon = 6
 };
 
 // A name of a zone or an arena may not hold the separators of the record texts that carry it.

@@ -420,9 +420,9 @@ bool CDrawPoly::IsPolygon() const
     return true;
 }
 
-int CDrawPoly::GetTypeRect() const
+ZoneKind CDrawPoly::GetTypeRect() const
 {
-    return kZonePolygon;
+    return ZoneKind::Polygon;
 }
 
 wxString CDrawPoly::GetPointsText() const
@@ -608,7 +608,7 @@ void CDrawPoly::Scale(double scaleX, double scaleY, int, int)
 
 wxString CDrawPoly::GetKeyText() const
 {
-    wxString text = wxString::Format("%d,%d,%d", m_Id, kZonePolygon, GetVertexCount());
+    wxString text = wxString::Format("%d,%d,%d", m_Id, StoredZoneKind(ZoneKind::Polygon), GetVertexCount());
     for (const CPoint& p : m_Points)
         text << wxString::Format(",%d,%d", p.x, p.y);
     return text + "," + GetHiddenZoneText();

@@ -48,7 +48,7 @@ public:
     bool Mirror(bool horizontal) override;
     bool HasInside() const override;
     bool IsPolygon() const override;
-    int GetTypeRect() const override;
+    ZoneKind GetTypeRect() const override;
     wxString GetPointsText() const override;
     void SetFromPointsText(const wxString& text, int width, int height) override;
     void AdjustGeometry(const CDrawObj* source, const CRect& rect, double scaleX, double scaleY) override;

@@ -53,7 +53,7 @@ CDrawRect::CDrawRect(const CRect& position) : CDrawObj(position) {}
 
 bool CDrawRect::IsInclusiveRect() const
 {
-    return m_nShape >= kZoneRectangle && m_nShape <= kZoneEllipse;
+    return m_nShape >= ZoneKind::Rectangle && m_nShape <= ZoneKind::Ellipse;
 }
 
 void CDrawRect::GetNormalizedRect(CRect& rect) const
@@ -70,7 +70,7 @@ int CDrawRect::GetHandleCount(bool asRectangle) const
 {
     if (IsLineShape())
         return 2;
-    if (m_nShape == kZoneRoundRect)
+    if (m_nShape == ZoneKind::RoundRect)
         return 9;
     return CDrawObj::GetHandleCount(asRectangle);
 }
@@ -79,7 +79,7 @@ CPoint CDrawRect::GetHandle(int handle, bool asRectangle) const
 {
     if (IsLineShape() && handle == 2)
         return {m_Position.right, m_Position.bottom};
-    if (m_nShape == kZoneRoundRect && handle == 9)
+    if (m_nShape == ZoneKind::RoundRect && handle == 9)
         return {std::max(m_Position.left, m_Position.right) - m_RoundCorners.x / 2,
                 std::max(m_Position.top, m_Position.bottom) - m_RoundCorners.y / 2};
     return CDrawObj::GetHandle(handle, asRectangle);
@@ -89,7 +89,7 @@ ZoneCursor CDrawRect::GetHandleCursor(int handle, unsigned keyFlags, bool asRect
 {
     if (IsLineShape() && handle == 2)
         return CDrawObj::GetHandleCursor(5, keyFlags, asRectangle);
-    if (m_nShape == kZoneRoundRect && handle == 9)
+    if (m_nShape == ZoneKind::RoundRect && handle == 9)
         return ZoneCursor::SizeAll;
     return CDrawObj::GetHandleCursor(handle, keyFlags, asRectangle);
 }
@@ -101,20 +101,24 @@ void CDrawRect::DrawOnImage(cv::Mat& image) const
     const CRect& p = m_Position;
     switch (m_nShape)
     {
-    case kZoneRectangle:
-    case kZoneRoundRect:
+    case ZoneKind::Rectangle:
+    case ZoneKind::RoundRect:
         cv::rectangle(image, {p.left, p.top}, {p.right, p.bottom}, colour, thickness, cv::LINE_8);
         break;
-    case kZoneEllipse:
+    case ZoneKind::Ellipse:
         cv::ellipse(image,
                     cv::RotatedRect({(p.left + p.right) / 2.0f, (p.top + p.bottom) / 2.0f},
                                     cv::Size2f(std::abs(p.right - p.left), std::abs(p.bottom - p.top)), 0),
                     colour, thickness, cv::LINE_8);
         break;
-    case kZoneLine:
+    case ZoneKind::Line:
         cv::line(image, {p.left, p.top}, {p.right, p.bottom}, colour, thickness, cv::LINE_8);
         break;
-    default:
+    // The ruler stays off the frames, with what is no plain zone's shape and any number no version
+    // writes.
+    case ZoneKind::Ruler:
+    case ZoneKind::Combined:
+    case ZoneKind::Polygon:
         break;
     }
 }
@@ -132,7 +136,7 @@ void CDrawRect::Draw(platform::Canvas& canvas, const CTestRecord*)
     }
     switch (m_nShape)
     {
-    case kZoneRectangle:
+    case ZoneKind::Rectangle:
         if (m_bArena)
         {
             RebuildRegion();
@@ -148,10 +152,10 @@ void CDrawRect::Draw(platform::Canvas& canvas, const CTestRecord*)
             canvas.DrawRectangle(rect);
         }
         break;
-    case kZoneRoundRect:
+    case ZoneKind::RoundRect:
         canvas.DrawRoundedRectangle(rect, m_RoundCorners.x, m_RoundCorners.y);
         break;
-    case kZoneEllipse:
+    case ZoneKind::Ellipse:
         RebuildRegion();
         if (m_bArena)
             FillOutsideRegion(canvas, m_Region);
@@ -160,10 +164,10 @@ void CDrawRect::Draw(platform::Canvas& canvas, const CTestRecord*)
         canvas.SetNullBrush();
         canvas.DrawEllipse(rect);
         break;
-    case kZoneLine:
+    case ZoneKind::Line:
         canvas.DrawLine(p.left, p.top, p.right, p.bottom);
         break;
-    case kZoneRuler:
+    case ZoneKind::Ruler:
     {
         canvas.DrawLine(p.left, p.top, p.right, p.bottom);
         const double dx = p.right - p.left, dy = p.bottom - p.top;
@@ -183,7 +187,9 @@ void CDrawRect::Draw(platform::Canvas& canvas, const CTestRecord*)
         canvas.SetPen(pen.colour, pen.width, pen.style);
         break;
     }
-    default:
+    // No plain zone's shape, nor any number no version writes.
+    case ZoneKind::Combined:
+    case ZoneKind::Polygon:
         break;
     }
 }
@@ -195,8 +201,8 @@ void CDrawRect::DrawMask(cv::Mat& mask, double angle, CPoint centre, bool invert
     const CRect n = m_Position.Normalized();
     switch (m_nShape)
     {
-    case kZoneRectangle:
-    case kZoneRoundRect:
+    case ZoneKind::Rectangle:
+    case ZoneKind::RoundRect:
         // The rounded rectangle's mask is its rectangle, turned with the arena like the plain one.
         if (angle == 0)
         {
@@ -214,7 +220,7 @@ void CDrawRect::DrawMask(cv::Mat& mask, double angle, CPoint centre, bool invert
             cv::fillPoly(mask, std::vector<std::vector<cv::Point>>{polygon}, value, cv::LINE_8);
         }
         break;
-    case kZoneEllipse:
+    case ZoneKind::Ellipse:
     {
         // The centre turns about the arena's centre with the other zones; for the arena itself the two
         // centres coincide.
@@ -233,7 +239,11 @@ void CDrawRect::DrawMask(cv::Mat& mask, double angle, CPoint centre, bool invert
                     value, cv::FILLED, cv::LINE_8);
         break;
     }
-    default:
+    // No inside; and what is no plain zone's shape, nor any number no version writes.
+    case ZoneKind::Line:
+    case ZoneKind::Ruler:
+    case ZoneKind::Combined:
+    case ZoneKind::Polygon:
         break;
     }
 }
@@ -250,15 +260,15 @@ bool CDrawRect::Intersects(const CRect& rect)
     const CRect n = m_Position.Normalized();
     switch (m_nShape)
     {
-    case kZoneRectangle:
+    case ZoneKind::Rectangle:
         return true;
-    case kZoneRoundRect:
+    case ZoneKind::RoundRect:
         return platform::PixelRegion::FromRoundRect(InclusiveToPixels(n), m_RoundCorners.x, m_RoundCorners.y)
             .IntersectsRect(pq);
-    case kZoneEllipse:
+    case ZoneKind::Ellipse:
         return platform::PixelRegion::FromEllipse(InclusiveToPixels(n)).IntersectsRect(pq);
-    case kZoneLine:
-    case kZoneRuler:
+    case ZoneKind::Line:
+    case ZoneKind::Ruler:
     {
         // A band along the line as drawn, so a rising line is met where it runs.
         const int hx = (m_LogPen.Width.x + 5) / 2, hy = (m_LogPen.Width.y + 5) / 2;
@@ -271,9 +281,12 @@ bool CDrawRect::Intersects(const CRect& rect)
                                              {p.left - ox, p.top - oy}};
         return platform::PixelRegion::FromPolygon(band).IntersectsRect(pq);
     }
-    default:
-        return false;
+    // No plain zone's shape, nor any number no version writes.
+    case ZoneKind::Combined:
+    case ZoneKind::Polygon:
+        break;
     }
+    return false;
 }
 
 bool CDrawRect::ContainsPoint(int x, int y, const CAdjustArena* adjust)
@@ -282,26 +295,31 @@ bool CDrawRect::ContainsPoint(int x, int y, const CAdjustArena* adjust)
         adjust->UnrotatePoint(x, y);
     switch (m_nShape)
     {
-    case kZoneRectangle:
+    case ZoneKind::Rectangle:
     {
         const CRect n = m_Position.Normalized();
         return n.left <= x && x <= n.right && n.top <= y && y <= n.bottom;
     }
-    case kZoneRoundRect:
-    case kZoneEllipse:
+    case ZoneKind::RoundRect:
+    case ZoneKind::Ellipse:
         if (!m_bRegionValid || m_Region.IsEmpty())
             RebuildRegion();
         return m_Region.Contains(x, y);
-    default:
-        return false;
+    // No inside; and what is no plain zone's shape, nor any number no version writes.
+    case ZoneKind::Line:
+    case ZoneKind::Ruler:
+    case ZoneKind::Combined:
+    case ZoneKind::Polygon:
+        break;
     }
+    return false;
 }
 
 void CDrawRect::MoveHandleTo(int handle, CPoint point, CZonePicture* picture)
 {
     int w = 0, h = 0;
     GetPictureSize(picture, w, h);
-    if (m_nShape == kZoneRoundRect && handle == 9)
+    if (m_nShape == ZoneKind::RoundRect && handle == 9)
     {
         const CRect n = m_Position.Normalized();
         const int cx = n.left + (n.right - n.left) / 2, cy = n.top + (n.bottom - n.top) / 2;
@@ -357,23 +375,26 @@ bool CDrawRect::CanRotate(int angle, bool& becomesPolygon, bool) const
     becomesPolygon = false;
     switch (m_nShape)
     {
-    case kZoneRectangle:
+    case ZoneKind::Rectangle:
         becomesPolygon = b != 0;
         return true;
-    case kZoneRoundRect:
-    case kZoneEllipse:
+    case ZoneKind::RoundRect:
+    case ZoneKind::Ellipse:
         return b == 0;
-    case kZoneLine:
-    case kZoneRuler:
+    case ZoneKind::Line:
+    case ZoneKind::Ruler:
         return true;
-    default:
-        return false;
+    // No plain zone's shape, nor any number no version writes.
+    case ZoneKind::Combined:
+    case ZoneKind::Polygon:
+        break;
     }
+    return false;
 }
 
 bool CDrawRect::IsRotatable(bool& quarterTurnsOnly) const
 {
-    quarterTurnsOnly = m_nShape == kZoneEllipse;
+    quarterTurnsOnly = m_nShape == ZoneKind::Ellipse;
     return true;
 }
 
@@ -434,10 +455,10 @@ bool CDrawRect::Mirror(bool horizontal)
 
 bool CDrawRect::HasInside() const
 {
-    return m_nShape != kZoneLine;
+    return m_nShape != ZoneKind::Line;
 }
 
-int CDrawRect::GetTypeRect() const
+ZoneKind CDrawRect::GetTypeRect() const
 {
     return m_nShape;
 }
@@ -448,10 +469,10 @@ wxString CDrawRect::GetPointsText() const
                             m_Position.bottom);
 }
 
-void CDrawRect::SetTypeRect(int type)
+void CDrawRect::SetTypeRect(ZoneKind type)
 {
     m_nShape = type;
-    if (type == kZoneRuler)
+    if (type == ZoneKind::Ruler)
         m_bRuler = 1;
 }
 
@@ -476,7 +497,7 @@ void CDrawRect::SetFromPointsText(const wxString& text, int width, int height)
     {
         if (m_bRuler)
             r = {10, height - 10, width / 2, height - 10};
-        else if (m_nShape == kZoneLine)
+        else if (m_nShape == ZoneKind::Line)
             r.right = r.left + 10;
         else if (m_bArena)
             r = {0, 0, width - 1, height - 1};
@@ -527,7 +548,7 @@ void CDrawRect::TurnedEllipseHalfExtents(const CRect& rect, double angle, int& h
 
 bool CDrawRect::FitsInImage(const CRect& rect, double angle, int width, int height) const
 {
-    if (m_nShape == kZoneEllipse)
+    if (m_nShape == ZoneKind::Ellipse)
     {
         if (angle != 0)
         {
@@ -546,7 +567,7 @@ bool CDrawRect::FitsInImage(const CRect& rect, double angle, int width, int heig
 
 CRect CDrawRect::GetRotatedBounds(double angle, CPoint centre) const
 {
-    if (m_nShape != kZoneEllipse)
+    if (m_nShape != ZoneKind::Ellipse)
         return CDrawObj::GetRotatedBounds(angle, centre);
     if (angle == 0)
         return m_Position;
@@ -561,7 +582,7 @@ CRect CDrawRect::GetRotatedBounds(double angle, CPoint centre) const
 
 CRect CDrawRect::GetRotatedBoundsAtCenter(double angle) const
 {
-    if (m_nShape != kZoneEllipse)
+    if (m_nShape != ZoneKind::Ellipse)
         return CDrawObj::GetRotatedBoundsAtCenter(angle);
     const CRect n = m_Position.Normalized();
     return GetRotatedBounds(angle, {(n.left + n.right) / 2, (n.top + n.bottom) / 2});
@@ -574,18 +595,23 @@ int CDrawRect::GetArea() const
     const double whole = std::abs(static_cast<double>(w * h));
     switch (m_nShape)
     {
-    case kZoneRectangle:
+    case ZoneKind::Rectangle:
         return ClampToInt(std::llabs(w * h));
-    case kZoneRoundRect:
+    case ZoneKind::RoundRect:
     {
         const double cw = m_RoundCorners.x, ch = m_RoundCorners.y;
         return TruncToInt(whole - (cw * ch - kAreaPi * cw * ch / 4) + 0.5);
     }
-    case kZoneEllipse:
+    case ZoneKind::Ellipse:
         return TruncToInt(std::abs(whole * kAreaPi / 4) + 0.5);
-    default:
-        return 0;
+    // No inside; and what is no plain zone's shape, nor any number no version writes.
+    case ZoneKind::Line:
+    case ZoneKind::Ruler:
+    case ZoneKind::Combined:
+    case ZoneKind::Polygon:
+        break;
     }
+    return 0;
 }
 
 double CDrawRect::GetOutlineDistance(CPoint point) const
@@ -593,23 +619,26 @@ double CDrawRect::GetOutlineDistance(CPoint point) const
     CRect n = m_Position.Normalized();
     switch (m_nShape)
     {
-    case kZoneRectangle:
+    case ZoneKind::Rectangle:
         return std::min({DistancePointToSegment(n.left, n.top, n.right, n.top, point.x, point.y),
                          DistancePointToSegment(n.right, n.bottom, n.right, n.top, point.x, point.y),
                          DistancePointToSegment(n.right, n.bottom, n.left, n.bottom, point.x, point.y),
                          DistancePointToSegment(n.left, n.top, n.left, n.bottom, point.x, point.y)});
-    case kZoneRoundRect:
+    case ZoneKind::RoundRect:
         return DistancePointToRoundRect(n, m_RoundCorners.x, m_RoundCorners.y, point);
-    case kZoneEllipse:
+    case ZoneKind::Ellipse:
         return DistancePointToEllipse(n, point);
-    case kZoneLine:
-    case kZoneRuler:
+    case ZoneKind::Line:
+    case ZoneKind::Ruler:
         // The segment as drawn: normalising would measure a rising line along the other diagonal.
         return DistancePointToSegment(m_Position.left, m_Position.top, m_Position.right, m_Position.bottom,
                                       point.x, point.y);
-    default:
-        return 0.0;
+    // No plain zone's shape, nor any number no version writes.
+    case ZoneKind::Combined:
+    case ZoneKind::Polygon:
+        break;
     }
+    return 0.0;
 }
 
 bool CDrawRect::DrawPresenceShape(cv::Mat& mask, int offsetX, int offsetY) const
@@ -617,41 +646,50 @@ bool CDrawRect::DrawPresenceShape(cv::Mat& mask, int offsetX, int offsetY) const
     const CRect z = m_Position.Normalized();
     switch (m_nShape)
     {
-    case kZoneRectangle:
-    case kZoneRoundRect:
+    case ZoneKind::Rectangle:
+    case ZoneKind::RoundRect:
         if (z.Width() > 0 && z.Height() > 0)
             cv::rectangle(mask, cv::Rect(z.left - offsetX, z.top - offsetY, z.Width(), z.Height()),
                           cv::Scalar(0), cv::FILLED, cv::LINE_8);
         return true;
-    case kZoneEllipse:
+    case ZoneKind::Ellipse:
         cv::ellipse(
             mask,
             cv::RotatedRect({(z.left + z.right) / 2.0f - offsetX, (z.top + z.bottom) / 2.0f - offsetY},
                             cv::Size2f(float(z.Width()), float(z.Height())), 0),
             cv::Scalar(0), cv::FILLED, cv::LINE_8);
         return true;
-    default:
-        return false;
+    // No inside; and what is no plain zone's shape, nor any number no version writes.
+    case ZoneKind::Line:
+    case ZoneKind::Ruler:
+    case ZoneKind::Combined:
+    case ZoneKind::Polygon:
+        break;
     }
+    return false;
 }
 
 void CDrawRect::RebuildRegion()
 {
     const CRect n = m_Position.Normalized();
+    m_Region = {};
     switch (m_nShape)
     {
-    case kZoneRectangle:
+    case ZoneKind::Rectangle:
         m_Region = platform::PixelRegion::FromRect(InclusiveToPixels(n));
         break;
-    case kZoneRoundRect:
+    case ZoneKind::RoundRect:
         m_Region =
             platform::PixelRegion::FromRoundRect(InclusiveToPixels(n), m_RoundCorners.x, m_RoundCorners.y);
         break;
-    case kZoneEllipse:
+    case ZoneKind::Ellipse:
         m_Region = platform::PixelRegion::FromEllipse(InclusiveToPixels(n));
         break;
-    default:
-        m_Region = {};
+    // No inside; and what is no plain zone's shape, nor any number no version writes.
+    case ZoneKind::Line:
+    case ZoneKind::Ruler:
+    case ZoneKind::Combined:
+    case ZoneKind::Polygon:
         break;
     }
     m_bRegionValid = true;
@@ -660,20 +698,24 @@ void CDrawRect::RebuildRegion()
 void CDrawRect::BuildMarginRegion(int margin)
 {
     const CRect n = m_Position.Normalized();
+    m_MarginRegion.reset();
     switch (m_nShape)
     {
-    case kZoneRectangle:
+    case ZoneKind::Rectangle:
         m_MarginRegion = platform::PixelRegion::FromRect(InclusiveToPixels(n, margin));
         break;
-    case kZoneRoundRect:
+    case ZoneKind::RoundRect:
         m_MarginRegion = platform::PixelRegion::FromRoundRect(InclusiveToPixels(n, margin), m_RoundCorners.x,
                                                               m_RoundCorners.y);
         break;
-    case kZoneEllipse:
+    case ZoneKind::Ellipse:
         m_MarginRegion = platform::PixelRegion::FromEllipse(InclusiveToPixels(n, margin));
         break;
-    default:
-        m_MarginRegion.reset();
+    // No inside; and what is no plain zone's shape, nor any number no version writes.
+    case ZoneKind::Line:
+    case ZoneKind::Ruler:
+    case ZoneKind::Combined:
+    case ZoneKind::Polygon:
         break;
     }
 }
@@ -689,8 +731,8 @@ void CDrawRect::Scale(double scaleX, double scaleY, int, int)
 
 wxString CDrawRect::GetKeyText() const
 {
-    return wxString::Format("%d,%d,%d,%d,%d,%d,", m_Id, m_nShape, m_Position.left, m_Position.top,
-                            m_Position.right, m_Position.bottom) +
+    return wxString::Format("%d,%d,%d,%d,%d,%d,", m_Id, StoredZoneKind(m_nShape), m_Position.left,
+                            m_Position.top, m_Position.right, m_Position.bottom) +
            GetHiddenZoneText();
 }
 

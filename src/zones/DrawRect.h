@@ -29,9 +29,9 @@ public:
     bool Rotate(int angle) override;
     bool Mirror(bool horizontal) override;
     bool HasInside() const override;
-    int GetTypeRect() const override;
+    ZoneKind GetTypeRect() const override;
     wxString GetPointsText() const override;
-    void SetTypeRect(int type) override;
+    void SetTypeRect(ZoneKind type) override;
     void SetFromPointsText(const wxString& text, int width, int height) override;
     void AdjustGeometry(const CDrawObj* source, const CRect& rect, double scaleX, double scaleY) override;
     bool IsDifferent(bool& affectsAnalysis, const CDrawObj& other) const override;
@@ -46,9 +46,9 @@ public:
     bool Inflate(bool grow, int pixels) override;
     bool CanInflate(bool grow, int pixels) const override;
 
-    bool IsLineShape() const { return m_nShape == kZoneLine || m_nShape == kZoneRuler; }
+    bool IsLineShape() const { return m_nShape == ZoneKind::Line || m_nShape == ZoneKind::Ruler; }
 
-    int m_nShape = kZoneRectangle;
+    ZoneKind m_nShape = ZoneKind::Rectangle;
     CPoint m_RoundCorners{16, 16}; // width and height of the ellipse that rounds shape 1's corners
 
 protected:

@@ -135,7 +135,7 @@ void CSelectTool::OnLButtonDown(CToolPicture& picture, unsigned flags, CPoint po
                 s.m_nSelectMode = kSelectMove;
             else
             {
-                if (zone->GetTypeRect() == kZonePolygon && control && mode == kModeZones)
+                if (zone->IsPolygon() && control && mode == kModeZones)
                 {
                     zone->DeleteVertex(s.m_nDragHandle, &zp);
                     s.m_nDragHandle = 0;
@@ -144,7 +144,7 @@ void CSelectTool::OnLButtonDown(CToolPicture& picture, unsigned flags, CPoint po
             }
             handled = true;
         }
-        else if (zone->GetTypeRect() == kZonePolygon && control && mode == kModeZones)
+        else if (zone->IsPolygon() && control && mode == kModeZones)
         {
             auto* poly = static_cast<CDrawPoly*>(zone);
             const int edge = poly->HitTestEdge(image, &zp);
@@ -359,7 +359,7 @@ void CSelectTool::Hover(CToolPicture& picture, unsigned flags, CPoint point)
         else
             picture.SetToolCursor(ToolCursor::Move);
     }
-    else if (zone->GetTypeRect() == kZonePolygon && zp.GetMode() == kModeZones && (flags & kToolControl))
+    else if (zone->IsPolygon() && zp.GetMode() == kModeZones && (flags & kToolControl))
         picture.SetToolCursor(static_cast<CDrawPoly*>(zone)->HitTestEdge(image, &zp) > 0
                                   ? ToolCursor::InsertVertex
                                   : ToolCursor::Move);
@@ -423,8 +423,8 @@ constexpr int kMinDrawnExtent = 3;
 bool TooSmallToKeep(const CDrawObj& zone)
 {
     const CRect r = zone.m_Position.Normalized();
-    const int kind = zone.GetTypeRect();
-    if (kind == kZoneLine || kind == kZoneRuler)
+    const ZoneKind kind = zone.GetTypeRect();
+    if (kind == ZoneKind::Line || kind == ZoneKind::Ruler)
         return std::max(r.Width(), r.Height()) < kMinDrawnExtent;
     return std::min(r.Width(), r.Height()) < kMinDrawnExtent;
 }
@@ -460,20 +460,20 @@ void CRectTool::OnLButtonDown(CToolPicture& picture, unsigned, CPoint point)
         if (layer == nullptr)
             return;
         auto rect = std::make_unique<CDrawRect>(at);
-        int kind = kZoneRectangle;
+        ZoneKind kind = ZoneKind::Rectangle;
         switch (GetShape())
         {
         case kShapeLine:
-            kind = kZoneLine;
+            kind = ZoneKind::Line;
             break;
         case kShapeRoundRect:
-            kind = kZoneRoundRect;
+            kind = ZoneKind::RoundRect;
             break;
         case kShapeEllipse:
-            kind = kZoneEllipse;
+            kind = ZoneKind::Ellipse;
             break;
         case kShapeRuler:
-            kind = kZoneRuler;
+            kind = ZoneKind::Ruler;
             break;
         default:
             break;

@@ -383,7 +383,7 @@ bool CLstZones::ConvertRectToPolygon(CDrawObj*& zone)
         std::find_if(m_Zones.begin(), m_Zones.end(),
                      [zone](const std::unique_ptr<CDrawObj>& held) { return held.get() == zone; });
     if (it == m_Zones.end() || dynamic_cast<const CDrawRect*>(zone) == nullptr ||
-        zone->GetTypeRect() != kZoneRectangle)
+        zone->GetTypeRect() != ZoneKind::Rectangle)
         return false;
     const CRect r = zone->m_Position.Normalized();
     auto poly = std::make_unique<CDrawPoly>(r);
@@ -456,7 +456,7 @@ bool CLstZones::SetImageSize(int width, int height, bool createRuler, bool resca
     {
         auto ruler = std::make_unique<CDrawRect>(CRect{10, height - 10, width / 2, height - 10});
         ruler->m_RoundCorners = {16, 16};
-        ruler->SetTypeRect(kZoneRuler);
+        ruler->SetTypeRect(ZoneKind::Ruler);
         ruler->SetId(GetNewZoneId());
         ruler->SetName(LangString(IDS_RULER_LINE));
         ruler->SetRuler(true);

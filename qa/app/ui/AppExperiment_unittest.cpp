@@ -755,8 +755,8 @@ TEST_F(AppFixture, TestStatusNamesFollowTheInterfaceLanguage)
         AppCore().m_Language.SetInterfaceLanguage(c.language);
         // As at start-up and when the frame applies the language.
         app->LoadCommonTexts();
-        EXPECT_EQ(wxString::FromUTF8(c.pending), GetTestStatusText(kTestPending));
-        EXPECT_EQ(wxString::FromUTF8(c.completed), GetTestStatusText(kTestAnalysed));
+        EXPECT_EQ(wxString::FromUTF8(c.pending), GetTestStatusText(TestStatus::Pending));
+        EXPECT_EQ(wxString::FromUTF8(c.completed), GetTestStatusText(TestStatus::Analysed));
     }
 }
 

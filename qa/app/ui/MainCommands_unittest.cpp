@@ -25,7 +25,7 @@ tCommandState WithExperiment()
     s.videoCount = 2;
     s.hasCurrentTest = true;
     s.hasCurrentVideo = true;
-    s.testStatus = 1;
+    s.testStatus = TestStatus::Acquired;
     s.testSourceAvailable = true;
     s.engineSourceOpen = true;
     s.showTracking = true;
@@ -241,18 +241,18 @@ TEST(MainCommands, AnalyseNeedsAnOpenVideoOrTheCameraOfAPendingTest)
     struct Case
     {
         const char* name;
-        int status;
+        TestStatus status;
         bool sourceAvailable, sourceOpen, cameraOpen, readOnly;
         bool enabled;
     };
     const Case cases[] = {
-        {"acquired, its video open", 1, true, true, false, false, true},
-        {"acquired, its video missing", 1, false, false, false, false, false},
-        {"pending, no camera", 0, false, false, false, false, false},
+        {"acquired, its video open", TestStatus::Acquired, true, true, false, false, true},
+        {"acquired, its video missing", TestStatus::Acquired, false, false, false, false, false},
+        {"pending, no camera", TestStatus::Pending, false, false, false, false, false},
         // Analysed live: the camera's video is recorded with the track.
-        {"pending, its camera open", 0, true, true, true, false, true},
-        {"pending, its camera open, read-only", 0, true, true, true, true, false},
-        {"analysed, its camera open", 2, true, true, true, false, false},
+        {"pending, its camera open", TestStatus::Pending, true, true, true, false, true},
+        {"pending, its camera open, read-only", TestStatus::Pending, true, true, true, true, false},
+        {"analysed, its camera open", TestStatus::Analysed, true, true, true, false, false},
     };
     for (const Case& c : cases)
     {

@@ -438,7 +438,7 @@ std::vector<std::pair<const char*, tCommandState>> CommandStates()
     open.cameraProtocol = true;
     open.hasCurrentTest = true;
     open.hasCurrentVideo = true;
-    open.testStatus = 2;
+    open.testStatus = TestStatus::Analysed;
     open.testSourceAvailable = true;
     open.engineSourceOpen = true;
     open.protocolHasArena = true;
@@ -470,13 +470,13 @@ std::vector<std::pair<const char*, tCommandState>> CommandStates()
     tCommandState recording = open;
     recording.recording = true;
     recording.recordingPending = true;
-    recording.testStatus = 1;
+    recording.testStatus = TestStatus::Acquired;
     recording.resultsMode = 3;
     recording.workspaceShown = false;
     states.emplace_back("recording", recording);
     tCommandState analysing = open;
     analysing.analysing = true;
-    analysing.testStatus = 0;
+    analysing.testStatus = TestStatus::Pending;
     analysing.readOnly = true;
     analysing.resultsMode = 2;
     analysing.chartType = 0;

@@ -305,7 +305,7 @@ TEST_F(ProgramWindow, TheTestPaneSaysWhenThereIsNoTestAndHowAStoppedRunEnded)
         EXPECT_FALSE(pane->GetNoTestText()->IsShown());
         EXPECT_TRUE(pane->GetInfos()->IsShown());
         const wxString html = pane->GetInfos()->GetHtml()->GetLabel();
-        EXPECT_EQ(2, app->m_Experiment.m_CurrentTest.GetStatus(app->m_Experiment, true))
+        EXPECT_EQ(TestStatus::Analysed, app->m_Experiment.m_CurrentTest.GetStatus(app->m_Experiment, true))
             << "the stored state stays analysed";
         wxString stopped = LangString(IDS_END_ABORTED_BY_USER);
         stopped.Trim(false).Trim();

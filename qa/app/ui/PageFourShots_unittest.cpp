@@ -62,7 +62,7 @@ TEST(PageFourShots, TheMainPictureWithAndWithoutATest)
     CLstZones& zones = test.m_Protocol.m_Zones;
     zones.m_Width = 640;
     zones.m_Height = 480;
-    const auto add = [&](const CRect& r, int id, int shape, COLORREF colour, bool arena)
+    const auto add = [&](const CRect& r, int id, ZoneKind shape, COLORREF colour, bool arena)
     {
         auto zone = std::make_unique<CDrawRect>(r);
         zone->m_nShape = shape;
@@ -71,9 +71,9 @@ TEST(PageFourShots, TheMainPictureWithAndWithoutATest)
         zone->SetArena(arena);
         zones.AddZone(std::move(zone));
     };
-    add({70, 40, 570, 440}, 1, kZoneRectangle, 0x00FFFF, true);
-    add({220, 140, 420, 340}, 2, kZoneEllipse, 0xFF8000, false);
-    add({80, 50, 180, 150}, 3, kZoneRectangle, 0x4040FF, false);
+    add({70, 40, 570, 440}, 1, ZoneKind::Rectangle, 0x00FFFF, true);
+    add({220, 140, 420, 340}, 2, ZoneKind::Ellipse, 0xFF8000, false);
+    add({80, 50, 180, 150}, 3, ZoneKind::Rectangle, 0x4040FF, false);
     host.m_pExperiment = &experiment;
 
     cv::Mat image(480, 640, CV_8UC3, cv::Scalar(95, 105, 110));

@@ -105,11 +105,11 @@ protected:
             int id;
             const char* name;
             bool arena, ruler;
-            int shape;
+            ZoneKind shape;
         };
         for (const Z& z :
-             {Z{1, "Ruler", false, true, kZoneRuler}, Z{2, "Corner", false, false, kZoneRectangle},
-              Z{3, "Field", true, false, kZoneEllipse}, Z{4, "Border", false, false, kZoneLine}})
+             {Z{1, "Ruler", false, true, ZoneKind::Ruler}, Z{2, "Corner", false, false, ZoneKind::Rectangle},
+              Z{3, "Field", true, false, ZoneKind::Ellipse}, Z{4, "Border", false, false, ZoneKind::Line}})
         {
             auto zone = std::make_unique<CDrawRect>(CRect{0, 0, 10, 10});
             zone->SetId(z.id);

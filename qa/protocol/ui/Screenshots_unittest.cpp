@@ -55,7 +55,7 @@ TEST(ProtocolEditorShots, PagesAndDialogs)
         Settle();
         SaveScreenshot(&dialog, "protocol-page1-file");
         auto arena = std::make_unique<CDrawRect>(CRect{120, 60, 520, 420});
-        arena->m_nShape = kZoneEllipse;
+        arena->m_nShape = ZoneKind::Ellipse;
         arena->SetArena(true);
         arena->SetName("Open field");
         dialog.GetProtocol().m_Zones.AddZone(std::move(arena));

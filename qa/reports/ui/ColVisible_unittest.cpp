@@ -146,6 +146,13 @@ TEST(ColumnLayout, TitlesCarryTheUnitsInForce)
         {21, true, "Pos. X ( cm )"},
         {9, true, "Max speed ( m/s )"},
         {18, true, "Distance [raw] ( cm )"},
+        {19, true, "Speed [raw] ( m/s )"},
+        {23, true, "Distance ( cm )"},
+        {24, true, "Speed ( m/s )"},
+        // Their units are in their names.
+        {30, true, "Activity ( % )"},
+        {35, true, "Detection ( % )"},
+        {36, true, "Longest gap ( ms )"},
         {105, true, "Weight ( g )"},
         {106, false, "User field ( Animals )"},
         {107, true, ""},

@@ -123,7 +123,7 @@ TEST_F(GridWindow, TreeRowsColumnsAndTheCompletedFilter)
     const int duration = m_Grid->FindColumnById(6);
     ASSERT_GT(duration, 0);
     EXPECT_TRUE(m_Grid->GetColumnTitle(1).StartsWith("Acquisition date"));
-    m_Grid->GetModel().m_ShowStatus[kTestAnalysed] = false;
+    m_Grid->GetModel().m_ShowStatus[StatusIndex(TestStatus::Analysed)] = false;
     m_Grid->RebuildColumns();
     EXPECT_EQ(-1, m_Grid->FindColumnById(6)) << "measures hidden with completed tests";
 }

@@ -81,7 +81,7 @@ protected:
         }
         auto ruler = std::make_unique<CDrawRect>(CRect{0, 90, 100, 90});
         ruler->SetId(9);
-        ruler->SetTypeRect(kZoneRuler);
+        ruler->SetTypeRect(ZoneKind::Ruler);
         ruler->SetRuler(true);
         layer.AppendZone(std::move(ruler));
         layer.m_RulerLength = 100;

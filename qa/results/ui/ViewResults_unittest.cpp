@@ -140,7 +140,7 @@ protected:
             arena.SetArena(true);
             CDrawRect ruler(CRect{0, 0, 100, 0});
             ruler.SetId(protocol * 10 + 1);
-            ruler.SetTypeRect(kZoneRuler);
+            ruler.SetTypeRect(ZoneKind::Ruler);
             ruler.SetRuler(true);
             ASSERT_EQ(SQLITE_OK, InsertZoneRow(db, protocol, arena));
             ASSERT_EQ(SQLITE_OK, InsertZoneRow(db, protocol, ruler));

@@ -84,7 +84,7 @@ struct ExportOverlayTest : testing::Test
     CDrawRect* AddZone(const CRect& r, int id, COLORREF colour)
     {
         auto zone = std::make_unique<CDrawRect>(r);
-        zone->m_nShape = kZoneRectangle;
+        zone->m_nShape = ZoneKind::Rectangle;
         zone->SetId(id);
         zone->SetName(wxString::Format("Z%d", id));
         zone->m_LogPen.LineColor = colour;

@@ -94,7 +94,7 @@ struct PictScene : PictFixture
         host.m_pExperiment = &experiment;
     }
 
-    CDrawRect* AddRect(CLstZones& layer, const CRect& r, int id, int shape, COLORREF colour)
+    CDrawRect* AddRect(CLstZones& layer, const CRect& r, int id, ZoneKind shape, COLORREF colour)
     {
         auto zone = std::make_unique<CDrawRect>(r);
         zone->m_nShape = shape;
@@ -109,13 +109,13 @@ struct PictScene : PictFixture
     {
         layer.m_Width = 320;
         layer.m_Height = 240;
-        CDrawRect* arena = AddRect(layer, {20, 20, 300, 220}, 1, kZoneRectangle, 0x00FFFF);
+        CDrawRect* arena = AddRect(layer, {20, 20, 300, 220}, 1, ZoneKind::Rectangle, 0x00FFFF);
         arena->SetArena(true);
-        AddRect(layer, {40, 40, 100, 90}, 2, kZoneRectangle, 0x0000FF);
-        AddRect(layer, {120, 40, 180, 90}, 3, kZoneRoundRect, 0x00FF00);
-        AddRect(layer, {200, 40, 280, 90}, 4, kZoneEllipse, 0xFF0000);
-        AddRect(layer, {40, 110, 100, 150}, 5, kZoneLine, 0xFF00FF);
-        CDrawRect* ruler = AddRect(layer, {40, 200, 140, 200}, 6, kZoneRuler, 0xFFFFFF);
+        AddRect(layer, {40, 40, 100, 90}, 2, ZoneKind::Rectangle, 0x0000FF);
+        AddRect(layer, {120, 40, 180, 90}, 3, ZoneKind::RoundRect, 0x00FF00);
+        AddRect(layer, {200, 40, 280, 90}, 4, ZoneKind::Ellipse, 0xFF0000);
+        AddRect(layer, {40, 110, 100, 150}, 5, ZoneKind::Line, 0xFF00FF);
+        CDrawRect* ruler = AddRect(layer, {40, 200, 140, 200}, 6, ZoneKind::Ruler, 0xFFFFFF);
         ruler->SetRuler(true);
         auto poly = std::make_unique<CDrawPoly>(CRect{});
         for (const CPoint& p : {CPoint{130, 110}, CPoint{180, 120}, CPoint{160, 170}, CPoint{125, 160}})
@@ -340,7 +340,7 @@ TEST_F(PictScene, DetectionViewTintsOneChosenBlobOnly)
     picture->m_bDetectionView = true;
     picture->m_bShowBlobArea = true;
     // A ruler of 100 pixels for 50 mm: 0.25 mm² a pixel; areas in mm².
-    CDrawRect* ruler = AddRect(zones, {10, 230, 110, 230}, 1, kZoneRuler, 0xFFFFFF);
+    CDrawRect* ruler = AddRect(zones, {10, 230, 110, 230}, 1, ZoneKind::Ruler, 0xFFFFFF);
     ruler->SetRuler(true);
     zones.SetRuler(50, 1);
     ruler->m_bShow = 0;
@@ -381,8 +381,8 @@ TEST_F(PictScene, OccupiedZonesAreFilledAndBehavioursPinned)
     CLstZones& layer = test.m_Protocol.m_Zones;
     layer.m_Width = 320;
     layer.m_Height = 240;
-    AddRect(layer, {150, 80, 250, 160}, 2, kZoneRectangle, 0x0000FF);
-    AddRect(layer, {20, 20, 80, 80}, 3, kZoneRectangle, 0xFF0000);
+    AddRect(layer, {150, 80, 250, 160}, 2, ZoneKind::Rectangle, 0x0000FF);
+    AddRect(layer, {20, 20, 80, 80}, 3, ZoneKind::Rectangle, 0xFF0000);
     experiment.m_DisplayOptions.m_bShowZoneFill = 1;
     experiment.m_DisplayOptions.m_nZoneFillColor = 0x640000;
     experiment.m_DisplayOptions.m_nZoneFillTransparency = 55;

@@ -14,7 +14,7 @@ TEST(ArenaHatch, RowsBesideAnArenaAreHatchedWithoutStreaksWhenScaledDown)
 {
     // A 640 x 480 image whose ellipse arena leaves bands on its left and right.
     CDrawRect arena({200, 100, 440, 380});
-    arena.SetTypeRect(kZoneEllipse);
+    arena.SetTypeRect(ZoneKind::Ellipse);
     arena.SetArena(true);
     arena.m_bPen = 0;
     arena.m_LogBrush.BkgStyle = kBrushHatched;

@@ -32,9 +32,9 @@ struct BooleanZone : testing::Test
         AddRect(layer, {0, 0, 639, 479}, 1, true);
         for (int id = 2; id <= 5; ++id)
             AddRect(layer, {id * 100, 100, id * 100 + 80, 200}, id);
-        AddRect(layer, {10, 300, 200, 300}, 6)->SetTypeRect(kZoneLine);
+        AddRect(layer, {10, 300, 200, 300}, 6)->SetTypeRect(ZoneKind::Line);
         AddRect(layer, {10, 350, 60, 400}, 7)->m_bHidden = true;
-        AddRect(layer, {10, 470, 320, 470}, 8)->SetTypeRect(kZoneRuler);
+        AddRect(layer, {10, 470, 320, 470}, 8)->SetTypeRect(ZoneKind::Ruler);
         auto field = std::make_unique<CField>();
         field->m_Id = 12;
         field->m_Name = "Side";

@@ -42,7 +42,7 @@ struct Transform : testing::Test
     testlib::UiRecorder ui;
 };
 
-CDrawRect* MakeRect(CLstZones& layer, int kind, const CRect& r = {100, 100, 120, 130})
+CDrawRect* MakeRect(CLstZones& layer, ZoneKind kind, const CRect& r = {100, 100, 120, 130})
 {
     CDrawRect* zone = AddRect(layer, r, layer.GetZoneCount() + 1);
     zone->SetTypeRect(kind);
@@ -55,7 +55,7 @@ TEST_F(Transform, DistancesInMillimetresAndCentimetresBecomePixels)
     {
         int unit, typed, pixels;
     };
-    CDrawRect* zone = MakeRect(layer, kZoneRectangle);
+    CDrawRect* zone = MakeRect(layer, ZoneKind::Rectangle);
     for (const Case c : {Case{0, 7, 7}, Case{1, 3, 6}, Case{2, 1, 20}})
     {
         auto dlg = Open(zone, 0.5);
@@ -73,7 +73,7 @@ TEST_F(Transform, DistancesInMillimetresAndCentimetresBecomePixels)
 
 TEST_F(Transform, WithoutRulerOnlyPixelsAreOfferedAndTheResetUnitIsRefused)
 {
-    CDrawRect* zone = MakeRect(layer, kZoneRectangle);
+    CDrawRect* zone = MakeRect(layer, ZoneKind::Rectangle);
     auto dlg = Open(zone, 0);
     EXPECT_EQ(dlg->GetUnitList()->GetCount(), 1u);
     EXPECT_EQ(dlg->GetUnitList()->GetSelection(), wxNOT_FOUND);
@@ -88,7 +88,7 @@ TEST_F(Transform, WithoutRulerOnlyPixelsAreOfferedAndTheResetUnitIsRefused)
 
 TEST_F(Transform, TurnsThatAZoneCannotTakeAreRefusedOrAsked)
 {
-    CDrawRect* ellipse = MakeRect(layer, kZoneEllipse);
+    CDrawRect* ellipse = MakeRect(layer, ZoneKind::Ellipse);
     {
         auto dlg = Open(ellipse, 0);
         Choose(*dlg, tTransformSettings::kTurn);
@@ -98,7 +98,7 @@ TEST_F(Transform, TurnsThatAZoneCannotTakeAreRefusedOrAsked)
         EXPECT_FALSE(dlg->GetDistanceEdit()->IsShown());
         EXPECT_TRUE(dlg->TransferDataFromWindow());
     }
-    CDrawRect* rounded = MakeRect(layer, kZoneRoundRect);
+    CDrawRect* rounded = MakeRect(layer, ZoneKind::RoundRect);
     {
         auto dlg = Open(rounded, 0);
         Choose(*dlg, tTransformSettings::kTurn);
@@ -108,7 +108,7 @@ TEST_F(Transform, TurnsThatAZoneCannotTakeAreRefusedOrAsked)
         EXPECT_EQ(ui.Boxes()[0].text, LangString(IDS_MSG_ZONE_CANNOT_TURN));
     }
     ui.Clear();
-    CDrawRect* rect = MakeRect(layer, kZoneRectangle);
+    CDrawRect* rect = MakeRect(layer, ZoneKind::Rectangle);
     {
         auto dlg = Open(rect, 0);
         Choose(*dlg, tTransformSettings::kTurn);
@@ -125,7 +125,7 @@ TEST_F(Transform, TurnsThatAZoneCannotTakeAreRefusedOrAsked)
 
 TEST_F(Transform, ShrinkingBelowTwiceTheDistanceIsRefused)
 {
-    CDrawRect* zone = MakeRect(layer, kZoneRectangle, {0, 0, 20, 30});
+    CDrawRect* zone = MakeRect(layer, ZoneKind::Rectangle, {0, 0, 20, 30});
     auto dlg = Open(zone, 0.5);
     Choose(*dlg, tTransformSettings::kShrink);
     dlg->GetUnitList()->SetSelection(0);
@@ -145,10 +145,10 @@ TEST_F(Transform, OnlyPolygonsAreMirrored)
     poly->RecalcBounds(nullptr);
     auto dlg = Open(poly.get(), 0);
     EXPECT_EQ(dlg->GetOperationList()->GetCount(), 5u);
-    CDrawRect* rect = MakeRect(layer, kZoneRectangle);
+    CDrawRect* rect = MakeRect(layer, ZoneKind::Rectangle);
     auto other = Open(rect, 0);
     EXPECT_EQ(other->GetOperationList()->GetCount(), 3u);
-    CDrawRect* line = MakeRect(layer, kZoneLine);
+    CDrawRect* line = MakeRect(layer, ZoneKind::Line);
     Choose(*Open(line, 0), tTransformSettings::kEnlarge);
     auto lineDlg = Open(line, 0);
     lineDlg->GetUnitList()->SetSelection(0);

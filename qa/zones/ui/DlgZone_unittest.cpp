@@ -48,7 +48,7 @@ struct ZoneDialog : testing::Test
         first = AddRect(layer, {100, 100, 200, 200}, 2);
         second = AddRect(layer, {210, 100, 300, 200}, 3);
         ruler = AddRect(layer, {10, 470, 320, 470}, 4);
-        ruler->SetTypeRect(kZoneRuler);
+        ruler->SetTypeRect(ZoneKind::Ruler);
         layer.SetRuler(310, 1);
     }
     std::unique_ptr<CDlgZone> Open(CDrawObj* zone, bool isNew = false)

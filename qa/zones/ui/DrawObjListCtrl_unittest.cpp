@@ -27,7 +27,7 @@ struct ZoneList : testing::Test
         // 400 pixels: a rectangle of 20 by 20 pixels, both edges included.
         zone = AddRect(layer, {10, 10, 29, 29}, 2);
         ruler = AddRect(layer, {100, 400, 200, 400}, 4);
-        ruler->SetTypeRect(kZoneRuler);
+        ruler->SetTypeRect(ZoneKind::Ruler);
     }
     void TearDown() override { testlib::DestroyNow(frame); }
 

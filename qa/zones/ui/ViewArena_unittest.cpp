@@ -51,7 +51,7 @@ struct ArenasPage : testing::Test
         arena = AddZone(layer, {0, 0, 100, 50}, 1, true);
         zone = AddZone(layer, {20, 10, 40, 30}, 2);
         CDrawRect* ruler = AddZone(layer, {10, 470, 110, 470}, 3);
-        ruler->SetTypeRect(kZoneRuler);
+        ruler->SetTypeRect(ZoneKind::Ruler);
         frame = new wxFrame(nullptr, wxID_ANY, "arenas", wxDefaultPosition, wxSize(1100, 700));
         picture = new CMyPict(frame, wxID_ANY, wxPoint(500, 0), wxSize(640, 480), false);
         const cv::Mat image(480, 640, CV_8UC3, cv::Scalar(40, 80, 120));

@@ -69,7 +69,7 @@ struct ZonesPage : testing::Test
         layer.m_Width = 640;
         layer.m_Height = 480;
         ruler = AddRect(layer, {10, 470, 110, 470}, 1);
-        ruler->SetTypeRect(kZoneRuler);
+        ruler->SetTypeRect(ZoneKind::Ruler);
         ruler->SetName(LangString(IDS_RULER_LINE));
         frame = new wxFrame(nullptr, wxID_ANY, "zones", wxDefaultPosition, wxSize(1100, 560));
         picture = new CMyPict(frame, wxID_ANY, wxDefaultPosition, wxSize(640, 480), false);

@@ -278,14 +278,15 @@ std::vector<tCommand> MakeCommands()
         {CMD(ID_BT_RIBB_TEST_EDIT), IDS_EDIT, -1, "edit", nullptr, testIdle, nullptr,
          On(&CTestCommands::EditCurrent)},
         {CMD(ID_BT_RIBB_ADJUST), IDS_RIBBON_ADJUST_ARENA, -1, "arena", nullptr,
-         [](const S& s) {
-             return s.hasCurrentTest && !s.Busy() && s.testStatus != 2 && s.testStatus != 3 &&
-                    s.protocolHasArena;
+         [](const S& s)
+         {
+             return s.hasCurrentTest && !s.Busy() && s.testStatus != TestStatus::Analysed &&
+                    s.testStatus != TestStatus::Excluded && s.protocolHasArena;
          },
          nullptr, On(&CDetectionCommands::AdjustArena)},
         {CMD(ID_BT_RIBB_DETECT), IDS_RIBBON_DETECTION, -1, "detect", nullptr,
-         [](const S& s) { return s.hasCurrentTest && !s.Busy() && s.testStatus != 3; }, nullptr,
-         On(&CDetectionCommands::Settings)},
+         [](const S& s) { return s.hasCurrentTest && !s.Busy() && s.testStatus != TestStatus::Excluded; },
+         nullptr, On(&CDetectionCommands::Settings)},
         // Pressed again while scoring, it leaves the mode.
         {CMD(ID_BT_RIBB_BEHAVIOR), IDS_BEHAVIOURS, IDS_TIP_SCORE_BEHAVIOURS, "keyboard", nullptr,
          [](const S& s) { return s.hasCurrentTest && (!s.Busy() || s.editing) && s.protocolHasBehaviour; },
@@ -295,15 +296,16 @@ std::vector<tCommand> MakeCommands()
          [](const S& s)
          {
              // A pending test is analysed live on its camera, which records its video meanwhile.
-             const bool live = s.testStatus == 0 && s.testCameraOpen && !s.readOnly;
+             const bool live = s.testStatus == TestStatus::Pending && s.testCameraOpen && !s.readOnly;
              return s.hasCurrentTest && !s.editing &&
-                    ((s.testStatus == 1 && s.testSourceAvailable && s.engineSourceOpen) || live);
+                    ((s.testStatus == TestStatus::Acquired && s.testSourceAvailable && s.engineSourceOpen) ||
+                     live);
          },
          nullptr, On(&CAnalysisCommands::Analyse)},
         {CMD(ID_BT_RIBB_STOP_ANALYSE), IDS_STOP_ANALYSIS, -1, "stop", nullptr,
          [](const S& s) { return s.analysing; }, nullptr, On(&CAnalysisCommands::Stop)},
         {CMD(ID_BT_RIBB_DEL_ANALYSE), IDS_DELETE_ANALYSIS, -1, "clean", nullptr,
-         [](const S& s) { return testIdle(s) && s.testStatus == 2; }, nullptr,
+         [](const S& s) { return testIdle(s) && s.testStatus == TestStatus::Analysed; }, nullptr,
          OnArea<CAnalysisCommands>([](CAnalysisCommands& c) { c.Delete(); })},
         {CMD(ID_BT_RIBB_STOP_REC), IDS_STOP_RECORDING, -1, "stop", nullptr, recordingUnderWay, nullptr,
          On(&CRecordingCommands::Stop)},
@@ -324,7 +326,8 @@ std::vector<tCommand> MakeCommands()
         {CMD(ID_BT_RIBB_TEST_EXPORT_VIDEO), IDS_VIDEO, IDS_TIP_EXPORT_TEST_VIDEO, "video", nullptr,
          trackingExport, nullptr, On(&CTestCommands::ExportVideo)},
         {CMD(ID_BT_RIBB_TEST_EXPORT_CURVES), IDS_SAVE_AS_BITMAP, -1, "image", nullptr,
-         [](const S& s) { return s.showCurves && s.hasCurrentTest && s.testStatus == 2 && !s.Busy(); },
+         [](const S& s)
+         { return s.showCurves && s.hasCurrentTest && s.testStatus == TestStatus::Analysed && !s.Busy(); },
          nullptr, On(&CTestViewCommands::ExportCurves)},
         {CMD(ID_BT_RIBB_ZOOM_OUT), -1, -1, "remove", nullptr, zoom, nullptr},
         {CMD(ID_BT_RIBB_ZOOM_IN), -1, -1, "add", nullptr, zoom, nullptr},

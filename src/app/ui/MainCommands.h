@@ -1,12 +1,14 @@
 #pragma once
 
 #include "app/ui/CommandAreas.h"
+#include "experiment/TestStatus.h"
 
 #include <wx/string.h>
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class wxCommandEvent;
@@ -55,8 +57,8 @@ struct tCommandState
     bool testsExcludable = false;
     bool testsGroupBy = false;
 
-    // The current test: status 0 pending, 1 acquired, 2 analysed, 3 excluded (-1 none).
-    int testStatus = -1;
+    // None without a current test.
+    std::optional<TestStatus> testStatus;
     bool testSourceAvailable = false;
     bool protocolHasArena = false;
     bool protocolHasBehaviour = false;

@@ -48,19 +48,20 @@ wxString Warning(const wxString& title, const wxString& description)
                             EscapeHtmlAttribute(title), EscapeHtmlAttribute(description), kBmpWarning);
 }
 
-wxString StatusName(int status)
+wxString StatusName(TestStatus status)
 {
     switch (status)
     {
-    case kTestPending:
+    case TestStatus::Pending:
         return LangString(IDS_STATUS_PENDING);
-    case kTestAcquired:
+    case TestStatus::Acquired:
         return LangString(IDS_STATUS_ACQUIRED);
-    case kTestAnalysed:
+    case TestStatus::Analysed:
         return LangString(IDS_STATUS_COMPLETED);
-    default:
+    case TestStatus::Excluded:
         return LangString(IDS_STATUS_EXCLUDED);
     }
+    return LangString(IDS_STATUS_EXCLUDED);
 }
 
 int BehaviourCount(const CExperiment& experiment, const CTestRecord& test)
@@ -78,8 +79,8 @@ wxString BuildTestInfosHtml(const tTestInfosContext& c)
         return wxString();
     const CTestRecord& test = e->m_CurrentTest;
     const bool busy = c.m_bBusy;
-    const int status = test.GetStatus(*e, false);
-    const bool analysed = status == kTestAnalysed;
+    const TestStatus status = test.GetStatus(*e, false);
+    const bool analysed = status == TestStatus::Analysed;
     const bool excluded = test.IsExcluded();
     const CVideoFile* video = test.m_Source >= 0 ? e->FindVideo(test.m_Source) : nullptr;
     const CProtocol* protocol = e->FindProtocol(test.m_IdProtocol);
@@ -92,8 +93,8 @@ wxString BuildTestInfosHtml(const tTestInfosContext& c)
     t << B << B << "<table>";
 
     // A run that did not go its course is still the test's analysis; the row says how it ended.
-    const int shownStatus = test.GetStatus(*e, true);
-    wxString ended = shownStatus == kTestAnalysed ? test.GetEndReasonText() : wxString();
+    const TestStatus shownStatus = test.GetStatus(*e, true);
+    wxString ended = shownStatus == TestStatus::Analysed ? test.GetEndReasonText() : wxString();
     ended.Trim(false).Trim();
     t << wxString::Format("<tr  valign=\"middle\"><td>%s</td><td>: %s%s", LangString(IDS_STATUS),
                           StatusName(shownStatus), ended.empty() ? wxString() : " " + EscapeHtmlText(ended))
@@ -200,7 +201,7 @@ wxString BuildTestInfosHtml(const tTestInfosContext& c)
 
     t << B;
     bool detectionLink = false;
-    if (status == kTestPending)
+    if (status == TestStatus::Pending)
     {
         if (video)
             t << B << LangString(IDS_TEST_VIDEO_NOT_ACQUIRED)
@@ -266,14 +267,14 @@ tTestPanelHtml BuildTestPanelHtml(const tTestPanelContext& c)
     if (!e || e->m_CurrentTest.m_Id < 0)
         return out;
     CTestRecord& test = e->m_CurrentTest;
-    const int status = test.GetStatus(*e, false);
+    const TestStatus status = test.GetStatus(*e, false);
     const bool recordingFinished = c.m_bRecording && e->m_CurrentVideo.m_DateAcq != 0;
     const int behaviours = BehaviourCount(*e, test);
     const bool occurrences = test.HasRecordedBehaviors();
     bool scoringOffered = false;
     wxString& t = out.m_html;
 
-    if (status != kTestAnalysed)
+    if (status != TestStatus::Analysed)
     {
         if (test.IsExcluded())
             out.m_case = eTestPanelCase::Excluded;
@@ -304,7 +305,7 @@ tTestPanelHtml BuildTestPanelHtml(const tTestPanelContext& c)
             t << B << B << video.BuildInfosHtml(0, test.m_IdProtocol, test.m_IdArena, {}) << B;
             out.m_bRecordingButtons = true;
         }
-        else if (status == kTestAcquired)
+        else if (status == TestStatus::Acquired)
         {
             out.m_case = eTestPanelCase::Acquired;
             t << LangString(IDS_HTML_NOT_YET_ANALYSED) << B << B;
@@ -416,7 +417,7 @@ tTestPanelHtml BuildTestPanelHtml(const tTestPanelContext& c)
     std::vector<int>& b = out.m_stateButtons;
     if (test.IsExcluded())
         ;
-    else if (status == kTestAnalysed)
+    else if (status == TestStatus::Analysed)
         b = {ID_BT_RIBB_DEL_ANALYSE};
     else if (c.m_bAnalysing)
         b = {ID_BT_RIBB_STOP_ANALYSE};
@@ -424,7 +425,7 @@ tTestPanelHtml BuildTestPanelHtml(const tTestPanelContext& c)
         b = {ID_BT_RIBB_STOP_REC};
     else if (c.m_bRecording)
         b = {ID_BT_RIBB_SAVE_REC, ID_BT_RIBB_CANCEL_REC};
-    else if (status == kTestAcquired)
+    else if (status == TestStatus::Acquired)
     {
         if (!occurrences)
             b.push_back(ID_BT_RIBB_DEL_SRC);

@@ -337,7 +337,7 @@ void CViewSelectAffichage::FillTree()
         for (CDrawObj* zone : named)
         {
             const auto* rect = dynamic_cast<const CDrawRect*>(zone);
-            if (rect && rect->m_nShape == kZoneLine)
+            if (rect && rect->m_nShape == ZoneKind::Line)
                 continue;
             const wxTreeItemId item = m_tree->AppendItem(GetItem(kZonesCurve), zone->m_Name);
             m_tree->SetItemZone(item, zone);

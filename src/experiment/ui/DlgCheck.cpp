@@ -189,7 +189,7 @@ void CDlgCheck::RunCheck()
         const CInfosTest& test = *tests[std::size_t(i)];
         CTestRecord full;
         CTestRecord* loaded = nullptr;
-        if (rules.m_bRate && test.GetStatus(m_Experiment, true) == 2 && open)
+        if (rules.m_bRate && test.GetStatus(m_Experiment, true) == TestStatus::Analysed && open)
         {
             full.m_Id = test.m_Id;
             if (LoadTest(db, m_Experiment, full, true))

@@ -33,6 +33,7 @@
 #include <wx/timectrl.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 namespace
@@ -408,9 +409,8 @@ void CDlgTest::FillProtocols()
 
 void CDlgTest::ShowStatus()
 {
-    static const int kStatusTexts[4] = {233, 234, 235, 576};
-    const int status = m_Test.GetStatus(m_Experiment, true);
-    m_pStatus->SetValue(status >= 0 && status < 4 ? LangString(kStatusTexts[status]) : wxString());
+    static constexpr std::array<int, kTestStatusCount> kStatusTexts = {233, 234, 235, 576};
+    m_pStatus->SetValue(LangString(kStatusTexts[StatusIndex(m_Test.GetStatus(m_Experiment, true))]));
 }
 
 void CDlgTest::RefreshListStates()

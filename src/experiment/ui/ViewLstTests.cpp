@@ -320,7 +320,7 @@ void CViewLstTests::UpdateFieldColumns()
 
 // Selection
 
-std::vector<int> CViewLstTests::SelectedTestIdsWhere(const std::function<bool(int status)>& keep) const
+std::vector<int> CViewLstTests::SelectedTestIdsWhere(const std::function<bool(TestStatus status)>& keep) const
 {
     std::vector<int> ids;
     const CReportGridModel& model = m_pGrid->GetModel();
@@ -346,12 +346,12 @@ void CViewLstTests::CountSelectedTests()
 
 bool CViewLstTests::HasSchedulableSelection() const
 {
-    return !SelectedTestIdsWhere([](int status) { return status == 0; }).empty();
+    return !SelectedTestIdsWhere([](TestStatus status) { return status == TestStatus::Pending; }).empty();
 }
 
 bool CViewLstTests::HasExcludableSelection() const
 {
-    return !SelectedTestIdsWhere([](int status) { return status != 3; }).empty();
+    return !SelectedTestIdsWhere([](TestStatus status) { return status != TestStatus::Excluded; }).empty();
 }
 
 bool CViewLstTests::HasGroupBy() const
@@ -545,7 +545,8 @@ void CViewLstTests::ScheduleSelectedTests()
         platform::Ui().MessageBox(LangString(947), LangString(115), MB_OK | MB_ICONWARNING);
         return;
     }
-    const std::vector<int> ids = SelectedTestIdsWhere([](int status) { return status == 0; });
+    const std::vector<int> ids =
+        SelectedTestIdsWhere([](TestStatus status) { return status == TestStatus::Pending; });
     if (ids.empty())
     {
         platform::Ui().MessageBox(LangString(592), LangString(115), MB_OK | MB_ICONWARNING);
@@ -574,7 +575,8 @@ void CViewLstTests::ExcludeSelectedTests()
         platform::Ui().MessageBox(LangString(947), LangString(115), MB_OK | MB_ICONWARNING);
         return;
     }
-    const std::vector<int> ids = SelectedTestIdsWhere([](int status) { return status != 3; });
+    const std::vector<int> ids =
+        SelectedTestIdsWhere([](TestStatus status) { return status != TestStatus::Excluded; });
     if (ids.empty())
     {
         platform::Ui().MessageBox(LangString(608), LangString(115), MB_OK | MB_ICONWARNING);

@@ -5,6 +5,8 @@
 // exclude and export tests, and its layout kept in Infos and in the user's history of the
 // experiment. User-interface thread only; the experiment outlives the page.
 
+#include "experiment/TestStatus.h"
+
 #include <wx/panel.h>
 #include <wx/string.h>
 
@@ -131,7 +133,7 @@ private:
     void RebuildTree(bool waitCursor);
     void ResetCollapsed(const wxString& collapsed);
     void SetStatusFlags(const std::array<bool, 4>& flags);
-    std::vector<int> SelectedTestIdsWhere(const std::function<bool(int status)>& keep) const;
+    std::vector<int> SelectedTestIdsWhere(const std::function<bool(TestStatus status)>& keep) const;
     bool ExportToWorkbook(const wxString& path);
     bool ExportToText(const wxString& path, wxUniChar separator);
     tGridExport GetExportState() const;

@@ -78,7 +78,8 @@ void CTestAdjustPage::GiveEngineArena()
     CExperiment* experiment = PictHost().GetExperiment();
     const CTestRecord* test = PictCurrentTest();
     // An analysed test shows its stored track: only an acquired one detects on the frame shown.
-    if (!m_bReloadsDetection || !experiment || !test || test->GetStatus(*experiment, false) != kTestAcquired)
+    if (!m_bReloadsDetection || !experiment || !test ||
+        test->GetStatus(*experiment, false) != TestStatus::Acquired)
     {
         m_pEngine->SetArena(m_pZones, m_pAdjust);
         return;

@@ -5,12 +5,14 @@
 #include "core/StringTokenizer.h"
 #include "detect/InfosAnalyse.h"
 #include "experiment/InfosTest.h"
+#include "experiment/ListColumns.h"
 
 #include <wx/ctrlsub.h>
 #include <wx/window.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 const wxString kFrameListDefaultLayout =
     "1:12:2:50|1:13:1:100|0:14:1:50|0:15:1:50|0:16:1:80:1:-1:2:2|0:17:1:80:1:-1:2:2|0:18:1:100|0:20:1:100|"
@@ -60,7 +62,29 @@ wxString UnescapeName(wxString name)
 
 bool IsShownBuiltIn(int id)
 {
-    return id >= 0 && id <= 38 && id != 1 && id != 11;
+    const tListColumnTraits* traits = BuiltInColumnTraits(id);
+    return traits != nullptr && traits->m_bOffered;
+}
+
+// None where the lists' titles name no unit.
+std::optional<wxString> TitleUnit(ColumnUnit unit)
+{
+    switch (unit)
+    {
+    case ColumnUnit::TotalDistance:
+        return TotalDistanceLabel();
+    case ColumnUnit::Speed:
+        return SpeedLabel();
+    case ColumnUnit::Accel:
+        return AccelLabel();
+    case ColumnUnit::Position:
+        return PositionLabel(AppCore().m_Settings.GetDistUnit(false));
+    case ColumnUnit::None:
+    case ColumnUnit::Seconds:
+    case ColumnUnit::Percent:
+        break;
+    }
+    return std::nullopt;
 }
 
 wxString WithUnit(int titleId, const wxString& unit)
@@ -280,52 +304,16 @@ void FillPositionKindCombo(wxItemContainer* combo, int origin)
 
 wxString GetTestColumnName(int id, bool longForm, bool withUnit, const CFieldArray* fields)
 {
-    struct Name
+    if (const tListColumnTraits* traits = BuiltInColumnTraits(id))
     {
-        int title;
-        int description;
-    };
-    static const Name kNames[39] = {
-        {427, 524},   {410, 525},   {227, 526},   {228, 527},   {229, 534}, {232, 535}, {433, 528},
-        {429, 529},   {430, 530},   {431, 531},   {518, 532},   {431, 544}, {272, 554}, {104, 555},
-        {105, 556},   {106, 557},   {-1, 558},    {-1, 559},    {159, 553}, {160, 562}, {161, 563},
-        {-1, 564},    {-1, 565},    {159, 566},   {160, 567},   {161, 568}, {586, 589}, {587, 590},
-        {588, 591},   {604, 606},   {605, 607},   {600, 602},   {601, 603}, {216, 790}, {905, 906},
-        {1051, 1053}, {1052, 1054}, {1126, 1128}, {1127, 1129},
-    };
-    if (id >= 0 && id <= 38)
-    {
-        const Name& name = kNames[id];
         if (!longForm)
-            return LangString(name.description);
-        if (name.title < 0)
+            return LangString(traits->m_Description);
+        if (traits->m_Title < 0)
             return wxString();
-        switch (id)
-        {
-        case 7:
-        case 25:
-            return withUnit ? WithUnit(name.title, TotalDistanceLabel()) : LangString(name.title);
-        case 8:
-        case 9:
-        case 24:
-            return withUnit ? WithUnit(name.title, SpeedLabel()) : LangString(name.title);
-        case 10:
-            return withUnit ? WithUnit(name.title, AccelLabel()) : LangString(name.title);
-        case 11:
-            return withUnit ? WithUnit(431, SpeedLabel()) : Raw(431);
-        case 18:
-            return withUnit ? RawWithUnit(159, PositionLabel(AppCore().m_Settings.GetDistUnit(false)))
-                            : Raw(159);
-        case 19:
-            return withUnit ? RawWithUnit(160, SpeedLabel()) : Raw(160);
-        case 20:
-            return withUnit ? RawWithUnit(161, TotalDistanceLabel()) : Raw(161);
-        case 23:
-            return withUnit ? WithUnit(name.title, PositionLabel(AppCore().m_Settings.GetDistUnit(false)))
-                            : LangString(name.title);
-        default:
-            return LangString(name.title);
-        }
+        const std::optional<wxString> unit = withUnit ? TitleUnit(traits->m_Unit) : std::nullopt;
+        if (!unit)
+            return traits->m_bRaw ? Raw(traits->m_Title) : LangString(traits->m_Title);
+        return traits->m_bRaw ? RawWithUnit(traits->m_Title, *unit) : WithUnit(traits->m_Title, *unit);
     }
     if (id < 100 || id > 299)
         return wxString();

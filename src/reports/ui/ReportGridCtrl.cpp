@@ -4,6 +4,7 @@
 #include "controls/html/HtmlResources.h"
 #include "core/AppCore.h"
 #include "experiment/Experiment.h"
+#include "experiment/ListColumns.h"
 #include "platform/AppMessage.h"
 #include "platform/ui/ImageConvert.h"
 #include "reports/RowColors.h"
@@ -28,7 +29,8 @@ namespace
 // activity and inactivity.
 bool IsMeasureColumn(int id)
 {
-    return (id >= 6 && id <= 11) || id == 26 || (id >= 29 && id <= 32);
+    const tListColumnTraits* traits = BuiltInColumnTraits(id);
+    return traits != nullptr && traits->m_bMeasure;
 }
 
 constexpr int kMinColumnWidth = 50;
@@ -166,7 +168,8 @@ void CReportGridCtrl::RebuildColumns()
     m_Model.m_DisplayedColumns.clear();
     for (const auto& column : m_Columns)
     {
-        if (!column->m_bVisible || (!m_Model.m_ShowStatus[kTestAnalysed] && IsMeasureColumn(column->m_nId)))
+        if (!column->m_bVisible ||
+            (!m_Model.m_ShowStatus[StatusIndex(TestStatus::Analysed)] && IsMeasureColumn(column->m_nId)))
             continue;
         m_Model.m_DisplayedColumns.push_back(column->m_nId);
         const int align = column->m_nAlign == 1   ? ALIGN_RIGHT

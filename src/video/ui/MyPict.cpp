@@ -418,7 +418,7 @@ void CMyPict::SetMode(int mode, IPictCompanion* target, bool reset)
         if (!m_pDrawnObj)
         {
             m_pDrawnObj = std::make_unique<CDrawRect>(CRect{});
-            m_pDrawnObj->m_nShape = kZoneRoundRect;
+            m_pDrawnObj->m_nShape = ZoneKind::RoundRect;
             m_pDrawnObj->m_RoundCorners = {16, 16};
             m_pDrawnObj->m_Id = -1;
             m_pDrawnObj->m_bRuler = 0;

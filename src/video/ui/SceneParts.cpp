@@ -83,7 +83,7 @@ Colour ZoneFillColour(const tDisplayOptions& options, const CDrawObj& zone, cons
 
 void DrawBehaviourMarkers(platform::Canvas& canvas, const CExperiment& experiment, const CTestRecord& test)
 {
-    if (test.GetStatus(experiment, false) != 2)
+    if (test.GetStatus(experiment, false) != TestStatus::Analysed)
         return;
     const CProtocol* protocol = experiment.FindProtocol(test.m_IdProtocol);
     if (protocol == nullptr || protocol->m_Behaviors.m_Items.empty())
