@@ -215,7 +215,7 @@ void CViewProtFields::OnDelete()
         UpdateButtons();
         return;
     }
-    const size_t protocols = m_pEditor->GetExperiment().m_Protocols.size();
+    const size_t protocols = m_pEditor->GetExperiment().Protocols().size();
     const bool othersExist = m_pEditor->IsNewProtocol() ? protocols >= 1 : protocols >= 2;
     const bool shared = field->m_Category == kFieldOfAnimals || field->m_IdProtocol == -1 ||
                         (field->m_IdProtocol >= 0 && field->m_IdProtocol != m_Protocol.m_Id);
