@@ -145,6 +145,26 @@ void CDlgProtocol::SetBarMinWidth(bool camera)
         m_pBar->SetMinSize(wxSize(last->GetRect().GetRight() + 2, -1));
 }
 
+const CProtocolRepository& CDlgProtocol::GetProtocols() const
+{
+    return m_Experiment.Protocols();
+}
+
+const CInfosTestContext& CDlgProtocol::GetContext() const
+{
+    return m_Experiment;
+}
+
+wxString CDlgProtocol::GetExperimentFolder() const
+{
+    return m_Experiment.GetFolder();
+}
+
+wxString CDlgProtocol::BuildDefaultTestNameTemplate(int idProtocol, const CFieldArray* fields) const
+{
+    return m_Experiment.BuildDefaultTestNameTemplate(idProtocol, fields);
+}
+
 CDlgProtocol::~CDlgProtocol()
 {
     OnDestroyWindow();
