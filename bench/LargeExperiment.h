@@ -30,7 +30,7 @@ inline void BuildLargeExperiment(CExperiment& experiment, const tLargeExperiment
         auto protocol = std::make_unique<CProtocol>();
         protocol->m_Id = p;
         protocol->m_Name = wxString::Format("Protocol %d", p);
-        experiment.m_Protocols.push_back(std::move(protocol));
+        experiment.Protocols().Add(std::move(protocol));
     }
     auto field = std::make_unique<CField>();
     field->m_Id = size.strainField;
@@ -44,7 +44,7 @@ inline void BuildLargeExperiment(CExperiment& experiment, const tLargeExperiment
         choice->m_Name = wxString::Format("Strain %d", c);
         field->m_Choices.push_back(std::move(choice));
     }
-    experiment.m_Fields.push_back(std::move(field));
+    experiment.Fields().Add(std::move(field));
     for (int a = 1; a <= size.animals; ++a)
     {
         auto animal = std::make_unique<CAnimal>();
@@ -52,7 +52,7 @@ inline void BuildLargeExperiment(CExperiment& experiment, const tLargeExperiment
         animal->m_Name = wxString::Format("Animal %03d", (a * 37) % size.animals);
         animal->m_IdDefaultProtocol = 1 + a % size.protocols;
         animal->SetFieldChoice(size.strainField, 100 + 1 + a % 4);
-        experiment.m_Animals.push_back(std::move(animal));
+        experiment.Animals().Add(std::move(animal));
     }
     for (int t = 1; t <= size.tests; ++t)
     {
@@ -68,7 +68,7 @@ inline void BuildLargeExperiment(CExperiment& experiment, const tLargeExperiment
             test->m_Duration = 600 + t % 300;
             test->m_Distance = 12000.0 + (t * 31) % 5000;
         }
-        experiment.m_Tests[t] = std::move(test);
+        experiment.Tests().Put(t, std::move(test));
     }
 }
 

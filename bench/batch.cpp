@@ -128,7 +128,7 @@ tRun Run(CExperiment& experiment, int tests, int engines)
     db.Open(experiment.GetWorkingPath());
     db.Execute("update Tests set DateAnalyse=0");
     db.Close();
-    for (auto& [id, test] : experiment.m_Tests)
+    for (auto& [id, test] : experiment.Tests())
         test->m_DateAnalyse = 0;
     CResultsSnapshot snapshot(experiment);
     tBatchJob job;

@@ -153,7 +153,7 @@ int main(int argc, char** argv)
             if (opened)
             {
                 std::printf("open:          %.3f s (%zu summaries; goal under 1 s)\n", openSeconds,
-                            experiment.m_Tests.size());
+                            experiment.Tests().size());
                 // The working copy is made while the summaries load; the first write waits for it.
                 const bool ready = experiment.FinishWorkingCopy();
                 std::printf("working copy:  %.3f s after opening began%s\n", Seconds(start),

@@ -93,7 +93,7 @@ int main(int argc, char** argv)
         field->m_Name = wxString::Format("Measure %d", f + 1);
         field->m_Type = kFieldNumeric;
         field->m_Category = kFieldOfAnimals;
-        experiment.m_Fields.push_back(std::move(field));
+        experiment.Fields().Add(std::move(field));
         for (int a = 1; a <= 200; ++a)
             if (CAnimal* animal = experiment.FindAnimal(a))
                 animal->SetFieldNumber(kFirstNumber + f, (a * 7 + f * 13) % 1000 / 10.0);

@@ -161,8 +161,8 @@ int main(int argc, char** argv)
                 std::printf(
                     "checked copy %.2f s, listing %.2f s, import %.2f s, in all %.2f s; %zu protocols, "
                     "%zu animals, %zu videos\n",
-                    prepare, listed - prepare, total - listed, total, experiment.m_Protocols.size(),
-                    experiment.m_Animals.size(), experiment.m_Videos.size());
+                    prepare, listed - prepare, total - listed, total, experiment.Protocols().size(),
+                    experiment.Animals().size(), experiment.Videos().size());
                 std::printf("peak memory %ld MB (%ld MB after building the file)\n", bench::PeakMiB(),
                             builtMb);
                 status = 0;

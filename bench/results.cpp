@@ -128,9 +128,9 @@ int main(int argc, char** argv)
     {
         std::printf("experiment: %d tests x %d samples, built in %.1f s\n", tests, kSamples, Seconds(start));
         CExperiment experiment;
-        if (experiment.Open(path, false) && experiment.FinishWorkingCopy() && !experiment.m_Protocols.empty())
+        if (experiment.Open(path, false) && experiment.FinishWorkingCopy() && !experiment.Protocols().empty())
         {
-            const int idProtocol = experiment.m_Protocols.front()->m_Id;
+            const int idProtocol = experiment.Protocols().front()->m_Id;
             const CResultsSnapshot snapshot(experiment);
             SQLite::Database db;
             if (OpenExperimentDb(db, nullptr, false, false, false))

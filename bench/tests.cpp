@@ -32,7 +32,7 @@ void Build(CExperiment& experiment)
 {
     bench::BuildLargeExperiment(experiment, {kTests, kAnimals, kProtocols, kField});
     // Some excluded tests, so that every status filter has rows.
-    for (auto& [id, test] : experiment.m_Tests)
+    for (auto& [id, test] : experiment.Tests())
         test->m_bExcluded = id % 17 == 0;
 }
 

@@ -100,7 +100,7 @@ int main(int argc, char** argv)
     const bool opened = experiment.Open(path, false) && experiment.FinishWorkingCopy();
     const double seconds = Seconds(start);
     std::printf("opening with the upgrade to version 24: %s in %.2f s (goal 20 s), %zu tests, peak %ld MiB\n",
-                opened ? "done" : "FAILED", seconds, experiment.m_Tests.size(), bench::PeakMiB());
+                opened ? "done" : "FAILED", seconds, experiment.Tests().size(), bench::PeakMiB());
     experiment.m_bModified = false;
     experiment.Close(true);
     std::error_code ec;

@@ -134,7 +134,7 @@ std::string ImportStep(const wxString& experimentPath, const std::filesystem::pa
     const double s = Seconds(start);
     char line[200];
     std::snprintf(line, sizeof line, "%.2f s, %.0f rows/s, %d created, %zu animals", s, import.m_nCreated / s,
-                  import.m_nCreated, experiment.m_Animals.size());
+                  import.m_nCreated, experiment.Animals().size());
     experiment.m_bModified = false;
     experiment.Close(true);
     return line;

@@ -54,7 +54,7 @@ protected:
             auto protocol = std::make_unique<CProtocol>();
             protocol->m_Id = id;
             protocol->m_HeadDetection = head;
-            m_experiment.m_Protocols.push_back(std::move(protocol));
+            m_experiment.Protocols().Add(std::move(protocol));
         }
         m_test.m_Id = 7;
         m_test.m_IdProtocol = 1;

@@ -25,7 +25,7 @@ protected:
         AddBehavior(*protocol, 1, "Grooming", 'G', 0, 0x0000FF);
         AddBehavior(*protocol, 2, "Rearing", 'R', 1, 0x800000);
         AddBehavior(*protocol, 3, "Sniff<", 'S', 0, 0x00FF00);
-        m_experiment.m_Protocols.push_back(std::move(protocol));
+        m_experiment.Protocols().Add(std::move(protocol));
         m_test.m_Id = 1;
         m_test.m_IdProtocol = 3;
         m_test.m_RecBehaviors.m_IdProtocol = 3;

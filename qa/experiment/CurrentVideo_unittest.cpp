@@ -60,8 +60,8 @@ TEST_F(CurrentVideoTest, NothingMovesWithoutAStoredVideoOrWithASingleOne)
     m_experiment.SelectAdjacentVideo(true);
     EXPECT_EQ(3, m_experiment.GetCurrentVideo().m_Id);
     RunSql(Working(), {"insert into Videos(Id, Name) values (4, 'b')"});
-    m_experiment.m_Videos[4] = std::make_unique<CVideoFile>();
-    m_experiment.m_Videos[4]->m_Id = 4;
+    m_experiment.Videos().Put(4, std::make_unique<CVideoFile>());
+    m_experiment.Videos().Find(4)->m_Id = 4;
     // A new video (not stored yet) has no neighbours.
     m_experiment.SetCurrentVideo(-1, 2, true, -1);
     m_experiment.SelectAdjacentVideo(true);
@@ -123,14 +123,14 @@ TEST_F(CurrentVideoTest, TheComboTakesVideosOfTheSameQuotientOnBothAxes)
             "(5, 'recorded', 1, 0, 640, 480)"});
     Open();
     std::vector<wxString> names;
-    for (const auto& item : m_experiment.ListVideosForCombo(640, 480))
+    for (const auto& item : m_experiment.Videos().ListForCombo(640, 480))
     {
         names.push_back(item.m_pVideo->m_Name);
         EXPECT_TRUE(item.m_Text.StartsWith(item.m_pVideo->GetDisplayName() + " ( ")) << item.m_Text;
     }
     EXPECT_EQ((std::vector<wxString>{"quarter", "wide", "unknown", "recorded"}), names);
-    EXPECT_EQ("recorded ( Recorded on  )", m_experiment.ListVideosForCombo(640, 480).back().m_Text);
-    EXPECT_EQ(5u, m_experiment.ListVideosForCombo(0, 0).size());
+    EXPECT_EQ("recorded ( Recorded on  )", m_experiment.Videos().ListForCombo(640, 480).back().m_Text);
+    EXPECT_EQ(5u, m_experiment.Videos().ListForCombo(0, 0).size());
 }
 
 TEST_F(CurrentVideoTest, TheListBoxLeavesOutOtherSizesAndVideosTheArenaUses)
@@ -144,7 +144,7 @@ TEST_F(CurrentVideoTest, TheListBoxLeavesOutOtherSizesAndVideosTheArenaUses)
     const auto names = [&](int protocol, int arena, const CVideoFile* keep)
     {
         std::vector<wxString> found;
-        for (const CVideoFile* video : m_experiment.ListVideosForListBox(320, 240, protocol, arena, keep))
+        for (const CVideoFile* video : m_experiment.Videos().ListForListBox(320, 240, protocol, arena, keep))
             found.push_back(video->m_Name);
         return found;
     };
@@ -198,11 +198,11 @@ TEST_F(CurrentVideoTest, FindingByFileAndFieldsUsedElsewhere)
     Open();
     wxFileName::Mkdir(Folder() + "mice_files", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
     wxFile(copy, wxFile::write).Write("x");
-    EXPECT_EQ(1, m_experiment.FindVideoByFile("/v/plain.avi")->m_Id);
-    EXPECT_EQ(nullptr, m_experiment.FindVideoByFile("/v/PLAIN.avi"));
+    EXPECT_EQ(1, m_experiment.Videos().FindByFile("/v/plain.avi")->m_Id);
+    EXPECT_EQ(nullptr, m_experiment.Videos().FindByFile("/v/PLAIN.avi"));
     // Its copy in the side folder is there: another video than the file it came from.
-    EXPECT_EQ(nullptr, m_experiment.FindVideoByFile("/v/copied.avi"));
-    EXPECT_EQ(3, m_experiment.FindVideoByFile("/v/again.avi")->m_Id);
+    EXPECT_EQ(nullptr, m_experiment.Videos().FindByFile("/v/copied.avi"));
+    EXPECT_EQ(3, m_experiment.Videos().FindByFile("/v/again.avi")->m_Id);
 
     EXPECT_TRUE(m_experiment.IsFieldUsedByOtherProtocols(5, 2));
     EXPECT_TRUE(m_experiment.IsFieldUsedByOtherProtocols(5, -1));

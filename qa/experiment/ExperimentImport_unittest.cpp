@@ -156,8 +156,8 @@ TEST_F(ExperimentImport, ATickedItemBringsWhatItRefersToUnderNewIds)
     EXPECT_EQ((std::vector<wxString>{"877677894"}), Query("select FormatRecordNoA from Protocols where Id=2"))
         << "DIVX arrives as FMP4";
     EXPECT_TRUE(Query("select Id from Filters").empty());
-    ASSERT_EQ(2u, m_experiment.m_Protocols.size());
-    const CProtocol& imported = *m_experiment.m_Protocols[1];
+    ASSERT_EQ(2u, m_experiment.Protocols().size());
+    const CProtocol& imported = *m_experiment.Protocols()[1];
     ASSERT_EQ(1u, imported.m_Results.size());
     EXPECT_EQ(-1, imported.m_Results[0]->m_DefaultFilter);
 
@@ -177,7 +177,7 @@ TEST_F(ExperimentImport, ATickedItemBringsWhatItRefersToUnderNewIds)
     EXPECT_EQ(wxString::Format("%d|day 1|-1", video), videos[0]);
     const std::filesystem::path copied = SideFolder() / wxString::Format("Video_%d.mvf", video).utf8_string();
     EXPECT_EQ(std::string(5000, 'v'), ReadBytes(copied));
-    EXPECT_EQ(1u, m_experiment.m_Videos.count(video));
+    EXPECT_EQ(1u, m_experiment.Videos().count(video));
     EXPECT_EQ(m_before, ReadBytes(m_other.Path().utf8_string())) << "the other file is only read";
 }
 
@@ -205,7 +205,7 @@ TEST_F(ExperimentImport, ACancelOrAFailureLeavesTheOpenExperimentAsItWas)
         EXPECT_EQ(before, Everything());
         EXPECT_FALSE(std::filesystem::exists(SideFolder()) && !std::filesystem::is_empty(SideFolder()))
             << "no copied file is left";
-        EXPECT_EQ(1u, m_experiment.m_Protocols.size());
+        EXPECT_EQ(1u, m_experiment.Protocols().size());
     }
 }
 

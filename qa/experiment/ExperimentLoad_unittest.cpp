@@ -193,9 +193,9 @@ TEST_F(ExperimentLoadTest, SettingsRowsReachTheirBlocks)
            {"insert into Infos(Name, Value) values ('GroupByGeneral', 'v;1|p;5|-2;1|3;1|-1;1')"});
     Open();
     ASSERT_EQ(1u, m_experiment.m_GroupByLists.size());
-    EXPECT_EQ(2, GetProtocolIntListCount(m_experiment.m_GroupByLists, 5, m_experiment.m_Fields));
+    EXPECT_EQ(2, GetProtocolIntListCount(m_experiment.m_GroupByLists, 5, m_experiment.Fields()));
     EXPECT_EQ(3, GetProtocolIntListItem(m_experiment.m_GroupByLists, 5, 0));
-    EXPECT_EQ(0, GetProtocolIntListCount(m_experiment.m_GroupByLists, 6, m_experiment.m_Fields));
+    EXPECT_EQ(0, GetProtocolIntListCount(m_experiment.m_GroupByLists, 6, m_experiment.Fields()));
 }
 
 TEST_F(ExperimentLoadTest, HistoryRecordsWinOverTheFileUnlessNeverWritten)

@@ -68,15 +68,15 @@ protected:
     std::vector<wxString> ModelDump() const
     {
         wxString animals, tests, protocols, fields, videos;
-        for (const auto& a : m_experiment.m_Animals)
+        for (const auto& a : m_experiment.Animals())
             animals += wxString::Format("%d ", a->m_Id);
-        for (const auto& [id, t] : m_experiment.m_Tests)
+        for (const auto& [id, t] : m_experiment.Tests())
             tests += wxString::Format("%d:%d ", id, t->m_Source);
-        for (const auto& p : m_experiment.m_Protocols)
+        for (const auto& p : m_experiment.Protocols())
             protocols += wxString::Format("%d ", p->m_Id);
-        for (const auto& f : m_experiment.m_Fields)
+        for (const auto& f : m_experiment.Fields())
             fields += wxString::Format("%d ", f->m_Id);
-        for (const auto& [id, v] : m_experiment.m_Videos)
+        for (const auto& [id, v] : m_experiment.Videos())
             videos += wxString::Format("%d:%zu ", id, v->m_Uses.size());
         return {animals, tests, protocols, fields, videos, m_experiment.m_CurrentVideo.m_Name};
     }
@@ -120,12 +120,12 @@ TEST_F(ExperimentModelTest, SeveralAnimalsDeleteThoseWithoutTestsInOneGo)
     EXPECT_EQ("Information", m_ui.Boxes().front().caption);
     EXPECT_TRUE(m_ui.Boxes().front().text.StartsWith("None of the selected animals"))
         << m_ui.Boxes().front().text;
-    EXPECT_EQ(4u, m_experiment.m_Animals.size());
+    EXPECT_EQ(4u, m_experiment.Animals().size());
 
     m_ui.Clear();
     m_experiment.DeleteAnimals({1, 2, 3});
     EXPECT_EQ((std::vector<wxString>{"1", "5"}), Query("select Id from Animals order by Id"));
-    EXPECT_EQ(2u, m_experiment.m_Animals.size());
+    EXPECT_EQ(2u, m_experiment.Animals().size());
     ASSERT_EQ(1u, m_ui.Boxes().size());
     EXPECT_TRUE(m_ui.Boxes().front().text.StartsWith("The animals that have already run tests"));
     EXPECT_EQ((std::vector<tPostedMessage>{{kMsgRefreshPanes, 2, -1, false}}), m_Messages);
@@ -165,7 +165,7 @@ TEST_F(ExperimentModelTest, OneTestIsAskedForSeveralAreNot)
     m_experiment.DeleteTests({4, 112});
     EXPECT_TRUE(m_ui.Boxes().empty());
     EXPECT_TRUE(Query("select Id from Tests").empty());
-    EXPECT_TRUE(m_experiment.m_Tests.empty());
+    EXPECT_TRUE(m_experiment.Tests().empty());
     EXPECT_EQ((std::vector<tPostedMessage>{{kMsgRefreshPanes, 0, 0, false}}), m_Messages);
 }
 
@@ -203,7 +203,7 @@ TEST_F(ExperimentModelTest, VideoFilesGoOnlyWhenTheProgramMadeThem)
     ASSERT_TRUE(m_experiment.DeleteVideo(5));
     ASSERT_TRUE(m_experiment.DeleteVideos("(6,7)"));
     EXPECT_TRUE(Query("select Id from Videos").empty());
-    EXPECT_TRUE(m_experiment.m_Videos.empty());
+    EXPECT_TRUE(m_experiment.Videos().empty());
     EXPECT_EQ(-1, m_experiment.m_CurrentVideo.m_Id);
     // The side folder's file is deleted, or queued until the save while a working copy is edited;
     // the user's own file and a file outside the side folder stay.
@@ -254,7 +254,7 @@ TEST_F(ExperimentModelTest, AFailedWriteShowsItAndChangesNothing)
          [&]
          {
              CAnimal edited;
-             edited.CopyFrom(*m_experiment.FindAnimal(2), m_experiment.m_Fields);
+             edited.CopyFrom(*m_experiment.FindAnimal(2), m_experiment.Fields());
              edited.m_Name = "renamed";
              EXPECT_FALSE(m_experiment.UpdateAnimal(edited));
          }},
@@ -307,7 +307,7 @@ TEST_F(ExperimentModelTest, NewAnimalTakesItsIdAfterTheCommit)
     animal->SetFieldChoice(20, 3);
     const int id = m_experiment.AddAnimal(std::move(animal), true);
     EXPECT_EQ(6, id);
-    EXPECT_EQ(6, m_experiment.m_Animals.back()->m_Id);
+    EXPECT_EQ(6, m_experiment.Animals().back()->m_Id);
     EXPECT_EQ((std::vector<wxString>{"o'brien|20;2;3|"}),
               Query("select Name, Fields from Animals where Id=6"));
     ASSERT_NE(nullptr, m_experiment.FindAnimalFieldContent(6, 20));
@@ -319,7 +319,7 @@ TEST_F(ExperimentModelTest, AnUpdatedAnimalReachesTheListOnlyOnceStored)
 {
     OpenFixture();
     CAnimal edited;
-    edited.CopyFrom(*m_experiment.FindAnimal(2), m_experiment.m_Fields);
+    edited.CopyFrom(*m_experiment.FindAnimal(2), m_experiment.Fields());
     edited.m_Name = "re'named";
     edited.SetFieldChoice(20, 3);
     EXPECT_EQ("idle", m_experiment.FindAnimal(2)->m_Name) << "the copy is not the list's";

@@ -73,7 +73,7 @@ protected:
         test->m_Id = id;
         test->m_ForecastDateAcq = planned;
         CInfosTest& ref = *test;
-        m_experiment.m_Tests[id] = std::move(test);
+        m_experiment.Tests().Put(id, std::move(test));
         return ref;
     }
     std::unique_ptr<SQLite::Database> OpenWorking()
@@ -126,7 +126,7 @@ TEST_F(ExperimentSettings, PlannedTestsFallOnTheLocalDayOfNow)
     EXPECT_EQ(25 * 3600, cases[2].tomorrowMidnight - cases[2].midnight);
     for (const Case& c : cases)
     {
-        m_experiment.m_Tests.clear();
+        m_experiment.Tests().Clear();
         AddPlanned(1, c.yesterdayLate);
         AddPlanned(2, c.lastSecond);
         AddPlanned(3, c.midnight);
@@ -160,12 +160,12 @@ TEST_F(ExperimentSettings, OnlyTestsStillToBeMadeArePlanned)
     auto recorded = std::make_unique<CVideoFile>();
     recorded->m_Id = 9;
     recorded->m_DateAcq = now;
-    m_experiment.m_Videos[9] = std::move(recorded);
+    m_experiment.Videos().Put(9, std::move(recorded));
     AddPlanned(4, now).m_Source = 9;
     // A video not yet recorded leaves its test planned.
     auto empty = std::make_unique<CVideoFile>();
     empty->m_Id = 10;
-    m_experiment.m_Videos[10] = std::move(empty);
+    m_experiment.Videos().Put(10, std::move(empty));
     AddPlanned(5, now).m_Source = 10;
     const tScheduledTests planned = m_experiment.GetScheduledTests(now);
     EXPECT_TRUE(planned.m_Overdue.empty());
@@ -249,7 +249,7 @@ TEST_F(ExperimentSettings, ZoneDisplayFlagReachesBothCopiesOfTheProtocol)
     protocol->m_Id = 3;
     makeLayer(protocol->m_Zones);
     CProtocol* shared = protocol.get();
-    m_experiment.m_Protocols.push_back(std::move(protocol));
+    m_experiment.Protocols().Add(std::move(protocol));
     m_experiment.m_CurrentTest.m_Id = 8;
     m_experiment.m_CurrentTest.m_IdProtocol = 3;
     makeLayer(m_experiment.m_CurrentTest.m_Protocol.m_Zones);

@@ -128,27 +128,27 @@ TEST_F(ExperimentTest, OpensThroughWorkingCopyAndLoadsModel)
 
     EXPECT_EQ("Mice", m_experiment.m_strTitle);
     EXPECT_FALSE(m_experiment.m_bRefreshResultAuto);
-    ASSERT_EQ(2u, m_experiment.m_Fields.size());
-    const CField& strain = *m_experiment.m_Fields[0];
+    ASSERT_EQ(2u, m_experiment.Fields().size());
+    const CField& strain = *m_experiment.Fields()[0];
     ASSERT_EQ(2u, strain.m_Choices.size());
     EXPECT_EQ("C3H", strain.m_Choices[0]->m_Name);
-    EXPECT_TRUE(m_experiment.m_Fields[1]->m_Choices.empty());
+    EXPECT_TRUE(m_experiment.Fields()[1]->m_Choices.empty());
 
-    ASSERT_EQ(2u, m_experiment.m_Animals.size());
+    ASSERT_EQ(2u, m_experiment.Animals().size());
     EXPECT_TRUE(m_experiment.FindAnimal(1)->m_bUseExpSize);
     EXPECT_FALSE(m_experiment.FindAnimal(2)->m_bUseExpSize);
     const tFieldContent* value = m_experiment.FindAnimalFieldContent(1, 3);
     ASSERT_NE(nullptr, value);
     EXPECT_EQ(7, value->m_IdChoice);
 
-    ASSERT_EQ(1u, m_experiment.m_Protocols.size());
-    EXPECT_EQ("Maze", m_experiment.m_Protocols[0]->m_Name);
+    ASSERT_EQ(1u, m_experiment.Protocols().size());
+    EXPECT_EQ("Maze", m_experiment.Protocols()[0]->m_Name);
 
-    ASSERT_EQ(3u, m_experiment.m_Tests.size());
+    ASSERT_EQ(3u, m_experiment.Tests().size());
     EXPECT_TRUE(m_experiment.FindTest(10)->IsExcluded());
     EXPECT_FALSE(m_experiment.FindTest(12)->IsExcluded());
     EXPECT_EQ(0, m_experiment.FindTest(11)->m_Source);
-    ASSERT_EQ(2u, m_experiment.m_Videos.size());
+    ASSERT_EQ(2u, m_experiment.Videos().size());
     // In test id order, whatever the order of the rows.
     const std::vector<tSourceArenaTest> uses = {{5, 0, 10}, {5, -1, 12}};
     EXPECT_EQ(uses, m_experiment.FindVideo(1)->m_Uses);
@@ -165,7 +165,7 @@ TEST_F(ExperimentTest, OpensThroughWorkingCopyAndLoadsModel)
     EXPECT_FALSE(wxFileName::FileExists(working));
     EXPECT_FALSE(m_experiment.IsOpen());
     EXPECT_EQ(nullptr, GetExperimentFileHost());
-    EXPECT_TRUE(m_experiment.m_Tests.empty());
+    EXPECT_TRUE(m_experiment.Tests().empty());
     EXPECT_EQ(before, ReadBytes(m_file.Path()));
 }
 
@@ -465,7 +465,7 @@ TEST_F(ExperimentTest, NetworkDriveOpensReadOnlyCopy)
     const wxString copy = m_experiment.GetWorkingPath();
     EXPECT_TRUE(copy.StartsWith(GetAppDataFolder())) << copy;
     EXPECT_TRUE(copy.AfterLast('/').StartsWith("mice.mvdb-") && copy.EndsWith("~")) << copy;
-    EXPECT_EQ(3u, m_experiment.m_Tests.size());
+    EXPECT_EQ(3u, m_experiment.Tests().size());
     EXPECT_FALSE(wxFileName::FileExists(WorkingCopyOf(m_file.Path())));
     EXPECT_FALSE(wxFileName::DirExists(m_experiment.GetFilesFolder()));
 

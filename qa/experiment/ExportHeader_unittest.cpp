@@ -30,9 +30,9 @@ void AddTest(CExperiment& experiment, int id, const tTestState& state)
         video->m_Id = 100 + id;
         video->m_DateAcq = state.video > 0 ? 1600000000 : 0;
         test->m_Source = video->m_Id;
-        experiment.m_Videos[video->m_Id] = std::move(video);
+        experiment.Videos().Put(std::move(video));
     }
-    experiment.m_Tests[id] = std::move(test);
+    experiment.Tests().Put(id, std::move(test));
 }
 
 double Count(const platform::WorksheetWriter& sheet, int row)

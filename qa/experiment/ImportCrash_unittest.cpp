@@ -123,8 +123,8 @@ TEST(ExperimentImportCrash, AKilledImportLeavesNoneOrAllOfItsItems)
         ui.Clear();
         ui.QueueAnswer(IDYES);
         ASSERT_TRUE(experiment.Open(open.Path(), false));
-        animals = experiment.m_Animals.size();
-        protocols = experiment.m_Protocols.size();
+        animals = experiment.Animals().size();
+        protocols = experiment.Protocols().size();
         experiment.m_bModified = false;
         ASSERT_TRUE(experiment.Close(true));
     };

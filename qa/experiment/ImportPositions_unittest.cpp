@@ -32,7 +32,7 @@ protected:
         }
         auto summary = std::make_unique<CInfosTest>();
         summary->m_Id = 5;
-        m_experiment.m_Tests[5] = std::move(summary);
+        m_experiment.Tests().Put(5, std::move(summary));
     }
     void TearDown() override
     {
@@ -80,7 +80,7 @@ TEST_F(ImportPositions, EveryRowReadBecomesTheWholeTrack)
     EXPECT_EQ(test.m_InfosAnalyse.m_last[0], 29);
     EXPECT_EQ(test.m_InfosAnalyse.m_last[1], 29 * 40);
     EXPECT_EQ(test.m_InfosAnalyse.m_last[2], 3);
-    EXPECT_EQ(m_experiment.m_Tests[5]->m_InfosAnalyse.m_last[0], 29);
+    EXPECT_EQ(m_experiment.Tests().Find(5)->m_InfosAnalyse.m_last[0], 29);
     EXPECT_EQ(StoredTracks(), 1);
 }
 

@@ -44,7 +44,7 @@ protected:
     {
         tBulkPlan plan;
         plan.m_pProtocol = m_experiment.FindProtocol(idProtocol);
-        for (const auto& animal : m_experiment.m_Animals)
+        for (const auto& animal : m_experiment.Animals())
             plan.m_Animals.push_back(animal.get());
         for (const auto& [id, choices] : fields)
             plan.m_Fields.push_back({m_experiment.FindField(id), choices});
@@ -58,9 +58,9 @@ protected:
         tBulkResult result;
         SQLite::Database db;
         EXPECT_TRUE(OpenExperimentDb(db, nullptr, false, false, false));
-        RunBulkCreation(db, m_experiment, m_experiment.m_Tests, plan, hooks, result);
+        RunBulkCreation(db, m_experiment, m_experiment.Tests(), plan, hooks, result);
         for (auto& [id, summary] : result.m_Created)
-            m_experiment.m_Tests[id] = std::move(summary);
+            m_experiment.Tests().Put(id, std::move(summary));
         return result;
     }
 };
@@ -76,7 +76,7 @@ TEST_F(BulkCreation, EveryAnimalGetsEveryCombinationOfTheCheckedChoices)
     EXPECT_EQ(Query("select IdAnimal, IdProtocol, IdArena, Title, Fields from Tests order by Id"),
               (std::vector<wxString>{"1|3|-1||7;2;71|8;2;82|", "1|3|-1||7;2;73|8;2;82|",
                                      "2|3|-1||7;2;71|8;2;82|", "2|3|-1||7;2;73|8;2;82|"}));
-    EXPECT_EQ(m_experiment.m_Tests.size(), 4u);
+    EXPECT_EQ(m_experiment.Tests().size(), 4u);
     EXPECT_EQ(progress, (std::vector<int>{25, 50, 75, 100}));
     EXPECT_TRUE(m_experiment.IsModified());
 }
@@ -125,7 +125,7 @@ TEST_F(BulkCreation, ACancelledRunKeepsTheTestsWrittenSoFar)
     const tBulkResult result = Run(Plan(3, {{7, {71, 72, 73}}}, true), hooks);
     EXPECT_EQ(result.m_nCreated, 1);
     EXPECT_EQ(Query("select count(*) from Tests"), std::vector<wxString>{"1"});
-    EXPECT_EQ(m_experiment.m_Tests.size(), 1u);
+    EXPECT_EQ(m_experiment.Tests().size(), 1u);
 }
 
 TEST_F(BulkCreation, ATestFieldOfAnotherProtocolKeepsNoValue)

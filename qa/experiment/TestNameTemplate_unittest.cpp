@@ -45,25 +45,25 @@ protected:
         auto protocol = std::make_unique<CProtocol>();
         protocol->m_Id = 1;
         protocol->m_Name = "Maze";
-        experiment.m_Protocols.push_back(std::move(protocol));
-        experiment.m_Fields.push_back(ListField(3, "Group", -1, {"Control", "Drug"}));
-        experiment.m_Fields.push_back(ListField(4, "Dose", 2, {"High"}));
+        experiment.Protocols().Add(std::move(protocol));
+        experiment.Fields().Add(ListField(3, "Group", -1, {"Control", "Drug"}));
+        experiment.Fields().Add(ListField(4, "Dose", 2, {"High"}));
         auto text = std::make_unique<CField>();
         text->m_Id = 5;
         text->m_Name = "Note";
         text->m_Type = kFieldText;
         text->m_Category = kFieldOfTests;
-        experiment.m_Fields.push_back(std::move(text));
-        experiment.m_Fields.push_back(ListField(6, "Day", 1, {}));
+        experiment.Fields().Add(std::move(text));
+        experiment.Fields().Add(ListField(6, "Day", 1, {}));
         auto animal = std::make_unique<CAnimal>();
         animal->m_Id = 8;
         animal->m_Name = "Rex";
-        experiment.m_Animals.push_back(std::move(animal));
+        experiment.Animals().Add(std::move(animal));
         test.m_Id = 20;
         test.m_IdProtocol = 1;
     }
 
-    CProtocol& Protocol() { return *experiment.m_Protocols.front(); }
+    CProtocol& Protocol() { return *experiment.Protocols().front(); }
 
     CExperiment experiment;
     CInfosTest test;
@@ -110,7 +110,7 @@ TEST_F(TestNameTemplateTest, TitlesFromTheProtocolTemplate)
     }
 
     // A protocol without template and without list fields: the animal alone.
-    experiment.m_Fields.clear();
+    experiment.Fields().Clear();
     Protocol().m_NameTestAuto.clear();
     test.m_IdAnimal = 8;
     EXPECT_EQ("Rex", experiment.FormatTestTitle(test));
@@ -129,9 +129,9 @@ TEST_F(TestNameTemplateTest, PreviewTakesTheFirstAnimalAndChoices)
     bound->m_Id = 9;
     bound->m_Name = "Bound";
     bound->m_IdDefaultProtocol = 1;
-    experiment.m_Animals.push_back(std::move(bound));
+    experiment.Animals().Add(std::move(bound));
     EXPECT_EQ("Bound", experiment.ExpandTestNameTemplate("[vt:4]", Protocol(), nullptr));
-    experiment.m_Animals.clear();
+    experiment.Animals().Clear();
     EXPECT_EQ(undefined, experiment.ExpandTestNameTemplate("[vt:4]", Protocol(), nullptr));
 }
 

@@ -151,7 +151,7 @@ TEST_F(TestPoints, ExcludedSamplesLeaveTheTrackAndTheFileKeepingTheRange)
     ASSERT_TRUE(LoadTest(db, m_experiment, stored, true));
     ASSERT_EQ(samples - 2, stored.m_Track.GetPointCount());
     EXPECT_EQ(2, stored.m_Track.GetPointAt(0)->NumFrame);
-    EXPECT_EQ(test.m_Distance, m_experiment.m_Tests.at(1)->m_Distance) << "the lists show the new summary";
+    EXPECT_EQ(test.m_Distance, m_experiment.Tests().at(1)->m_Distance) << "the lists show the new summary";
 
     // Head positions only: the sample stays, its head goes.
     test.m_Track.GetPointAt(0)->HeadX = 110;

@@ -45,7 +45,7 @@ protected:
         auto protocol = std::make_unique<CProtocol>();
         protocol->m_Id = id;
         protocol->m_Name = name;
-        m_experiment.m_Protocols.push_back(std::move(protocol));
+        m_experiment.Protocols().Add(std::move(protocol));
     }
 
     CAnimal& AddAnimal(int id, const wxString& name, int idDefaultProtocol = -1)
@@ -54,8 +54,8 @@ protected:
         animal->m_Id = id;
         animal->m_Name = name;
         animal->m_IdDefaultProtocol = idDefaultProtocol;
-        m_experiment.m_Animals.push_back(std::move(animal));
-        return *m_experiment.m_Animals.back();
+        m_experiment.Animals().Add(std::move(animal));
+        return *m_experiment.Animals().back();
     }
 
     // Choices in list order.
@@ -75,8 +75,8 @@ protected:
             choice->m_Name = name;
             field->m_Choices.push_back(std::move(choice));
         }
-        m_experiment.m_Fields.push_back(std::move(field));
-        return *m_experiment.m_Fields.back();
+        m_experiment.Fields().Add(std::move(field));
+        return *m_experiment.Fields().back();
     }
 
     void SetAnimalChoice(int idAnimal, int idField, int idChoice)
@@ -105,7 +105,7 @@ protected:
             test->m_DateAnalyse = 1700000000;
         test->m_bExcluded = state == Excluded;
         CInfosTest& added = *test;
-        m_experiment.m_Tests[id] = std::move(test);
+        m_experiment.Tests().Put(id, std::move(test));
         return added;
     }
 
@@ -115,7 +115,7 @@ protected:
         video->m_Id = id;
         video->m_DateAcq = dateAcq;
         video->m_File = "/nowhere/video.avi";
-        m_experiment.m_Videos[id] = std::move(video);
+        m_experiment.Videos().Put(id, std::move(video));
         return id;
     }
 

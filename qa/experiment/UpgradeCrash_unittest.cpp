@@ -346,7 +346,7 @@ protected:
         AnswerConversionOnly(m_ui);
         ASSERT_TRUE(experiment.Open(m_path, false));
         ASSERT_TRUE(experiment.FinishWorkingCopy());
-        EXPECT_EQ(30u, experiment.m_Tests.size());
+        EXPECT_EQ(30u, experiment.Tests().size());
         EXPECT_EQ(0, experiment.m_nVersionBeforeUpgrade);
         ASSERT_TRUE(experiment.Close(true));
         if (workingCopy)

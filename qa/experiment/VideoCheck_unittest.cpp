@@ -61,7 +61,7 @@ protected:
         protocol->m_Zones.m_Height = height;
         protocol->m_Zones.m_MainArenaName = "<Arena>";
         protocol->m_AllowDifferentSizes = anySize;
-        m_experiment.m_Protocols.push_back(std::move(protocol));
+        m_experiment.Protocols().Add(std::move(protocol));
     }
     void AddVideo(int id, int width, int height, tSourceArenaTest use)
     {
@@ -71,7 +71,7 @@ protected:
         video->m_Height = height;
         if (use.m_IdTest >= 0)
             video->SetSourceArenaTest(use);
-        m_experiment.m_Videos[id] = std::move(video);
+        m_experiment.Videos().Put(id, std::move(video));
     }
     void AddTest(int id, int idProtocol, int source, bool analysed)
     {
@@ -80,7 +80,7 @@ protected:
         test->m_IdProtocol = idProtocol;
         test->m_Source = source;
         test->m_DateAnalyse = analysed ? 1700000000 : 0;
-        m_experiment.m_Tests[id] = std::move(test);
+        m_experiment.Tests().Put(id, std::move(test));
     }
     wxString Names() const
     {
@@ -147,7 +147,7 @@ TEST_F(VideoCheckTest, EachCheckAndItsWording)
         bool mayContinue = !c.mayContinue;
         wxString message = "left over";
         const bool result =
-            m_experiment.CheckVideoForTest(*m_experiment.m_Videos.at(c.video), c.protocol, -1, c.test,
+            m_experiment.CheckVideoForTest(*m_experiment.Videos().at(c.video), c.protocol, -1, c.test,
                                            c.wording, mayContinue, c.checks, &message);
         EXPECT_EQ(c.result, result);
         EXPECT_EQ(c.mayContinue, mayContinue);
@@ -158,7 +158,7 @@ TEST_F(VideoCheckTest, EachCheckAndItsWording)
 TEST_F(VideoCheckTest, AnswerWithoutMessage)
 {
     bool mayContinue = false;
-    EXPECT_FALSE(m_experiment.CheckVideoForTest(*m_experiment.m_Videos.at(10), 1, -1, 102, 1, mayContinue,
+    EXPECT_FALSE(m_experiment.CheckVideoForTest(*m_experiment.Videos().at(10), 1, -1, 102, 1, mayContinue,
                                                 kOthers, nullptr));
     EXPECT_TRUE(mayContinue);
 }

@@ -111,7 +111,7 @@ protected:
             a.m_Name = name;
             p->m_Zones.m_SecondaryArenas.push_back(a);
         }
-        m_exp.m_Protocols.push_back(std::move(p));
+        m_exp.Protocols().Add(std::move(p));
         for (auto [id, title, arena] : {std::tuple{1, "Rat A", -1}, std::tuple{2, "Rat B", 0}})
         {
             auto t = std::make_unique<CInfosTest>();
@@ -119,7 +119,7 @@ protected:
             t->m_Title = title;
             t->m_IdProtocol = 40000;
             t->m_IdArena = arena;
-            m_exp.m_Tests[id] = std::move(t);
+            m_exp.Tests().Put(id, std::move(t));
         }
     }
     CVideoFile& AddVideo(int id, const char* name, int width, int height, std::int64_t date, int duration)
@@ -132,9 +132,7 @@ protected:
         v->m_Height = height;
         v->m_DateAcq = date;
         v->m_Duration = duration;
-        auto& held = m_exp.m_Videos[id];
-        held = std::move(v);
-        return *held;
+        return m_exp.Videos().Put(id, std::move(v));
     }
     CExperiment m_exp;
     CVideoListModel m_model;

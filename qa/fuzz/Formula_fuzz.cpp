@@ -23,7 +23,7 @@ CExperiment& Experiment()
             field->m_Name = wxString::Format("f%d", type);
             field->m_Type = type;
             field->m_Category = kFieldOfTests;
-            e->m_Fields.push_back(std::move(field));
+            e->Fields().Add(std::move(field));
         }
         auto test = std::make_unique<CInfosTest>();
         test->m_Id = 1;
@@ -31,8 +31,8 @@ CExperiment& Experiment()
         test->m_Distance = 123.4;
         test->SetFieldText(1, "a,b");
         test->SetFieldNumber(2, 7);
-        e->m_Tests[1] = std::move(test);
-        e->m_Tests[2] = std::make_unique<CInfosTest>();
+        e->Tests().Put(1, std::move(test));
+        e->Tests().Put(2, std::make_unique<CInfosTest>());
         return e;
     }();
     return *experiment;
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CMathExpression expression;
         if (expression.Compile(text, tagForm, experiment))
         {
-            for (const auto& [id, test] : experiment.m_Tests)
+            for (const auto& [id, test] : experiment.Tests())
                 expression.Evaluate(*test, experiment);
         }
         else if (!text.empty() && expression.HasError() && expression.GetErrorText().empty())
@@ -57,6 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     TranslateFormulaTags(TranslateFormulaTags(text, true, true, experiment, nullptr), false, true, experiment,
                          nullptr);
-    TranslateFormulaTags(text, true, false, experiment, &experiment.m_Fields);
+    TranslateFormulaTags(text, true, false, experiment, &experiment.Fields().All());
     return 0;
 }

@@ -40,7 +40,7 @@ protected:
         behavior->m_Id = id;
         behavior->m_IdProtocol = 3;
         behavior->m_Name = name;
-        m_Exp.m_Protocols[0]->m_Behaviors.m_Items.push_back(std::move(behavior));
+        m_Exp.Protocols()[0]->m_Behaviors.m_Items.push_back(std::move(behavior));
     }
 
     CTestRecord m_Test;

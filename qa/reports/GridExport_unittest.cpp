@@ -365,7 +365,7 @@ protected:
     {
         m_Grid.DeleteAllRows();
         m_Model.m_Rows.clear();
-        m_Exp.m_Tests.clear();
+        m_Exp.Tests().Clear();
         MakeResults(values);
         m_Grid.SetGroupBy("", kOrderByName);
         Build(3);
@@ -570,7 +570,7 @@ wb.save(path)
 TEST_F(ResultsExportFixture, TheTextFormHasTheHeaderTheReportLinesAndTheGrid)
 {
     Table({{1}, {2}});
-    m_Exp.m_Tests.at(1)->m_Title = wxString::FromUTF8("Mâle; \"A\"");
+    m_Exp.Tests().at(1)->m_Title = wxString::FromUTF8("Mâle; \"A\"");
     m_Lines.m_Protocol.clear();
     const wxString text = ExportResultsText(m_Exp, m_Grid, m_State, m_Lines, ';');
     EXPECT_NE(
@@ -716,7 +716,7 @@ TEST_F(ResultsCommandFixture, FilesThatAreNotOursAreOnlyReplacedAfterAsking)
 TEST_F(ResultsCommandFixture, TheFilterDecidesTheKindOfFile)
 {
     Table({{1}, {2}});
-    m_Exp.m_Tests.at(1)->m_Title = wxString::FromUTF8("Mâle");
+    m_Exp.Tests().at(1)->m_Title = wxString::FromUTF8("Mâle");
     const struct
     {
         const char* name;

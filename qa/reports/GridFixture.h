@@ -40,7 +40,7 @@ protected:
         weight->m_Name = "Weight";
         weight->m_Type = kFieldNumeric;
         weight->m_Category = kFieldOfTests;
-        m_Exp.m_Fields.push_back(std::move(weight));
+        m_Exp.Fields().Add(std::move(weight));
         AddAnimal(1, "Rex", kMale);
         AddAnimal(2, "Ada", kFemale);
         AddAnimal(3, "Zoe", -1);
@@ -51,7 +51,7 @@ protected:
         auto p = std::make_unique<CProtocol>();
         p->m_Id = id;
         p->m_Name = name;
-        m_Exp.m_Protocols.push_back(std::move(p));
+        m_Exp.Protocols().Add(std::move(p));
     }
 
     void AddChoiceField(int id, const char* name, int category, int idProtocol,
@@ -70,7 +70,7 @@ protected:
             choice->m_Name = text;
             field->m_Choices.push_back(std::move(choice));
         }
-        m_Exp.m_Fields.push_back(std::move(field));
+        m_Exp.Fields().Add(std::move(field));
     }
 
     void AddAnimal(int id, const char* name, int sex)
@@ -80,7 +80,7 @@ protected:
         animal->m_Name = name;
         if (sex >= 0)
             animal->SetFieldChoice(kSex, sex);
-        m_Exp.m_Animals.push_back(std::move(animal));
+        m_Exp.Animals().Add(std::move(animal));
     }
 
     CInfosTest& AddTest(int id, const char* title, int idProtocol, int idAnimal)
@@ -91,7 +91,7 @@ protected:
         test->m_IdProtocol = idProtocol;
         test->m_IdAnimal = idAnimal;
         CInfosTest& ref = *test;
-        m_Exp.m_Tests[id] = std::move(test);
+        m_Exp.Tests().Put(id, std::move(test));
         return ref;
     }
 
@@ -102,7 +102,7 @@ protected:
         video->m_Id = 100 + test.m_Id;
         video->m_DateAcq = acquired;
         test.m_Source = video->m_Id;
-        m_Exp.m_Videos[video->m_Id] = std::move(video);
+        m_Exp.Videos().Put(std::move(video));
     }
 
     static void Analyse(CInfosTest& test) { test.m_DateAnalyse = 1700000000; }

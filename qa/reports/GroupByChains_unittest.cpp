@@ -21,7 +21,7 @@ protected:
             auto p = std::make_unique<CProtocol>();
             p->m_Id = id;
             p->m_Name = wxString::Format("P%d", id);
-            m_Exp.m_Protocols.push_back(std::move(p));
+            m_Exp.Protocols().Add(std::move(p));
         }
         AddField(12, "Sex", kFieldChoice, kFieldOfAnimals, -1);
         AddField(13, "Strain", kFieldZoneChoice, kFieldOfAnimals, -1);
@@ -37,7 +37,7 @@ protected:
         f->m_Type = type;
         f->m_Category = category;
         f->m_IdProtocol = idProtocol;
-        m_Exp.m_Fields.push_back(std::move(f));
+        m_Exp.Fields().Add(std::move(f));
     }
     wxString RoundTrip(int mode, int idProtocol, const wxString& text) const
     {

@@ -175,7 +175,7 @@ TEST_F(HeatmapFixture, ReportFilesEscapeTheirTextsAndPlaceThePictures)
     MakeModel({1000, 2000, 3000, 4000, 5000});
     m_Grid.SetGroupBy("v;1|p;3|-2;1|-1;1|", kOrderByName);
     // A group title that is markup: the animal's name.
-    m_Exp.m_Animals[0]->m_Name = wxString::FromUTF8("<script>alert(1)</script>{\\b}é");
+    m_Exp.Animals()[0]->m_Name = wxString::FromUTF8("<script>alert(1)</script>{\\b}é");
     Build(3);
     const std::vector<tHeatmapItem> items = ListHeatmapItems(m_Grid, m_Model);
     const cv::Mat picture(10, 12, CV_8UC3, cv::Scalar(0, 0, 255));

@@ -120,7 +120,7 @@ TEST_F(GridFixture, TestsWithoutAnAnimalStayInTheGroupedTrees)
 
     // The results tree keeps them too, in a group of their own with its result row.
     for (int id : {1, 5})
-        Analyse(*m_Exp.m_Tests.at(id));
+        Analyse(*m_Exp.Tests().at(id));
     tResultsModel model;
     FillSpeedModel(model, {{1, 10}, {5, 30}});
     m_Grid.m_bResultsMode = true;
@@ -304,7 +304,7 @@ TEST_F(GridFixture, DeletedTestKeepsAnEmptyRow)
     CReportRow* row = FindTestRow(1);
     ASSERT_TRUE(row);
     EXPECT_EQ(kGridIconPending, m_Grid.GetItemImage(row));
-    m_Exp.m_Tests.erase(1);
+    m_Exp.Tests().Remove(1);
     EXPECT_EQ(-1, m_Grid.GetItemImage(row));
     for (int column : {0, 1, 4, 28})
         EXPECT_EQ("", m_Grid.GetCellText(row, column, true));

@@ -46,14 +46,14 @@ protected:
             auto p = std::make_unique<CProtocol>();
             p->m_Id = id;
             p->m_Name = name;
-            m_Exp.m_Protocols.push_back(std::move(p));
+            m_Exp.Protocols().Add(std::move(p));
         }
         for (auto [id, name] : {std::pair{1, "Rex"}, std::pair{2, "Ada"}})
         {
             auto a = std::make_unique<CAnimal>();
             a->m_Id = id;
             a->m_Name = name;
-            m_Exp.m_Animals.push_back(std::move(a));
+            m_Exp.Animals().Add(std::move(a));
         }
         // Protocol 3: Ada (tests 10, 11), Rex (test 12); protocol 4: Ada (test 20).
         for (auto [id, protocol, animal] :
@@ -64,7 +64,7 @@ protected:
             t->m_Title = wxString::Format("t%d", id);
             t->m_IdProtocol = protocol;
             t->m_IdAnimal = animal;
-            m_Exp.m_Tests[id] = std::move(t);
+            m_Exp.Tests().Put(id, std::move(t));
         }
         m_Grid.SetGroupBy("-1;1", kOrderByName);
         Rebuild();
@@ -174,7 +174,7 @@ TEST_F(MemoFixture, SelectionAndTopRowFollowTheirRows)
     EXPECT_EQ(2, m_Grid.m_Memo.m_Selected[1].m_nOffset);
 
     // The top row's test is gone: the row above it comes to the top; the other selection stays.
-    m_Exp.m_Tests.erase(11);
+    m_Exp.Tests().Remove(11);
     Rebuild();
     const CReportGridModel::tRestoredView view = m_Grid.RestoreSelection();
     EXPECT_EQ((std::vector<wxString>{"root", "p4", "p4a2", "20", "p3", "p3a2", "10", "p3a1", "12"}), Shown());

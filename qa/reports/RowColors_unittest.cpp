@@ -24,7 +24,7 @@ protected:
         auto test = std::make_unique<CInfosTest>();
         test->m_Id = 5;
         test->m_Color = static_cast<COLORREF>(-1);
-        m_Exp.m_Tests[5] = std::move(test);
+        m_Exp.Tests().Put(5, std::move(test));
         m_Model = MakeModel();
     }
     std::unique_ptr<tResultsModel> MakeModel()
@@ -55,7 +55,7 @@ TEST_F(RowColorsFixture, ATestKeepsTheColourItWasFirstShownIn)
 {
     const wxString path = m_File.Path();
     ShowTestSerie(*m_Model, m_Exp, 0, 7, true, &path);
-    const COLORREF colour = m_Exp.m_Tests[5]->m_Color;
+    const COLORREF colour = m_Exp.Tests().Find(5)->m_Color;
     EXPECT_NE(static_cast<COLORREF>(-1), colour);
     EXPECT_EQ(colour, m_Model->m_Rows[0]->m_Color);
     EXPECT_EQ(7, m_Model->m_Rows[0]->m_ChartOrder);
@@ -107,8 +107,8 @@ TEST_F(RowColorsFixture, AColourThatCannotBeStoredStaysInMemory)
 {
     const wxString missing = wxString::FromUTF8((m_File.Dir().Path() / "nowhere" / "none.mvdb").string());
     ShowTestSerie(*m_Model, m_Exp, 0, 0, true, &missing);
-    EXPECT_NE(static_cast<COLORREF>(-1), m_Exp.m_Tests[5]->m_Color);
-    EXPECT_EQ(m_Exp.m_Tests[5]->m_Color, m_Model->m_Rows[0]->m_Color);
+    EXPECT_NE(static_cast<COLORREF>(-1), m_Exp.Tests().Find(5)->m_Color);
+    EXPECT_EQ(m_Exp.Tests().Find(5)->m_Color, m_Model->m_Rows[0]->m_Color);
     EXPECT_EQ(-1, StoredTestColour());
     ShowGroupSerie(*m_Model, 0, 0, "u4", true, &missing);
     EXPECT_EQ(1u, m_Model->m_NodeColors.size());

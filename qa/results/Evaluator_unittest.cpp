@@ -237,14 +237,14 @@ TEST_F(EvaluatorTest, TreeListsVariablesFieldsAndOperators)
     CExperiment real;
     auto animal = std::make_unique<CAnimal>();
     animal->m_Name = "Rex";
-    real.m_Animals.push_back(std::move(animal));
-    real.m_Fields.push_back(Field(5, "Group", kFieldChoice));
+    real.Animals().Add(std::move(animal));
+    real.Fields().Add(Field(5, "Group", kFieldChoice));
     auto choice = std::make_unique<tChoices>();
     choice->m_Name = "Control";
-    real.m_Fields.back()->m_Choices.push_back(std::move(choice));
+    real.Fields().back()->m_Choices.push_back(std::move(choice));
     auto other = Field(6, "Other protocol", kFieldText);
     other->m_IdProtocol = 2;
-    real.m_Fields.push_back(std::move(other));
+    real.Fields().Add(std::move(other));
 
     CMathExpression expression;
     std::vector<tFormulaTreeItem> items;
@@ -294,7 +294,7 @@ TEST_F(EvaluatorTest, TreeListsVariablesFieldsAndOperators)
 TEST_F(EvaluatorTest, FilterSourcePassesTheTestsOfTheFormula)
 {
     CExperiment real;
-    real.m_Fields.push_back(Field(2, "Weight", kFieldNumeric, kFieldOfTests));
+    real.Fields().Add(Field(2, "Weight", kFieldNumeric, kFieldOfTests));
     for (int id : {20, 21, 22})
     {
         auto test = std::make_unique<CInfosTest>();
@@ -303,7 +303,7 @@ TEST_F(EvaluatorTest, FilterSourcePassesTheTestsOfTheFormula)
         test->m_DateAnalyse = 1;
         test->m_Distance = id * 10;
         test->SetFieldNumber(2, id);
-        real.m_Tests[id] = std::move(test);
+        real.Tests().Put(id, std::move(test));
     }
     CFilter filter;
     filter.m_Type = 0;

@@ -63,7 +63,7 @@ protected:
         protocol->m_Zones.m_RulerUnit = 1;
         protocol->m_Zones.m_Width = 400;
         protocol->m_Zones.m_Height = 400;
-        experiment.m_Protocols.push_back(std::move(protocol));
+        experiment.Protocols().Add(std::move(protocol));
 
         EXPECT_TRUE(OpenExperimentDb(db, &file.Path(), false, true, false));
         SQLite::Transaction write(db);
@@ -91,12 +91,12 @@ protected:
             summary->m_Source = id;
             summary->m_DateAnalyse = analysed;
             summary->m_bExcluded = status == 1;
-            experiment.m_Tests[id] = std::move(summary);
+            experiment.Tests().Put(id, std::move(summary));
             auto video = std::make_unique<CVideoFile>();
             video->m_Id = id;
             video->m_Width = 400;
             video->m_Height = 400;
-            experiment.m_Videos[id] = std::move(video);
+            experiment.Videos().Put(id, std::move(video));
         }
         EXPECT_TRUE(CommitExperimentWrite(write));
     }
@@ -304,9 +304,9 @@ TEST_F(ReportDataTest, RecalculationLeavesNoStaleValue)
 
     // The summaries change only when the caller applies them.
     experiment.m_nResultsOutOfDate = 0;
-    EXPECT_EQ(0, experiment.m_Tests[2]->m_Distance);
+    EXPECT_EQ(0, experiment.Tests().Find(2)->m_Distance);
     ApplyRecalculatedTests(experiment, recalculated);
-    EXPECT_EQ(recalculated[1].m_Distance, experiment.m_Tests[2]->m_Distance);
+    EXPECT_EQ(recalculated[1].m_Distance, experiment.Tests().Find(2)->m_Distance);
     EXPECT_EQ(1, experiment.m_nResultsOutOfDate);
 
     tResultsModel after = Model(0);
@@ -316,8 +316,8 @@ TEST_F(ReportDataTest, RecalculationLeavesNoStaleValue)
 
 TEST_F(ReportDataTest, InactivityOfOneProtocol)
 {
-    experiment.m_Protocols.front()->m_InactivityUnit = 2;
-    experiment.m_Protocols.front()->m_InactivityDelay = 1;
+    experiment.Protocols().front()->m_InactivityUnit = 2;
+    experiment.Protocols().front()->m_InactivityDelay = 1;
     std::vector<tRecalculatedTest> recalculated;
     const CResultsSnapshot snapshot(experiment);
     ASSERT_TRUE(RecalculateTestsInactivity(db, snapshot, 1, {}, recalculated));
@@ -386,8 +386,8 @@ TEST_F(ReportDataTest, NewSmoothingMeasuresTheAnalysedTestsAgain)
     EXPECT_EQ(1, runs);
     EXPECT_NEAR(90, StoredDistance(db, 1), 1e-9);
     EXPECT_NEAR(200, StoredDistance(db, 2), 1e-9);
-    EXPECT_NEAR(90, experiment.m_Tests[1]->m_Distance, 1e-9);
-    EXPECT_NEAR(200, experiment.m_Tests[2]->m_Distance, 1e-9);
+    EXPECT_NEAR(90, experiment.Tests().Find(1)->m_Distance, 1e-9);
+    EXPECT_NEAR(200, experiment.Tests().Find(2)->m_Distance, 1e-9);
     EXPECT_EQ("0|30|0", GetInfoString(db, "Smooth"));
     EXPECT_EQ(1, experiment.m_nResultsOutOfDate);
     // The analysed tests' cached values went with their old measures.
@@ -446,7 +446,7 @@ TEST_F(ReportDataTest, CancelledSmoothingKeepsValuesAndSettings)
     experiment.m_Smoothing = {0, 0, 0};
     const double before1 = StoredDistance(db, 1);
     const double before2 = StoredDistance(db, 2);
-    const double memory1 = experiment.m_Tests[1]->m_Distance;
+    const double memory1 = experiment.Tests().Find(1)->m_Distance;
     const wxString smoothBefore = GetInfoString(db, "Smooth");
     tResultsModel model = Model(0);
     ASSERT_TRUE(Run(model));
@@ -457,7 +457,7 @@ TEST_F(ReportDataTest, CancelledSmoothingKeepsValuesAndSettings)
     EXPECT_EQ((std::array<int, 3>{0, 0, 0}), experiment.m_Smoothing);
     EXPECT_EQ(before1, StoredDistance(db, 1));
     EXPECT_EQ(before2, StoredDistance(db, 2));
-    EXPECT_EQ(memory1, experiment.m_Tests[1]->m_Distance);
+    EXPECT_EQ(memory1, experiment.Tests().Find(1)->m_Distance);
     EXPECT_EQ(smoothBefore, GetInfoString(db, "Smooth"));
     EXPECT_EQ(cached, CachedCount());
     experiment.m_Shell = tExperimentShell();

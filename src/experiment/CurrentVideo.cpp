@@ -73,13 +73,13 @@ void CExperiment::SelectAdjacentVideo(bool next)
     int id;
     if (next)
     {
-        auto it = m_Videos.upper_bound(current);
+        auto it = m_Videos.All().upper_bound(current);
         id = it != m_Videos.end() ? it->first : m_Videos.begin()->first;
     }
     else
     {
-        auto it = m_Videos.lower_bound(current);
-        id = it != m_Videos.begin() ? std::prev(it)->first : m_Videos.rbegin()->first;
+        auto it = m_Videos.All().lower_bound(current);
+        id = it != m_Videos.begin() ? std::prev(it)->first : m_Videos.All().rbegin()->first;
     }
     SetCurrentVideo(id, -1, false, -1);
     OpenCurrentVideoSource();
@@ -118,61 +118,6 @@ void CExperiment::OpenCurrentVideoSource()
     if (engine && engine->IsOpened() && picture)
         picture->ClearSourceMessage();
     PostToMain(kMsgStatus, kStatusVideoOpened, 0);
-}
-
-CVideoFile* CExperiment::FindVideoByFile(const wxString& path) const
-{
-    for (const auto& [id, video] : m_Videos)
-    {
-        if (video->m_File != path)
-            continue;
-        if ((video->m_Status & CVideoFile::kStoredCopy) == 0)
-            return video.get();
-        // A copy whose own file is there is another video than the file it was copied from.
-        const wxString own = video->GetFilePath();
-        if (own.empty() || !wxFileName::FileExists(own))
-            return video.get();
-    }
-    return nullptr;
-}
-
-std::vector<CVideoFile*> CExperiment::ListVideosForListBox(int width, int height, int idProtocol, int idArena,
-                                                           const CVideoFile* keep) const
-{
-    std::vector<CVideoFile*> videos;
-    const bool sized = width >= 1 && height >= 1;
-    for (const auto& [id, video] : m_Videos)
-    {
-        if (sized && video->m_Width >= 1 && video->m_Height >= 1 &&
-            (video->m_Width != width || video->m_Height != height))
-            continue;
-        if (idProtocol >= 0 && video.get() != keep && video->IsArenaUsed(idProtocol, idArena))
-            continue;
-        videos.push_back(video.get());
-    }
-    return videos;
-}
-
-std::vector<CExperiment::tVideoComboItem> CExperiment::ListVideosForCombo(int width, int height) const
-{
-    std::vector<tVideoComboItem> items;
-    const bool sized = width >= 1 && height >= 1;
-    for (const auto& [id, video] : m_Videos)
-    {
-        // Integer quotients: a frame twice the video's size on both axes takes it, not one stretched.
-        if (sized && video->m_Width >= 1 && video->m_Height >= 1 &&
-            width / video->m_Width != height / video->m_Height)
-            continue;
-        wxString detail;
-        if (video->m_Status & CVideoFile::kRecorded)
-        {
-            detail = FormatLang(IDS_RECORDED_ON, FormatDateTime(video->m_DateAcq, true));
-        }
-        else
-            detail = video->GetSourceText();
-        items.push_back({wxString::Format("%s ( %s )", video->GetDisplayName(), detail), video.get()});
-    }
-    return items;
 }
 
 wxString CExperiment::GetTestIdsOfVideo(int idProtocol, int idArena, const std::vector<tFieldChoice>& filters,

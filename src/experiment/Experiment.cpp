@@ -288,12 +288,12 @@ void CExperiment::Reset()
     m_Smoothing = {2, 3, 1};
     m_Units = tUnitSettings{};
     m_nResultsOutOfDate = 1;
-    m_Fields.clear();
-    m_Animals.clear();
-    m_Protocols.clear();
+    m_Fields.Clear();
+    m_Animals.Clear();
+    m_Protocols.Clear();
     DeleteFavorites(m_Favorites);
-    m_Tests.clear();
-    m_Videos.clear();
+    m_Tests.Clear();
+    m_Videos.Clear();
     m_strGroupBy.clear();
     FreeProtocolIntLists(m_GroupByLists);
     m_nOrderField = -1;
@@ -1084,53 +1084,42 @@ bool CExperiment::IsHeadDetectionEnabled() const
 
 CVideoFile* CExperiment::FindVideo(int idVideo) const
 {
-    auto it = m_Videos.find(idVideo);
-    return it == m_Videos.end() ? nullptr : it->second.get();
+    return m_Videos.Find(idVideo);
 }
 
 CAnimal* CExperiment::FindAnimal(int idAnimal) const
 {
-    for (const auto& animal : m_Animals)
-    {
-        if (animal->m_Id == idAnimal)
-            return animal.get();
-    }
-    return nullptr;
+    return m_Animals.Find(idAnimal);
 }
 
 CProtocol* CExperiment::FindProtocol(int idProtocol) const
 {
-    return FindProtocolById(m_Protocols, idProtocol);
+    return m_Protocols.Find(idProtocol);
 }
 
 const CLstZones* CExperiment::FindProtocolZones(int idProtocol) const
 {
-    const CProtocol* protocol = FindProtocol(idProtocol);
-    return protocol ? &protocol->m_Zones : nullptr;
+    return m_Protocols.FindZones(idProtocol);
 }
 
 bool CExperiment::ProtocolHasBehaviors(int idProtocol) const
 {
-    const CProtocol* protocol = FindProtocol(idProtocol);
-    return protocol && GetBehaviorCount(protocol->m_Behaviors) > 0;
+    return m_Protocols.HasBehaviors(idProtocol);
 }
 
 bool CExperiment::IsProtocolCameraConnected(int idProtocol) const
 {
-    const CProtocol* protocol = FindProtocol(idProtocol);
-    return protocol && protocol->m_Zones.IsWebcamConnected();
+    return m_Protocols.IsCameraConnected(idProtocol);
 }
 
 const tFieldContent* CExperiment::FindAnimalFieldContent(int idAnimal, int idField) const
 {
-    const CAnimal* animal = FindAnimal(idAnimal);
-    return animal ? animal->FindFieldContent(idField) : nullptr;
+    return m_Animals.FindFieldContent(idAnimal, idField);
 }
 
 const CInfosTest* CExperiment::FindTest(int idTest) const
 {
-    auto it = m_Tests.find(idTest);
-    return it == m_Tests.end() ? nullptr : it->second.get();
+    return m_Tests.Find(idTest);
 }
 
 bool CExperiment::IsCurrentTest(const CInfosTest& test) const

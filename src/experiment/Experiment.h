@@ -11,14 +11,19 @@
 #include "animals/Field.h"
 #include "core/AppSettings.h"
 #include "db/DatabaseCopy.h"
+#include "experiment/AnimalRepository.h"
 #include "experiment/DisplayOptions.h"
 #include "experiment/ExperimentDb.h"
 #include "experiment/Favoris.h"
+#include "experiment/FieldRepository.h"
 #include "experiment/InfosTest.h"
 #include "experiment/ProtocolIntLists.h"
+#include "experiment/ProtocolRepository.h"
 #include "experiment/SourceView.h"
 #include "experiment/TestRecord.h"
+#include "experiment/TestRepository.h"
 #include "experiment/VideoFile.h"
+#include "experiment/VideoRepository.h"
 #include "platform/OwnFile.h"
 #include "protocol/Behavior.h"
 #include "protocol/Protocol.h"
@@ -228,7 +233,19 @@ public:
     // Names another experiment file without opening it, for an object that only reads it (the
     // import upgrades its private copy against that file's folder).
     void NameOtherFile(const wxString& path) { SetPaths(path, path); }
-    CField* FindField(int idField) const { return FindFieldById(m_Fields, idField); }
+    CField* FindField(int idField) const { return m_Fields.Find(idField); }
+
+    // The records of the model, each kind in a repository of its own.
+    CFieldRepository& Fields() { return m_Fields; }
+    const CFieldRepository& Fields() const { return m_Fields; }
+    CAnimalRepository& Animals() { return m_Animals; }
+    const CAnimalRepository& Animals() const { return m_Animals; }
+    CProtocolRepository& Protocols() { return m_Protocols; }
+    const CProtocolRepository& Protocols() const { return m_Protocols; }
+    CTestRepository& Tests() { return m_Tests; }
+    const CTestRepository& Tests() const { return m_Tests; }
+    CVideoRepository& Videos() { return m_Videos; }
+    const CVideoRepository& Videos() const { return m_Videos; }
 
     // CExperimentFileHost
     wxString GetExperimentPath() const override;
@@ -249,7 +266,7 @@ public:
     tAnimalSize GetDefaultAnimalSize() const override { return m_DefaultAnimalSize; }
     bool ProtocolHasBehaviors(int idProtocol) const override;
     bool IsProtocolCameraConnected(int idProtocol) const override;
-    const CFieldArray& GetFields() const override { return m_Fields; }
+    const CFieldArray& GetFields() const override { return m_Fields.All(); }
     const tFieldContent* FindAnimalFieldContent(int idAnimal, int idField) const override;
     const CInfosTest* FindTest(int idTest) const override;
     bool IsCurrentTest(const CInfosTest& test) const override;
@@ -306,7 +323,6 @@ public:
     // the commit, then posts the refresh message; refusals and questions go through the UI
     // services.
     CInfosTest* FindTestRecord(int idTest) const;
-    bool ProtocolNameExists(const wxString& name) const;
     // The title, else the file title.
     wxString GetName() const;
     // The header block of exports from row on (ten rows; row is left past them), or nothing without
@@ -371,18 +387,6 @@ public:
     // fewer than two videos.
     void SelectAdjacentVideo(bool next);
     void OpenCurrentVideoSource();
-    CVideoFile* FindVideoByFile(const wxString& path) const;
-    // The videos a list box shows, in map order: of the frame size (when given and known), and
-    // for a protocol, not those already used by it for the arena (-2 any) unless it is keep.
-    std::vector<CVideoFile*> ListVideosForListBox(int width, int height, int idProtocol, int idArena,
-                                                  const CVideoFile* keep) const;
-    struct tVideoComboItem
-    {
-        wxString m_Text;
-        CVideoFile* m_pVideo = nullptr;
-    };
-    // The videos a combo offers for a frame size: same integer quotient on both axes.
-    std::vector<tVideoComboItem> ListVideosForCombo(int width, int height) const;
     // ",4,9," of the tests that match, "()" for none.
     wxString GetTestIdsOfVideo(int idProtocol, int idArena, const std::vector<tFieldChoice>& filters,
                                bool pendingOnly) const;
@@ -414,10 +418,6 @@ public:
     tExperimentShell m_Shell;
 
     std::atomic<bool> m_bNew{false};
-    // The user fields, in category and display order.
-    CFieldArray m_Fields;
-    // In id order.
-    std::vector<std::unique_ptr<CAnimal>> m_Animals;
     CTestRecord m_CurrentTest;
     // Method, minimal distance moved, its unit.
     std::array<int, 3> m_Smoothing{2, 3, 1};
@@ -442,11 +442,8 @@ public:
     // -1 where the application's setting applies; the settings read them while the
     // experiment is open.
     tUnitSettings m_Units;
-    std::map<int, std::unique_ptr<CInfosTest>> m_Tests;
-    std::map<int, std::unique_ptr<CVideoFile>> m_Videos;
     wxString m_strTitle;
     wxString m_strNotes;
-    CProtocolArray m_Protocols;
     // In id order.
     CFavorisArray m_Favorites;
     tDisplayOptions m_DisplayOptions;
@@ -465,6 +462,12 @@ public:
     int OpenVideoInEngine(CVideoEngine& engine, const CVideoFile& video, const wxString& path);
 
 private:
+    CFieldRepository m_Fields;
+    CAnimalRepository m_Animals;
+    CProtocolRepository m_Protocols;
+    CTestRepository m_Tests;
+    CVideoRepository m_Videos;
+
     // The part of the reset every caller runs with Reset.
     void ClearState();
     void SetPaths(const wxString& experiment, const wxString& working);

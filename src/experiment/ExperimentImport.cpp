@@ -577,17 +577,17 @@ void ApplyImport(CExperiment& destination, tImportResult& result)
         destination.SetResultsOutOfDate();
     for (const auto& protocol : result.protocols)
     {
-        UpdateProtocolInList(destination.m_Protocols, *protocol);
+        destination.Protocols().Put(*protocol);
         destination.UpdateCurrentTestProtocol(*protocol);
     }
     for (auto& field : result.fields)
-        destination.m_Fields.push_back(std::move(field));
+        destination.Fields().Add(std::move(field));
     for (auto& animal : result.animals)
-        destination.m_Animals.push_back(std::move(animal));
+        destination.Animals().Add(std::move(animal));
     for (auto& video : result.videos)
     {
         const int id = video->m_Id;
-        destination.m_Videos[id] = std::move(video);
+        destination.Videos().Put(id, std::move(video));
     }
     for (const wxString& file : result.files)
         destination.m_SessionFiles.push_back(file);

@@ -89,12 +89,12 @@ void CExperiment::ResetDisplayOptions()
 
 void CExperiment::ParseDisplayOptions(const wxString& text)
 {
-    ::ParseDisplayOptions(m_DisplayOptions, text, m_Protocols, AppCore().m_Settings);
+    ::ParseDisplayOptions(m_DisplayOptions, text, m_Protocols.Edit(), AppCore().m_Settings);
 }
 
 void CExperiment::ParseDisplayOptions2(const wxString& text)
 {
-    ::ParseDisplayOptions2(m_DisplayOptions, text, m_Protocols, AppCore().m_Settings);
+    ::ParseDisplayOptions2(m_DisplayOptions, text, m_Protocols.Edit(), AppCore().m_Settings);
 }
 
 void CExperiment::ParseDisplayOptions3(const wxString& text)
@@ -121,7 +121,7 @@ void CExperiment::PurgeOrphanFavorites()
 
 void CExperiment::LoadAllFields(SQLite::Database& db)
 {
-    m_Fields.clear();
+    m_Fields.Clear();
     SQLite::TablePtr t = db.Query("SELECT * FROM Fields order by Category asc, Ordre asc");
     if (!t)
         return;
@@ -152,7 +152,7 @@ void CExperiment::LoadAllFields(SQLite::Database& db)
                 field->m_Choices.push_back(std::move(choice));
             }
         }
-        m_Fields.push_back(std::move(field));
+        m_Fields.Add(std::move(field));
         Call(m_Shell.m_PumpMessages);
     }
 }
@@ -164,7 +164,7 @@ void CExperiment::AddTest(const CTestRecord& test)
     const int id = summary->m_Id;
     const int source = summary->m_Source;
     const tSourceArenaTest use{summary->m_IdProtocol, summary->m_IdArena, id};
-    m_Tests[id] = std::move(summary);
+    m_Tests.Put(id, std::move(summary));
     if (CVideoFile* video = source >= 0 ? FindVideo(source) : nullptr)
         video->m_Uses.push_back(use);
 }
@@ -208,7 +208,7 @@ void CExperiment::LoadExperiment(SQLite::Database& db)
             auto animal = std::make_unique<CAnimal>();
             animal->CopyFrom(scratch, m_Fields);
             ParseFieldContents(animal->m_Fields, t->GetString("Fields"), m_Fields, nullptr, nullptr);
-            m_Animals.push_back(std::move(animal));
+            m_Animals.Add(std::move(animal));
             Call(m_Shell.m_PumpMessages);
         }
     }
@@ -221,8 +221,8 @@ void CExperiment::LoadExperiment(SQLite::Database& db)
             scratch.Reset();
             scratch.m_Id = t->GetId();
             const std::map<int, int> moved = LoadProtocol(db, scratch, *t);
-            FollowFieldZones(m_Fields, scratch.m_Id, moved);
-            m_Protocols.push_back(std::make_unique<CProtocol>(scratch));
+            FollowFieldZones(m_Fields.Edit(), scratch.m_Id, moved);
+            m_Protocols.Add(std::make_unique<CProtocol>(scratch));
             Call(m_Shell.m_PumpMessages);
         }
     }
@@ -289,7 +289,7 @@ void CExperiment::LoadExperiment(SQLite::Database& db)
             video->ParseFileColumn(GetAbsolutePath(t->GetString("File")));
             video->ParseInfos(t->GetString("Infos"));
             const int id = video->m_Id;
-            m_Videos[id] = std::move(video);
+            m_Videos.Put(id, std::move(video));
             Call(m_Shell.m_PumpMessages);
         }
     }

@@ -91,14 +91,7 @@ void CExperiment::PostRefresh(int mask, std::intptr_t id) const
 
 CInfosTest* CExperiment::FindTestRecord(int idTest) const
 {
-    auto it = m_Tests.find(idTest);
-    return it == m_Tests.end() ? nullptr : it->second.get();
-}
-
-bool CExperiment::ProtocolNameExists(const wxString& name) const
-{
-    return std::any_of(m_Protocols.begin(), m_Protocols.end(),
-                       [&](const auto& protocol) { return protocol->m_Name == name; });
+    return m_Tests.Find(idTest);
 }
 
 wxString CExperiment::GetName() const
@@ -118,7 +111,7 @@ int CExperiment::AddAnimal(std::unique_ptr<CAnimal> animal, bool notify)
     }
     const int id = animal->m_Id;
     // New row ids are the largest, so the list stays in id order.
-    m_Animals.push_back(std::move(animal));
+    m_Animals.Add(std::move(animal));
     if (notify)
         PostRefresh(kRefreshAnimals, id);
     return id;
@@ -154,7 +147,7 @@ void CExperiment::AdoptWrittenAnimals(std::vector<std::unique_ptr<CAnimal>> crea
             it->second->CopyFrom(*edited, m_Fields);
     // New row ids are the largest, so the list stays in id order.
     for (auto& animal : created)
-        m_Animals.push_back(std::move(animal));
+        m_Animals.Add(std::move(animal));
     PostRefresh(kRefreshAnimals, -1);
 }
 
@@ -178,10 +171,7 @@ void CExperiment::DeleteAnimal(const CAnimal& animal)
     db.Execute("delete from Animals where Id=?", {id});
     if (!CommitExperimentWrite(write))
         return;
-    auto it =
-        std::find_if(m_Animals.begin(), m_Animals.end(), [&](const auto& a) { return a.get() == &animal; });
-    if (it != m_Animals.end())
-        m_Animals.erase(it);
+    m_Animals.Remove(animal);
     PostRefresh(kRefreshAnimals, -1);
 }
 
@@ -221,9 +211,9 @@ void CExperiment::DeleteAnimals(const std::vector<int>& ids)
         db.Execute("delete from Animals where Id in " + SQLite::IdList(deletable));
         if (!CommitExperimentWrite(write))
             return;
-        std::erase_if(
-            m_Animals, [&](const auto& animal)
-            { return std::find(deletable.begin(), deletable.end(), animal->m_Id) != deletable.end(); });
+        m_Animals.RemoveIf(
+            [&](const CAnimal& animal)
+            { return std::find(deletable.begin(), deletable.end(), animal.m_Id) != deletable.end(); });
         PostRefresh(kRefreshAnimals, -1);
     }
     if (kept)
@@ -294,15 +284,15 @@ void CExperiment::DeleteTests(const std::vector<int>& ids)
 
 void CExperiment::RemoveTest(int idTest)
 {
-    auto it = m_Tests.find(idTest);
-    if (it == m_Tests.end())
+    const CInfosTest* test = m_Tests.Find(idTest);
+    if (test == nullptr)
         return;
-    if (it->second->m_Source >= 0)
+    if (test->m_Source >= 0)
     {
-        if (CVideoFile* video = FindVideo(it->second->m_Source))
+        if (CVideoFile* video = FindVideo(test->m_Source))
             video->RemoveTest(idTest);
     }
-    m_Tests.erase(it);
+    m_Tests.Remove(idTest);
 }
 
 void CExperiment::SetTestSource(int idTest, int idVideo)
@@ -352,7 +342,7 @@ void CExperiment::DeleteField(int idField)
     // The field stays while its rows do: tests and animals would show it again at the next opening.
     if (!CommitExperimentWrite(write))
         return;
-    std::erase_if(m_Fields, [idField](const auto& field) { return field->m_Id == idField; });
+    m_Fields.RemoveIf([idField](const CField& field) { return field.m_Id == idField; });
     PostRefresh(kRefreshFields, -1);
 }
 
@@ -370,7 +360,8 @@ CVideoFile* CExperiment::UpdateVideo(const CVideoFile& video, bool save, bool up
         if (!OpenExperimentDb(db, nullptr, false, false, false) || !SaveVideo(db, *this, record, times))
             return nullptr;
     }
-    std::unique_ptr<CVideoFile>& held = m_Videos[record.m_Id];
+    // The record in place: the windows hold pointers to it.
+    std::unique_ptr<CVideoFile>& held = m_Videos.Edit()[record.m_Id];
     if (held)
         *held = record;
     else
@@ -407,13 +398,13 @@ bool CExperiment::DeleteVideo(int idVideo)
     db.Execute("delete from Videos where Id=?", {idVideo});
     if (!CommitExperimentWrite(write))
         return false;
-    auto it = m_Videos.find(idVideo);
-    if (it == m_Videos.end())
+    const CVideoFile* video = m_Videos.Find(idVideo);
+    if (video == nullptr)
         return true;
-    DeleteVideoFileOf(*it->second);
+    DeleteVideoFileOf(*video);
     if (m_CurrentVideo.m_Id == idVideo)
         DropCurrentVideo();
-    m_Videos.erase(idVideo);
+    m_Videos.Remove(idVideo);
     return true;
 }
 
@@ -432,13 +423,13 @@ bool CExperiment::DeleteVideos(const wxString& list)
         return false;
     for (const int id : ids)
     {
-        auto it = m_Videos.find(id);
-        if (it == m_Videos.end())
+        const CVideoFile* video = m_Videos.Find(id);
+        if (video == nullptr)
             continue;
-        DeleteVideoFileOf(*it->second);
+        DeleteVideoFileOf(*video);
         if (m_CurrentVideo.m_Id == id)
             DropCurrentVideo();
-        m_Videos.erase(id);
+        m_Videos.Remove(id);
     }
     return true;
 }
@@ -488,9 +479,10 @@ void CExperiment::DeleteProtocol(int idProtocol)
         return;
     if (::DeleteProtocol(db, *this, idProtocol))
     {
-        std::erase_if(m_Protocols, [idProtocol](const auto& p) { return p->m_Id == idProtocol; });
-        std::erase_if(m_Fields, [idProtocol](const auto& field)
-                      { return field->m_Category != kFieldOfAnimals && field->m_IdProtocol == idProtocol; });
+        m_Protocols.RemoveIf([idProtocol](const CProtocol& p) { return p.m_Id == idProtocol; });
+        m_Fields.RemoveIf(
+            [idProtocol](const CField& field)
+            { return field.m_Category != kFieldOfAnimals && field.m_IdProtocol == idProtocol; });
         PurgeOrphanFavorites();
     }
     PostRefresh(kRefreshProtocols, 0);

@@ -35,7 +35,7 @@ wxString CreatedByLine()
 tHeaderCounts CountTests(const CExperiment& experiment)
 {
     tHeaderCounts counts;
-    for (const auto& [id, test] : experiment.m_Tests)
+    for (const auto& [id, test] : experiment.Tests())
     {
         ++counts.m_nTests;
         if (test->IsExcluded())

@@ -73,7 +73,7 @@ bool ImportTrackPositions(CExperiment& experiment, const wxString& path,
     // The track is the rows alone: earlier samples kept without a position would be stored as
     // detected at (0, 0).
     test.BackupAnalysis(false);
-    CInfosTest* summary = experiment.m_Tests.count(test.m_Id) ? experiment.m_Tests[test.m_Id].get() : nullptr;
+    CInfosTest* summary = experiment.Tests().Find(test.m_Id);
     CInfosTest oldSummary;
     if (summary)
         oldSummary.CopyAnalysisFrom(*summary);

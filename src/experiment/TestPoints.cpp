@@ -204,7 +204,7 @@ bool ExcludeTestPoints(CExperiment& experiment, std::vector<int> rows, bool head
         return false;
     // The engine's range is the run's, not this edit's: the summary comes from the track alone.
     test.UpdateAnalysisSummary(experiment, nullptr, false);
-    if (const auto it = experiment.m_Tests.find(test.m_Id); it != experiment.m_Tests.end())
+    if (const auto it = experiment.Tests().find(test.m_Id); it != experiment.Tests().end())
         it->second->CopyAnalysisFrom(test);
     SQLite::Database db;
     if (!OpenExperimentDb(db, nullptr, false, false, false))

@@ -64,7 +64,7 @@ public:
 private:
     int LevelCount(int idProtocol)
     {
-        return GetProtocolIntListCount(m_experiment.m_GroupByLists, idProtocol, m_experiment.m_Fields);
+        return GetProtocolIntListCount(m_experiment.m_GroupByLists, idProtocol, m_experiment.Fields());
     }
     void FillBelow(ITestTree::Item node, int level, int count, int idProtocol, int idAnimal,
                    const wxString& path)
@@ -124,7 +124,7 @@ void CTestTreeFiller::FillLevel(ITestTree::Item parent, int level, int idProtoco
 
 void CTestTreeFiller::FillProtocols(ITestTree::Item parent, int level, const wxString& prefix)
 {
-    for (const auto& protocol : m_experiment.m_Protocols)
+    for (const auto& protocol : m_experiment.Protocols())
     {
         const ITestTree::Item node =
             m_tree.InsertSorted(parent, protocol->m_Name, kTreeImgProtocol, {protocol->m_Id, -1});
@@ -151,7 +151,7 @@ bool CTestTreeFiller::AnimalMatches(int idAnimal) const
 void CTestTreeFiller::FillAnimals(ITestTree::Item parent, int level, int count, int idProtocol,
                                   const wxString& prefix)
 {
-    for (const auto& animal : m_experiment.m_Animals)
+    for (const auto& animal : m_experiment.Animals())
     {
         if (level >= 1 && !m_animalChoices.empty() && !AnimalMatches(animal->m_Id))
             continue;
@@ -228,7 +228,7 @@ void CTestTreeFiller::InsertGroupTests(ITestTree::Item parent, int idProtocol, i
         wxString title;
     };
     std::vector<tEntry> entries;
-    for (const auto& [id, test] : m_experiment.m_Tests)
+    for (const auto& [id, test] : m_experiment.Tests())
     {
         if (idProtocol != -1 && test->m_IdProtocol != idProtocol)
             continue;
@@ -310,7 +310,7 @@ int CompareTestsById(const CExperiment& experiment, int idTest1, int idTest2)
 std::vector<CAnimal*> GetAnimalsInNameOrder(const CExperiment& experiment, int idProtocol)
 {
     std::vector<CAnimal*> animals;
-    for (const auto& animal : experiment.m_Animals)
+    for (const auto& animal : experiment.Animals())
     {
         if (idProtocol != -1 && animal->m_IdDefaultProtocol != idProtocol)
             continue;

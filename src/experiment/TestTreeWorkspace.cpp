@@ -84,10 +84,10 @@ void CWorkspaceTree::Fill(bool bRegroup, const std::function<wxString()>& loadSa
     const Item root = m_tree.AddRoot(m_experiment.GetFileTitle(), kTreeImgExperiment);
     m_tree.SetItemBold(root, true);
     m_protocols = m_tree.AppendItem(root, LangString(IDS_PROTOCOLS), kTreeImgGroup);
-    for (const auto& protocol : m_experiment.m_Protocols)
+    for (const auto& protocol : m_experiment.Protocols())
         m_tree.AppendItem(m_protocols, protocol->m_Name, kTreeImgProtocol, {protocol->m_Id, -1});
     m_animals = m_tree.AppendItem(root, LangString(IDS_ANIMALS), kTreeImgGroup);
-    for (const auto& animal : m_experiment.m_Animals)
+    for (const auto& animal : m_experiment.Animals())
         m_tree.InsertSorted(m_animals, animal->m_Name, kTreeImgAnimal, {animal->m_Id, -1});
     m_tests = m_tree.AppendItem(root, LangString(IDS_TESTS), kTreeImgTestsGroup);
     FillTestTree(m_experiment, m_tree, m_tests, m_State.m_strCollapsed, m_State.m_Show);

@@ -136,7 +136,7 @@ std::vector<CVideoListModel::tColumn> CVideoListModel::BuildColumns(const CExper
                            remembered != m_arenaWidths.end() ? remembered->second.m_nWidth : arenas.m_nWidth,
                            arenas.m_nAlign});
     };
-    for (const auto& p : experiment.m_Protocols)
+    for (const auto& p : experiment.Protocols())
     {
         add(*p, -1);
         for (std::size_t i = 0; i < p->m_Zones.m_SecondaryArenas.size(); ++i)

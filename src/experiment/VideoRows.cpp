@@ -134,7 +134,7 @@ bool SaveVideo(SQLite::Database& db, CExperiment& experiment, CVideoFile& video,
     {
         // Behaviour results were computed from the tracks that are gone.
         const wxString in = SQLite::IdList(reset);
-        for (const auto& protocol : experiment.m_Protocols)
+        for (const auto& protocol : experiment.Protocols())
         {
             const wxString results = protocol->GetResultIdListSql();
             if (!results.empty())

@@ -36,7 +36,7 @@ VideoTestLookup MakeVideoTestLookup(const CExperiment& experiment)
 std::vector<tVideoProtocol> GetVideoProtocols(const CExperiment& experiment)
 {
     std::vector<tVideoProtocol> protocols;
-    for (const auto& p : experiment.m_Protocols)
+    for (const auto& p : experiment.Protocols())
         protocols.push_back({p->m_Id, p->m_Zones.GetWidth(), p->m_Zones.GetHeight(), p->m_AllowDifferentSizes,
                              static_cast<int>(p->m_Zones.m_SecondaryArenas.size())});
     return protocols;

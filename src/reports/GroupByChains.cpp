@@ -36,7 +36,7 @@ bool HasLevel(const tGroupChain& chain, int idField)
 
 void AppendMissingAnimalFields(const CExperiment& experiment, tGroupChain& chain)
 {
-    for (const auto& field : experiment.m_Fields)
+    for (const auto& field : experiment.Fields())
         if (IsAnimalListField(*field) && !HasLevel(chain, field->m_Id))
             chain.m_Levels.push_back({field->m_Id, false});
 }
@@ -87,7 +87,7 @@ tGroupChain ReadChain(const CExperiment& experiment, int idProtocol, const wxStr
         AppendMissingAnimalFields(experiment, chain);
         chain.m_Levels.push_back({kAnimalsLevel, false});
     }
-    for (const auto& field : experiment.m_Fields)
+    for (const auto& field : experiment.Fields())
         if (IsTestListFieldOf(*field, idProtocol) && !HasLevel(chain, field->m_Id))
             chain.m_Levels.push_back({field->m_Id, false});
     return chain;
@@ -141,7 +141,7 @@ std::vector<tGroupChain> ReadGroupChains(const CExperiment& experiment, int mode
         }
         return chains;
     }
-    for (const auto& protocol : experiment.m_Protocols)
+    for (const auto& protocol : experiment.Protocols())
         chains.push_back(ReadSection(experiment, protocol->m_Id, source, version));
     return chains;
 }
@@ -185,7 +185,7 @@ std::vector<tOrderChoice> GetOrderChoices(const CExperiment& experiment)
 {
     std::vector<tOrderChoice> choices{{LangString(IDS_ALPHABETICAL_ORDER), -1},
                                       {LangString(IDS_ACQUISITION_DATE), -2}};
-    for (const auto& field : experiment.m_Fields)
+    for (const auto& field : experiment.Fields())
         if (field->m_Category != kFieldOfAnimals && IsListField(*field))
             choices.push_back({field->m_Name, field->m_Id});
     return choices;

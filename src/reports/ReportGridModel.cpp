@@ -80,7 +80,7 @@ int CReportGridModel::BuildGroupTree(int idProtocol, const wxString& include, co
         m_nEffectiveOrder = m_Experiment.m_nOrderField;
         text = m_Experiment.m_strGroupBy;
     }
-    ParseProtocolIntLists(m_GroupLists, text, m_Experiment.m_Fields, m_Experiment.m_Protocols);
+    ParseProtocolIntLists(m_GroupLists, text, m_Experiment.Fields(), m_Experiment.Protocols());
 
     m_strRootText = LangString(IDS_ANIMALS_TESTS);
     auto root = std::make_unique<CReportRow>();
@@ -92,7 +92,7 @@ int CReportGridModel::BuildGroupTree(int idProtocol, const wxString& include, co
 
     const tListFilter lists{include, exclude};
     int count = 0;
-    if (idProtocol >= 0 && GetProtocolIntListCount(m_GroupLists, idProtocol, m_Experiment.m_Fields) == 0)
+    if (idProtocol >= 0 && GetProtocolIntListCount(m_GroupLists, idProtocol, m_Experiment.Fields()) == 0)
     {
         AddTestItems(top, -1, count, tPaths{}, idProtocol, lists);
     }
@@ -101,7 +101,7 @@ int CReportGridModel::BuildGroupTree(int idProtocol, const wxString& include, co
         // A negative protocol has no list of its own: the results tree stays empty below the root.
         if (idProtocol >= 0)
         {
-            const int levels = GetProtocolIntListCount(m_GroupLists, idProtocol, m_Experiment.m_Fields);
+            const int levels = GetProtocolIntListCount(m_GroupLists, idProtocol, m_Experiment.Fields());
             int level = 0;
             while (level < levels && GetProtocolIntListItem(m_GroupLists, idProtocol, level) == -2)
                 ++level;
@@ -134,7 +134,7 @@ bool CReportGridModel::IsStatusShown(const CInfosTest& test) const
 void CReportGridModel::AddTestsByPath(int idProtocol, int& count, const tListFilter& lists)
 {
     CReportRow* root = m_Roots.front().get();
-    for (const auto& [id, test] : m_Experiment.m_Tests)
+    for (const auto& [id, test] : m_Experiment.Tests())
     {
         if (idProtocol != kAllProtocols && test->m_IdProtocol != idProtocol)
             continue;
@@ -193,7 +193,7 @@ CReportRow* CReportGridModel::FindOrCreateGroupPath(const CInfosTest& test, CRep
         level = 0;
     }
 
-    const int levels = GetProtocolIntListCount(m_GroupLists, test.m_IdProtocol, exp.m_Fields);
+    const int levels = GetProtocolIntListCount(m_GroupLists, test.m_IdProtocol, exp.Fields());
     for (;; ++level)
     {
         const int item = GetProtocolIntListItem(m_GroupLists, test.m_IdProtocol, level);
@@ -278,7 +278,7 @@ void CReportGridModel::AddGroupLevel(CReportRow* parent, int level, int idAnimal
 {
     const CExperiment& exp = m_Experiment;
     const int item = GetProtocolIntListItem(m_GroupLists, idProtocol, level);
-    const bool last = level + 1 >= GetProtocolIntListCount(m_GroupLists, idProtocol, exp.m_Fields);
+    const bool last = level + 1 >= GetProtocolIntListCount(m_GroupLists, idProtocol, exp.Fields());
     if (item == INT_MAX)
         return;
     if (item != -1)
@@ -339,7 +339,7 @@ void CReportGridModel::AddGroupLevel(CReportRow* parent, int level, int idAnimal
     if (std::all_of(paths.m_Animal.begin(), paths.m_Animal.end(),
                     [](const tFieldChoice& pair) { return pair.m_IdChoice == -1; }))
         addAnimalRow(-1, GetUndefinedPlaceholder(), parent->m_Children.size(), kWithoutAnimal);
-    for (const auto& animal : exp.m_Animals)
+    for (const auto& animal : exp.Animals())
     {
         const bool matches =
             std::all_of(paths.m_Animal.begin(), paths.m_Animal.end(),
@@ -429,7 +429,7 @@ void CReportGridModel::AddTestItems(CReportRow* parent, int idAnimal, int& count
     }
     else
     {
-        for (const auto& [id, test] : exp.m_Tests)
+        for (const auto& [id, test] : exp.Tests())
             candidates.push_back(test.get());
     }
 

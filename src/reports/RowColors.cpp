@@ -38,8 +38,8 @@ void ShowTestSerie(tResultsModel& model, CExperiment& experiment, int index, int
         return;
     }
     COLORREF colour = GetRandomColor();
-    auto it = experiment.m_Tests.find(row.m_Id);
-    if (it != experiment.m_Tests.end())
+    auto it = experiment.Tests().find(row.m_Id);
+    if (it != experiment.Tests().end())
     {
         CInfosTest& test = *it->second;
         if (test.m_Color == static_cast<COLORREF>(-1))

@@ -452,7 +452,7 @@ bool WriteOutcome(SQLite::Database& db, CResultsSnapshot& snapshot, tBatchOutcom
 std::vector<int> FindBatchCandidates(const CExperiment& experiment)
 {
     std::vector<int> ids;
-    for (const auto& [id, test] : experiment.m_Tests)
+    for (const auto& [id, test] : experiment.Tests())
         if (test->GetStatus(experiment, true) == TestStatus::Acquired)
             ids.push_back(id);
     return ids;

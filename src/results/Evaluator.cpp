@@ -403,12 +403,12 @@ void CMathExpression::FillVariableTree(std::vector<tFormulaTreeItem>& items, boo
                 name = FormatVariableWithUnit(id, settings.GetAccelUnit());
             const int item = add(FormatDisplayTag(name), 1, -1, id == kTagAnimal);
             if (id == kTagAnimal)
-                for (const auto& animal : experiment.m_Animals)
+                for (const auto& animal : experiment.Animals())
                     add("\"" + animal->m_Name + "\"", 1, item);
         }
         const ZoneNameLookup zoneNames = MakeZoneNameLookup(experiment);
         const int group = add(LangString(kTextUserFields), 0, -1);
-        for (const auto& field : fields ? *fields : experiment.m_Fields)
+        for (const auto& field : fields ? *fields : experiment.Fields())
         {
             if (field->m_Category != kFieldOfAnimals && idProtocol >= 0 && field->m_IdProtocol >= 0 &&
                 field->m_IdProtocol != idProtocol)

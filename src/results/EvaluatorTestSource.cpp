@@ -3,10 +3,10 @@
 #include "experiment/Experiment.h"
 
 CEvaluatorTestSource::CEvaluatorTestSource(const CExperiment& experiment, const CFieldArray* fields)
-    : m_Experiment(experiment), m_Fields(fields ? *fields : experiment.m_Fields)
+    : m_Experiment(experiment), m_Fields(fields ? *fields : experiment.Fields())
 {
-    m_Tests.reserve(experiment.m_Tests.size());
-    for (const auto& [id, test] : experiment.m_Tests)
+    m_Tests.reserve(experiment.Tests().size());
+    for (const auto& [id, test] : experiment.Tests())
         m_Tests.push_back(test.get());
 }
 

@@ -120,8 +120,8 @@ void ApplyRecalculatedTests(CExperiment& experiment, const std::vector<tRecalcul
 {
     for (const tRecalculatedTest& result : tests)
     {
-        auto it = experiment.m_Tests.find(result.m_Id);
-        if (it == experiment.m_Tests.end())
+        auto it = experiment.Tests().find(result.m_Id);
+        if (it == experiment.Tests().end())
             continue;
         CInfosTest& test = *it->second;
         test.m_Inactive = result.m_Inactive;

@@ -58,24 +58,24 @@ void StoreRow(SQLite::Database& db, int idReport, int idTest, const std::vector<
 CResultsSnapshot::CResultsSnapshot(const CExperiment& experiment)
     : m_Smoothing(experiment.m_Smoothing), m_DefaultAnimalSize(experiment.m_DefaultAnimalSize)
 {
-    for (const auto& protocol : experiment.m_Protocols)
+    for (const auto& protocol : experiment.Protocols())
         m_Protocols[protocol->m_Id] = std::make_unique<CProtocol>(*protocol);
-    for (const auto& [id, video] : experiment.m_Videos)
+    for (const auto& [id, video] : experiment.Videos())
     {
         auto copy = std::make_unique<CVideoFile>(*video);
         // The frame times are read from the file with each test's points.
         copy->m_FrameTimes = CFrameTimeTable();
         m_Videos[id] = std::move(copy);
     }
-    for (const auto& animal : experiment.m_Animals)
+    for (const auto& animal : experiment.Animals())
     {
         auto copy = std::make_unique<CAnimal>();
-        copy->CopyFrom(*animal, experiment.m_Fields);
+        copy->CopyFrom(*animal, experiment.Fields());
         m_Animals[animal->m_Id] = std::move(copy);
     }
-    for (const auto& field : experiment.m_Fields)
+    for (const auto& field : experiment.Fields())
         m_Fields.push_back(std::make_unique<CField>(*field));
-    for (const auto& [id, test] : experiment.m_Tests)
+    for (const auto& [id, test] : experiment.Tests())
     {
         m_Tests[id] = *test;
         m_Titles[id] = test->GetTitle(experiment, false);

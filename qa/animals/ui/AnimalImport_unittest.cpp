@@ -318,7 +318,7 @@ TEST_F(AnimalImportTest, RowNumbersNulsAndErrorsAsTheUserSeesThem)
         EXPECT_TRUE(Query("select Name from Animals where Notes in ('a', 'c')").empty())
             << "a row with a NUL is not imported cut at it";
         testlib::ExecuteSql(m_experiment.GetWorkingPath(), {"delete from Animals where Id > 2"});
-        std::erase_if(m_experiment.m_Animals, [](const auto& animal) { return animal->m_Id > 2; });
+        m_experiment.Animals().RemoveIf([](const CAnimal& animal) { return animal.m_Id > 2; });
     }
 }
 
@@ -345,7 +345,7 @@ TEST_F(AnimalImportTest, ACancelLeavesNothing)
     EXPECT_EQ(0, import.m_nCreated);
     EXPECT_TRUE(log.EndsWith("The import was cancelled: no animal was created or changed.\n")) << log;
     EXPECT_EQ(before, Animals());
-    EXPECT_EQ(2u, m_experiment.m_Animals.size());
+    EXPECT_EQ(2u, m_experiment.Animals().size());
     EXPECT_EQ("calm", m_experiment.FindAnimal(1)->m_Notes);
 }
 // Uncancelled, the same file goes in whole, and the list follows the file.
@@ -358,10 +358,10 @@ import.Finish();
 EXPECT_EQ(2000, import.m_nCreated);
 EXPECT_EQ(1, import.m_nUpdated);
 EXPECT_EQ(2002u, Animals().size());
-ASSERT_EQ(2002u, m_experiment.m_Animals.size());
+ASSERT_EQ(2002u, m_experiment.Animals().size());
 EXPECT_EQ("changed", m_experiment.FindAnimal(1)->m_Notes);
 EXPECT_EQ(Query("select max(Id) from Animals").front(),
-          wxString::Format("%d", m_experiment.m_Animals.back()->m_Id));
+          wxString::Format("%d", m_experiment.Animals().back()->m_Id));
 }
 
 // The dialog imports on a worker under the progress window; its Cancel leaves nothing.
@@ -399,7 +399,7 @@ TEST_F(AnimalImportTest, TheProgressWindowsCancelLeavesNothing)
                                                            : "L'importation a été annulée : aucun animal"))
             << dlg.GetLog();
         EXPECT_EQ(before, Animals());
-        EXPECT_EQ(2u, m_experiment.m_Animals.size());
+        EXPECT_EQ(2u, m_experiment.Animals().size());
     }
     AppCore().m_Language.SetInterfaceLanguage(1033);
 }

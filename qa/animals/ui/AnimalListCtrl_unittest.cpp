@@ -236,7 +236,7 @@ TEST_F(AnimalList, ScreenshotsInBothLanguages)
         AppCore().m_Language.SetInterfaceLanguage(language);
         m_pFrame->SetSize(wxSize(700, 200));
         const wxString layout = "0|105|1|3;1;60|";
-        m_Exp.m_Animals.front()->m_Notes = "A very long note that cannot fit in its column";
+        m_Exp.Animals().front()->m_Notes = "A very long note that cannot fit in its column";
         m_pList->SetColumnsLayout(&layout);
         m_pList->FillAnimals(true, 1);
         testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(100));

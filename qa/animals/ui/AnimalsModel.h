@@ -20,8 +20,8 @@ inline CProtocol& AddProtocol(CExperiment& exp, int id, const wxString& name,
     protocol->m_Zones.m_MainArenaName = "Main arena";
     for (const char* arena : secondaryArenas)
         protocol->m_Zones.m_SecondaryArenas.push_back({arena, CRect{0, 0, 10, 10}});
-    exp.m_Protocols.push_back(std::move(protocol));
-    return *exp.m_Protocols.back();
+    exp.Protocols().Add(std::move(protocol));
+    return *exp.Protocols().back();
 }
 
 inline CField& AddField(CExperiment& exp, int id, int type, const wxString& name,
@@ -40,8 +40,8 @@ inline CField& AddField(CExperiment& exp, int id, int type, const wxString& name
         choice->m_Name = text;
         field->m_Choices.push_back(std::move(choice));
     }
-    exp.m_Fields.push_back(std::move(field));
-    return *exp.m_Fields.back();
+    exp.Fields().Add(std::move(field));
+    return *exp.Fields().back();
 }
 
 inline CAnimal& AddAnimal(CExperiment& exp, int id, const wxString& name, int idProtocol = -1,
@@ -52,8 +52,8 @@ inline CAnimal& AddAnimal(CExperiment& exp, int id, const wxString& name, int id
     animal->m_Name = name;
     animal->m_IdDefaultProtocol = idProtocol;
     animal->m_IdDefaultArena = idArena;
-    exp.m_Animals.push_back(std::move(animal));
-    return *exp.m_Animals.back();
+    exp.Animals().Add(std::move(animal));
+    return *exp.Animals().back();
 }
 
 } // namespace animalsmodel

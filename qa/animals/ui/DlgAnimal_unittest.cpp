@@ -67,7 +67,7 @@ TEST_F(AnimalDialog, NewAnimalStartsOnTheFirstProtocolAndIsAddedOnlyOnceStored)
         EXPECT_EQ(std::vector<wxString>{c.box}, BoxTexts()) << c.name;
         EXPECT_EQ("Error", m_ui.Boxes().front().caption);
     }
-    EXPECT_EQ(2u, m_experiment.m_Animals.size());
+    EXPECT_EQ(2u, m_experiment.Animals().size());
 
     m_ui.Clear();
     // Names differ by their case.
@@ -80,8 +80,8 @@ TEST_F(AnimalDialog, NewAnimalStartsOnTheFirstProtocolAndIsAddedOnlyOnceStored)
     EXPECT_TRUE(m_ui.Boxes().empty());
     EXPECT_EQ((std::vector<wxString>{"3|rex|o'brien's|Exp|0,3,1"}),
               Query("select Id, Name, Notes, AnimalSize, DefaultArena from Animals where Name='rex'"));
-    ASSERT_EQ(3u, m_experiment.m_Animals.size());
-    EXPECT_EQ(3, m_experiment.m_Animals.back()->m_Id);
+    ASSERT_EQ(3u, m_experiment.Animals().size());
+    EXPECT_EQ(3, m_experiment.Animals().back()->m_Id);
     EXPECT_EQ(3, dlg->GetCopy().m_Id);
     EXPECT_EQ((std::vector<Posted>{{kMsgRefreshPanes, 2, 3}}), m_Posted);
 }
@@ -213,7 +213,7 @@ TEST_F(AnimalDialog, AFailedWriteKeepsTheDialogAndItsEdits)
     ASSERT_TRUE(locker.BeginTransaction());
     ASSERT_EQ(SQLITE_OK, locker.Execute("update Animals set Notes='held' where Id=1"));
     EXPECT_FALSE(added->TransferDataFromWindow());
-    EXPECT_EQ(2u, m_experiment.m_Animals.size()) << "not added without its row";
+    EXPECT_EQ(2u, m_experiment.Animals().size()) << "not added without its row";
     locker.RollbackTransaction();
 }
 

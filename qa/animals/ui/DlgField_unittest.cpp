@@ -143,7 +143,7 @@ TEST_F(FieldDialogs, TheFieldsListShowsEveryFieldAndRefusesToDeleteAZoneList)
     orphan->m_Type = kFieldText;
     orphan->m_Category = kFieldOfTests;
     orphan->m_IdProtocol = 77;
-    m_experiment.m_Fields.push_back(std::move(orphan));
+    m_experiment.Fields().Add(std::move(orphan));
     CDlgFields dlg(nullptr, m_experiment);
     dlg.Show();
     wxListCtrl* list = dlg.GetList();

@@ -113,7 +113,7 @@ TEST(ImportCrash, AKilledImportLeavesNoneOrAllOfTheFile)
             ui.QueueAnswer(IDYES);
         ASSERT_TRUE(experiment.Open(file.Path(), false));
         ASSERT_TRUE(experiment.FinishWorkingCopy());
-        const std::size_t animals = experiment.m_Animals.size();
+        const std::size_t animals = experiment.Animals().size();
         EXPECT_TRUE(animals == 1 || animals == 1 + kRows) << animals;
         (animals == 1 ? none : all)++;
         experiment.m_bModified = false;

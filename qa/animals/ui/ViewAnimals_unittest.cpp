@@ -89,7 +89,7 @@ TEST_F(AnimalsPage, TheLayoutComesFromInfosUnlessTheHistoryHoldsOne)
 TEST_F(AnimalsPage, QuickAddStoresADefaultAnimalAndSelectsIt)
 {
     m_pPage->NewAnimal(false);
-    ASSERT_EQ(3u, m_experiment.m_Animals.size());
+    ASSERT_EQ(3u, m_experiment.Animals().size());
     EXPECT_EQ((std::vector<wxString>{"New animal|Exp"}),
               Query("select Name, AnimalSize from Animals where Id=3"));
     ASSERT_EQ(1, List().GetSelectedCount());
@@ -99,7 +99,7 @@ TEST_F(AnimalsPage, QuickAddStoresADefaultAnimalAndSelectsIt)
     m_experiment.m_bReadOnly = true;
     m_pPage->NewAnimal(false);
     EXPECT_EQ(std::vector<wxString>{"Read only"}, BoxTexts());
-    EXPECT_EQ(3u, m_experiment.m_Animals.size());
+    EXPECT_EQ(3u, m_experiment.Animals().size());
     m_experiment.m_bReadOnly = false;
 }
 
@@ -112,7 +112,7 @@ TEST_F(AnimalsPage, DeletionKeepsAnimalsWithTests)
         std::vector<wxString>{
             "This animal has already run several tests.\n\nYou must remove these tests first."},
         BoxTexts());
-    EXPECT_EQ(2u, m_experiment.m_Animals.size());
+    EXPECT_EQ(2u, m_experiment.Animals().size());
 
     m_ui.Clear();
     SelectRows({RowOf("Rex"), RowOf("Ada")});

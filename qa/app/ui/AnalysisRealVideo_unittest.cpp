@@ -95,7 +95,7 @@ TEST_P(AnalysisRealVideo, FirstMinuteIsTrackedStoredAndReadBackAlike)
     CExperiment reopened;
     ASSERT_TRUE(reopened.Open(file.Path(), false));
     ASSERT_TRUE(reopened.FinishWorkingCopy());
-    const CInfosTest& summary = *reopened.m_Tests.at(1);
+    const CInfosTest& summary = *reopened.Tests().at(1);
     EXPECT_TRUE(summary.IsAnalysed());
     // The rows are read as text, which keeps 15 digits.
     EXPECT_NEAR(distance, summary.m_Distance, distance * 1e-13);

@@ -159,7 +159,7 @@ TEST_F(AnalysisStartTest, RunIsStoredAndReadBackFromTheFile)
     EXPECT_GE(test.m_Track.GetPointCount(), kFrames * 99 / 100);
     EXPECT_EQ(0, test.m_InfosAnalyse.m_first[0]);
     EXPECT_EQ(kFrames - 1, test.m_InfosAnalyse.m_last[0]);
-    EXPECT_TRUE(m_experiment.m_Tests.at(4)->IsAnalysed());
+    EXPECT_TRUE(m_experiment.Tests().at(4)->IsAnalysed());
 
     // Read back on a connection of its own: the same samples.
     SQLite::Database db;
@@ -279,7 +279,7 @@ TEST_F(AnalysisStartTest, OnlyYesDeletesTheAnalysis)
                                       }));
     EXPECT_TRUE(asked.StartsWith("Do you really want to delete"));
     EXPECT_FALSE(m_experiment.m_CurrentTest.IsAnalysed());
-    EXPECT_FALSE(m_experiment.m_Tests.at(4)->IsAnalysed());
+    EXPECT_FALSE(m_experiment.Tests().at(4)->IsAnalysed());
 }
 
 } // namespace

@@ -474,7 +474,7 @@ TEST_F(AppFixture, AddVideoMeasuresAndStoresANewFileOnly)
     }
 
     // The row holds what the file measured, and the model has it.
-    const CVideoFile* video = app->m_Experiment.FindVideoByFile(W(inside));
+    const CVideoFile* video = app->m_Experiment.Videos().FindByFile(W(inside));
     ASSERT_NE(nullptr, video);
     EXPECT_GE(video->m_Id, 0);
     SQLite::Database db;
@@ -489,7 +489,7 @@ TEST_F(AppFixture, AddVideoMeasuresAndStoresANewFileOnly)
     EXPECT_EQ("320", row->GetCell(0, 3));
     EXPECT_EQ("240", row->GetCell(0, 4));
     EXPECT_NE("0", row->GetCell(0, 5));
-    const CVideoFile* scanned = app->m_Experiment.FindVideoByFile(W(vfr));
+    const CVideoFile* scanned = app->m_Experiment.Videos().FindByFile(W(vfr));
     ASSERT_NE(nullptr, scanned);
     EXPECT_EQ(100, scanned->m_NbFrames);
     EXPECT_EQ(100, scanned->m_FrameTimes.GetCount());
@@ -889,7 +889,7 @@ TEST_F(AppFixture, SaveReopensTheCurrentVideoItClosed)
     wxCommandEvent add(wxEVT_MENU, ID_BT_RIBB_ADD_VIDEO);
     frame->ProcessWindowEvent(add);
     ASSERT_TRUE(ok.Ran());
-    const CVideoFile* video = app->m_Experiment.FindVideoByFile(wxString::FromUTF8(path.string()));
+    const CVideoFile* video = app->m_Experiment.Videos().FindByFile(wxString::FromUTF8(path.string()));
     ASSERT_NE(nullptr, video);
     CVideoEngine* engine = app->m_Experiment.m_VideoView.m_pEngine;
     ASSERT_NE(nullptr, engine);
@@ -1097,7 +1097,7 @@ TEST_F(AppFixture, TheSummaryButtonsOpenTheirWindows)
                         [] { Click(FindShown<CDlgCreateTests>()->FindWindow(IDOK)); });
     Click(page->GetButton(CViewExperiment::IDC_ADD_TESTS));
     ASSERT_TRUE(create.Ran());
-    EXPECT_EQ(app->m_Experiment.m_Tests.size(), 2u);
+    EXPECT_EQ(app->m_Experiment.Tests().size(), 2u);
     ASSERT_FALSE(ui.Boxes().empty());
     EXPECT_EQ(ui.Boxes().back().text, LangString(1121) + "\n\n" + FormatLang(1120, 2));
 
@@ -1123,7 +1123,7 @@ TEST_F(AppFixture, TheTestsRibbonMakesTestsInBulkOnceThereAreAnimalsAndProtocols
     wxCommandEvent command(wxEVT_MENU, ID_BT_RIBB_TESTS_ADD_MULTIPLE);
     frame->ProcessWindowEvent(command);
     EXPECT_TRUE(cancel.Ran());
-    EXPECT_TRUE(app->m_Experiment.m_Tests.empty());
+    EXPECT_TRUE(app->m_Experiment.Tests().empty());
 }
 
 // Test 4 of a protocol whose arena is (80, 60)-(240, 220) on a 320 x 240 video, shown on page 4.

@@ -132,7 +132,7 @@ protected:
 
 TEST_F(BatchDialogs, CandidatesAreTheAcquiredTestsOnly)
 {
-    ASSERT_EQ(4u, m_experiment.m_Tests.size() - 1);
+    ASSERT_EQ(4u, m_experiment.Tests().size() - 1);
     EXPECT_EQ((std::vector<int>{1, 3}), FindBatchCandidates(m_experiment));
 }
 
@@ -217,7 +217,7 @@ TEST_F(BatchDialogs, NothingRunsWithoutCandidatesOnCancelOrReadOnly)
     m_experiment.m_bReadOnly = false;
 
     for (int id : {1, 3})
-        m_experiment.m_Tests.at(id)->m_bExcluded = true;
+        m_experiment.Tests().at(id)->m_bExcluded = true;
     chosen = 0;
     EXPECT_FALSE(RunBatchAnalysis(m_experiment, job, ui));
     EXPECT_EQ(0, chosen) << "no dialog without a candidate";
@@ -341,7 +341,7 @@ TEST(BatchProgress, TheQueueRunsUnderItsWindowAndTheSummariesFollow)
     {
         report = text;
         noticesWhenShown = storedNotices;
-        analysedWhenShown = experiment.m_Tests.at(1)->IsAnalysed() && experiment.m_Tests.at(2)->IsAnalysed();
+        analysedWhenShown = experiment.Tests().at(1)->IsAnalysed() && experiment.Tests().at(2)->IsAnalysed();
         CDlgTaskQueueReport dialog(frame, text);
         dialog.Show();
         testlib::PumpUntil([&] { return dialog.IsShownOnScreen(); });

@@ -74,7 +74,7 @@ protected:
         ASSERT_TRUE(m_experiment.Open(m_file.Path(), false));
         ASSERT_TRUE(m_experiment.FinishWorkingCopy());
         CTestRecord& test = m_experiment.m_CurrentTest;
-        test.CopyFrom(*m_experiment.m_Tests.at(10));
+        test.CopyFrom(*m_experiment.Tests().at(10));
         test.m_InfosAnalyse.m_first = {0, 0, 0, -1};
         test.m_InfosAnalyse.m_last = {89, 3000, 0, -1};
         m_ui.Clear();
@@ -95,7 +95,7 @@ protected:
         return row.MoveFirst() ? row->GetInt64("DateAnalyse") : -1;
     }
 
-    bool ListedAsAnalysed() const { return m_experiment.m_Tests.at(10)->IsAnalysed(); }
+    bool ListedAsAnalysed() const { return m_experiment.Tests().at(10)->IsAnalysed(); }
 
     testlib::UiRecorder m_ui;
     testlib::TempExperiment m_file{"rats.mvdb"};
@@ -121,7 +121,7 @@ TEST_F(AnalysisEndTest, LockedFileIsToldAndRetriedOrLeftUnstored)
     for (const bool retry : {false, true})
     {
         SCOPED_TRACE(retry);
-        m_experiment.m_Tests.at(10)->m_DateAnalyse = 0;
+        m_experiment.Tests().at(10)->m_DateAnalyse = 0;
         SQLite::Database holder;
         ASSERT_EQ(SQLITE_OK, holder.Open(m_experiment.GetWorkingPath()));
         ASSERT_TRUE(holder.BeginTransaction());
@@ -161,7 +161,7 @@ TEST_F(AnalysisEndTest, FromTheDetectionSettingsTheUserKeepsOrRefusesAndNothingI
         SCOPED_TRACE(testing::Message() << c.previous << c.keep);
         test.m_DateAnalyse = c.previous ? 1600000000 : 0;
         test.m_ParamsDetection.m_nThreshold = 40;
-        m_experiment.m_Tests.at(10)->m_DateAnalyse = test.m_DateAnalyse;
+        m_experiment.Tests().at(10)->m_DateAnalyse = test.m_DateAnalyse;
         test.BackupAnalysis(true);
         // The run was made with other settings.
         test.m_ParamsDetection.m_nThreshold = 70;
@@ -183,14 +183,14 @@ TEST_F(AnalysisEndTest, FromTheDetectionSettingsTheUserKeepsOrRefusesAndNothingI
         {
             EXPECT_EQ(eAnalysisEnd::Kept, result);
             EXPECT_NE(1600000000, test.m_DateAnalyse);
-            EXPECT_EQ(test.m_DateAnalyse, m_experiment.m_Tests.at(10)->m_DateAnalyse);
+            EXPECT_EQ(test.m_DateAnalyse, m_experiment.Tests().at(10)->m_DateAnalyse);
             EXPECT_EQ(70, test.m_ParamsDetection.m_nThreshold);
         }
         else
         {
             EXPECT_EQ(eAnalysisEnd::Restored, result);
             EXPECT_EQ(1600000000, test.m_DateAnalyse);
-            EXPECT_EQ(1600000000, m_experiment.m_Tests.at(10)->m_DateAnalyse);
+            EXPECT_EQ(1600000000, m_experiment.Tests().at(10)->m_DateAnalyse);
             EXPECT_EQ(40, test.m_ParamsDetection.m_nThreshold);
             EXPECT_FALSE(test.GetBackup(false).m_bPresent);
         }

@@ -325,7 +325,7 @@ TEST_F(OptionsFixture, NewSmoothingMeasuresTheAnalysedTestsAgainAndBack)
     ASSERT_NO_FATAL_FAILURE(StoreWalkingTests(file.Path()));
     ASSERT_TRUE(app->OpenExperimentFile(file.Path(), false));
     CExperiment& experiment = app->m_Experiment;
-    ASSERT_EQ(2u, experiment.m_Tests.size());
+    ASSERT_EQ(2u, experiment.Tests().size());
     const auto distance = [&](int id)
     {
         SQLite::Database db;
@@ -354,19 +354,19 @@ TEST_F(OptionsFixture, NewSmoothingMeasuresTheAnalysedTestsAgainAndBack)
     EXPECT_EQ("0|0|0", Info("Smooth"));
     EXPECT_NEAR(100, distance(1), 1e-6);
     EXPECT_NEAR(200, distance(2), 1e-6);
-    EXPECT_NEAR(100, experiment.m_Tests[1]->m_Distance, 1e-6);
+    EXPECT_NEAR(100, experiment.Tests().Find(1)->m_Distance, 1e-6);
     // A move counts from 30 pixels: test 1 keeps x 10, 40, 70 and 100 (90 mm); test 2 every second
     // sample.
     ASSERT_TRUE(smooth(0, 30));
     EXPECT_EQ("0|30|0", Info("Smooth"));
     EXPECT_NEAR(90, distance(1), 1e-6);
     EXPECT_NEAR(200, distance(2), 1e-6);
-    EXPECT_NEAR(90, experiment.m_Tests[1]->m_Distance, 1e-6);
+    EXPECT_NEAR(90, experiment.Tests().Find(1)->m_Distance, 1e-6);
     EXPECT_EQ(1, experiment.m_nResultsOutOfDate);
     // Undone: the values come back.
     ASSERT_TRUE(smooth(0, 0));
     EXPECT_NEAR(100, distance(1), 1e-6);
-    EXPECT_NEAR(100, experiment.m_Tests[1]->m_Distance, 1e-6);
+    EXPECT_NEAR(100, experiment.Tests().Find(1)->m_Distance, 1e-6);
 }
 
 // The experiment's total-distance unit in the tests grid, the current-test panel and the tests

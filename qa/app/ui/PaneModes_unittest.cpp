@@ -76,7 +76,7 @@ protected:
         }
         ASSERT_TRUE(m_experiment.Open(m_file.Path(), false));
         ASSERT_TRUE(m_experiment.FinishWorkingCopy());
-        CProtocol& protocol = *m_experiment.m_Protocols.front();
+        CProtocol& protocol = *m_experiment.Protocols().front();
         for (int id : {1, 2})
         {
             auto behavior = std::make_unique<CBehavior>();
@@ -391,7 +391,7 @@ TEST_F(PaneModes, TheChartLooksForTheVideoFileAgainWhenTheTestGetsAnotherVideo)
     video->m_Id = 2;
     video->m_File = path;
     video->m_Duration = 4000;
-    m_experiment.m_Videos[2] = std::move(video);
+    m_experiment.Videos().Put(2, std::move(video));
     m_experiment.m_CurrentTest.m_Source = 2;
     speed.SetCurrentTime(2000);
     EXPECT_EQ(1000u, speed.GetChart().m_nCursorMs) << "a file: the cursor follows the engine";

@@ -297,8 +297,8 @@ TEST_F(ProtocolRoad, ArenaAndZonesDrawnOnTheVideoAreSavedReopenedAndAnalysed)
     }
     EXPECT_TRUE(m_ui.Boxes().empty()) << m_ui.Boxes().front().text;
     EXPECT_EQ((std::vector<bool>{true, false, false}), m_arenaTicked) << "the first zone is the arena";
-    ASSERT_EQ(1u, m_app->m_Experiment.m_Protocols.size());
-    const CProtocol& saved = *m_app->m_Experiment.m_Protocols[0];
+    ASSERT_EQ(1u, m_app->m_Experiment.Protocols().size());
+    const CProtocol& saved = *m_app->m_Experiment.Protocols()[0];
     EXPECT_EQ("Open field", saved.m_Name);
     EXPECT_NEAR(325.0 / 310, saved.m_Zones.GetRulerScale(), 1e-9) << "the ruler is 310 pixels long";
     for (const tDrawn& zone : kDrawn)

@@ -30,7 +30,7 @@ void StoreVideoAndEmptyArena(const wxString& experimentPath, const std::filesyst
         ASSERT_TRUE(experiment.FinishWorkingCopy());
         // Tests already written with this video stay its tests: a stored record releases those it
         // does not link.
-        for (const auto& [id, test] : experiment.m_Tests)
+        for (const auto& [id, test] : experiment.Tests())
             if (test->m_Source == 1)
                 measured.m_Uses.push_back({test->m_IdProtocol, test->m_IdArena, id});
         const CVideoFile* stored = experiment.UpdateVideo(measured, true, false, true);

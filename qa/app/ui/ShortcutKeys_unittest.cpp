@@ -266,7 +266,7 @@ protected:
             behavior->m_Type = type;
             protocol->m_Behaviors.m_Items.push_back(std::move(behavior));
         }
-        m_experiment.m_Protocols.push_back(std::move(protocol));
+        m_experiment.Protocols().Add(std::move(protocol));
         m_experiment.m_CurrentTest.m_Id = 10;
         m_experiment.m_CurrentTest.m_IdProtocol = 3;
         m_experiment.m_CurrentTest.m_RecBehaviors.m_IdProtocol = 3;

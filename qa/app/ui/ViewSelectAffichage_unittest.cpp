@@ -93,8 +93,8 @@ protected:
         auto protocol = std::make_unique<CProtocol>();
         protocol->m_Id = 3;
         protocol->m_HeadDetection = head;
-        m_experiment.m_Protocols.clear();
-        m_experiment.m_Protocols.push_back(std::move(protocol));
+        m_experiment.Protocols().Clear();
+        m_experiment.Protocols().Add(std::move(protocol));
         CTestRecord& test = m_experiment.m_CurrentTest;
         test.m_Id = 8;
         test.m_IdProtocol = 3;

@@ -228,7 +228,7 @@ TEST_F(VideoPane, CameraStatesInThePane)
     protocol->m_Name = "Open field";
     protocol->m_Zones.m_bWebcam = true;
     protocol->m_Zones.m_Source = "USB camera";
-    m_experiment.m_Protocols.push_back(std::move(protocol));
+    m_experiment.Protocols().Add(std::move(protocol));
     CVideoFile toRecord;
     toRecord.m_Status = CVideoFile::kRecorded;
     toRecord.m_IdProtocol = 4;
@@ -273,14 +273,14 @@ protected:
         tSecondaryArena arm;
         arm.m_Name = "Arm 1";
         protocol->m_Zones.m_SecondaryArenas.push_back(arm);
-        m_experiment.m_Protocols.push_back(std::move(protocol));
+        m_experiment.Protocols().Add(std::move(protocol));
         for (const int id : {7, 8})
         {
             auto test = std::make_unique<CInfosTest>();
             test->m_Id = id;
             test->m_IdProtocol = 5;
             test->m_Title = wxString::Format("Mouse %d", id);
-            m_experiment.m_Tests[id] = std::move(test);
+            m_experiment.Tests().Put(id, std::move(test));
         }
         CVideoFile video = StoredVideo("Day 1");
         video.m_Id = -1;

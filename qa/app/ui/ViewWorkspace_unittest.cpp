@@ -295,7 +295,7 @@ TEST_F(WorkspacePaneTest, TheMenuDeletesTestsAnimalsAndProtocolsAfterTheirQuesti
     m_ui.Clear();
     m_ui.QueueAnswer(IDYES);
     Command(ID_DELETE_ITEM);
-    EXPECT_EQ(0u, m_experiment.m_Tests.count(11));
+    EXPECT_EQ(0u, m_experiment.Tests().count(11));
     // The tree follows the refresh message the deletion posts.
     testlib::PumpUntil([&] { return !TestItem(11).IsOk(); }, std::chrono::seconds(3));
     EXPECT_FALSE(TestItem(11).IsOk());
@@ -366,7 +366,7 @@ TEST_F(WorkspacePaneTest, RefreshMessagesRefillTheTree)
     auto animal = std::make_unique<CAnimal>();
     animal->m_Id = 7;
     animal->m_Name = "Rat 0";
-    m_experiment.m_Animals.push_back(std::move(animal));
+    m_experiment.Animals().Add(std::move(animal));
     platform::PostAppMessage(m_frame, kMsgRefreshPanes, 2, -1);
     const auto firstAnimal = [this]
     {
@@ -488,8 +488,8 @@ TEST_F(WorkspacePaneTest, TheEndOfAnAnalysisStoresTheTestAndReopensItsSource)
     video->m_Id = 5;
     video->m_File = wxString::FromUTF8(file.string());
     video->m_DateAcq = 1600000000;
-    m_experiment.m_Videos[5] = std::move(video);
-    m_experiment.m_Tests.at(11)->m_Source = 5;
+    m_experiment.Videos().Put(5, std::move(video));
+    m_experiment.Tests().at(11)->m_Source = 5;
     // The current test is read from its row.
     RunSql(m_experiment.GetWorkingPath(), {"update Tests set Source=5 where Id=11"});
     m_experiment.m_TestView.m_pEngine = &m_engine;
@@ -519,7 +519,7 @@ TEST_F(WorkspacePaneTest, TheEndOfAnAnalysisStoresTheTestAndReopensItsSource)
         m_state.m_nAnalysisState = 1;
         platform::SendAppMessage(m_frame, kMsgStatus, kStatusAnalysisEnded, 0);
         EXPECT_EQ(0, m_state.m_nAnalysisState);
-        EXPECT_TRUE(m_experiment.m_Tests.at(11)->IsAnalysed());
+        EXPECT_TRUE(m_experiment.Tests().at(11)->IsAnalysed());
         EXPECT_EQ(kTreeImgAnalysed + 8, Tree().GetItemImage(TestItem(11)));
         EXPECT_TRUE(m_engine.IsOpened());
         // The file is back at its first frame; a stopped pass stays where it was.

@@ -160,7 +160,7 @@ TEST_F(CreateTestsDialog, TheNamingTemplateShowsNamesAndMarksWhatItCannotName)
 {
     m_experiment.FindProtocol(3)->m_NameTestAuto = "[vt:4] - [vt:7] - [vuf:8] [vuf:99] [vt:4";
     CDlgCreateTests dialog(nullptr, m_experiment);
-    EXPECT_EQ(dialog.GetNameText(), "[" + GetTestColumnName(4, true, false, &m_experiment.m_Fields) +
+    EXPECT_EQ(dialog.GetNameText(), "[" + GetTestColumnName(4, true, false, &m_experiment.Fields().All()) +
                                         "] - [???????] - [Phase] [???????] [vt:4");
     // An empty template shows the default one, which names the animal and the list fields.
     dialog.SelectProtocol(1);
@@ -178,8 +178,8 @@ TEST_F(CreateTestsDialog, OkWritesTheTestsReportsThemAndASecondRunSkipsThem)
         ASSERT_EQ(m_ui.Boxes().size(), 1u);
         EXPECT_EQ(m_ui.Boxes()[0].text, LangString(1121) + "\n\n" + FormatLang(1120, 4));
     }
-    EXPECT_EQ(m_experiment.m_Tests.size(), 4u);
-    for (const auto& [id, test] : m_experiment.m_Tests)
+    EXPECT_EQ(m_experiment.Tests().size(), 4u);
+    for (const auto& [id, test] : m_experiment.Tests())
     {
         EXPECT_EQ(test->m_IdAnimal, 1);
         EXPECT_EQ(test->m_IdProtocol, 3);
@@ -193,7 +193,7 @@ TEST_F(CreateTestsDialog, OkWritesTheTestsReportsThemAndASecondRunSkipsThem)
     ASSERT_EQ(m_ui.Boxes().size(), 1u);
     // Only B was missing.
     EXPECT_EQ(m_ui.Boxes()[0].text, LangString(1121) + "\n\n" + FormatLang(1120, 2));
-    EXPECT_EQ(m_experiment.m_Tests.size(), 6u);
+    EXPECT_EQ(m_experiment.Tests().size(), 6u);
     m_ui.Clear();
     ASSERT_TRUE(again.Store());
     EXPECT_EQ(m_ui.Boxes()[0].text, LangString(1121) + "\n\n" + LangString(1118));
@@ -220,7 +220,7 @@ TEST_F(CreateTestsDialog, RefusalsLeaveTheDialogOpenAndWriteNothing)
     EXPECT_FALSE(dialog.Store());
     ASSERT_EQ(m_ui.Boxes().size(), 1u);
     EXPECT_EQ(m_ui.Boxes()[0].text, FormatLang(1383, "Maze"));
-    EXPECT_TRUE(m_experiment.m_Tests.empty());
+    EXPECT_TRUE(m_experiment.Tests().empty());
     EXPECT_TRUE(m_Refreshes.empty());
 }
 

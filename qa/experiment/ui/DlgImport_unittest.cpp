@@ -76,8 +76,8 @@ TEST_F(ImportDialog, TickingARootImportsItsItemsAndClosesTheDialog)
     SaveScreenshot(&dialog, "import-dialog-" + Suffix());
 
     ASSERT_TRUE(dialog.Import());
-    EXPECT_EQ(3u, m_experiment.m_Protocols.size());
-    EXPECT_EQ(1u, m_experiment.m_Animals.size());
+    EXPECT_EQ(3u, m_experiment.Protocols().size());
+    EXPECT_EQ(1u, m_experiment.Animals().size());
     ASSERT_EQ(1u, m_ui.Boxes().size());
     EXPECT_EQ(FormatLang(IDS_ITEM_S_IMPORTED, 3), m_ui.Boxes()[0].text);
 }

@@ -143,7 +143,7 @@ TEST_F(TestDialog, AnEmptyTitleWithoutTheAutomaticNameIsRefused)
     EXPECT_FALSE(dialog.IsShown());
     EXPECT_EQ(dialog.GetTest().m_Id, 12);
     EXPECT_EQ(Stored("select Title as v from Tests where Id=12"), "Tom day 2;");
-    EXPECT_EQ(m_experiment.m_Tests.count(12), 1u);
+    EXPECT_EQ(m_experiment.Tests().count(12), 1u);
 }
 
 TEST_F(TestDialog, AnAnimalLendsItsLastAnalysedTestsDetectionOrElseItsSizeBounds)
@@ -218,7 +218,7 @@ TEST_F(TestDialog, ExcludingOrChangingAListValueClearsTheCachedResultsButNotesDo
             << c.what;
     }
     EXPECT_EQ(Stored("select Comment as v from Tests where Id=11"), "calm;");
-    EXPECT_DOUBLE_EQ(m_experiment.m_Tests.at(11)->FindFieldContent(m_experiment, 7)->m_dValue, 1.5);
+    EXPECT_DOUBLE_EQ(m_experiment.Tests().at(11)->FindFieldContent(m_experiment, 7)->m_dValue, 1.5);
 
     RunSql(m_experiment.GetWorkingPath(), {"insert into ReportsData(IdReport, IdTest) values (1, 11)"});
     CDlgTest dialog(nullptr, m_experiment, 11);

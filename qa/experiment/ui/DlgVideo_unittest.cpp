@@ -117,7 +117,7 @@ TEST_F(VideoDialogs, OkStoresOnlyAChangeAndANewVideoIsInserted)
     dlg.Accept();
     EXPECT_EQ(dlg.GetReturnCode(), IDOK);
     EXPECT_EQ(StoredCount(), 2);
-    EXPECT_NE(m_experiment.FindVideoByFile("/data/rat.avi"), nullptr);
+    EXPECT_NE(m_experiment.Videos().FindByFile("/data/rat.avi"), nullptr);
 }
 
 TEST_F(VideoDialogs, RemovingATestChangesOnlyTheCopyAndAnalysedTestsStay)
@@ -146,7 +146,7 @@ TEST_F(VideoDialogs, RemovingATestChangesOnlyTheCopyAndAnalysedTestsStay)
     EXPECT_EQ(dlg.GetVideo().m_Uses[0].m_IdTest, 8);
     EXPECT_EQ(dlg.GetInfoPanel()->GetLabel().Find("Mouse 7"), wxNOT_FOUND);
     // A use whose test left the experiment goes without a question.
-    m_experiment.m_Tests.erase(9);
+    m_experiment.Tests().Remove(9);
     dlg.OnHtmlLink(CDlgVideo::kLinkFirstUse + 1);
     EXPECT_EQ(dlg.GetVideo().m_Uses.size(), 1u);
     EXPECT_EQ(m_ui.Boxes().size(), 1u);

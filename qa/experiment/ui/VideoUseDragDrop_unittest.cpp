@@ -56,8 +56,8 @@ protected:
         auto rex = std::make_unique<CAnimal>();
         rex->m_Id = 1;
         rex->m_Name = "Rex";
-        m_experiment.m_Animals.push_back(std::move(rex));
-        for (const auto& [id, test] : m_experiment.m_Tests)
+        m_experiment.Animals().Add(std::move(rex));
+        for (const auto& [id, test] : m_experiment.Tests())
             test->m_IdAnimal = 1;
         CVideoFile* other = StoreVideo("Other", "/nowhere/other.avi", {{5, -1, 21}});
         ASSERT_NE(other, nullptr);
@@ -191,7 +191,7 @@ TEST_F(VideoUseDialog, TheListFieldFiltersNarrowTheCandidates)
         choice->m_Name = name;
         dose->m_Choices.push_back(std::move(choice));
     }
-    m_experiment.m_Fields.push_back(std::move(dose));
+    m_experiment.Fields().Add(std::move(dose));
     SetFieldContentChoice(m_experiment.FindTestRecord(20)->m_Fields, 30, 301, kFieldChoice);
     SetFieldContentChoice(m_experiment.FindTestRecord(21)->m_Fields, 30, 302, kFieldChoice);
 

@@ -122,7 +122,7 @@ TEST_F(ExperimentPage, TestsAreCountedOnceExcludedFirstAndFieldNamesAreEscaped)
     EXPECT_FALSE(tests.Contains("a<b")) << tests;
 
     RunSql(m_experiment.GetWorkingPath(), {"update Tests set Status=0"});
-    for (auto& [id, test] : m_experiment.m_Tests)
+    for (auto& [id, test] : m_experiment.Tests())
         test->m_bExcluded = false;
     m_page->BuildSummaryHtml();
     EXPECT_FALSE(m_page->GetTestsText().Contains("index=9")) << "no excluded cell without excluded tests";
@@ -157,7 +157,7 @@ TEST_F(ExperimentPage, TheTodoListSortsPlannedTestsByDay)
         test->m_IdAnimal = 1;
         test->m_IdProtocol = 3;
         test->m_ForecastDateAcq = date;
-        m_experiment.m_Tests[id] = std::move(test);
+        m_experiment.Tests().Put(id, std::move(test));
     };
     add(1, "Rex late", yesterday);
     add(2, "day <2>", today);

@@ -232,7 +232,7 @@ TEST_F(TestsListPage, OneTestIsDeletedWithTheExperimentsQuestionAndSeveralAskOnc
     m_page->DeleteSelectedTests();
     ASSERT_EQ(m_ui.Boxes().size(), 1u);
     EXPECT_FALSE(m_ui.Boxes()[0].text.Contains("selected")) << "not the question of several tests";
-    EXPECT_EQ(m_experiment.m_Tests.count(10), 0u);
+    EXPECT_EQ(m_experiment.Tests().count(10), 0u);
     m_ui.Clear();
 
     m_page->RefreshList(true, false);
@@ -241,11 +241,11 @@ TEST_F(TestsListPage, OneTestIsDeletedWithTheExperimentsQuestionAndSeveralAskOnc
     m_page->DeleteSelectedTests();
     ASSERT_EQ(m_ui.Boxes().size(), 1u);
     EXPECT_TRUE(m_ui.Boxes()[0].text.Contains("2")) << m_ui.Boxes()[0].text;
-    EXPECT_EQ(m_experiment.m_Tests.count(11), 1u) << "No keeps them";
+    EXPECT_EQ(m_experiment.Tests().count(11), 1u) << "No keeps them";
     m_ui.QueueAnswer(IDYES);
     m_page->DeleteSelectedTests();
-    EXPECT_EQ(m_experiment.m_Tests.count(11), 0u);
-    EXPECT_EQ(m_experiment.m_Tests.count(13), 0u);
+    EXPECT_EQ(m_experiment.Tests().count(11), 0u);
+    EXPECT_EQ(m_experiment.Tests().count(13), 0u);
     EXPECT_EQ(Stored("select Id as v from Tests order by Id"), "12;");
 }
 
@@ -273,8 +273,8 @@ TEST_F(TestsListPage, SchedulingTakesOnlyPendingTestsAndChangesMemoryAfterTheCom
     m_page->ScheduleSelectedTests();
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(Stored("select ForecastDateAcq as v from Tests order by Id"), "1800000000;0;0;1800000000;");
-    EXPECT_EQ(m_experiment.m_Tests.at(13)->m_ForecastDateAcq, 1800000000);
-    EXPECT_EQ(m_experiment.m_Tests.at(11)->m_ForecastDateAcq, 0);
+    EXPECT_EQ(m_experiment.Tests().at(13)->m_ForecastDateAcq, 1800000000);
+    EXPECT_EQ(m_experiment.Tests().at(11)->m_ForecastDateAcq, 0);
     ASSERT_FALSE(m_messages.empty());
     EXPECT_EQ(m_messages.back().w, 4);
 
@@ -287,7 +287,7 @@ TEST_F(TestsListPage, SchedulingTakesOnlyPendingTestsAndChangesMemoryAfterTheCom
         m_page->ScheduleSelectedTests();
         holder.RollbackTransaction();
     }
-    EXPECT_EQ(m_experiment.m_Tests.at(13)->m_ForecastDateAcq, 1800000000);
+    EXPECT_EQ(m_experiment.Tests().at(13)->m_ForecastDateAcq, 1800000000);
 }
 
 TEST_F(TestsListPage, ExcludingLeavesExcludedTestsOutAndDropsTheCachedResults)
@@ -305,7 +305,7 @@ TEST_F(TestsListPage, ExcludingLeavesExcludedTestsOutAndDropsTheCachedResults)
     EXPECT_EQ(Stored("select Status as v from Tests order by Id"), "0;1;1;0;");
     EXPECT_EQ(Stored("select IdTest as v from ReportsData order by IdTest"), "12;")
         << "the analysed test's results go; the excluded one was left out of the statement";
-    EXPECT_TRUE(m_experiment.m_Tests.at(11)->IsExcluded());
+    EXPECT_TRUE(m_experiment.Tests().at(11)->IsExcluded());
     EXPECT_EQ(m_experiment.m_nResultsOutOfDate, 1);
 }
 

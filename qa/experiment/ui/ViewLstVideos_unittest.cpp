@@ -86,7 +86,7 @@ TEST_F(VideosPage, FillListSelectsTheAskedVideoOrKeepsTheSelection)
     m_list->FillList(false, ids[1]);
     EXPECT_EQ(m_list->GetSelectedVideoIds(), std::vector<int>{ids[1]});
     Select({ids[0], ids[2]});
-    m_experiment.m_Videos.erase(ids[2]);
+    m_experiment.Videos().Remove(ids[2]);
     m_list->FillList(false, -1);
     EXPECT_EQ(m_list->GetSelectedVideoIds(), std::vector<int>{ids[0]});
 }
@@ -112,7 +112,7 @@ TEST_F(VideosPage, DeletingThreeWithOneUsedDeletesTwoByBoundIds)
     m_page->DeleteSelectedVideos();
     sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(InstallTrace));
     EXPECT_EQ(Rows(), std::vector<int>{used});
-    EXPECT_EQ(m_experiment.m_Videos.size(), 1u);
+    EXPECT_EQ(m_experiment.Videos().size(), 1u);
     EXPECT_EQ(StoredCount(), 1);
     ASSERT_EQ(m_ui.Boxes().size(), 1u);
     EXPECT_EQ(m_ui.Boxes()[0].text, LangString(IDS_MSG_VIDEOS_USED_KEPT));

@@ -87,8 +87,8 @@ TEST_F(ProtocolEditor, NewProtocolIsWalkedThroughNameSourceAndArenasThenSaved)
     Click(dialog, IDOK);
     EXPECT_EQ((std::vector<wxString>{LangString(IDS_ARENA_NOT_DEFINED)}), BoxTexts());
     EXPECT_FALSE(dialog.IsShown());
-    ASSERT_EQ(1u, m_experiment.m_Protocols.size());
-    const CProtocol& saved = *m_experiment.m_Protocols[0];
+    ASSERT_EQ(1u, m_experiment.Protocols().size());
+    const CProtocol& saved = *m_experiment.Protocols()[0];
     EXPECT_EQ("Open field", saved.m_Name);
     EXPECT_GT(saved.m_Id, 0);
     EXPECT_EQ((std::vector<std::pair<int, int>>{{1, saved.m_Id}}), m_refreshes);
@@ -115,7 +115,7 @@ TEST_F(ProtocolEditor, FailedWriteIsToldAndKeepsTheEditorWithItsEdits)
     m_ui.QueueAnswer(IDOK);
     Click(*dialog, IDOK);
     EXPECT_TRUE(dialog->IsShown());
-    EXPECT_TRUE(m_experiment.m_Protocols.empty());
+    EXPECT_TRUE(m_experiment.Protocols().empty());
     EXPECT_TRUE(m_refreshes.empty());
     EXPECT_EQ(2u, m_ui.Boxes().size()) << "the arena question, then the failed write";
     EXPECT_EQ("Maze", dialog->GetParamsPage()->GetName());
@@ -125,7 +125,7 @@ TEST_F(ProtocolEditor, FailedWriteIsToldAndKeepsTheEditorWithItsEdits)
     m_ui.QueueAnswer(IDOK);
     Click(*dialog, IDOK);
     EXPECT_FALSE(dialog->IsShown());
-    ASSERT_EQ(1u, m_experiment.m_Protocols.size());
+    ASSERT_EQ(1u, m_experiment.Protocols().size());
     EXPECT_EQ("1", StoredText("select count(*) as V from Protocols"));
     EXPECT_EQ("Maze", StoredText("select Name as V from Protocols"));
 }
@@ -164,7 +164,7 @@ TEST_F(ProtocolEditor, CancelAsksOnlyWhenSomethingChanged)
         }
         EXPECT_EQ(c.asked, dialog.IsShown());
     }
-    EXPECT_EQ("Maze", m_experiment.m_Protocols[0]->m_Name);
+    EXPECT_EQ("Maze", m_experiment.Protocols()[0]->m_Name);
 }
 
 TEST_F(ProtocolEditor, ClassDiagramObjectsOfAStoredFlowAreKeptThroughTheEditor)
@@ -220,14 +220,14 @@ TEST_F(ProtocolEditor, AnalysedTestsMakeOnlyChangesThatAffectResultsAsk)
         ASSERT_EQ(1u, m_ui.Boxes().size());
         EXPECT_EQ(LangString(IDS_MSG_PROTOCOL_USED_CONFIRM_EDIT), m_ui.Boxes()[0].text);
         EXPECT_TRUE(dialog.IsShown());
-        EXPECT_EQ(100, m_experiment.m_Protocols[0]->m_Zones.FindArenaObject()->m_Position.left);
+        EXPECT_EQ(100, m_experiment.Protocols()[0]->m_Zones.FindArenaObject()->m_Position.left);
     }
 }
 
 TEST_F(ProtocolEditor, PagesBeyondTheListShowTheFirstAndTheLastPageIsRemembered)
 {
     const int id = StoreProtocol("Maze");
-    m_experiment.m_Protocols[0]->m_LastPage = 4;
+    m_experiment.Protocols()[0]->m_LastPage = 4;
     {
         CDlgProtocol dialog(nullptr, m_experiment, id);
         EXPECT_EQ(4, dialog.GetCurrentPage());
@@ -236,7 +236,7 @@ TEST_F(ProtocolEditor, PagesBeyondTheListShowTheFirstAndTheLastPageIsRemembered)
         EXPECT_FALSE(dialog.GoToPage(8));
         EXPECT_TRUE(dialog.GoToPage(1));
     }
-    EXPECT_EQ(1, m_experiment.m_Protocols[0]->m_LastPage);
+    EXPECT_EQ(1, m_experiment.Protocols()[0]->m_LastPage);
 }
 
 TEST_F(ProtocolEditor, SourceOfAnotherSizeRescalesTheZonesAndSaysSo)
@@ -655,7 +655,7 @@ TEST_F(LinkedFields, AChoiceZoneKeepsAFieldOfItsZonesThatTheUserKeepsOrDeletesWi
     // Saved with the protocol, which gives it its id.
     Click(*m_dialog, IDOK);
     ASSERT_FALSE(m_dialog->IsShown()) << (m_ui.Boxes().empty() ? wxString() : m_ui.Boxes().back().text);
-    const int id = m_experiment.m_Protocols.at(0)->m_Id;
+    const int id = m_experiment.Protocols()[0]->m_Id;
     EXPECT_EQ(wxString::Format("%d|-1|2", id),
               StoredText("select IdProtocol || '|' || IdZone || '|' || Type as V from Fields where Id=15"));
     EXPECT_EQ("Z2,Z4", StoredText("select group_concat(Name, ',') as V from (select Name from Choices "

@@ -41,7 +41,7 @@ protected:
         SQLite::Database db;
         EXPECT_TRUE(OpenExperimentDb(db, nullptr, false, false, false));
         EXPECT_TRUE(WriteProtocol(db, protocol, false));
-        UpdateProtocolInList(m_experiment.m_Protocols, protocol);
+        m_experiment.Protocols().Put(protocol);
         return protocol.m_Id;
     }
     int StoreProtocol(const wxString& name)
@@ -57,8 +57,8 @@ protected:
         field->m_Type = type;
         field->m_Category = category;
         field->m_IdProtocol = idProtocol;
-        m_experiment.m_Fields.push_back(std::move(field));
-        return *m_experiment.m_Fields.back();
+        m_experiment.Fields().Add(std::move(field));
+        return *m_experiment.Fields().back();
     }
     std::unique_ptr<CDlgProtocol> OpenEditor(int idProtocol)
     {

@@ -118,7 +118,7 @@ protected:
         SQLite::Database db;
         EXPECT_TRUE(OpenExperimentDb(db, nullptr, false, false, false));
         EXPECT_TRUE(WriteProtocol(db, protocol, false));
-        UpdateProtocolInList(m_experiment.m_Protocols, protocol);
+        m_experiment.Protocols().Put(protocol);
         return protocol.m_Id;
     }
     // The first row's value of the query's only column, named as.

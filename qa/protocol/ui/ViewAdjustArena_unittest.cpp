@@ -115,7 +115,7 @@ TEST_F(AdjustArenaPage, TurnsThatPushACornerOutOfTheVideoAreRefused)
     video->m_Id = 5;
     video->m_Width = 640;
     video->m_Height = 480;
-    m_experiment.m_Videos[5] = std::move(video);
+    m_experiment.Videos().Put(5, std::move(video));
     m_experiment.m_CurrentTest.m_Id = 1;
     m_experiment.m_CurrentTest.m_Source = 5;
     CViewAdjustArena& page = *MakePage(true);

@@ -49,8 +49,8 @@ protected:
         SQLite::Database db;
         ASSERT_TRUE(OpenExperimentDb(db, nullptr, false, false, false));
         ASSERT_TRUE(WriteProtocol(db, protocol, false));
-        UpdateProtocolInList(m_experiment.m_Protocols, protocol);
-        const CProtocol& stored = *m_experiment.m_Protocols[0];
+        m_experiment.Protocols().Put(protocol);
+        const CProtocol& stored = *m_experiment.Protocols()[0];
 
         CTestRecord& test = m_experiment.m_CurrentTest;
         test.m_Id = 1;

@@ -142,9 +142,9 @@ TEST_F(FieldsPage, NewFieldsAndChoicesTakeIdsAboveTheSequencesAndAreStored)
     Save(*dialog);
 
     ReloadFields();
-    ASSERT_EQ(1u, m_experiment.m_Fields.size());
-    EXPECT_EQ("Group", m_experiment.m_Fields[0]->m_Name);
-    EXPECT_EQ(2u, m_experiment.m_Fields[0]->m_Choices.size());
+    ASSERT_EQ(1u, m_experiment.Fields().size());
+    EXPECT_EQ("Group", m_experiment.Fields()[0]->m_Name);
+    EXPECT_EQ(2u, m_experiment.Fields()[0]->m_Choices.size());
 }
 
 TEST_F(FieldsPage, ChoicesAddedToAStoredFieldAreStoredAndReloaded)
@@ -167,8 +167,8 @@ TEST_F(FieldsPage, ChoicesAddedToAStoredFieldAreStoredAndReloaded)
     Save(*dialog);
 
     ReloadFields();
-    ASSERT_EQ(1u, m_experiment.m_Fields.size());
-    EXPECT_EQ((std::vector<wxString>{"control", added}), ChoiceNames(*m_experiment.m_Fields[0]));
+    ASSERT_EQ(1u, m_experiment.Fields().size());
+    EXPECT_EQ((std::vector<wxString>{"control", added}), ChoiceNames(*m_experiment.Fields()[0]));
 }
 
 TEST_F(FieldsPage, DeletionAsksOnlyForFieldsOtherProtocolsShare)
@@ -199,8 +199,8 @@ TEST_F(FieldsPage, DeletionAsksOnlyForFieldsOtherProtocolsShare)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        m_experiment.m_Protocols.clear();
-        m_experiment.m_Fields.clear();
+        m_experiment.Protocols().Clear();
+        m_experiment.Fields().Clear();
         const int id = StoreProtocol("Maze");
         if (c.secondProtocol)
             StoreProtocol("Open field");

@@ -237,7 +237,7 @@ TEST_F(EditorPages, NamingDialogOffersTheProtocolsFieldsAndInsertsAtTheCaret)
     AddField(30, "Sex", kFieldChoice, kFieldOfAnimals, -1);
     CProtocol& protocol = *m_experiment.FindProtocol(id);
     protocol.m_NameTestAuto = "A-B";
-    CDlgNameTestAuto dialog(nullptr, m_experiment, protocol, &m_experiment.m_Fields);
+    CDlgNameTestAuto dialog(nullptr, m_experiment, protocol, &m_experiment.Fields().All());
     dialog.Show();
     wxTreeCtrl* tree = dialog.GetTree();
     const wxString fields = LangString(IDS_USER_DEFINED_FIELDS);

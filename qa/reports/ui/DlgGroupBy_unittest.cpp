@@ -32,7 +32,7 @@ protected:
             auto p = std::make_unique<CProtocol>();
             p->m_Id = id;
             p->m_Name = name;
-            m_Exp.m_Protocols.push_back(std::move(p));
+            m_Exp.Protocols().Add(std::move(p));
         }
         for (auto [id, name, category, protocol] :
              {std::tuple{12, "Sex", kFieldOfAnimals, -1}, std::tuple{15, "Dose", kFieldOfTests, 3}})
@@ -43,7 +43,7 @@ protected:
             f->m_Type = kFieldChoice;
             f->m_Category = category;
             f->m_IdProtocol = protocol;
-            m_Exp.m_Fields.push_back(std::move(f));
+            m_Exp.Fields().Add(std::move(f));
         }
     }
     void TearDown() override { AppCore().m_Language.SetInterfaceLanguage(1033); }

@@ -180,7 +180,7 @@ TEST_F(ChartWindow, TheTipNamesTheValueAndTheTestUnderTheMouse)
     auto test = std::make_unique<CInfosTest>();
     test->m_Id = 1;
     test->m_Title = "Mouse 7";
-    experiment.m_Tests[1] = std::move(test);
+    experiment.Tests().Put(1, std::move(test));
     m_Model.m_Rows[0]->m_Kind = ResultRowKind::Values;
     CChartView& view = m_Chart->GetView();
     view.m_pExperiment = &experiment;

@@ -37,14 +37,14 @@ protected:
             auto p = std::make_unique<CProtocol>();
             p->m_Id = id;
             p->m_Name = name;
-            m_Exp.m_Protocols.push_back(std::move(p));
+            m_Exp.Protocols().Add(std::move(p));
         }
         for (auto [id, name] : {std::pair{1, "Rex"}, std::pair{2, "Ada"}})
         {
             auto a = std::make_unique<CAnimal>();
             a->m_Id = id;
             a->m_Name = name;
-            m_Exp.m_Animals.push_back(std::move(a));
+            m_Exp.Animals().Add(std::move(a));
         }
         for (auto [id, protocol, animal, duration] :
              {std::tuple{10, 3, 1, 300}, std::tuple{11, 3, 1, 120}, std::tuple{12, 3, 2, 600},
@@ -59,7 +59,7 @@ protected:
             t->m_Distance = duration * 12.5;
             if (duration > 0)
                 t->m_DateAnalyse = 1700000000 + id;
-            m_Exp.m_Tests[id] = std::move(t);
+            m_Exp.Tests().Put(id, std::move(t));
         }
         m_Frame = new wxFrame(nullptr, wxID_ANY, "grid", wxDefaultPosition, wxSize(900, 420));
         m_Grid = new CReportGridCtrl(m_Frame, wxID_ANY, m_Exp);
@@ -186,7 +186,7 @@ TEST_F(GridWindow, ColumnsMoveAndFitTheirTexts)
     EXPECT_EQ(before[1], m_Grid->GetModel().m_DisplayedColumns[2]);
     EXPECT_EQ(before[3], m_Grid->GetColumns()[1]->m_nId) << "the saved layout follows";
 
-    m_Exp.m_Tests[10]->m_Title = wxString('W', 400);
+    m_Exp.Tests().Find(10)->m_Title = wxString('W', 400);
     m_Grid->GetModel().DeleteAllRows();
     m_Grid->BuildGroupTree(kAllProtocols, "", "");
     m_Grid->AutoFitColumn(-1);

@@ -76,11 +76,11 @@ struct ListFixture : testing::Test
     // The current test's protocol detects the head or not.
     void SetHeadDetection(bool on)
     {
-        experiment.m_Protocols.clear();
+        experiment.Protocols().Clear();
         auto protocol = std::make_unique<CProtocol>();
         protocol->m_Id = 5;
         protocol->m_HeadDetection = on;
-        experiment.m_Protocols.push_back(std::move(protocol));
+        experiment.Protocols().Add(std::move(protocol));
         experiment.m_CurrentTest.m_Id = 7;
         experiment.m_CurrentTest.m_IdProtocol = 5;
     }

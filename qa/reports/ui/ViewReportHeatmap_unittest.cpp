@@ -220,11 +220,11 @@ TEST_F(HeatmapWindow, UpdateQuestionAndGalleryInBothLanguages)
     auto* report = new CResultProperties();
     report->m_Id = 7;
     report->m_Name = "Time in zones";
-    m_Exp.m_Protocols[0]->m_Results.push_back(std::unique_ptr<CResultProperties>(report));
+    m_Exp.Protocols()[0]->m_Results.push_back(std::unique_ptr<CResultProperties>(report));
     auto* filter = new CFilter();
     filter->m_Id = 2;
     filter->m_Name = "Males";
-    m_Exp.m_Protocols[0]->m_Filters.push_back(std::unique_ptr<CFilter>(filter));
+    m_Exp.Protocols()[0]->m_Filters.push_back(std::unique_ptr<CFilter>(filter));
     const struct
     {
         const char* name;

@@ -219,7 +219,7 @@ TEST_F(ExportOverlayTest, AZoneIsFilledWhileItHoldsTheAnimalAndUndecidedSamplesL
 TEST_F(ExportOverlayTest, BehaviourPinsOnlyForAnAnalysedTestNotExcluded)
 {
     experiment.m_DisplayOptions.m_bShowBehaviorsTracking = 1;
-    experiment.m_Protocols.push_back(MakeProtocolScoringOneBehaviour());
+    experiment.Protocols().Add(MakeProtocolScoringOneBehaviour());
     for (int k = 0; k < 100; ++k)
         AddSample(k, 60 + 2 * k, 200);
     auto list = std::make_unique<CListRecBehavior>(5, 9, 'A', 0);

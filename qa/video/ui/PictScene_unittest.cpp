@@ -392,7 +392,7 @@ TEST_F(PictScene, OccupiedZonesAreFilledAndBehavioursPinned)
     picture->m_curPoint.ImgY = 120;
 
     // An analysed test whose protocol scores one behaviour, seen from 2 s to 2.5 s.
-    experiment.m_Protocols.push_back(MakeProtocolScoringOneBehaviour());
+    experiment.Protocols().Add(MakeProtocolScoringOneBehaviour());
     test.m_DateAnalyse = 1;
     for (int i = 0; i < 100; ++i)
     {

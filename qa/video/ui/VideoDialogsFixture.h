@@ -50,8 +50,8 @@ protected:
             arena.m_Name = wxString::Format("Arm %d", i + 1);
             p->m_Zones.m_SecondaryArenas.push_back(arena);
         }
-        m_experiment.m_Protocols.push_back(std::move(p));
-        return *m_experiment.m_Protocols.back();
+        m_experiment.Protocols().Add(std::move(p));
+        return *m_experiment.Protocols().back();
     }
     CInfosTest& AddTest(int id, int protocol, int arena, const char* title, bool analysed)
     {
@@ -61,9 +61,7 @@ protected:
         t->m_IdArena = arena;
         t->m_Title = title;
         t->m_DateAnalyse = analysed ? 1700000000 : 0;
-        auto& held = m_experiment.m_Tests[id];
-        held = std::move(t);
-        return *held;
+        return m_experiment.Tests().Put(id, std::move(t));
     }
     // A file video of 320 x 240 stored in the file; its map record.
     CVideoFile* StoreVideo(const wxString& name, const wxString& file,

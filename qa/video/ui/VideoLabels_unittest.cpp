@@ -72,12 +72,12 @@ protected:
             arena->m_bArena = true;
             protocol->m_Zones.AppendZone(std::move(arena));
             protocol->m_Zones.m_MainArenaName = wxString::Format("Arena %d", id);
-            m_experiment.m_Protocols.push_back(std::move(protocol));
+            m_experiment.Protocols().Add(std::move(protocol));
             auto test = std::make_unique<CInfosTest>();
             test->m_Id = 10 + id;
             test->m_IdProtocol = id;
             test->m_Title = id == 1 ? "Mouse 1" : "A title far too long to fit in the arena of its test";
-            m_experiment.m_Tests[10 + id] = std::move(test);
+            m_experiment.Tests().Put(10 + id, std::move(test));
             m_experiment.m_CurrentVideo.m_Uses.push_back({id, -1, 10 + id});
         }
         m_experiment.m_CurrentVideo.m_Width = 320;

@@ -33,11 +33,11 @@ protected:
     {
         m_Field = CField();
         m_Zones.DeleteAllZones();
-        m_Exp.m_Protocols.clear();
+        m_Exp.Protocols().Clear();
         auto protocol = std::make_unique<CProtocol>();
         protocol->m_Id = 3;
         protocol->m_Name = "Open field";
-        m_Exp.m_Protocols.push_back(std::move(protocol));
+        m_Exp.Protocols().Add(std::move(protocol));
         m_Field.m_Id = 8;
         m_Field.m_Name = "Cage";
         m_Field.m_Type = kFieldChoice;

@@ -227,11 +227,11 @@ TEST(SecondaryArenaUse, AnArenaIsInUseByItsTestsAndAnimalsOrByThoseAfterIt)
     test->m_Id = 7;
     test->m_IdProtocol = 4;
     test->m_IdArena = 1;
-    experiment.m_Tests[7] = std::move(test);
+    experiment.Tests().Put(7, std::move(test));
     auto animal = std::make_unique<CAnimal>();
     animal->m_IdDefaultProtocol = 5;
     animal->m_IdDefaultArena = 0;
-    experiment.m_Animals.push_back(std::move(animal));
+    experiment.Animals().Add(std::move(animal));
     struct Case
     {
         int protocol, index;

@@ -148,7 +148,7 @@ void CAnimalImport::Prepare()
     // The interface language may have changed since the last import.
     m_Texts.clear();
     m_Context.m_bReadOnly = m_Experiment.IsReadOnly();
-    for (const auto& protocol : m_Experiment.m_Protocols)
+    for (const auto& protocol : m_Experiment.Protocols())
     {
         tProtocol copy;
         copy.m_Id = protocol->m_Id;
@@ -159,7 +159,7 @@ void CAnimalImport::Prepare()
         m_Context.m_Protocols.push_back(std::move(copy));
     }
     const ZoneNameLookup names = MakeZoneNameLookup(m_Experiment);
-    for (const auto& field : m_Experiment.m_Fields)
+    for (const auto& field : m_Experiment.Fields())
     {
         m_Context.m_Fields.push_back(std::make_unique<CField>(*field));
         if (field->m_Category != kFieldOfAnimals || field->m_Type != kFieldChoice)
@@ -169,10 +169,10 @@ void CAnimalImport::Prepare()
             choices.emplace_back(LowerTrimmed(choice->GetText(false, names)), choice->m_Id);
     }
     m_Context.m_DefaultSize = m_Experiment.m_DefaultAnimalSize;
-    for (const auto& animal : m_Experiment.m_Animals)
+    for (const auto& animal : m_Experiment.Animals())
     {
         auto copy = std::make_unique<CAnimal>();
-        copy->CopyFrom(*animal, m_Experiment.m_Fields);
+        copy->CopyFrom(*animal, m_Experiment.Fields());
         m_Context.m_ByName.emplace(copy->m_Name, copy.get());
         m_Context.m_Animals.push_back(std::move(copy));
     }

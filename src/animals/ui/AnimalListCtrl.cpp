@@ -142,7 +142,7 @@ void CAnimalListCtrl::BuildColumns(bool rebuild)
     const tColumn& group = m_Columns[COL_FIELDS];
     if (group.m_bVisible)
     {
-        for (const auto& field : m_Experiment.m_Fields)
+        for (const auto& field : m_Experiment.Fields())
         {
             if (field->m_Category != kFieldOfAnimals)
                 continue;
@@ -212,7 +212,7 @@ void CAnimalListCtrl::FillAnimals(bool rebuildColumns, int selectId)
 
     Freeze();
     m_RowIds.clear();
-    for (const auto& animal : m_Experiment.m_Animals)
+    for (const auto& animal : m_Experiment.Animals())
         m_RowIds.push_back(animal->m_Id);
     SetItemCount(0);
     SetItemCount(static_cast<long>(m_RowIds.size()));

@@ -41,7 +41,7 @@ CDlgAnimal::CDlgAnimal(wxWindow* parent, CExperiment& experiment, CAnimal* anima
     : CPositionDialog(parent, IDD, "Animal", "DlgAnimal"), m_Experiment(experiment), m_pAnimal(animal)
 {
     if (animal != nullptr)
-        m_Copy.CopyFrom(*animal, experiment.m_Fields);
+        m_Copy.CopyFrom(*animal, experiment.Fields());
 
     const int gap = FromDIP(8);
     auto* nameRow = new wxBoxSizer(wxHORIZONTAL);
@@ -110,7 +110,7 @@ CDlgAnimal::CDlgAnimal(wxWindow* parent, CExperiment& experiment, CAnimal* anima
     m_pSize->SetSelection(m_Copy.m_bUseExpSize ? 0 : selection + 1);
     m_pSizeControls->SetRange(shown.m_Min, shown.m_Max);
 
-    for (const auto& protocol : experiment.m_Protocols)
+    for (const auto& protocol : experiment.Protocols())
         AddComboItem(m_pProtocol, protocol->m_Name, protocol->m_Id);
     SelectData(m_pProtocol, m_Copy.m_IdDefaultProtocol);
     if (m_Copy.m_Id < 0 && m_pProtocol->GetSelection() == wxNOT_FOUND && m_pProtocol->GetCount() > 0)
@@ -196,7 +196,7 @@ void CDlgAnimal::FillFieldsGrid()
 {
     m_pGrid->GetPage(0)->Clear();
     const ZoneNameLookup names = MakeZoneNameLookup(m_Experiment);
-    for (const auto& field : m_Experiment.m_Fields)
+    for (const auto& field : m_Experiment.Fields())
     {
         if (field->m_Category != kFieldOfAnimals)
             continue;
@@ -268,7 +268,7 @@ bool CDlgAnimal::TransferDataFromWindow()
     const wxString name = m_pName->GetValue();
     if (name.empty())
         return RefuseWithError(m_pName, LangString(IDS_MSG_ENTER_NAME_ANIMAL));
-    for (const auto& other : m_Experiment.m_Animals)
+    for (const auto& other : m_Experiment.Animals())
     {
         if (other->m_Name == name && other->m_Id != m_Copy.m_Id)
             return RefuseWithError(m_pName, FormatLang(IDS_MSG_ANIMAL_NAMED_ALREADY_EXISTS, name));
@@ -284,7 +284,7 @@ bool CDlgAnimal::TransferDataFromWindow()
     }
 
     CAnimal edited;
-    edited.CopyFrom(m_Copy, m_Experiment.m_Fields);
+    edited.CopyFrom(m_Copy, m_Experiment.Fields());
     edited.m_Name = name;
     edited.m_Notes = m_pNotes->GetValue();
     const int size = GetSelectedData(m_pSize);
@@ -305,7 +305,7 @@ bool CDlgAnimal::TransferDataFromWindow()
     const bool hasArena = protocol != kNoSelection && arena != kNoSelection;
     edited.m_IdDefaultProtocol = hasArena ? protocol : -1;
     edited.m_IdDefaultArena = hasArena ? arena : -1;
-    PurgeFieldContents(edited.m_Fields, edited.m_IdDefaultProtocol, m_Experiment.m_Fields);
+    PurgeFieldContents(edited.m_Fields, edited.m_IdDefaultProtocol, m_Experiment.Fields());
 
     // A write that fails keeps the dialog open with the user's edits.
     if (m_pAnimal != nullptr)
@@ -316,12 +316,12 @@ bool CDlgAnimal::TransferDataFromWindow()
     else
     {
         auto added = std::make_unique<CAnimal>();
-        added->CopyFrom(edited, m_Experiment.m_Fields);
+        added->CopyFrom(edited, m_Experiment.Fields());
         const int id = m_Experiment.AddAnimal(std::move(added), true);
         if (id < 0)
             return false;
         edited.m_Id = id;
     }
-    m_Copy.CopyFrom(edited, m_Experiment.m_Fields);
+    m_Copy.CopyFrom(edited, m_Experiment.Fields());
     return true;
 }

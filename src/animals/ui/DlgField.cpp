@@ -117,7 +117,7 @@ CDlgField::CDlgField(wxWindow* parent, CExperiment& experiment, CField* field, i
     m_pProtocolCombo->Append(LangString(IDS_ALL_PROTOCOLS_ENTRY));
     m_ProtocolData.push_back(-1);
     int selected = 0;
-    for (const auto& p : experiment.m_Protocols)
+    for (const auto& p : experiment.Protocols())
     {
         const bool edited = protocol != nullptr && p->m_Id == protocol->m_Id;
         m_pProtocolCombo->Append(edited ? protocolName : p->m_Name);
@@ -398,7 +398,7 @@ bool CDlgField::TransferDataFromWindow()
     const wxString name = m_pName->GetValue();
     if (name.empty())
         return RefuseWithError(m_pName, LangString(IDS_MSG_ENTER_NAME_USER_FIELD));
-    for (const auto& other : m_Experiment.m_Fields)
+    for (const auto& other : m_Experiment.Fields())
     {
         if (other->m_Name == name && other->m_Id != m_Copy.m_Id)
             return RefuseWithError(m_pName, FormatLang(IDS_MSG_FIELD_NAME_EXISTS, name));
@@ -432,7 +432,7 @@ bool CDlgField::TransferDataFromWindow()
     if (m_pField != nullptr)
         m_pField->CopyFrom(edited);
     else
-        m_Experiment.m_Fields.push_back(std::make_unique<CField>(edited));
+        m_Experiment.Fields().Add(std::make_unique<CField>(edited));
     m_Copy.CopyFrom(edited);
     return true;
 }

@@ -108,7 +108,7 @@ void CDlgFields::ShowRow(long row, const CField& field)
 void CDlgFields::FillFieldsList()
 {
     m_pList->DeleteAllItems();
-    for (const auto& field : m_Experiment.m_Fields)
+    for (const auto& field : m_Experiment.Fields())
         ShowRow(m_pList->InsertItem(m_pList->GetItemCount(), field->m_Name), *field);
     UpdateButtons();
 }

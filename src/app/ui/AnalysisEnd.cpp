@@ -44,10 +44,10 @@ eAnalysisEnd StoreEndedAnalysis(CExperiment& experiment, const tVideoRunSummary*
 {
     CTestRecord& test = experiment.m_CurrentTest;
     test.UpdateAnalysisSummary(experiment, run, true);
-    const auto summary = experiment.m_Tests.find(test.m_Id);
+    const auto summary = experiment.Tests().find(test.m_Id);
     const auto showInLists = [&]
     {
-        if (summary != experiment.m_Tests.end())
+        if (summary != experiment.Tests().end())
             summary->second->CopyAnalysisFrom(test);
     };
     if (bEditState)

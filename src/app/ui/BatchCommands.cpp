@@ -63,8 +63,8 @@ bool RunBatchAnalysis(CExperiment& experiment, tBatchJob& job, const tBatchUi& u
         }
         for (const CInfosTest& summary : taken)
         {
-            const auto it = experiment.m_Tests.find(summary.m_Id);
-            if (it != experiment.m_Tests.end())
+            const auto it = experiment.Tests().find(summary.m_Id);
+            if (it != experiment.Tests().end())
                 it->second->CopyAnalysisFrom(summary);
         }
         if (taken.empty())

@@ -509,17 +509,17 @@ std::unique_ptr<CMainCommands> BindMainCommands(CMainFrame& frame)
         if (s.page == 4 || s.page == 7)
             if (const CVideoEngine* engine = f->PageEngine(s.page))
                 s.pageCameraOpen = engine->IsCameraOpened();
-        s.videoCount = app.m_pExperiment ? static_cast<int>(app.m_pExperiment->m_Videos.size()) : 0;
+        s.videoCount = app.m_pExperiment ? static_cast<int>(app.m_pExperiment->Videos().size()) : 0;
         if (const CViewLstVideos* videos = f->GetChildView() ? f->GetChildView()->GetVideosPage() : nullptr)
         {
             s.selectedVideos = static_cast<int>(videos->GetList()->GetSelectedItems().size());
             s.videoListItems = static_cast<int>(videos->GetList()->GetItemCount());
         }
         if (app.m_pExperiment)
-            for (const auto& p : app.m_pExperiment->m_Protocols)
+            for (const auto& p : app.m_pExperiment->Protocols())
                 s.cameraProtocol = s.cameraProtocol || p->m_Zones.m_bWebcam;
-        s.protocolCount = app.m_pExperiment ? static_cast<int>(app.m_pExperiment->m_Protocols.size()) : 0;
-        s.animalCount = app.m_pExperiment ? static_cast<int>(app.m_pExperiment->m_Animals.size()) : 0;
+        s.protocolCount = app.m_pExperiment ? static_cast<int>(app.m_pExperiment->Protocols().size()) : 0;
+        s.animalCount = app.m_pExperiment ? static_cast<int>(app.m_pExperiment->Animals().size()) : 0;
         if (CChildView* view = f->GetChildView())
             if (auto* animals = dynamic_cast<CViewAnimals*>(view->GetPageWindow(CChildView::PAGE_ANIMALS)))
                 s.selectedAnimals = animals->GetList()->GetSelectedCount();

@@ -936,7 +936,7 @@ long CMainFrame::RefreshPanes(std::intptr_t mask, std::intptr_t id)
             {
                 FreeProtocolIntLists(experiment->m_GroupByLists);
                 ParseProtocolIntLists(experiment->m_GroupByLists, experiment->m_strGroupBy,
-                                      experiment->m_Fields, experiment->m_Protocols);
+                                      experiment->Fields(), experiment->Protocols());
             }
             if (tests)
                 tests->ReapplyGrouping();

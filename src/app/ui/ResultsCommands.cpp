@@ -88,7 +88,7 @@ void FillResultsCommandState(const CMainFrame& frame, tCommandState& s)
     const CViewResults* page = GetResultsPage(frame);
     if (const CExperiment* experiment = frame.GetAppState().m_pExperiment)
     {
-        s.protocolCount = static_cast<int>(experiment->m_Protocols.size());
+        s.protocolCount = static_cast<int>(experiment->Protocols().size());
         s.favouriteCount = static_cast<int>(experiment->m_Favorites.size());
     }
     if (!page)

@@ -33,8 +33,8 @@ void CMainFrame::UpdateUserFieldViews(bool bReparse, bool bRefill)
     if (bReparse && experiment)
     {
         FreeProtocolIntLists(experiment->m_GroupByLists);
-        ParseProtocolIntLists(experiment->m_GroupByLists, experiment->m_strGroupBy, experiment->m_Fields,
-                              experiment->m_Protocols);
+        ParseProtocolIntLists(experiment->m_GroupByLists, experiment->m_strGroupBy, experiment->Fields(),
+                              experiment->Protocols());
     }
     if (!bRefill)
         return;

@@ -70,7 +70,7 @@ CDlgTest::tVideoHooks MakeVideoHooks(CExperiment& experiment, wxWindow* parent)
         if (dialog.ShowModal() != IDOK)
             return false;
         // The stored record is the map's: found again by its file.
-        const CVideoFile* stored = experiment.FindVideoByFile(dialog.GetVideo().m_File);
+        const CVideoFile* stored = experiment.Videos().FindByFile(dialog.GetVideo().m_File);
         idVideo = stored ? stored->m_Id : -1;
         return stored != nullptr;
     };
@@ -83,8 +83,8 @@ void FillTestsCommandState(const CMainFrame& frame, tCommandState& state)
 {
     if (const CExperiment* experiment = frame.GetAppState().m_pExperiment)
     {
-        state.protocolCount = static_cast<int>(experiment->m_Protocols.size());
-        state.animalCount = static_cast<int>(experiment->m_Animals.size());
+        state.protocolCount = static_cast<int>(experiment->Protocols().size());
+        state.animalCount = static_cast<int>(experiment->Animals().size());
     }
     if (const CViewLstTests* page = TestsPage(frame))
     {
@@ -173,8 +173,8 @@ void CTestCommands::New(int idAnimal, const CTestRecord* source)
 
 void CTestCommands::CreateSeveral()
 {
-    if (!m_State.IsExperimentAvailable() || m_State.IsBusy() || m_Experiment.m_Animals.empty() ||
-        m_Experiment.m_Protocols.empty())
+    if (!m_State.IsExperimentAvailable() || m_State.IsBusy() || m_Experiment.Animals().empty() ||
+        m_Experiment.Protocols().empty())
         return;
     CDlgCreateTests dialog(m_Host.GetMainFrame(), m_Experiment);
     dialog.ShowModal();

@@ -122,7 +122,7 @@ void CVideoCommands::AddFile()
         AttachFileToCurrentTest(*test, path);
         return;
     }
-    if (const CVideoFile* known = m_Experiment.FindVideoByFile(path))
+    if (const CVideoFile* known = m_Experiment.Videos().FindByFile(path))
     {
         if (page == CChildView::PAGE_VIDEO)
         {
@@ -144,7 +144,7 @@ void CVideoCommands::AddFile()
     CDlgVideo dlg(m_Host.GetMainFrame(), m_Experiment, &video);
     if (dlg.ShowModal() != IDOK || page != CChildView::PAGE_VIDEO)
         return;
-    if (const CVideoFile* stored = m_Experiment.FindVideoByFile(path); stored && stored->m_Id >= 0)
+    if (const CVideoFile* stored = m_Experiment.Videos().FindByFile(path); stored && stored->m_Id >= 0)
     {
         m_Experiment.SetCurrentVideo(stored->m_Id, -1, false, -1);
         m_Experiment.OpenCurrentVideoSource();
@@ -185,7 +185,7 @@ void CVideoCommands::AddFileToCurrentTest()
 void CVideoCommands::AttachFileToCurrentTest(CInfosTest& test, const wxString& path)
 {
     platform::UiServices& ui = platform::Ui();
-    if (const CVideoFile* known = m_Experiment.FindVideoByFile(path))
+    if (const CVideoFile* known = m_Experiment.Videos().FindByFile(path))
     {
         if (ui.MessageBox(AlreadyAVideoQuestion(), LangString(IDS_CONFIRMATION),
                           MB_YESNO | MB_ICONQUESTION) == IDYES)
@@ -206,7 +206,7 @@ void CVideoCommands::AttachFileToCurrentTest(CInfosTest& test, const wxString& p
     CDlgVideo dlg(m_Host.GetMainFrame(), m_Experiment, &video);
     if (dlg.ShowModal() != IDOK)
         return;
-    const CVideoFile* stored = m_Experiment.FindVideoByFile(path);
+    const CVideoFile* stored = m_Experiment.Videos().FindByFile(path);
     if (!stored || stored->m_Id < 0)
         return;
     // The store linked the test; the current test and video follow.

@@ -1,7 +1,5 @@
 #include "app/ui/ViewHome.h"
 
-#include "experiment/Experiment.h"
-
 #include "app/ui/AppState.h"
 #include "controls/ListBoxRecent.h"
 #include "controls/MyBackstageButton.h"
@@ -9,7 +7,6 @@
 #include "controls/html/HtmlResources.h"
 #include "core/AppCore.h"
 #include "core/HtmlEscape.h"
-#include "experiment/Experiment.h"
 #include "platform/AppMessage.h"
 #include "platform/UiServices.h"
 #include "platform/Version.h"

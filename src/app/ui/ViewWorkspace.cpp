@@ -513,12 +513,12 @@ bool CViewWorkspace::IsCommandEnabled(int command) const
     switch (command)
     {
     case ID_NEW_ANIMAL:
-        return m_NewAnimal && available && !experiment.m_Protocols.empty() && !ActivityFlags();
+        return m_NewAnimal && available && !experiment.Protocols().empty() && !ActivityFlags();
     case ID_COPY_ITEM:
         return available && !ActivityFlags() && (kind == kItemProtocol || (kind == kItemTest && m_CopyTest));
     case ID_NEW_TEST:
-        return available && !ActivityFlags() && m_NewTest && !experiment.m_Animals.empty() &&
-               !experiment.m_Protocols.empty();
+        return available && !ActivityFlags() && m_NewTest && !experiment.Animals().empty() &&
+               !experiment.Protocols().empty();
     case ID_NEW_PROTOCOL:
         return available && !ActivityFlags() && m_NewProtocol != nullptr;
     case ID_EDIT_ITEM:
@@ -716,8 +716,8 @@ void CViewWorkspace::CopyProtocol(int idProtocol)
     const size_t filtersBefore = protocol.m_Filters.size();
     std::vector<std::unique_ptr<CField>> copiedFields;
     tProtocolCopyContext context;
-    context.m_pProtocols = &experiment.m_Protocols;
-    context.m_pFields = &experiment.m_Fields;
+    context.m_pProtocols = &experiment.Protocols().Edit();
+    context.m_pFields = &experiment.Fields().All();
     context.m_MarkResultsOutOfDate = [&experiment] { experiment.SetResultsOutOfDate(); };
     context.m_CopyProtocolFields = [&](SQLite::Database& copyDb, int from, int to)
     { CopyProtocolFields(copyDb, experiment, copiedFields, from, to); };
@@ -725,7 +725,7 @@ void CViewWorkspace::CopyProtocol(int idProtocol)
         return;
     // The copies of the fields join the experiment only once the copy is committed.
     for (auto& field : copiedFields)
-        experiment.m_Fields.push_back(std::move(field));
+        experiment.Fields().Add(std::move(field));
     if (experiment.m_Shell.m_PostMessage)
         experiment.m_Shell.m_PostMessage(kMsgRefreshPanes, 1, protocol.m_Id);
     if (protocol.m_Filters.size() < filtersBefore)

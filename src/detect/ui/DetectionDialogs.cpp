@@ -493,7 +493,7 @@ void CDlgImportDetection::Fill()
     m_pList->Freeze();
     m_pList->DeleteAllItems();
     const bool all = m_pAll->GetValue();
-    for (const auto& [id, test] : m_experiment.m_Tests)
+    for (const auto& [id, test] : m_experiment.Tests())
     {
         if (test == nullptr || id == m_experiment.m_CurrentTest.m_Id || (!all && !test->IsAnalysed()))
             continue;

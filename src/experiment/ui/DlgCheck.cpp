@@ -178,7 +178,7 @@ void CDlgCheck::RunCheck()
     SQLite::Database db;
     const bool open = OpenExperimentDb(db, nullptr, true, false, false);
     std::vector<const CInfosTest*> tests;
-    for (const auto& [id, test] : m_Experiment.m_Tests)
+    for (const auto& [id, test] : m_Experiment.Tests())
         tests.push_back(test.get());
     const int count = int(tests.size());
     for (int i = 0; i < count; ++i)

@@ -59,8 +59,8 @@ wxString DisplayNameTemplate(const CExperiment& experiment, const CProtocol& pro
         wxString name;
         for (const int column : {kTagAnimal, kTagProtocol, kTagArena})
             if (tag == FormatVariableTag(column))
-                name = GetTestColumnName(column, true, false, &experiment.m_Fields);
-        for (const auto& field : experiment.m_Fields)
+                name = GetTestColumnName(column, true, false, &experiment.Fields().All());
+        for (const auto& field : experiment.Fields())
             if (name.empty() && tag == FormatFieldTag(field->m_Id))
                 name = field->m_Name;
         shown << (name.empty() ? wxString("[???????]") : FormatDisplayTag(name));
@@ -140,9 +140,9 @@ CDlgCreateTests::CDlgCreateTests(wxWindow* parent, CExperiment& experiment)
     sizer->Add(m_pSkip, 0, wxLEFT | wxRIGHT | wxTOP, 2 * gap);
     sizer->Add(CreateButtonRow(DLG_BUTTONS_OK_CANCEL), 0, wxEXPAND | wxALL, 2 * gap);
 
-    for (const auto& protocolRecord : m_Experiment.m_Protocols)
+    for (const auto& protocolRecord : m_Experiment.Protocols())
         m_pProtocols->Append(protocolRecord->m_Name);
-    m_pOnlyProtocol->Show(m_Experiment.m_Protocols.size() >= 2);
+    m_pOnlyProtocol->Show(m_Experiment.Protocols().size() >= 2);
     m_pOnlyProtocol->SetValue(true);
     m_pAuto->SetValue(true);
     m_pSkip->SetValue(true);
@@ -175,7 +175,7 @@ CDlgCreateTests::CDlgCreateTests(wxWindow* parent, CExperiment& experiment)
 
     FinishLayout(sizer);
     SetInitialFocus(m_pProtocols);
-    SelectProtocol(m_Experiment.m_Protocols.empty() ? -1 : 0);
+    SelectProtocol(m_Experiment.Protocols().empty() ? -1 : 0);
     m_bInitialised = true;
     CountTests(false);
 }
@@ -183,9 +183,9 @@ CDlgCreateTests::CDlgCreateTests(wxWindow* parent, CExperiment& experiment)
 const CProtocol* CDlgCreateTests::SelectedProtocol() const
 {
     const int index = m_pProtocols->GetSelection();
-    if (index < 0 || index >= int(m_Experiment.m_Protocols.size()))
+    if (index < 0 || index >= int(m_Experiment.Protocols().size()))
         return nullptr;
-    return m_Experiment.m_Protocols[std::size_t(index)].get();
+    return m_Experiment.Protocols()[std::size_t(index)];
 }
 
 wxString CDlgCreateTests::GetCountText() const
@@ -218,7 +218,7 @@ void CDlgCreateTests::FillTree()
         return;
     const ZoneNameLookup zoneNames = MakeZoneNameLookup(m_Experiment);
     const wxTreeListItem root = m_pTree->GetRootItem();
-    for (const auto& field : m_Experiment.m_Fields)
+    for (const auto& field : m_Experiment.Fields())
     {
         if (field->m_Category == kFieldOfAnimals ||
             (field->m_Type != kFieldChoice && field->m_Type != kFieldZoneChoice) ||
@@ -256,7 +256,7 @@ void CDlgCreateTests::FillAnimals(bool resetChecks)
     const CProtocol* protocol = SelectedProtocol();
     // The box counts only where it shows: with one protocol the animals without one would hide.
     const bool onlyProtocol = protocol && m_pOnlyProtocol->IsShown() && m_pOnlyProtocol->GetValue();
-    for (const auto& animal : m_Experiment.m_Animals)
+    for (const auto& animal : m_Experiment.Animals())
         if (!onlyProtocol || animal->m_IdDefaultProtocol == protocol->m_Id)
             m_ListAnimals.push_back(animal.get());
     std::stable_sort(m_ListAnimals.begin(), m_ListAnimals.end(),
@@ -453,12 +453,12 @@ void CDlgCreateTests::RunWorker()
             hooks.m_Cancelled = [data] { return data->IsCancelled(); };
             hooks.m_Progress = [data](int percent) { data->SetProgress(percent); };
             // The map is only read meanwhile: this thread waits under the progress window.
-            RunBulkCreation(db, m_Experiment, m_Experiment.m_Tests, m_Plan, hooks, m_Result);
+            RunBulkCreation(db, m_Experiment, m_Experiment.Tests(), m_Plan, hooks, m_Result);
             return true;
         },
         nullptr, LangString(1123), true, false);
     progress.DoModal();
     for (auto& [id, summary] : m_Result.m_Created)
-        m_Experiment.m_Tests[id] = std::move(summary);
+        m_Experiment.Tests().Put(id, std::move(summary));
     m_Result.m_Created.clear();
 }

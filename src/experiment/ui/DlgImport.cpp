@@ -5,7 +5,6 @@
 #include "core/AppCore.h"
 #include "core/AppMessages.h"
 #include "core/Helpers.h"
-#include "experiment/Experiment.h"
 #include "experiment/ExperimentDb.h"
 #include "platform/UiServices.h"
 

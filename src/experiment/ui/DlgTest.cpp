@@ -321,7 +321,7 @@ void CDlgTest::Initialise()
 
     // Animals by name.
     std::vector<const CAnimal*> animals;
-    for (const auto& animal : m_Experiment.m_Animals)
+    for (const auto& animal : m_Experiment.Animals())
         animals.push_back(animal.get());
     std::stable_sort(animals.begin(), animals.end(),
                      [](const CAnimal* a, const CAnimal* b) { return a->m_Name.CmpNoCase(b->m_Name) < 0; });
@@ -395,7 +395,7 @@ void CDlgTest::FillProtocols()
     m_pProtocols->Clear();
     m_ProtocolIds.clear();
     int selection = -1;
-    for (const auto& protocol : m_Experiment.m_Protocols)
+    for (const auto& protocol : m_Experiment.Protocols())
     {
         if (protocol->m_Id == m_Test.m_IdProtocol)
             selection = int(m_ProtocolIds.size());
@@ -446,7 +446,7 @@ void CDlgTest::ShowVideo()
         m_pAcquisition->SetValue(wxString());
         m_pRemoveVideo->Enable(false);
     }
-    m_pSelectVideo->Enable(noResults && bool(m_Hooks.m_SelectVideo) && !m_Experiment.m_Videos.empty());
+    m_pSelectVideo->Enable(noResults && bool(m_Hooks.m_SelectVideo) && !m_Experiment.Videos().empty());
     m_pVideoFile->Enable(noResults && bool(m_Hooks.m_StoreNewVideo));
 }
 
@@ -537,7 +537,7 @@ void CDlgTest::SelectAnimal(int index)
     }
     // The newest analysed test comes first in the reader's order, before any test not analysed.
     bool found = false;
-    for (const auto& [id, test] : m_Experiment.m_Tests)
+    for (const auto& [id, test] : m_Experiment.Tests())
         found = found || (test->m_IdAnimal == idAnimal && test->IsAnalysed());
     if (found)
     {
@@ -707,7 +707,7 @@ bool CDlgTest::ChooseVideoFile()
         return false;
     const wxString path = paths.front();
 
-    if (const CVideoFile* known = m_Experiment.FindVideoByFile(path))
+    if (const CVideoFile* known = m_Experiment.Videos().FindByFile(path))
     {
         const wxString question = wxString::Format("%s\n\n%s", LangString(972), LangString(973));
         if (platform::Ui().MessageBox(question, LangString(124), MB_YESNO | MB_ICONQUESTION) != IDYES)
@@ -758,7 +758,7 @@ void CDlgTest::FillFieldGrid()
     m_pManager->GetPage(0)->Clear();
     const int idProtocol = SelectedData(m_pProtocols);
     const CProtocol* protocol = m_Experiment.FindProtocol(idProtocol);
-    for (const auto& field : m_Experiment.m_Fields)
+    for (const auto& field : m_Experiment.Fields())
     {
         if (field->m_Category != kFieldOfTests ||
             (field->m_IdProtocol >= 0 && field->m_IdProtocol != idProtocol))
@@ -885,7 +885,7 @@ bool CDlgTest::TransferDataFromWindow()
         m_pTitle->SetFocus();
         return false;
     }
-    PurgeFieldContents(m_Test.m_Fields, m_Test.m_IdProtocol, m_Experiment.m_Fields);
+    PurgeFieldContents(m_Test.m_Fields, m_Test.m_IdProtocol, m_Experiment.Fields());
     SQLite::Database db;
     if (!OpenExperimentDb(db, nullptr, false, false, false))
         return false;
@@ -893,7 +893,7 @@ bool CDlgTest::TransferDataFromWindow()
         m_Test.m_bExcluded != m_Ref.m_bExcluded || ChoiceFieldContentsDiffer(m_Test.m_Fields, m_Ref.m_Fields);
     const int oldId = m_Test.m_Id;
     // A write that fails keeps the dialog and its edits; the failure has been told.
-    if (!SaveTest(db, m_Experiment, m_Test, clearResults, &m_Experiment.m_Tests))
+    if (!SaveTest(db, m_Experiment, m_Test, clearResults, &m_Experiment.Tests().Edit()))
     {
         m_Test.m_Id = oldId;
         return false;

@@ -125,7 +125,7 @@ void CDlgVideo::FillProtocols()
 {
     const bool fileExists = wxFileExists(m_video.GetFilePath());
     std::vector<const CProtocol*> cameras;
-    for (const auto& p : m_Experiment.m_Protocols)
+    for (const auto& p : m_Experiment.Protocols())
     {
         if (p->m_Zones.m_bWebcam && (!fileExists || p->m_Id == m_video.m_IdProtocol))
             cameras.push_back(p.get());

@@ -48,7 +48,7 @@ wxString FieldLine(const CExperiment& experiment, int category)
 {
     wxString names;
     int count = 0;
-    for (const auto& field : experiment.m_Fields)
+    for (const auto& field : experiment.Fields())
         if (field->m_Category == category)
         {
             names << (count ? ", " : "") << EscapeHtmlText(field->m_Name);
@@ -267,19 +267,19 @@ void CViewExperiment::BuildSummaryHtml()
         const auto count = [](auto n) { return int(n); };
         // Generalities: the default size and the user fields.
         const wxString size = FormatAnimalSizeText(m_Experiment.m_DefaultAnimalSize, true, true);
-        const int fields = count(m_Experiment.m_Fields.size());
+        const int fields = count(m_Experiment.Fields().size());
         wxString generalities = FormatLang(836, EscapeHtmlText(size)) + "\n\n\n\n\n";
         generalities << (fields == 0   ? LangString(243)
                          : fields == 1 ? LangString(1154)
                                        : FormatLang(1155, fields));
         m_pGeneralities->SetLabel(generalities);
 
-        const int protocols = count(m_Experiment.m_Protocols.size());
+        const int protocols = count(m_Experiment.Protocols().size());
         m_pProtocols->SetLabel(protocols == 0   ? LangString(324)
                                : protocols == 1 ? LangString(327)
                                                 : FormatLang(325, protocols));
 
-        const int animals = count(m_Experiment.m_Animals.size());
+        const int animals = count(m_Experiment.Animals().size());
         m_bAnimalsEnabled = protocols > 0;
         if (!m_bAnimalsEnabled)
             m_pAnimals->SetLabel(LangString(1323));
@@ -290,7 +290,7 @@ void CViewExperiment::BuildSummaryHtml()
                                  "\n\n" + FieldLine(m_Experiment, kFieldOfAnimals));
 
         m_bTestsEnabled = animals > 0 && protocols > 0;
-        const int tests = count(m_Experiment.m_Tests.size());
+        const int tests = count(m_Experiment.Tests().size());
         m_bTestsListed = tests > 0;
         // Tests whose animal is gone or was never set are still counted: the page never says
         // there is none while the tree shows them.
@@ -300,7 +300,7 @@ void CViewExperiment::BuildSummaryHtml()
         {
             // Each test counted once: excluded first, then analysed, then acquired.
             int pending = 0, acquired = 0, analysed = 0, excluded = 0;
-            for (const auto& [id, test] : m_Experiment.m_Tests)
+            for (const auto& [id, test] : m_Experiment.Tests())
             {
                 const CVideoFile* video = m_Experiment.FindVideo(test->m_Source);
                 if (test->IsExcluded())

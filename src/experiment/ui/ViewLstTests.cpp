@@ -169,7 +169,7 @@ void CViewLstTests::LayoutPage()
         return;
     bool legend = false;
     if (m_pGrid->FindColumnById(35) >= 0 || m_pGrid->FindColumnById(36) >= 0)
-        for (const auto& protocol : m_Experiment.m_Protocols)
+        for (const auto& protocol : m_Experiment.Protocols())
             for (const auto& zone : protocol->m_Zones.GetZones())
                 legend = legend || zone->m_bHidden;
     if (legend)
@@ -299,7 +299,7 @@ void CViewLstTests::SaveListState()
 void CViewLstTests::UpdateFieldColumns()
 {
     bool existing = false;
-    for (const auto& field : m_Experiment.m_Fields)
+    for (const auto& field : m_Experiment.Fields())
     {
         if (m_pGrid->HasColumnId(field->m_Id + 100))
             existing = true;
@@ -494,10 +494,10 @@ void CViewLstTests::AddTest()
     else
     {
         test.Reset();
-        if (!m_Experiment.m_Animals.empty())
-            test.m_IdAnimal = m_Experiment.m_Animals.back()->m_Id;
-        if (!m_Experiment.m_Protocols.empty())
-            test.SetProtocol(m_Experiment, m_Experiment.m_Protocols.back()->m_Id);
+        if (!m_Experiment.Animals().empty())
+            test.m_IdAnimal = m_Experiment.Animals().back()->m_Id;
+        if (!m_Experiment.Protocols().empty())
+            test.SetProtocol(m_Experiment, m_Experiment.Protocols().back()->m_Id);
     }
     test.m_Id = -1;
     if (m_Hooks.m_RunTestDialog)
@@ -662,7 +662,8 @@ void CViewLstTests::ChooseColumns()
     const int sortColumn = m_pGrid->GetModel().m_nSortColumn;
     const int sortBefore = m_pGrid->FindColumnById(sortColumn);
     {
-        CDlgColumns dialog(this, CDlgColumns::kTestsGrid, m_pGrid->GetColumnArray(), &m_Experiment.m_Fields);
+        CDlgColumns dialog(this, CDlgColumns::kTestsGrid, m_pGrid->GetColumnArray(),
+                           &m_Experiment.Fields().All());
         if (dialog.ShowModal() != IDOK)
             return;
     }

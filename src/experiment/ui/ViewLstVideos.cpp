@@ -378,7 +378,7 @@ void CViewLstVideos::ImportFolder(const wxString& chosen, bool subFolders)
         return;
 
     std::set<wxString> known;
-    for (const auto& [id, video] : m_Experiment.m_Videos)
+    for (const auto& [id, video] : m_Experiment.Videos())
         known.insert(CanonicalPath(video->GetFilePath()));
     CVideoFolderScan scan(std::move(known), subFolders);
     {

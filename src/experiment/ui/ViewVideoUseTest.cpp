@@ -233,7 +233,7 @@ void CViewVideoUseTest::SetVideo(const CVideoFile* video)
             ResetLastChoices();
     }
     int selection = wxNOT_FOUND;
-    for (const auto& protocol : m_Experiment.m_Protocols)
+    for (const auto& protocol : m_Experiment.Protocols())
     {
         if (!FitsVideo(*protocol, m_Video))
             continue;
@@ -315,7 +315,7 @@ void CViewVideoUseTest::OnArenaChanged()
         const int protocol = SelectedProtocol();
         m_pPict->m_nUseProtocol = protocol;
         m_pPict->m_nUseArena = m_pArenas->GetSelection() == wxNOT_FOUND ? -2 : SelectedArena();
-        for (const auto& candidate : m_Experiment.m_Protocols)
+        for (const auto& candidate : m_Experiment.Protocols())
             if (FitsVideo(*candidate, m_Video) && (protocol == -1 || candidate->m_Id == protocol))
                 m_pPict->m_arenas.AddArenaOfTest(candidate->m_Id, candidate->m_Zones);
         m_pPict->Refresh(true);
@@ -331,7 +331,7 @@ void CViewVideoUseTest::FillFieldFilters()
     {
         const ZoneNameLookup zones = MakeZoneNameLookup(m_Experiment);
         const wxString& remembered = Last().m_strFilters;
-        for (const auto& field : m_Experiment.m_Fields)
+        for (const auto& field : m_Experiment.Fields())
         {
             if (field->m_Category != kFieldOfTests ||
                 (field->m_IdProtocol != -1 && field->m_IdProtocol != idProtocol) ||

@@ -85,7 +85,7 @@ CDlgNameTestAuto::CDlgNameTestAuto(wxWindow* parent, CExperiment& experiment, co
 
 const CFieldArray& CDlgNameTestAuto::Fields() const
 {
-    return m_pFields ? *m_pFields : m_Experiment.m_Fields;
+    return m_pFields ? *m_pFields : m_Experiment.Fields();
 }
 
 void CDlgNameTestAuto::FillTree()

@@ -146,7 +146,7 @@ void CDlgProtScreeshot::ResetVideos()
 {
     m_pVideos->Clear();
     m_pVideos->Append(LangString(IDS_CHOOSE_A_PROTOCOL_VIDEO), static_cast<void*>(nullptr));
-    for (const CExperiment::tVideoComboItem& item : m_Experiment.ListVideosForCombo(m_nWidth, m_nHeight))
+    for (const tVideoComboItem& item : m_Experiment.Videos().ListForCombo(m_nWidth, m_nHeight))
         m_pVideos->Append(item.m_Text, item.m_pVideo);
     m_pVideos->SetSelection(0);
 }

@@ -87,7 +87,7 @@ CDlgProtocol::CDlgProtocol(wxWindow* parent, CExperiment& experiment, int idProt
     else
         m_Protocol.m_Zones.m_MainArenaName = LangString(IDS_MAIN_ARENA);
     m_Protocol.m_Zones.m_bAdjustable = true;
-    for (const auto& field : experiment.m_Fields)
+    for (const auto& field : experiment.Fields())
         m_Fields.push_back(std::make_unique<CField>(*field));
     m_chooseImage = [this](int width, int height, cv::Mat& image)
     {
@@ -143,6 +143,26 @@ void CDlgProtocol::SetBarMinWidth(bool camera)
 {
     if (wxWindow* last = m_pBar->FindWindow(camera ? CViewCmdBar::IDC_ZOOM_IN : CViewCmdBar::IDC_LAST))
         m_pBar->SetMinSize(wxSize(last->GetRect().GetRight() + 2, -1));
+}
+
+const CProtocolRepository& CDlgProtocol::GetProtocols() const
+{
+    return m_Experiment.Protocols();
+}
+
+const CInfosTestContext& CDlgProtocol::GetContext() const
+{
+    return m_Experiment;
+}
+
+wxString CDlgProtocol::GetExperimentFolder() const
+{
+    return m_Experiment.GetFolder();
+}
+
+wxString CDlgProtocol::BuildDefaultTestNameTemplate(int idProtocol, const CFieldArray* fields) const
+{
+    return m_Experiment.BuildDefaultTestNameTemplate(idProtocol, fields);
 }
 
 CDlgProtocol::~CDlgProtocol()
@@ -616,7 +636,7 @@ bool CDlgProtocol::SaveProtocol()
                 return false;
         }
     }
-    const bool fieldsChanged = !FieldListsEqual(m_Fields, m_Experiment.m_Fields);
+    const bool fieldsChanged = !FieldListsEqual(m_Fields, m_Experiment.Fields());
     m_Experiment.SetResultsOutOfDate();
 
     // The analysis runs the events and actions read out of the flow text, as a reopened experiment
@@ -639,7 +659,7 @@ bool CDlgProtocol::SaveProtocol()
                 field->m_IdProtocol = -2;
         return false;
     }
-    UpdateProtocolInList(m_Experiment.m_Protocols, m_Protocol);
+    m_Experiment.Protocols().Put(m_Protocol);
     if (fieldsChanged)
         m_Experiment.LoadAllFields(db);
     m_Experiment.UpdateCurrentTestProtocol(m_Protocol);
@@ -650,7 +670,7 @@ bool CDlgProtocol::SaveProtocol()
 
 bool CDlgProtocol::WriteFields(SQLite::Database& db)
 {
-    for (const auto& stored : m_Experiment.m_Fields)
+    for (const auto& stored : m_Experiment.Fields())
         if (FindFieldById(m_Fields, stored->m_Id) == nullptr)
             DeleteFieldRows(db, stored->m_Id);
     for (auto& field : m_Fields)
@@ -660,7 +680,7 @@ bool CDlgProtocol::WriteFields(SQLite::Database& db)
         // Fields made for the protocol before it had an id take the new one.
         if (field->m_IdProtocol == -2)
             field->m_IdProtocol = m_Protocol.m_Id;
-        const CField* stored = FindFieldById(m_Experiment.m_Fields, field->m_Id);
+        const CField* stored = m_Experiment.Fields().Find(field->m_Id);
         SaveField(db, m_Experiment, *field, field->m_Id < 0 || stored == nullptr, nullptr);
     }
     return db.GetLastError() == 0;
@@ -674,7 +694,7 @@ void CDlgProtocol::OnEscape()
     int unit = 1;
     m_pArenas->GetRuler(length, unit);
     m_Protocol.m_Zones.SetRuler(length, unit);
-    const bool fieldsChanged = !FieldListsEqual(m_Fields, m_Experiment.m_Fields);
+    const bool fieldsChanged = !FieldListsEqual(m_Fields, m_Experiment.Fields());
     bool changed = fieldsChanged;
     if (!m_bNew && !changed)
     {

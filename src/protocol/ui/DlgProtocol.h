@@ -20,6 +20,8 @@
 #include <functional>
 
 class CExperiment;
+class CInfosTestContext;
+class CProtocolRepository;
 class CListBoxProtPages;
 class CMyPict;
 class CPPHtmlStatic;
@@ -75,6 +77,11 @@ public:
     static const wxString& DefaultFlowText();
 
     CExperiment& GetExperiment() const { return m_Experiment; }
+    // What the pages need of the experiment, so that they need no more of it.
+    const CProtocolRepository& GetProtocols() const;
+    const CInfosTestContext& GetContext() const;
+    wxString GetExperimentFolder() const;
+    wxString BuildDefaultTestNameTemplate(int idProtocol, const CFieldArray* fields) const;
     CProtocol& GetProtocol() { return m_Protocol; }
     CFieldArray& GetFields() { return m_Fields; }
     bool IsNewProtocol() const { return m_bNew; }

@@ -4,7 +4,8 @@
 #include "animals/ui/DlgFields.h"
 #include "controls/Translate.h"
 #include "core/AppCore.h"
-#include "experiment/Experiment.h"
+#include "experiment/ExperimentDb.h"
+#include "experiment/ProtocolRepository.h"
 #include "platform/UiServices.h"
 #include "protocol/Protocol.h"
 #include "protocol/ui/DlgProtocol.h"
@@ -85,9 +86,8 @@ wxString CViewProtFields::ProtocolText(const CField& field) const
         return LangString(IDS_ALL_PROTOCOLS);
     if (field.m_IdProtocol == -2 || field.m_IdProtocol == m_Protocol.m_Id)
         return m_pEditor ? m_pEditor->GetParamsPage()->GetName() : m_Protocol.m_Name;
-    const CProtocol* other = m_pEditor && field.m_IdProtocol >= 0
-                                 ? m_pEditor->GetExperiment().FindProtocol(field.m_IdProtocol)
-                                 : nullptr;
+    const CProtocol* other =
+        m_pEditor && field.m_IdProtocol >= 0 ? m_pEditor->GetProtocols().Find(field.m_IdProtocol) : nullptr;
     return other ? other->m_Name : LangString(IDS_NONE);
 }
 
@@ -215,7 +215,7 @@ void CViewProtFields::OnDelete()
         UpdateButtons();
         return;
     }
-    const size_t protocols = m_pEditor->GetExperiment().m_Protocols.size();
+    const size_t protocols = m_pEditor->GetProtocols().size();
     const bool othersExist = m_pEditor->IsNewProtocol() ? protocols >= 1 : protocols >= 2;
     const bool shared = field->m_Category == kFieldOfAnimals || field->m_IdProtocol == -1 ||
                         (field->m_IdProtocol >= 0 && field->m_IdProtocol != m_Protocol.m_Id);

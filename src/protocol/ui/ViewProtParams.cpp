@@ -4,7 +4,6 @@
 #include "controls/MyEdit.h"
 #include "controls/Translate.h"
 #include "core/AppCore.h"
-#include "experiment/Experiment.h"
 #include "platform/UiServices.h"
 #include "protocol/Protocol.h"
 #include "protocol/ui/DlgNameTestAuto.h"
@@ -182,12 +181,11 @@ void CViewProtParams::UpdateNamingRule()
         m_pNaming->ChangeValue(wxString());
         return;
     }
-    CExperiment& experiment = m_pEditor->GetExperiment();
     const CFieldArray& fields = m_pEditor->GetFields();
     wxString tags = m_Protocol.m_NameTestAuto;
     if (tags.empty())
-        tags = experiment.BuildDefaultTestNameTemplate(m_Protocol.m_Id, &fields);
-    m_pNaming->ChangeValue(TranslateFormulaTags(tags, true, false, experiment, &fields));
+        tags = m_pEditor->BuildDefaultTestNameTemplate(m_Protocol.m_Id, &fields);
+    m_pNaming->ChangeValue(TranslateFormulaTags(tags, true, false, m_pEditor->GetContext(), &fields));
 }
 
 void CViewProtParams::OnEditNamingRule()

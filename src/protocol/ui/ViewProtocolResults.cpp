@@ -2,7 +2,7 @@
 
 #include "controls/Translate.h"
 #include "core/AppCore.h"
-#include "experiment/Experiment.h"
+#include "experiment/ProtocolRepository.h"
 #include "protocol/Protocol.h"
 #include "protocol/ui/DlgProtocol.h"
 #include "protocol/ui/PageControls.h"
@@ -163,7 +163,7 @@ void CViewProtocolResults::UpdateFilterButtons()
 
 int CViewProtocolResults::NextResultId() const
 {
-    int highest = m_pEditor ? GetMaxResultId(m_pEditor->GetExperiment().m_Protocols) : 0;
+    int highest = m_pEditor ? GetMaxResultId(m_pEditor->GetProtocols()) : 0;
     for (const auto& definition : m_Protocol.m_Results)
         highest = std::max(highest, definition->m_Id);
     return highest + 1;
@@ -171,7 +171,7 @@ int CViewProtocolResults::NextResultId() const
 
 int CViewProtocolResults::NextFilterId() const
 {
-    const int experiment = m_pEditor ? GetMaxFilterId(m_pEditor->GetExperiment().m_Protocols) : 0;
+    const int experiment = m_pEditor ? GetMaxFilterId(m_pEditor->GetProtocols()) : 0;
     return std::max(experiment, GetMaxFilterIdOfArray(m_Protocol.m_Filters)) + 1;
 }
 

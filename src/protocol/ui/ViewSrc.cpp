@@ -8,7 +8,6 @@
 #include "controls/html/HtmlResources.h"
 #include "core/AppCore.h"
 #include "db/StoredPath.h"
-#include "experiment/Experiment.h"
 #include "platform/UiServices.h"
 #include "platform/ui/ImageConvert.h"
 #include "protocol/Protocol.h"
@@ -426,7 +425,7 @@ void CViewSrc::OnSelectFile()
         request.defaultFile = name.GetFullName();
     }
     else
-        request.defaultDir = m_Editor.GetExperiment().GetFolder();
+        request.defaultDir = m_Editor.GetExperimentFolder();
     std::vector<wxString> paths;
     if (!platform::Ui().FileOpen(request, paths) || paths.empty())
     {
@@ -440,7 +439,7 @@ void CViewSrc::OnSelectFile()
 
 bool CViewSrc::ChooseFile(const wxString& path)
 {
-    const wxString folder = m_Editor.GetExperiment().GetFolder();
+    const wxString folder = m_Editor.GetExperimentFolder();
     if (!folder.empty() && !IsPathInFolder(path, folder))
     {
         const int answer =
@@ -650,7 +649,7 @@ bool CViewSrc::HasUsableSource() const
 
 void CViewSrc::SaveSettings()
 {
-    const wxString folder = m_Editor.GetExperiment().GetFolder();
+    const wxString folder = m_Editor.GetExperimentFolder();
     if (!IsCameraMode())
         m_Zones.SetSource(false, m_pPath->GetPath(), folder);
     else if (const int selection = m_pDevices->GetSelection();

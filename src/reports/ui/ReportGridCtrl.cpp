@@ -100,16 +100,16 @@ void CReportGridCtrl::LoadColumnLayout(const wxString& layout)
     m_Model.m_pResults = nullptr;
     const wxString& defaults = m_Model.m_bResultsMode ? kReportGridDefaultLayout : kTestsGridDefaultLayout;
     const wxString text = layout.empty() ? defaults : layout;
-    ColumnArrayFromText(text, m_Columns, &m_Model.m_Experiment.m_Fields);
+    ColumnArrayFromText(text, m_Columns, &m_Model.m_Experiment.Fields().All());
     if (text != defaults)
         for (const wxString& record : wxSplit(defaults, '|', '\0'))
         {
             const std::unique_ptr<tColVisible> column = tColVisible::FromText(record);
             if (column && !FindColumnInArray(m_Columns, column->m_nId))
-                ColumnArrayAddRecord(m_Columns, record, &m_Model.m_Experiment.m_Fields);
+                ColumnArrayAddRecord(m_Columns, record, &m_Model.m_Experiment.Fields().All());
         }
     if (!m_Model.m_bResultsMode)
-        AddMissingFieldColumns(m_Columns, m_Model.m_Experiment.m_Fields);
+        AddMissingFieldColumns(m_Columns, m_Model.m_Experiment.Fields());
     RebuildColumns();
 }
 
@@ -189,7 +189,7 @@ void CReportGridCtrl::InsertHeaderColumns()
         const int id = m_Model.m_DisplayedColumns[i];
         wxString title;
         if (id < 1000)
-            title = GetListColumnTitle(m_Columns, id, false, &m_Model.m_Experiment.m_Fields);
+            title = GetListColumnTitle(m_Columns, id, false, &m_Model.m_Experiment.Fields().All());
         else if (m_Model.m_pResults &&
                  static_cast<std::size_t>(id - 1000) < m_Model.m_pResults->m_Columns.size())
             title = m_Model.m_pResults->m_Columns[static_cast<std::size_t>(id - 1000)].m_Title;

@@ -32,7 +32,7 @@ namespace
 
 const CFieldArray& FieldsOf(const CExperiment& experiment, const CFieldArray* fields)
 {
-    return fields ? *fields : experiment.m_Fields;
+    return fields ? *fields : experiment.Fields();
 }
 
 // What double-clicking a tree item inserts into the formula.
@@ -314,7 +314,7 @@ void CViewFilterSimple::FillValueTree(tCondition& condition, const wxString& che
         condition.m_pValues->Check(static_cast<unsigned>(index), IdListContains(checked, id));
     };
     if (idField == -1)
-        for (const auto& animal : m_Experiment.m_Animals)
+        for (const auto& animal : m_Experiment.Animals())
             add(animal->m_Name, animal->m_Id);
     else if (idField >= 0)
         for (const auto& field : FieldsOf(m_Experiment, m_pFields))

@@ -524,7 +524,7 @@ int CViewResults::GetGallerySelection()
 void CViewResults::FillProtocolCombo()
 {
     m_ProtocolItems = tComboList();
-    for (const auto& protocol : m_Experiment.m_Protocols)
+    for (const auto& protocol : m_Experiment.Protocols())
         m_ProtocolItems.m_Items.push_back({protocol->m_Name, protocol->m_Id});
     m_ProtocolItems.SelectByData(m_nProtocol);
 }

@@ -77,7 +77,7 @@ CDlgDbgAddVideo::CDlgDbgAddVideo(wxWindow* parent, CExperiment& experiment)
     sizer->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 2 * gap);
 
     std::vector<const CProtocol*> protocols;
-    for (const auto& protocol : m_Experiment.m_Protocols)
+    for (const auto& protocol : m_Experiment.Protocols())
         protocols.push_back(protocol.get());
     std::stable_sort(protocols.begin(), protocols.end(),
                      [](const CProtocol* a, const CProtocol* b)
@@ -164,7 +164,7 @@ bool CDlgDbgAddVideo::CreateVideo()
         !InsertVideoRow(db, m_Experiment, video, &times, true))
         return false;
     db.Close();
-    m_Experiment.m_Videos[video.m_Id] = std::make_unique<CVideoFile>(video);
+    m_Experiment.Videos().Put(video.m_Id, std::make_unique<CVideoFile>(video));
     GetEdit(IDC_ID)->SetIntValue(video.m_Id + 1);
     OnIdChanged();
     FindTest();

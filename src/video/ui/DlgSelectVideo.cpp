@@ -262,8 +262,8 @@ void CDlgSelectVideo::RefillList()
         width = protocol->m_Zones.GetWidth();
         height = protocol->m_Zones.GetHeight();
     }
-    m_pList->SetVideos(m_Experiment.ListVideosForListBox(width, height, idProtocol, arena,
-                                                         m_Experiment.FindVideo(m_nIdVideoKeep)));
+    m_pList->SetVideos(m_Experiment.Videos().ListForListBox(width, height, idProtocol, arena,
+                                                            m_Experiment.FindVideo(m_nIdVideoKeep)));
     m_pList->SetSelection(m_pList->FindVideo(keepSelected));
     UpdateMessage();
 }

@@ -1,7 +1,7 @@
 #include "video/ui/MyPict.h"
 
 #include "controls/MyToolTipCtrl.h"
-#include "experiment/Experiment.h"
+#include "experiment/TestRecord.h"
 #include "platform/RecordingCanvas.h"
 #include "video/ui/PictCursors.h"
 #include "zones/DrawRect.h"

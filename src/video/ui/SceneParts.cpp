@@ -1,6 +1,7 @@
 #include "video/ui/SceneParts.h"
 
-#include "experiment/Experiment.h"
+#include "experiment/TestRecord.h"
+#include "protocol/Protocol.h"
 #include "protocol/RecBehavior.h"
 #include "video/ui/MyPict.h"
 #include "zones/AdjustArena.h"
@@ -81,7 +82,8 @@ Colour ZoneFillColour(const tDisplayOptions& options, const CDrawObj& zone, cons
     return zone.m_LogPen.LineColor;
 }
 
-void DrawBehaviourMarkers(platform::Canvas& canvas, const CExperiment& experiment, const CTestRecord& test)
+void DrawBehaviourMarkers(platform::Canvas& canvas, const CInfosTestContext& experiment,
+                          const CTestRecord& test)
 {
     if (test.GetStatus(experiment, false) != TestStatus::Analysed)
         return;

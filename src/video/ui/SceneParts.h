@@ -10,7 +10,7 @@
 
 class CAdjustArena;
 class CDrawObj;
-class CExperiment;
+class CInfosTestContext;
 class CTestRecord;
 
 namespace scene
@@ -31,6 +31,7 @@ platform::Affine ArenaTurn(const CAdjustArena& adjust);
 platform::Colour ZoneFillColour(const tDisplayOptions& options, const CDrawObj& zone,
                                 const CTestRecord* test);
 // The pins of the shown behaviours of an analysed test that is not excluded, over its analysis.
-void DrawBehaviourMarkers(platform::Canvas& canvas, const CExperiment& experiment, const CTestRecord& test);
+void DrawBehaviourMarkers(platform::Canvas& canvas, const CInfosTestContext& experiment,
+                          const CTestRecord& test);
 
 } // namespace scene

@@ -158,7 +158,7 @@ void CVideoLabels::DrawLabels(CMyPict& picture, platform::Canvas& canvas, const 
     else if (useProtocol == -1)
     {
         // The arenas in use, each with its name in a box at its top left.
-        for (const auto& protocol : e->m_Protocols)
+        for (const auto& protocol : e->Protocols())
         {
             const CLstZones& zones = protocol->m_Zones;
             const CDrawObj* arena = zones.FindArenaObject();

@@ -96,7 +96,7 @@ void CVideoListCtrl::FillList(bool rebuildAll, int idToSelect)
     }
     GetBody()->Freeze();
     m_Ids.clear();
-    for (const auto& [id, video] : m_Experiment.m_Videos)
+    for (const auto& [id, video] : m_Experiment.Videos())
         m_Ids.push_back(id);
     SetItemCount(0);
     SetItemCount(static_cast<long>(m_Ids.size()));

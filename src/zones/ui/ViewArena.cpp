@@ -44,10 +44,10 @@ private:
 bool IsSecondaryArenaInUse(const CExperiment& experiment, int idProtocol, int index, bool orAbove)
 {
     const auto names = [&](int arena) { return orAbove ? arena >= index : arena == index; };
-    for (const auto& animal : experiment.m_Animals)
+    for (const auto& animal : experiment.Animals())
         if (animal->m_IdDefaultProtocol == idProtocol && names(animal->m_IdDefaultArena))
             return true;
-    for (const auto& [id, test] : experiment.m_Tests)
+    for (const auto& [id, test] : experiment.Tests())
         if (test->m_IdProtocol == idProtocol && names(test->m_IdArena))
             return true;
     return false;
