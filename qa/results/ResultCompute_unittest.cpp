@@ -1009,9 +1009,9 @@ struct tShapesTest
         layer.m_Height = 200;
         AddZone(layer, {10, 10, 190, 190}, 1, true);
         AddZone(layer, {50, 50, 100, 100}, 2);
-        AddZone(layer, {60, 20, 140, 80}, 3)->m_nShape = kZoneEllipse;
+        AddZone(layer, {60, 20, 140, 80}, 3)->m_nShape = ZoneKind::Ellipse;
         CDrawRect* head = AddZone(layer, {20, 110, 90, 180}, 4);
-        head->m_nShape = kZoneRoundRect;
+        head->m_nShape = ZoneKind::RoundRect;
         head->m_DetectInZone = 1;
         auto* poly = new CDrawPoly(CRect{});
         for (const CPoint p : {CPoint{100, 100}, CPoint{180, 100}, CPoint{140, 170}})
