@@ -61,15 +61,15 @@ struct CameraFixture : testing::Test
     CameraFixture()
     {
         engine.m_pCameras = &cameras;
-        engine.m_pNotifyWnd = &log;
-        engine.m_pView = &log;
+        engine.SetOwnerListener(&log);
+        engine.SetViewListener(&log);
         engine.m_strRecordFolder = wxString::FromUTF8(dir.Path().string()) + "/";
     }
     ~CameraFixture() override
     {
         engine.CloseSource(true);
-        engine.m_pNotifyWnd = nullptr;
-        engine.m_pView = nullptr;
+        engine.SetOwnerListener(nullptr);
+        engine.SetViewListener(nullptr);
     }
     bool Open(int rate = 25) { return engine.OpenCamera("Bench Camera 0", rate, 320, 240); }
 
@@ -239,7 +239,7 @@ TEST_F(CameraFixture, TwoEnginesRecordAtOnceIntoFilesOfTheirOwn)
     MessageLog otherLog;
     CVideoEngine other;
     other.m_pCameras = &others;
-    other.m_pNotifyWnd = &otherLog;
+    other.SetOwnerListener(&otherLog);
     other.m_strRecordFolder = engine.m_strRecordFolder;
     ASSERT_TRUE(Open());
     ASSERT_TRUE(other.OpenCamera("Bench Camera 0", 25, 320, 240));
@@ -259,7 +259,7 @@ TEST_F(CameraFixture, TwoEnginesRecordAtOnceIntoFilesOfTheirOwn)
     EXPECT_EQ(b.GetFrameCount(), CountFrames(b.m_strPath));
     engine.DiscardRecording(a);
     other.DiscardRecording(b);
-    other.m_pNotifyWnd = nullptr;
+    other.SetOwnerListener(nullptr);
     EXPECT_TRUE(Listing(dir.Path()).empty());
 }
 

@@ -1,10 +1,8 @@
 #include "video/VideoEngine.h"
 
 #include "core/AppCore.h"
-#include "core/AppMessages.h"
 #include "core/Helpers.h"
 #include "core/LangFormat.h"
-#include "platform/AppMessage.h"
 #include "platform/OwnFile.h"
 
 #include "LangIds.h"
@@ -257,8 +255,8 @@ bool CVideoEngine::DiscardRecording(tRecording& recording)
 {
     CloseSource(true);
     DeleteRecordingFiles(recording);
-    if (m_pNotifyWnd != nullptr && !m_bAnalysing)
-        platform::PostAppMessage(m_pNotifyWnd, kMsgStatus, kStatusRecording, 1);
+    if (m_pOwner != nullptr && !m_bAnalysing)
+        m_pOwner->RecordingEnded(false);
     m_times.Free();
     return true;
 }
@@ -278,7 +276,7 @@ CVideoEngine::tFlowStep CVideoEngine::AnalyseCameraFrame(tAnalysisRun& run, cons
     m_snapshot.Store(frame, run.m_processed, run.m_blobs, sample, dropped, tracking, caption, fps, 0,
                      tracking ? &run.m_mark : nullptr);
     if (show && m_pView != nullptr)
-        platform::PostAppMessage(m_pView, kMsgNewFrame, tracking ? 1 : 0, 1);
+        m_pView->FrameShown(tracking, true);
     if (step.m_bEnd || step.m_bStopTracking)
         m_bTracking = false;
     run.m_nPreviousMs = ms;
@@ -322,8 +320,8 @@ void CVideoEngine::RecordThreadProc(tRecordTiming timing)
         if (!OpenRecordWriter(writer, rate))
         {
             m_bRecordRequested = false;
-            if (m_pNotifyWnd != nullptr)
-                platform::PostAppMessage(m_pNotifyWnd, kMsgStatus, kStatusRecordFailed, 0);
+            if (m_pOwner != nullptr)
+                m_pOwner->RecordingFailed();
             return false;
         }
         start = t > 0 ? t : 0.001;
@@ -404,7 +402,7 @@ void CVideoEngine::RecordThreadProc(tRecordTiming timing)
                     break;
                 }
                 if (m_pView != nullptr)
-                    platform::PostAppMessage(m_pView, kMsgCameraLost, 0, 0);
+                    m_pView->CameraLost();
                 continue;
             }
             received += dropped + 1;
@@ -530,7 +528,7 @@ void CVideoEngine::RecordThreadProc(tRecordTiming timing)
                 m_snapshot.Store(frame, cv::Mat(), CBlobArray(), sample, dropped, false, caption, r, level,
                                  nullptr);
                 if (m_pView != nullptr)
-                    platform::PostAppMessage(m_pView, kMsgNewFrame, 0, 0);
+                    m_pView->FrameShown(false, false);
             }
             if (writer.isOpened())
                 ++m_nCurFrame;
@@ -546,14 +544,14 @@ void CVideoEngine::RecordThreadProc(tRecordTiming timing)
     if (writer.isOpened())
     {
         CloseRecordWriter(writer);
-        if (m_pNotifyWnd != nullptr && !analysed)
-            platform::PostAppMessage(m_pNotifyWnd, kMsgStatus, kStatusRecording, 0);
+        if (m_pOwner != nullptr && !analysed)
+            m_pOwner->RecordingEnded(true);
     }
-    else if (endedWithoutFile && m_pNotifyWnd != nullptr && !analysed)
-        platform::PostAppMessage(m_pNotifyWnd, kMsgStatus, kStatusRecording, 1);
+    else if (endedWithoutFile && m_pOwner != nullptr && !analysed)
+        m_pOwner->RecordingEnded(false);
     // The analysis's end takes the recording with the track.
-    if (analysed && m_pNotifyWnd != nullptr)
-        platform::PostAppMessage(m_pNotifyWnd, kMsgStatus, kStatusAnalysisEnded, 0);
+    if (analysed && m_pOwner != nullptr)
+        m_pOwner->AnalysisEnded();
     m_bAnalysing = false;
     m_bTracking = false;
     m_bRecordRequested = false;

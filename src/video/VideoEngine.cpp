@@ -1,10 +1,8 @@
 #include "video/VideoEngine.h"
 
 #include "core/AppCore.h"
-#include "core/AppMessages.h"
 #include "core/Helpers.h"
 #include "core/LangFormat.h"
-#include "platform/AppMessage.h"
 
 #include "LangIds.h"
 
@@ -53,8 +51,8 @@ CVideoEngine::CVideoEngine() : m_pass(m_detect, &m_detectLock)
 CVideoEngine::~CVideoEngine()
 {
     CloseSource(true);
-    m_pCmdBar = nullptr;
-    m_pPict = nullptr;
+    m_pBar = nullptr;
+    m_pPicture = nullptr;
     m_times.Free();
     m_arResolutions.clear();
     m_frame.release();
@@ -430,11 +428,8 @@ int CVideoEngine::FrameToMs(int frame) const
 void CVideoEngine::SetPositionText(const wxString* text, double fps)
 {
     (void)fps;
-    if (m_pCmdBar == nullptr)
-        return;
-    // lParam 1: the text travels with the message; 0: the bar keeps its previous text.
-    platform::PostAppMessage(m_pCmdBar, kMsgSourceState, 0, text != nullptr ? 1 : 0,
-                             text != nullptr ? *text : wxString());
+    if (m_pBar != nullptr)
+        m_pBar->PositionTextChanged(text);
 }
 
 std::int64_t CVideoEngine::ComputeSourceState() const
@@ -459,11 +454,11 @@ std::int64_t CVideoEngine::ComputeSourceState() const
 
 void CVideoEngine::PostSourceState()
 {
-    if (m_pCmdBar == nullptr)
+    if (m_pBar == nullptr)
         return;
     const std::int64_t mask = ComputeSourceState();
     if (m_nPostedState.exchange(mask) != mask)
-        platform::PostAppMessage(m_pCmdBar, kMsgSourceState, 1, static_cast<std::intptr_t>(mask));
+        m_pBar->SourceStateChanged(mask);
 }
 
 void CVideoEngine::FormatTimePosition(wxString& text, double& fps) const

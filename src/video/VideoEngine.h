@@ -5,7 +5,8 @@
 // snapshot for the display. Windows that show video hold one by value.
 //
 // Opening, closing and seeking run on the user-interface thread with the engine's threads stopped;
-// no lock guards the readers. The engine never draws and reaches its windows only by messages.
+// no lock guards the readers. The engine never draws and reaches its windows only through their
+// listeners.
 
 #include "db/FrameTimeTable.h"
 #include "detect/DetectionPass.h"
@@ -14,6 +15,7 @@
 #include "detect/Segmentation.h"
 #include "detect/TestTrack.h"
 #include "video/CameraSource.h"
+#include "video/EngineListener.h"
 #include "video/FlowRunner.h"
 #include "video/FrameQueue.h"
 #include "video/FrameReadAhead.h"
@@ -27,7 +29,6 @@
 
 #include <opencv2/core.hpp>
 #include <opencv2/videoio.hpp>
-#include <wx/event.h>
 #include <wx/string.h>
 
 #include <atomic>
@@ -276,8 +277,8 @@ public:
     void StartPlayback();
     void StartPlaybackAtSpeed(int speed, bool faster);
     // Rewinds and analyses the file on the playback/analysis thread, unpaced, through m_pFlow. Sends
-    // kStatusTestChanged to m_pNotifyWnd first (synchronously: it may open the source again), and the
-    // thread posts code 3 at the end, however the run ends. On a camera the recording thread runs
+    // the owner AnalysisStarting first (synchronously: it may open the source again), and the
+    // thread tells it AnalysisEnded at the end, however the run ends. On a camera the recording thread runs
     // the analysis live instead: it records from the first frame on, so that the track's frames and
     // times are the recording's, and leaves the recording with the track. Always true.
     bool StartAnalysis();
@@ -311,11 +312,6 @@ public:
     int m_nCameraRate = 0;
     int m_nCameraFourcc = -1;
     platform::CFileCapture m_capFile;
-    // Window pointers: set and cleared by the owners of the windows, never deleted here.
-    IEnginePicture* m_pPict = nullptr;
-    wxEvtHandler* m_pCmdBar = nullptr;
-    wxEvtHandler* m_pNotifyWnd = nullptr;
-    wxEvtHandler* m_pView = nullptr;
     std::vector<cv::Size> m_arResolutions;
     CRecursiveLock m_lock;
     // Guarded by m_lock.
@@ -401,7 +397,24 @@ public:
     // Where the capture devices are listed.
     wxString m_strDeviceFolder = "/dev";
 
+    // The windows that follow the engine: set and cleared by their owners, never deleted here. The
+    // bar hears the source state and position text, the view the frames shown and the camera lost,
+    // the owner the ends of recordings and analyses.
+    void SetBarListener(IEngineListener* bar) { m_pBar = bar; }
+    void SetViewListener(IEngineListener* view) { m_pView = view; }
+    void SetOwnerListener(IEngineListener* owner) { m_pOwner = owner; }
+    IEngineListener* GetBarListener() const { return m_pBar; }
+    IEngineListener* GetViewListener() const { return m_pView; }
+    IEngineListener* GetOwnerListener() const { return m_pOwner; }
+    void SetPicture(IEnginePicture* picture) { m_pPicture = picture; }
+    IEnginePicture* GetPicture() const { return m_pPicture; }
+
 private:
+    IEnginePicture* m_pPicture = nullptr;
+    IEngineListener* m_pBar = nullptr;
+    IEngineListener* m_pView = nullptr;
+    IEngineListener* m_pOwner = nullptr;
+
     // The picture's blob-area flag and repaint, and the pass again when the settings changed.
     void DetectionSettingsChanged(bool showBlobArea);
 

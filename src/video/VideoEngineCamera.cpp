@@ -81,8 +81,8 @@ bool CVideoEngine::OpenCamera(const wxString& name, int rate, int width, int hei
         m_nHeight == height && m_dFps == effectiveRate)
         return true;
     CloseSource(true);
-    if (m_pPict != nullptr)
-        m_pPict->InvalidatePicture();
+    if (m_pPicture != nullptr)
+        m_pPicture->InvalidatePicture();
     m_nFirstFrame = 0;
     m_pCamera.reset();
     m_nCameraIndex = FindCameraIndex(name);

@@ -134,7 +134,7 @@ protected:
         {
             engine->CloseSource(true);
             engine->m_pCameras = nullptr;
-            engine->m_pNotifyWnd = nullptr;
+            engine->SetOwnerListener(nullptr);
         }
     }
 
@@ -300,7 +300,7 @@ TEST_F(RecordRoad, AnalyseOnAPendingCameraTestTracksLiveAndKeepsTheRecordingAsIt
     SaveScreenshot(m_testHolder, "analyse-live-ready-panel-" + ShotSuffix());
 
     // The frame hears the engine's codes, as in the program.
-    engine.m_pNotifyWnd = m_frame;
+    engine.SetOwnerListener(m_frame);
     // The arena placed on the live picture, turned a little.
     e.m_CurrentTest.m_StoredAdjust.SetAngle(10);
     // The run ends by itself at the protocol's maximum duration.
