@@ -60,7 +60,7 @@ struct CameraFixture : testing::Test
 {
     CameraFixture()
     {
-        engine.m_pCameras = &cameras;
+        engine.Camera().SetProvider(&cameras);
         engine.SetOwnerListener(&log);
         engine.SetViewListener(&log);
         engine.m_strRecordFolder = wxString::FromUTF8(dir.Path().string()) + "/";
@@ -83,8 +83,8 @@ TEST(CameraDevices, WithoutACameraNothingIsOpenedOrGuessed)
 {
     CSyntheticCameras none(0);
     CVideoEngine engine;
-    engine.m_pCameras = &none;
-    EXPECT_TRUE(engine.ListCameras().empty());
+    engine.Camera().SetProvider(&none);
+    EXPECT_TRUE(engine.Camera().List().empty());
     EXPECT_FALSE(engine.OpenCamera("Bench Camera 0", 25, 320, 240));
     EXPECT_EQ(kCameraNotFound, engine.m_nOpenError);
     EXPECT_EQ(0, none.creates.load());
@@ -238,7 +238,7 @@ TEST_F(CameraFixture, TwoEnginesRecordAtOnceIntoFilesOfTheirOwn)
     CSyntheticCameras others(1);
     MessageLog otherLog;
     CVideoEngine other;
-    other.m_pCameras = &others;
+    other.Camera().SetProvider(&others);
     other.SetOwnerListener(&otherLog);
     other.m_strRecordFolder = engine.m_strRecordFolder;
     ASSERT_TRUE(Open());
@@ -493,7 +493,7 @@ TEST_F(CameraFixture, SizesAreProbedOnceThenReadFromTheCache)
     EXPECT_TRUE(engine.GetCameraSizes("Bench Camera 0", -1, true).empty());
     EXPECT_EQ(opens, cameras.state.opens.load());
     EXPECT_EQ(3, store.ReadInt(section, "Number", 0));
-    EXPECT_EQ((std::vector<wxString>{"Bench Camera 0"}), engine.CachedCameraNames());
+    EXPECT_EQ((std::vector<wxString>{"Bench Camera 0"}), engine.Camera().CachedNames());
 }
 
 TEST_F(CameraFixture, EveryCameraNameKeepsToASectionOfItsOwn)
@@ -511,7 +511,7 @@ TEST_F(CameraFixture, EveryCameraNameKeepsToASectionOfItsOwn)
         EXPECT_EQ(name, UnescapeCameraName(escaped));
         engine.GetCameraSizes(name, 0, true);
     }
-    std::vector<wxString> cached = engine.CachedCameraNames();
+    std::vector<wxString> cached = engine.Camera().CachedNames();
     std::vector<wxString> expected = names;
     std::sort(cached.begin(), cached.end());
     std::sort(expected.begin(), expected.end());

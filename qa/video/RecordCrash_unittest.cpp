@@ -43,7 +43,7 @@ TEST(RecordCrashChild, DISABLED_RecordUntilKilled)
     CSyntheticCameras cameras(1);
     cameras.state.noisy = true;
     CVideoEngine engine;
-    engine.m_pCameras = &cameras;
+    engine.Camera().SetProvider(&cameras);
     engine.m_strRecordFolder = wxString::FromUTF8(folder);
     ASSERT_TRUE(engine.OpenCamera("Bench Camera 0", 25, 320, 240));
     engine.m_bRecordUntimed = true;

@@ -79,7 +79,7 @@ bool CVideoEngine::WaitFrame(int ms)
 
 void CVideoEngine::StartCameraThreads()
 {
-    if (m_nCameraIndex == -1 || m_nWidth <= 0 || m_nHeight <= 0)
+    if (m_camera.GetIndex() == -1 || m_nWidth <= 0 || m_nHeight <= 0)
         return;
     // Raised before either thread runs, so the recording thread never sees a capture not yet begun.
     m_bStopMain = false;
@@ -108,7 +108,7 @@ void CVideoEngine::CaptureThreadProc()
         bool read = false;
         try
         {
-            read = m_pCamera && m_pCamera->IsOpened() && m_pCamera->Read(frame);
+            read = m_camera.Read(frame);
         }
         catch (const cv::Exception&)
         {
@@ -129,17 +129,13 @@ void CVideoEngine::CaptureThreadProc()
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             if (m_bStopMain)
                 break;
-            if (m_pCamera)
-            {
-                m_pCamera->Close();
-                m_pCamera->Open(m_nWidth, m_nHeight, m_nCameraRate, m_nCameraFourcc);
-            }
+            m_camera.Reopen(m_nWidth, m_nHeight);
             continue;
         }
         lostSent = false;
-        if (m_nFrameSkip > 0)
+        if (m_camera.GetFrameSkip() > 0)
         {
-            if (++skipped < m_nFrameSkip)
+            if (++skipped < m_camera.GetFrameSkip())
                 continue;
             skipped = 0;
         }
@@ -162,8 +158,7 @@ void CVideoEngine::CaptureThreadProc()
         SignalFrame();
     }
     SetPositionText(nullptr, 0.0);
-    if (m_pCamera)
-        m_pCamera->Close();
+    m_camera.CloseDevice();
     m_bRunning = false;
     m_bMainThreadAlive = false;
     m_bMainThreadDone = true;

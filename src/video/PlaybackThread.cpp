@@ -104,7 +104,7 @@ bool CVideoEngine::StartAnalysis()
     m_bStoppedByUser = false;
     if (m_pOwner != nullptr)
         m_pOwner->AnalysisStarting();
-    m_bCameraAnalysis = m_nCameraIndex >= 0;
+    m_bCameraAnalysis = m_camera.GetIndex() >= 0;
     if (m_bCameraAnalysis)
     {
         m_nFramesWritten = 0;

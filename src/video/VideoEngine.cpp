@@ -43,8 +43,6 @@ void CVideoEngine::CEngineDetectionLock::Unlock()
 
 CVideoEngine::CVideoEngine() : m_pass(m_detect, &m_detectLock)
 {
-    m_arResolutions = {{320, 240},  {640, 480},  {800, 600},  {1024, 768}, {1152, 864},
-                       {1280, 720}, {1280, 960}, {1600, 900}, {1920, 1080}};
     m_detect.Reset();
 }
 
@@ -54,7 +52,6 @@ CVideoEngine::~CVideoEngine()
     m_pBar = nullptr;
     m_pPicture = nullptr;
     m_times.Free();
-    m_arResolutions.clear();
     m_frame.release();
     ResetTrackingState();
 }
@@ -71,7 +68,7 @@ bool CVideoEngine::IsOpened() const
 
 bool CVideoEngine::IsCameraOpened() const
 {
-    return m_nCameraIndex != -1 && m_pCamera && m_pCamera->IsOpened();
+    return m_camera.IsOpened();
 }
 
 void CVideoEngine::ResetTrackingState()
@@ -90,10 +87,7 @@ bool CVideoEngine::CloseSource(bool resetDisplay)
     m_capFile.release();
     m_strFile.clear();
     // No capture thread is left to release the camera.
-    if (m_pCamera)
-        m_pCamera->Close();
-    m_pCamera.reset();
-    m_nCameraIndex = -1;
+    m_camera.Release();
     if (resetDisplay)
     {
         m_frame = cv::Mat(0, 0, CV_8UC3);

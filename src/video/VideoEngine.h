@@ -14,7 +14,7 @@
 #include "detect/InfosAnalyse.h"
 #include "detect/Segmentation.h"
 #include "detect/TestTrack.h"
-#include "video/CameraSource.h"
+#include "video/CameraSession.h"
 #include "video/EngineListener.h"
 #include "video/FlowRunner.h"
 #include "video/FrameQueue.h"
@@ -107,15 +107,6 @@ struct tPlaybackSpeed
 // the file is slower than that.
 tPlaybackSpeed DerivePlaybackSpeed(int speed, bool faster, double fps);
 
-// A camera's name as a settings section of its own: letters, digits, space, "_" and "-" kept,
-// every other byte as %XX, so that no name reaches outside the cameras' section.
-wxString EscapeCameraName(const wxString& name);
-wxString UnescapeCameraName(const wxString& section);
-
-// Rates below 5 frames a second are made by keeping one frame in frameSkip of a camera run at 5;
-// 0 asks for 60. frameSkip 0 keeps every frame.
-void CameraRateFor(int requested, int& cameraRate, int& frameSkip);
-
 class CVideoEngine
 {
 public:
@@ -142,21 +133,15 @@ public:
     // The camera by device name at that rate (0 the default) and size, in MJPG. m_nOpenError says
     // why it failed: kCameraNotFound, or kCameraRefusedSize (the camera is then released).
     bool OpenCamera(const wxString& name, int rate, int width, int height);
-    // The position of the name (exact, case-sensitive) among the capture devices, listed again; -1.
-    int FindCameraIndex(const wxString& name) const;
-    // Opens the camera of that index and asks for the size, then the rate and four-character code
-    // when they are not negative.
-    bool ConfigureCamera(int index, int width, int height, int rate, int fourcc);
     // The camera of that index at 640 x 480, without threads, for probing its sizes.
     bool OpenCameraIndex(int index);
-    // True when the camera opened by index takes exactly that size.
-    bool SetCameraResolution(int width, int height);
-    // The positions in m_arResolutions of the sizes the named camera (of that index) takes: from
-    // the settings' "Webcams" cache, or, when probe is asked or the cache is missing, of another
-    // version or lists none of them, by trying each size on the camera and caching the answer.
+    // The positions among the camera session's standard sizes that the named camera (of that index)
+    // takes: from the settings' cache, or, when probe is asked or the cache has none, by trying
+    // each size on the camera and caching the answer.
     std::vector<int> GetCameraSizes(const wxString& name, int index, bool probe);
-    // The names of the cached cameras that take at least one size of m_arResolutions.
-    std::vector<wxString> CachedCameraNames() const;
+    // The chosen camera, its provider and the sizes cameras take.
+    CCameraSession& Camera() { return m_camera; }
+    const CCameraSession& Camera() const { return m_camera; }
     // With false the last frame and the snapshot's images stay on screen. Always true.
     bool CloseSource(bool resetDisplay);
     // Reads the whole file: the time of every frame, and the true last frame. Leaves the reader on the
@@ -254,8 +239,6 @@ public:
     // The diagnostic caption at the bottom left of the frame.
     void DrawFrameCaption(cv::Mat& image, int frame, int ms);
 
-    // The capture devices, from m_pCameras or the V4L2 nodes.
-    std::vector<platform::tVideoDevice> ListCameras() const;
     // Capture and recording threads on the open camera (OpenCamera starts them).
     void StartCameraThreads();
     void CaptureThreadProc();
@@ -303,16 +286,7 @@ public:
     bool m_bShowStoredTrack = false;
     std::atomic<bool> m_bRecordRequested{false};
     std::atomic<bool> m_bRecordUntimed{true};
-    int m_nCameraIndex = -1;
-    // The open camera; its capture thread is its only user while it runs.
-    std::unique_ptr<ICameraSource> m_pCamera;
-    // Where cameras are listed and opened; null: the V4L2 capture nodes of m_strDeviceFolder.
-    const ICameraProvider* m_pCameras = nullptr;
-    // What the camera was asked for, to open it again after it was lost.
-    int m_nCameraRate = 0;
-    int m_nCameraFourcc = -1;
     platform::CFileCapture m_capFile;
-    std::vector<cv::Size> m_arResolutions;
     CRecursiveLock m_lock;
     // Guarded by m_lock.
     CDetectionSettings m_detect;
@@ -366,7 +340,6 @@ public:
     int m_nCurFrame = 0;
     double m_dFps = 0.0;
     double m_dMeasuredFps = 0.0;
-    int m_nFrameSkip = 0;
     int m_nWidth = 0;
     int m_nHeight = 0;
     wxString m_strLastError;
@@ -394,8 +367,6 @@ public:
     tRecordTiming m_recordTiming;
     // The folder a recording is written into (the experiment's side folder), with its separator.
     wxString m_strRecordFolder;
-    // Where the capture devices are listed.
-    wxString m_strDeviceFolder = "/dev";
 
     // The windows that follow the engine: set and cleared by their owners, never deleted here. The
     // bar hears the source state and position text, the view the frames shown and the camera lost,
@@ -410,6 +381,8 @@ public:
     IEnginePicture* GetPicture() const { return m_pPicture; }
 
 private:
+    // The open camera; its capture thread is its only user while it runs.
+    CCameraSession m_camera;
     IEnginePicture* m_pPicture = nullptr;
     IEngineListener* m_pBar = nullptr;
     IEngineListener* m_pView = nullptr;

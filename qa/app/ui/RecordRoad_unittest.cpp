@@ -118,7 +118,7 @@ protected:
         protocol->m_Zones.m_Height = 240;
         protocol->m_Zones.m_MaxFps = 25;
         for (CVideoEngine* engine : {&m_app->m_Engine, &VideoPage().GetEngine()})
-            engine->m_pCameras = &m_cameras;
+            engine->Camera().SetProvider(&m_cameras);
         // The panels as the frame makes them in the program, where the application is the
         // toolkit's.
         m_infos = MakeVideoInfos(*m_app, *m_frame);
@@ -133,7 +133,7 @@ protected:
         for (CVideoEngine* engine : {&m_app->m_Engine, &VideoPage().GetEngine()})
         {
             engine->CloseSource(true);
-            engine->m_pCameras = nullptr;
+            engine->Camera().SetProvider(nullptr);
             engine->SetOwnerListener(nullptr);
         }
     }
@@ -385,7 +385,7 @@ TEST(RecordRoadWithoutCamera, NoDeviceOpensNothingSaysSoAndLeavesTheCommandsOff)
     app.m_Experiment.FindProtocol(3)->m_Zones.SetSource(true, "Bench Camera 0", wxString());
     CSyntheticCameras none(0);
     CVideoEngine& engine = frame.GetChildView()->GetVideoPage()->GetEngine();
-    engine.m_pCameras = &none;
+    engine.Camera().SetProvider(&none);
     frame.ShowPageCategory(CChildView::PAGE_VIDEO);
     app.m_Experiment.SetCurrentVideo(-1, 3, false, -1);
     app.m_Experiment.OpenCurrentVideoSource();
@@ -401,7 +401,7 @@ TEST(RecordRoadWithoutCamera, NoDeviceOpensNothingSaysSoAndLeavesTheCommandsOff)
     testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(300));
     SaveScreenshot(&frame, "record-no-camera-" + ShotSuffix());
     SaveScreenshot(infos->GetParent(), "record-no-camera-panel-" + ShotSuffix());
-    engine.m_pCameras = nullptr;
+    engine.Camera().SetProvider(nullptr);
 }
 
 TEST(LeftRecording, ARecordingAKilledRunLeftIsOfferedAtTheOpeningKeptOrDropped)
