@@ -3,19 +3,14 @@
 #include "core/AppCore.h"
 #include "core/Helpers.h"
 #include "core/LangFormat.h"
-#include "platform/OwnFile.h"
 
 #include "LangIds.h"
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <deque>
-#include <filesystem>
 
 namespace
 {
@@ -27,34 +22,10 @@ constexpr auto kReopenInterval = std::chrono::milliseconds(200);
 constexpr double kRateStartMs = 2000.0;
 constexpr size_t kRateStamps = 10;
 constexpr size_t kRateMinStamps = 5;
-constexpr auto kTimesFlushInterval = std::chrono::seconds(1);
 
 double MsSince(Clock::time_point origin)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - origin).count();
-}
-
-bool TryWriter(const wxString& folder, int fourcc)
-{
-    const wxString probe = platform::CreateUniqueOwnFile(folder, "Probe_tmp", "avi");
-    if (probe.empty())
-        return false;
-    bool opened = false;
-    {
-        cv::VideoWriter writer;
-        try
-        {
-            opened = writer.open(std::string(probe.utf8_str()), cv::CAP_FFMPEG, fourcc, 25.0,
-                                 cv::Size(320, 240), true);
-        }
-        catch (const cv::Exception&)
-        {
-            opened = false;
-        }
-    }
-    // Only the probe's own file goes.
-    platform::RemoveOwnFile(probe);
-    return opened;
 }
 
 } // namespace
@@ -84,13 +55,13 @@ void CVideoEngine::StartCameraThreads()
     // Raised before either thread runs, so the recording thread never sees a capture not yet begun.
     m_bStopMain = false;
     m_bStopRecord = false;
-    m_nFramesWritten = 0;
+    m_recorder.ResetFramesWritten();
     m_bMainThreadDone = false;
     m_bMainThreadAlive = true;
     m_bRecordThreadAlive = true;
     m_mainThread = std::thread([this] { CaptureThreadProc(); });
     // Copied here: the owner may set the next recording's timing while the thread starts.
-    m_recordThread = std::thread([this, timing = m_recordTiming] { RecordThreadProc(timing); });
+    m_recordThread = std::thread([this, timing = m_recorder.GetTiming()] { RecordThreadProc(timing); });
 }
 
 void CVideoEngine::CaptureThreadProc()
@@ -166,86 +137,6 @@ void CVideoEngine::CaptureThreadProc()
     SignalFrame();
 }
 
-void CVideoEngine::ProbeWriterBackend()
-{
-    if (m_nWriterApi == kWriterFfmpeg)
-        return;
-    m_nWriterApi = kWriterFfmpeg;
-    const wxString folder = m_strRecordFolder.empty()
-                                ? wxString(std::filesystem::temp_directory_path().string() + "/")
-                                : m_strRecordFolder;
-    m_bWriterMp4 = TryWriter(folder, kRecordFourccMpeg4) || !TryWriter(folder, kRecordFourccRaw);
-}
-
-int CVideoEngine::GetRecordFourcc() const
-{
-    return m_bWriterMp4 ? kRecordFourccMpeg4 : kRecordFourccRaw;
-}
-
-bool CVideoEngine::OpenRecordWriter(cv::VideoWriter& writer, double rate)
-{
-    ProbeWriterBackend();
-    m_times.Free();
-    m_nFramesWritten = 0;
-    m_recording = tRecording();
-    const wxString path = platform::CreateUniqueOwnFile(m_strRecordFolder, "Video_tmp", "avi");
-    if (path.empty())
-        return false;
-    bool opened = false;
-    try
-    {
-        // A whole rate: MPEG-4 refuses the long fractions of a measured one. The frames' own times
-        // are kept beside the file.
-        const double whole = rate > 0 ? std::clamp<double>(std::lround(rate), 1, 240) : 25.0;
-        opened = writer.open(std::string(path.utf8_str()), cv::CAP_FFMPEG, GetRecordFourcc(), whole,
-                             cv::Size(m_nWidth, m_nHeight), true);
-    }
-    catch (const cv::Exception&)
-    {
-        opened = false;
-    }
-    if (!opened)
-    {
-        platform::RemoveOwnFile(path);
-        return false;
-    }
-    m_recording.m_strPath = path;
-    m_recording.m_strTimesPath = path + ".times";
-    m_recording.m_nFourcc = GetRecordFourcc();
-    m_nTimesFd = platform::CreateOwnFile(m_recording.m_strTimesPath);
-    return true;
-}
-
-void CVideoEngine::CloseRecordWriter(cv::VideoWriter& writer)
-{
-    writer.release();
-    if (m_nTimesFd >= 0)
-    {
-        ::fsync(m_nTimesFd);
-        ::close(m_nTimesFd);
-        m_nTimesFd = -1;
-    }
-    m_recording.m_times = m_times;
-    m_recording.m_nWidth = m_nWidth;
-    m_recording.m_nHeight = m_nHeight;
-    m_recording.m_nDate = static_cast<std::int64_t>(std::time(nullptr));
-    m_recording.m_nWriterApi = m_nWriterApi;
-    std::lock_guard<std::mutex> hold(m_recordingMutex);
-    // A recording not taken yet is not lost: its files stay for the next opening to find.
-    m_recorded = m_recording;
-    m_recording = tRecording();
-}
-
-bool CVideoEngine::TakeRecording(tRecording& out)
-{
-    std::lock_guard<std::mutex> hold(m_recordingMutex);
-    if (m_recorded.IsEmpty())
-        return false;
-    out = m_recorded;
-    m_recorded = tRecording();
-    return true;
-}
-
 bool CVideoEngine::DiscardRecording(tRecording& recording)
 {
     CloseSource(true);
@@ -291,8 +182,7 @@ void CVideoEngine::RecordThreadProc(tRecordTiming timing)
     tAnalysisRun run;
     m_snapshot.Reset();
     m_times.Free();
-    m_nFramesWritten = 0;
-    cv::VideoWriter writer;
+    m_recorder.Begin();
     double start = 0;
     int received = 0;
     double estimated = 0;
@@ -301,7 +191,6 @@ void CVideoEngine::RecordThreadProc(tRecordTiming timing)
     bool endedWithoutFile = false;
     bool stop = false;
     bool analysisBegun = false;
-    Clock::time_point lastFlush = Clock::now();
     cv::Mat frame;
     const auto estimate = [&](double t)
     {
@@ -312,7 +201,7 @@ void CVideoEngine::RecordThreadProc(tRecordTiming timing)
     const auto openWriter = [&](double t)
     {
         const double rate = timing.m_nRate > 0 ? timing.m_nRate : estimated;
-        if (!OpenRecordWriter(writer, rate))
+        if (!m_recorder.Open(rate, cv::Size(m_nWidth, m_nHeight), m_times))
         {
             m_bRecordRequested = false;
             if (m_pOwner != nullptr)
@@ -337,20 +226,8 @@ void CVideoEngine::RecordThreadProc(tRecordTiming timing)
     };
     const auto writeFrame = [&](double t)
     {
-        writer.write(frame);
         const auto ms = static_cast<std::uint32_t>(t - start);
-        m_times.Add(static_cast<std::int32_t>(ms));
-        ++m_nFramesWritten;
-        if (m_nTimesFd >= 0)
-        {
-            const std::string line = std::to_string(ms) + "\n";
-            (void)!::write(m_nTimesFd, line.data(), line.size());
-            if (Clock::now() - lastFlush >= kTimesFlushInterval)
-            {
-                ::fdatasync(m_nTimesFd);
-                lastFlush = Clock::now();
-            }
-        }
+        m_recorder.Write(frame, ms);
         return ms;
     };
     // Large frames written fast are shown one in two or three, so display never slows writing.
@@ -367,7 +244,7 @@ void CVideoEngine::RecordThreadProc(tRecordTiming timing)
     const auto beginAnalysis = [&](double t)
     {
         analysisBegun = true;
-        timing = m_recordTiming;
+        timing = m_recorder.GetTiming();
         run = tAnalysisRun();
         run.m_pFlow = m_pFlow.get();
         {
@@ -391,7 +268,7 @@ void CVideoEngine::RecordThreadProc(tRecordTiming timing)
             {
                 // The camera is lost: a recording ends with what it holds; the live view waits
                 // for the camera to come back.
-                if (writer.isOpened())
+                if (m_recorder.IsWriting())
                 {
                     stop = true;
                     break;
@@ -427,14 +304,14 @@ void CVideoEngine::RecordThreadProc(tRecordTiming timing)
             wxString caption;
             int level = 0;
             bool write = false;
-            if (m_bRecordRequested && writer.isOpened() && byFlow)
+            if (m_bRecordRequested && m_recorder.IsWriting() && byFlow)
             {
                 // The frame that stops the recording is its last.
                 const tFlowStep step = runFlow(t, m_nCurFrame);
                 stopAfterFrame = step.m_bStopRecording || step.m_bEnd;
                 write = true;
             }
-            else if (m_bRecordRequested && writer.isOpened())
+            else if (m_bRecordRequested && m_recorder.IsWriting())
             {
                 if (!m_bRecordUntimed && timing.m_nDurationMs >= 0 && t - start > timing.m_nDurationMs)
                 {
@@ -450,7 +327,7 @@ void CVideoEngine::RecordThreadProc(tRecordTiming timing)
                 {
                     start = t > 0 ? t : 0.001;
                     PostSourceState();
-                    timing = m_recordTiming;
+                    timing = m_recorder.GetTiming();
                     byFlow = !m_bRecordUntimed && timing.m_bByFlow && m_pFlow;
                     if (byFlow)
                     {
@@ -502,7 +379,7 @@ void CVideoEngine::RecordThreadProc(tRecordTiming timing)
                 {
                     // A recording was asked for and the request was withdrawn.
                     estimate(t);
-                    endedWithoutFile = !writer.isOpened();
+                    endedWithoutFile = !m_recorder.IsWriting();
                     stop = true;
                     break;
                 }
@@ -516,7 +393,7 @@ void CVideoEngine::RecordThreadProc(tRecordTiming timing)
                               : FormatMsTime(ms);
             }
             tMyPoint sample;
-            sample.NumFrame = writer.isOpened() ? m_nCurFrame : -1;
+            sample.NumFrame = m_recorder.IsWriting() ? m_nCurFrame : -1;
             sample.MilliSec = static_cast<int>(start > 0 ? t - start : t);
             if (!write || showWritten())
             {
@@ -525,7 +402,7 @@ void CVideoEngine::RecordThreadProc(tRecordTiming timing)
                 if (m_pView != nullptr)
                     m_pView->FrameShown(false, false);
             }
-            if (writer.isOpened())
+            if (m_recorder.IsWriting())
                 ++m_nCurFrame;
             if (stopAfterFrame)
             {
@@ -536,9 +413,9 @@ void CVideoEngine::RecordThreadProc(tRecordTiming timing)
         }
     }
     const bool analysed = analysisBegun || m_bAnalysing;
-    if (writer.isOpened())
+    if (m_recorder.IsWriting())
     {
-        CloseRecordWriter(writer);
+        m_recorder.Close(cv::Size(m_nWidth, m_nHeight));
         if (m_pOwner != nullptr && !analysed)
             m_pOwner->RecordingEnded(true);
     }

@@ -107,7 +107,7 @@ bool CVideoEngine::StartAnalysis()
     m_bCameraAnalysis = m_camera.GetIndex() >= 0;
     if (m_bCameraAnalysis)
     {
-        m_nFramesWritten = 0;
+        m_recorder.ResetFramesWritten();
         m_bTracking = false;
         m_bAnalysing = true;
         return true;

@@ -263,7 +263,7 @@ tVideoRunSummary CVideoEngine::GetRunSummary() const
         run.m_nTimeBase = kTimeBaseOwn;
         run.m_nFirstFrame = 0;
         run.m_nFirstFrameMs = 0;
-        run.m_nLastFrame = std::max(0, m_nFramesWritten - 1);
+        run.m_nLastFrame = std::max(0, m_recorder.GetFramesWritten() - 1);
         run.m_nExtraFrames = 0;
     }
     return run;

@@ -21,6 +21,7 @@
 #include "video/FrameReadAhead.h"
 #include "video/FrameSnapshot.h"
 #include "video/FrameSource.h"
+#include "video/Recorder.h"
 #include "video/Recording.h"
 #include "video/RecursiveLock.h"
 #include "video/SourceSettings.h"
@@ -244,14 +245,9 @@ public:
     void CaptureThreadProc();
     // timing: the owner's, copied as the thread was started.
     void RecordThreadProc(tRecordTiming timing);
-    // Chooses the recording's codec once: MPEG-4 Part 2, else uncompressed.
-    void ProbeWriterBackend();
-    int GetRecordFourcc() const;
-    // The recording left by the recording thread, taken once; false when there is none.
-    bool TakeRecording(tRecording& out);
-    // Frames written to the recording under way (or the last one); safe from any thread, where
-    // m_times belongs to the recording thread while it runs.
-    int GetRecordedFrameCount() const { return m_nFramesWritten; }
+    // The writer of the recordings, the recording left to take and its settings.
+    CRecorder& Recorder() { return m_recorder; }
+    const CRecorder& Recorder() const { return m_recorder; }
     // Closes the source and removes the recording's own files. Always true.
     bool DiscardRecording(tRecording& recording);
 
@@ -354,19 +350,13 @@ public:
     CDetectionPass m_pass;
     int m_nLastProcessedFrame = 0;
     int m_nReaderApi = -1;
-    int m_nWriterApi = 0;
     int m_nExtraFrames = 0;
     int m_nFourcc = 0;
     int m_nMsmfFormat = 0;
     bool m_bShowFrameCaption = false;
     int m_nReaderApiChoice = 0;
-    bool m_bWriterMp4 = true;
     // The temporary recording, opened with the program's own time stamps; set by the recorder.
     wxString m_strTempVideoPath;
-    // The recording thread's timing, set by the owner before a protocol recording is asked for.
-    tRecordTiming m_recordTiming;
-    // The folder a recording is written into (the experiment's side folder), with its separator.
-    wxString m_strRecordFolder;
 
     // The windows that follow the engine: set and cleared by their owners, never deleted here. The
     // bar hears the source state and position text, the view the frames shown and the camera lost,
@@ -510,19 +500,11 @@ private:
     void AfterSeek();
     int SeekBySelection(int index);
 
-    // Opens the writer on a temporary file of the engine's own; false when it does not open.
-    bool OpenRecordWriter(cv::VideoWriter& writer, double rate);
-    void CloseRecordWriter(cv::VideoWriter& writer);
     void SignalFrame();
     bool WaitFrame(int ms);
 
-    std::mutex m_recordingMutex;
-    // Guarded by m_recordingMutex: the finished recording, until taken.
-    tRecording m_recorded;
-    // The recording being written (the recording thread's).
-    tRecording m_recording;
-    int m_nTimesFd = -1;
-    std::atomic<int> m_nFramesWritten{0};
+    // Written by the recording thread alone while it runs.
+    CRecorder m_recorder;
 
     CEngineDetectionLock m_detectLock{m_lock};
     // The frames of the open file for an analysis; reads m_capFile while it runs.

@@ -201,8 +201,8 @@ TEST_F(RecordRoad, OnTheVideoPageARecordingIsMadeAndKeptAsAVideoOfTheExperiment)
 
     m_infos->OnLink(8);
     EXPECT_EQ(1, m_app->m_nRecordingState);
-    ASSERT_TRUE(
-        testlib::PumpUntil([&] { return engine.GetRecordedFrameCount() >= 25; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(testlib::PumpUntil([&] { return engine.Recorder().GetFramesWritten() >= 25; },
+                                   std::chrono::seconds(20)));
     m_infos->BuildVideoInfosHtml();
     EXPECT_EQ(eVideoInfosState::Recording, m_infos->GetBuilt().state);
     SaveScreenshot(m_infos->GetParent(), "record-recording-panel-" + ShotSuffix());
@@ -312,12 +312,12 @@ TEST_F(RecordRoad, AnalyseOnAPendingCameraTestTracksLiveAndKeepsTheRecordingAsIt
     // bring the whole 2 s run to it in one pump.
     pane->Rebuild();
     EXPECT_EQ(eTestPanelCase::Analysing, pane->GetAnalyse()->GetBuilt().m_case);
-    ASSERT_TRUE(
-        testlib::PumpUntil([&] { return engine.GetRecordedFrameCount() >= 5; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(testlib::PumpUntil([&] { return engine.Recorder().GetFramesWritten() >= 5; },
+                                   std::chrono::seconds(20)));
     SaveScreenshot(m_frame, "analyse-live-running-" + ShotSuffix());
     ASSERT_TRUE(testlib::PumpUntil([&] { return m_app->m_nAnalysisState == 0; }, std::chrono::seconds(20)))
-        << engine.m_bAnalysing << engine.m_bRecordThreadAlive << " " << engine.GetRecordedFrameCount() << " "
-        << e.m_CurrentTest.m_Protocol.m_MaxDuration;
+        << engine.m_bAnalysing << engine.m_bRecordThreadAlive << " " << engine.Recorder().GetFramesWritten()
+        << " " << e.m_CurrentTest.m_Protocol.m_MaxDuration;
 
     // The recording is the test's video, stored with the track in the file.
     const std::vector<wxString> videos = Rows("select Id, Status, IdProtocol from Videos");
