@@ -287,10 +287,6 @@ public:
     // Guarded by m_lock.
     CDetectionSettings m_detect;
     CFrameTimeTable m_times;
-    // The capture thread (camera) or the playback/analysis thread (file).
-    std::thread m_mainThread;
-    std::atomic<bool> m_bStopMain{false};
-    std::atomic<bool> m_bMainThreadAlive{false};
     // Set by the thread as its very last act, so a stop can time its wait.
     std::atomic<bool> m_bMainThreadDone{true};
     // The flow of the protocol an analysis on the thread evaluates (the one m_bUseTestProtocol or
@@ -298,17 +294,10 @@ public:
     // owner while no thread runs, or for a recording the flow drives before the request is raised
     // (the recorder takes it once it sees the request); used by the thread alone while it runs.
     std::unique_ptr<IFlowRunner> m_pFlow;
-    std::thread m_recordThread;
-    std::atomic<bool> m_bStopRecord{false};
     std::atomic<bool> m_bRecordThreadAlive{false};
     wxString m_strFile;
     // 8-bit BGR.
     cv::Mat m_frame;
-    // Manual-reset event from the capture thread to the recording thread.
-    std::mutex m_frameEventMutex;
-    std::condition_variable m_frameEvent;
-    bool m_bFrameEventSet = false;
-    CFrameQueue m_queue;
     CFrameSnapshot m_snapshot;
     bool m_bProcessOnChange = true;
     // Analyses read through FFmpeg's libraries when their first frames match VideoCapture's; off,
@@ -329,26 +318,19 @@ public:
     CFrameReadAhead::MakeReader m_makeFastReader;
     int m_nOpenError = 0;
     std::atomic<bool> m_bFrameShown{true};
-    int m_nAnalysisMs = 0;
     int m_nFirstFrame = 0;
     int m_nFirstFrameMs = 0;
     int m_nLastFrame = 0;
     int m_nCurFrame = 0;
     double m_dFps = 0.0;
-    double m_dMeasuredFps = 0.0;
     int m_nWidth = 0;
     int m_nHeight = 0;
     wxString m_strLastError;
-    wxString m_strPosFormat;
     int m_nSpeed = 1;
     bool m_bFaster = false;
-    std::atomic<std::int64_t> m_nPostedState{-1};
     bool m_bStoppedByUser = false;
     // The last analysis started ran on the camera.
     bool m_bCameraAnalysis = false;
-    // The detection pass with its tracking state (consecutive detections, last sample, head memory).
-    CDetectionPass m_pass;
-    int m_nLastProcessedFrame = 0;
     int m_nReaderApi = -1;
     int m_nExtraFrames = 0;
     int m_nFourcc = 0;
@@ -371,6 +353,25 @@ public:
     IEnginePicture* GetPicture() const { return m_pPicture; }
 
 private:
+    // The capture thread (camera) or the playback/analysis thread (file).
+    std::thread m_mainThread;
+    std::atomic<bool> m_bStopMain{false};
+    std::atomic<bool> m_bMainThreadAlive{false};
+    std::thread m_recordThread;
+    std::atomic<bool> m_bStopRecord{false};
+    // Manual-reset event from the capture thread to the recording thread.
+    std::mutex m_frameEventMutex;
+    std::condition_variable m_frameEvent;
+    bool m_bFrameEventSet = false;
+    CFrameQueue m_queue;
+    int m_nAnalysisMs = 0;
+    double m_dMeasuredFps = 0.0;
+    wxString m_strPosFormat;
+    std::atomic<std::int64_t> m_nPostedState{-1};
+    // The detection pass with its tracking state (consecutive detections, last sample, head memory).
+    CDetectionPass m_pass;
+    int m_nLastProcessedFrame = 0;
+
     // The open camera; its capture thread is its only user while it runs.
     CCameraSession m_camera;
     IEnginePicture* m_pPicture = nullptr;
