@@ -20,7 +20,7 @@ protected:
         m_video = Folder() + "trial.avi";
         testlib::SyntheticVideo(spec).Write(std::string(m_video.utf8_str()), VideoFormat::MjpgAvi);
         // No capture device anywhere the engine looks.
-        m_engine.m_strDeviceFolder = Folder() + "no-devices";
+        m_engine.Camera().SetDeviceFolder(Folder() + "no-devices");
         m_experiment.m_TestView = {&m_engine, &m_picture};
     }
 

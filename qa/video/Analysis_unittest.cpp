@@ -136,14 +136,14 @@ tRunResult RunThreaded(CVideoEngine& engine, std::unique_ptr<IFlowRunner> flow, 
 {
     const int before = log.Count(kMsgStatus, kStatusAnalysisEnded);
     engine.m_pFlow = std::move(flow);
-    engine.m_pNotifyWnd = &log;
+    engine.SetOwnerListener(&log);
     EXPECT_TRUE(engine.StartAnalysis());
     EXPECT_TRUE(log.WaitFor(kMsgStatus, kStatusAnalysisEnded, before + 1));
     engine.StopThreads();
     EXPECT_EQ(log.Count(kMsgStatus, kStatusAnalysisEnded), before + 1);
     EXPECT_FALSE(engine.m_bRunning);
     EXPECT_FALSE(engine.m_bAnalysing);
-    engine.m_pNotifyWnd = nullptr;
+    engine.SetOwnerListener(nullptr);
     return TakeRun(engine);
 }
 
@@ -710,8 +710,8 @@ TEST(AnalysisTest, ThousandStartsAndStopsNeitherHangNorLoseTheEnd)
     const tRunResult whole = RunSync(engine, wholeFlow);
     ASSERT_EQ(whole.track.size(), 12u);
     MessageLog log;
-    engine.m_pNotifyWnd = &log;
-    engine.m_pView = &log;
+    engine.SetOwnerListener(&log);
+    engine.SetViewListener(&log);
     int analyses = 0;
     for (int i = 0; i < 1000; ++i)
     {
@@ -744,12 +744,13 @@ TEST(AnalysisTest, ThousandStartsAndStopsNeitherHangNorLoseTheEnd)
     EXPECT_EQ(log.Count(kMsgStatus, kStatusTestChanged), analyses);
     // An engine without a file still ends its analysis with the message.
     CVideoEngine closed;
-    closed.m_pNotifyWnd = &log;
+    closed.SetOwnerListener(&log);
     closed.StartAnalysis();
     closed.StopThreads();
     EXPECT_EQ(log.Count(kMsgStatus, kStatusAnalysisEnded), analyses + 1);
     EXPECT_FALSE(closed.m_bAnalysing);
-    engine.m_pNotifyWnd = engine.m_pView = nullptr;
+    engine.SetOwnerListener(nullptr);
+    engine.SetViewListener(nullptr);
 }
 
 TEST(PlaybackTest, SpeedTable)
@@ -800,7 +801,7 @@ TEST(PlaybackTest, PlaysToTheLastFrameAtItsPace)
         ASSERT_EQ(kOpenDone, engine.OpenVideoFile(&file));
         SetGreyDetection(engine, Spec(320, 240, 50, 20));
         MessageLog view;
-        engine.m_pView = &view;
+        engine.SetViewListener(&view);
         const auto start = std::chrono::steady_clock::now();
         engine.StartPlaybackAtSpeed(c.speed, c.faster);
         while (!engine.m_bMainThreadDone)
@@ -815,7 +816,7 @@ TEST(PlaybackTest, PlaysToTheLastFrameAtItsPace)
         EXPECT_EQ(engine.m_snapshot.m_nFrame, 19);
         EXPECT_EQ(engine.m_snapshot.m_track.GetPointCount(), 0);
         EXPECT_EQ(testlib::ReadFrameNumberMark(engine.m_snapshot.m_source), 19);
-        engine.m_pView = nullptr;
+        engine.SetViewListener(nullptr);
     }
 }
 
@@ -829,7 +830,7 @@ TEST(ProcessFrameTest, DetectsTheFrameShownOrShowsItsStoredSample)
     const wxString file = W(path);
     ASSERT_EQ(kOpenDone, engine.OpenVideoFile(&file));
     MessageLog view;
-    engine.m_pView = &view;
+    engine.SetViewListener(&view);
     SetGreyDetection(engine, video.Spec());
 
     ASSERT_EQ(kSeekDone, engine.GotoFrame(5));
@@ -879,7 +880,7 @@ TEST(ProcessFrameTest, DetectsTheFrameShownOrShowsItsStoredSample)
         EXPECT_TRUE(engine.m_snapshot.m_blobs.empty());
         EXPECT_EQ(cv::countNonZero(engine.m_snapshot.m_processed), 0);
     }
-    engine.m_pView = nullptr;
+    engine.SetViewListener(nullptr);
 }
 
 // The per-pixel maximum of frames spread over the file: the light floor without the dark animal.

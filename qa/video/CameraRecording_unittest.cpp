@@ -60,16 +60,16 @@ struct CameraFixture : testing::Test
 {
     CameraFixture()
     {
-        engine.m_pCameras = &cameras;
-        engine.m_pNotifyWnd = &log;
-        engine.m_pView = &log;
-        engine.m_strRecordFolder = wxString::FromUTF8(dir.Path().string()) + "/";
+        engine.Camera().SetProvider(&cameras);
+        engine.SetOwnerListener(&log);
+        engine.SetViewListener(&log);
+        engine.Recorder().SetFolder(wxString::FromUTF8(dir.Path().string()) + "/");
     }
     ~CameraFixture() override
     {
         engine.CloseSource(true);
-        engine.m_pNotifyWnd = nullptr;
-        engine.m_pView = nullptr;
+        engine.SetOwnerListener(nullptr);
+        engine.SetViewListener(nullptr);
     }
     bool Open(int rate = 25) { return engine.OpenCamera("Bench Camera 0", rate, 320, 240); }
 
@@ -83,8 +83,8 @@ TEST(CameraDevices, WithoutACameraNothingIsOpenedOrGuessed)
 {
     CSyntheticCameras none(0);
     CVideoEngine engine;
-    engine.m_pCameras = &none;
-    EXPECT_TRUE(engine.ListCameras().empty());
+    engine.Camera().SetProvider(&none);
+    EXPECT_TRUE(engine.Camera().List().empty());
     EXPECT_FALSE(engine.OpenCamera("Bench Camera 0", 25, 320, 240));
     EXPECT_EQ(kCameraNotFound, engine.m_nOpenError);
     EXPECT_EQ(0, none.creates.load());
@@ -118,12 +118,12 @@ TEST_F(CameraFixture, OpenSettingsSizesAndRates)
         engine.m_bRecordUntimed = true;
         ASSERT_TRUE(Open(c.rate));
         engine.m_bRecordRequested = true;
-        ASSERT_TRUE(WaitUntil([&] { return engine.GetRecordedFrameCount() >= 12; }));
+        ASSERT_TRUE(WaitUntil([&] { return engine.Recorder().GetFramesWritten() >= 12; }));
         const int reads = cameras.state.reads;
         engine.m_bRecordRequested = false;
         ASSERT_TRUE(log.WaitFor(kMsgStatus, kStatusRecording, ++ended, 0));
         tRecording recording;
-        ASSERT_TRUE(engine.TakeRecording(recording));
+        ASSERT_TRUE(engine.Recorder().Take(recording));
         const double ratio = static_cast<double>(reads) / recording.GetFrameCount();
         EXPECT_NEAR(c.ratio, ratio, c.ratio * 0.35);
         engine.DiscardRecording(recording);
@@ -149,18 +149,20 @@ TEST_F(CameraFixture, AnUnpluggedCameraGivesOneMarkerAndResumesWhenBack)
 
 TEST_F(CameraFixture, RecordNowStopKeepAndDiscard)
 {
-    engine.m_recordTiming.m_nDurationMs = 10 * 60 * 1000;
+    tRecordTiming timing;
+    timing.m_nDurationMs = 10 * 60 * 1000;
+    engine.Recorder().SetTiming(timing);
     ASSERT_TRUE(Open());
     engine.m_bRecordUntimed = true;
     engine.m_bRecordRequested = true;
-    ASSERT_TRUE(WaitUntil([&] { return engine.GetRecordedFrameCount() >= 20; }));
+    ASSERT_TRUE(WaitUntil([&] { return engine.Recorder().GetFramesWritten() >= 20; }));
     // Record now ignores the protocol's duration: the caption is the elapsed time alone.
     EXPECT_EQ(wxString::npos, SnapshotText(engine).find('/'));
     engine.m_bRecordRequested = false;
     ASSERT_TRUE(log.WaitFor(kMsgStatus, kStatusRecording, 1, 0));
     tRecording recording;
-    ASSERT_TRUE(engine.TakeRecording(recording));
-    EXPECT_FALSE(engine.TakeRecording(recording)) << "taken once";
+    ASSERT_TRUE(engine.Recorder().Take(recording));
+    EXPECT_FALSE(engine.Recorder().Take(recording)) << "taken once";
     const int frames = recording.GetFrameCount();
     EXPECT_GE(frames, 20);
     for (int i = 1; i < frames; ++i)
@@ -175,7 +177,7 @@ TEST_F(CameraFixture, RecordNowStopKeepAndDiscard)
     EXPECT_EQ(frames, lines);
 
     // Keeping never replaces a file: a destination that exists leaves everything as it was.
-    const wxString folder = engine.m_strRecordFolder;
+    const wxString folder = engine.Recorder().GetFolder();
     std::ofstream(dir.File("Video_3.mvf")) << "theirs";
     wxString reason;
     tRecording kept = recording;
@@ -191,11 +193,11 @@ TEST_F(CameraFixture, RecordNowStopKeepAndDiscard)
     engine.CloseSource(true);
     ASSERT_TRUE(Open());
     engine.m_bRecordRequested = true;
-    ASSERT_TRUE(WaitUntil([&] { return engine.GetRecordedFrameCount() >= 5; }));
+    ASSERT_TRUE(WaitUntil([&] { return engine.Recorder().GetFramesWritten() >= 5; }));
     engine.m_bRecordRequested = false;
     ASSERT_TRUE(log.WaitFor(kMsgStatus, kStatusRecording, 2, 0));
     tRecording second;
-    ASSERT_TRUE(engine.TakeRecording(second));
+    ASSERT_TRUE(engine.Recorder().Take(second));
     EXPECT_TRUE(engine.DiscardRecording(second));
     EXPECT_TRUE(log.WaitFor(kMsgStatus, kStatusRecording, 1, 1));
     EXPECT_EQ((std::vector<std::string>{"Video_3.mvf", "Video_4.mvf"}), Listing(dir.Path()));
@@ -203,8 +205,10 @@ TEST_F(CameraFixture, RecordNowStopKeepAndDiscard)
 
 TEST_F(CameraFixture, TheProtocolsDelayCountsDownAndAStopThenLeavesNoFile)
 {
-    engine.m_recordTiming.m_nDelayMs = 1000;
-    engine.m_recordTiming.m_nDurationMs = 600;
+    tRecordTiming timing;
+    timing.m_nDelayMs = 1000;
+    timing.m_nDurationMs = 600;
+    engine.Recorder().SetTiming(timing);
     ASSERT_TRUE(Open());
     engine.m_bRecordUntimed = false;
     engine.m_bRecordRequested = true;
@@ -214,7 +218,7 @@ TEST_F(CameraFixture, TheProtocolsDelayCountsDownAndAStopThenLeavesNoFile)
     engine.m_bRecordRequested = false;
     ASSERT_TRUE(log.WaitFor(kMsgStatus, kStatusRecording, 1, 1));
     tRecording none;
-    EXPECT_FALSE(engine.TakeRecording(none));
+    EXPECT_FALSE(engine.Recorder().Take(none));
     EXPECT_TRUE(Listing(dir.Path()).empty());
 
     // Let run: after the delay the writer opens, times start there, and the duration ends it.
@@ -225,7 +229,7 @@ TEST_F(CameraFixture, TheProtocolsDelayCountsDownAndAStopThenLeavesNoFile)
     ASSERT_TRUE(log.WaitFor(kMsgStatus, kStatusRecording, 1, 0));
     EXPECT_GE(std::chrono::steady_clock::now() - asked, 1500ms);
     tRecording recording;
-    ASSERT_TRUE(engine.TakeRecording(recording));
+    ASSERT_TRUE(engine.Recorder().Take(recording));
     EXPECT_EQ(0, recording.m_times[0]);
     EXPECT_LE(recording.GetDuration(), 600u);
     EXPECT_GE(recording.GetDuration(), 450u);
@@ -238,28 +242,29 @@ TEST_F(CameraFixture, TwoEnginesRecordAtOnceIntoFilesOfTheirOwn)
     CSyntheticCameras others(1);
     MessageLog otherLog;
     CVideoEngine other;
-    other.m_pCameras = &others;
-    other.m_pNotifyWnd = &otherLog;
-    other.m_strRecordFolder = engine.m_strRecordFolder;
+    other.Camera().SetProvider(&others);
+    other.SetOwnerListener(&otherLog);
+    other.Recorder().SetFolder(engine.Recorder().GetFolder());
     ASSERT_TRUE(Open());
     ASSERT_TRUE(other.OpenCamera("Bench Camera 0", 25, 320, 240));
     engine.m_bRecordRequested = true;
     other.m_bRecordRequested = true;
     ASSERT_TRUE(WaitUntil(
-        [&] { return engine.GetRecordedFrameCount() >= 10 && other.GetRecordedFrameCount() >= 10; }));
+        [&]
+        { return engine.Recorder().GetFramesWritten() >= 10 && other.Recorder().GetFramesWritten() >= 10; }));
     engine.m_bRecordRequested = false;
     other.m_bRecordRequested = false;
     ASSERT_TRUE(log.WaitFor(kMsgStatus, kStatusRecording, 1, 0));
     ASSERT_TRUE(otherLog.WaitFor(kMsgStatus, kStatusRecording, 1, 0));
     tRecording a, b;
-    ASSERT_TRUE(engine.TakeRecording(a));
-    ASSERT_TRUE(other.TakeRecording(b));
+    ASSERT_TRUE(engine.Recorder().Take(a));
+    ASSERT_TRUE(other.Recorder().Take(b));
     EXPECT_NE(a.m_strPath, b.m_strPath);
     EXPECT_EQ(a.GetFrameCount(), CountFrames(a.m_strPath));
     EXPECT_EQ(b.GetFrameCount(), CountFrames(b.m_strPath));
     engine.DiscardRecording(a);
     other.DiscardRecording(b);
-    other.m_pNotifyWnd = nullptr;
+    other.SetOwnerListener(nullptr);
     EXPECT_TRUE(Listing(dir.Path()).empty());
 }
 
@@ -310,7 +315,7 @@ TEST_F(CameraFixture, RecordingByTheProtocolsFlowStartsAndStopsWhereTheFlowSays)
         ASSERT_TRUE(Open(30));
         engine.m_pFlow = std::make_unique<CScriptedFlow>(c.script);
         // The delay and duration give way to the flow.
-        engine.m_recordTiming = {5000, 100, 30, true};
+        engine.Recorder().SetTiming({5000, 100, 30, true});
         engine.m_bRecordUntimed = false;
         engine.m_bRecordRequested = true;
         ASSERT_TRUE(WaitUntil(
@@ -319,14 +324,14 @@ TEST_F(CameraFixture, RecordingByTheProtocolsFlowStartsAndStopsWhereTheFlowSays)
         {
             ASSERT_TRUE(log.WaitFor(kMsgStatus, kStatusRecording, ++withoutFile, 1));
             tRecording none;
-            EXPECT_FALSE(engine.TakeRecording(none));
+            EXPECT_FALSE(engine.Recorder().Take(none));
             EXPECT_TRUE(Listing(dir.Path()).empty());
             continue;
         }
         ASSERT_TRUE(log.WaitFor(kMsgStatus, kStatusRecording, ++kept, 0));
         EXPECT_FALSE(engine.m_bTracking) << "no analysis runs";
         tRecording recording;
-        ASSERT_TRUE(engine.TakeRecording(recording));
+        ASSERT_TRUE(engine.Recorder().Take(recording));
         EXPECT_EQ(0, recording.m_times[0]);
         // From the start to the stop of the flow, the stopping frame included.
         EXPECT_GE(recording.GetDuration(), 560u);
@@ -376,7 +381,7 @@ TEST_F(CameraFixture, ALiveAnalysisTracksTheFramesItRecordsAndEndsWithTheRecordi
         engine.CloseSource(true);
         ASSERT_TRUE(Open(25));
         DetectTheCamerasAnimal(engine, video.Spec());
-        engine.m_recordTiming = {-1, -1, 25, false};
+        engine.Recorder().SetTiming({-1, -1, 25, false});
         engine.m_pFlow = std::make_unique<CScriptedFlow>(c.script);
         // Frames of the live view come first; the analysis records from its own first frame.
         ASSERT_TRUE(WaitUntil([&] { return cameras.state.reads.load() > 5; }));
@@ -385,7 +390,7 @@ TEST_F(CameraFixture, ALiveAnalysisTracksTheFramesItRecordsAndEndsWithTheRecordi
         EXPECT_EQ(1, log.Count(kMsgStatus, kStatusTestChanged, 1) - ended);
         if (c.end != eEnd::Flow)
         {
-            ASSERT_TRUE(WaitUntil([&] { return engine.GetRecordedFrameCount() >= 80; }));
+            ASSERT_TRUE(WaitUntil([&] { return engine.Recorder().GetFramesWritten() >= 80; }));
             if (c.end == eEnd::User)
             {
                 engine.m_bStoppedByUser = true;
@@ -401,7 +406,7 @@ TEST_F(CameraFixture, ALiveAnalysisTracksTheFramesItRecordsAndEndsWithTheRecordi
         EXPECT_FALSE(engine.m_bAnalysing);
 
         tRecording recording;
-        ASSERT_TRUE(engine.TakeRecording(recording));
+        ASSERT_TRUE(engine.Recorder().Take(recording));
         const int frames = recording.GetFrameCount();
         EXPECT_EQ(0, recording.m_times[0]);
         if (c.end == eEnd::Flow)
@@ -493,7 +498,7 @@ TEST_F(CameraFixture, SizesAreProbedOnceThenReadFromTheCache)
     EXPECT_TRUE(engine.GetCameraSizes("Bench Camera 0", -1, true).empty());
     EXPECT_EQ(opens, cameras.state.opens.load());
     EXPECT_EQ(3, store.ReadInt(section, "Number", 0));
-    EXPECT_EQ((std::vector<wxString>{"Bench Camera 0"}), engine.CachedCameraNames());
+    EXPECT_EQ((std::vector<wxString>{"Bench Camera 0"}), engine.Camera().CachedNames());
 }
 
 TEST_F(CameraFixture, EveryCameraNameKeepsToASectionOfItsOwn)
@@ -511,7 +516,7 @@ TEST_F(CameraFixture, EveryCameraNameKeepsToASectionOfItsOwn)
         EXPECT_EQ(name, UnescapeCameraName(escaped));
         engine.GetCameraSizes(name, 0, true);
     }
-    std::vector<wxString> cached = engine.CachedCameraNames();
+    std::vector<wxString> cached = engine.Camera().CachedNames();
     std::vector<wxString> expected = names;
     std::sort(cached.begin(), cached.end());
     std::sort(expected.begin(), expected.end());

@@ -3,6 +3,7 @@
 #include "core/AppMessages.h"
 #include "detect/ParamsDetection.h"
 #include "platform/AppMessage.h"
+#include "video/EngineMessages.h"
 #include "zones/DrawRect.h"
 #include "zones/LstZones.h"
 
@@ -30,9 +31,10 @@ public:
 };
 
 // Counts the new-frame messages queued for the view.
-class FrameCounter : public wxEvtHandler
+class FrameCounter : public wxEvtHandler, public CEngineMessagePoster
 {
 public:
+    FrameCounter() : CEngineMessagePoster(this) {}
     void QueueEvent(wxEvent* event) override
     {
         if (const auto* e = dynamic_cast<wxThreadEvent*>(event))
@@ -69,13 +71,13 @@ struct EngineFixture : testing::Test
     {
         engine.m_frame = AnimalFrame();
         engine.m_nCurFrame = 0;
-        engine.m_pPict = &picture;
-        engine.m_pView = &view;
+        engine.SetPicture(&picture);
+        engine.SetViewListener(&view);
     }
     ~EngineFixture() override
     {
-        engine.m_pPict = nullptr;
-        engine.m_pView = nullptr;
+        engine.SetPicture(nullptr);
+        engine.SetViewListener(nullptr);
     }
 
     int ShownMaskPixels()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/AppMessage.h"
+#include "video/EngineMessages.h"
 
 #include <wx/event.h>
 
@@ -10,10 +11,10 @@
 #include <vector>
 
 // Takes an engine's messages as they are queued, from any thread, without an event loop.
-class MessageLog : public wxEvtHandler
+class MessageLog : public wxEvtHandler, public CEngineMessagePoster
 {
 public:
-    MessageLog()
+    MessageLog() : CEngineMessagePoster(this)
     {
         Bind(platform::EVT_APP_MESSAGE,
              [this](wxThreadEvent& event) { Add(platform::GetAppMessage(event)); });

@@ -43,12 +43,12 @@ TEST(RecordCrashChild, DISABLED_RecordUntilKilled)
     CSyntheticCameras cameras(1);
     cameras.state.noisy = true;
     CVideoEngine engine;
-    engine.m_pCameras = &cameras;
-    engine.m_strRecordFolder = wxString::FromUTF8(folder);
+    engine.Camera().SetProvider(&cameras);
+    engine.Recorder().SetFolder(wxString::FromUTF8(folder));
     ASSERT_TRUE(engine.OpenCamera("Bench Camera 0", 25, 320, 240));
     engine.m_bRecordUntimed = true;
     engine.m_bRecordRequested = true;
-    while (engine.GetRecordedFrameCount() < 30)
+    while (engine.Recorder().GetFramesWritten() < 30)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ASSERT_EQ(1, ::write(fd, &kRecording, 1));
     std::this_thread::sleep_for(std::chrono::seconds(60));

@@ -37,9 +37,9 @@ TEST(CameraOpen, ANameNoDeviceCarriesIsNotFound)
     std::ofstream(dir.File("video0")) << "not a device";
     std::ofstream(dir.File("video1")) << "not a device";
     CVideoEngine engine;
-    engine.m_strDeviceFolder = dir.Path().string();
-    EXPECT_EQ(-1, engine.FindCameraIndex("video0"));
-    EXPECT_FALSE(engine.ConfigureCamera(0, 640, 480, 25, -1));
+    engine.Camera().SetDeviceFolder(dir.Path().string());
+    EXPECT_EQ(-1, engine.Camera().FindIndex("video0"));
+    EXPECT_FALSE(engine.Camera().Configure(0, 640, 480, 25, -1));
 
     tSourceSettings camera;
     camera.m_bCamera = true;
@@ -48,7 +48,7 @@ TEST(CameraOpen, ANameNoDeviceCarriesIsNotFound)
     camera.m_nHeight = 480;
     EXPECT_FALSE(engine.OpenSource(camera));
     EXPECT_EQ(kCameraNotFound, engine.m_nOpenError);
-    EXPECT_EQ(-1, engine.m_nCameraIndex);
+    EXPECT_EQ(-1, engine.Camera().GetIndex());
     EXPECT_FALSE(engine.IsOpened());
 }
 

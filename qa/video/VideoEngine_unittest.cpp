@@ -4,6 +4,7 @@
 #include "platform/AppMessage.h"
 #include "testlib/SyntheticVideo.h"
 #include "testlib/TempDir.h"
+#include "video/EngineMessages.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
@@ -387,10 +388,10 @@ TEST(EngineOpen, DamagedFilesFailCleanly)
     EXPECT_EQ(readable - 1, Mark(engine));
 }
 
-class StateRecorder : public wxEvtHandler
+class StateRecorder : public wxEvtHandler, public CEngineMessagePoster
 {
 public:
-    StateRecorder()
+    StateRecorder() : CEngineMessagePoster(this)
     {
         Bind(platform::EVT_APP_MESSAGE,
              [this](wxThreadEvent& event) { m_messages.push_back(platform::GetAppMessage(event)); });
@@ -428,7 +429,7 @@ TEST(EngineState, PostsTheStateMaskOnlyWhenItChanges)
     testlib::SyntheticVideo(SmallSpec(25, 30)).Write(path, VideoFormat::MjpgAvi);
     StateRecorder bar;
     CVideoEngine engine;
-    engine.m_pCmdBar = &bar;
+    engine.SetBarListener(&bar);
     const wxString file = W(path);
     ASSERT_EQ(kOpenDone, engine.OpenVideoFile(&file));
     auto states = bar.States();

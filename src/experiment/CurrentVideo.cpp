@@ -189,7 +189,7 @@ void CExperiment::DeleteTempVideoFile()
         if (!engine)
             continue;
         tRecording left;
-        if (engine->TakeRecording(left))
+        if (engine->Recorder().Take(left))
             DeleteRecordingFiles(left);
         engine->m_strTempVideoPath.clear();
     }

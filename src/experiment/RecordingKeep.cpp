@@ -48,7 +48,7 @@ void PrepareRecordFolder(const CExperiment& experiment, CVideoEngine& engine)
     const wxString folder = experiment.GetFilesFolder();
     if (!wxFileName::DirExists(folder))
         wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    engine.m_strRecordFolder = folder;
+    engine.Recorder().SetFolder(folder);
 }
 
 const CProtocol* PrepareCameraRecording(CExperiment& experiment, CVideoEngine& engine, bool forTest)
@@ -65,7 +65,7 @@ const CProtocol* PrepareCameraRecording(CExperiment& experiment, CVideoEngine& e
     engine.m_bUseTestProtocol = forTest;
     engine.m_bUseVideoProtocol = !forTest;
     PrepareRecordFolder(experiment, engine);
-    engine.m_recordTiming = RecordTimingOf(protocol);
+    engine.Recorder().SetTiming(RecordTimingOf(protocol));
     return protocol;
 }
 
@@ -106,7 +106,7 @@ void DescribeRecording(const tRecording& recording, CVideoFile& video)
 bool TakeFinishedRecording(CExperiment& experiment, CVideoEngine& engine)
 {
     tRecording recording;
-    if (!engine.TakeRecording(recording))
+    if (!engine.Recorder().Take(recording))
         return false;
     // A recording not kept yet is not lost by another one: its files stay for the next opening.
     experiment.m_PendingRecording = recording;

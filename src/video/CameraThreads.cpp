@@ -1,23 +1,16 @@
 #include "video/VideoEngine.h"
 
 #include "core/AppCore.h"
-#include "core/AppMessages.h"
 #include "core/Helpers.h"
 #include "core/LangFormat.h"
-#include "platform/AppMessage.h"
-#include "platform/OwnFile.h"
 
 #include "LangIds.h"
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <deque>
-#include <filesystem>
 
 namespace
 {
@@ -29,34 +22,10 @@ constexpr auto kReopenInterval = std::chrono::milliseconds(200);
 constexpr double kRateStartMs = 2000.0;
 constexpr size_t kRateStamps = 10;
 constexpr size_t kRateMinStamps = 5;
-constexpr auto kTimesFlushInterval = std::chrono::seconds(1);
 
 double MsSince(Clock::time_point origin)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - origin).count();
-}
-
-bool TryWriter(const wxString& folder, int fourcc)
-{
-    const wxString probe = platform::CreateUniqueOwnFile(folder, "Probe_tmp", "avi");
-    if (probe.empty())
-        return false;
-    bool opened = false;
-    {
-        cv::VideoWriter writer;
-        try
-        {
-            opened = writer.open(std::string(probe.utf8_str()), cv::CAP_FFMPEG, fourcc, 25.0,
-                                 cv::Size(320, 240), true);
-        }
-        catch (const cv::Exception&)
-        {
-            opened = false;
-        }
-    }
-    // Only the probe's own file goes.
-    platform::RemoveOwnFile(probe);
-    return opened;
 }
 
 } // namespace
@@ -81,18 +50,18 @@ bool CVideoEngine::WaitFrame(int ms)
 
 void CVideoEngine::StartCameraThreads()
 {
-    if (m_nCameraIndex == -1 || m_nWidth <= 0 || m_nHeight <= 0)
+    if (m_camera.GetIndex() == -1 || m_nWidth <= 0 || m_nHeight <= 0)
         return;
     // Raised before either thread runs, so the recording thread never sees a capture not yet begun.
     m_bStopMain = false;
     m_bStopRecord = false;
-    m_nFramesWritten = 0;
+    m_recorder.ResetFramesWritten();
     m_bMainThreadDone = false;
     m_bMainThreadAlive = true;
     m_bRecordThreadAlive = true;
     m_mainThread = std::thread([this] { CaptureThreadProc(); });
     // Copied here: the owner may set the next recording's timing while the thread starts.
-    m_recordThread = std::thread([this, timing = m_recordTiming] { RecordThreadProc(timing); });
+    m_recordThread = std::thread([this, timing = m_recorder.GetTiming()] { RecordThreadProc(timing); });
 }
 
 void CVideoEngine::CaptureThreadProc()
@@ -110,7 +79,7 @@ void CVideoEngine::CaptureThreadProc()
         bool read = false;
         try
         {
-            read = m_pCamera && m_pCamera->IsOpened() && m_pCamera->Read(frame);
+            read = m_camera.Read(frame);
         }
         catch (const cv::Exception&)
         {
@@ -131,17 +100,13 @@ void CVideoEngine::CaptureThreadProc()
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             if (m_bStopMain)
                 break;
-            if (m_pCamera)
-            {
-                m_pCamera->Close();
-                m_pCamera->Open(m_nWidth, m_nHeight, m_nCameraRate, m_nCameraFourcc);
-            }
+            m_camera.Reopen(m_nWidth, m_nHeight);
             continue;
         }
         lostSent = false;
-        if (m_nFrameSkip > 0)
+        if (m_camera.GetFrameSkip() > 0)
         {
-            if (++skipped < m_nFrameSkip)
+            if (++skipped < m_camera.GetFrameSkip())
                 continue;
             skipped = 0;
         }
@@ -164,8 +129,7 @@ void CVideoEngine::CaptureThreadProc()
         SignalFrame();
     }
     SetPositionText(nullptr, 0.0);
-    if (m_pCamera)
-        m_pCamera->Close();
+    m_camera.CloseDevice();
     m_bRunning = false;
     m_bMainThreadAlive = false;
     m_bMainThreadDone = true;
@@ -173,92 +137,12 @@ void CVideoEngine::CaptureThreadProc()
     SignalFrame();
 }
 
-void CVideoEngine::ProbeWriterBackend()
-{
-    if (m_nWriterApi == kWriterFfmpeg)
-        return;
-    m_nWriterApi = kWriterFfmpeg;
-    const wxString folder = m_strRecordFolder.empty()
-                                ? wxString(std::filesystem::temp_directory_path().string() + "/")
-                                : m_strRecordFolder;
-    m_bWriterMp4 = TryWriter(folder, kRecordFourccMpeg4) || !TryWriter(folder, kRecordFourccRaw);
-}
-
-int CVideoEngine::GetRecordFourcc() const
-{
-    return m_bWriterMp4 ? kRecordFourccMpeg4 : kRecordFourccRaw;
-}
-
-bool CVideoEngine::OpenRecordWriter(cv::VideoWriter& writer, double rate)
-{
-    ProbeWriterBackend();
-    m_times.Free();
-    m_nFramesWritten = 0;
-    m_recording = tRecording();
-    const wxString path = platform::CreateUniqueOwnFile(m_strRecordFolder, "Video_tmp", "avi");
-    if (path.empty())
-        return false;
-    bool opened = false;
-    try
-    {
-        // A whole rate: MPEG-4 refuses the long fractions of a measured one. The frames' own times
-        // are kept beside the file.
-        const double whole = rate > 0 ? std::clamp<double>(std::lround(rate), 1, 240) : 25.0;
-        opened = writer.open(std::string(path.utf8_str()), cv::CAP_FFMPEG, GetRecordFourcc(), whole,
-                             cv::Size(m_nWidth, m_nHeight), true);
-    }
-    catch (const cv::Exception&)
-    {
-        opened = false;
-    }
-    if (!opened)
-    {
-        platform::RemoveOwnFile(path);
-        return false;
-    }
-    m_recording.m_strPath = path;
-    m_recording.m_strTimesPath = path + ".times";
-    m_recording.m_nFourcc = GetRecordFourcc();
-    m_nTimesFd = platform::CreateOwnFile(m_recording.m_strTimesPath);
-    return true;
-}
-
-void CVideoEngine::CloseRecordWriter(cv::VideoWriter& writer)
-{
-    writer.release();
-    if (m_nTimesFd >= 0)
-    {
-        ::fsync(m_nTimesFd);
-        ::close(m_nTimesFd);
-        m_nTimesFd = -1;
-    }
-    m_recording.m_times = m_times;
-    m_recording.m_nWidth = m_nWidth;
-    m_recording.m_nHeight = m_nHeight;
-    m_recording.m_nDate = static_cast<std::int64_t>(std::time(nullptr));
-    m_recording.m_nWriterApi = m_nWriterApi;
-    std::lock_guard<std::mutex> hold(m_recordingMutex);
-    // A recording not taken yet is not lost: its files stay for the next opening to find.
-    m_recorded = m_recording;
-    m_recording = tRecording();
-}
-
-bool CVideoEngine::TakeRecording(tRecording& out)
-{
-    std::lock_guard<std::mutex> hold(m_recordingMutex);
-    if (m_recorded.IsEmpty())
-        return false;
-    out = m_recorded;
-    m_recorded = tRecording();
-    return true;
-}
-
 bool CVideoEngine::DiscardRecording(tRecording& recording)
 {
     CloseSource(true);
     DeleteRecordingFiles(recording);
-    if (m_pNotifyWnd != nullptr && !m_bAnalysing)
-        platform::PostAppMessage(m_pNotifyWnd, kMsgStatus, kStatusRecording, 1);
+    if (m_pOwner != nullptr && !m_bAnalysing)
+        m_pOwner->RecordingEnded(false);
     m_times.Free();
     return true;
 }
@@ -278,7 +162,7 @@ CVideoEngine::tFlowStep CVideoEngine::AnalyseCameraFrame(tAnalysisRun& run, cons
     m_snapshot.Store(frame, run.m_processed, run.m_blobs, sample, dropped, tracking, caption, fps, 0,
                      tracking ? &run.m_mark : nullptr);
     if (show && m_pView != nullptr)
-        platform::PostAppMessage(m_pView, kMsgNewFrame, tracking ? 1 : 0, 1);
+        m_pView->FrameShown(tracking, true);
     if (step.m_bEnd || step.m_bStopTracking)
         m_bTracking = false;
     run.m_nPreviousMs = ms;
@@ -298,8 +182,7 @@ void CVideoEngine::RecordThreadProc(tRecordTiming timing)
     tAnalysisRun run;
     m_snapshot.Reset();
     m_times.Free();
-    m_nFramesWritten = 0;
-    cv::VideoWriter writer;
+    m_recorder.Begin();
     double start = 0;
     int received = 0;
     double estimated = 0;
@@ -308,7 +191,6 @@ void CVideoEngine::RecordThreadProc(tRecordTiming timing)
     bool endedWithoutFile = false;
     bool stop = false;
     bool analysisBegun = false;
-    Clock::time_point lastFlush = Clock::now();
     cv::Mat frame;
     const auto estimate = [&](double t)
     {
@@ -319,11 +201,11 @@ void CVideoEngine::RecordThreadProc(tRecordTiming timing)
     const auto openWriter = [&](double t)
     {
         const double rate = timing.m_nRate > 0 ? timing.m_nRate : estimated;
-        if (!OpenRecordWriter(writer, rate))
+        if (!m_recorder.Open(rate, cv::Size(m_nWidth, m_nHeight), m_times))
         {
             m_bRecordRequested = false;
-            if (m_pNotifyWnd != nullptr)
-                platform::PostAppMessage(m_pNotifyWnd, kMsgStatus, kStatusRecordFailed, 0);
+            if (m_pOwner != nullptr)
+                m_pOwner->RecordingFailed();
             return false;
         }
         start = t > 0 ? t : 0.001;
@@ -344,20 +226,8 @@ void CVideoEngine::RecordThreadProc(tRecordTiming timing)
     };
     const auto writeFrame = [&](double t)
     {
-        writer.write(frame);
         const auto ms = static_cast<std::uint32_t>(t - start);
-        m_times.Add(static_cast<std::int32_t>(ms));
-        ++m_nFramesWritten;
-        if (m_nTimesFd >= 0)
-        {
-            const std::string line = std::to_string(ms) + "\n";
-            (void)!::write(m_nTimesFd, line.data(), line.size());
-            if (Clock::now() - lastFlush >= kTimesFlushInterval)
-            {
-                ::fdatasync(m_nTimesFd);
-                lastFlush = Clock::now();
-            }
-        }
+        m_recorder.Write(frame, ms);
         return ms;
     };
     // Large frames written fast are shown one in two or three, so display never slows writing.
@@ -374,7 +244,7 @@ void CVideoEngine::RecordThreadProc(tRecordTiming timing)
     const auto beginAnalysis = [&](double t)
     {
         analysisBegun = true;
-        timing = m_recordTiming;
+        timing = m_recorder.GetTiming();
         run = tAnalysisRun();
         run.m_pFlow = m_pFlow.get();
         {
@@ -398,13 +268,13 @@ void CVideoEngine::RecordThreadProc(tRecordTiming timing)
             {
                 // The camera is lost: a recording ends with what it holds; the live view waits
                 // for the camera to come back.
-                if (writer.isOpened())
+                if (m_recorder.IsWriting())
                 {
                     stop = true;
                     break;
                 }
                 if (m_pView != nullptr)
-                    platform::PostAppMessage(m_pView, kMsgCameraLost, 0, 0);
+                    m_pView->CameraLost();
                 continue;
             }
             received += dropped + 1;
@@ -434,14 +304,14 @@ void CVideoEngine::RecordThreadProc(tRecordTiming timing)
             wxString caption;
             int level = 0;
             bool write = false;
-            if (m_bRecordRequested && writer.isOpened() && byFlow)
+            if (m_bRecordRequested && m_recorder.IsWriting() && byFlow)
             {
                 // The frame that stops the recording is its last.
                 const tFlowStep step = runFlow(t, m_nCurFrame);
                 stopAfterFrame = step.m_bStopRecording || step.m_bEnd;
                 write = true;
             }
-            else if (m_bRecordRequested && writer.isOpened())
+            else if (m_bRecordRequested && m_recorder.IsWriting())
             {
                 if (!m_bRecordUntimed && timing.m_nDurationMs >= 0 && t - start > timing.m_nDurationMs)
                 {
@@ -457,7 +327,7 @@ void CVideoEngine::RecordThreadProc(tRecordTiming timing)
                 {
                     start = t > 0 ? t : 0.001;
                     PostSourceState();
-                    timing = m_recordTiming;
+                    timing = m_recorder.GetTiming();
                     byFlow = !m_bRecordUntimed && timing.m_bByFlow && m_pFlow;
                     if (byFlow)
                     {
@@ -509,7 +379,7 @@ void CVideoEngine::RecordThreadProc(tRecordTiming timing)
                 {
                     // A recording was asked for and the request was withdrawn.
                     estimate(t);
-                    endedWithoutFile = !writer.isOpened();
+                    endedWithoutFile = !m_recorder.IsWriting();
                     stop = true;
                     break;
                 }
@@ -523,16 +393,16 @@ void CVideoEngine::RecordThreadProc(tRecordTiming timing)
                               : FormatMsTime(ms);
             }
             tMyPoint sample;
-            sample.NumFrame = writer.isOpened() ? m_nCurFrame : -1;
+            sample.NumFrame = m_recorder.IsWriting() ? m_nCurFrame : -1;
             sample.MilliSec = static_cast<int>(start > 0 ? t - start : t);
             if (!write || showWritten())
             {
                 m_snapshot.Store(frame, cv::Mat(), CBlobArray(), sample, dropped, false, caption, r, level,
                                  nullptr);
                 if (m_pView != nullptr)
-                    platform::PostAppMessage(m_pView, kMsgNewFrame, 0, 0);
+                    m_pView->FrameShown(false, false);
             }
-            if (writer.isOpened())
+            if (m_recorder.IsWriting())
                 ++m_nCurFrame;
             if (stopAfterFrame)
             {
@@ -543,17 +413,17 @@ void CVideoEngine::RecordThreadProc(tRecordTiming timing)
         }
     }
     const bool analysed = analysisBegun || m_bAnalysing;
-    if (writer.isOpened())
+    if (m_recorder.IsWriting())
     {
-        CloseRecordWriter(writer);
-        if (m_pNotifyWnd != nullptr && !analysed)
-            platform::PostAppMessage(m_pNotifyWnd, kMsgStatus, kStatusRecording, 0);
+        m_recorder.Close(cv::Size(m_nWidth, m_nHeight));
+        if (m_pOwner != nullptr && !analysed)
+            m_pOwner->RecordingEnded(true);
     }
-    else if (endedWithoutFile && m_pNotifyWnd != nullptr && !analysed)
-        platform::PostAppMessage(m_pNotifyWnd, kMsgStatus, kStatusRecording, 1);
+    else if (endedWithoutFile && m_pOwner != nullptr && !analysed)
+        m_pOwner->RecordingEnded(false);
     // The analysis's end takes the recording with the track.
-    if (analysed && m_pNotifyWnd != nullptr)
-        platform::PostAppMessage(m_pNotifyWnd, kMsgStatus, kStatusAnalysisEnded, 0);
+    if (analysed && m_pOwner != nullptr)
+        m_pOwner->AnalysisEnded();
     m_bAnalysing = false;
     m_bTracking = false;
     m_bRecordRequested = false;

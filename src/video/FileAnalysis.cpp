@@ -6,8 +6,6 @@
 #include "video/FrameStepThread.h"
 #include "video/VideoEngine.h"
 
-#include "core/AppMessages.h"
-#include "platform/AppMessage.h"
 #include "platform/SoleBuffer.h"
 
 #include <algorithm>
@@ -215,7 +213,7 @@ void CVideoEngine::RunAnalysisLoop(tAnalysisRun& run)
             if (m_engine.m_pView != nullptr && sample.NumFrame % 5 == 0 && m_engine.m_bFrameShown)
             {
                 m_engine.m_bFrameShown = false;
-                platform::PostAppMessage(m_engine.m_pView, kMsgNewFrame, m_engine.m_bTracking ? 1 : 0, 1);
+                m_engine.m_pView->FrameShown(m_engine.m_bTracking, true);
             }
         }
 

@@ -4,11 +4,9 @@
 #include "video/VideoEngine.h"
 
 #include "core/AppCore.h"
-#include "core/AppMessages.h"
 #include "core/DebugFile.h"
 #include "core/Helpers.h"
 #include "core/LangFormat.h"
-#include "platform/AppMessage.h"
 
 #include "LangIds.h"
 
@@ -39,18 +37,6 @@ int TickMs()
 double MsSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// The start of an analysis must reach the main frame before the run begins: it may reopen the
-// source on this very engine.
-void SendAppMessage(wxEvtHandler* target, int message, std::intptr_t wParam, std::intptr_t lParam)
-{
-    if (target == nullptr)
-        return;
-    wxThreadEvent event(platform::EVT_APP_MESSAGE);
-    event.SetPayload(platform::AppMessage{message, wParam, lParam, wxString()});
-    event.SetInt(message);
-    target->ProcessEvent(event);
 }
 
 // One detection thread is faster than OpenCV's pool on frames this size, and the decoder runs
@@ -116,11 +102,12 @@ bool CVideoEngine::StartAnalysis()
     m_nAnalysisMs = TickMs();
     m_snapshot.Reset();
     m_bStoppedByUser = false;
-    SendAppMessage(m_pNotifyWnd, kMsgStatus, kStatusTestChanged, 1);
-    m_bCameraAnalysis = m_nCameraIndex >= 0;
+    if (m_pOwner != nullptr)
+        m_pOwner->AnalysisStarting();
+    m_bCameraAnalysis = m_camera.GetIndex() >= 0;
     if (m_bCameraAnalysis)
     {
-        m_nFramesWritten = 0;
+        m_recorder.ResetFramesWritten();
         m_bTracking = false;
         m_bAnalysing = true;
         return true;
@@ -421,7 +408,8 @@ void CVideoEngine::RunPlaybackLoop(tAnalysisRun& run)
         if (caption)
             DrawFrameCaption(m_frame, m_nCurFrame, FrameToMs(m_nCurFrame));
         m_snapshot.Store(*shown, run.m_processed, run.m_blobs, sample, 0, false, text, fps, 0, nullptr);
-        platform::PostAppMessage(m_pView, kMsgNewFrame, 0, 0);
+        if (m_pView != nullptr)
+            m_pView->FrameShown(false, false);
         run.m_nPreviousMs = run.m_nMs;
     }
 }
@@ -470,9 +458,11 @@ void CVideoEngine::PlaybackThreadProc()
     // Every end of an analysis tells the main frame, even one that could not start.
     if (analysing)
     {
-        platform::PostAppMessage(m_pView, kMsgNewFrame, m_bTracking ? 1 : 0, 1);
+        if (m_pView != nullptr)
+            m_pView->FrameShown(m_bTracking, true);
         m_nAnalysisMs = TickMs() - start;
-        platform::PostAppMessage(m_pNotifyWnd, kMsgStatus, kStatusAnalysisEnded, 0);
+        if (m_pOwner != nullptr)
+            m_pOwner->AnalysisEnded();
     }
     m_bRunning = false;
     m_bAnalysing = false;

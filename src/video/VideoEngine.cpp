@@ -1,10 +1,8 @@
 #include "video/VideoEngine.h"
 
 #include "core/AppCore.h"
-#include "core/AppMessages.h"
 #include "core/Helpers.h"
 #include "core/LangFormat.h"
-#include "platform/AppMessage.h"
 
 #include "LangIds.h"
 
@@ -45,18 +43,15 @@ void CVideoEngine::CEngineDetectionLock::Unlock()
 
 CVideoEngine::CVideoEngine() : m_pass(m_detect, &m_detectLock)
 {
-    m_arResolutions = {{320, 240},  {640, 480},  {800, 600},  {1024, 768}, {1152, 864},
-                       {1280, 720}, {1280, 960}, {1600, 900}, {1920, 1080}};
     m_detect.Reset();
 }
 
 CVideoEngine::~CVideoEngine()
 {
     CloseSource(true);
-    m_pCmdBar = nullptr;
-    m_pPict = nullptr;
+    m_pBar = nullptr;
+    m_pPicture = nullptr;
     m_times.Free();
-    m_arResolutions.clear();
     m_frame.release();
     ResetTrackingState();
 }
@@ -73,7 +68,7 @@ bool CVideoEngine::IsOpened() const
 
 bool CVideoEngine::IsCameraOpened() const
 {
-    return m_nCameraIndex != -1 && m_pCamera && m_pCamera->IsOpened();
+    return m_camera.IsOpened();
 }
 
 void CVideoEngine::ResetTrackingState()
@@ -92,10 +87,7 @@ bool CVideoEngine::CloseSource(bool resetDisplay)
     m_capFile.release();
     m_strFile.clear();
     // No capture thread is left to release the camera.
-    if (m_pCamera)
-        m_pCamera->Close();
-    m_pCamera.reset();
-    m_nCameraIndex = -1;
+    m_camera.Release();
     if (resetDisplay)
     {
         ResetDisplay();
@@ -289,7 +281,7 @@ tVideoRunSummary CVideoEngine::GetRunSummary() const
         run.m_nTimeBase = kTimeBaseOwn;
         run.m_nFirstFrame = 0;
         run.m_nFirstFrameMs = 0;
-        run.m_nLastFrame = std::max(0, m_nFramesWritten - 1);
+        run.m_nLastFrame = std::max(0, m_recorder.GetFramesWritten() - 1);
         run.m_nExtraFrames = 0;
     }
     return run;
@@ -448,11 +440,8 @@ int CVideoEngine::FrameToMs(int frame) const
 void CVideoEngine::SetPositionText(const wxString* text, double fps)
 {
     (void)fps;
-    if (m_pCmdBar == nullptr)
-        return;
-    // lParam 1: the text travels with the message; 0: the bar keeps its previous text.
-    platform::PostAppMessage(m_pCmdBar, kMsgSourceState, 0, text != nullptr ? 1 : 0,
-                             text != nullptr ? *text : wxString());
+    if (m_pBar != nullptr)
+        m_pBar->PositionTextChanged(text);
 }
 
 std::int64_t CVideoEngine::ComputeSourceState() const
@@ -477,11 +466,11 @@ std::int64_t CVideoEngine::ComputeSourceState() const
 
 void CVideoEngine::PostSourceState()
 {
-    if (m_pCmdBar == nullptr)
+    if (m_pBar == nullptr)
         return;
     const std::int64_t mask = ComputeSourceState();
     if (m_nPostedState.exchange(mask) != mask)
-        platform::PostAppMessage(m_pCmdBar, kMsgSourceState, 1, static_cast<std::intptr_t>(mask));
+        m_pBar->SourceStateChanged(mask);
 }
 
 void CVideoEngine::FormatTimePosition(wxString& text, double& fps) const

@@ -5,7 +5,8 @@
 // snapshot for the display. Windows that show video hold one by value.
 //
 // Opening, closing and seeking run on the user-interface thread with the engine's threads stopped;
-// no lock guards the readers. The engine never draws and reaches its windows only by messages.
+// no lock guards the readers. The engine never draws and reaches its windows only through their
+// listeners.
 
 #include "db/FrameTimeTable.h"
 #include "detect/DetectionPass.h"
@@ -13,12 +14,14 @@
 #include "detect/InfosAnalyse.h"
 #include "detect/Segmentation.h"
 #include "detect/TestTrack.h"
-#include "video/CameraSource.h"
+#include "video/CameraSession.h"
+#include "video/EngineListener.h"
 #include "video/FlowRunner.h"
 #include "video/FrameQueue.h"
 #include "video/FrameReadAhead.h"
 #include "video/FrameSnapshot.h"
 #include "video/FrameSource.h"
+#include "video/Recorder.h"
 #include "video/Recording.h"
 #include "video/RecursiveLock.h"
 #include "video/SourceSettings.h"
@@ -27,7 +30,6 @@
 
 #include <opencv2/core.hpp>
 #include <opencv2/videoio.hpp>
-#include <wx/event.h>
 #include <wx/string.h>
 
 #include <atomic>
@@ -106,15 +108,6 @@ struct tPlaybackSpeed
 // the file is slower than that.
 tPlaybackSpeed DerivePlaybackSpeed(int speed, bool faster, double fps);
 
-// A camera's name as a settings section of its own: letters, digits, space, "_" and "-" kept,
-// every other byte as %XX, so that no name reaches outside the cameras' section.
-wxString EscapeCameraName(const wxString& name);
-wxString UnescapeCameraName(const wxString& section);
-
-// Rates below 5 frames a second are made by keeping one frame in frameSkip of a camera run at 5;
-// 0 asks for 60. frameSkip 0 keeps every frame.
-void CameraRateFor(int requested, int& cameraRate, int& frameSkip);
-
 class CVideoEngine
 {
 public:
@@ -141,21 +134,15 @@ public:
     // The camera by device name at that rate (0 the default) and size, in MJPG. m_nOpenError says
     // why it failed: kCameraNotFound, or kCameraRefusedSize (the camera is then released).
     bool OpenCamera(const wxString& name, int rate, int width, int height);
-    // The position of the name (exact, case-sensitive) among the capture devices, listed again; -1.
-    int FindCameraIndex(const wxString& name) const;
-    // Opens the camera of that index and asks for the size, then the rate and four-character code
-    // when they are not negative.
-    bool ConfigureCamera(int index, int width, int height, int rate, int fourcc);
     // The camera of that index at 640 x 480, without threads, for probing its sizes.
     bool OpenCameraIndex(int index);
-    // True when the camera opened by index takes exactly that size.
-    bool SetCameraResolution(int width, int height);
-    // The positions in m_arResolutions of the sizes the named camera (of that index) takes: from
-    // the settings' "Webcams" cache, or, when probe is asked or the cache is missing, of another
-    // version or lists none of them, by trying each size on the camera and caching the answer.
+    // The positions among the camera session's standard sizes that the named camera (of that index)
+    // takes: from the settings' cache, or, when probe is asked or the cache has none, by trying
+    // each size on the camera and caching the answer.
     std::vector<int> GetCameraSizes(const wxString& name, int index, bool probe);
-    // The names of the cached cameras that take at least one size of m_arResolutions.
-    std::vector<wxString> CachedCameraNames() const;
+    // The chosen camera, its provider and the sizes cameras take.
+    CCameraSession& Camera() { return m_camera; }
+    const CCameraSession& Camera() const { return m_camera; }
     // With false the last frame and the snapshot's images stay on screen. Always true.
     bool CloseSource(bool resetDisplay);
     // Reads the whole file: the time of every frame, and the true last frame. Leaves the reader on the
@@ -256,21 +243,14 @@ public:
     // The diagnostic caption at the bottom left of the frame.
     void DrawFrameCaption(cv::Mat& image, int frame, int ms);
 
-    // The capture devices, from m_pCameras or the V4L2 nodes.
-    std::vector<platform::tVideoDevice> ListCameras() const;
     // Capture and recording threads on the open camera (OpenCamera starts them).
     void StartCameraThreads();
     void CaptureThreadProc();
     // timing: the owner's, copied as the thread was started.
     void RecordThreadProc(tRecordTiming timing);
-    // Chooses the recording's codec once: MPEG-4 Part 2, else uncompressed.
-    void ProbeWriterBackend();
-    int GetRecordFourcc() const;
-    // The recording left by the recording thread, taken once; false when there is none.
-    bool TakeRecording(tRecording& out);
-    // Frames written to the recording under way (or the last one); safe from any thread, where
-    // m_times belongs to the recording thread while it runs.
-    int GetRecordedFrameCount() const { return m_nFramesWritten; }
+    // The writer of the recordings, the recording left to take and its settings.
+    CRecorder& Recorder() { return m_recorder; }
+    const CRecorder& Recorder() const { return m_recorder; }
     // Closes the source and removes the recording's own files. Always true.
     bool DiscardRecording(tRecording& recording);
 
@@ -279,8 +259,8 @@ public:
     void StartPlayback();
     void StartPlaybackAtSpeed(int speed, bool faster);
     // Rewinds and analyses the file on the playback/analysis thread, unpaced, through m_pFlow. Sends
-    // kStatusTestChanged to m_pNotifyWnd first (synchronously: it may open the source again), and the
-    // thread posts code 3 at the end, however the run ends. On a camera the recording thread runs
+    // the owner AnalysisStarting first (synchronously: it may open the source again), and the
+    // thread tells it AnalysisEnded at the end, however the run ends. On a camera the recording thread runs
     // the analysis live instead: it records from the first frame on, so that the track's frames and
     // times are the recording's, and leaves the recording with the track. Always true.
     bool StartAnalysis();
@@ -305,29 +285,11 @@ public:
     bool m_bShowStoredTrack = false;
     std::atomic<bool> m_bRecordRequested{false};
     std::atomic<bool> m_bRecordUntimed{true};
-    int m_nCameraIndex = -1;
-    // The open camera; its capture thread is its only user while it runs.
-    std::unique_ptr<ICameraSource> m_pCamera;
-    // Where cameras are listed and opened; null: the V4L2 capture nodes of m_strDeviceFolder.
-    const ICameraProvider* m_pCameras = nullptr;
-    // What the camera was asked for, to open it again after it was lost.
-    int m_nCameraRate = 0;
-    int m_nCameraFourcc = -1;
     platform::CFileCapture m_capFile;
-    // Window pointers: set and cleared by the owners of the windows, never deleted here.
-    IEnginePicture* m_pPict = nullptr;
-    wxEvtHandler* m_pCmdBar = nullptr;
-    wxEvtHandler* m_pNotifyWnd = nullptr;
-    wxEvtHandler* m_pView = nullptr;
-    std::vector<cv::Size> m_arResolutions;
     CRecursiveLock m_lock;
     // Guarded by m_lock.
     CDetectionSettings m_detect;
     CFrameTimeTable m_times;
-    // The capture thread (camera) or the playback/analysis thread (file).
-    std::thread m_mainThread;
-    std::atomic<bool> m_bStopMain{false};
-    std::atomic<bool> m_bMainThreadAlive{false};
     // Set by the thread as its very last act, so a stop can time its wait.
     std::atomic<bool> m_bMainThreadDone{true};
     // The flow of the protocol an analysis on the thread evaluates (the one m_bUseTestProtocol or
@@ -335,17 +297,10 @@ public:
     // owner while no thread runs, or for a recording the flow drives before the request is raised
     // (the recorder takes it once it sees the request); used by the thread alone while it runs.
     std::unique_ptr<IFlowRunner> m_pFlow;
-    std::thread m_recordThread;
-    std::atomic<bool> m_bStopRecord{false};
     std::atomic<bool> m_bRecordThreadAlive{false};
     wxString m_strFile;
     // 8-bit BGR.
     cv::Mat m_frame;
-    // Manual-reset event from the capture thread to the recording thread.
-    std::mutex m_frameEventMutex;
-    std::condition_variable m_frameEvent;
-    bool m_bFrameEventSet = false;
-    CFrameQueue m_queue;
     CFrameSnapshot m_snapshot;
     bool m_bProcessOnChange = true;
     // Analyses read through FFmpeg's libraries when their first frames match VideoCapture's; off,
@@ -366,45 +321,67 @@ public:
     CFrameReadAhead::MakeReader m_makeFastReader;
     int m_nOpenError = 0;
     std::atomic<bool> m_bFrameShown{true};
-    int m_nAnalysisMs = 0;
     int m_nFirstFrame = 0;
     int m_nFirstFrameMs = 0;
     int m_nLastFrame = 0;
     int m_nCurFrame = 0;
     double m_dFps = 0.0;
-    double m_dMeasuredFps = 0.0;
-    int m_nFrameSkip = 0;
     int m_nWidth = 0;
     int m_nHeight = 0;
     wxString m_strLastError;
-    wxString m_strPosFormat;
     int m_nSpeed = 1;
     bool m_bFaster = false;
-    std::atomic<std::int64_t> m_nPostedState{-1};
     bool m_bStoppedByUser = false;
     // The last analysis started ran on the camera.
     bool m_bCameraAnalysis = false;
-    // The detection pass with its tracking state (consecutive detections, last sample, head memory).
-    CDetectionPass m_pass;
-    int m_nLastProcessedFrame = 0;
     int m_nReaderApi = -1;
-    int m_nWriterApi = 0;
     int m_nExtraFrames = 0;
     int m_nFourcc = 0;
     int m_nMsmfFormat = 0;
     bool m_bShowFrameCaption = false;
     int m_nReaderApiChoice = 0;
-    bool m_bWriterMp4 = true;
     // The temporary recording, opened with the program's own time stamps; set by the recorder.
     wxString m_strTempVideoPath;
-    // The recording thread's timing, set by the owner before a protocol recording is asked for.
-    tRecordTiming m_recordTiming;
-    // The folder a recording is written into (the experiment's side folder), with its separator.
-    wxString m_strRecordFolder;
-    // Where the capture devices are listed.
-    wxString m_strDeviceFolder = "/dev";
+
+    // The windows that follow the engine: set and cleared by their owners, never deleted here. The
+    // bar hears the source state and position text, the view the frames shown and the camera lost,
+    // the owner the ends of recordings and analyses.
+    void SetBarListener(IEngineListener* bar) { m_pBar = bar; }
+    void SetViewListener(IEngineListener* view) { m_pView = view; }
+    void SetOwnerListener(IEngineListener* owner) { m_pOwner = owner; }
+    IEngineListener* GetBarListener() const { return m_pBar; }
+    IEngineListener* GetViewListener() const { return m_pView; }
+    IEngineListener* GetOwnerListener() const { return m_pOwner; }
+    void SetPicture(IEnginePicture* picture) { m_pPicture = picture; }
+    IEnginePicture* GetPicture() const { return m_pPicture; }
 
 private:
+    // The capture thread (camera) or the playback/analysis thread (file).
+    std::thread m_mainThread;
+    std::atomic<bool> m_bStopMain{false};
+    std::atomic<bool> m_bMainThreadAlive{false};
+    std::thread m_recordThread;
+    std::atomic<bool> m_bStopRecord{false};
+    // Manual-reset event from the capture thread to the recording thread.
+    std::mutex m_frameEventMutex;
+    std::condition_variable m_frameEvent;
+    bool m_bFrameEventSet = false;
+    CFrameQueue m_queue;
+    int m_nAnalysisMs = 0;
+    double m_dMeasuredFps = 0.0;
+    wxString m_strPosFormat;
+    std::atomic<std::int64_t> m_nPostedState{-1};
+    // The detection pass with its tracking state (consecutive detections, last sample, head memory).
+    CDetectionPass m_pass;
+    int m_nLastProcessedFrame = 0;
+
+    // The open camera; its capture thread is its only user while it runs.
+    CCameraSession m_camera;
+    IEnginePicture* m_pPicture = nullptr;
+    IEngineListener* m_pBar = nullptr;
+    IEngineListener* m_pView = nullptr;
+    IEngineListener* m_pOwner = nullptr;
+
     // No frame shown: the picture's snapshot and the position are cleared.
     void ResetDisplay();
     // The picture's blob-area flag and repaint, and the pass again when the settings changed.
@@ -529,19 +506,11 @@ private:
     void AfterSeek();
     int SeekBySelection(int index);
 
-    // Opens the writer on a temporary file of the engine's own; false when it does not open.
-    bool OpenRecordWriter(cv::VideoWriter& writer, double rate);
-    void CloseRecordWriter(cv::VideoWriter& writer);
     void SignalFrame();
     bool WaitFrame(int ms);
 
-    std::mutex m_recordingMutex;
-    // Guarded by m_recordingMutex: the finished recording, until taken.
-    tRecording m_recorded;
-    // The recording being written (the recording thread's).
-    tRecording m_recording;
-    int m_nTimesFd = -1;
-    std::atomic<int> m_nFramesWritten{0};
+    // Written by the recording thread alone while it runs.
+    CRecorder m_recorder;
 
     CEngineDetectionLock m_detectLock{m_lock};
     // The frames of the open file for an analysis; reads m_capFile while it runs.

@@ -1,12 +1,9 @@
 #include "video/VideoEngine.h"
 
-#include "platform/VideoDevices.h"
-
 namespace
 {
 
 constexpr int kDefaultCameraRate = 60;
-constexpr int kSlowestCameraRate = 5;
 
 // The four-character code the V4L2 back end takes.
 int MjpgFourcc()
@@ -15,22 +12,6 @@ int MjpgFourcc()
 }
 
 } // namespace
-
-void CameraRateFor(int requested, int& cameraRate, int& frameSkip)
-{
-    frameSkip = 0;
-    if (requested <= 0)
-        cameraRate = kDefaultCameraRate;
-    else if (requested >= kSlowestCameraRate)
-        cameraRate = requested;
-    else
-    {
-        cameraRate = kSlowestCameraRate;
-        // 1 of 5, 1 of 3, 1 of 2 give 1, 5/3 and 2.5 frames a second; 4 takes every frame.
-        static constexpr int kSkip[] = {0, 5, 3, 2, 0};
-        frameSkip = kSkip[requested];
-    }
-}
 
 bool CVideoEngine::OpenSource(const tSourceSettings& source)
 {
@@ -43,74 +24,42 @@ bool CVideoEngine::OpenSource(const tSourceSettings& source)
     return false;
 }
 
-std::vector<platform::tVideoDevice> CVideoEngine::ListCameras() const
-{
-    if (m_pCameras != nullptr)
-        return m_pCameras->ListDevices();
-    return platform::EnumVideoDevices(m_strDeviceFolder);
-}
-
-int CVideoEngine::FindCameraIndex(const wxString& name) const
-{
-    const std::vector<platform::tVideoDevice> devices = ListCameras();
-    for (size_t i = 0; i < devices.size(); ++i)
-    {
-        if (devices[i].m_strName == name)
-            return static_cast<int>(i);
-    }
-    return -1;
-}
-
-bool CVideoEngine::ConfigureCamera(int index, int width, int height, int rate, int fourcc)
-{
-    if (m_pCamera)
-        m_pCamera->Close();
-    m_pCamera =
-        m_pCameras != nullptr ? m_pCameras->Create(index) : CV4l2Cameras(m_strDeviceFolder).Create(index);
-    if (!m_pCamera)
-        return false;
-    m_nCameraRate = rate;
-    m_nCameraFourcc = fourcc;
-    return m_pCamera->Open(width, height, rate, fourcc);
-}
-
 bool CVideoEngine::OpenCamera(const wxString& name, int rate, int width, int height)
 {
     const int effectiveRate = rate != 0 ? rate : kDefaultCameraRate;
-    if (IsCameraOpened() && FindCameraIndex(name) == m_nCameraIndex && m_nWidth == width &&
+    if (IsCameraOpened() && m_camera.FindIndex(name) == m_camera.GetIndex() && m_nWidth == width &&
         m_nHeight == height && m_dFps == effectiveRate)
         return true;
     CloseSource(true);
-    if (m_pPict != nullptr)
-        m_pPict->InvalidatePicture();
+    if (m_pPicture != nullptr)
+        m_pPicture->InvalidatePicture();
     m_nFirstFrame = 0;
-    m_pCamera.reset();
-    m_nCameraIndex = FindCameraIndex(name);
-    if (m_nCameraIndex < 0)
+    m_camera.Forget();
+    const int index = m_camera.FindIndex(name);
+    if (index < 0)
     {
-        m_nCameraIndex = -1;
         m_nOpenError = kCameraNotFound;
         return false;
     }
+    m_camera.SetIndex(index);
     m_dFps = effectiveRate;
     int cameraRate = 0;
-    CameraRateFor(rate, cameraRate, m_nFrameSkip);
-    ConfigureCamera(m_nCameraIndex, width, height, cameraRate, MjpgFourcc());
+    int frameSkip = 0;
+    CameraRateFor(rate, cameraRate, frameSkip);
+    m_camera.SetFrameSkip(frameSkip);
+    m_camera.Configure(index, width, height, cameraRate, MjpgFourcc());
     SetPositionText(nullptr, 0.0);
     PostSourceState();
-    if (!m_pCamera || !m_pCamera->IsOpened())
+    if (!m_camera.IsOpened())
     {
-        m_pCamera.reset();
-        m_nCameraIndex = -1;
+        m_camera.Forget();
         return false;
     }
-    const cv::Size got = m_pCamera->GetSize();
+    const cv::Size got = m_camera.GetSize();
     if (got.width != width || got.height != height)
     {
         m_nOpenError = kCameraRefusedSize;
-        m_pCamera->Close();
-        m_pCamera.reset();
-        m_nCameraIndex = -1;
+        m_camera.Release();
         return false;
     }
     m_nWidth = width;
@@ -118,4 +67,45 @@ bool CVideoEngine::OpenCamera(const wxString& name, int rate, int width, int hei
     StopThreads();
     StartCameraThreads();
     return true;
+}
+
+bool CVideoEngine::OpenCameraIndex(int index)
+{
+    CloseSource(true);
+    m_nFirstFrame = 0;
+    m_camera.Forget();
+    m_camera.SetIndex(index);
+    const bool opened = m_camera.Configure(index, 640, 480, -1, -1);
+    PostSourceState();
+    if (!opened)
+    {
+        m_camera.Forget();
+        m_nWidth = m_nHeight = 0;
+        return false;
+    }
+    const cv::Size size = m_camera.GetSize();
+    m_nWidth = size.width;
+    m_nHeight = size.height;
+    return true;
+}
+
+std::vector<int> CVideoEngine::GetCameraSizes(const wxString& name, int index, bool probe)
+{
+    if (!probe)
+    {
+        std::vector<int> cached = m_camera.CachedSizes(name);
+        if (!cached.empty())
+            return cached;
+    }
+    // Probing is slow (each size is set and read back), hence the cache. A camera that cannot
+    // be opened, or answers no size, leaves the cache as it was.
+    if (index < 0)
+        return {};
+    // The capture thread owns a camera it reads: the probe opens its own, without threads.
+    if ((m_camera.GetIndex() != index || m_bMainThreadAlive) && !OpenCameraIndex(index))
+        return {};
+    std::vector<int> probed = m_camera.ProbeSizes();
+    if (!probed.empty())
+        m_camera.CacheSizes(name, probed);
+    return probed;
 }

@@ -2,11 +2,9 @@
 
 #include "video/VideoEngine.h"
 
-#include "core/AppMessages.h"
 #include "core/DebugFile.h"
 #include "core/Helpers.h"
 #include "detect/ParamsDetection.h"
-#include "platform/AppMessage.h"
 #include "zones/LstZones.h"
 
 #include <opencv2/imgproc.hpp>
@@ -88,7 +86,8 @@ void CVideoEngine::ProcessCurrentFrame()
             cv::cvtColor(m_frame, shown, cv::COLOR_RGB2GRAY);
     }
     m_snapshot.Store(shown, processed, blobs, sample, 0, false, text, fps, 0, nullptr);
-    platform::PostAppMessage(m_pView, kMsgNewFrame, 0, 0);
+    if (m_pView != nullptr)
+        m_pView->FrameShown(false, false);
 }
 
 void CVideoEngine::SetDetectionParams(const CParamsDetection* params, const tAnimalArea& animal)
@@ -100,10 +99,10 @@ void CVideoEngine::SetDetectionParams(const CParamsDetection* params, const tAni
 
 void CVideoEngine::DetectionSettingsChanged(bool showBlobArea)
 {
-    if (m_pPict != nullptr)
+    if (m_pPicture != nullptr)
     {
-        m_pPict->SetShowBlobArea(showBlobArea);
-        m_pPict->InvalidatePicture();
+        m_pPicture->SetShowBlobArea(showBlobArea);
+        m_pPicture->InvalidatePicture();
     }
     if (m_bProcessOnChange)
         ProcessCurrentFrame();

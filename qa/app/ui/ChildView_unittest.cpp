@@ -51,9 +51,9 @@ struct ChildViewFrameTest : testing::Test
     {
         // The view lets go of the engine as it goes, so the engine never posts to a dead window.
         testlib::DestroyNow(frame);
-        testlib::PumpUntil([&] { return engine.m_pView == nullptr; });
-        EXPECT_EQ(engine.m_pView, nullptr);
-        EXPECT_EQ(engine.m_pPict, nullptr);
+        testlib::PumpUntil([&] { return engine.GetViewListener() == nullptr; });
+        EXPECT_EQ(engine.GetViewListener(), nullptr);
+        EXPECT_EQ(engine.GetPicture(), nullptr);
     }
 
     // What the picture paints, as RGB.

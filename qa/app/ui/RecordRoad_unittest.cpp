@@ -119,7 +119,7 @@ protected:
         protocol->m_Zones.m_Height = 240;
         protocol->m_Zones.m_MaxFps = 25;
         for (CVideoEngine* engine : {&m_app->m_Engine, &VideoPage().GetEngine()})
-            engine->m_pCameras = &m_cameras;
+            engine->Camera().SetProvider(&m_cameras);
         // The panels as the frame makes them in the program, where the application is the
         // toolkit's.
         m_infos = MakeVideoInfos(*m_app, *m_frame);
@@ -134,8 +134,8 @@ protected:
         for (CVideoEngine* engine : {&m_app->m_Engine, &VideoPage().GetEngine()})
         {
             engine->CloseSource(true);
-            engine->m_pCameras = nullptr;
-            engine->m_pNotifyWnd = nullptr;
+            engine->Camera().SetProvider(nullptr);
+            engine->SetOwnerListener(nullptr);
         }
     }
 
@@ -210,8 +210,8 @@ TEST_F(RecordRoad, OnTheVideoPageARecordingIsMadeAndKeptAsAVideoOfTheExperiment)
 
     m_infos->OnLink(8);
     EXPECT_EQ(1, m_app->m_nRecordingState);
-    ASSERT_TRUE(
-        testlib::PumpUntil([&] { return engine.GetRecordedFrameCount() >= 25; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(testlib::PumpUntil([&] { return engine.Recorder().GetFramesWritten() >= 25; },
+                                   std::chrono::seconds(20)));
     m_infos->BuildVideoInfosHtml();
     EXPECT_EQ(eVideoInfosState::Recording, m_infos->GetBuilt().state);
     SaveScreenshot(m_infos->GetParent(), "record-recording-panel-" + ShotSuffix());
@@ -339,7 +339,7 @@ TEST_F(RecordRoad, AnalyseOnAPendingCameraTestTracksLiveAndKeepsTheRecordingAsIt
     SaveScreenshot(m_testHolder, "analyse-live-ready-panel-" + ShotSuffix());
 
     // The frame hears the engine's codes, as in the program.
-    engine.m_pNotifyWnd = m_frame;
+    engine.SetOwnerListener(m_frame);
     // The arena placed on the live picture, turned a little.
     e.m_CurrentTest.m_StoredAdjust.SetAngle(10);
     // The run ends by itself at the protocol's maximum duration.
@@ -351,12 +351,12 @@ TEST_F(RecordRoad, AnalyseOnAPendingCameraTestTracksLiveAndKeepsTheRecordingAsIt
     // bring the whole 2 s run to it in one pump.
     pane->Rebuild();
     EXPECT_EQ(eTestPanelCase::Analysing, pane->GetAnalyse()->GetBuilt().m_case);
-    ASSERT_TRUE(
-        testlib::PumpUntil([&] { return engine.GetRecordedFrameCount() >= 5; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(testlib::PumpUntil([&] { return engine.Recorder().GetFramesWritten() >= 5; },
+                                   std::chrono::seconds(20)));
     SaveScreenshot(m_frame, "analyse-live-running-" + ShotSuffix());
     ASSERT_TRUE(testlib::PumpUntil([&] { return m_app->m_nAnalysisState == 0; }, std::chrono::seconds(20)))
-        << engine.m_bAnalysing << engine.m_bRecordThreadAlive << " " << engine.GetRecordedFrameCount() << " "
-        << e.m_CurrentTest.m_Protocol.m_MaxDuration;
+        << engine.m_bAnalysing << engine.m_bRecordThreadAlive << " " << engine.Recorder().GetFramesWritten()
+        << " " << e.m_CurrentTest.m_Protocol.m_MaxDuration;
 
     // The recording is the test's video, stored with the track in the file.
     const std::vector<wxString> videos = Rows("select Id, Status, IdProtocol from Videos");
@@ -424,7 +424,7 @@ TEST(RecordRoadWithoutCamera, NoDeviceOpensNothingSaysSoAndLeavesTheCommandsOff)
     app.m_Experiment.FindProtocol(3)->m_Zones.SetSource(true, "Bench Camera 0", wxString());
     CSyntheticCameras none(0);
     CVideoEngine& engine = frame.GetChildView()->GetVideoPage()->GetEngine();
-    engine.m_pCameras = &none;
+    engine.Camera().SetProvider(&none);
     frame.ShowPageCategory(CChildView::PAGE_VIDEO);
     app.m_Experiment.SetCurrentVideo(-1, 3, false, -1);
     app.m_Experiment.OpenCurrentVideoSource();
@@ -440,7 +440,7 @@ TEST(RecordRoadWithoutCamera, NoDeviceOpensNothingSaysSoAndLeavesTheCommandsOff)
     testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(300));
     SaveScreenshot(&frame, "record-no-camera-" + ShotSuffix());
     SaveScreenshot(infos->GetParent(), "record-no-camera-panel-" + ShotSuffix());
-    engine.m_pCameras = nullptr;
+    engine.Camera().SetProvider(nullptr);
 }
 
 TEST(LeftRecording, ARecordingAKilledRunLeftIsOfferedAtTheOpeningKeptOrDropped)

@@ -74,13 +74,13 @@ protected:
         m_frame->SetSizer(sizer);
         m_frame->Show();
         m_experiment.m_TestView = {&m_engine, m_pict};
-        m_engine.m_pPict = m_pict;
+        m_engine.SetPicture(m_pict);
         MakeCurrent(4);
     }
     void TearDown() override
     {
         m_engine.StopThreads();
-        m_engine.m_pPict = nullptr;
+        m_engine.SetPicture(nullptr);
         m_experiment.m_TestView = {};
         testlib::DestroyNow(m_frame);
         testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(20));

@@ -33,7 +33,7 @@ TEST(SourceSizes, TheListHoldsWhatTheCameraTakesAndTheCameraOpensAtTheChoice)
         SCOPED_TRACE(again ? "from the cache" : "probed");
         CDlgProtocol dialog(nullptr, experiment, -1);
         CVideoEngine& engine = dialog.GetEngine();
-        engine.m_pCameras = &cameras;
+        engine.Camera().SetProvider(&cameras);
         CViewSrc& page = *dialog.GetSourcePage();
         page.m_enumDevices = [&cameras] { return cameras.ListDevices(); };
         page.GetCameraRadio()->SetValue(true);
@@ -60,7 +60,7 @@ TEST(SourceSizes, TheListHoldsWhatTheCameraTakesAndTheCameraOpensAtTheChoice)
         EXPECT_TRUE(engine.IsCameraOpened());
         EXPECT_EQ(640, engine.m_nWidth);
         engine.CloseSource(true);
-        engine.m_pCameras = nullptr;
+        engine.Camera().SetProvider(nullptr);
     }
     platform::SettingsStore::Get().DeleteSection("Webcams");
     experiment.m_bModified = false;

@@ -1,6 +1,7 @@
 #include "PictTestUtil.h"
 
 #include "Screenshot.h"
+#include "video/EngineMessages.h"
 
 #include "controls/MyToolTipCtrl.h"
 #include "controls/html/HtmlResources.h"
@@ -442,7 +443,8 @@ TEST_F(PictEdit, AnArenaDragDetectsOnceOnRelease)
                   if (platform::GetAppMessage(event).message == kMsgNewFrame)
                       ++frames;
               });
-    engine.m_pView = &view;
+    CEngineMessagePoster viewMessages(&view);
+    engine.SetViewListener(&viewMessages);
     picture->SetEngine(&engine);
 
     CDrawRect* arena = AddRect({100, 50, 300, 250}, 1);
@@ -471,7 +473,7 @@ TEST_F(PictEdit, AnArenaDragDetectsOnceOnRelease)
     EXPECT_TRUE(engine.m_bProcessOnChange);
     EXPECT_EQ(companion.drags, 4);
     EXPECT_EQ(companion.releases, 1);
-    engine.m_pView = nullptr;
+    engine.SetViewListener(nullptr);
 }
 
 } // namespace

@@ -316,7 +316,7 @@ TEST_F(CmdBarVideo, StepButtonsLandOnTheFrameMarks)
 {
     CVideoEngine engine;
     m_bar->SetEngine(&engine);
-    EXPECT_EQ(engine.m_pCmdBar, m_bar);
+    EXPECT_EQ(engine.GetBarListener(), m_bar);
     const wxString file = wxString::FromUTF8(m_path.string());
     ASSERT_EQ(kOpenDone, engine.OpenVideoFile(&file));
     ASSERT_EQ(kSeekDone, engine.GotoFrame(10));
@@ -390,7 +390,7 @@ TEST_F(CmdBarWindow, DestroyingTheBarDetachesTheEngine)
     m_bar->SetEngine(&engine);
     m_bar->Destroy();
     testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(50));
-    EXPECT_EQ(engine.m_pCmdBar, nullptr);
+    EXPECT_EQ(engine.GetBarListener(), nullptr);
     // Nothing reaches a bar that is gone.
     engine.PostSourceState();
     testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(50));

@@ -56,8 +56,8 @@ TEST_F(VideoPage, TheBarSpansTheTopAndThePictureTheRest)
     EXPECT_EQ(picture.y, bar.height);
     EXPECT_EQ(picture.GetBottom(), client.y - 1);
     // The page's own engine drives the bar and reports to the page.
-    EXPECT_EQ(m_page->GetEngine().m_pCmdBar, m_page->GetBar());
-    EXPECT_EQ(m_page->GetEngine().m_pView, m_page);
+    EXPECT_EQ(m_page->GetEngine().GetBarListener(), m_page->GetBar());
+    EXPECT_EQ(m_page->GetEngine().GetViewListener(), m_page);
     EXPECT_TRUE(m_page->GetEngine().m_bUseVideoProtocol);
 }
 

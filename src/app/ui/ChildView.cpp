@@ -31,7 +31,10 @@
 #include <algorithm>
 #include <utility>
 
-CChildView::CChildView(CMainFrame* frame, CAppState& state) : m_pFrame(frame), m_State(state) {}
+CChildView::CChildView(CMainFrame* frame, CAppState& state)
+    : CEngineMessagePoster(this), m_pFrame(frame), m_State(state)
+{
+}
 
 CChildView::~CChildView()
 {
@@ -51,15 +54,15 @@ void CChildView::AttachEngine(CVideoEngine* engine, CMyPict* picture)
         m_bRunFramePending = false;
         m_nPendingSamples = 0;
         m_pEngine->m_bFrameShown = true;
-        m_pEngine->m_pView = nullptr;
-        m_pEngine->m_pPict = nullptr;
+        m_pEngine->SetViewListener(nullptr);
+        m_pEngine->SetPicture(nullptr);
     }
     m_pEngine = engine;
     m_pPicture = picture;
     if (m_pEngine != nullptr)
     {
-        m_pEngine->m_pView = this;
-        m_pEngine->m_pPict = picture;
+        m_pEngine->SetViewListener(this);
+        m_pEngine->SetPicture(picture);
     }
     if (CViewTest* view = GetTestView(); view && (picture == nullptr || picture == m_pTestPicture))
         view->SetEngine(engine);
@@ -126,7 +129,7 @@ void CChildView::CreatePages()
         else if (page == PAGE_VIDEO)
         {
             auto* video = new CViewVideo(this, id);
-            video->SetNotifyWindow(m_pFrame);
+            video->SetEngineOwner(m_pFrame);
             window = video;
         }
         else if (page == PAGE_RESULTS && m_State.m_pExperiment)
@@ -490,7 +493,7 @@ void CChildView::ShowNewFrame(std::intptr_t bSamplesAdded, std::intptr_t runFram
     if (m_pPicture != nullptr)
     {
         // The bar lays out its text: not while the engine waits for the lock.
-        if (auto* bar = dynamic_cast<CViewCmdBar*>(m_pEngine->m_pCmdBar))
+        if (auto* bar = dynamic_cast<CViewCmdBar*>(m_pEngine->GetBarListener()))
             bar->SetPositionText(&position, fps, fpsLevel, true);
         m_pPicture->Refresh(true);
         // A run's frames are painted at once, or a fast analysis would show none of them.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "video/EngineMessages.h"
+
 #include <wx/timer.h>
 #include <wx/window.h>
 
@@ -21,7 +23,7 @@ class wxThreadEvent;
 // The window that fills the main frame's client area and shows one of the eight main pages.
 // Every page switch of the program goes through ShowPage, which also decides which of the
 // frame's panes show. It owns its pages (child windows). User-interface thread only.
-class CChildView : public wxWindow
+class CChildView : public wxWindow, public CEngineMessagePoster
 {
 public:
     enum Page

@@ -230,7 +230,7 @@ public:
     explicit CShortcutTarget(CMainFrame& frame)
         : m_frame(frame), m_engine(frame.PageEngine(frame.GetPage())),
           m_source(m_engine ? m_engine->ComputeSourceState() : 0),
-          m_bar(m_engine ? dynamic_cast<CViewCmdBar*>(m_engine->m_pCmdBar) : nullptr),
+          m_bar(m_engine ? dynamic_cast<CViewCmdBar*>(m_engine->GetBarListener()) : nullptr),
           m_buttons(m_bar ? m_bar->GetButtons() : tCmdBarButtons())
     {
     }
@@ -303,7 +303,7 @@ private:
     tCmdBarButtons m_buttons;
 };
 
-CMainFrame::CMainFrame(CAppState& state) : m_State(state)
+CMainFrame::CMainFrame(CAppState& state) : CEngineMessagePoster(this), m_State(state)
 {
     m_nAppLook =
         NormaliseAppLook(platform::SettingsStore::Get().ReadInt(kLookSection, kLookValue, kDefaultAppLook));

@@ -4,6 +4,7 @@
 #include "app/ui/CommandAreas.h"
 #include "app/ui/MyDockablePane.h"
 #include "app/ui/PaneTest.h"
+#include "video/EngineMessages.h"
 
 #include <wx/frame.h>
 
@@ -27,7 +28,7 @@ class wxThreadEvent;
 //
 // Commands (wxEVT_MENU, ribbon clicks, wxEVT_UPDATE_UI) go first to the child view and the page
 // it shows, then to the frame's own handlers, then to the application object.
-class CMainFrame : public wxFrame
+class CMainFrame : public wxFrame, public CEngineMessagePoster
 {
 public:
     static constexpr int kMinWidth = 1000;

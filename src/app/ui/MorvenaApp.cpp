@@ -206,7 +206,7 @@ void CMorvenaApp::AttachSourceViews(CMainFrame& frame)
         m_Experiment.m_VideoView.m_pEngine = &page->GetEngine();
         m_Experiment.m_VideoView.m_pPicture = page->GetPicture();
         // The end of a recording on the video page comes to the frame as on the current test's.
-        page->GetEngine().m_pNotifyWnd = &frame;
+        page->GetEngine().SetOwnerListener(&frame);
         page->Bind(wxEVT_DESTROY,
                    [this, page](wxWindowDestroyEvent& event)
                    {
@@ -230,7 +230,7 @@ void CMorvenaApp::InstallMainFrame(CMainFrame& frame)
     m_pTestCommands->InstallPages(frame);
     InstallScheduleChoice(frame);
     InstallTestViewPage(frame, m_Experiment);
-    m_Engine.m_pNotifyWnd = &frame;
+    m_Engine.SetOwnerListener(&frame);
     m_Engine.LoadCaptionText();
     AttachSourceViews(frame);
 }
@@ -331,7 +331,7 @@ int CMorvenaApp::OnExit()
     m_Experiment.m_TestView = {};
     m_Experiment.m_VideoView = {};
     m_Engine.CloseSource(true);
-    m_Engine.m_pNotifyWnd = nullptr;
+    m_Engine.SetOwnerListener(nullptr);
     m_pInstanceChecker.reset();
     platform::SetUiServices(nullptr);
     RemoveAppPictHost();

@@ -21,7 +21,7 @@ void ReleaseCamera(CExperiment& experiment, int page)
         engine = experiment.m_TestView.m_pEngine;
     else if (page == CChildView::PAGE_VIDEO)
         engine = experiment.m_VideoView.m_pEngine;
-    if (engine && engine->m_nCameraIndex >= 0 && engine->IsCameraOpened())
+    if (engine && engine->Camera().GetIndex() >= 0 && engine->IsCameraOpened())
         engine->CloseSource(false);
 }
 

@@ -65,8 +65,10 @@ void CRecordingCommands::Start(bool byProtocol)
     const CProtocol* protocol = PrepareCameraRecording(m_Experiment, *engine, forTest);
     // A flow that starts or stops recordings drives a recording by the protocol; the recorder
     // takes the runner once it sees the request.
-    engine->m_recordTiming.m_bByFlow = byProtocol && protocol && HasRecordingActions(*protocol);
-    if (engine->m_recordTiming.m_bByFlow)
+    tRecordTiming timing = engine->Recorder().GetTiming();
+    timing.m_bByFlow = byProtocol && protocol && HasRecordingActions(*protocol);
+    engine->Recorder().SetTiming(timing);
+    if (timing.m_bByFlow)
     {
         const CTestRecord& test = m_Experiment.m_CurrentTest;
         engine->m_pFlow =
@@ -182,7 +184,7 @@ void CRecordingCommands::OnRecordingFailed()
     if (engine)
     {
         tRecording left;
-        if (engine->TakeRecording(left))
+        if (engine->Recorder().Take(left))
             DeleteRecordingFiles(left);
     }
     // No recording follows the failure, so nothing else would end the recording state.

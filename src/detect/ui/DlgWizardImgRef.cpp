@@ -42,7 +42,7 @@ constexpr int kBarLast = 1022;
 } // namespace
 
 CDlgWizardImgRef::CDlgWizardImgRef(wxWindow* parent, CExperiment* experiment, const wxString& recipe)
-    : CPositionDialog(parent, IDD, "Reference image", "WizardImgRef"),
+    : CPositionDialog(parent, IDD, "Reference image", "WizardImgRef"), CEngineMessagePoster(this),
       m_strRefFrames(recipe.Strip(wxString::both)), m_strRefFramesAtEntry(m_strRefFrames),
       m_pExperiment(experiment)
 {
@@ -59,8 +59,8 @@ CDlgWizardImgRef::CDlgWizardImgRef(wxWindow* parent, CExperiment* experiment, co
     m_pCmdBar->SetFocusWindow(m_pVideo);
     m_pSplitter = new CSplitterControl(m_pBody, wxRect(0, 0, kBarWidth, 100));
     m_engine.LoadCaptionText();
-    m_engine.m_pPict = m_pVideo;
-    m_engine.m_pView = this;
+    m_engine.SetPicture(m_pVideo);
+    m_engine.SetViewListener(this);
 
     auto* bitmap = new CPPHtmlStatic(this, IDC_BITMAP, wxString::Format("<bmp idres=%d>", kWizardBitmap));
     bitmap->SetBkColors(0xFFFFFF, 0xFFFFFF, 0xFFFFFF);
@@ -161,8 +161,8 @@ CDlgWizardImgRef::CDlgWizardImgRef(wxWindow* parent, CExperiment* experiment, co
 CDlgWizardImgRef::~CDlgWizardImgRef()
 {
     m_engine.StopThreads();
-    m_engine.m_pPict = nullptr;
-    m_engine.m_pView = nullptr;
+    m_engine.SetPicture(nullptr);
+    m_engine.SetViewListener(nullptr);
     m_pCmdBar->SetEngine(nullptr);
 }
 

@@ -6,6 +6,7 @@
 // recipe replayed gives the image shown.
 
 #include "controls/PositionDialog.h"
+#include "video/EngineMessages.h"
 #include "video/VideoEngine.h"
 #include "video/ui/PictHost.h"
 
@@ -22,7 +23,7 @@ class wxButton;
 class wxPanel;
 class wxStaticText;
 
-class CDlgWizardImgRef : public CPositionDialog, public IPictCompanion
+class CDlgWizardImgRef : public CPositionDialog, public IPictCompanion, public CEngineMessagePoster
 {
 public:
     enum

@@ -44,8 +44,8 @@ void CopyTree(const ITestTree& from, ITestTree::Item item, wxTreeCtrl& to, const
 
 CDlgProtScreeshot::CDlgProtScreeshot(wxWindow* parent, CExperiment& experiment, int protocolWidth,
                                      int protocolHeight)
-    : CPositionDialog(parent, IDD, "Stored image"), m_Experiment(experiment), m_nWidth(protocolWidth),
-      m_nHeight(protocolHeight)
+    : CPositionDialog(parent, IDD, "Stored image"), CEngineMessagePoster(this), m_Experiment(experiment),
+      m_nWidth(protocolWidth), m_nHeight(protocolHeight)
 {
     const int m = FromDIP(8);
     auto* fromCurrent = new wxRadioButton(this, IDC_FROM_CURRENT, "from the current test.", wxDefaultPosition,
@@ -70,8 +70,8 @@ CDlgProtScreeshot::CDlgProtScreeshot(wxWindow* parent, CExperiment& experiment, 
     m_pBar->LoadImages();
     m_pBar->SetEngine(&m_Engine);
     m_Engine.LoadCaptionText();
-    m_Engine.m_pPict = m_pPict;
-    m_Engine.m_pView = this;
+    m_Engine.SetPicture(m_pPict);
+    m_Engine.SetViewListener(this);
 
     auto* grid = new wxFlexGridSizer(2, m / 2, m);
     grid->AddGrowableCol(1);
@@ -126,8 +126,8 @@ CDlgProtScreeshot::~CDlgProtScreeshot()
 {
     m_Engine.StopThreads();
     m_Engine.CloseSource(false);
-    m_Engine.m_pView = nullptr;
-    m_Engine.m_pPict = nullptr;
+    m_Engine.SetViewListener(nullptr);
+    m_Engine.SetPicture(nullptr);
     m_pBar->SetEngine(nullptr);
 }
 

@@ -6,6 +6,7 @@
 // User-interface thread only.
 
 #include "controls/PositionDialog.h"
+#include "video/EngineMessages.h"
 #include "video/VideoEngine.h"
 
 #include <opencv2/core/mat.hpp>
@@ -19,7 +20,7 @@ class wxRadioButton;
 class wxTextCtrl;
 class wxThreadEvent;
 
-class CDlgProtScreeshot : public CPositionDialog
+class CDlgProtScreeshot : public CPositionDialog, public CEngineMessagePoster
 {
 public:
     enum

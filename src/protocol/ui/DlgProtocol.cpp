@@ -76,7 +76,8 @@ const wxString& CDlgProtocol::DefaultFlowText()
 }
 
 CDlgProtocol::CDlgProtocol(wxWindow* parent, CExperiment& experiment, int idProtocol)
-    : CPositionDialog(parent, IDD, "Protocol", "Protocol"), m_Experiment(experiment)
+    : CPositionDialog(parent, IDD, "Protocol", "Protocol"), CEngineMessagePoster(this),
+      m_Experiment(experiment)
 {
     if (const CProtocol* stored = experiment.FindProtocol(idProtocol); stored != nullptr && idProtocol >= 0)
     {
@@ -171,8 +172,8 @@ CDlgProtocol::~CDlgProtocol()
     // The engine's threads stop before the windows they post to go.
     m_Engine.StopThreads();
     m_Engine.CloseSource(false);
-    m_Engine.m_pView = nullptr;
-    m_Engine.m_pPict = nullptr;
+    m_Engine.SetViewListener(nullptr);
+    m_Engine.SetPicture(nullptr);
     if (m_pBar)
         m_pBar->SetEngine(nullptr);
     if (m_Protocol.m_Zones.m_pNotifyWnd == this)
@@ -215,8 +216,8 @@ void CDlgProtocol::BuildWindow()
     m_pBar->SetEngine(&m_Engine);
     m_pBar->Hide();
     m_Engine.LoadCaptionText();
-    m_Engine.m_pPict = m_pPict;
-    m_Engine.m_pView = this;
+    m_Engine.SetPicture(m_pPict);
+    m_Engine.SetViewListener(this);
 
     // The flow page draws the protocol's flow as it is made.
     if (m_bNew)

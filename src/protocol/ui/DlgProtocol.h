@@ -11,6 +11,7 @@
 #include "platform/AppMessage.h"
 #include "protocol/Protocol.h"
 #include "protocol/ui/ProtocolPages.h"
+#include "video/EngineMessages.h"
 #include "video/VideoEngine.h"
 #include "zones/ui/ViewZones.h"
 
@@ -34,7 +35,7 @@ class wxListCtrl;
 class wxListEvent;
 class wxThreadEvent;
 
-class CDlgProtocol : public CPositionDialog, public IZonesEditor
+class CDlgProtocol : public CPositionDialog, public IZonesEditor, public CEngineMessagePoster
 {
 public:
     enum

@@ -152,7 +152,8 @@ CViewSrc::CViewSrc(wxWindow* parent, CDlgProtocol& editor)
     : wxPanel(parent, IDD), m_Editor(editor), m_Zones(editor.GetProtocol().m_Zones),
       m_Protocol(editor.GetProtocol())
 {
-    m_enumDevices = [this] { return platform::EnumVideoDevices(m_Editor.GetEngine().m_strDeviceFolder); };
+    m_enumDevices = [this]
+    { return platform::EnumVideoDevices(m_Editor.GetEngine().Camera().GetDeviceFolder()); };
     BuildControls();
     m_pRecord->LoadFromProtocol(m_Protocol);
     TranslateDialog(AppCore().m_LangDb, this, IDD);
@@ -335,7 +336,7 @@ wxSize CViewSrc::GetChosenResolution() const
     if (chosen == wxNOT_FOUND)
         return wxSize(-1, -1);
     const auto position = reinterpret_cast<std::intptr_t>(m_pResolutions->GetClientData(unsigned(chosen)));
-    const std::vector<cv::Size>& sizes = m_Editor.GetEngine().m_arResolutions;
+    const std::vector<cv::Size>& sizes = m_Editor.GetEngine().Camera().GetResolutions();
     if (position < 0 || size_t(position) >= sizes.size())
         return wxSize(-1, -1);
     return wxSize(sizes[size_t(position)].width, sizes[size_t(position)].height);
@@ -361,11 +362,11 @@ void CViewSrc::UpdateResolutions(bool addIfMissing, bool probe)
     CVideoEngine& engine = m_Editor.GetEngine();
     // Only the sizes this camera takes: probed once, then read from the cameras' cache.
     const wxString name = m_pDevices->GetString(unsigned(m_pDevices->GetSelection()));
-    const std::vector<int> sizes = engine.GetCameraSizes(name, engine.FindCameraIndex(name), probe);
+    const std::vector<int> sizes = engine.GetCameraSizes(name, engine.Camera().FindIndex(name), probe);
     m_pResolutions->Clear();
     for (const int position : sizes)
     {
-        const cv::Size size = engine.m_arResolutions[size_t(position)];
+        const cv::Size size = engine.Camera().GetResolutions()[size_t(position)];
         const int index = m_pResolutions->Append(SizeText(size.width, size.height),
                                                  reinterpret_cast<void*>(std::intptr_t(position)));
         if (size.width == keep.x && size.height == keep.y)

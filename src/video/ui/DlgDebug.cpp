@@ -165,8 +165,9 @@ void CDlgDebug::ShowSettings()
             m_pReader->SetSelection(i);
     m_pWriter->SetSelection(wxNOT_FOUND);
     for (int i = 0; i < int(std::size(kWriters)); ++i)
-        if (kWriters[i].m_nApi == engine->m_nWriterApi &&
-            (engine->m_nWriterApi == 0 || kWriters[i].m_bMp4 == engine->m_bWriterMp4))
+        if (kWriters[i].m_nApi == engine->Recorder().GetWriterApi() &&
+            (engine->Recorder().GetWriterApi() == 0 ||
+             kWriters[i].m_bMp4 == engine->Recorder().IsWriterMp4()))
         {
             m_pWriter->SetSelection(i);
             break;
@@ -185,8 +186,7 @@ void CDlgDebug::OnWriterChosen()
     const int index = m_pWriter->GetSelection();
     if (CVideoEngine* engine = Engine(); engine && index >= 0 && index < int(std::size(kWriters)))
     {
-        engine->m_nWriterApi = kWriters[index].m_nApi;
-        engine->m_bWriterMp4 = kWriters[index].m_bMp4;
+        engine->Recorder().SetWriter(kWriters[index].m_nApi, kWriters[index].m_bMp4);
     }
 }
 

@@ -60,7 +60,8 @@ private:
 } // namespace
 
 CDlgExportVideo::CDlgExportVideo(wxWindow* parent, CExperiment& experiment)
-    : CPositionDialog(parent, IDD, "Export the video", "DlgExportVideo"), m_Experiment(experiment)
+    : CPositionDialog(parent, IDD, "Export the video", "DlgExportVideo"), CEngineMessagePoster(this),
+      m_Experiment(experiment)
 {
     if (experiment.m_CurrentTest.m_Id >= 0)
     {
@@ -82,8 +83,8 @@ CDlgExportVideo::CDlgExportVideo(wxWindow* parent, CExperiment& experiment)
     m_pBar->LoadImages();
     m_pBar->SetEngine(&m_engine);
     m_engine.LoadCaptionText();
-    m_engine.m_pPict = m_pPict;
-    m_engine.m_pView = this;
+    m_engine.SetPicture(m_pPict);
+    m_engine.SetViewListener(this);
     m_engine.m_bUseTestProtocol = true;
 
     m_pSlider = new wxSlider(this, IDC_SLIDER, 0, 0, 1, wxDefaultPosition, wxDefaultSize, wxSL_HORIZONTAL);
@@ -231,8 +232,8 @@ CDlgExportVideo::~CDlgExportVideo()
 {
     m_engine.StopThreads();
     m_engine.CloseSource(false);
-    m_engine.m_pView = nullptr;
-    m_engine.m_pPict = nullptr;
+    m_engine.SetViewListener(nullptr);
+    m_engine.SetPicture(nullptr);
     m_pBar->SetEngine(nullptr);
     m_pPict->SetEngine(nullptr);
 }

@@ -6,6 +6,7 @@
 // User-interface thread.
 
 #include "controls/PositionDialog.h"
+#include "video/EngineMessages.h"
 #include "video/VideoEngine.h"
 #include "video/VideoExport.h"
 #include "zones/Geometry.h"
@@ -22,7 +23,7 @@ class wxSpinButton;
 class wxSpinEvent;
 class wxThreadEvent;
 
-class CDlgExportVideo : public CPositionDialog
+class CDlgExportVideo : public CPositionDialog, public CEngineMessagePoster
 {
 public:
     enum

@@ -191,7 +191,8 @@ ICmdBarHost* CViewCmdBar::GetHost()
 }
 
 CViewCmdBar::CViewCmdBar(wxWindow* parent, wxWindowID id)
-    : wxPanel(parent, id, wxDefaultPosition, wxSize(Dlu(553), kBarHeight), wxTAB_TRAVERSAL)
+    : wxPanel(parent, id, wxDefaultPosition, wxSize(Dlu(553), kBarHeight), wxTAB_TRAVERSAL),
+      CEngineMessagePoster(this)
 {
     // Painted in one colour, so the position text's own background matches it.
     SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
@@ -208,8 +209,8 @@ CViewCmdBar::CViewCmdBar(wxWindow* parent, wxWindowID id)
 
 CViewCmdBar::~CViewCmdBar()
 {
-    if (m_pEngine && m_pEngine->m_pCmdBar == this)
-        m_pEngine->m_pCmdBar = nullptr;
+    if (m_pEngine && m_pEngine->GetBarListener() == this)
+        m_pEngine->SetBarListener(nullptr);
 }
 
 void CViewCmdBar::CreateControls()
@@ -334,11 +335,11 @@ void CViewCmdBar::ApplyLanguage()
 
 void CViewCmdBar::SetEngine(CVideoEngine* engine)
 {
-    if (m_pEngine && m_pEngine->m_pCmdBar == this)
-        m_pEngine->m_pCmdBar = nullptr;
+    if (m_pEngine && m_pEngine->GetBarListener() == this)
+        m_pEngine->SetBarListener(nullptr);
     m_pEngine = engine;
     if (m_pEngine)
-        m_pEngine->m_pCmdBar = this;
+        m_pEngine->SetBarListener(this);
 }
 
 void CViewCmdBar::LoadImages()
@@ -589,6 +590,6 @@ void CViewCmdBar::OnSize(wxSizeEvent& event)
 void CViewCmdBar::OnDestroy(wxWindowDestroyEvent& event)
 {
     event.Skip();
-    if (event.GetEventObject() == this && m_pEngine && m_pEngine->m_pCmdBar == this)
-        m_pEngine->m_pCmdBar = nullptr;
+    if (event.GetEventObject() == this && m_pEngine && m_pEngine->GetBarListener() == this)
+        m_pEngine->SetBarListener(nullptr);
 }

@@ -4,6 +4,8 @@
 // picture of every window that shows an engine's frames. It turns clicks into engine and zoom
 // commands and follows the engine's source state (kMsgSourceState). User-interface thread only.
 
+#include "video/EngineMessages.h"
+
 #include <wx/bitmap.h>
 #include <wx/panel.h>
 
@@ -72,7 +74,7 @@ tCmdBarButtons ApplySourceState(tCmdBarButtons buttons, std::int64_t mask, const
 // The zoom table's steps, "%d %%" under the commands from 32941 (as menu ids).
 void AppendZoomSteps(wxMenu* menu);
 
-class CViewCmdBar : public wxPanel
+class CViewCmdBar : public wxPanel, public CEngineMessagePoster
 {
 public:
     enum

@@ -5,7 +5,7 @@
 #include "video/ui/PictMenu.h"
 #include "video/ui/ViewCmdBar.h"
 
-CViewVideo::CViewVideo(wxWindow* parent, wxWindowID id) : wxWindow(parent, id)
+CViewVideo::CViewVideo(wxWindow* parent, wxWindowID id) : wxWindow(parent, id), CEngineMessagePoster(this)
 {
     m_pict = new CMyPict(this, IDC_PICTURE);
     // An ordinary picture showing the tests that use the video, over the frame alone.
@@ -21,9 +21,9 @@ CViewVideo::CViewVideo(wxWindow* parent, wxWindowID id) : wxWindow(parent, id)
     m_bar->SetFocusWindow(m_pict);
     m_bar->LoadImages();
     m_engine.LoadCaptionText();
-    m_engine.m_pPict = m_pict;
+    m_engine.SetPicture(m_pict);
     m_bar->SetEngine(&m_engine);
-    m_engine.m_pView = this;
+    m_engine.SetViewListener(this);
     // The recording flow uses the protocol of the current video.
     m_engine.m_bUseVideoProtocol = true;
     Bind(wxEVT_SIZE, &CViewVideo::OnSize, this);
@@ -34,8 +34,8 @@ CViewVideo::~CViewVideo()
 {
     // The engine's threads stop before the windows they post to go.
     m_engine.StopThreads();
-    m_engine.m_pView = nullptr;
-    m_engine.m_pPict = nullptr;
+    m_engine.SetViewListener(nullptr);
+    m_engine.SetPicture(nullptr);
     m_bar->SetEngine(nullptr);
 }
 

@@ -3,6 +3,7 @@
 // The video page: a command bar over a picture, with an engine of its own that plays the current
 // video or records from the camera into a new one. User-interface thread only.
 
+#include "video/EngineMessages.h"
 #include "video/VideoEngine.h"
 #include "video/ui/VideoLabels.h"
 
@@ -14,7 +15,7 @@ class CMyPict;
 class CViewCmdBar;
 class wxThreadEvent;
 
-class CViewVideo : public wxWindow
+class CViewVideo : public wxWindow, public CEngineMessagePoster
 {
 public:
     static constexpr int IDC_PICTURE = 2317;
@@ -26,8 +27,8 @@ public:
     CViewCmdBar* GetBar() const { return m_bar; }
     CMyPict* GetPicture() const { return m_pict; }
 
-    // Where the engine's status codes go (the main window).
-    void SetNotifyWindow(wxEvtHandler* window) { m_engine.m_pNotifyWnd = window; }
+    // Who hears the ends of the engine's recordings and analyses (the main window).
+    void SetEngineOwner(IEngineListener* owner) { m_engine.SetOwnerListener(owner); }
 
     // Filled by the application. The current video's source opened again (after the camera
     // stopped delivering frames); the recording status handed to the video pane's panel (null

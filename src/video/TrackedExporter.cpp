@@ -1,10 +1,11 @@
-#include "video/VideoEngine.h"
+#include "video/TrackedExporter.h"
 
 #include "core/AppCore.h"
 #include "platform/OwnFile.h"
 
 #include "LangIds.h"
 
+#include <opencv2/videoio.hpp>
 #include <wx/filename.h>
 
 #include <sys/stat.h>
@@ -112,52 +113,19 @@ void NormaliseExportCrop(tExportVideoSettings& settings, int width, int height)
     MakeEven(s.top, s.bottom, height);
 }
 
-tExportResult CVideoEngine::ExportTrackedVideo(const wxString& path, int fourcc,
-                                               tExportVideoSettings& settings, double fps,
-                                               IExportComposer& composer, IExportProgress* progress)
+tExportResult CTrackedExporter::Run(cv::Mat& buffer, const ReadFrame& read, std::uint32_t start,
+                                    std::uint32_t span, IExportComposer& composer, IExportProgress* progress)
 {
     tExportResult result;
-    if (!m_capFile.isOpened())
-    {
-        result.reason = LangString(IDS_EXPORT_VIDEO_NOT_OPEN);
-        return result;
-    }
-    const int count = GetFrameCount();
-    NormaliseExportRange(settings, count);
-    const auto start = static_cast<std::uint32_t>(settings.nStartFrame);
-    const auto end = static_cast<std::uint32_t>(settings.nEndFrame);
-    const std::uint32_t span = end - start;
-    if (span < 1)
-    {
-        result.outcome = ExportOutcome::NothingToWrite;
-        return result;
-    }
-    StopThreads();
-    // The next frame read is the start frame.
-    const bool processOnChange = m_bProcessOnChange;
-    m_bProcessOnChange = false;
-    GotoFrame(static_cast<int>(start) - 1);
-    m_bProcessOnChange = processOnChange;
-    if (fps <= 0)
-    {
-        // count frames span count - 1 intervals up to the last one's time.
-        const int t = FrameToMs(count - 1);
-        fps = t != 0 ? (count - 1) * 1000.0 / t : m_capFile.get(cv::CAP_PROP_FPS);
-    }
-    NormaliseExportCrop(settings, m_nWidth, m_nHeight);
-    const cv::Rect crop(settings.left, settings.top, settings.right - settings.left,
-                        settings.bottom - settings.top);
-    const bool whole = crop.width >= m_nWidth && crop.height >= m_nHeight;
-
     // A name beside the target that nobody else uses, made ours before the writer opens it.
     int fd = -1;
-    const wxString temporary = platform::CreateTemporaryBeside(path, fd, ".mp4");
+    const wxString temporary = platform::CreateTemporaryBeside(m_strPath, fd, ".mp4");
     if (fd >= 0)
         ::close(fd);
     cv::VideoWriter writer;
     if (!temporary.empty())
-        writer.open(std::string(temporary.utf8_str()), cv::CAP_FFMPEG, ExportFourccFor(fourcc), fps,
-                    crop.size(), true);
+        writer.open(std::string(temporary.utf8_str()), cv::CAP_FFMPEG, ExportFourccFor(m_nFourcc), m_dFps,
+                    m_crop.size(), true);
     const auto fail = [&](const wxString& reason)
     {
         writer.release();
@@ -168,7 +136,7 @@ tExportResult CVideoEngine::ExportTrackedVideo(const wxString& path, int fourcc,
         return result;
     };
     if (!writer.isOpened())
-        return fail(FormatLang(IDS_EXPORT_WRITER_FAILED_FMT, path));
+        return fail(FormatLang(IDS_EXPORT_WRITER_FAILED_FMT, m_strPath));
 
     // Frames are read and drawn on a thread of their own while the writer encodes the ones before
     // them: drawing then costs no time the encoder does not already take. At most kAhead frames
@@ -186,50 +154,46 @@ tExportResult CVideoEngine::ExportTrackedVideo(const wxString& path, int fourcc,
         [&]
         {
             std::uint32_t counter = start;
-            std::uint32_t previousMs = 0;
-            std::uint32_t ms = 0;
-            int next = m_nCurFrame + 1;
+            int next = -1;
             // Nothing may leave the thread: a throw in reading, stepping or handing over ends the
             // export as a frame that did not come.
             try
             {
                 while (true)
                 {
-                    if (m_nCurFrame >= 0 && static_cast<std::uint32_t>(m_nCurFrame) >= end)
+                    int index = -1;
+                    const ExportFrameRead got = read(next, index);
+                    if (got == ExportFrameRead::End)
                         break;
-                    next = m_nCurFrame + 1;
                     // The range was checked against the file's frames: a frame that does not come is
                     // lost.
-                    if (!m_capFile.read(m_frame) || m_frame.empty())
+                    if (got == ExportFrameRead::Lost)
                     {
                         failedFrame = next;
                         break;
                     }
-                    if (!StepToNextFrame(true, previousMs, ms))
-                        break;
-                    if (previousMs != 0 && ms == previousMs)
+                    if (got == ExportFrameRead::Repeated)
                         continue;
                     try
                     {
-                        composer.Compose(m_frame, m_nCurFrame, static_cast<int>(counter));
+                        composer.Compose(buffer, index, static_cast<int>(counter));
                     }
                     catch (...)
                     {
-                        failedFrame = m_nCurFrame;
+                        failedFrame = index;
                         drawFailed = true;
                         break;
                     }
                     ++counter;
-                    previousMs = ms;
                     std::unique_lock<std::mutex> hold(mutex);
                     changed.wait(hold, [&] { return stop || ready.size() < kAhead; });
                     if (stop)
                         break;
                     // The drawn frame changes hands; the next one is read into a spare buffer.
-                    ready.push_back(std::move(m_frame));
+                    ready.push_back(std::move(buffer));
                     if (!spare.empty())
                     {
-                        m_frame = std::move(spare.back());
+                        buffer = std::move(spare.back());
                         spare.pop_back();
                     }
                     changed.notify_all();
@@ -272,10 +236,10 @@ tExportResult CVideoEngine::ExportTrackedVideo(const wxString& path, int fourcc,
                 ready.pop_front();
                 changed.notify_all();
             }
-            if (whole)
+            if (m_bWhole)
                 writer.write(frame);
             else
-                writer.write(frame(crop));
+                writer.write(frame(m_crop));
             if (progress != nullptr)
                 progress->SetProgress(
                     static_cast<int>(static_cast<std::uint32_t>(result.framesWritten) * 100 / span));
@@ -292,9 +256,9 @@ tExportResult CVideoEngine::ExportTrackedVideo(const wxString& path, int fourcc,
         throw;
     }
     producerEnd.End();
-    // The engine stands on the last frame written, as drawn.
+    // The reader stands on the last frame written, as drawn.
     if (!last.empty())
-        m_frame = last;
+        buffer = last;
     if (failedFrame >= 0)
         return fail(
             FormatLang(drawFailed ? IDS_EXPORT_DRAW_FAILED_FMT : IDS_EXPORT_READ_FAILED_FMT, failedFrame));
@@ -303,8 +267,8 @@ tExportResult CVideoEngine::ExportTrackedVideo(const wxString& path, int fourcc,
     ::chmod(temporary.utf8_str(), platform::NewFileMode());
     // A second name, then the temporary one goes: a file that appeared under the path meanwhile is
     // never replaced.
-    if (::link(temporary.utf8_str(), path.utf8_str()) != 0)
-        return fail(FormatLang(IDS_EXPORT_MOVE_FAILED_FMT, path));
+    if (::link(temporary.utf8_str(), m_strPath.utf8_str()) != 0)
+        return fail(FormatLang(IDS_EXPORT_MOVE_FAILED_FMT, m_strPath));
     ::unlink(temporary.utf8_str());
     result.outcome = ExportOutcome::Written;
     return result;

@@ -1,0 +1,86 @@
+#pragma once
+
+// The writing side of an engine's camera recordings: the writer on a temporary file of its own,
+// the frame times beside it, the recording it leaves to be taken, and the writer's choice of codec.
+// Its settings are the owner's, set while no recording is written; the recording thread alone
+// writes, and Take and GetFramesWritten are safe from any thread.
+
+#include "db/FrameTimeTable.h"
+#include "video/Recording.h"
+
+#include <opencv2/core.hpp>
+#include <opencv2/videoio.hpp>
+#include <wx/string.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+
+class CRecorder
+{
+public:
+    CRecorder() = default;
+    CRecorder(const CRecorder&) = delete;
+    CRecorder& operator=(const CRecorder&) = delete;
+
+    // The folder a recording is written into (the experiment's side folder), with its separator.
+    const wxString& GetFolder() const { return m_strFolder; }
+    void SetFolder(const wxString& folder) { m_strFolder = folder; }
+    // The protocol's timing of the next recording; the recording thread copies it as it starts and
+    // as a request begins.
+    const tRecordTiming& GetTiming() const { return m_timing; }
+    void SetTiming(const tRecordTiming& timing) { m_timing = timing; }
+
+    // Chooses the codec once: MPEG-4 Part 2, else uncompressed.
+    void ProbeWriterBackend();
+    int GetFourcc() const { return m_bWriterMp4 ? kRecordFourccMpeg4 : kRecordFourccRaw; }
+    // The writer's back end (0: not chosen yet) and whether it writes MPEG-4.
+    int GetWriterApi() const { return m_nWriterApi; }
+    bool IsWriterMp4() const { return m_bWriterMp4; }
+    void SetWriter(int api, bool mp4)
+    {
+        m_nWriterApi = api;
+        m_bWriterMp4 = mp4;
+    }
+
+    // Opens the writer at that rate (0 or less: 25) and size; times is emptied and receives the
+    // time of each frame written until Close. False when the file does not open.
+    bool Open(double rate, cv::Size size, CFrameTimeTable& times);
+    bool IsWriting() const { return m_writer.isOpened(); }
+    // The frame at ms of the recording, its time in the table and the side file.
+    void Write(const cv::Mat& frame, std::uint32_t ms);
+    // Closes the files and leaves the recording, of that frame size, to be taken.
+    void Close(cv::Size size);
+    // The recording left, taken once; false when there is none.
+    bool Take(tRecording& out);
+
+    // Frames written to the recording under way (or the last one).
+    int GetFramesWritten() const { return m_nFramesWritten; }
+    void ResetFramesWritten() { m_nFramesWritten = 0; }
+    // The recording thread's start: no frame written yet, and the side file's flushes timed from now.
+    void Begin()
+    {
+        m_nFramesWritten = 0;
+        m_lastFlush = std::chrono::steady_clock::now();
+    }
+
+private:
+    wxString m_strFolder;
+    tRecordTiming m_timing;
+    int m_nWriterApi = 0;
+    bool m_bWriterMp4 = true;
+
+    cv::VideoWriter m_writer;
+    // The table Open was given, until Close.
+    CFrameTimeTable* m_pTimes = nullptr;
+    // The recording being written.
+    tRecording m_recording;
+    int m_nTimesFd = -1;
+    std::chrono::steady_clock::time_point m_lastFlush;
+    std::atomic<int> m_nFramesWritten{0};
+
+    std::mutex m_recordedMutex;
+    // Guarded by m_recordedMutex: the finished recording, until taken.
+    tRecording m_recorded;
+};
