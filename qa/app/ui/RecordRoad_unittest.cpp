@@ -275,8 +275,8 @@ TEST_F(RecordRoad, TheRibbonsRecordStopAndDropButtonsRunARecordingOnTheVideoPage
     send(ID_BT_RIBB_RECORD_VIDEO);
     EXPECT_EQ(1, m_app->m_nRecordingState);
     EXPECT_TRUE(engine.m_bRecordUntimed);
-    ASSERT_TRUE(
-        testlib::PumpUntil([&] { return engine.GetRecordedFrameCount() >= 10; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(testlib::PumpUntil([&] { return engine.Recorder().GetFramesWritten() >= 10; },
+                                   std::chrono::seconds(20)));
     send(ID_BT_RIBB_STOP_REC_VIDEO);
     EXPECT_FALSE(engine.m_bRecordRequested);
     WaitForTheEnd(engine);
