@@ -23,6 +23,12 @@ bool LoadAnimal(SQLite::Database& db, CAnimal& animal, wxString& fields)
     return db.GetLastError() == SQLITE_OK;
 }
 
+int ReadNextRowId(SQLite::Database& db, const wxString& table)
+{
+    SQLite::TablePtr t = db.Query("select seq from sqlite_sequence where name=?", {table});
+    return t.MoveFirst() ? t->GetFirstInt() + 1 : 1;
+}
+
 bool SaveFilter(SQLite::Database& db, CFilter& filter)
 {
     SQLite::Transaction write(db);
