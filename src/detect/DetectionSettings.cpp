@@ -49,28 +49,13 @@ CDetectionSettings& CDetectionSettings::operator=(const CDetectionSettings& othe
 void CDetectionSettings::Reset()
 {
     m_nMode = kNoDetection;
-    m_nGrayMin = 0;
-    m_nGrayMax = 255;
-    m_nHue = 90;
-    m_nSaturation = 127;
-    m_nTolerance = 50;
-    m_nHueMin = 0;
-    m_nHueMax = 179;
-    m_nSatMin = 0;
-    m_nSatMax = 255;
-    m_nValMin = 0;
-    m_nValMax = 255;
+    SetDefaultSegmentation(*this);
     m_rcArena = CRect();
     m_imgRef.release();
-    m_nThreshold = 20;
-    m_bAutoThreshold = false;
-    m_nChannel = 1;
-    m_nSizeFilter = 1;
     m_dSizeMin = -1.0;
     m_dSizeMax = -1.0;
     m_dScale = 0.0;
     m_bDetectHead = false;
-    m_bAutoReference = true;
 }
 
 void CDetectionSettings::SetFromParams(const CParamsDetection* params, const tAnimalArea& animal)

@@ -75,33 +75,34 @@ public:
     void SetArena(const CLstZones* zones, const CAdjustArena* adjust);
     tSizeFilter GetSizeFilter() const { return {m_nSizeFilter, m_dSizeMin, m_dSizeMax, m_dScale}; }
 
+    // The ranges and choices below start as a new set of parameters does (Reset).
     int m_nMode = kNoDetection;
-    int m_nGrayMin = 0;
-    int m_nGrayMax = 255;
-    int m_nHue = 90;
-    int m_nSaturation = 127;
-    int m_nTolerance = 50;
-    int m_nHueMin = 0;
-    int m_nHueMax = 179;
-    int m_nSatMin = 0;
-    int m_nSatMax = 255;
-    int m_nValMin = 0;
-    int m_nValMax = 255;
+    int m_nGrayMin;
+    int m_nGrayMax;
+    int m_nHue;
+    int m_nSaturation;
+    int m_nTolerance;
+    int m_nHueMin;
+    int m_nHueMax;
+    int m_nSatMin;
+    int m_nSatMax;
+    int m_nValMin;
+    int m_nValMax;
     // Frame pixels; origin and extent of m_mskArena; empty = no arena.
     CRect m_rcArena;
     // Frame-sized, except in mode 0 with m_bAutoReference where it covers m_rcArena only.
     cv::Mat m_imgRef;
     // 255 where the animal may be; pixel (0, 0) is m_rcArena's top left.
     cv::Mat m_mskArena;
-    int m_nThreshold = 20;
-    bool m_bAutoThreshold = false;
-    int m_nChannel = 1;
-    int m_nSizeFilter = 1;
+    int m_nThreshold;
+    bool m_bAutoThreshold;
+    int m_nChannel;
+    int m_nSizeFilter;
     double m_dSizeMin = -1.0;
     double m_dSizeMax = -1.0;
     double m_dScale = 0.0;
     bool m_bDetectHead = false;
-    bool m_bAutoReference = true;
+    bool m_bAutoReference;
 
     // Scratch of the segmentation; whoever segments with these settings holds them (the engine
     // lock for the engine's copy).

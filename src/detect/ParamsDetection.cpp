@@ -33,28 +33,13 @@ CParamsDetection::CParamsDetection()
 void CParamsDetection::SetDefaults()
 {
     m_nMode = 0;
-    m_nGrayMin = 0;
-    m_nGrayMax = 255;
-    m_nHue = 90;
-    m_nSaturation = 127;
-    m_nTolerance = 50;
-    m_nHueMin = 0;
-    m_nHueMax = 179;
-    m_nSatMin = 0;
-    m_nSatMax = 255;
-    m_nValMin = 0;
-    m_nValMax = 255;
+    SetDefaultSegmentation(*this);
     m_imgRef.release();
-    m_nThreshold = 20;
-    m_bAutoThreshold = false;
     m_nIdImgRef = -1;
-    m_nChannel = 1;
     m_strRefFrames.clear();
     m_imgRefRaw.release();
-    m_nSizeFilter = 1;
     m_nSizeMin = 10;
     m_nSizeMax = 30;
-    m_bAutoReference = true;
     m_nStamp = static_cast<std::int64_t>(std::time(nullptr));
 }
 

@@ -66,6 +66,28 @@ public:
     std::int64_t m_nStamp;
 };
 
+// The ranges, threshold, channel and filter choices a new set of parameters starts from; the
+// working copy the frames are segmented with starts from the same ones.
+template <class Settings> void SetDefaultSegmentation(Settings& settings)
+{
+    settings.m_nGrayMin = 0;
+    settings.m_nGrayMax = 255;
+    settings.m_nHue = 90;
+    settings.m_nSaturation = 127;
+    settings.m_nTolerance = 50;
+    settings.m_nHueMin = 0;
+    settings.m_nHueMax = 179;
+    settings.m_nSatMin = 0;
+    settings.m_nSatMax = 255;
+    settings.m_nValMin = 0;
+    settings.m_nValMax = 255;
+    settings.m_nThreshold = 20;
+    settings.m_bAutoThreshold = false;
+    settings.m_nChannel = 1;
+    settings.m_nSizeFilter = 1;
+    settings.m_bAutoReference = true;
+}
+
 // The stored text, version 5, 23 fields.
 wxString FormatParamsDetection(const CParamsDetection& params);
 // Reads versions 0 to 5; never fails, what it cannot read keeps its default.
