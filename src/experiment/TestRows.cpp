@@ -95,7 +95,7 @@ bool SaveTest(SQLite::Database& db, CInfosTestContext& experiment, CTestRecord& 
     {
         std::unique_ptr<CInfosTest>& summary = (*summaries)[id];
         if (summary)
-            summary->CopyFrom(static_cast<const CInfosTest&>(test));
+            *summary = test;
         else
             summary = std::make_unique<CInfosTest>(static_cast<const CInfosTest&>(test));
     }
