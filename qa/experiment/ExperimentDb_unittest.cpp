@@ -293,6 +293,8 @@ TEST_F(ExperimentWriteTest, DescribedColumnsAreThoseTheFileHolds)
     const std::set<wxString> tests = testlib::ColumnsOf(db, "Tests");
     for (const auto& column : TestMeasureColumns())
         EXPECT_TRUE(tests.count(column.m_Name)) << column.m_Name;
+    for (const auto& column : TestColumns())
+        EXPECT_TRUE(tests.count(column.m_Name)) << column.m_Name;
 }
 
 TEST_F(ExperimentWriteTest, ReadErrorIsReportedOnce)

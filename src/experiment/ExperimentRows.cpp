@@ -15,10 +15,8 @@ bool LoadAnimal(SQLite::Database& db, CAnimal& animal, wxString& fields)
     if (!t.MoveFirst())
         return false;
     animal.m_Id = t->GetId();
-    animal.m_Name = t->GetString("Name");
-    animal.m_Notes = t->GetString("Notes");
-    animal.ParseSize(t->GetString("AnimalSize"), t->GetInt("MinSize"), t->GetInt("MaxSize"));
-    animal.ParseDefaultArena(t->GetString("DefaultArena"));
+    if (!SQLite::ReadColumns(*t, AnimalColumns(), animal, db))
+        return false;
     fields = t->GetString("Fields");
     return db.GetLastError() == SQLITE_OK;
 }
