@@ -4,6 +4,7 @@
 // filter resolved into areas, the arena as a rectangle, a mask and a ruler scale, and a state of no
 // detection. An engine's copy is guarded by the engine lock; temporary copies belong to one thread.
 
+#include "detect/SegmentationValues.h"
 #include "zones/Geometry.h"
 
 #include <opencv2/core.hpp>
@@ -55,14 +56,14 @@ struct tSegmentBuffers
     cv::Mat m_refChannel;
 };
 
-class CDetectionSettings
+class CDetectionSettings : public tSegmentationValues
 {
 public:
     // No detection (mode 6) until parameters are set.
     static constexpr int kNoDetection = 6;
 
     CDetectionSettings();
-    CDetectionSettings(const CDetectionSettings& other) { *this = other; }
+    CDetectionSettings(const CDetectionSettings& other) : tSegmentationValues(other) { *this = other; }
     // Deep copies of both images; the buffers stay this object's own.
     CDetectionSettings& operator=(const CDetectionSettings& other);
 
@@ -75,34 +76,17 @@ public:
     void SetArena(const CLstZones* zones, const CAdjustArena* adjust);
     tSizeFilter GetSizeFilter() const { return {m_nSizeFilter, m_dSizeMin, m_dSizeMax, m_dScale}; }
 
-    // The ranges and choices below start as a new set of parameters does (Reset).
     int m_nMode = kNoDetection;
-    int m_nGrayMin;
-    int m_nGrayMax;
-    int m_nHue;
-    int m_nSaturation;
-    int m_nTolerance;
-    int m_nHueMin;
-    int m_nHueMax;
-    int m_nSatMin;
-    int m_nSatMax;
-    int m_nValMin;
-    int m_nValMax;
     // Frame pixels; origin and extent of m_mskArena; empty = no arena.
     CRect m_rcArena;
     // Frame-sized, except in mode 0 with m_bAutoReference where it covers m_rcArena only.
     cv::Mat m_imgRef;
     // 255 where the animal may be; pixel (0, 0) is m_rcArena's top left.
     cv::Mat m_mskArena;
-    int m_nThreshold;
-    bool m_bAutoThreshold;
-    int m_nChannel;
-    int m_nSizeFilter;
     double m_dSizeMin = -1.0;
     double m_dSizeMax = -1.0;
     double m_dScale = 0.0;
     bool m_bDetectHead = false;
-    bool m_bAutoReference;
 
     // Scratch of the segmentation; whoever segments with these settings holds them (the engine
     // lock for the engine's copy).
