@@ -206,6 +206,33 @@ TEST_F(FieldTest, ChoiceOrderAndComparison)
     EXPECT_EQ(nullptr, FindFieldByZone(m_fields, -1, 30));
 }
 
+TEST_F(FieldTest, EveryMemberAndChoiceCountsInTheComparison)
+{
+    const CField& strain = *m_fields[2];
+    const std::vector<std::pair<const char*, void (*)(CField&)>> changes{
+        {"id", [](CField& f) { f.m_Id += 100; }},
+        {"name", [](CField& f) { f.m_Name += "x"; }},
+        {"type", [](CField& f) { f.m_Type = kFieldZoneChoice; }},
+        {"unit", [](CField& f) { f.m_Unit = "g"; }},
+        {"category", [](CField& f) { f.m_Category = kFieldOfTests; }},
+        {"protocol", [](CField& f) { f.m_IdProtocol = 9; }},
+        {"zone", [](CField& f) { f.m_IdZone = 9; }},
+        {"choice id", [](CField& f) { f.m_Choices[0]->m_Id = 99; }},
+        {"choice protocol", [](CField& f) { f.m_Choices[0]->m_IdProtocol = 9; }},
+        {"choice zone", [](CField& f) { f.m_Choices[0]->m_IdZone = 9; }},
+        {"choice order", [](CField& f) { std::swap(f.m_Choices[0], f.m_Choices[1]); }},
+        {"one choice less", [](CField& f) { f.m_Choices.pop_back(); }},
+    };
+    for (const auto& [what, change] : changes)
+    {
+        CField copy = strain;
+        ASSERT_TRUE(copy.IsEqual(&strain)) << what;
+        change(copy);
+        EXPECT_FALSE(copy.IsEqual(&strain)) << what;
+        EXPECT_FALSE(strain.IsEqual(&copy)) << what;
+    }
+}
+
 TEST_F(FieldTest, PurgeAndChoiceDifferences)
 {
     AddField(20, kFieldChoice, "Trial of 4", "", kFieldOfTests, 4);
@@ -217,8 +244,7 @@ TEST_F(FieldTest, PurgeAndChoiceDifferences)
     PurgeFieldContents(values, 4, m_fields);
     EXPECT_EQ("3;0;a|20;2;1|22;0;b|", FormatFieldContents(values, m_fields));
 
-    CFieldContentArray same;
-    CopyFieldContents(same, values);
+    CFieldContentArray same = values;
     EXPECT_FALSE(ChoiceFieldContentsDiffer(values, same));
     same[0]->m_Text = "text values are not compared";
     EXPECT_FALSE(ChoiceFieldContentsDiffer(values, same));

@@ -293,6 +293,8 @@ TEST_F(ExperimentWriteTest, DescribedColumnsAreThoseTheFileHolds)
     const std::set<wxString> tests = testlib::ColumnsOf(db, "Tests");
     for (const auto& column : TestMeasureColumns())
         EXPECT_TRUE(tests.count(column.m_Name)) << column.m_Name;
+    for (const auto& column : TestColumns())
+        EXPECT_TRUE(tests.count(column.m_Name)) << column.m_Name;
 }
 
 TEST_F(ExperimentWriteTest, ReadErrorIsReportedOnce)
@@ -337,6 +339,22 @@ TEST(ExperimentDbTest, TableAndColumnTests)
     db.Close();
     EXPECT_FALSE(DbTableExists(db, 12));
     EXPECT_FALSE(DbColumnExists(db, "Videos", "Infos"));
+}
+
+TEST(ExperimentDbTest, NextRowIdFollowsTheTablesSequence)
+{
+    testlib::TempExperiment experiment;
+    SQLite::Database db;
+    ASSERT_TRUE(OpenExperimentDb(db, &experiment.Path(), false, true, false));
+    EXPECT_EQ(1, ReadNextRowId(db, "Fields"));
+    ASSERT_EQ(SQLITE_OK, db.Execute("insert into Fields(Id, Name) values (41, 'a')"));
+    ASSERT_EQ(SQLITE_OK, db.Execute("delete from Fields"));
+    // A deleted row's id is not given again.
+    EXPECT_EQ(42, ReadNextRowId(db, "Fields"));
+    EXPECT_EQ(1, ReadNextRowId(db, "Choices"));
+    // The name is a value, never a part of the statement.
+    EXPECT_EQ(1, ReadNextRowId(db, "x' or name = 'Fields"));
+    EXPECT_EQ(SQLITE_OK, db.GetLastError());
 }
 
 TEST(ExperimentDbTest, LoadAnimalReadsTheRowAndHandsBackItsFields)

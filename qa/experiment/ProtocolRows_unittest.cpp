@@ -143,12 +143,9 @@ protected:
     // The protocol of that id as the experiment's loading reads it.
     std::unique_ptr<CProtocol> Load(int id)
     {
-        SQLite::TablePtr rows = m_db.Query("SELECT * FROM Protocols where Id=?", {id});
-        EXPECT_TRUE(rows.MoveFirst());
         auto protocol = std::make_unique<CProtocol>();
-        protocol->m_Id = id;
-        if (rows.MoveFirst())
-            LoadProtocol(m_db, *protocol, *rows);
+        EXPECT_TRUE(LoadProtocolRow(m_db, *protocol, id));
+        EXPECT_EQ(protocol->m_Id, id);
         return protocol;
     }
 
@@ -263,6 +260,20 @@ TEST_F(ProtocolRows, WholeProtocolRoundTrips)
     const wxString before = Dump();
     ASSERT_TRUE(WriteProtocol(m_db, *loaded, false));
     EXPECT_EQ(Dump(), before);
+}
+
+TEST_F(ProtocolRows, AMissingRowLoadsNothing)
+{
+    CProtocol saved;
+    Fill(saved);
+    ASSERT_TRUE(WriteProtocol(m_db, saved, false));
+    CProtocol protocol;
+    protocol.m_Id = 77;
+    protocol.m_Name = "kept";
+    EXPECT_FALSE(LoadProtocolRow(m_db, protocol, saved.m_Id + 1));
+    EXPECT_EQ(protocol.m_Id, 77);
+    EXPECT_EQ(protocol.m_Name, "kept");
+    EXPECT_EQ(protocol.m_Zones.GetZoneCount(), 0);
 }
 
 TEST_F(ProtocolRows, ScreenShotIsStoredAsJpegAndDamagedBytesLoseNothingElse)

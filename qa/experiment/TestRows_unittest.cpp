@@ -471,6 +471,64 @@ TEST_F(TestRowsTest, ATestReadsWhileAnotherConnectionIsWriting)
     writer.Execute("rollback");
 }
 
+TEST_F(TestRowsTest, TestColumnsAreStoredAsTheyStandAndReadBack)
+{
+    CTestRecord test;
+    Fill(test, "Rat 'B'");
+    test.m_DateAnalyse = 1700000100;
+    test.m_bExcluded = true;
+    test.m_Color = 0x00A0B0C0;
+    ASSERT_TRUE(SaveTest(m_db, m_experiment, test, false, nullptr));
+    const char* const cells =
+        "select Title, Comment, IdAnimal, ForecastDateAcq, DateAnalyse, Source, Status, "
+        "IdProtocol, Color, IdArena, Deleted from Tests where Id=?";
+    auto stored = [&]
+    {
+        SQLite::TablePtr t = m_db.Query(cells, {test.m_Id});
+        std::vector<wxString> row;
+        for (int col = 0; t.MoveFirst() && col < t->GetColCount(); ++col)
+            row.push_back(t->GetCell(0, col));
+        return row;
+    };
+    const std::vector<wxString> written{"Rat 'B'",    wxString::FromUTF8("l'essai « été » n°2"),
+                                        "4",          "1700000000",
+                                        "1700000100", "5",
+                                        "1",          "3",
+                                        "10531008",   "1",
+                                        "0"};
+    EXPECT_EQ(stored(), written);
+
+    // An update writes the same cells in place.
+    test.m_bExcluded = false;
+    test.m_Title = "Rat C";
+    ASSERT_TRUE(SaveTest(m_db, m_experiment, test, false, nullptr));
+    std::vector<wxString> updated = written;
+    updated[0] = "Rat C";
+    updated[6] = "0";
+    EXPECT_EQ(stored(), updated);
+
+    // Stored cells the way an older writer left them: a status other than 1 is no exclusion.
+    ASSERT_EQ(SQLITE_OK, m_db.Execute("update Tests set Status=3, Title='Old', DateAnalyse=NULL where Id=?",
+                                      {test.m_Id}));
+    CTestRecord loaded;
+    loaded.m_Id = test.m_Id;
+    ASSERT_TRUE(LoadTest(m_db, m_experiment, loaded, false));
+    CTestRecord last;
+    ASSERT_TRUE(LoadLastTest(m_db, m_experiment, last));
+    for (const CTestRecord* read : {&loaded, &last})
+    {
+        EXPECT_EQ(read->m_Title, "Old");
+        EXPECT_EQ(read->m_Comment, test.m_Comment);
+        EXPECT_EQ(read->m_IdAnimal, 4);
+        EXPECT_EQ(read->m_ForecastDateAcq, 1700000000);
+        EXPECT_EQ(read->m_DateAnalyse, 0);
+        EXPECT_EQ(read->m_Source, kVideo);
+        EXPECT_FALSE(read->m_bExcluded);
+    }
+    EXPECT_EQ(loaded.m_Color, test.m_Color);
+    EXPECT_TRUE(m_ui.Boxes().empty());
+}
+
 TEST_F(TestRowsTest, MissingTestAndBehaviourlessTest)
 {
     CTestRecord loaded;
@@ -594,6 +652,53 @@ TEST_F(TestRowsTest, AnimalRoundTrips)
     EXPECT_EQ(fields, "1;0;x|");
     EXPECT_EQ(loaded.m_IdDefaultProtocol, kProtocol);
     EXPECT_EQ(Count("select count(*) from Animals where Id=? and MinSize=7 and MaxSize=42", id), 1);
+}
+
+// MinSize and MaxSize hold the size the animal measures with when it is written: the experiment's
+// for an animal that follows it, which AnimalSize then names, else its own.
+TEST_F(TestRowsTest, AnimalSizeIsStoredOverThreeColumns)
+{
+    tAnimalSize experimentSize;
+    experimentSize.m_ScaledMin = 7.9;
+    experimentSize.m_ScaledMax = 42.6;
+    CAnimal follows;
+    follows.m_Name = "follows";
+    CAnimal own;
+    own.m_Name = "own";
+    own.m_bUseExpSize = false;
+    SetAnimalSizeRange(own.m_Size, 20, 60);
+    const wxString ownMin = wxString::Format("%d", static_cast<int>(own.m_Size.m_ScaledMin));
+    const wxString ownMax = wxString::Format("%d", static_cast<int>(own.m_Size.m_ScaledMax));
+    ASSERT_NE(ownMin, "7");
+    ASSERT_NE(ownMax, "42");
+    own.m_IdDefaultProtocol = kProtocol;
+    own.m_IdDefaultArena = 2;
+    ASSERT_TRUE(SaveAnimal(m_db, m_experiment, follows, "", experimentSize));
+    ASSERT_TRUE(SaveAnimal(m_db, m_experiment, own, "1;0;x|", experimentSize));
+    SQLite::TablePtr t = m_db.Query("select Name, MinSize, MaxSize, AnimalSize, DefaultArena, Fields, Status "
+                                    "from Animals order by Id");
+    ASSERT_EQ(t->GetRowCount(), 2);
+    const std::vector<std::vector<wxString>> stored{
+        {"follows", "7", "42", "Exp", follows.FormatDefaultArena(), "", "0"},
+        {"own", ownMin, ownMax, own.FormatSize(), own.FormatDefaultArena(), "1;0;x|", "0"}};
+    for (int row = 0; row < 2; ++row)
+        for (int col = 0; col < 7; ++col)
+            EXPECT_EQ(t->GetCell(row, col), stored[row][col]) << row << " " << col;
+    EXPECT_NE(own.FormatSize(), "Exp");
+    EXPECT_NE(own.FormatDefaultArena(), "");
+
+    // A row of an older file: no size text, the size in MinSize and MaxSize alone.
+    ASSERT_EQ(SQLITE_OK, m_db.Execute("insert into Animals (Name, Notes, MinSize, MaxSize, AnimalSize) "
+                                      "values ('old', 'n', 12, 33, '')"));
+    CAnimal old;
+    old.m_Id = static_cast<int>(m_db.GetLastInsertRowId());
+    wxString fields;
+    ASSERT_TRUE(LoadAnimal(m_db, old, fields));
+    EXPECT_EQ(old.m_Name, "old");
+    EXPECT_FALSE(old.m_bUseExpSize);
+    EXPECT_DOUBLE_EQ(old.m_Size.m_ScaledMin, 12.0);
+    EXPECT_DOUBLE_EQ(old.m_Size.m_ScaledMax, 33.0);
+    EXPECT_EQ(old.m_IdDefaultProtocol, -1);
 }
 
 TEST_F(TestRowsTest, ListFieldAndFilterRoundTrip)

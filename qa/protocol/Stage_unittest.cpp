@@ -59,7 +59,7 @@ TEST(Factors, CopiesOwnTheirTrials)
 
     CFactor copy(true);
     copy.m_Trials.push_back(std::make_unique<tTrial>());
-    copy.CopyFrom(source);
+    copy = source;
     EXPECT_EQ(copy.m_Id, 4);
     EXPECT_EQ(copy.m_Name, "Dose");
     EXPECT_TRUE(copy.m_TrialFactor);

@@ -77,54 +77,10 @@ wxString tChoices::GetText(bool placeholder, const ZoneNameLookup& zoneNames) co
     return placeholder ? GetUndefinedPlaceholder() : wxString();
 }
 
-void CField::CopyFrom(const CField& other)
-{
-    m_Id = other.m_Id;
-    m_Name = other.m_Name;
-    m_Type = other.m_Type;
-    m_Unit = other.m_Unit;
-    m_Category = other.m_Category;
-    m_IdProtocol = other.m_IdProtocol;
-    m_IdZone = other.m_IdZone;
-    std::vector<std::unique_ptr<tChoices>> choices;
-    choices.reserve(other.m_Choices.size());
-    for (const auto& choice : other.m_Choices)
-    {
-        if (choice)
-            choices.push_back(std::make_unique<tChoices>(*choice));
-    }
-    m_Choices = std::move(choices);
-}
-
 tChoices* CField::FindChoice(int idChoice) const
 {
     const int index = ChoiceIndex(*this, idChoice);
     return index < 0 ? nullptr : m_Choices[index].get();
-}
-
-bool CField::IsEqual(const CField* other) const
-{
-    if (!other)
-        return false;
-    if (m_Id != other->m_Id || m_Name != other->m_Name || m_Type != other->m_Type ||
-        m_Unit != other->m_Unit || m_Category != other->m_Category || m_IdProtocol != other->m_IdProtocol ||
-        m_IdZone != other->m_IdZone || m_Choices.size() != other->m_Choices.size())
-        return false;
-    for (std::size_t i = 0; i < m_Choices.size(); ++i)
-    {
-        const tChoices* a = m_Choices[i].get();
-        const tChoices* b = other->m_Choices[i].get();
-        if (!a || !b)
-        {
-            if (a != b)
-                return false;
-            continue;
-        }
-        if (a->m_Id != b->m_Id || a->m_Name != b->m_Name || a->m_IdProtocol != b->m_IdProtocol ||
-            a->m_IdZone != b->m_IdZone)
-            return false;
-    }
-    return true;
 }
 
 int CField::CompareChoiceOrder(int idChoiceA, int idChoiceB) const
@@ -242,18 +198,6 @@ wxString FormatFieldContents(const CFieldContentArray& list, const CFieldArray& 
             text += wxString::Format("%d;%d;%d|", value->m_IdField, field->m_Type, value->m_IdChoice);
     }
     return text;
-}
-
-void CopyFieldContents(CFieldContentArray& destination, const CFieldContentArray& source)
-{
-    CFieldContentArray copy;
-    copy.reserve(source.size());
-    for (const auto& value : source)
-    {
-        if (value)
-            copy.push_back(std::make_unique<tFieldContent>(*value));
-    }
-    destination = std::move(copy);
 }
 
 void SetFieldContentChoice(CFieldContentArray& list, int idField, int value, int type)

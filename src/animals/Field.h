@@ -6,6 +6,8 @@
 // user-interface thread; workers get copies. Functions that need the experiment's field list or
 // its zones take them as arguments.
 
+#include "core/ValueList.h"
+
 #include <wx/string.h>
 
 #include <functional>
@@ -39,6 +41,8 @@ struct tChoices
     // A zone choice follows renames of its zone; a missing zone gives the empty text, or the
     // Undefined placeholder with placeholder set.
     wxString GetText(bool placeholder, const ZoneNameLookup& zoneNames) const;
+
+    bool operator==(const tChoices&) const = default;
 };
 
 // An old id and the id it became, as the import maps them.
@@ -68,26 +72,16 @@ struct tFieldContent
     wxString GetText(bool withName, bool placeholder, const CFieldArray& fields,
                      const ZoneNameLookup& zoneNames) const;
 };
-using CFieldContentArray = std::vector<std::unique_ptr<tFieldContent>>;
+using CFieldContentArray = CValueList<tFieldContent>;
 
 class CField
 {
 public:
-    CField() = default;
-    CField(const CField& other) { CopyFrom(other); }
-    CField& operator=(const CField& other)
-    {
-        if (this != &other)
-            CopyFrom(other);
-        return *this;
-    }
-
-    // Every member, with new copies of the choices.
-    void CopyFrom(const CField& other);
     void RemoveAllChoices() { m_Choices.clear(); }
     tChoices* FindChoice(int idChoice) const;
     // Members and choices alike, names and units compared case-sensitively.
-    bool IsEqual(const CField* other) const;
+    bool operator==(const CField&) const = default;
+    bool IsEqual(const CField* other) const { return other != nullptr && *this == *other; }
     // Sort order of two choice ids: values without a choice come before every chosen one.
     int CompareChoiceOrder(int idChoiceA, int idChoiceB) const;
     // With placeholder, a choice that is not found shows the Undefined placeholder, and id -2
@@ -103,8 +97,8 @@ public:
     int m_IdProtocol = -1;
     // The combined zone whose members are the choices of a zone-choice field, else -1.
     int m_IdZone = -1;
-    // In display order.
-    std::vector<std::unique_ptr<tChoices>> m_Choices;
+    // In display order; a copy of the field holds copies of them.
+    CValueList<tChoices> m_Choices;
 };
 
 // "<Undefined>" and the placeholder of choice id -2, in the interface language.
@@ -118,7 +112,6 @@ void ParseFieldContents(CFieldContentArray& list, const wxString& text, const CF
                         const std::vector<tIdLink>* fieldMap, const std::vector<tIdLink>* choiceMap);
 // The stored text, of the values whose field exists with the same type.
 wxString FormatFieldContents(const CFieldContentArray& list, const CFieldArray& fields);
-void CopyFieldContents(CFieldContentArray& destination, const CFieldContentArray& source);
 // Sets or appends the value of that field.
 void SetFieldContentChoice(CFieldContentArray& list, int idField, int value, int type);
 // Drops values of unknown fields and of test fields of another protocol than idProtocol.

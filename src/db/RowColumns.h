@@ -99,6 +99,15 @@ std::vector<Param> ColumnValues(std::span<const Column<Record>> columns, const R
     return values;
 }
 
+// The same followed by the values of the statement's other placeholders.
+template <class Record>
+std::vector<Param> ColumnValues(std::span<const Column<Record>> columns, const Record& record, Params more)
+{
+    std::vector<Param> values = ColumnValues(columns, record);
+    values.insert(values.end(), more.begin(), more.end());
+    return values;
+}
+
 // "A, B, C" for a select or an insert, and "A=?, B=?, C=?" for an update.
 template <class Record> wxString ColumnNames(std::span<const Column<Record>> columns)
 {

@@ -20,57 +20,27 @@ CDetectionSettings& CDetectionSettings::operator=(const CDetectionSettings& othe
     if (this == &other)
         return *this;
     m_nMode = other.m_nMode;
-    m_nGrayMin = other.m_nGrayMin;
-    m_nGrayMax = other.m_nGrayMax;
-    m_nHue = other.m_nHue;
-    m_nSaturation = other.m_nSaturation;
-    m_nTolerance = other.m_nTolerance;
-    m_nHueMin = other.m_nHueMin;
-    m_nHueMax = other.m_nHueMax;
-    m_nSatMin = other.m_nSatMin;
-    m_nSatMax = other.m_nSatMax;
-    m_nValMin = other.m_nValMin;
-    m_nValMax = other.m_nValMax;
+    tSegmentationValues::operator=(other);
     m_rcArena = other.m_rcArena;
     other.m_imgRef.copyTo(m_imgRef);
     other.m_mskArena.copyTo(m_mskArena);
-    m_nThreshold = other.m_nThreshold;
-    m_bAutoThreshold = other.m_bAutoThreshold;
-    m_nChannel = other.m_nChannel;
-    m_nSizeFilter = other.m_nSizeFilter;
     m_dSizeMin = other.m_dSizeMin;
     m_dSizeMax = other.m_dSizeMax;
     m_dScale = other.m_dScale;
     m_bDetectHead = other.m_bDetectHead;
-    m_bAutoReference = other.m_bAutoReference;
     return *this;
 }
 
 void CDetectionSettings::Reset()
 {
     m_nMode = kNoDetection;
-    m_nGrayMin = 0;
-    m_nGrayMax = 255;
-    m_nHue = 90;
-    m_nSaturation = 127;
-    m_nTolerance = 50;
-    m_nHueMin = 0;
-    m_nHueMax = 179;
-    m_nSatMin = 0;
-    m_nSatMax = 255;
-    m_nValMin = 0;
-    m_nValMax = 255;
+    tSegmentationValues::operator=(tSegmentationValues());
     m_rcArena = CRect();
     m_imgRef.release();
-    m_nThreshold = 20;
-    m_bAutoThreshold = false;
-    m_nChannel = 1;
-    m_nSizeFilter = 1;
     m_dSizeMin = -1.0;
     m_dSizeMax = -1.0;
     m_dScale = 0.0;
     m_bDetectHead = false;
-    m_bAutoReference = true;
 }
 
 void CDetectionSettings::SetFromParams(const CParamsDetection* params, const tAnimalArea& animal)
@@ -81,23 +51,8 @@ void CDetectionSettings::SetFromParams(const CParamsDetection* params, const tAn
         return;
     }
     m_nMode = params->m_nMode;
-    m_nGrayMin = params->m_nGrayMin;
-    m_nGrayMax = params->m_nGrayMax;
-    m_nHue = params->m_nHue;
-    m_nSaturation = params->m_nSaturation;
-    m_nTolerance = params->m_nTolerance;
-    m_nHueMin = params->m_nHueMin;
-    m_nHueMax = params->m_nHueMax;
-    m_nSatMin = params->m_nSatMin;
-    m_nSatMax = params->m_nSatMax;
-    m_nValMin = params->m_nValMin;
-    m_nValMax = params->m_nValMax;
+    tSegmentationValues::operator=(*params);
     params->m_imgRef.copyTo(m_imgRef);
-    m_nThreshold = params->m_nThreshold;
-    m_bAutoThreshold = params->m_bAutoThreshold;
-    m_nChannel = params->m_nChannel;
-    m_nSizeFilter = params->m_nSizeFilter;
-    m_bAutoReference = params->m_bAutoReference;
     switch (m_nSizeFilter)
     {
     case 1:

@@ -4,6 +4,7 @@
 // filter resolved into areas, the arena as a rectangle, a mask and a ruler scale, and a state of no
 // detection. An engine's copy is guarded by the engine lock; temporary copies belong to one thread.
 
+#include "detect/SegmentationValues.h"
 #include "zones/Geometry.h"
 
 #include <opencv2/core.hpp>
@@ -55,14 +56,14 @@ struct tSegmentBuffers
     cv::Mat m_refChannel;
 };
 
-class CDetectionSettings
+class CDetectionSettings : public tSegmentationValues
 {
 public:
     // No detection (mode 6) until parameters are set.
     static constexpr int kNoDetection = 6;
 
     CDetectionSettings();
-    CDetectionSettings(const CDetectionSettings& other) { *this = other; }
+    CDetectionSettings(const CDetectionSettings& other) : tSegmentationValues(other) { *this = other; }
     // Deep copies of both images; the buffers stay this object's own.
     CDetectionSettings& operator=(const CDetectionSettings& other);
 
@@ -76,32 +77,16 @@ public:
     tSizeFilter GetSizeFilter() const { return {m_nSizeFilter, m_dSizeMin, m_dSizeMax, m_dScale}; }
 
     int m_nMode = kNoDetection;
-    int m_nGrayMin = 0;
-    int m_nGrayMax = 255;
-    int m_nHue = 90;
-    int m_nSaturation = 127;
-    int m_nTolerance = 50;
-    int m_nHueMin = 0;
-    int m_nHueMax = 179;
-    int m_nSatMin = 0;
-    int m_nSatMax = 255;
-    int m_nValMin = 0;
-    int m_nValMax = 255;
     // Frame pixels; origin and extent of m_mskArena; empty = no arena.
     CRect m_rcArena;
     // Frame-sized, except in mode 0 with m_bAutoReference where it covers m_rcArena only.
     cv::Mat m_imgRef;
     // 255 where the animal may be; pixel (0, 0) is m_rcArena's top left.
     cv::Mat m_mskArena;
-    int m_nThreshold = 20;
-    bool m_bAutoThreshold = false;
-    int m_nChannel = 1;
-    int m_nSizeFilter = 1;
     double m_dSizeMin = -1.0;
     double m_dSizeMax = -1.0;
     double m_dScale = 0.0;
     bool m_bDetectHead = false;
-    bool m_bAutoReference = true;
 
     // Scratch of the segmentation; whoever segments with these settings holds them (the engine
     // lock for the engine's copy).

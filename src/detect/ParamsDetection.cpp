@@ -33,57 +33,27 @@ CParamsDetection::CParamsDetection()
 void CParamsDetection::SetDefaults()
 {
     m_nMode = 0;
-    m_nGrayMin = 0;
-    m_nGrayMax = 255;
-    m_nHue = 90;
-    m_nSaturation = 127;
-    m_nTolerance = 50;
-    m_nHueMin = 0;
-    m_nHueMax = 179;
-    m_nSatMin = 0;
-    m_nSatMax = 255;
-    m_nValMin = 0;
-    m_nValMax = 255;
+    tSegmentationValues::operator=(tSegmentationValues());
     m_imgRef.release();
-    m_nThreshold = 20;
-    m_bAutoThreshold = false;
     m_nIdImgRef = -1;
-    m_nChannel = 1;
     m_strRefFrames.clear();
     m_imgRefRaw.release();
-    m_nSizeFilter = 1;
     m_nSizeMin = 10;
     m_nSizeMax = 30;
-    m_bAutoReference = true;
     m_nStamp = static_cast<std::int64_t>(std::time(nullptr));
 }
 
 void CParamsDetection::Copy(const CParamsDetection& source)
 {
     m_nMode = source.m_nMode;
-    m_nGrayMin = source.m_nGrayMin;
-    m_nGrayMax = source.m_nGrayMax;
-    m_nHue = source.m_nHue;
-    m_nSaturation = source.m_nSaturation;
-    m_nTolerance = source.m_nTolerance;
-    m_nHueMin = source.m_nHueMin;
-    m_nHueMax = source.m_nHueMax;
-    m_nSatMin = source.m_nSatMin;
-    m_nSatMax = source.m_nSatMax;
-    m_nValMin = source.m_nValMin;
-    m_nValMax = source.m_nValMax;
+    tSegmentationValues::operator=(source);
     // Fresh buffers, not copyTo: that would write into pixels this record may still share.
     m_imgRef = source.m_imgRef.clone();
-    m_nThreshold = source.m_nThreshold;
-    m_bAutoThreshold = source.m_bAutoThreshold;
     m_nIdImgRef = source.m_nIdImgRef;
-    m_nChannel = source.m_nChannel;
     m_strRefFrames = source.m_strRefFrames;
     m_imgRefRaw = source.m_imgRefRaw.clone();
-    m_nSizeFilter = source.m_nSizeFilter;
     m_nSizeMin = source.m_nSizeMin;
     m_nSizeMax = source.m_nSizeMax;
-    m_bAutoReference = source.m_bAutoReference;
     m_nStamp = source.m_nStamp;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "detect/SegmentationValues.h"
+
 #include <opencv2/core.hpp>
 #include <wx/string.h>
 
@@ -7,11 +9,11 @@
 
 // The detection parameters of one test. Copies (constructor, assignment, Copy) copy the images
 // deeply, so two sets never share pixels and an engine's copy may be handed to another thread.
-class CParamsDetection
+class CParamsDetection : public tSegmentationValues
 {
 public:
     CParamsDetection();
-    CParamsDetection(const CParamsDetection& source) { Copy(source); }
+    CParamsDetection(const CParamsDetection& source) : tSegmentationValues(source) { Copy(source); }
     CParamsDetection& operator=(const CParamsDetection& source)
     {
         if (this != &source)
@@ -32,36 +34,17 @@ public:
     // 0 automatic, 1 grey range, 2 simplified colour, 3 full colour, 4 image difference,
     // 5 advanced image difference.
     int m_nMode;
-    int m_nGrayMin;
-    int m_nGrayMax;
-    int m_nHue;
-    int m_nSaturation;
-    int m_nTolerance;
-    // A minimum above the maximum is a hue range through 0.
-    int m_nHueMin;
-    int m_nHueMax;
-    int m_nSatMin;
-    int m_nSatMax;
-    int m_nValMin;
-    int m_nValMax;
     // 8-bit grey; 8-bit colour in mode 5.
     cv::Mat m_imgRef;
-    int m_nThreshold;
-    bool m_bAutoThreshold;
     // Row of ImgRef; 0 = built from the test's own video by m_strRefFrames.
     int m_nIdImgRef;
-    // Mode 5: 0 or 1 all channels, 2 red, 3 green, 4 blue.
-    int m_nChannel;
     // Never holds "|".
     wxString m_strRefFrames;
     // The reference built from the video, before JPEG.
     cv::Mat m_imgRefRaw;
-    // 0 none, 1 from the animal's weight class, 2 m_nSizeMin .. m_nSizeMax (cm²).
-    int m_nSizeFilter;
+    // The bounds of size filter 2, cm².
     int m_nSizeMin;
     int m_nSizeMax;
-    // Mode 0 only: reference from the automatic set-up.
-    bool m_bAutoReference;
     // Ties the set to the analysis made with it.
     std::int64_t m_nStamp;
 };

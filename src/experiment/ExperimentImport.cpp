@@ -400,14 +400,11 @@ bool ImportExperimentItems(const CImportSource& source, CExperiment& destination
         if (!next(LangString(IDS_IMPORTING_PROTOCOLS)))
             break;
         auto protocol = std::make_unique<CProtocol>();
-        protocol->m_Id = link.m_OldId;
-        SQLite::TablePtr t = from.Query("select * from Protocols where Id=?", {link.m_OldId});
-        if (!t.MoveFirst())
+        if (!LoadProtocolRow(from, *protocol, link.m_OldId))
         {
             failure = wxString::Format("protocol %d", link.m_OldId);
             break;
         }
-        LoadProtocol(from, *protocol, *t);
         if (failed(protocol->m_Name))
             break;
         protocol->m_Id = -1;

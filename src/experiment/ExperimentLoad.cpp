@@ -201,10 +201,7 @@ void CExperiment::LoadExperiment(SQLite::Database& db)
         for (bool row = t.MoveFirst(); row; row = t->MoveNext())
         {
             scratch.m_Id = t->GetId();
-            scratch.m_Name = t->GetString("Name");
-            scratch.m_Notes = t->GetString("Notes");
-            scratch.ParseSize(t->GetString("AnimalSize"), t->GetInt("MinSize"), t->GetInt("MaxSize"));
-            scratch.ParseDefaultArena(t->GetString("DefaultArena"));
+            SQLite::ReadColumns(*t, AnimalColumns(), scratch, db);
             auto animal = std::make_unique<CAnimal>();
             animal->CopyFrom(scratch, m_Fields);
             ParseFieldContents(animal->m_Fields, t->GetString("Fields"), m_Fields, nullptr, nullptr);
@@ -306,12 +303,8 @@ void CExperiment::LoadExperiment(SQLite::Database& db)
         {
             scratch.Reset();
             scratch.m_Id = t->GetId();
-            scratch.m_IdAnimal = t->GetInt("IdAnimal");
-            scratch.m_Title = t->GetString("Title");
-            scratch.m_Comment = t->GetString("Comment");
+            SQLite::ReadColumns(*t, TestColumns(), static_cast<CInfosTest&>(scratch), db);
             ParseFieldContents(scratch.m_Fields, t->GetString("Fields"), m_Fields, nullptr, nullptr);
-            scratch.m_ForecastDateAcq = t->GetInt64("ForecastDateAcq");
-            scratch.m_DateAnalyse = t->GetInt64("DateAnalyse");
             ParseInfosAnalyse(scratch.m_InfosAnalyse, t->GetString("InfosAnalyse"));
             scratch.SetProtocol(*this, t->GetInt("IdProtocol"));
             ReadTestMeasures(*t, scratch);

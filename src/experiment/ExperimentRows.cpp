@@ -15,12 +15,16 @@ bool LoadAnimal(SQLite::Database& db, CAnimal& animal, wxString& fields)
     if (!t.MoveFirst())
         return false;
     animal.m_Id = t->GetId();
-    animal.m_Name = t->GetString("Name");
-    animal.m_Notes = t->GetString("Notes");
-    animal.ParseSize(t->GetString("AnimalSize"), t->GetInt("MinSize"), t->GetInt("MaxSize"));
-    animal.ParseDefaultArena(t->GetString("DefaultArena"));
+    if (!SQLite::ReadColumns(*t, AnimalColumns(), animal, db))
+        return false;
     fields = t->GetString("Fields");
     return db.GetLastError() == SQLITE_OK;
+}
+
+int ReadNextRowId(SQLite::Database& db, const wxString& table)
+{
+    SQLite::TablePtr t = db.Query("select seq from sqlite_sequence where name=?", {table});
+    return t.MoveFirst() ? t->GetFirstInt() + 1 : 1;
 }
 
 bool SaveFilter(SQLite::Database& db, CFilter& filter)

@@ -15,6 +15,10 @@ class CFilter;
 // was found and no error is recorded.
 bool LoadAnimal(SQLite::Database& db, CAnimal& animal, wxString& fields);
 
+// The id the table's next new row takes: one past the highest it ever gave, 1 before its first
+// row or when the read fails.
+int ReadNextRowId(SQLite::Database& db, const wxString& table);
+
 // Rebuilds the file at path without its free pages, on a connection of its own; the SQLite code
 // of the open or of the rebuild.
 int CompactExperimentFile(const wxString& path);

@@ -48,33 +48,6 @@ const wxString& GetTestStatusText(TestStatus status)
 
 CInfosTest::CInfosTest() : m_Color(GetRandomColor()) {}
 
-void CInfosTest::CopyFrom(const CInfosTest& other)
-{
-    if (this == &other)
-        return;
-    m_bExcluded = other.m_bExcluded;
-    m_Id = other.m_Id;
-    m_Title = other.m_Title;
-    m_IdAnimal = other.m_IdAnimal;
-    m_Comment = other.m_Comment;
-    m_ForecastDateAcq = other.m_ForecastDateAcq;
-    m_DateAnalyse = other.m_DateAnalyse;
-    m_IdProtocol = other.m_IdProtocol;
-    m_IdArena = other.m_IdArena;
-    m_Source = other.m_Source;
-    m_InfosAnalyse = other.m_InfosAnalyse;
-    CopyFieldContents(m_Fields, other.m_Fields);
-    m_Color = other.m_Color;
-    m_Duration = other.m_Duration;
-    m_Distance = other.m_Distance;
-    m_AverageSpeed = other.m_AverageSpeed;
-    m_MaxSpeed = other.m_MaxSpeed;
-    m_AverageAccel = other.m_AverageAccel;
-    m_MaxAccel = other.m_MaxAccel;
-    m_Inactive = other.m_Inactive;
-    m_MaxRawSpeed = other.m_MaxRawSpeed;
-}
-
 void CInfosTest::CopyAnalysisFrom(const CInfosTest& other)
 {
     m_ForecastDateAcq = other.m_ForecastDateAcq;

@@ -72,16 +72,8 @@ const wxString& GetTestStatusText(TestStatus status);
 class CInfosTest
 {
 public:
+    // Copies hold copies of the user-field values.
     CInfosTest();
-    CInfosTest(const CInfosTest& other) { CopyFrom(other); }
-    CInfosTest& operator=(const CInfosTest& other)
-    {
-        CopyFrom(other);
-        return *this;
-    }
-
-    // Every field; the user-field values are deep-copied.
-    void CopyFrom(const CInfosTest& other);
     // The dates, the exclusion, the analysis information and the summary measures.
     void CopyAnalysisFrom(const CInfosTest& other);
 

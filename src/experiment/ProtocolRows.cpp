@@ -340,6 +340,16 @@ std::map<int, int> LoadProtocol(SQLite::Database& db, CProtocol& protocol, const
     return protocol.MakeZoneIdsUnique();
 }
 
+bool LoadProtocolRow(SQLite::Database& db, CProtocol& protocol, int idProtocol)
+{
+    SQLite::TablePtr row = db.Query("select * from Protocols where Id=?", {idProtocol});
+    if (!row.MoveFirst())
+        return false;
+    protocol.m_Id = idProtocol;
+    LoadProtocol(db, protocol, *row);
+    return true;
+}
+
 void SaveProtocol(SQLite::Database& db, CProtocol& protocol, bool dropCached,
                   const std::function<void()>& markResultsOutOfDate)
 {

@@ -21,6 +21,10 @@
 // positive one; the protocol's own references already follow.
 std::map<int, int> LoadProtocol(SQLite::Database& db, CProtocol& protocol, const SQLite::Table& row);
 
+// The same from the protocol's row of that id, which the protocol then takes. False, the protocol
+// as passed, when the file has no such row; a failing read stays in the database's last error.
+bool LoadProtocolRow(SQLite::Database& db, CProtocol& protocol, int idProtocol);
+
 // Writes the protocol inside the caller's transaction and stops at the first failing statement,
 // whose code and message stay in the database's last error. A protocol of id -1, and new results
 // and filters, take their new row ids, which the caller puts back (tProtocolIds) when the commit

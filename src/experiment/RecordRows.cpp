@@ -37,8 +37,6 @@ bool UsesStoredReference(const CParamsDetection& params)
 
 bool ReadTestMeasures(const SQLite::Table& row, CInfosTest& test)
 {
-    test.m_Source = row.GetInt("Source");
-    test.m_bExcluded = IsStoredExcluded(row.GetInt("Status"));
     test.m_Color = static_cast<COLORREF>(row.GetInt64("Color"));
     return SQLite::ReadColumns(row, TestMeasureColumns(), test);
 }
@@ -61,11 +59,7 @@ bool LoadTest(SQLite::Database& db, const CInfosTestContext& experiment, CTestRe
     {
         found = true;
         test.m_Id = t->GetId();
-        test.m_Title = t->GetString("Title");
-        test.m_Comment = t->GetString("Comment");
-        test.m_IdAnimal = t->GetInt("IdAnimal");
-        test.m_ForecastDateAcq = t->GetInt64("ForecastDateAcq");
-        test.m_DateAnalyse = t->GetInt64("DateAnalyse");
+        SQLite::ReadColumns(*t, TestColumns(), static_cast<CInfosTest&>(test), db);
         test.m_InfosAnalyse = tInfosAnalyse();
         ParseInfosAnalyse(test.m_InfosAnalyse, t->GetString("InfosAnalyse"));
         test.SetProtocol(experiment, t->GetInt("IdProtocol"));
@@ -131,17 +125,12 @@ bool LoadLastTest(SQLite::Database& db, const CInfosTestContext& experiment, CTe
     SQLite::TablePtr t = db.Query("select * from Tests order by Id desc limit 1");
     if (!t.MoveFirst())
         return false;
-    test.m_IdAnimal = t->GetInt("IdAnimal");
-    test.m_Title = t->GetString("Title");
-    test.m_Comment = t->GetString("Comment");
+    if (!SQLite::ReadColumns(*t, TestColumns(), static_cast<CInfosTest&>(test), db))
+        return false;
     test.ParseFields(experiment, t->GetString("Fields"));
-    test.m_ForecastDateAcq = t->GetInt64("ForecastDateAcq");
-    test.m_DateAnalyse = t->GetInt64("DateAnalyse");
     test.m_InfosAnalyse = tInfosAnalyse();
     ParseInfosAnalyse(test.m_InfosAnalyse, t->GetString("InfosAnalyse"));
     test.SetProtocol(experiment, t->GetInt("IdProtocol"));
-    test.m_Source = t->GetInt("Source");
-    test.m_bExcluded = IsStoredExcluded(t->GetInt("Status"));
     ParseParamsDetection(test.m_ParamsDetection, t->GetString("ParamsDetection"));
     return true;
 }

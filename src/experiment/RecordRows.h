@@ -20,7 +20,7 @@ class CInfosTestContext;
 class CTestRecord;
 struct tIdLink;
 
-// The video, exclusion, colour and summary measures of a Tests row, as every reader of tests takes
+// The colour and summary measures of a Tests row, as every reader of tests takes
 // them. False when the row lacks a measure column.
 bool ReadTestMeasures(const SQLite::Table& row, CInfosTest& test);
 // Fills the record whose m_Id is set from its Tests row; with withPoints also its track. A damaged

@@ -1,6 +1,8 @@
 #include "experiment/TableColumns.h"
 
+#include "animals/Animal.h"
 #include "experiment/InfosTest.h"
+#include "experiment/TestStatus.h"
 #include "experiment/VideoFile.h"
 #include "protocol/Filter.h"
 
@@ -8,6 +10,19 @@
 
 namespace
 {
+
+const std::array<SQLite::Column<CAnimal>, 4> kAnimalColumns{{
+    SQLite::TextColumn<&CAnimal::m_Name>("Name"),
+    SQLite::TextColumn<&CAnimal::m_Notes>("Notes"),
+    {"AnimalSize",
+     [](const SQLite::Table& row, const char* column, CAnimal& animal)
+     { animal.ParseSize(row.GetString(column), row.GetInt("MinSize"), row.GetInt("MaxSize")); },
+     [](const CAnimal& animal) { return SQLite::Param(animal.FormatSize()); }},
+    {"DefaultArena",
+     [](const SQLite::Table& row, const char* column, CAnimal& animal)
+     { animal.ParseDefaultArena(row.GetString(column)); },
+     [](const CAnimal& animal) { return SQLite::Param(animal.FormatDefaultArena()); }},
+}};
 
 const std::array<SQLite::Column<CFilter>, 5> kFilterColumns{{
     SQLite::TextColumn<&CFilter::m_Name>("Name"),
@@ -53,6 +68,20 @@ const std::array<SQLite::Column<CVideoFile>, 9> kVideoColumns{{
     SQLite::IntColumn<&CVideoFile::m_Height>("Height"),
 }};
 
+// Another stored status reads as a test not excluded, and is written back as 0.
+const std::array<SQLite::Column<CInfosTest>, 7> kTestColumns{{
+    SQLite::TextColumn<&CInfosTest::m_Title>("Title"),
+    SQLite::TextColumn<&CInfosTest::m_Comment>("Comment"),
+    SQLite::IntColumn<&CInfosTest::m_IdAnimal>("IdAnimal"),
+    SQLite::MemberColumn<&CInfosTest::m_ForecastDateAcq, &SQLite::Table::GetInt64>("ForecastDateAcq"),
+    SQLite::MemberColumn<&CInfosTest::m_DateAnalyse, &SQLite::Table::GetInt64>("DateAnalyse"),
+    SQLite::IntColumn<&CInfosTest::m_Source>("Source"),
+    {"Status",
+     [](const SQLite::Table& row, const char* column, CInfosTest& test)
+     { test.m_bExcluded = IsStoredExcluded(row.GetInt(column)); },
+     [](const CInfosTest& test) { return SQLite::Param(StoredExclusion(test.m_bExcluded)); }},
+}};
+
 const std::array<SQLite::Column<CInfosTest>, 8> kTestMeasureColumns{{
     SQLite::IntColumn<&CInfosTest::m_Duration>("Duration"),
     SQLite::DoubleColumn<&CInfosTest::m_Distance>("Distance"),
@@ -66,6 +95,11 @@ const std::array<SQLite::Column<CInfosTest>, 8> kTestMeasureColumns{{
 
 } // namespace
 
+std::span<const SQLite::Column<CAnimal>> AnimalColumns()
+{
+    return kAnimalColumns;
+}
+
 std::span<const SQLite::Column<CFilter>> FilterColumns()
 {
     return kFilterColumns;
@@ -74,6 +108,11 @@ std::span<const SQLite::Column<CFilter>> FilterColumns()
 std::span<const SQLite::Column<CVideoFile>> VideoColumns()
 {
     return kVideoColumns;
+}
+
+std::span<const SQLite::Column<CInfosTest>> TestColumns()
+{
+    return kTestColumns;
 }
 
 std::span<const SQLite::Column<CInfosTest>> TestMeasureColumns()

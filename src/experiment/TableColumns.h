@@ -7,9 +7,15 @@
 
 #include <span>
 
+class CAnimal;
 class CFilter;
 class CInfosTest;
 class CVideoFile;
+
+// Name, Notes, AnimalSize and DefaultArena of Animals. An empty AnimalSize reads the size from the
+// MinSize and MaxSize of older files; the writer fills those two from the size the animal measures
+// with (the experiment's when it follows it), and writes Fields and Status.
+std::span<const SQLite::Column<CAnimal>> AnimalColumns();
 
 // Name, Type (0 to 2, another number reads as 1), List, Formule and Logic of Filters.
 std::span<const SQLite::Column<CFilter>> FilterColumns();
@@ -18,6 +24,10 @@ std::span<const SQLite::Column<CFilter>> FilterColumns();
 // (stored relative or not, by the reader's choice), Infos (not rewritten by an update) and
 // ListePoints (a blob) stay with their readers and writers.
 std::span<const SQLite::Column<CVideoFile>> VideoColumns();
+
+// Title, Comment, IdAnimal, ForecastDateAcq, DateAnalyse, Source and Status (1 for an excluded test,
+// else 0) of Tests: what every reader of a test takes and its writer writes.
+std::span<const SQLite::Column<CInfosTest>> TestColumns();
 
 // The summary measures of a test's last analysis in Tests: Duration, Distance, AverageSpeed,
 // MaxSpeed, MaxRawSpeed, AverageAccel, MaxAccel and Inactive.

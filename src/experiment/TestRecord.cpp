@@ -77,7 +77,7 @@ void CTestRecord::ResetAdjustments()
 
 void CTestRecord::Reset()
 {
-    CInfosTest::CopyFrom(CInfosTest());
+    CInfosTest::operator=(CInfosTest());
     m_ParamsDetection.SetDefaults();
     m_Track.RemoveAll();
     ClearRecBehaviors(m_RecBehaviors);
@@ -91,7 +91,7 @@ void CTestRecord::CopyFrom(const CTestRecord& other)
 {
     if (this == &other)
         return;
-    CInfosTest::CopyFrom(other);
+    CInfosTest::operator=(other);
     m_ParamsDetection.Copy(other.m_ParamsDetection);
     // CopyTo derives the samples in the source's scale, so the copy's distances match its scale.
     other.m_Track.CopyTo(m_Track);

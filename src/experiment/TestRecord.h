@@ -64,7 +64,6 @@ public:
     // Everything to its defaults: a new colour, no user-field values, default detection parameters,
     // an empty track without recorded behaviours, an empty protocol copy, identity adjustments.
     void Reset();
-    using CInfosTest::CopyFrom;
     // The summary, the detection parameters, the track with its recorded behaviours, and the
     // adjustments' rectangles, angles and scales (not their movable-zone entries).
     void CopyFrom(const CTestRecord& other);

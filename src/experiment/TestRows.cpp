@@ -59,26 +59,26 @@ bool SaveTest(SQLite::Database& db, CInfosTestContext& experiment, CTestRecord& 
     const wxString adjust = test.m_StoredAdjust.ToText();
     const wxString params = FormatParamsDetection(test.m_ParamsDetection);
     const wxString fields = FormatFieldContents(test.m_Fields, experiment.GetFields());
-    const int status = StoredExclusion(test.m_bExcluded);
     const auto color = static_cast<std::int64_t>(test.m_Color);
+    const auto columns = TestColumns();
+    std::vector<SQLite::Param> values =
+        SQLite::ColumnValues(columns, static_cast<const CInfosTest&>(test),
+                             {fields, params, test.m_IdProtocol, color, adjust, test.m_IdArena});
     int id = test.m_Id;
     if (exists)
-        db.Execute(
-            "update Tests set Title=?, Comment=?, Fields=?, IdAnimal=?, ForecastDateAcq=?, DateAnalyse=?, "
-            "Source=?, ParamsDetection=?, IdProtocol=?, Status=?, Deleted=0, Color=?, AdjustArena=?, "
-            "IdArena=? where Id=?",
-            {test.m_Title, test.m_Comment, fields, test.m_IdAnimal, test.m_ForecastDateAcq,
-             test.m_DateAnalyse, test.m_Source, params, test.m_IdProtocol, status, color, adjust,
-             test.m_IdArena, id});
+    {
+        values.emplace_back(id);
+        db.Execute("update Tests set " + SQLite::ColumnSets(columns) +
+                       ", Fields=?, ParamsDetection=?, IdProtocol=?, Color=?, AdjustArena=?, IdArena=?, "
+                       "Deleted=0 where Id=?",
+                   values);
+    }
     else
     {
-        db.Execute(
-            "Insert into Tests (Title, Comment, Fields, IdAnimal, ForecastDateAcq, DateAnalyse, Source, "
-            "ParamsDetection, IdProtocol, Status, Color, AdjustArena, IdArena) "
-            "values (?,?,?,?,?,?,?,?,?,?,?,?,?)",
-            {test.m_Title, test.m_Comment, fields, test.m_IdAnimal, test.m_ForecastDateAcq,
-             test.m_DateAnalyse, test.m_Source, params, test.m_IdProtocol, status, color, adjust,
-             test.m_IdArena});
+        db.Execute("Insert into Tests (" + SQLite::ColumnNames(columns) +
+                       ", Fields, ParamsDetection, IdProtocol, Color, AdjustArena, IdArena) values (" +
+                       SQLite::ColumnMarks(values.size()) + ")",
+                   values);
         if (db.GetLastError() == SQLITE_OK)
             id = static_cast<int>(db.GetLastInsertRowId());
     }
@@ -95,7 +95,7 @@ bool SaveTest(SQLite::Database& db, CInfosTestContext& experiment, CTestRecord& 
     {
         std::unique_ptr<CInfosTest>& summary = (*summaries)[id];
         if (summary)
-            summary->CopyFrom(static_cast<const CInfosTest&>(test));
+            *summary = test;
         else
             summary = std::make_unique<CInfosTest>(static_cast<const CInfosTest&>(test));
     }
@@ -304,21 +304,23 @@ bool WriteAnimalRow(SQLite::Database& db, const CAnimal& animal, const wxString&
     const tAnimalSize& size = animal.GetEffectiveSize(experimentSize);
     const int minSize = static_cast<int>(size.m_ScaledMin);
     const int maxSize = static_cast<int>(size.m_ScaledMax);
-    const wxString sizeText = animal.FormatSize();
-    const wxString arena = animal.FormatDefaultArena();
+    const auto columns = AnimalColumns();
+    std::vector<SQLite::Param> values =
+        SQLite::ColumnValues(columns, animal, {minSize, maxSize, fields, animal.m_Status});
     id = animal.m_Id;
     if (animal.m_Id >= 0 && RowExists(db, "select Id from Animals where Id=?", animal.m_Id))
-        db.Execute(
-            "update Animals set Name=?, Notes=?, MinSize=?, MaxSize=?, Fields=?, Status=?, AnimalSize=?, "
-            "DefaultArena=?, Deleted=0 where Id=?",
-            {animal.m_Name, animal.m_Notes, minSize, maxSize, fields, animal.m_Status, sizeText, arena,
-             animal.m_Id});
+    {
+        values.emplace_back(animal.m_Id);
+        db.Execute("update Animals set " + SQLite::ColumnSets(columns) +
+                       ", MinSize=?, MaxSize=?, Fields=?, Status=?, Deleted=0 where Id=?",
+                   values);
+    }
     else
     {
-        db.Execute(
-            "Insert into Animals (Name, Notes, MinSize, MaxSize, Fields, Status, AnimalSize, DefaultArena, "
-            "Deleted) values (?,?,?,?,?,?,?,?,0)",
-            {animal.m_Name, animal.m_Notes, minSize, maxSize, fields, animal.m_Status, sizeText, arena});
+        db.Execute("Insert into Animals (" + SQLite::ColumnNames(columns) +
+                       ", MinSize, MaxSize, Fields, Status, Deleted) values (" +
+                       SQLite::ColumnMarks(values.size()) + ",0)",
+                   values);
         if (db.GetLastError() == SQLITE_OK)
             id = static_cast<int>(db.GetLastInsertRowId());
     }

@@ -6,6 +6,7 @@
 #include "core/LangFormat.h"
 #include "core/StringTokenizer.h"
 #include "experiment/ExperimentDb.h"
+#include "experiment/ExperimentRows.h"
 #include "platform/FileTimes.h"
 #include "platform/Version.h"
 #include "video/VideoEngine.h"
@@ -486,10 +487,7 @@ wxString CVideoFile::GetDisplayName() const
     int next = -1;
     SQLite::Database db;
     if (OpenExperimentDb(db, nullptr, true, false, false))
-    {
-        SQLite::TablePtr t = db.Query("select seq from sqlite_sequence WHERE name = 'Videos'");
-        next = t.MoveFirst() ? t->GetFirstInt() + 1 : 1;
-    }
+        next = ReadNextRowId(db, "Videos");
     return wxString::Format("%s %d", labels.m_Video, next);
 }
 

@@ -301,11 +301,7 @@ bool LoadTestsBySource(SQLite::Database& db, int idVideo, CInfosTest& test, bool
     if (found)
     {
         test.m_Id = t->GetId();
-        test.m_IdAnimal = t->GetInt("IdAnimal");
-        test.m_Title = t->GetString("Title");
-        test.m_Comment = t->GetString("Comment");
-        test.m_ForecastDateAcq = t->GetInt64("ForecastDateAcq");
-        test.m_DateAnalyse = t->GetInt64("DateAnalyse");
+        SQLite::ReadColumns(*t, TestColumns(), test, db);
         test.m_InfosAnalyse = tInfosAnalyse();
         ParseInfosAnalyse(test.m_InfosAnalyse, t->GetString("InfosAnalyse"));
         test.m_IdProtocol = t->GetInt("IdProtocol");

@@ -15,20 +15,6 @@ CFactor::CFactor(bool arenaFactor)
 {
 }
 
-void CFactor::CopyFrom(const CFactor& other)
-{
-    if (this == &other)
-        return;
-    m_Id = other.m_Id;
-    m_Name = other.m_Name;
-    m_TrialFactor = other.m_TrialFactor;
-    m_ArenaAssignMode = other.m_ArenaAssignMode;
-    m_AutoAssign = other.m_AutoAssign;
-    m_Trials.clear();
-    for (const auto& trial : other.m_Trials)
-        m_Trials.push_back(std::make_unique<tTrial>(*trial));
-}
-
 void CFactor::DeleteTrials()
 {
     m_Trials.clear();

@@ -3,6 +3,8 @@
 // Stages of a protocol with their factors and trials. Held in memory only, never stored.
 // User-interface thread.
 
+#include "core/ValueList.h"
+
 #include <wx/string.h>
 
 #include <memory>
@@ -21,23 +23,15 @@ class CFactor
 {
 public:
     // The factor that carries the arena assignment is no trial factor.
+    // Copies hold copies of the trials.
     explicit CFactor(bool arenaFactor = false);
-    CFactor(const CFactor& other) { CopyFrom(other); }
-    CFactor& operator=(const CFactor& other)
-    {
-        CopyFrom(other);
-        return *this;
-    }
-
-    // Every field, and new copies of the trials.
-    void CopyFrom(const CFactor& other);
     void DeleteTrials();
 
     int m_Id;
     wxString m_Name;
     // Set for the factors whose trials the stage's trial pages show.
     bool m_TrialFactor;
-    std::vector<std::unique_ptr<tTrial>> m_Trials;
+    CValueList<tTrial> m_Trials;
     int m_ArenaAssignMode;
     // 0 or 1.
     int m_AutoAssign;

@@ -74,7 +74,7 @@ protected:
         ASSERT_TRUE(m_experiment.Open(m_file.Path(), false));
         ASSERT_TRUE(m_experiment.FinishWorkingCopy());
         CTestRecord& test = m_experiment.m_CurrentTest;
-        test.CopyFrom(*m_experiment.Tests().at(10));
+        static_cast<CInfosTest&>(test) = *m_experiment.Tests().at(10);
         test.m_InfosAnalyse.m_first = {0, 0, 0, -1};
         test.m_InfosAnalyse.m_last = {89, 3000, 0, -1};
         m_ui.Clear();

@@ -38,7 +38,7 @@ CDlgField::CDlgField(wxWindow* parent, CExperiment& experiment, CField* field, i
       m_pProtocol(protocol), m_strProtocolName(protocolName)
 {
     if (field != nullptr)
-        m_Copy.CopyFrom(*field);
+        m_Copy = *field;
     else
     {
         m_Copy.m_Type = kFieldText;
@@ -405,7 +405,7 @@ bool CDlgField::TransferDataFromWindow()
     }
 
     CField edited;
-    edited.CopyFrom(m_Copy);
+    edited = m_Copy;
     edited.m_Name = name;
     if (m_bCategoryChoosable)
         edited.m_Category = m_pCategory->GetSelection() == 0 ? kFieldOfAnimals : kFieldOfTests;
@@ -416,8 +416,8 @@ bool CDlgField::TransferDataFromWindow()
     if (inEditor)
     {
         if (m_pField != nullptr)
-            m_pField->CopyFrom(edited);
-        m_Copy.CopyFrom(edited);
+            *m_pField = edited;
+        m_Copy = edited;
         return true;
     }
 
@@ -430,9 +430,9 @@ bool CDlgField::TransferDataFromWindow()
     if (!CommitExperimentWrite(write))
         return false;
     if (m_pField != nullptr)
-        m_pField->CopyFrom(edited);
+        *m_pField = edited;
     else
         m_Experiment.Fields().Add(std::make_unique<CField>(edited));
-    m_Copy.CopyFrom(edited);
+    m_Copy = edited;
     return true;
 }

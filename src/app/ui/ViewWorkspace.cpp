@@ -700,15 +700,7 @@ void CViewWorkspace::CopyProtocol(int idProtocol)
     {
         SQLite::Transaction read(db);
         if (read)
-        {
-            SQLite::TablePtr row = db.Query("select * from Protocols where Id=?", {idProtocol});
-            if (row.MoveFirst())
-            {
-                protocol.m_Id = idProtocol;
-                LoadProtocol(db, protocol, *row);
-                loaded = true;
-            }
-        }
+            loaded = LoadProtocolRow(db, protocol, idProtocol);
         loaded = ReportExperimentReadError(read) && loaded;
     }
     if (!loaded)

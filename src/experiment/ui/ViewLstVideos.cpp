@@ -321,18 +321,7 @@ void CViewLstVideos::LoadColumns()
     {
         SQLite::Database db;
         if (OpenExperimentDb(db, nullptr, false, false, false))
-        {
-            // The write transaction only waits for other writers; nothing is committed.
-            SQLite::Transaction read(db);
-            if (read)
-            {
-                SQLite::TablePtr t =
-                    db.Query("select Value from Infos where name=?", {wxString(kColumnsKey)});
-                if (t.MoveFirst())
-                    value = t->GetCell(0, 0);
-            }
-            ReportExperimentReadError(read);
-        }
+            GetInfoValue(db, kColumnsKey, value);
     }
     if (m_Experiment.m_Shell.m_ReadHistoryString)
     {

@@ -5,6 +5,7 @@
 #include "controls/Translate.h"
 #include "core/AppCore.h"
 #include "experiment/ExperimentDb.h"
+#include "experiment/ExperimentRows.h"
 #include "experiment/ProtocolRepository.h"
 #include "platform/UiServices.h"
 #include "protocol/Protocol.h"
@@ -29,9 +30,7 @@ int NextInSequence(const char* table)
     SQLite::Database db;
     if (!OpenExperimentDb(db, nullptr, true, false, false))
         return -1;
-    SQLite::TablePtr row =
-        db.Query(wxString::Format("select seq from sqlite_sequence WHERE name = '%s'", table));
-    return row.MoveFirst() ? row->GetFirstInt() + 1 : 1;
+    return ReadNextRowId(db, table);
 }
 
 bool IsListField(const CField& field)

@@ -134,7 +134,7 @@ wxWindow* CViewTrials::GetButton(int id) const
 void CViewTrials::SetFactor(const CFactor& factor)
 {
     EndRename();
-    m_Factor.CopyFrom(factor);
+    m_Factor = factor;
     m_pName->ChangeValue(m_Factor.m_Name);
     FillList();
     UpdateButtons();
