@@ -1,5 +1,6 @@
 #include "controls/MyRibbonBar.h"
 
+#include <wx/ribbon/art.h>
 #include <wx/ribbon/page.h>
 #include <wx/ribbon/panel.h>
 
@@ -20,6 +21,32 @@ void CMyRibbonBar::HideExpandedPanels()
         for (wxWindow* child : GetPage(i)->GetChildren())
             if (auto* panel = dynamic_cast<wxRibbonPanel*>(child); panel && panel->GetExpandedPanel())
                 panel->HideExpanded();
+}
+
+void CMyRibbonBar::RealizeTabs()
+{
+    const int separation = m_art->GetMetric(wxRIBBON_ART_TAB_SEPARATION_SIZE);
+    bool first = true;
+    for (size_t i = 0; i < m_pages.GetCount(); ++i)
+    {
+        const wxRibbonPageTabInfo& info = m_pages.Item(i);
+        if (!info.shown)
+            continue;
+        const int gap = first ? 0 : separation;
+        m_tabs_total_width_ideal = (first ? 0 : m_tabs_total_width_ideal) + gap + info.ideal_width;
+        m_tabs_total_width_minimum = (first ? 0 : m_tabs_total_width_minimum) + gap + info.minimum_width;
+        first = false;
+    }
+    RecalculateMinSize();
+    RecalculateTabSizes();
+    Refresh();
+}
+
+wxRect CMyRibbonBar::GetTabRect(size_t page) const
+{
+    if (page >= m_pages.GetCount() || !m_pages.Item(page).shown)
+        return {};
+    return m_pages.Item(page).rect;
 }
 
 void CMyRibbonBar::OnSize(wxSizeEvent& event)

@@ -18,6 +18,12 @@ public:
     bool PassesDoubleClick(const wxPoint& point);
     // Folds back every panel shown unfolded in its popup, its controls back in the panel.
     void HideExpandedPanels();
+    // Lays the tab row out again after ShowPage, without realising every page: the pages keep
+    // their panels, and a page becoming active is laid out to the bar's size then. The tabs'
+    // widths are those the last Realize measured, so a label changed since needs Realize.
+    void RealizeTabs();
+    // Where the tab of a page shown lies; an empty rectangle for a hidden one.
+    wxRect GetTabRect(size_t page) const;
 
 private:
     void OnDoubleClick(wxMouseEvent& event);

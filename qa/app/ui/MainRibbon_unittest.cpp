@@ -2,6 +2,7 @@
 #include "app/ui/MainCommands.h"
 #include "app/ui/MainRibbon.h"
 #include "app/ui/RibbonPictures.h"
+#include "controls/MyRibbonBar.h"
 #include "controls/Translate.h"
 #include "controls/html/HtmlResources.h"
 #include "core/Localisation.h"
@@ -314,6 +315,26 @@ TEST_F(RibbonTest, BusyLeavesOnlyTheCategoryOfThePageInUse)
             if (Ribbon().IsCategoryShown(cat))
                 shown.push_back(cat);
         EXPECT_EQ(shown, c.shown) << c.idle << " page " << c.page;
+        // Without the pages realised again, the ribbon lies as a whole realisation lays it out.
+        auto* bar = dynamic_cast<CMyRibbonBar*>(Ribbon().GetBar());
+        ASSERT_NE(bar, nullptr);
+        const auto layout = [bar]
+        {
+            std::vector<wxRect> rects;
+            for (size_t i = 0; i < bar->GetPageCount(); ++i)
+                rects.push_back(bar->GetTabRect(i));
+            rects.push_back(wxRect(bar->GetMinSize()));
+            if (wxRibbonPage* page = bar->GetPage(bar->GetActivePage()))
+            {
+                rects.push_back(page->GetRect());
+                for (const wxWindow* child : page->GetChildren())
+                    rects.push_back(child->GetRect());
+            }
+            return rects;
+        };
+        const std::vector<wxRect> kept = layout();
+        bar->Realize();
+        EXPECT_EQ(kept, layout()) << c.idle << " page " << c.page;
     }
 }
 

@@ -755,7 +755,8 @@ void CMainRibbon::UpdateRibbonCategories(bool bIdle, int page)
         m_pBar->ShowPage(CAT_TEST, false);
     else
         m_pBar->ShowPage(CAT_VIDEO, false);
-    m_pBar->Realize();
+    // Only tabs come and go, around an analysis: realising every page again took a tenth of a second.
+    m_pBar->RealizeTabs();
 }
 
 void CMainRibbon::UpdateWorkspacePanel(bool bShown)
