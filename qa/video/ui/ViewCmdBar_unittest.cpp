@@ -276,6 +276,12 @@ TEST_F(CmdBarWindow, ThePositionTextHidesOnANarrowBar)
             EXPECT_GE(text->GetRect().GetLeft(), last.GetRight()) << width;
         }
     }
+    // A bar narrower than the text's usual room still shows it whole when it fits beside the buttons.
+    m_bar->SetSize(0, 0, 510, 30);
+    ASSERT_TRUE(m_bar->IsPositionTextShown());
+    const wxWindow* text = m_bar->FindWindow(CViewCmdBar::IDC_POSITION);
+    EXPECT_GE(text->GetRect().GetLeft(), last.GetRight());
+    EXPECT_GE(text->GetSize().x, text->GetTextExtent("00:00:00 000 / 00:05:33 300").x);
 }
 
 TEST_F(CmdBarWindow, StateIconsShowOnlyWithImagesAndBit16)

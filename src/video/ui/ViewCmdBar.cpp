@@ -155,6 +155,12 @@ public:
     }
     void SetIcon(const wxBitmap& icon) { m_icon = icon; }
     void SetText(const wxString& text) { m_text = text; }
+    // The width a position and a duration take, with the icon: a narrower room hides the text.
+    int NeededWidth() const
+    {
+        const int text = std::max(GetTextExtent("00:00:00 000 / 00:00:00 000").x, GetTextExtent(m_text).x);
+        return text + 4 + DrawBarGlyph(BarGlyph::Tick).GetWidth();
+    }
 
 private:
     void OnPaint(wxPaintEvent&)
@@ -269,14 +275,16 @@ void CViewCmdBar::LayoutControls()
     m_btnStopRecord->SetSize(Dlu(93), 0, Dlu(20), h);
     m_btnRecordNow->SetSize(Dlu(113), 0, Dlu(30), h);
 
+    // The text keeps to the right; on a narrow bar it takes what is left of the last button, as
+    // long as that holds it (the text is right-aligned in its window).
     const wxSize client = GetClientSize();
-    const int textWidth = Dlu(174);
     const int textHeight = 21;
     const int top = (h - textHeight) / 2;
-    const int x = client.x - textWidth - top;
-    if (x >= m_btnLast->GetRect().GetRight())
+    const int right = client.x - top;
+    const int textWidth = std::min(Dlu(174), right - m_btnLast->GetRect().GetRight() - top);
+    if (textWidth >= m_stPosition->NeededWidth())
     {
-        m_stPosition->SetSize(x, top, textWidth, textHeight);
+        m_stPosition->SetSize(right - textWidth, top, textWidth, textHeight);
         m_stPosition->Show();
     }
     else
