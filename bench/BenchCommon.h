@@ -12,7 +12,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <sys/resource.h>
 
@@ -25,6 +27,23 @@ inline long PeakMiB()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024;
+}
+
+// Starts a new span for PeakSinceResetMiB: the peak before it no longer counts.
+inline void ResetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The process's peak resident memory since the last ResetPeak (or its start), in MiB; -1 where
+// the system does not say.
+inline long PeakSinceResetMiB()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atol(line.c_str() + 6) / 1024;
+    return -1;
 }
 
 // One sample every 1000 / fps ms round the arena's centre (320, 240), the head 12 pixels ahead

@@ -8,7 +8,9 @@
 //     headless analysis, then the window's; the figures are frames/s and the window's rate as a
 //     ratio to the headless one, with their medians over the rounds, and the window thread's CPU
 //     time during the run and after the engine's end. ID: the interface's language
-//     (1033 English, 1036 French). FILE.png: the main window as the last run's end left it.
+//     (1033 English, 1036 French). FILE.png: the main window as the last run's end left it. Each
+//     round also prints the peak resident memory of its set-up (the video measured and its empty
+//     arena made, for both files), of the headless analysis and of the window's, each on its own.
 #include "app/ui/AppState.h"
 #include "app/ui/ChildView.h"
 #include "app/ui/MainFrame.h"
@@ -24,6 +26,7 @@
 #include "testlib/TestEnvironment.h"
 #include "testlib/UiRecorder.h"
 
+#include "BenchCommon.h"
 #include "RealVideoRun.h"
 #include "SecondApp.h"
 
@@ -245,10 +248,16 @@ int RunBench()
     {
         // A fresh file for each run: the window's run stores its track over the headless one's.
         testlib::TempExperiment first("open field.mvdb"), second("open field.mvdb");
+        bench::ResetPeak();
         if (!MakeExperiment(first.Path()) || !MakeExperiment(second.Path()))
             return 1;
+        const long setUpPeak = bench::PeakSinceResetMiB();
+        bench::ResetPeak();
         lastHeadless = Headless(first.Path(), ui);
+        const long headlessPeak = bench::PeakSinceResetMiB();
+        bench::ResetPeak();
         lastWindow = InTheWindow(second.Path());
+        const long windowPeak = bench::PeakSinceResetMiB();
         if (lastHeadless.frames == 0 || lastWindow.frames == 0)
         {
             std::fprintf(stderr, "an analysis did not run (%d, %d frames)%s%s\n", lastHeadless.frames,
@@ -268,6 +277,8 @@ int RunBench()
             round + 1, lastHeadless.frames, lastHeadless.seconds, lastHeadless.Fps(), lastWindow.frames,
             lastWindow.seconds, lastWindow.Fps(), lastWindow.shown, lastWindow.engineSeconds, ratio.back(),
             lastWindow.cpuRun, lastWindow.cpuEnd);
+        std::printf("round %d: peak resident memory: set-up %ld MiB, headless %ld MiB, window %ld MiB\n",
+                    round + 1, setUpPeak, headlessPeak, windowPeak);
     }
     std::printf("%s: %d round%s\n", g_video.c_str(), g_rounds, g_rounds > 1 ? "s" : "");
     std::printf("headless analysis %8.1f frames/s\n", Median(headless));
