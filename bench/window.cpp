@@ -198,14 +198,14 @@ tRun InTheWindow(const wxString& path)
     frame.SetSize(0, 0, 1280, 1000);
     if (!app.OpenExperimentFile(path, false))
         return r;
-    app.ShowTest(1);
+    app.TestCommands().Show(1);
     testlib::PumpUntil([] { return !wxTheApp->Pending(); }, std::chrono::seconds(10));
     const int shownBefore = frame.GetChildView()->GetRunFramesShown();
     const tThreadClock cpu;
     const double cpuStart = cpu.Seconds();
     double cpuEngineDone = 0;
     const auto start = std::chrono::steady_clock::now();
-    app.StartTestAnalysis();
+    app.AnalysisCommands().Start();
     if (app.m_nAnalysisState == 0)
         return r;
     // The engine's end and the window's: what comes between is the end's handling. The engine's

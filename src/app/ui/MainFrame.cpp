@@ -1035,7 +1035,7 @@ long CMainFrame::OnStatusCode(std::intptr_t code, std::intptr_t param)
         break;
     case kStatusRecording:
         if (CMorvenaApp* app = GetMorvenaApp())
-            app->OnRecordingState(param);
+            app->RecordingCommands().OnRecordingState(param);
         else if (param != 0 && m_State.m_nRecordingState)
         {
             m_State.m_nRecordingState = 0;
@@ -1044,7 +1044,7 @@ long CMainFrame::OnStatusCode(std::intptr_t code, std::intptr_t param)
         break;
     case kStatusRecordFailed:
         if (CMorvenaApp* app = GetMorvenaApp())
-            app->OnRecordingFailed();
+            app->RecordingCommands().OnRecordingFailed();
         break;
     case kStatusPlayPause:
     case kStatusPointsEdited:

@@ -710,26 +710,6 @@ CMainFrame* CMorvenaApp::GetMainFrame() const
     return dynamic_cast<CMainFrame*>(GetTopWindow());
 }
 
-void CMorvenaApp::ShowTest(int idTest)
-{
-    m_pTestCommands->Show(idTest);
-}
-
-void CMorvenaApp::StartTestAnalysis()
-{
-    m_pAnalysisCommands->Start();
-}
-
-void CMorvenaApp::OnRecordingState(std::intptr_t ended)
-{
-    m_pRecordingCommands->OnRecordingState(ended);
-}
-
-void CMorvenaApp::OnRecordingFailed()
-{
-    m_pRecordingCommands->OnRecordingFailed();
-}
-
 void CMorvenaApp::ShowPageCategory(int page)
 {
     if (CMainFrame* frame = GetMainFrame())

@@ -106,12 +106,6 @@ public:
     // (false also when the user cancelled it).
     bool RunCalculation(const std::function<bool(const tWorkerProgress&)>& work,
                         bool bAllowCancel = false) override;
-    // The recording area's status handlers, the analysis area's start and the test area's Show,
-    // for the callers that have not moved to the areas yet.
-    void OnRecordingState(std::intptr_t ended);
-    void OnRecordingFailed();
-    void StartTestAnalysis();
-    void ShowTest(int idTest);
     // The home page's recent list and links reach the application from here.
     void InstallHomePage(CMainFrame& frame);
     // The engines and pictures of the current-test and video pages, as the experiment drives them.
