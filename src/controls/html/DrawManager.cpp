@@ -39,6 +39,23 @@ cv::Vec4b ToPixel(Colour colour, std::uint8_t alpha)
 
 } // namespace
 
+std::vector<wxString> SplitButtonCaption(const wxString& caption)
+{
+    std::vector<wxString> lines;
+    wxString rest = caption;
+    for (;;)
+    {
+        const int cut = rest.Find("[nl]");
+        if (cut == wxNOT_FOUND)
+        {
+            lines.push_back(rest);
+            return lines;
+        }
+        lines.push_back(rest.Left(cut));
+        rest = rest.Mid(cut + 4);
+    }
+}
+
 int CPPDrawManager::Random()
 {
     m_next = m_next * 1103515245UL + 12345UL;
@@ -361,19 +378,7 @@ void CPPDrawManager::DrawTextButton(Canvas& canvas, int x, int y, int width, int
     DrawRectangle(canvas, x, y, x + width - 1, y + height - 1, border, border, PEN_SOLID, 1);
     const Colour text = canvas.GetTextColour();
     canvas.SetTextColour(0);
-    std::vector<wxString> lines;
-    wxString rest = caption;
-    for (;;)
-    {
-        const int cut = rest.Find("[nl]");
-        if (cut == wxNOT_FOUND)
-        {
-            lines.push_back(rest);
-            break;
-        }
-        lines.push_back(rest.Left(cut));
-        rest = rest.Mid(cut + 4);
-    }
+    const std::vector<wxString> lines = SplitButtonCaption(caption);
     if (lines.size() == 1)
     {
         const platform::SizeD size = canvas.GetTextExtent(caption);

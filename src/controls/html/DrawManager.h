@@ -5,6 +5,8 @@
 #include <opencv2/core.hpp>
 #include <wx/string.h>
 
+#include <vector>
+
 using platform::Canvas;
 using platform::Colour;
 
@@ -27,6 +29,9 @@ inline constexpr int PEN_DOT = 3;
 inline constexpr int PEN_DASHDOT = 4;
 inline constexpr int PEN_DASHDOTDOT = 5;
 inline constexpr int PEN_DOUBLE = 6;
+
+// The lines of a text button's caption, cut at each "[nl]"; one line for a caption without one.
+std::vector<wxString> SplitButtonCaption(const wxString& caption);
 
 // The drawing primitives of the HTML-subset text: gradients and generated textures, styled
 // rectangles and lines, text buttons, and images with a mask colour or an alpha channel, colour
@@ -60,7 +65,7 @@ public:
     // From (x1, y1) up to, not including, (x2, y2), as GDI's LineTo. A styled line of width w is w
     // one-pixel lines, one below the other.
     void DrawLine(Canvas& canvas, int x1, int y1, int x2, int y2, Colour colour, int lineStyle, int width);
-    // faceColour: the button face when not hot.
+    // faceColour: the button face when not hot. The caption's lines are split at "[nl]".
     void DrawTextButton(Canvas& canvas, int x, int y, int width, int height, const wxString& caption,
                         bool hot, Colour faceColour);
 

@@ -22,23 +22,6 @@ int Percent(int natural, int percent)
     return static_cast<int>((static_cast<long long>(natural) * percent * 2 + 100) / 200);
 }
 
-std::vector<wxString> SplitCaption(const wxString& caption)
-{
-    std::vector<wxString> lines;
-    wxString rest = caption;
-    for (;;)
-    {
-        const int cut = rest.Find("[nl]");
-        if (cut == wxNOT_FOUND)
-        {
-            lines.push_back(rest);
-            return lines;
-        }
-        lines.push_back(rest.Left(cut));
-        rest = rest.Mid(cut + 4);
-    }
-}
-
 } // namespace
 
 void CPPHtmlDrawer::AnalyseImageParams(const wxString& attributes, tHtmlImage& image)
@@ -180,7 +163,7 @@ void CPPHtmlDrawer::DrawImageTag(int tag, const wxString& attributes)
         if (image.bIsButton)
         {
             const wxString caption = image.strSrcFile;
-            const auto lines = SplitCaption(caption);
+            const auto lines = SplitButtonCaption(caption);
             int width = 0, height = 0;
             if (lines.size() == 1)
             {
