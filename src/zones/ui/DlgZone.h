@@ -142,23 +142,6 @@ int GetEntryModeOfList(const wxChoice* list);
 // exit above the entry is refused. False when refused (the focus goes to exitEdit).
 bool CheckEntrySettings(CProtocol* protocol, int mode, int entry, int& exit, wxWindow* exitEdit);
 
-// The colour buttons of the zone dialogs: automatic and further colours in 10 columns.
-void PrepareZoneColorButton(CMyColorButton* button);
-// The background group of both zone dialogs (ids 1272, 1273, 1262, 1048), set from the zone.
-wxSizer* MakeFillGroup(wxWindow* parent, int colourId, const CDrawObj& zone, CMyColorButton*& colour,
-                       CStyleBrushCombo*& type);
-// The chosen fill type and colour into the zone.
-void StoreFill(CDrawObj& zone, const CMyColorButton* colour, const CStyleBrushCombo* type);
-// A percentage edit, whole numbers 0 to 100.
-CMyEdit* MakePercentEdit(wxWindow* parent, int id);
-// The entry-mode list of both zone dialogs: the items, and the mode of the selected one.
-void FillEntryModeList(wxChoice* list, int mode);
-int GetEntryModeOfList(const wxChoice* list);
-// The entry percentages as both zone dialogs take them: outside the percentage mode the exit is
-// lowered to the entry, the head mode asks to switch head detection on; in the percentage mode an
-// exit above the entry is refused. False when refused (the focus goes to exitEdit).
-bool CheckEntrySettings(CProtocol* protocol, int mode, int entry, int& exit, wxWindow* exitEdit);
-
 // A long static text of a dialog, translated and wrapped at the width.
 wxStaticText* WrappedLabel(wxWindow* parent, int dialogId, int id, const wxString& english, int width);
 
