@@ -403,6 +403,17 @@ void CReportList::DrawRow(wxDC& dc, long item, const wxRect& rect)
     }
 }
 
+wxColour CReportList::FillRowBackground(wxDC& dc, long item, const wxRect& rect) const
+{
+    const bool selected = GetItemState(item, STATE_SELECTED) != 0;
+    const wxColour back =
+        wxSystemSettings::GetColour(selected ? wxSYS_COLOUR_HIGHLIGHT : wxSYS_COLOUR_WINDOW);
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(back));
+    dc.DrawRectangle(rect);
+    return wxSystemSettings::GetColour(selected ? wxSYS_COLOUR_HIGHLIGHTTEXT : wxSYS_COLOUR_WINDOWTEXT);
+}
+
 wxString CReportList::ShortenText(wxDC& dc, const wxString& text, int width)
 {
     if (dc.GetTextExtent(text).x < width)

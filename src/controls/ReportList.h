@@ -88,6 +88,9 @@ protected:
     virtual wxString OnGetItemText(long item, int column) const;
     virtual void DrawBody(wxDC& dc);
     virtual void DrawRow(wxDC& dc, long item, const wxRect& rect);
+    // A row of a list that draws its own: the highlight when selected (focused or not), the window's
+    // colour otherwise, over the whole rect. The colour of its text.
+    wxColour FillRowBackground(wxDC& dc, long item, const wxRect& rect) const;
     // A press on the body; true when handled, so the selection stays.
     virtual bool OnBodyLeftDown(const wxMouseEvent& event, long item, int column);
     virtual void OnBodyKeyDown(wxKeyEvent& event);

@@ -383,14 +383,7 @@ void CAnimalListCtrl::DrawRow(wxDC& dc, long item, const wxRect& rect)
     const CAnimal* animal = GetAnimalAt(item);
     if (animal == nullptr)
         return;
-    const bool selected = GetItemState(item, STATE_SELECTED) != 0;
-    const wxColour back =
-        wxSystemSettings::GetColour(selected ? wxSYS_COLOUR_HIGHLIGHT : wxSYS_COLOUR_WINDOW);
-    const wxColour text =
-        wxSystemSettings::GetColour(selected ? wxSYS_COLOUR_HIGHLIGHTTEXT : wxSYS_COLOUR_WINDOWTEXT);
-    dc.SetPen(*wxTRANSPARENT_PEN);
-    dc.SetBrush(wxBrush(back));
-    dc.DrawRectangle(rect);
+    const wxColour text = FillRowBackground(dc, item, rect);
     dc.SetTextForeground(text);
     const int margin = 6;
     const wxSize client = GetBody()->GetClientSize();

@@ -198,14 +198,7 @@ wxString CVideoListCtrl::GetDrawnText(long row, int column)
 
 void CVideoListCtrl::DrawRow(wxDC& dc, long item, const wxRect& rect)
 {
-    const bool selected = GetItemState(item, STATE_SELECTED) != 0;
-    const wxColour back =
-        wxSystemSettings::GetColour(selected ? wxSYS_COLOUR_HIGHLIGHT : wxSYS_COLOUR_WINDOW);
-    const wxColour text =
-        wxSystemSettings::GetColour(selected ? wxSYS_COLOUR_HIGHLIGHTTEXT : wxSYS_COLOUR_WINDOWTEXT);
-    dc.SetPen(*wxTRANSPARENT_PEN);
-    dc.SetBrush(wxBrush(back));
-    dc.DrawRectangle(rect);
+    const wxColour text = FillRowBackground(dc, item, rect);
     const CVideoFile* video = VideoOfRow(item);
     if (!video)
         return;
