@@ -4,6 +4,8 @@
 #include "platform/Settings.h"
 #include "platform/ui/WxUiServices.h"
 
+#include "LangIds.h"
+
 #include <wx/app.h>
 #include <wx/artprov.h>
 #include <wx/button.h>
@@ -272,4 +274,16 @@ void InstallMessageBoxes(platform::WxUiServices& services)
         [](wxWindow* parent, int msgId, int kind, const wxString& text, const wxString& caption,
            unsigned style, int helpId)
         { return ShowMsgBox(parent, msgId, kind, text, caption, style, helpId); });
+}
+
+bool ConfirmDeleteSelected(bool anySelected)
+{
+    if (!anySelected)
+    {
+        platform::Ui().MessageBox(LangString(IDS_PLEASE_SELECT_AN_ITEM_FIRST), LangString(IDS_ERROR),
+                                  MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    return platform::Ui().MessageBox(LangString(IDS_DELETE_ALL_SELECTED_ITEMS), LangString(IDS_CONFIRMATION),
+                                     MB_YESNO | MB_ICONQUESTION) == IDYES;
 }

@@ -119,3 +119,7 @@ int ShowMsgBox(wxWindow* parent, int msgId, int kind, const wxString& text, cons
 
 // Makes the program's boxes those of platform::Ui().
 void InstallMessageBoxes(platform::WxUiServices& services);
+
+// Before deleting a list's selected items: with nothing selected, says so and is false; otherwise
+// asks, and is true when the user answers yes.
+bool ConfirmDeleteSelected(bool anySelected);

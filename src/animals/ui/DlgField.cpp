@@ -1,5 +1,6 @@
 #include "animals/ui/DlgField.h"
 
+#include "controls/MsgBox.h"
 #include "controls/ReadOnlyCB.h"
 #include "controls/html/HtmlResources.h"
 #include "core/AppCore.h"
@@ -298,14 +299,7 @@ void CDlgField::OnEndLabelEdit(wxListEvent& event)
 void CDlgField::DeleteChoices()
 {
     EndChoiceEdit(false);
-    if (m_pChoices->GetSelectedItemCount() == 0)
-    {
-        platform::Ui().MessageBox(LangString(IDS_PLEASE_SELECT_AN_ITEM_FIRST), LangString(IDS_ERROR),
-                                  MB_OK | MB_ICONWARNING);
-        return;
-    }
-    if (platform::Ui().MessageBox(LangString(IDS_DELETE_ALL_SELECTED_ITEMS), LangString(IDS_CONFIRMATION),
-                                  MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (!ConfirmDeleteSelected(m_pChoices->GetSelectedItemCount() != 0))
         return;
     for (long row = m_pChoices->GetItemCount() - 1; row >= 0; --row)
     {

@@ -1,5 +1,6 @@
 #include "protocol/ui/ViewTrials.h"
 
+#include "controls/MsgBox.h"
 #include "controls/ReadOnlyCB.h"
 #include "controls/Translate.h"
 #include "core/AppCore.h"
@@ -230,14 +231,7 @@ void CViewTrials::OnRemoveTrials()
 {
     EndRename();
     const std::vector<long> rows = SelectedRows(m_pList);
-    if (rows.empty())
-    {
-        platform::Ui().MessageBox(LangString(IDS_PLEASE_SELECT_AN_ITEM_FIRST), LangString(IDS_ERROR),
-                                  MB_OK | MB_ICONWARNING);
-        return;
-    }
-    if (platform::Ui().MessageBox(LangString(IDS_DELETE_ALL_SELECTED_ITEMS), LangString(IDS_CONFIRMATION),
-                                  MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (!ConfirmDeleteSelected(!rows.empty()))
         return;
     auto& trials = m_Factor.m_Trials;
     // From the last row, so that the rows still to go keep their numbers.
