@@ -569,52 +569,40 @@ int Database::ExecuteFixed(const char* sql)
     return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
 }
 
-bool Database::BeginTransaction(TransactionKind kind)
+bool Database::ExecuteTransactionStatement(const char* sql, int busyRetries)
 {
     if (!m_db)
     {
         m_nLastError = SQLITE_ERROR;
         return false;
     }
-    const char* begin =
-        kind == TransactionKind::Immediate ? "BEGIN IMMEDIATE TRANSACTION" : "BEGIN DEFERRED TRANSACTION";
-    // Another connection may hold the write lock for a moment: about half a second in all.
-    m_nLastError = ExecuteFixed(begin);
-    for (int retry = 0; retry < 10 && m_nLastError == SQLITE_BUSY; ++retry)
+    m_nLastError = ExecuteFixed(sql);
+    for (int retry = 0; retry < busyRetries && m_nLastError == SQLITE_BUSY; ++retry)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        m_nLastError = ExecuteFixed(begin);
+        m_nLastError = ExecuteFixed(sql);
     }
     return m_nLastError == SQLITE_OK;
+}
+
+bool Database::BeginTransaction(TransactionKind kind)
+{
+    // Another connection may hold the write lock for a moment: about half a second in all.
+    return ExecuteTransactionStatement(kind == TransactionKind::Immediate ? "BEGIN IMMEDIATE TRANSACTION"
+                                                                          : "BEGIN DEFERRED TRANSACTION",
+                                       10);
 }
 
 bool Database::CommitTransaction()
 {
-    if (!m_db)
-    {
-        m_nLastError = SQLITE_ERROR;
-        return false;
-    }
     // A reader taking its shared lock for a moment makes the commit busy; the transaction stays
     // open then, and the commit may be tried again.
-    m_nLastError = ExecuteFixed("COMMIT TRANSACTION");
-    for (int retry = 0; retry < 10 && m_nLastError == SQLITE_BUSY; ++retry)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        m_nLastError = ExecuteFixed("COMMIT TRANSACTION");
-    }
-    return m_nLastError == SQLITE_OK;
+    return ExecuteTransactionStatement("COMMIT TRANSACTION", 10);
 }
 
 bool Database::RollbackTransaction()
 {
-    if (!m_db)
-    {
-        m_nLastError = SQLITE_ERROR;
-        return false;
-    }
-    m_nLastError = ExecuteFixed("ROLLBACK TRANSACTION");
-    return m_nLastError == SQLITE_OK;
+    return ExecuteTransactionStatement("ROLLBACK TRANSACTION", 0);
 }
 
 std::int64_t Database::GetLastInsertRowId() const

@@ -207,6 +207,9 @@ private:
     int Prepare(const std::string& sql, sqlite3_stmt** stmt, int paramOffset, size_t paramCount);
     int Bind(sqlite3_stmt* stmt, int firstIndex, std::span<const Param> params);
     int ExecuteFixed(const char* sql);
+    // A transaction statement, tried again while busy up to busyRetries times, 50 ms apart; the
+    // result kept as the last error. False without a connection.
+    bool ExecuteTransactionStatement(const char* sql, int busyRetries);
     int Fail(int rc, const wxString& message);
     // Sets the last error and keeps the connection's message for it.
     void KeepError(int rc);
