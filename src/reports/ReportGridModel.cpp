@@ -697,6 +697,18 @@ std::pair<int, int> Partition(CReportRowArray& children, int lo, int hi, const C
     return {i, j};
 }
 
+// The pass, then each of the two ranges it leaves sorted again by sortRange(from, to).
+template <class Compare, class SortRange>
+void SortAroundPivot(CReportRowArray& children, int lo, int hi, const CReportRow& pivot, int sign,
+                     const Compare& compare, const SortRange& sortRange)
+{
+    const auto [i, j] = Partition(children, lo, hi, pivot, sign, compare);
+    if (lo < j)
+        sortRange(lo, j);
+    if (i < hi)
+        sortRange(i, hi);
+}
+
 } // namespace
 
 void CReportGridModel::QuickSortGroups(CReportRow* row, int lo, int hi)
@@ -717,13 +729,10 @@ void CReportGridModel::QuickSortGroups(CReportRow* row, int lo, int hi)
     if (first.m_Kind == RowKind::Animal && m_nSortColumn == ColumnId(TestColumn::Animal))
         ascending = m_bAscending;
 
-    const auto [i, j] =
-        Partition(children, lo, hi, *pivot, ascending ? 1 : -1,
-                  [this](const CReportRow& a, const CReportRow& b) { return CompareRows(a, b); });
-    if (lo < j)
-        QuickSortGroups(row, lo, j);
-    if (i < hi)
-        QuickSortGroups(row, i, hi);
+    SortAroundPivot(
+        children, lo, hi, *pivot, ascending ? 1 : -1,
+        [this](const CReportRow& a, const CReportRow& b) { return CompareRows(a, b); },
+        [this, row](int from, int to) { QuickSortGroups(row, from, to); });
 }
 
 bool CReportGridModel::IsSortableColumn(int idColumn) const
@@ -745,13 +754,10 @@ void CReportGridModel::QuickSortTests(CReportRow* row, int lo, int hi)
     const CReportRow* pivot = children[static_cast<size_t>((lo + hi) / 2)].get();
     if (!GetRowTest(pivot))
         return;
-    const auto [i, j] =
-        Partition(children, lo, hi, *pivot, m_bAscending ? 1 : -1,
-                  [this](const CReportRow& a, const CReportRow& b) { return CompareTestKeys(a, b); });
-    if (lo < j)
-        QuickSortTests(row, lo, j);
-    if (i < hi)
-        QuickSortTests(row, i, hi);
+    SortAroundPivot(
+        children, lo, hi, *pivot, m_bAscending ? 1 : -1,
+        [this](const CReportRow& a, const CReportRow& b) { return CompareTestKeys(a, b); },
+        [this, row](int from, int to) { QuickSortTests(row, from, to); });
 }
 
 int CReportGridModel::CompareTestKeys(const CReportRow& a, const CReportRow& b) const
