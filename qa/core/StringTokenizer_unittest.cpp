@@ -178,4 +178,32 @@ TEST(StringTokenizer, EmptySeparatorIsRefused)
     EXPECT_FALSE(tok.HasMore());
 }
 
+// Lines of at most ten characters: the wrap keeps what came before, breaks only between words,
+// and gives a word too long for a line a line of its own rather than dropping or cutting it.
+TEST(StringTokenizer, WrappedLinesBreakBetweenWords)
+{
+    struct Case
+    {
+        std::vector<wxString> words;
+        std::vector<wxString> lines;
+    };
+    const Case cases[] = {
+        {{}, {""}},
+        {{"one", "two", "three"}, {"one two", "three"}},
+        {{"abc", "defgh", "ij"}, {"abc defgh", "ij"}},
+        {{"a", "elevenchars", "b"}, {"a", "elevenchars", "b"}},
+        {{"elevenchars", "twelve_chars"}, {"elevenchars", "twelve_chars"}},
+        {{"", "x"}, {"x"}},
+    };
+    const auto fits = [](const wxString& line) { return line.length() <= 10; };
+    for (const Case& c : cases)
+    {
+        std::vector<wxString> lines{"kept"};
+        AppendWrappedLines(lines, c.words, fits);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front(), "kept");
+        EXPECT_EQ(std::vector<wxString>(lines.begin() + 1, lines.end()), c.lines);
+    }
+}
+
 } // namespace

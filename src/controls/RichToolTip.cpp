@@ -1,6 +1,7 @@
 #include "controls/RichToolTip.h"
 
 #include "controls/html/HtmlResources.h"
+#include "core/StringTokenizer.h"
 #include "platform/ui/ImageConvert.h"
 
 #include <wx/dcbuffer.h>
@@ -111,21 +112,12 @@ void CRichToolTip::LayOutLines(wxDC& dc, std::vector<wxString>& lines, wxSize& s
             lines.push_back(paragraph);
             continue;
         }
-        wxString line;
-        wxStringTokenizer words(paragraph, " ", wxTOKEN_RET_EMPTY);
-        while (words.HasMoreTokens())
-        {
-            const wxString word = words.GetNextToken();
-            const wxString candidate = line.empty() ? word : line + " " + word;
-            if (!line.empty() && dc.GetTextExtent(candidate).x > textWidth)
-            {
-                lines.push_back(line);
-                line = word;
-            }
-            else
-                line = candidate;
-        }
-        lines.push_back(line);
+        std::vector<wxString> words;
+        wxStringTokenizer tokens(paragraph, " ", wxTOKEN_RET_EMPTY);
+        while (tokens.HasMoreTokens())
+            words.push_back(tokens.GetNextToken());
+        AppendWrappedLines(lines, words,
+                           [&](const wxString& line) { return dc.GetTextExtent(line).x <= textWidth; });
     }
     int width = 0, height = 0;
     if (!m_strTitle.empty())

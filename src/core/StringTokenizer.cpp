@@ -148,3 +148,21 @@ std::vector<wxString> SplitFields(const wxString& text, const wxString& separato
         fields.push_back(tok.GetNextToken());
     return fields;
 }
+
+void AppendWrappedLines(std::vector<wxString>& lines, const std::vector<wxString>& words,
+                        const std::function<bool(const wxString&)>& fits)
+{
+    wxString line;
+    for (const wxString& word : words)
+    {
+        const wxString candidate = line.empty() ? word : line + " " + word;
+        if (!line.empty() && !fits(candidate))
+        {
+            lines.push_back(line);
+            line = word;
+        }
+        else
+            line = candidate;
+    }
+    lines.push_back(line);
+}

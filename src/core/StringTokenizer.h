@@ -3,6 +3,7 @@
 #include <wx/string.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // Reads a record text field by field over a separator. Every typed reader takes an empty field
@@ -37,3 +38,7 @@ private:
 int LeadingInt(const wxString& text);
 // Every field between the separator characters, empty ones included.
 std::vector<wxString> SplitFields(const wxString& text, const wxString& separators);
+// The words of a paragraph, joined by spaces into lines while fits(line) holds, added to lines; a
+// word that does not fit alone still makes a line. An empty paragraph adds one empty line.
+void AppendWrappedLines(std::vector<wxString>& lines, const std::vector<wxString>& words,
+                        const std::function<bool(const wxString&)>& fits);

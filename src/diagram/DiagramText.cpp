@@ -1,5 +1,6 @@
 #include "diagram/DiagramText.h"
 
+#include "core/StringTokenizer.h"
 #include "diagram/DiagramEntity.h"
 #include "platform/MatCanvas.h"
 
@@ -12,21 +13,8 @@ std::vector<wxString> WrapTextLines(platform::Canvas& canvas, const wxString& te
     plain.Replace("\r\n", "\n");
     plain.Replace("\r", "\n");
     for (const wxString& paragraph : SplitString(plain, '\n'))
-    {
-        wxString line;
-        for (const wxString& word : SplitString(paragraph, ' '))
-        {
-            const wxString candidate = line.empty() ? word : line + " " + word;
-            if (!line.empty() && canvas.GetTextExtent(candidate).width > width)
-            {
-                lines.push_back(line);
-                line = word;
-            }
-            else
-                line = candidate;
-        }
-        lines.push_back(line);
-    }
+        AppendWrappedLines(lines, SplitString(paragraph, ' '),
+                           [&](const wxString& line) { return canvas.GetTextExtent(line).width <= width; });
     return lines;
 }
 
