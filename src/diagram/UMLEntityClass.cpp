@@ -184,15 +184,23 @@ void CUMLEntityClass::ReadMembers(const std::vector<wxString>& fields, size_t fi
     UpdateSizeLimits();
 }
 
-bool CUMLEntityClass::FromString(const wxString& element)
+bool CUMLEntityClass::ReadClassElement(const wxString& element, std::vector<wxString>& fields)
 {
     ClearContents();
     wxString rest;
     if (!ReadHead(element, rest))
         return false;
-    const std::vector<wxString> fields = SplitString(rest, ',');
+    fields = SplitString(rest, ',');
     ReadClassFields(fields);
     m_properties.FromString(Unescaped(FieldAt(fields, 4)));
+    return true;
+}
+
+bool CUMLEntityClass::FromString(const wxString& element)
+{
+    std::vector<wxString> fields;
+    if (!ReadClassElement(element, fields))
+        return false;
     ReadMembers(fields, 6);
     return true;
 }
@@ -637,14 +645,10 @@ wxString CUMLEntityClassTemplate::GetString() const
 
 bool CUMLEntityClassTemplate::FromString(const wxString& element)
 {
-    ClearContents();
-    wxString rest;
-    if (!ReadHead(element, rest))
+    std::vector<wxString> fields;
+    if (!ReadClassElement(element, fields))
         return false;
-    const std::vector<wxString> fields = SplitString(rest, ',');
-    ReadClassFields(fields);
     m_parameterType = Unescaped(FieldAt(fields, 6));
-    Properties().FromString(Unescaped(FieldAt(fields, 4)));
     ReadMembers(fields, 7);
     return true;
 }

@@ -82,6 +82,9 @@ protected:
     // Reads the members behind the fixed fields; first is the index of the attribute count.
     void ReadMembers(const std::vector<wxString>& fields, size_t first);
     void ReadClassFields(const std::vector<wxString>& fields);
+    // Empties the box, then reads the head, the fixed class fields and the properties of an element;
+    // false, the box left empty, when its head is not read.
+    bool ReadClassElement(const wxString& element, std::vector<wxString>& fields);
     bool ReadTemplateFile(const wxString& name, wxString& text, bool reportError) const;
     wxString FunctionBlock(const wxString& functionTemplate, const COperation& operation) const;
     void SetExportError(const wxString& error) const;
