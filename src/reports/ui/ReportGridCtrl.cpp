@@ -38,6 +38,16 @@ constexpr int kMinColumnWidth = 50;
 constexpr int kTitleMargin = 24;
 constexpr int kMostFittedWidth = 320;
 
+// align: 0 left, 1 right, 2 centred, as the column records keep it.
+void AddColumn(CColumnArray& columns, int id, int align, int width)
+{
+    auto column = std::make_unique<tColVisible>();
+    column->m_nId = id;
+    column->m_nAlign = align;
+    column->m_nWidth = width;
+    columns.push_back(std::move(column));
+}
+
 } // namespace
 
 CReportGridCtrl::CReportGridCtrl(wxWindow* parent, wxWindowID id, CExperiment& experiment)
@@ -87,11 +97,7 @@ void CReportGridCtrl::SetTitleColumnOnly()
 {
     m_Model.m_pResults = nullptr;
     m_Columns.clear();
-    auto column = std::make_unique<tColVisible>();
-    column->m_nId = 0;
-    column->m_nAlign = 0;
-    column->m_nWidth = 400;
-    m_Columns.push_back(std::move(column));
+    AddColumn(m_Columns, 0, 0, 400);
     RebuildColumns();
 }
 
@@ -117,20 +123,12 @@ void CReportGridCtrl::BuildResultColumns(tResultsModel* model)
 {
     m_Model.m_pResults = model;
     m_Columns.clear();
-    auto name = std::make_unique<tColVisible>();
-    name->m_nId = 0;
-    name->m_nAlign = 0;
-    name->m_nWidth = 150;
-    m_Columns.push_back(std::move(name));
+    AddColumn(m_Columns, 0, 0, 150);
     int lines = 1;
     if (model)
         for (std::size_t i = 0; i < model->m_Columns.size(); ++i)
         {
-            auto column = std::make_unique<tColVisible>();
-            column->m_nId = 1000 + static_cast<int>(i);
-            column->m_nAlign = 2;
-            column->m_nWidth = 100;
-            m_Columns.push_back(std::move(column));
+            AddColumn(m_Columns, 1000 + static_cast<int>(i), 2, 100);
             lines = std::max(lines, static_cast<int>(model->m_Columns[i].m_Title.Freq('\n')) + 1);
         }
     GetHeader()->SetLineCount(std::min(lines, 3));
@@ -142,11 +140,8 @@ void CReportGridCtrl::AddFieldColumn(int idField)
     const CField* field = m_Model.m_Experiment.FindField(idField);
     if (!field)
         return;
-    auto column = std::make_unique<tColVisible>();
-    column->m_nId = idField + 100;
-    column->m_nWidth = 100;
-    column->m_nAlign = field->m_Type == kFieldChoice || field->m_Type == kFieldZoneChoice ? 2 : 1;
-    m_Columns.push_back(std::move(column));
+    AddColumn(m_Columns, idField + 100,
+              field->m_Type == kFieldChoice || field->m_Type == kFieldZoneChoice ? 2 : 1, 100);
     RebuildColumns();
 }
 
