@@ -15,15 +15,6 @@ void TellFailure(int textId)
     platform::Ui().MessageBox(LangString(textId), LangString(IDS_ERROR), MB_OK | MB_ICONWARNING);
 }
 
-// The language's filter "name|*.ext|...||" as the toolkit's wildcard.
-wxString Wildcard(const wxString& filter)
-{
-    wxString wildcard = filter;
-    while (wildcard.EndsWith("|"))
-        wildcard.RemoveLast();
-    return wildcard;
-}
-
 } // namespace
 
 bool SaveImageFileAs(const cv::Mat& image, wxWindow* parent, const wxString& typed, int filterIndex)
@@ -56,7 +47,7 @@ bool SaveImageFileAs(const cv::Mat& image, wxWindow* parent, const wxString& typ
 void SaveImageFile(cv::Mat image, wxWindow* parent)
 {
     platform::FileDialogRequest request;
-    request.wildcard = Wildcard(LangString(IDS_FILTER_IMAGE_FILES));
+    request.wildcard = FilterWildcard(IDS_FILTER_IMAGE_FILES);
     wxString path;
     int filter = 0;
     if (!platform::Ui().FileSaveWithFilter(request, path, filter) || path.empty())

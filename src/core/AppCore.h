@@ -17,6 +17,9 @@ CAppCore& AppCore();
 
 // Text N of the interface language.
 wxString LangString(int id);
+// A file filter text of the language ("name|*.ext||") as the file dialogs' wildcard, without the
+// closing bars.
+wxString FilterWildcard(int textId);
 
 // Text N used as a format, checked against the arguments.
 template <class... A> wxString FormatLang(int id, const A&... args)

@@ -35,14 +35,6 @@ constexpr int kRefreshFields = 32;
 // The remembered answer of the question to open an exported workbook.
 constexpr int kOpenExportMsgId = 6;
 
-wxString Wildcard(int textId)
-{
-    wxString filter = LangString(textId);
-    while (filter.EndsWith("|"))
-        filter.RemoveLast();
-    return filter;
-}
-
 bool IsWorkbookName(const wxString& path)
 {
     const wxString ext = wxFileName(path).GetExt().Lower();
@@ -343,7 +335,7 @@ void CViewAnimals::ChooseColumns()
 void CViewAnimals::ImportAnimals()
 {
     platform::FileDialogRequest request;
-    request.wildcard = Wildcard(IDS_FILTER_IMPORT_ANIMALS);
+    request.wildcard = FilterWildcard(IDS_FILTER_IMPORT_ANIMALS);
     std::vector<wxString> paths;
     if (!platform::Ui().FileOpen(request, paths) || paths.empty())
         return;
@@ -356,7 +348,7 @@ void CViewAnimals::ExportAnimals()
 {
     const CExportNumbers numbers;
     platform::FileDialogRequest request;
-    request.wildcard = Wildcard(IDS_FILTER_EXPORT_FILES);
+    request.wildcard = FilterWildcard(IDS_FILTER_EXPORT_FILES);
     request.defaultFile = m_Experiment.GetFileTitle() + ".xlsx";
     wxString path;
     if (!platform::Ui().FileSave(request, path) || path.empty())

@@ -13,14 +13,6 @@ wxBitmap ProtocolBitmap(int id)
     return image.empty() ? wxBitmap(16, 16) : platform::MatToBitmap(image);
 }
 
-wxString FilterWildcard(int textId)
-{
-    wxString filter = LangString(textId);
-    while (filter.EndsWith("|"))
-        filter.RemoveLast();
-    return filter;
-}
-
 void ShowEngineFrame(CVideoEngine& engine, CViewCmdBar& bar, CMyPict& picture)
 {
     {

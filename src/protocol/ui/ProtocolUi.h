@@ -11,7 +11,5 @@ class CViewCmdBar;
 
 // A picture of the resource folder; an empty one of 16 x 16 when it is missing.
 wxBitmap ProtocolBitmap(int id);
-// The language's file filter "name|*.ext||" as the toolkit's wildcard.
-wxString FilterWildcard(int textId);
 // The engine's new frame into the bar's position text and the picture.
 void ShowEngineFrame(CVideoEngine& engine, CViewCmdBar& bar, CMyPict& picture);
