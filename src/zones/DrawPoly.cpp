@@ -121,14 +121,7 @@ bool CDrawPoly::RecalcBounds(CZonePicture* picture)
 {
     if (m_Points.empty())
         return false;
-    CRect r{m_Points[0].x, m_Points[0].y, m_Points[0].x, m_Points[0].y};
-    for (const CPoint& p : m_Points)
-    {
-        r.left = std::min(r.left, p.x);
-        r.top = std::min(r.top, p.y);
-        r.right = std::max(r.right, p.x);
-        r.bottom = std::max(r.bottom, p.y);
-    }
+    const CRect r = PointsBounds(m_Points);
     if (r == m_Position)
         return false;
     if (picture)
@@ -532,16 +525,11 @@ CRect CDrawPoly::GetRotatedBounds(double angle, CPoint centre) const
         return {};
     if (angle == 0)
         return m_Position;
-    CRect r{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    std::vector<CPoint> turned;
+    turned.reserve(m_Points.size());
     for (const CPoint& v : m_Points)
-    {
-        const CPoint p = RotatePointAbout(v, angle, centre);
-        r.left = std::min(r.left, p.x);
-        r.top = std::min(r.top, p.y);
-        r.right = std::max(r.right, p.x);
-        r.bottom = std::max(r.bottom, p.y);
-    }
-    return r;
+        turned.push_back(RotatePointAbout(v, angle, centre));
+    return PointsBounds(turned);
 }
 
 CRect CDrawPoly::GetRotatedBoundsAtCenter(double angle) const

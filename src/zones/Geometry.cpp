@@ -69,15 +69,21 @@ CRect RotateRectBounds(const CRect& rect, double angle, CPoint c)
                               RotatePointAbout({rect.right, rect.top}, angle, c),
                               RotatePointAbout({rect.right, rect.bottom}, angle, c),
                               RotatePointAbout({rect.left, rect.bottom}, angle, c)};
-    CRect r{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
-    for (const auto& p : corners)
+    CRect r = PointsBounds(corners);
+    r.InflateRect(1, 1);
+    return r;
+}
+
+CRect PointsBounds(std::span<const CPoint> points)
+{
+    CRect r{points[0].x, points[0].y, points[0].x, points[0].y};
+    for (const CPoint& p : points)
     {
         r.left = std::min(r.left, p.x);
         r.top = std::min(r.top, p.y);
         r.right = std::max(r.right, p.x);
         r.bottom = std::max(r.bottom, p.y);
     }
-    r.InflateRect(1, 1);
     return r;
 }
 

@@ -7,6 +7,7 @@
 #include <opencv2/core/types.hpp>
 
 #include <algorithm>
+#include <span>
 #include <vector>
 
 // The pi every zone turn uses; stored geometry was computed with it, so it must not become more exact.
@@ -90,6 +91,8 @@ CPoint RotatePointAbout(CPoint point, double angle, CPoint c);
 
 // Bounds of the four turned corners grown by one pixel on every side; angle 0 returns the rectangle.
 CRect RotateRectBounds(const CRect& rect, double angle, CPoint c);
+// The rectangle whose edges pass through the outermost of the points; at least one point.
+CRect PointsBounds(std::span<const CPoint> points);
 
 double DistancePointToSegment(int x1, int y1, int x2, int y2, int px, int py);
 
