@@ -3,8 +3,11 @@
 #include "core/AppCore.h"
 #include "protocol/ui/ProtocolUi.h"
 
+#include "LangIds.h"
+
 #include <wx/bmpbuttn.h>
 #include <wx/listctrl.h>
+#include <wx/sizer.h>
 
 wxBitmapButton* MakeImageButton(wxWindow* parent, int id, int image, const wxString& tip)
 {
@@ -42,4 +45,34 @@ void SelectRow(wxListCtrl* list, long row)
     list->SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
                        wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
     list->EnsureVisible(row);
+}
+
+tEditButtons MakeEditButtons(wxWindow* page, int newId, int editId, int deleteId, int gap)
+{
+    tEditButtons buttons;
+    buttons.m_pNew = MakeImageButton(page, newId, 328, LangString(IDS_NEW));
+    buttons.m_pEdit = MakeImageButton(page, editId, 327, LangString(IDS_EDIT));
+    buttons.m_pDelete = MakeImageButton(page, deleteId, 329, LangString(IDS_DELETE));
+    buttons.m_pRow = new wxBoxSizer(wxHORIZONTAL);
+    buttons.m_pRow->Add(buttons.m_pNew, 0, wxRIGHT, gap);
+    buttons.m_pRow->Add(buttons.m_pEdit, 0, wxRIGHT, gap);
+    buttons.m_pRow->Add(buttons.m_pDelete, 0);
+    return buttons;
+}
+
+void BindEditButtons(wxWindow* page, wxListCtrl* list, const tEditButtons& buttons,
+                     const tEditHandlers& handlers)
+{
+    page->Bind(
+        wxEVT_BUTTON, [onNew = handlers.onNew](wxCommandEvent&) { onNew(); }, buttons.m_pNew->GetId());
+    page->Bind(
+        wxEVT_BUTTON, [onEdit = handlers.onEdit](wxCommandEvent&) { onEdit(); }, buttons.m_pEdit->GetId());
+    page->Bind(
+        wxEVT_BUTTON, [onDelete = handlers.onDelete](wxCommandEvent&) { onDelete(); },
+        buttons.m_pDelete->GetId());
+    list->Bind(wxEVT_LIST_ITEM_SELECTED,
+               [onSelection = handlers.onSelection](wxListEvent&) { onSelection(); });
+    list->Bind(wxEVT_LIST_ITEM_DESELECTED,
+               [onSelection = handlers.onSelection](wxListEvent&) { onSelection(); });
+    list->Bind(wxEVT_LIST_ITEM_ACTIVATED, [onEdit = handlers.onEdit](wxListEvent&) { onEdit(); });
 }

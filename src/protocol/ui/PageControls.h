@@ -4,9 +4,11 @@
 
 #include <wx/string.h>
 
+#include <functional>
 #include <initializer_list>
 
 class wxBitmapButton;
+class wxBoxSizer;
 class wxListCtrl;
 class wxWindow;
 
@@ -25,3 +27,25 @@ wxListCtrl* MakeReportList(wxWindow* parent, int id, std::initializer_list<tList
 long SelectedRow(const wxListCtrl* list);
 // The row and nothing else selected and in view.
 void SelectRow(wxListCtrl* list, long row);
+
+// The New, Edit and Delete buttons of a list page, made in that order, and the row that holds
+// them gap apart.
+struct tEditButtons
+{
+    wxBitmapButton* m_pNew = nullptr;
+    wxBitmapButton* m_pEdit = nullptr;
+    wxBitmapButton* m_pDelete = nullptr;
+    wxBoxSizer* m_pRow = nullptr;
+};
+tEditButtons MakeEditButtons(wxWindow* page, int newId, int editId, int deleteId, int gap);
+// The buttons call onNew, onEdit and onDelete; a double click on a row of the list is onEdit,
+// and a row selected or deselected calls onSelection.
+struct tEditHandlers
+{
+    std::function<void()> onNew;
+    std::function<void()> onEdit;
+    std::function<void()> onDelete;
+    std::function<void()> onSelection;
+};
+void BindEditButtons(wxWindow* page, wxListCtrl* list, const tEditButtons& buttons,
+                     const tEditHandlers& handlers);

@@ -19,31 +19,21 @@ CViewProtBehaviors::CViewProtBehaviors(const tProtocolPageContext& context)
 {
     m_runDialog = [](CDlgBehavior& dialog) { return dialog.ShowModal(); };
     const int gap = FromDIP(7);
-    auto* add = MakeImageButton(this, IDC_NEW, 328, LangString(IDS_NEW));
-    m_pEdit = MakeImageButton(this, IDC_EDIT, 327, LangString(IDS_EDIT));
-    m_pDelete = MakeImageButton(this, IDC_DELETE, 329, LangString(IDS_DELETE));
+    const tEditButtons buttons = MakeEditButtons(this, IDC_NEW, IDC_EDIT, IDC_DELETE, gap);
+    m_pEdit = buttons.m_pEdit;
+    m_pDelete = buttons.m_pDelete;
     m_pList = MakeReportList(this, IDC_LIST,
                              {{IDS_NAME, 170, false}, {IDS_BEHAVIOR_KEY, 70, true}, {IDS_TYPE, 90, true}});
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(add, 0, wxRIGHT, gap);
-    buttons->Add(m_pEdit, 0, wxRIGHT, gap);
-    buttons->Add(m_pDelete, 0);
     auto* top = new wxBoxSizer(wxVERTICAL);
-    top->Add(buttons, 0, wxALL, gap);
+    top->Add(buttons.m_pRow, 0, wxALL, gap);
     top->Add(m_pList, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, gap);
     SetSizer(top);
     TranslateDialog(AppCore().m_LangDb, this, IDD);
     FillList();
 
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { OnNew(); }, IDC_NEW);
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { OnEdit(); }, IDC_EDIT);
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { OnDelete(); }, IDC_DELETE);
-    m_pList->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent&) { UpdateButtons(); });
-    m_pList->Bind(wxEVT_LIST_ITEM_DESELECTED, [this](wxListEvent&) { UpdateButtons(); });
-    m_pList->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) { OnEdit(); });
+    BindEditButtons(
+        this, m_pList, buttons,
+        {[this] { OnNew(); }, [this] { OnEdit(); }, [this] { OnDelete(); }, [this] { UpdateButtons(); }});
 }
 
 void CViewProtBehaviors::UpdateRow(long row, const CBehavior& behavior)

@@ -45,21 +45,18 @@ CViewProtFields::CViewProtFields(const tProtocolPageContext& context)
 {
     m_runFieldDialog = [](CDlgField& dialog) { return dialog.ShowModal(); };
     const int gap = FromDIP(7);
-    auto* add = MakeImageButton(this, IDC_NEW, 328, LangString(IDS_NEW));
-    m_pEdit = MakeImageButton(this, IDC_EDIT, 327, LangString(IDS_EDIT));
-    m_pDelete = MakeImageButton(this, IDC_DELETE, 329, LangString(IDS_DELETE));
+    const tEditButtons buttons = MakeEditButtons(this, IDC_NEW, IDC_EDIT, IDC_DELETE, gap);
+    m_pEdit = buttons.m_pEdit;
+    m_pDelete = buttons.m_pDelete;
     m_pFilter = new wxCheckBox(this, IDC_ONLY_THIS_PROTOCOL, "Only show the user fields of this protocol");
     m_pList = MakeReportList(
         this, IDC_LIST,
         {{IDS_NAME, 170, false}, {IDS_CATEGORY, 130, true}, {IDS_TYPE, 90, true}, {IDS_PROTOCOL, 150, true}});
 
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(add, 0, wxRIGHT, gap);
-    buttons->Add(m_pEdit, 0, wxRIGHT, gap);
-    buttons->Add(m_pDelete, 0, wxRIGHT, 2 * gap);
-    buttons->Add(m_pFilter, 0, wxALIGN_CENTER_VERTICAL);
+    buttons.m_pRow->AddSpacer(2 * gap);
+    buttons.m_pRow->Add(m_pFilter, 0, wxALIGN_CENTER_VERTICAL);
     auto* top = new wxBoxSizer(wxVERTICAL);
-    top->Add(buttons, 0, wxEXPAND | wxALL, gap);
+    top->Add(buttons.m_pRow, 0, wxEXPAND | wxALL, gap);
     top->Add(m_pList, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, gap);
     SetSizer(top);
     TranslateDialog(AppCore().m_LangDb, this, IDD);
@@ -67,16 +64,10 @@ CViewProtFields::CViewProtFields(const tProtocolPageContext& context)
     m_pFilter->SetValue(true);
     FillList();
 
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { OnAdd(); }, IDC_NEW);
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { OnEdit(); }, IDC_EDIT);
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { OnDelete(); }, IDC_DELETE);
+    BindEditButtons(
+        this, m_pList, buttons,
+        {[this] { OnAdd(); }, [this] { OnEdit(); }, [this] { OnDelete(); }, [this] { UpdateButtons(); }});
     m_pFilter->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { FillList(); });
-    m_pList->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent&) { UpdateButtons(); });
-    m_pList->Bind(wxEVT_LIST_ITEM_DESELECTED, [this](wxListEvent&) { UpdateButtons(); });
-    m_pList->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) { OnEdit(); });
 }
 
 wxString CViewProtFields::ProtocolText(const CField& field) const
