@@ -7,6 +7,7 @@
 #include "diagram/UMLEntityEvent.h"
 #include "protocol/Protocol.h"
 #include "protocol/ZoneChoices.h"
+#include "protocol/ui/PageControls.h"
 #include "protocol/ui/SourceChoices.h"
 #include "zones/DrawObj.h"
 
@@ -29,12 +30,6 @@ constexpr int kTriggerTexts[] = {IDS_EVENT_IMMEDIATELY,         IDS_EVENT_AFTER_
                                  IDS_EVENT_ZONE_LEAVE_DURATION, IDS_EVENT_ZONE_LEAVE_COUNT};
 
 constexpr int kMinutes = 1;
-
-void FillUnits(wxChoice* choice)
-{
-    for (int id : {IDS_UNIT_HOURS, IDS_UNIT_MINUTES, IDS_UNIT_SECONDS})
-        choice->Append(LangString(id));
-}
 
 // The window takes the size of the controls shown.
 void FitToControls(wxDialog& dialog)
@@ -65,13 +60,7 @@ void CDlgEvent::BuildControls()
     m_pZoneLabel = new wxStaticText(this, IDC_ZONE_LABEL, "Zone :");
     m_pZone = new wxChoice(this, IDC_ZONE);
     m_pTimeLabel = new wxStaticText(this, IDC_TIME_LABEL, "Time :");
-    m_pDuration = new CMyEdit(this, IDC_DURATION, wxString(), wxDefaultPosition, FromDIP(wxSize(80, -1)));
-    m_pDuration->m_bIntegersOnly = true;
-    m_pDuration->m_bShowZero = true;
-    m_pUnit = new wxChoice(this, IDC_UNIT);
-    FillUnits(m_pUnit);
-    m_pUnit->SetSelection(kMinutes);
-    m_pDuration->SetDurationMax(kMinutes);
+    MakeDurationEdit(this, IDC_DURATION, IDC_UNIT, 80, m_pDuration, m_pUnit);
     // The count takes the place of the time, on the same row.
     m_pCountLabel = new wxStaticText(this, IDC_COUNT_LABEL, "No. of times :");
     m_pCount = new CMyEdit(this, IDC_COUNT, wxString(), wxDefaultPosition, FromDIP(wxSize(80, -1)));

@@ -1,11 +1,13 @@
 #include "protocol/ui/PageControls.h"
 
+#include "controls/MyEdit.h"
 #include "core/AppCore.h"
 #include "protocol/ui/ProtocolUi.h"
 
 #include "LangIds.h"
 
 #include <wx/bmpbuttn.h>
+#include <wx/choice.h>
 #include <wx/listctrl.h>
 #include <wx/sizer.h>
 
@@ -27,6 +29,24 @@ wxListCtrl* MakeReportList(wxWindow* parent, int id, std::initializer_list<tList
                            column.m_bCentred ? wxLIST_FORMAT_CENTRE : wxLIST_FORMAT_LEFT,
                            parent->FromDIP(column.m_Width));
     return list;
+}
+
+void FillDurationUnits(wxChoice* choice)
+{
+    for (int id : {IDS_UNIT_HOURS, IDS_UNIT_MINUTES, IDS_UNIT_SECONDS})
+        choice->Append(LangString(id));
+}
+
+void MakeDurationEdit(wxWindow* parent, int editId, int unitId, int width, CMyEdit*& edit, wxChoice*& unit)
+{
+    constexpr int kMinutes = 1;
+    edit = new CMyEdit(parent, editId, wxString(), wxDefaultPosition, parent->FromDIP(wxSize(width, -1)));
+    edit->m_bIntegersOnly = true;
+    edit->m_bShowZero = true;
+    unit = new wxChoice(parent, unitId);
+    FillDurationUnits(unit);
+    unit->SetSelection(kMinutes);
+    edit->SetDurationMax(kMinutes);
 }
 
 long SelectedRow(const wxListCtrl* list)

@@ -7,8 +7,10 @@
 #include <functional>
 #include <initializer_list>
 
+class CMyEdit;
 class wxBitmapButton;
 class wxBoxSizer;
+class wxChoice;
 class wxListCtrl;
 class wxWindow;
 
@@ -23,6 +25,11 @@ struct tListColumn
 };
 // A single-selection report list with grid lines, its rows selected whole.
 wxListCtrl* MakeReportList(wxWindow* parent, int id, std::initializer_list<tListColumn> columns);
+// The three duration units, hours first, added to the list.
+void FillDurationUnits(wxChoice* choice);
+// A whole-number duration edit of the width (in pixels at 96 dpi) and the list of its unit after
+// it, minutes chosen; the edit takes the greatest number of minutes.
+void MakeDurationEdit(wxWindow* parent, int editId, int unitId, int width, CMyEdit*& edit, wxChoice*& unit);
 // The first selected row, -1 for none.
 long SelectedRow(const wxListCtrl* list);
 // The row and nothing else selected and in view.

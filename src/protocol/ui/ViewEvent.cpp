@@ -12,6 +12,7 @@
 #include "protocol/Action.h"
 #include "protocol/Protocol.h"
 #include "protocol/ui/DlgEvent.h"
+#include "protocol/ui/PageControls.h"
 #include "protocol/ui/ProtocolUi.h"
 
 #include "LangIds.h"
@@ -25,8 +26,6 @@
 
 namespace
 {
-
-constexpr int kMinutes = 1;
 
 // The two presets that start tracking, before the second one's condition.
 const wxString kPresetStart =
@@ -42,12 +41,6 @@ const wxString kPresetStop =
     "uml_line:344.000000,128.000000,472.000000,128.000000,,901,0,,,10,342,2,1,1,Arial,16777215,,,56,56,,;"
     "uml_line:560.000000,208.000000,560.000000,312.000000,,922,0,,,342,924,8,16,0,Arial,16777215,,,88,0,,;"
     "uml_line:560.000000,312.000000,632.000000,312.000000,,924,0,,,922,509,32,1,1,Arial,16777215,,,0,64,,;";
-
-void FillUnits(wxChoice* choice)
-{
-    for (int id : {IDS_UNIT_HOURS, IDS_UNIT_MINUTES, IDS_UNIT_SECONDS})
-        choice->Append(LangString(id));
-}
 
 } // namespace
 
@@ -80,13 +73,7 @@ CViewEvent::CViewEvent(const tProtocolPageContext& context)
     m_Tools = {select, event, action, link};
     auto* presets = new wxButton(this, IDC_PRESETS, "Preset flows");
     m_pMaxCheck = new wxCheckBox(this, IDC_MAX_CHECK, "Maximum duration :");
-    m_pMax = new CMyEdit(this, IDC_MAX, wxString(), wxDefaultPosition, FromDIP(wxSize(70, -1)));
-    m_pMax->m_bIntegersOnly = true;
-    m_pMax->m_bShowZero = true;
-    m_pMaxUnit = new wxChoice(this, IDC_MAX_UNIT);
-    FillUnits(m_pMaxUnit);
-    m_pMaxUnit->SetSelection(kMinutes);
-    m_pMax->SetDurationMax(kMinutes);
+    MakeDurationEdit(this, IDC_MAX, IDC_MAX_UNIT, 70, m_pMax, m_pMaxUnit);
 
     m_pEditor = new CUMLEditor();
     m_pEditor->Create(0, wxRect(0, 0, 400, 300), this);

@@ -41,8 +41,7 @@ void PaintLikeTheFace(CPPHtmlStatic* panel)
 
 void FillUnits(wxChoice* choice, int selection)
 {
-    for (int id : {IDS_UNIT_HOURS, IDS_UNIT_MINUTES, IDS_UNIT_SECONDS})
-        choice->Append(LangString(id));
+    FillDurationUnits(choice);
     choice->SetSelection(selection);
 }
 

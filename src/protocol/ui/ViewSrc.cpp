@@ -12,6 +12,7 @@
 #include "platform/ui/ImageConvert.h"
 #include "protocol/Protocol.h"
 #include "protocol/ui/DlgProtocol.h"
+#include "protocol/ui/PageControls.h"
 #include "protocol/ui/ProtocolUi.h"
 #include "protocol/ui/SourceChoices.h"
 #include "video/ui/MyPict.h"
@@ -41,14 +42,6 @@ wxString SizeText(int width, int height)
     return FormatLang(IDS_SIZE_W_H, width, height);
 }
 
-// The three duration units, hours first.
-void FillUnits(wxChoice* choice)
-{
-    choice->Clear();
-    for (int id : {IDS_UNIT_HOURS, IDS_UNIT_MINUTES, IDS_UNIT_SECONDS})
-        choice->Append(LangString(id));
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -68,8 +61,8 @@ CViewRecord::CViewRecord(wxWindow* parent) : wxPanel(parent, IDD)
     m_pMax->m_bShowZero = true;
     m_pMaxUnit = new wxChoice(box, IDC_MAX_UNIT);
     m_pFormat = new wxChoice(box, IDC_FORMAT);
-    FillUnits(m_pDelayUnit);
-    FillUnits(m_pMaxUnit);
+    FillDurationUnits(m_pDelayUnit);
+    FillDurationUnits(m_pMaxUnit);
     m_pMaxUnit->SetSelection(1);
     m_pDelayUnit->SetSelection(1);
     m_pDelay->SetDurationMax(1);
