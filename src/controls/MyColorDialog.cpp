@@ -405,13 +405,7 @@ CMyCustomColorsPropertyPage::CMyCustomColorsPropertyPage(wxWindow* parent, CMyCo
     const Value order[] = {kHue, kRed, kSat, kGreen, kLum, kBlue};
     for (Value value : order)
     {
-        auto* edit =
-            new CMyEdit(this, kEditIds[value], wxString(), wxDefaultPosition, FromDIP(wxSize(48, -1)));
-        edit->m_bIntegersOnly = true;
-        edit->m_bRange = true;
-        edit->m_nMin = 0;
-        edit->m_nMax = 255;
-        edit->m_bShowZero = true;
+        auto* edit = MakeIntRangeEdit(this, kEditIds[value], 48, 0, 255, true);
         auto* spin = new wxSpinButton(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL);
         spin->SetRange(0, 255);
         m_Edits[value] = edit;

@@ -322,3 +322,14 @@ void CMyEdit::OnKeyDown(wxKeyEvent& event)
         break;
     }
 }
+
+CMyEdit* MakeIntRangeEdit(wxWindow* parent, int id, int width, int min, int max, bool showZero)
+{
+    auto* edit = new CMyEdit(parent, id, wxString(), wxDefaultPosition, parent->FromDIP(wxSize(width, -1)));
+    edit->m_bIntegersOnly = true;
+    edit->m_bRange = true;
+    edit->m_nMin = min;
+    edit->m_nMax = max;
+    edit->m_bShowZero = showZero;
+    return edit;
+}

@@ -70,3 +70,7 @@ private:
     bool CheckRange(const wxString& wouldBe);
     void UpdateLook();
 };
+
+// A whole-number edit held to min..max, width pixels (at 96 dpi) wide; showZero shows 0 as "0"
+// rather than nothing.
+CMyEdit* MakeIntRangeEdit(wxWindow* parent, int id, int width, int min, int max, bool showZero);

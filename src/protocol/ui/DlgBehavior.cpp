@@ -95,12 +95,7 @@ CDlgDisplayBehaviorPos::CDlgDisplayBehaviorPos(wxWindow* parent, CBehavior& beha
     m_pSize = new wxChoice(this, IDC_SIZE);
     FillChoices(m_pSize, GetMarkerSizeChoices(behavior.m_MarkerSize));
     m_pDistanceLabel = new wxStaticText(this, IDC_DISTANCE_LABEL, "Distance :");
-    m_pDistance = new CMyEdit(this, IDC_DISTANCE, wxString(), wxDefaultPosition, FromDIP(wxSize(70, -1)));
-    m_pDistance->m_bIntegersOnly = true;
-    m_pDistance->m_bShowZero = true;
-    m_pDistance->m_bRange = true;
-    m_pDistance->m_nMin = 0;
-    m_pDistance->m_nMax = 10000;
+    m_pDistance = MakeIntRangeEdit(this, IDC_DISTANCE, 70, 0, 10000, true);
     m_pDistance->SetIntValue(behavior.m_Distance);
     m_pUnit = new wxChoice(this, IDC_UNIT);
     m_pUnit->Append(LangString(IDS_UNIT_DIST_CM));

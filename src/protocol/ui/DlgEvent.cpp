@@ -63,11 +63,7 @@ void CDlgEvent::BuildControls()
     MakeDurationEdit(this, IDC_DURATION, IDC_UNIT, 80, m_pDuration, m_pUnit);
     // The count takes the place of the time, on the same row.
     m_pCountLabel = new wxStaticText(this, IDC_COUNT_LABEL, "No. of times :");
-    m_pCount = new CMyEdit(this, IDC_COUNT, wxString(), wxDefaultPosition, FromDIP(wxSize(80, -1)));
-    m_pCount->m_bIntegersOnly = true;
-    m_pCount->m_bRange = true;
-    m_pCount->m_nMin = 1;
-    m_pCount->m_nMax = 99999;
+    m_pCount = MakeIntRangeEdit(this, IDC_COUNT, 80, 1, 99999, false);
     m_pEntryAtStart =
         new wxCheckBox(this, IDC_ENTRY_AT_START,
                        "Count the animal's presence in the zone at the first evaluation as an entry");

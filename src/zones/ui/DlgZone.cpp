@@ -97,13 +97,7 @@ void StoreFill(CDrawObj& zone, const CMyColorButton* colour, const CStyleBrushCo
 
 CMyEdit* MakePercentEdit(wxWindow* parent, int id)
 {
-    auto* edit = new CMyEdit(parent, id, wxString(), wxDefaultPosition, parent->FromDIP(wxSize(50, -1)));
-    edit->m_bIntegersOnly = true;
-    edit->m_bRange = true;
-    edit->m_nMin = 0;
-    edit->m_nMax = 100;
-    edit->m_bShowZero = true;
-    return edit;
+    return MakeIntRangeEdit(parent, id, 50, 0, 100, true);
 }
 
 void FillEntryModeList(wxChoice* list, int mode)
@@ -249,13 +243,7 @@ CDlgZone::CDlgZone(wxWindow* parent, CProtocol* protocol, CLstZones* layer, CDra
                      "When the animal is not detected, it is considered in the zone if its last "
                      "known position is less than :",
                      wrap);
-    m_pDistance =
-        new CMyEdit(this, IDC_HIDDEN_DISTANCE, wxString(), wxDefaultPosition, FromDIP(wxSize(60, -1)));
-    m_pDistance->m_bIntegersOnly = true;
-    m_pDistance->m_bRange = true;
-    m_pDistance->m_nMin = 0;
-    m_pDistance->m_nMax = 10000;
-    m_pDistance->m_bShowZero = true;
+    m_pDistance = MakeIntRangeEdit(this, IDC_HIDDEN_DISTANCE, 60, 0, 10000, true);
     m_pUnit = new wxChoice(this, IDC_HIDDEN_UNIT, wxDefaultPosition, FromDIP(wxSize(90, -1)));
     auto* distanceRow = new wxBoxSizer(wxHORIZONTAL);
     distanceRow->Add(m_pDistance, 0, wxALIGN_CENTER_VERTICAL);

@@ -115,13 +115,7 @@ CViewZones::CViewZones(wxWindow* parent, CProtocol& protocol, CMyPict* picture, 
         static_cast<CAppSettings::UnitText>(CAppSettings::TXT_AREA_LABEL_MM + areaUnit)));
     box->Add(m_pList, 1, wxEXPAND | wxALL, gap);
 
-    m_pRulerLength =
-        new CMyEdit(this, IDC_RULER_LENGTH, wxString(), wxDefaultPosition, FromDIP(wxSize(70, -1)));
-    m_pRulerLength->m_bIntegersOnly = true;
-    m_pRulerLength->m_bRange = true;
-    m_pRulerLength->m_nMin = 0;
-    m_pRulerLength->m_nMax = 10000;
-    m_pRulerLength->m_bShowZero = true;
+    m_pRulerLength = MakeIntRangeEdit(this, IDC_RULER_LENGTH, 70, 0, 10000, true);
     m_pRulerUnit = new wxChoice(this, IDC_RULER_UNIT, wxDefaultPosition, FromDIP(wxSize(90, -1)));
     m_pRulerUnit->Append(settings.GetUnitText(CAppSettings::TXT_DIST_LABEL_CM));
     m_pRulerUnit->Append(settings.GetUnitText(CAppSettings::TXT_DIST_LABEL_MM));
