@@ -9,13 +9,12 @@ const wxString CUMLEntityAction::kDefaultRecord = "0|-1|0|0|877677894|-1|-1|1|";
 namespace
 {
 // Leading 0, id, kind, record flag, codec, triggering event, two parameters.
-constexpr size_t kIdField = 1;
 constexpr size_t kFlagField = 3;
 constexpr size_t kPrecedingField = 5;
 constexpr std::array<int, 8> kDefaults{0, -1, 0, 0, 877677894, -1, -1, 1};
 } // namespace
 
-CUMLEntityAction::CUMLEntityAction()
+CUMLEntityAction::CUMLEntityAction() : CUMLRecordEntity(kPrecedingField)
 {
     m_record = kDefaultRecord;
     Init();
@@ -46,16 +45,15 @@ bool CUMLEntityAction::Differs(const CDiagramEntity& other) const
     return node == nullptr || node->m_record != m_record;
 }
 
-// The action's reader stops at the first missing field and keeps what it read before.
-int CUMLEntityAction::ReadValue(size_t index, int fallback) const
+int CUMLEntityAction::ReadField(size_t index) const
 {
     const auto spans = RecordFieldSpans(m_record);
     if (index >= spans.size())
-        return fallback;
+        return -1;
     return ParseDiagramInt(m_record.substr(spans[index].first, spans[index].second));
 }
 
-void CUMLEntityAction::SetValue(size_t index, int value)
+void CUMLEntityAction::WriteField(size_t index, int value)
 {
     auto spans = RecordFieldSpans(m_record);
     if (spans.size() <= index)
@@ -75,28 +73,5 @@ void CUMLEntityAction::SetValue(size_t index, int value)
         m_record = text;
         return;
     }
-    const wxString old = m_record.substr(spans[index].first, spans[index].second);
-    if (old == wxString::Format("%d", value))
-        return;
-    m_record.replace(spans[index].first, spans[index].second, wxString::Format("%d", value));
-}
-
-int CUMLEntityAction::GetFlowId() const
-{
-    return ReadValue(kIdField, -1);
-}
-
-int CUMLEntityAction::GetPrecedingId() const
-{
-    return ReadValue(kPrecedingField, -1);
-}
-
-void CUMLEntityAction::SetPrecedingId(int id)
-{
-    SetValue(kPrecedingField, id);
-}
-
-void CUMLEntityAction::SetFlowId(int id)
-{
-    SetValue(kIdField, id);
+    ReplaceField(spans[index], value);
 }

@@ -17,13 +17,10 @@ public:
     std::unique_ptr<CDiagramEntity> Clone() const override;
     bool Differs(const CDiagramEntity& other) const override;
 
-    int GetPrecedingId() const override;
-    void SetPrecedingId(int id) override;
-    int GetFlowId() const override;
-    void SetFlowId(int id) override;
     bool IsFlowAction() const override { return true; }
 
-private:
-    int ReadValue(size_t index, int fallback) const;
-    void SetValue(size_t index, int value);
+protected:
+    // The action's reader stops at the first missing field and keeps what it read before.
+    int ReadField(size_t index) const override;
+    void WriteField(size_t index, int value) override;
 };

@@ -4,11 +4,10 @@ const wxString CUMLEntityEvent::kDefaultRecord = "2|-1|1|-1|0|1|1|-1|0|1|";
 
 namespace
 {
-constexpr size_t kIdField = 1;
 constexpr size_t kPrecedingField = 7;
 } // namespace
 
-CUMLEntityEvent::CUMLEntityEvent()
+CUMLEntityEvent::CUMLEntityEvent() : CUMLRecordEntity(kPrecedingField)
 {
     m_record = kDefaultRecord;
     Init();
@@ -51,23 +50,15 @@ bool CUMLEntityEvent::ReadDefinition(std::vector<std::pair<size_t, size_t>>& spa
     return spans.size() >= needed;
 }
 
-int CUMLEntityEvent::GetFlowId() const
+int CUMLEntityEvent::ReadField(size_t index) const
 {
     std::vector<std::pair<size_t, size_t>> spans;
     if (!ReadDefinition(spans))
         return -1;
-    return ParseDiagramInt(m_record.substr(spans[kIdField].first, spans[kIdField].second));
+    return ParseDiagramInt(m_record.substr(spans[index].first, spans[index].second));
 }
 
-int CUMLEntityEvent::GetPrecedingId() const
-{
-    std::vector<std::pair<size_t, size_t>> spans;
-    if (!ReadDefinition(spans))
-        return -1;
-    return ParseDiagramInt(m_record.substr(spans[kPrecedingField].first, spans[kPrecedingField].second));
-}
-
-void CUMLEntityEvent::SetDefinitionValue(size_t index, int value)
+void CUMLEntityEvent::WriteField(size_t index, int value)
 {
     std::vector<std::pair<size_t, size_t>> spans;
     // A record its reader would reset is the new record with this one value.
@@ -76,18 +67,5 @@ void CUMLEntityEvent::SetDefinitionValue(size_t index, int value)
         m_record = kDefaultRecord;
         spans = RecordFieldSpans(m_record);
     }
-    const wxString old = m_record.substr(spans[index].first, spans[index].second);
-    if (old == wxString::Format("%d", value))
-        return;
-    m_record.replace(spans[index].first, spans[index].second, wxString::Format("%d", value));
-}
-
-void CUMLEntityEvent::SetPrecedingId(int id)
-{
-    SetDefinitionValue(kPrecedingField, id);
-}
-
-void CUMLEntityEvent::SetFlowId(int id)
-{
-    SetDefinitionValue(kIdField, id);
+    ReplaceField(spans[index], value);
 }

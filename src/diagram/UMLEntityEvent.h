@@ -21,20 +21,21 @@ public:
     std::unique_ptr<CDiagramEntity> Clone() const override;
     bool Differs(const CDiagramEntity& other) const override;
 
-    int GetPrecedingId() const override;
-    void SetPrecedingId(int id) override;
-    int GetFlowId() const override;
-    void SetFlowId(int id) override;
     bool IsFlowEvent() const override { return true; }
 
     // Not owned; names the zones of zone events.
     CProtocol* GetProtocol() const { return m_protocol; }
     void SetProtocol(CProtocol* protocol) { m_protocol = protocol; }
 
+protected:
+    // Fields of the definition only: a record its reader would reset gives -1, and is replaced
+    // by the new record with the one value.
+    int ReadField(size_t index) const override;
+    void WriteField(size_t index, int value) override;
+
 private:
     // The definition values (version first), or none when the record's reader would reset it.
     bool ReadDefinition(std::vector<std::pair<size_t, size_t>>& spans) const;
-    void SetDefinitionValue(size_t index, int value);
 
     CProtocol* m_protocol = nullptr;
 };

@@ -41,6 +41,13 @@ wxString CUMLRecordEntity::GetString() const
     return FormatCommonFields() + "," + m_record + ";";
 }
 
+void CUMLRecordEntity::ReplaceField(std::pair<size_t, size_t> span, int value)
+{
+    const wxString text = wxString::Format("%d", value);
+    if (m_record.substr(span.first, span.second) != text)
+        m_record.replace(span.first, span.second, text);
+}
+
 bool CUMLRecordEntity::SetRecordText(const wxString& text)
 {
     if (!IsStorableRecordText(text))
