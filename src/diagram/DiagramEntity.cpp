@@ -124,23 +124,30 @@ platform::PixelRect CDiagramEntity::GetRect() const
     return {TruncateToInt(m_left), TruncateToInt(m_top), TruncateToInt(m_right), TruncateToInt(m_bottom)};
 }
 
-void CDiagramEntity::SetRect(double left, double top, double right, double bottom)
+void CDiagramEntity::PlaceRect(double left, double top, double right, double bottom)
 {
     SetLeft(left);
     SetTop(top);
     SetRight(right);
     SetBottom(bottom);
+    const tDiagramSize minimum = GetMinimumSize();
+    const tDiagramSize maximum = GetMaximumSize();
     // 64-bit: a damaged text may hold coordinates at the ends of the int range.
     const auto width = [this] { return std::int64_t{GetRect().right} - GetRect().left; };
     const auto height = [this] { return std::int64_t{GetRect().bottom} - GetRect().top; };
-    if (m_minimumSize.cx != -1 && width() < m_minimumSize.cx)
-        SetRight(GetLeft() + m_minimumSize.cx);
-    if (m_minimumSize.cy != -1 && height() < m_minimumSize.cy)
-        SetBottom(GetTop() + m_minimumSize.cy);
-    if (m_maximumSize.cx != -1 && width() > m_maximumSize.cx)
-        SetRight(GetLeft() + m_maximumSize.cx);
-    if (m_maximumSize.cy != -1 && height() > m_maximumSize.cy)
-        SetBottom(GetTop() + m_maximumSize.cy);
+    if (minimum.cx != -1 && width() < minimum.cx)
+        SetRight(GetLeft() + minimum.cx);
+    if (minimum.cy != -1 && height() < minimum.cy)
+        SetBottom(GetTop() + minimum.cy);
+    if (maximum.cx != -1 && width() > maximum.cx)
+        SetRight(GetLeft() + maximum.cx);
+    if (maximum.cy != -1 && height() > maximum.cy)
+        SetBottom(GetTop() + maximum.cy);
+}
+
+void CDiagramEntity::SetRect(double left, double top, double right, double bottom)
+{
+    PlaceRect(left, top, right, bottom);
     if (m_propertyDialog != nullptr)
         m_propertyDialog->SetValues();
 }

@@ -137,6 +137,10 @@ public:
     int GetPropertyDialogTemplate() const { return m_propertyDialogTemplate; }
     void SetPropertyDialog(CDiagramPropertyView* dialog, int templateId);
 
+protected:
+    // The rectangle set, then its size held to the limits; the property dialog is not refreshed.
+    void PlaceRect(double left, double top, double right, double bottom);
+
 private:
     double m_left = 0;
     double m_right = 0;

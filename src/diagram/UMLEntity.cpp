@@ -113,22 +113,7 @@ wxString CUMLEntity::GetString() const
 void CUMLEntity::SetRect(double left, double top, double right, double bottom)
 {
     // The base rule without refreshing a property dialog.
-    SetLeft(left);
-    SetTop(top);
-    SetRight(right);
-    SetBottom(bottom);
-    const tDiagramSize minimum = GetMinimumSize();
-    const tDiagramSize maximum = GetMaximumSize();
-    const auto width = [this] { return std::int64_t{GetRect().right} - GetRect().left; };
-    const auto height = [this] { return std::int64_t{GetRect().bottom} - GetRect().top; };
-    if (minimum.cx != -1 && width() < minimum.cx)
-        SetRight(GetLeft() + minimum.cx);
-    if (minimum.cy != -1 && height() < minimum.cy)
-        SetBottom(GetTop() + minimum.cy);
-    if (maximum.cx != -1 && width() > maximum.cx)
-        SetRight(GetLeft() + maximum.cx);
-    if (maximum.cy != -1 && height() > maximum.cy)
-        SetBottom(GetTop() + maximum.cy);
+    PlaceRect(left, top, right, bottom);
 }
 
 platform::PixelPoint CUMLEntity::GetLinkPoint(int side) const
