@@ -43,6 +43,24 @@ double HueToRgb(double p, double q, double t)
         return p + (q - p) * (2.0 / 3 - t) * 6;
     return p;
 }
+// A picker drawn at each paint and picked from by pressing or dragging the left button; the
+// mouse is let go at the release.
+template <class Picker>
+void BindDragPicker(Picker* picker, void (Picker::*paint)(wxPaintEvent&),
+                    void (Picker::*mouse)(wxMouseEvent&))
+{
+    picker->Bind(wxEVT_PAINT, paint, picker);
+    picker->Bind(wxEVT_LEFT_DOWN, mouse, picker);
+    picker->Bind(wxEVT_MOTION, mouse, picker);
+    picker->Bind(wxEVT_LEFT_UP,
+                 [picker](wxMouseEvent&)
+                 {
+                     if (picker->HasCapture())
+                         picker->ReleaseMouse();
+                 });
+    picker->Bind(wxEVT_MOUSE_CAPTURE_LOST, [](wxMouseCaptureLostEvent&) {});
+}
+
 } // namespace
 
 wxColour ColorRefToColour(COLORREF colour)
@@ -231,16 +249,7 @@ CSpectrumPicker::CSpectrumPicker(wxWindow* parent, const wxSize& size)
         }
         row.OffsetY(pixels, 1);
     }
-    Bind(wxEVT_PAINT, &CSpectrumPicker::OnPaint, this);
-    Bind(wxEVT_LEFT_DOWN, &CSpectrumPicker::OnMouse, this);
-    Bind(wxEVT_MOTION, &CSpectrumPicker::OnMouse, this);
-    Bind(wxEVT_LEFT_UP,
-         [this](wxMouseEvent&)
-         {
-             if (HasCapture())
-                 ReleaseMouse();
-         });
-    Bind(wxEVT_MOUSE_CAPTURE_LOST, [](wxMouseCaptureLostEvent&) {});
+    BindDragPicker(this, &CSpectrumPicker::OnPaint, &CSpectrumPicker::OnMouse);
     Bind(wxEVT_LEFT_DCLICK,
          [this](wxMouseEvent&)
          {
@@ -296,16 +305,7 @@ CLuminanceBar::CLuminanceBar(wxWindow* parent, int height) : wxWindow(parent, wx
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetMinSize(wxSize(kBarWidth + 9, height));
-    Bind(wxEVT_PAINT, &CLuminanceBar::OnPaint, this);
-    Bind(wxEVT_LEFT_DOWN, &CLuminanceBar::OnMouse, this);
-    Bind(wxEVT_MOTION, &CLuminanceBar::OnMouse, this);
-    Bind(wxEVT_LEFT_UP,
-         [this](wxMouseEvent&)
-         {
-             if (HasCapture())
-                 ReleaseMouse();
-         });
-    Bind(wxEVT_MOUSE_CAPTURE_LOST, [](wxMouseCaptureLostEvent&) {});
+    BindDragPicker(this, &CLuminanceBar::OnPaint, &CLuminanceBar::OnMouse);
 }
 
 void CLuminanceBar::SetColor(const tHls& hls)
