@@ -77,6 +77,19 @@ bool FlowElementsDiffer(const wxString& a, const wxString& b, Read read, Differ 
     return differ(recordA, recordB);
 }
 
+// Two lists of a protocol differ in their lengths, or at the first pair of items that differs.
+template <class Items, class Differs> bool ItemsDiffer(const Items& a, const Items& b, const Differs& differs)
+{
+    if (a.size() != b.size())
+        return true;
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        if (differs(*a[i], *b[i]))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void CProtocolImage::SetImage(const cv::Mat& image)
@@ -293,20 +306,11 @@ bool CProtocol::IsDifferent(const CProtocol& other, bool& affectsAnalysis) const
     affectsAnalysis = true;
     if (m_HeadDetection != other.m_HeadDetection)
         return true;
-    if (m_Events.size() != other.m_Events.size())
+    if (ItemsDiffer(m_Events, other.m_Events,
+                    [](const CMyEvent& a, const CMyEvent& b) { return a.IsDifferent(b); }))
         return true;
-    for (size_t i = 0; i < m_Events.size(); ++i)
-    {
-        if (m_Events[i]->IsDifferent(*other.m_Events[i]))
-            return true;
-    }
-    if (m_Actions.size() != other.m_Actions.size())
+    if (ItemsDiffer(m_Actions, other.m_Actions, [](const CAction& a, const CAction& b) { return !(a == b); }))
         return true;
-    for (size_t i = 0; i < m_Actions.size(); ++i)
-    {
-        if (!(*m_Actions[i] == *other.m_Actions[i]))
-            return true;
-    }
     bool zonesAffect = false;
     const bool zonesDiffer = m_Zones.IsDifferent(other.m_Zones, zonesAffect);
     if (zonesDiffer && zonesAffect)
@@ -328,33 +332,19 @@ bool CProtocol::IsDifferent(const CProtocol& other, bool& affectsAnalysis) const
         m_FormatRecordNoA != other.m_FormatRecordNoA || m_DurationRecordNoA != other.m_DurationRecordNoA ||
         m_TypeDurationRecordNoA != other.m_TypeDurationRecordNoA)
         return true;
-    if (m_Results.size() != other.m_Results.size())
+    if (ItemsDiffer(m_Results, other.m_Results,
+                    [](const CResultProperties& a, const CResultProperties& b) { return a.Differs(b); }))
         return true;
-    for (size_t i = 0; i < m_Results.size(); ++i)
-    {
-        if (m_Results[i]->Differs(*other.m_Results[i]))
-            return true;
-    }
-    if (m_Filters.size() != other.m_Filters.size())
+    if (ItemsDiffer(m_Filters, other.m_Filters, [](const CFilter& a, const CFilter& b) { return a != b; }))
         return true;
-    for (size_t i = 0; i < m_Filters.size(); ++i)
-    {
-        if (*m_Filters[i] != *other.m_Filters[i])
-            return true;
-    }
     if (m_InactivityUnit != other.m_InactivityUnit || m_InactivityDelay != other.m_InactivityDelay ||
         m_AllowDifferentSizes != other.m_AllowDifferentSizes)
         return true;
     if (ImagesDiffer(m_Image.GetImage(), other.m_Image.GetImage()))
         return true;
     if (m_Behaviors.m_NextBehaviorId != other.m_Behaviors.m_NextBehaviorId ||
-        m_Behaviors.m_Items.size() != other.m_Behaviors.m_Items.size())
+        ItemsDiffer(m_Behaviors.m_Items, other.m_Behaviors.m_Items, BehaviorsDiffer))
         return true;
-    for (size_t i = 0; i < m_Behaviors.m_Items.size(); ++i)
-    {
-        if (BehaviorsDiffer(*m_Behaviors.m_Items[i], *other.m_Behaviors.m_Items[i]))
-            return true;
-    }
     return m_NameTestAuto != other.m_NameTestAuto;
 }
 
