@@ -1,5 +1,6 @@
 #include "controls/ListBoxRecent.h"
 
+#include "controls/ReportList.h"
 #include "core/AppCore.h"
 
 #include "LangIds.h"
@@ -60,11 +61,7 @@ wxCoord CListBoxRecent::OnMeasureItem(size_t) const
 
 void CListBoxRecent::OnDrawBackground(wxDC& dc, const wxRect& rect, size_t n) const
 {
-    const bool selected = IsSelected(n);
-    dc.SetPen(*wxTRANSPARENT_PEN);
-    dc.SetBrush(
-        wxBrush(wxSystemSettings::GetColour(selected ? wxSYS_COLOUR_HIGHLIGHT : wxSYS_COLOUR_WINDOW)));
-    dc.DrawRectangle(rect);
+    PaintRowBackground(dc, rect, IsSelected(n));
 }
 
 void CListBoxRecent::OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const

@@ -403,14 +403,18 @@ void CReportList::DrawRow(wxDC& dc, long item, const wxRect& rect)
     }
 }
 
+void PaintRowBackground(wxDC& dc, const wxRect& rect, bool selected)
+{
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(
+        wxBrush(wxSystemSettings::GetColour(selected ? wxSYS_COLOUR_HIGHLIGHT : wxSYS_COLOUR_WINDOW)));
+    dc.DrawRectangle(rect);
+}
+
 wxColour CReportList::FillRowBackground(wxDC& dc, long item, const wxRect& rect) const
 {
     const bool selected = GetItemState(item, STATE_SELECTED) != 0;
-    const wxColour back =
-        wxSystemSettings::GetColour(selected ? wxSYS_COLOUR_HIGHLIGHT : wxSYS_COLOUR_WINDOW);
-    dc.SetPen(*wxTRANSPARENT_PEN);
-    dc.SetBrush(wxBrush(back));
-    dc.DrawRectangle(rect);
+    PaintRowBackground(dc, rect, selected);
     return wxSystemSettings::GetColour(selected ? wxSYS_COLOUR_HIGHLIGHTTEXT : wxSYS_COLOUR_WINDOWTEXT);
 }
 

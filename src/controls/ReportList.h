@@ -8,6 +8,10 @@
 class CBigHeaderCtrl;
 class wxHeaderCtrlEvent;
 
+// A row of a list that draws its own rows: the selection's highlight when selected, the window's
+// colour otherwise, over the whole rect.
+void PaintRowBackground(wxDC& dc, const wxRect& rect, bool selected);
+
 // A report list drawn by itself under a CBigHeaderCtrl: the toolkit's own list can neither draw
 // its rows nor let its headers be dragged. Rows are stored, or virtual when a derived list
 // gives their texts. Columns are indexed in display order.

@@ -1,5 +1,6 @@
 #include "protocol/ui/ListBoxProtPages.h"
 
+#include "controls/ReportList.h"
 #include "platform/ui/GcCanvas.h"
 #include "platform/ui/ImageConvert.h"
 #include "zones/ZoneCanvas.h"
@@ -118,11 +119,7 @@ void CListBoxProtPages::OnDrawBackground(wxDC& dc, const wxRect& rect, size_t in
         dc.DrawBitmap(row, rect.GetTopLeft());
         return;
     }
-    const wxColour colour = IsSelected(index) ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT)
-                                              : wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
-    dc.SetPen(*wxTRANSPARENT_PEN);
-    dc.SetBrush(wxBrush(colour));
-    dc.DrawRectangle(rect);
+    PaintRowBackground(dc, rect, IsSelected(index));
 }
 
 void CListBoxProtPages::OnDrawItem(wxDC& dc, const wxRect& rect, size_t index) const

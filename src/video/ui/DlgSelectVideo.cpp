@@ -2,6 +2,7 @@
 
 #include "controls/ComboTree.h"
 #include "controls/PPHtmlStatic.h"
+#include "controls/ReportList.h"
 #include "core/AppCore.h"
 #include "core/Helpers.h"
 #include "experiment/Experiment.h"
@@ -111,11 +112,7 @@ wxCoord CListBoxVideo::OnMeasureItem(size_t) const
 
 void CListBoxVideo::OnDrawBackground(wxDC& dc, const wxRect& rect, size_t n) const
 {
-    const bool selected = IsSelected(n);
-    dc.SetPen(*wxTRANSPARENT_PEN);
-    dc.SetBrush(
-        wxBrush(wxSystemSettings::GetColour(selected ? wxSYS_COLOUR_HIGHLIGHT : wxSYS_COLOUR_WINDOW)));
-    dc.DrawRectangle(rect);
+    PaintRowBackground(dc, rect, IsSelected(n));
 }
 
 void CListBoxVideo::OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const
