@@ -342,11 +342,10 @@ wxString CChartView::FormatAxisValue(double value) const
             return wxString::Format("%.1f", v);
         return wxString::Format("%d", static_cast<int>(v));
     }
+    // Times and distances read on the axis as the samples do.
     case 1:
-        return CAppSettings::FormatTime(value, d.m_TimeFormat);
     case 2:
-        return CAppSettings::FormatUnitValue(value, d.m_DistanceUnit,
-                                             static_cast<unsigned>(std::max(0, d.m_Precision)));
+        return FormatSample(value);
     default:
         return wxString::Format("%d", static_cast<int>(value));
     }
