@@ -16,6 +16,20 @@ bool InRange(const CResultTestArray& rows, int index)
     return index >= 0 && index < static_cast<int>(rows.size());
 }
 
+// The row of rows to show as a series; nullptr when there is none at the index, or when it is to
+// be hidden, which it is then, from the chart.
+CResultTest* RowToShow(const tResultsModel& model, const CResultTestArray& rows, int index, bool show)
+{
+    if (!InRange(rows, index))
+        return nullptr;
+    CResultTest* row = rows[static_cast<std::size_t>(index)].get();
+    if (show)
+        return row;
+    if (model.m_pChart)
+        model.m_pChart->RemoveSerie(row);
+    return nullptr;
+}
+
 void StoreNodeColor(const wxString& key, COLORREF colour, const wxString* path)
 {
     SQLite::Database db;
@@ -28,15 +42,10 @@ void StoreNodeColor(const wxString& key, COLORREF colour, const wxString* path)
 void ShowTestSerie(tResultsModel& model, CExperiment& experiment, int index, int gridRow, bool show,
                    const wxString* path)
 {
-    if (!InRange(model.m_Rows, index))
+    CResultTest* shown = RowToShow(model, model.m_Rows, index, show);
+    if (!shown)
         return;
-    CResultTest& row = *model.m_Rows[static_cast<std::size_t>(index)];
-    if (!show)
-    {
-        if (model.m_pChart)
-            model.m_pChart->RemoveSerie(&row);
-        return;
-    }
+    CResultTest& row = *shown;
     COLORREF colour = GetRandomColor();
     auto it = experiment.Tests().find(row.m_Id);
     if (it != experiment.Tests().end())
@@ -65,15 +74,10 @@ void ShowTestSerie(tResultsModel& model, CExperiment& experiment, int index, int
 void ShowGroupSerie(tResultsModel& model, int index, int gridRow, const wxString& key, bool show,
                     const wxString* path)
 {
-    if (!InRange(model.m_GroupRows, index))
+    CResultTest* shown = RowToShow(model, model.m_GroupRows, index, show);
+    if (!shown)
         return;
-    CResultTest& row = *model.m_GroupRows[static_cast<std::size_t>(index)];
-    if (!show)
-    {
-        if (model.m_pChart)
-            model.m_pChart->RemoveSerie(&row);
-        return;
-    }
+    CResultTest& row = *shown;
     row.m_ChartOrder = gridRow;
     const tNodeColor* found = nullptr;
     for (const auto& node : model.m_NodeColors)
