@@ -32,6 +32,15 @@ template <class T> std::unique_ptr<CDiagramEntity> CloneAs(const T& source)
     clone->Copy(source);
     return clone;
 }
+// The same, then copyOwn(clone) gives it the fields of its kind that Copy leaves.
+template <class T, class CopyOwn>
+std::unique_ptr<CDiagramEntity> CloneAs(const T& source, const CopyOwn& copyOwn)
+{
+    auto clone = std::make_unique<T>();
+    clone->Copy(source);
+    copyOwn(*clone);
+    return clone;
+}
 
 // The base of the objects of the flow and class diagrams. Every construction takes a fresh name.
 class CUMLEntity : public CDiagramEntity
@@ -89,6 +98,17 @@ private:
     // The name of the object this one was copied from, until the links are moved over to it.
     wxString m_copiedFrom;
 };
+
+// Whether other differs from node: in what CUMLEntity compares, in its kind, or where sameOwn,
+// given other as node's kind, finds the kind's own fields different.
+template <class T, class SameOwn>
+bool DiffersAs(const T& node, const CDiagramEntity& other, const SameOwn& sameOwn)
+{
+    if (node.CUMLEntity::Differs(other))
+        return true;
+    const auto* same = dynamic_cast<const T*>(&other);
+    return same == nullptr || !sameOwn(*same);
+}
 
 // Stands for the objects of other packages: cannot be selected, hit or linked.
 class CUMLEntityDummy : public CUMLEntity

@@ -31,18 +31,13 @@ void CUMLEntityAction::Init()
 
 std::unique_ptr<CDiagramEntity> CUMLEntityAction::Clone() const
 {
-    auto clone = std::make_unique<CUMLEntityAction>();
-    clone->Copy(*this);
-    clone->m_record = m_record;
-    return clone;
+    return CloneAs(*this, [this](CUMLEntityAction& clone) { clone.m_record = m_record; });
 }
 
 bool CUMLEntityAction::Differs(const CDiagramEntity& other) const
 {
-    if (CUMLEntity::Differs(other))
-        return true;
-    const auto* node = dynamic_cast<const CUMLEntityAction*>(&other);
-    return node == nullptr || node->m_record != m_record;
+    return DiffersAs(*this, other,
+                     [this](const CUMLEntityAction& node) { return node.m_record == m_record; });
 }
 
 int CUMLEntityAction::ReadField(size_t index) const

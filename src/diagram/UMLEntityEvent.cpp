@@ -25,19 +25,19 @@ void CUMLEntityEvent::Init()
 
 std::unique_ptr<CDiagramEntity> CUMLEntityEvent::Clone() const
 {
-    auto clone = std::make_unique<CUMLEntityEvent>();
-    clone->Copy(*this);
-    clone->m_protocol = m_protocol;
-    clone->m_record = m_record;
-    return clone;
+    return CloneAs(*this,
+                   [this](CUMLEntityEvent& clone)
+                   {
+                       clone.m_protocol = m_protocol;
+                       clone.m_record = m_record;
+                   });
 }
 
 bool CUMLEntityEvent::Differs(const CDiagramEntity& other) const
 {
-    if (CUMLEntity::Differs(other))
-        return true;
-    const auto* node = dynamic_cast<const CUMLEntityEvent*>(&other);
-    return node == nullptr || node->m_protocol != m_protocol || node->m_record != m_record;
+    return DiffersAs(*this, other,
+                     [this](const CUMLEntityEvent& node)
+                     { return node.m_protocol == m_protocol && node.m_record == m_record; });
 }
 
 bool CUMLEntityEvent::ReadDefinition(std::vector<std::pair<size_t, size_t>>& spans) const

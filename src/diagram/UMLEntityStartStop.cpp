@@ -16,18 +16,13 @@ void CUMLEntityStartStop::Init()
 
 std::unique_ptr<CDiagramEntity> CUMLEntityStartStop::Clone() const
 {
-    auto clone = std::make_unique<CUMLEntityStartStop>();
-    clone->Copy(*this);
-    clone->m_start = m_start;
-    return clone;
+    return CloneAs(*this, [this](CUMLEntityStartStop& clone) { clone.m_start = m_start; });
 }
 
 bool CUMLEntityStartStop::Differs(const CDiagramEntity& other) const
 {
-    if (CUMLEntity::Differs(other))
-        return true;
-    const auto* node = dynamic_cast<const CUMLEntityStartStop*>(&other);
-    return node == nullptr || node->m_start != m_start;
+    return DiffersAs(*this, other,
+                     [this](const CUMLEntityStartStop& node) { return node.m_start == m_start; });
 }
 
 bool CUMLEntityStartStop::FromString(const wxString& element)
