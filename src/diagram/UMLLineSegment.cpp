@@ -2,6 +2,15 @@
 
 #include "diagram/UMLEntityContainer.h"
 
+namespace
+{
+// What a line keeps for one of its ends, LINK_START or LINK_END; nothing for any other end.
+template <class T> T* AtEnd(int end, T& start, T& finish)
+{
+    return end == LINK_START ? &start : end == LINK_END ? &finish : nullptr;
+}
+} // namespace
+
 CUMLLineSegment::CUMLLineSegment()
 {
     SetType("uml_line");
@@ -181,36 +190,26 @@ int CUMLLineSegment::GetLinkSideAt(platform::PixelPoint point) const
 
 void CUMLLineSegment::SetEndLink(int end, const wxString& name)
 {
-    if (end == LINK_START)
-        m_linkStart = name;
-    else if (end == LINK_END)
-        m_linkEnd = name;
+    if (wxString* link = AtEnd(end, m_linkStart, m_linkEnd))
+        *link = name;
 }
 
 wxString CUMLLineSegment::GetEndLink(int end) const
 {
-    if (end == LINK_START)
-        return m_linkStart;
-    if (end == LINK_END)
-        return m_linkEnd;
-    return wxString();
+    const wxString* link = AtEnd(end, m_linkStart, m_linkEnd);
+    return link ? *link : wxString();
 }
 
 void CUMLLineSegment::SetEndSide(int end, int side)
 {
-    if (end == LINK_START)
-        m_sideStart = side;
-    else if (end == LINK_END)
-        m_sideEnd = side;
+    if (int* kept = AtEnd(end, m_sideStart, m_sideEnd))
+        *kept = side;
 }
 
 int CUMLLineSegment::GetEndSide(int end) const
 {
-    if (end == LINK_START)
-        return m_sideStart;
-    if (end == LINK_END)
-        return m_sideEnd;
-    return 0;
+    const int* kept = AtEnd(end, m_sideStart, m_sideEnd);
+    return kept ? *kept : 0;
 }
 
 void CUMLLineSegment::SetLineStyle(int style)
