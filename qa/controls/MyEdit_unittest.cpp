@@ -215,6 +215,38 @@ TEST_F(EditFixture, PastedTextPassesTheSameFilterAndRange)
     }
 }
 
+// The dialogs' whole-number edits come from one function, each call with its own bounds and zero:
+// every one of them must reach the edit, whatever the others.
+TEST_F(EditFixture, RangeEditsTakeTheirBoundsAndZero)
+{
+    struct Case
+    {
+        int min;
+        int max;
+        bool showZero;
+        int set;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {0, 100, true, 250, "100"},
+        {0, 100, true, 0, "0"},
+        {0, 100, false, 0, ""},
+        {1, 1000, false, -3, "1"},
+        {1, 99999, false, 120000, "99999"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.min << ".." << c.max << " set " << c.set);
+        CMyEdit* made = MakeIntRangeEdit(frame, 1002, 70, c.min, c.max, c.showZero);
+        made->SetIntValue(c.set);
+        EXPECT_EQ(made->GetText(), c.shown);
+        made->ChangeValue("");
+        made->InsertFiltered("1.5");
+        EXPECT_EQ(made->GetText(), "15") << "whole numbers only";
+        made->Destroy();
+    }
+}
+
 TEST_F(EditFixture, TimeEditTakesDigitsIntoItsMask)
 {
     struct
