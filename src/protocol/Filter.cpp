@@ -1,6 +1,7 @@
 #include "protocol/Filter.h"
 
 #include "core/StringTokenizer.h"
+#include "protocol/RecordArrays.h"
 
 #include <algorithm>
 #include <climits>
@@ -190,23 +191,10 @@ int GetMaxFilterIdOfArray(const CFilterArray& filters)
 
 bool DeleteFilterById(CFilterArray& filters, int id)
 {
-    const auto found =
-        std::find_if(filters.begin(), filters.end(), [id](const auto& filter) { return filter->m_Id == id; });
-    if (found == filters.end())
-        return false;
-    filters.erase(found);
-    return true;
+    return RemoveById(filters, id);
 }
 
 void AddFilterCopy(CFilterArray& filters, const CFilter& filter)
 {
-    for (auto& existing : filters)
-    {
-        if (existing->m_Id == filter.m_Id)
-        {
-            *existing = filter;
-            return;
-        }
-    }
-    filters.push_back(std::make_unique<CFilter>(filter));
+    ReplaceOrAddById(filters, filter);
 }

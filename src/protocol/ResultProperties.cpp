@@ -2,6 +2,7 @@
 
 #include "core/AppCore.h"
 #include "core/StringTokenizer.h"
+#include "protocol/RecordArrays.h"
 #include "zones/LstZones.h"
 
 #include "LangIds.h"
@@ -526,26 +527,10 @@ void CopyResultPropertiesArray(CResultPropertiesArray& destination, const CResul
 
 bool RemoveResultProperties(CResultPropertiesArray& array, int id)
 {
-    for (auto it = array.begin(); it != array.end(); ++it)
-    {
-        if ((*it)->m_Id == id)
-        {
-            array.erase(it);
-            return true;
-        }
-    }
-    return false;
+    return RemoveById(array, id);
 }
 
 void SetResultProperties(CResultPropertiesArray& array, const CResultProperties& definition)
 {
-    for (auto& element : array)
-    {
-        if (element->m_Id == definition.m_Id)
-        {
-            *element = definition;
-            return;
-        }
-    }
-    array.push_back(std::make_unique<CResultProperties>(definition));
+    ReplaceOrAddById(array, definition);
 }
