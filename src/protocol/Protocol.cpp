@@ -297,7 +297,7 @@ bool CProtocol::IsDifferent(const CProtocol& other, bool& affectsAnalysis) const
         return true;
     for (size_t i = 0; i < m_Events.size(); ++i)
     {
-        if (m_Events[i]->IsDifferent(*other.m_Events[i]))
+        if (m_Events[i]->Definition() != other.m_Events[i]->Definition())
             return true;
     }
     if (m_Actions.size() != other.m_Actions.size())
@@ -486,7 +486,7 @@ bool CProtocol::IsFlowDifferent(const wxString& otherDiagram) const
         if (a.StartsWith("uml_event") && b.StartsWith("uml_event"))
             differ = FlowElementsDiffer<CMyEvent>(
                 a, b, [](CMyEvent& e, const wxString& text) { e.FromText(text, "|"); },
-                [](const CMyEvent& x, const CMyEvent& y) { return x.IsDifferent(y); });
+                [](const CMyEvent& x, const CMyEvent& y) { return x.Definition() != y.Definition(); });
         else if (a.StartsWith("uml_action") && b.StartsWith("uml_action"))
             differ = FlowElementsDiffer<CAction>(
                 a, b, [](CAction& action, const wxString& text) { action.ParseParams(text); },
