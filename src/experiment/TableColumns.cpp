@@ -12,8 +12,8 @@ namespace
 {
 
 const std::array<SQLite::Column<CAnimal>, 4> kAnimalColumns{{
-    SQLite::TextColumn<&CAnimal::m_Name>("Name"),
-    SQLite::TextColumn<&CAnimal::m_Notes>("Notes"),
+    SQLite::TextColumn<&CAnimal::m_Name, CAnimal>("Name"),
+    SQLite::TextColumn<&CAnimal::m_Notes, CAnimal>("Notes"),
     {"AnimalSize",
      [](const SQLite::Table& row, const char* column, CAnimal& animal)
      { animal.ParseSize(row.GetString(column), row.GetInt("MinSize"), row.GetInt("MaxSize")); },
