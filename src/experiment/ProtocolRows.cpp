@@ -53,7 +53,7 @@ void LoadZones(SQLite::Database& db, CProtocol& protocol)
         return;
     for (bool more = table->MoveFirst(); more; more = table->MoveNext())
     {
-        std::unique_ptr<CDrawObj> zone = CreateZoneFromRow(*table, &layer, layer.m_Width, layer.m_Height);
+        std::unique_ptr<CDrawObj> zone = CreateZoneFromRow(db, *table, &layer, layer.m_Width, layer.m_Height);
         ReadPercentColumns(*table, *zone);
         layer.AppendZone(std::move(zone));
     }

@@ -5,6 +5,7 @@
 #include "experiment/TestStatus.h"
 #include "experiment/VideoFile.h"
 #include "protocol/Filter.h"
+#include "zones/DrawObj.h"
 
 #include <array>
 
@@ -93,6 +94,95 @@ const std::array<SQLite::Column<CInfosTest>, 8> kTestMeasureColumns{{
     SQLite::IntColumn<&CInfosTest::m_Inactive>("Inactive"),
 }};
 
+// A column the reader leaves alone: the zone's kind is chosen before its row is read, and Ordre
+// and CountEntryIfInZoneAtStart hold nothing a zone keeps.
+template <auto Write> constexpr SQLite::Column<CDrawObj> WrittenZoneColumn(const char* name)
+{
+    return {name, [](const SQLite::Table&, const char*, CDrawObj&) {},
+            [](const CDrawObj& zone) { return SQLite::Param(Write(zone)); }};
+}
+
+// A percentage column: NULL (an empty text) keeps the zone's default; other values keep their
+// low 8 bits.
+template <auto Member> constexpr SQLite::Column<CDrawObj> PercentColumn(const char* name)
+{
+    return {name,
+            [](const SQLite::Table& row, const char* column, CDrawObj& zone)
+            {
+                if (!row.GetString(column).empty())
+                    zone.*Member = static_cast<std::uint8_t>(row.GetInt64(column) & 0xFF);
+            },
+            [](const CDrawObj& zone) { return SQLite::Param(static_cast<int>(zone.*Member)); }};
+}
+
+const std::array<SQLite::Column<CDrawObj>, 17> kZoneColumns{{
+    WrittenZoneColumn<[](const CDrawObj& zone) { return zone.IsPolygon() ? 1 : 0; }>("bPoly"),
+    {"Name",
+     [](const SQLite::Table& row, const char* column, CDrawObj& zone)
+     { zone.SetName(row.GetString(column)); },
+     [](const CDrawObj& zone) { return SQLite::Param(zone.GetDisplayName()); }},
+    {"bArena",
+     [](const SQLite::Table& row, const char* column, CDrawObj& zone)
+     { zone.SetArena(row.GetInt(column) == 1); },
+     [](const CDrawObj& zone) { return SQLite::Param(zone.IsArena() ? 1 : 0); }},
+    {"TypeRect",
+     [](const SQLite::Table& row, const char* column, CDrawObj& zone)
+     { zone.SetTypeRect(ZoneKindFromStored(row.GetInt(column))); },
+     [](const CDrawObj& zone) { return SQLite::Param(StoredZoneKind(zone.GetTypeRect())); }},
+    {"LineColor",
+     [](const SQLite::Table& row, const char* column, CDrawObj& zone)
+     { zone.SetLineColor(static_cast<COLORREF>(row.GetInt64(column))); },
+     [](const CDrawObj& zone) { return SQLite::Param(static_cast<int>(zone.m_LogPen.LineColor)); }},
+    // A kind drawn without outline keeps none; a width below 1 takes the outline away.
+    {"LineWidth",
+     [](const SQLite::Table& row, const char* column, CDrawObj& zone)
+     {
+         if (!zone.m_bPen)
+             return;
+         const int lineWidth = row.GetInt(column);
+         zone.m_bPen = lineWidth >= 1 ? 1 : 0;
+         if (lineWidth > 0)
+             zone.m_LogPen.Width = {lineWidth, lineWidth};
+     },
+     [](const CDrawObj& zone) { return SQLite::Param(zone.m_LogPen.Width.x); }},
+    {"BkgColor",
+     [](const SQLite::Table& row, const char* column, CDrawObj& zone)
+     { zone.SetFillColor(static_cast<COLORREF>(row.GetInt64(column))); },
+     [](const CDrawObj& zone) { return SQLite::Param(static_cast<int>(zone.m_LogBrush.BkgColor)); }},
+    {"BkgStyle",
+     [](const SQLite::Table& row, const char* column, CDrawObj& zone)
+     { zone.SetFillStyle(static_cast<unsigned>(row.GetInt64(column))); },
+     [](const CDrawObj& zone) { return SQLite::Param(static_cast<int>(zone.m_LogBrush.BkgStyle)); }},
+    {"BkgHatch",
+     [](const SQLite::Table& row, const char* column, CDrawObj& zone)
+     { zone.SetHatchStyle(static_cast<std::uintptr_t>(row.GetInt64(column))); },
+     [](const CDrawObj& zone) { return SQLite::Param(static_cast<int>(zone.m_LogBrush.BkgHatch)); }},
+    {"BkgOutside",
+     [](const SQLite::Table& row, const char* column, CDrawObj& zone)
+     { zone.SetBkgOutside(row.GetInt(column)); },
+     [](const CDrawObj& zone) { return SQLite::Param(zone.GetBkgOutside()); }},
+    WrittenZoneColumn<[](const CDrawObj&) { return 0; }>("Ordre"),
+    // An arena is found by its centre; another number reads as the centre.
+    {"DetectInZone",
+     [](const SQLite::Table& row, const char* column, CDrawObj& zone)
+     {
+         const int detect = row.GetInt(column);
+         zone.m_DetectInZone = (detect == 1 || detect == 2) && !zone.IsArena() ? detect : 0;
+     },
+     [](const CDrawObj& zone) { return SQLite::Param(zone.m_DetectInZone); }},
+    PercentColumn<&CDrawObj::m_PercentEntry>("PercentEntry"),
+    PercentColumn<&CDrawObj::m_PercentExit>("PercentExit"),
+    WrittenZoneColumn<[](const CDrawObj&) { return 0; }>("CountEntryIfInZoneAtStart"),
+    {"HiddenZone",
+     [](const SQLite::Table& row, const char* column, CDrawObj& zone)
+     { zone.SetHiddenZoneText(row.GetString(column)); },
+     [](const CDrawObj& zone) { return SQLite::Param(zone.GetHiddenZoneText()); }},
+    {"bMovable",
+     [](const SQLite::Table& row, const char* column, CDrawObj& zone)
+     { zone.SetMovable(row.GetInt(column) != 0); },
+     [](const CDrawObj& zone) { return SQLite::Param(zone.IsMovable() ? 1 : 0); }},
+}};
+
 } // namespace
 
 std::span<const SQLite::Column<CAnimal>> AnimalColumns()
@@ -118,4 +208,9 @@ std::span<const SQLite::Column<CInfosTest>> TestColumns()
 std::span<const SQLite::Column<CInfosTest>> TestMeasureColumns()
 {
     return kTestMeasureColumns;
+}
+
+std::span<const SQLite::Column<CDrawObj>> ZoneColumns()
+{
+    return kZoneColumns;
 }

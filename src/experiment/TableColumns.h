@@ -8,6 +8,7 @@
 #include <span>
 
 class CAnimal;
+class CDrawObj;
 class CFilter;
 class CInfosTest;
 class CVideoFile;
@@ -32,3 +33,9 @@ std::span<const SQLite::Column<CInfosTest>> TestColumns();
 // The summary measures of a test's last analysis in Tests: Duration, Distance, AverageSpeed,
 // MaxSpeed, MaxRawSpeed, AverageAccel, MaxAccel and Inactive.
 std::span<const SQLite::Column<CInfosTest>> TestMeasureColumns();
+
+// The Zones columns of a zone, in the order older files gained them: a read of a file not yet
+// upgraded stops where its table ends. The row's kind (bPoly, TypeRect) is chosen before the read;
+// Points, read against the picture size of the layer, stays with the reader; Ordre and
+// CountEntryIfInZoneAtStart are written as 0 and not read.
+std::span<const SQLite::Column<CDrawObj>> ZoneColumns();
