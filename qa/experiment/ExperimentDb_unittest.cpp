@@ -295,6 +295,7 @@ TEST_F(ExperimentWriteTest, DescribedColumnsAreThoseTheFileHolds)
         {"Filters", names(FilterColumns())},    {"Videos", names(VideoColumns())},
         {"Tests", names(TestMeasureColumns())}, {"Tests", names(TestColumns())},
         {"Animals", names(AnimalColumns())},    {"Zones", names(ZoneColumns())},
+        {"Results", names(ResultColumns())},    {"Results", names(ResultDisplayColumns())},
     };
     for (const auto& [table, columns] : described)
     {

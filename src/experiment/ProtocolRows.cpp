@@ -61,8 +61,10 @@ void LoadZones(SQLite::Database& db, CProtocol& protocol)
 
 void LoadResults(SQLite::Database& db, CProtocol& protocol)
 {
-    SQLite::TablePtr table =
-        db.Query("select Id,Name,Config from Results where IdProtocol=? order by Id asc", {protocol.m_Id});
+    const auto columns = ResultColumns();
+    SQLite::TablePtr table = db.Query("select Id, " + SQLite::ColumnNames(columns) +
+                                          " from Results where IdProtocol=? order by Id asc",
+                                      {protocol.m_Id});
     if (!table)
         return;
     const tResultProtocol owner{&protocol.m_Zones, protocol.m_HeadDetection ? 1 : 0};
@@ -71,8 +73,10 @@ void LoadResults(SQLite::Database& db, CProtocol& protocol)
         auto definition = std::make_unique<CResultProperties>();
         definition->ClearPeriodsAndRanges();
         definition->m_Id = table->GetId();
-        definition->m_Name = table->GetString("Name");
-        if (definition->FromText(table->GetString("Config"), &owner) && definition->m_Type != -1)
+        tResultRow row{*definition, &owner};
+        if (!SQLite::ReadColumns(*table, columns, row, db))
+            return;
+        if (row.m_bConfigRead && definition->m_Type != -1)
             protocol.m_Results.push_back(std::move(definition));
     }
 }
@@ -231,32 +235,29 @@ RowWrite ChooseRowWrite(SQLite::Database& db, const wxString& table, int id, int
 }
 
 // Updated in place, or inserted: under its own id when the copy keeps it, otherwise under a new
-// id that is given back. The table and column names are this file's own.
+// id that is given back. The table's name is this file's own.
+template <class Record>
 void WriteKeptRow(SQLite::Database& db, const wxString& table, int& id, int idProtocol,
-                  const std::vector<wxString>& columns, std::vector<SQLite::Param> values)
+                  std::span<const SQLite::Column<Record>> columns, const Record& record)
 {
-    wxString sets, names, marks;
-    for (const wxString& column : columns)
-    {
-        sets += (sets.empty() ? "" : ", ") + column + "=?";
-        names += column + ", ";
-        marks += "?,";
-    }
+    std::vector<SQLite::Param> values = SQLite::ColumnValues(columns, record);
+    const wxString names = SQLite::ColumnNames(columns);
+    const wxString marks = SQLite::ColumnMarks(columns.size() + 1);
     switch (ChooseRowWrite(db, table, id, idProtocol))
     {
     case RowWrite::Update:
         values.emplace_back(id);
-        db.Execute("Update " + table + " Set " + sets + " Where Id=?", values);
+        db.Execute("Update " + table + " Set " + SQLite::ColumnSets(columns) + " Where Id=?", values);
         break;
     case RowWrite::InsertWithId:
         values.insert(values.begin(), SQLite::Param(id));
         values.emplace_back(idProtocol);
-        db.Execute("Insert into " + table + " (Id, " + names + "IdProtocol) Values (?," + marks + "?)",
+        db.Execute("Insert into " + table + " (Id, " + names + ", IdProtocol) Values (?," + marks + ")",
                    values);
         break;
     case RowWrite::InsertNew:
         values.emplace_back(idProtocol);
-        if (!db.Execute("Insert into " + table + " (" + names + "IdProtocol) Values (" + marks + "?)",
+        if (!db.Execute("Insert into " + table + " (" + names + ", IdProtocol) Values (" + marks + ")",
                         values))
             id = static_cast<int>(db.GetLastInsertRowId());
         break;
@@ -270,23 +271,19 @@ void WriteResults(SQLite::Database& db, CProtocol& protocol)
     {
         if (Failed(db))
             return;
-        WriteKeptRow(db, "Results", definition->m_Id, protocol.m_Id, {"Name", "Config"},
-                     {definition->m_Name, definition->ToText()});
+        WriteKeptRow(db, "Results", definition->m_Id, protocol.m_Id, ResultColumns(),
+                     tResultRow{*definition});
     }
 }
 
 void WriteFilters(SQLite::Database& db, CProtocol& protocol)
 {
     DeleteRowsNotKept(db, "Filters", protocol, protocol.m_Filters);
-    std::vector<wxString> names;
-    for (const auto& column : FilterColumns())
-        names.emplace_back(column.m_Name);
     for (auto& filter : protocol.m_Filters)
     {
         if (Failed(db))
             return;
-        WriteKeptRow(db, "Filters", filter->m_Id, protocol.m_Id, names,
-                     SQLite::ColumnValues(FilterColumns(), *filter));
+        WriteKeptRow(db, "Filters", filter->m_Id, protocol.m_Id, FilterColumns(), *filter);
         if (!Failed(db))
             filter->m_IdProtocol = protocol.m_Id;
     }

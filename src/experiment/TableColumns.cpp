@@ -1,10 +1,13 @@
 #include "experiment/TableColumns.h"
 
 #include "animals/Animal.h"
+#include "core/StringTokenizer.h"
 #include "experiment/InfosTest.h"
+#include "experiment/SettingsRows.h"
 #include "experiment/TestStatus.h"
 #include "experiment/VideoFile.h"
 #include "protocol/Filter.h"
+#include "protocol/ResultProperties.h"
 #include "zones/DrawObj.h"
 
 #include <array>
@@ -183,6 +186,46 @@ const std::array<SQLite::Column<CDrawObj>, 17> kZoneColumns{{
      [](const CDrawObj& zone) { return SQLite::Param(zone.IsMovable() ? 1 : 0); }},
 }};
 
+const std::array<SQLite::Column<tResultRow>, 2> kResultColumns{{
+    {"Name",
+     [](const SQLite::Table& row, const char* column, tResultRow& result)
+     { result.m_Definition.m_Name = row.GetString(column); },
+     [](const tResultRow& result) { return SQLite::Param(result.m_Definition.m_Name); }},
+    {"Config",
+     [](const SQLite::Table& row, const char* column, tResultRow& result)
+     { result.m_bConfigRead = result.m_Definition.FromText(row.GetString(column), result.m_Protocol); },
+     [](const tResultRow& result) { return SQLite::Param(result.m_Definition.ToText()); }},
+}};
+
+// "%s?%d": the text before the first "?" and the number after it, up to a second "?"; a text
+// without "?" is the grouping alone, with no mode (-1).
+void ParseGroupBy(const wxString& text, wxString& grouping, int& mode)
+{
+    if (text.Find('?') == wxNOT_FOUND)
+    {
+        grouping = text;
+        mode = -1;
+        return;
+    }
+    CStringTokenizer tok(text, "?");
+    grouping = tok.NextString();
+    bool end = false;
+    mode = tok.NextInt(end);
+}
+
+const std::array<SQLite::Column<tResultDisplayState>, 6> kResultDisplayColumns{{
+    {"GroupBy",
+     [](const SQLite::Table& row, const char* column, tResultDisplayState& state)
+     { ParseGroupBy(row.GetString(column), state.m_GroupBy, state.m_GroupMode); },
+     [](const tResultDisplayState& state)
+     { return SQLite::Param(wxString::Format("%s?%d", state.m_GroupBy, state.m_GroupMode)); }},
+    SQLite::TextColumn<&tResultDisplayState::m_Collapsed>("Collapsed"),
+    SQLite::TextColumn<&tResultDisplayState::m_Checked>("Checked"),
+    SQLite::IntColumn<&tResultDisplayState::m_SldCurve>("SldCurve"),
+    SQLite::IntColumn<&tResultDisplayState::m_ShowCurve>("ShowCurve"),
+    SQLite::TextColumn<&tResultDisplayState::m_Chart>("Chart"),
+}};
+
 } // namespace
 
 std::span<const SQLite::Column<CAnimal>> AnimalColumns()
@@ -213,4 +256,14 @@ std::span<const SQLite::Column<CInfosTest>> TestMeasureColumns()
 std::span<const SQLite::Column<CDrawObj>> ZoneColumns()
 {
     return kZoneColumns;
+}
+
+std::span<const SQLite::Column<tResultRow>> ResultColumns()
+{
+    return kResultColumns;
+}
+
+std::span<const SQLite::Column<tResultDisplayState>> ResultDisplayColumns()
+{
+    return kResultDisplayColumns;
 }

@@ -11,7 +11,10 @@ class CAnimal;
 class CDrawObj;
 class CFilter;
 class CInfosTest;
+class CResultProperties;
 class CVideoFile;
+struct tResultDisplayState;
+struct tResultProtocol;
 
 // Name, Notes, AnimalSize and DefaultArena of Animals. An empty AnimalSize reads the size from the
 // MinSize and MaxSize of older files; the writer fills those two from the size the animal measures
@@ -39,3 +42,23 @@ std::span<const SQLite::Column<CInfosTest>> TestMeasureColumns();
 // Points, read against the picture size of the layer, stays with the reader; Ordre and
 // CountEntryIfInZoneAtStart are written as 0 and not read.
 std::span<const SQLite::Column<CDrawObj>> ZoneColumns();
+
+// A report definition with the protocol's zones and settings its Config text is read against
+// (none: a text naming zones loses them).
+struct tResultRow
+{
+    CResultProperties& m_Definition;
+    const tResultProtocol* m_Protocol = nullptr;
+    // False after a read when the Config text was damaged: the definition is then reset, with its
+    // name.
+    bool m_bConfigRead = false;
+};
+
+// Name and Config of Results.
+std::span<const SQLite::Column<tResultRow>> ResultColumns();
+
+// The results page's state kept in a Results row: GroupBy ("%s?%d", the grouping and its mode),
+// Collapsed, Checked, SldCurve, ShowCurve and Chart. Filter (the caller's filter id) and File
+// (resolved against the experiment's folder when read, written as the caller stores it) stay
+// with the reader and writer.
+std::span<const SQLite::Column<tResultDisplayState>> ResultDisplayColumns();
