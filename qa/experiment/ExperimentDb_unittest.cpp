@@ -296,6 +296,7 @@ TEST_F(ExperimentWriteTest, DescribedColumnsAreThoseTheFileHolds)
         {"Tests", names(TestMeasureColumns())}, {"Tests", names(TestColumns())},
         {"Animals", names(AnimalColumns())},    {"Zones", names(ZoneColumns())},
         {"Results", names(ResultColumns())},    {"Results", names(ResultDisplayColumns())},
+        {"Fields", names(FieldColumns())},      {"Choices", names(ChoiceColumns())},
     };
     for (const auto& [table, columns] : described)
     {

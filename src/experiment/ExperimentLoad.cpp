@@ -129,12 +129,7 @@ void CExperiment::LoadAllFields(SQLite::Database& db)
     {
         auto field = std::make_unique<CField>();
         field->m_Id = t->GetId();
-        field->m_Category = t->GetInt("Category");
-        field->m_Name = t->GetString("Name");
-        field->m_Unit = t->GetString("Unit");
-        field->m_Type = t->GetInt("Type");
-        field->m_IdProtocol = t->GetInt("IdProtocol");
-        field->m_IdZone = t->GetInt("IdZone");
+        SQLite::ReadColumns(*t, FieldColumns(), *field, db);
         if (field->m_Type == kFieldChoice || field->m_Type == kFieldZoneChoice)
         {
             SQLite::TablePtr c =
@@ -143,8 +138,7 @@ void CExperiment::LoadAllFields(SQLite::Database& db)
             {
                 auto choice = std::make_unique<tChoices>();
                 choice->m_Id = c->GetId();
-                choice->m_Name = c->GetString("Name");
-                choice->m_IdZone = c->GetInt("IdZone");
+                SQLite::ReadColumns(*c, ChoiceColumns(), *choice, db);
                 choice->m_IdProtocol =
                     field->m_Type == kFieldZoneChoice && field->m_Category != kFieldOfAnimals
                         ? field->m_IdProtocol

@@ -1,6 +1,7 @@
 #include "experiment/TableColumns.h"
 
 #include "animals/Animal.h"
+#include "animals/Field.h"
 #include "core/StringTokenizer.h"
 #include "experiment/InfosTest.h"
 #include "experiment/SettingsRows.h"
@@ -226,6 +227,24 @@ const std::array<SQLite::Column<tResultDisplayState>, 6> kResultDisplayColumns{{
     SQLite::TextColumn<&tResultDisplayState::m_Chart>("Chart"),
 }};
 
+const std::array<SQLite::Column<CField>, 6> kFieldColumns{{
+    SQLite::IntColumn<&CField::m_Category>("Category"),
+    SQLite::TextColumn<&CField::m_Name>("Name"),
+    SQLite::TextColumn<&CField::m_Unit>("Unit"),
+    SQLite::IntColumn<&CField::m_Type>("Type"),
+    {"IdProtocol",
+     [](const SQLite::Table& row, const char* column, CField& field)
+     { field.m_IdProtocol = row.GetInt(column); },
+     [](const CField& field)
+     { return SQLite::Param(field.m_Category != kFieldOfAnimals ? field.m_IdProtocol : -1); }},
+    SQLite::IntColumn<&CField::m_IdZone>("IdZone"),
+}};
+
+const std::array<SQLite::Column<tChoices>, 2> kChoiceColumns{{
+    SQLite::TextColumn<&tChoices::m_Name>("Name"),
+    SQLite::IntColumn<&tChoices::m_IdZone>("IdZone"),
+}};
+
 } // namespace
 
 std::span<const SQLite::Column<CAnimal>> AnimalColumns()
@@ -266,4 +285,14 @@ std::span<const SQLite::Column<tResultRow>> ResultColumns()
 std::span<const SQLite::Column<tResultDisplayState>> ResultDisplayColumns()
 {
     return kResultDisplayColumns;
+}
+
+std::span<const SQLite::Column<CField>> FieldColumns()
+{
+    return kFieldColumns;
+}
+
+std::span<const SQLite::Column<tChoices>> ChoiceColumns()
+{
+    return kChoiceColumns;
 }

@@ -9,10 +9,12 @@
 
 class CAnimal;
 class CDrawObj;
+class CField;
 class CFilter;
 class CInfosTest;
 class CResultProperties;
 class CVideoFile;
+struct tChoices;
 struct tResultDisplayState;
 struct tResultProtocol;
 
@@ -62,3 +64,10 @@ std::span<const SQLite::Column<tResultRow>> ResultColumns();
 // (resolved against the experiment's folder when read, written as the caller stores it) stay
 // with the reader and writer.
 std::span<const SQLite::Column<tResultDisplayState>> ResultDisplayColumns();
+
+// Category, Name, Unit, Type, IdProtocol (-1 for a field of animals) and IdZone of Fields. Ordre,
+// which keeps the fields of a category in their order, is written by the insert alone.
+std::span<const SQLite::Column<CField>> FieldColumns();
+
+// Name and IdZone of Choices; the field's id and the choice's order stay with the writer.
+std::span<const SQLite::Column<tChoices>> ChoiceColumns();
