@@ -292,11 +292,12 @@ TEST_F(ExperimentWriteTest, DescribedColumnsAreThoseTheFileHolds)
         return out;
     };
     const std::pair<const char*, std::vector<wxString>> described[] = {
-        {"Filters", names(FilterColumns())},    {"Videos", names(VideoColumns())},
-        {"Tests", names(TestMeasureColumns())}, {"Tests", names(TestColumns())},
-        {"Animals", names(AnimalColumns())},    {"Zones", names(ZoneColumns())},
-        {"Results", names(ResultColumns())},    {"Results", names(ResultDisplayColumns())},
-        {"Fields", names(FieldColumns())},      {"Choices", names(ChoiceColumns())},
+        {"Filters", names(FilterColumns())},     {"Videos", names(VideoColumns())},
+        {"Tests", names(TestMeasureColumns())},  {"Tests", names(TestColumns())},
+        {"Animals", names(AnimalColumns())},     {"Zones", names(ZoneColumns())},
+        {"Results", names(ResultColumns())},     {"Results", names(ResultDisplayColumns())},
+        {"Fields", names(FieldColumns())},       {"Choices", names(ChoiceColumns())},
+        {"Protocols", names(ProtocolColumns())},
     };
     for (const auto& [table, columns] : described)
     {

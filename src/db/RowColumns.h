@@ -92,6 +92,25 @@ bool ReadColumns(const Table& row, std::span<const Column<Record>> columns, Reco
     return false;
 }
 
+// For a reader that must read as it did before the table had all its columns (an upgrade that
+// reads a table not yet in its final form): every column is read, one the result lacks as an
+// empty cell, and the first one missing is still the database's error. False when one was missing.
+template <class Record>
+bool ReadEveryColumn(const Table& row, std::span<const Column<Record>> columns, Record& record, Database& db)
+{
+    const Column<Record>* missing = nullptr;
+    for (const Column<Record>& column : columns)
+    {
+        if (!missing && row.GetValue(column.m_Name) == nullptr)
+            missing = &column;
+        column.m_Read(row, column.m_Name, record);
+    }
+    if (!missing)
+        return true;
+    db.SetError(kMissingColumnError, wxString("no such column: ") + missing->m_Name);
+    return false;
+}
+
 // The record's values in column order, for a statement built with ColumnNames or ColumnSets.
 template <class Record>
 std::vector<Param> ColumnValues(std::span<const Column<Record>> columns, const Record& record)

@@ -7,22 +7,12 @@
 #include "experiment/ExperimentDb.h"
 
 #include <sqlite3.h>
-#include <wx/filename.h>
 
 #include <algorithm>
 #include <memory>
 
 namespace
 {
-
-// Where a stored "..\" source is found, and against which a source is made relative again.
-wxString GetExperimentFolder()
-{
-    const CExperimentFileHost* host = GetExperimentFileHost();
-    if (!host || host->GetExperimentPath().empty())
-        return wxString();
-    return wxFileName(host->GetExperimentPath()).GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR);
-}
 
 bool Failed(const SQLite::Database& db)
 {
@@ -102,55 +92,19 @@ void LoadFilters(SQLite::Database& db, CProtocol& protocol)
 
 void WriteProtocolRow(SQLite::Database& db, CProtocol& protocol)
 {
-    const CLstZones& zones = protocol.m_Zones;
-    const wxString source = zones.GetSourceForSave(true, GetExperimentFolder());
-    const int formatRecord = static_cast<int>(protocol.m_FormatRecordNoA);
-    std::vector<SQLite::Param> values{protocol.m_Name,
-                                      protocol.m_Notes,
-                                      zones.m_Width,
-                                      zones.m_Height,
-                                      zones.m_RulerLength,
-                                      zones.m_RulerUnit,
-                                      source,
-                                      zones.m_bWebcam ? 1 : 0,
-                                      zones.m_MaxFps,
-                                      protocol.m_Diagram,
-                                      protocol.m_MaxDuration,
-                                      protocol.m_MaxTypeDuration,
-                                      protocol.m_DelayRecordNoA,
-                                      protocol.m_TypeDelayRecordNoA,
-                                      formatRecord,
-                                      protocol.m_DurationRecordNoA,
-                                      protocol.m_TypeDurationRecordNoA,
-                                      protocol.FormatSecondaryArenas(),
-                                      protocol.m_HeadDetection ? 1 : 0,
-                                      protocol.m_InactivityDelay,
-                                      protocol.m_InactivityUnit,
-                                      protocol.FormatParams(),
-                                      FormatBehaviorDefs(protocol.m_Behaviors),
-                                      protocol.m_NameTestAuto,
-                                      zones.m_MaxIdZone};
+    const auto columns = ProtocolColumns();
+    std::vector<SQLite::Param> values = SQLite::ColumnValues(columns, protocol);
     if (protocol.m_Id == -1)
     {
-        db.Execute(
-            "insert into Protocols (Name, Notes, Width, Height, RulerLength, RulerUnit, Source, Webcam, "
-            "MaxFps, Crop, Diagram, MaxDuration, MaxTypeDuration, DelayRecordNoA, TypeDelayRecordNoA, "
-            "FormatRecordNoA, DurationRecordNoA, TypeDurationRecordNoA, SecArenas, HeadDetection, "
-            "InactivityDelay, InactivityUnit, Params, Behaviors, NameTestAuto, MaxIdZone) values "
-            "(?,?,?,?,?,?,?,?,?,0,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-            std::span<const SQLite::Param>(values));
+        db.Execute("insert into Protocols (" + SQLite::ColumnNames(columns) + ") values (" +
+                       SQLite::ColumnMarks(values.size()) + ")",
+                   values);
         if (!Failed(db))
             protocol.m_Id = db.IsOpen() ? static_cast<int>(db.GetLastInsertRowId()) : 0;
         return;
     }
     values.emplace_back(protocol.m_Id);
-    db.Execute(
-        "update Protocols set Name=?, Notes=?, Width=?, Height=?, RulerLength=?, RulerUnit=?, Source=?, "
-        "Webcam=?, MaxFps=?, Crop=0, Diagram=?, MaxDuration=?, MaxTypeDuration=?, DelayRecordNoA=?, "
-        "TypeDelayRecordNoA=?, FormatRecordNoA=?, DurationRecordNoA=?, TypeDurationRecordNoA=?, "
-        "SecArenas=?, HeadDetection=?, InactivityDelay=?, InactivityUnit=?, Params=?, Behaviors=?, "
-        "NameTestAuto=?, MaxIdZone=? where Id=?",
-        std::span<const SQLite::Param>(values));
+    db.Execute("update Protocols set " + SQLite::ColumnSets(columns) + " where Id=?", values);
 }
 
 void WriteScreenShot(SQLite::Database& db, const CProtocol& protocol)
@@ -294,31 +248,8 @@ void WriteFilters(SQLite::Database& db, CProtocol& protocol)
 std::map<int, int> LoadProtocol(SQLite::Database& db, CProtocol& protocol, const SQLite::Table& row)
 {
     CLstZones& zones = protocol.m_Zones;
-    protocol.m_Name = row.GetString("Name");
-    protocol.m_Notes = row.GetString("Notes");
-    protocol.m_HeadDetection = CProtocol::ReadFlagColumn(row.GetString("HeadDetection"));
-    zones.m_Width = row.GetInt("Width");
-    zones.m_Height = row.GetInt("Height");
-    zones.SetSource(CProtocol::ReadFlagColumn(row.GetString("Webcam")), row.GetString("Source"),
-                    GetExperimentFolder());
-    zones.m_MaxFps = row.GetInt("MaxFps");
-    const int rulerLength = row.GetInt("RulerLength");
-    const int rulerUnit = row.GetInt("RulerUnit");
-    protocol.BuildEventsActionsFromFlow(row.GetString("Diagram"));
-    protocol.m_MaxDuration = row.GetInt("MaxDuration");
-    protocol.m_MaxTypeDuration = row.GetInt("MaxTypeDuration");
-    protocol.m_DelayRecordNoA = row.GetInt("DelayRecordNoA");
-    protocol.m_TypeDelayRecordNoA = row.GetInt("TypeDelayRecordNoA");
-    protocol.m_FormatRecordNoA = static_cast<std::uint32_t>(row.GetInt64("FormatRecordNoA"));
-    protocol.m_DurationRecordNoA = row.GetInt("DurationRecordNoA");
-    protocol.m_TypeDurationRecordNoA = row.GetInt("TypeDurationRecordNoA");
-    zones.ParseSecondaryArenas(row.GetString("SecArenas"));
-    protocol.m_InactivityDelay = row.GetInt("InactivityDelay");
-    protocol.m_InactivityUnit = CProtocol::ReadInactivityUnitColumn(row.GetString("InactivityUnit"));
-    protocol.ParseParams(row.GetString("Params"));
-    ParseBehaviorDefs(protocol.m_Behaviors, row.GetString("Behaviors"), protocol.m_Id);
-    protocol.m_NameTestAuto = row.GetString("NameTestAuto");
-    zones.m_MaxIdZone = row.GetInt("MaxIdZone");
+    // A table of a file being upgraded is read as it was, its missing columns as empty cells.
+    SQLite::ReadEveryColumn(row, ProtocolColumns(), protocol, db);
 
     protocol.m_Image.Clear();
     std::vector<std::uint8_t> jpeg;
@@ -327,11 +258,9 @@ std::map<int, int> LoadProtocol(SQLite::Database& db, CProtocol& protocol, const
         protocol.m_Image.SetFromJpeg(jpeg);
 
     LoadZones(db, protocol);
-    // Kept even without a ruler zone, so that a save writes back what was read.
-    zones.m_RulerLength = rulerLength;
-    zones.m_RulerUnit = rulerUnit;
-    // After the zones: the ruler's pixel length comes from the ruler zone.
-    zones.SetRuler(rulerLength, rulerUnit);
+    // After the zones: the ruler's pixel length comes from the ruler zone. The length and unit
+    // read are kept even without one, so that a save writes back what was read.
+    zones.SetRuler(zones.m_RulerLength, zones.m_RulerUnit);
     LoadResults(db, protocol);
     LoadFilters(db, protocol);
     return protocol.MakeZoneIdsUnique();

@@ -3,13 +3,18 @@
 #include "animals/Animal.h"
 #include "animals/Field.h"
 #include "core/StringTokenizer.h"
+#include "experiment/ExperimentDb.h"
 #include "experiment/InfosTest.h"
 #include "experiment/SettingsRows.h"
 #include "experiment/TestStatus.h"
 #include "experiment/VideoFile.h"
+#include "protocol/Behavior.h"
 #include "protocol/Filter.h"
+#include "protocol/Protocol.h"
 #include "protocol/ResultProperties.h"
 #include "zones/DrawObj.h"
+
+#include <wx/filename.h>
 
 #include <array>
 
@@ -245,6 +250,83 @@ const std::array<SQLite::Column<tChoices>, 2> kChoiceColumns{{
     SQLite::IntColumn<&tChoices::m_IdZone>("IdZone"),
 }};
 
+// Where a stored "..\" source is found, and against which a source is made relative again.
+wxString GetExperimentFolder()
+{
+    const CExperimentFileHost* host = GetExperimentFileHost();
+    if (!host || host->GetExperimentPath().empty())
+        return wxString();
+    return wxFileName(host->GetExperimentPath()).GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR);
+}
+
+// An integer of the protocol's zone layer.
+template <auto Member> constexpr SQLite::Column<CProtocol> LayerColumn(const char* name)
+{
+    return {name,
+            [](const SQLite::Table& row, const char* column, CProtocol& protocol)
+            { protocol.m_Zones.*Member = row.GetInt(column); },
+            [](const CProtocol& protocol) { return SQLite::Param(protocol.m_Zones.*Member); }};
+}
+
+const std::array<SQLite::Column<CProtocol>, 26> kProtocolColumns{{
+    SQLite::TextColumn<&CProtocol::m_Name, CProtocol>("Name"),
+    SQLite::TextColumn<&CProtocol::m_Notes, CProtocol>("Notes"),
+    {"HeadDetection",
+     [](const SQLite::Table& row, const char* column, CProtocol& protocol)
+     { protocol.m_HeadDetection = CProtocol::ReadFlagColumn(row.GetString(column)); },
+     [](const CProtocol& protocol) { return SQLite::Param(protocol.m_HeadDetection ? 1 : 0); }},
+    LayerColumn<&CLstZones::m_Width>("Width"),
+    LayerColumn<&CLstZones::m_Height>("Height"),
+    {"Webcam", [](const SQLite::Table&, const char*, CProtocol&) {},
+     [](const CProtocol& protocol) { return SQLite::Param(protocol.m_Zones.m_bWebcam ? 1 : 0); }},
+    {"Source",
+     [](const SQLite::Table& row, const char* column, CProtocol& protocol)
+     {
+         protocol.m_Zones.SetSource(CProtocol::ReadFlagColumn(row.GetString("Webcam")), row.GetString(column),
+                                    GetExperimentFolder());
+     },
+     [](const CProtocol& protocol)
+     { return SQLite::Param(protocol.m_Zones.GetSourceForSave(true, GetExperimentFolder())); }},
+    LayerColumn<&CLstZones::m_MaxFps>("MaxFps"),
+    LayerColumn<&CLstZones::m_RulerLength>("RulerLength"),
+    LayerColumn<&CLstZones::m_RulerUnit>("RulerUnit"),
+    {"Crop", [](const SQLite::Table&, const char*, CProtocol&) {},
+     [](const CProtocol&) { return SQLite::Param(0); }},
+    {"Diagram",
+     [](const SQLite::Table& row, const char* column, CProtocol& protocol)
+     { protocol.BuildEventsActionsFromFlow(row.GetString(column)); },
+     [](const CProtocol& protocol) { return SQLite::Param(protocol.m_Diagram); }},
+    SQLite::IntColumn<&CProtocol::m_MaxDuration, CProtocol>("MaxDuration"),
+    SQLite::IntColumn<&CProtocol::m_MaxTypeDuration, CProtocol>("MaxTypeDuration"),
+    SQLite::IntColumn<&CProtocol::m_DelayRecordNoA, CProtocol>("DelayRecordNoA"),
+    SQLite::IntColumn<&CProtocol::m_TypeDelayRecordNoA, CProtocol>("TypeDelayRecordNoA"),
+    {"FormatRecordNoA",
+     [](const SQLite::Table& row, const char* column, CProtocol& protocol)
+     { protocol.m_FormatRecordNoA = static_cast<std::uint32_t>(row.GetInt64(column)); },
+     [](const CProtocol& protocol) { return SQLite::Param(static_cast<int>(protocol.m_FormatRecordNoA)); }},
+    SQLite::IntColumn<&CProtocol::m_DurationRecordNoA, CProtocol>("DurationRecordNoA"),
+    SQLite::IntColumn<&CProtocol::m_TypeDurationRecordNoA, CProtocol>("TypeDurationRecordNoA"),
+    {"SecArenas",
+     [](const SQLite::Table& row, const char* column, CProtocol& protocol)
+     { protocol.m_Zones.ParseSecondaryArenas(row.GetString(column)); },
+     [](const CProtocol& protocol) { return SQLite::Param(protocol.FormatSecondaryArenas()); }},
+    SQLite::IntColumn<&CProtocol::m_InactivityDelay, CProtocol>("InactivityDelay"),
+    {"InactivityUnit",
+     [](const SQLite::Table& row, const char* column, CProtocol& protocol)
+     { protocol.m_InactivityUnit = CProtocol::ReadInactivityUnitColumn(row.GetString(column)); },
+     [](const CProtocol& protocol) { return SQLite::Param(protocol.m_InactivityUnit); }},
+    {"Params",
+     [](const SQLite::Table& row, const char* column, CProtocol& protocol)
+     { protocol.ParseParams(row.GetString(column)); },
+     [](const CProtocol& protocol) { return SQLite::Param(protocol.FormatParams()); }},
+    {"Behaviors",
+     [](const SQLite::Table& row, const char* column, CProtocol& protocol)
+     { ParseBehaviorDefs(protocol.m_Behaviors, row.GetString(column), protocol.m_Id); },
+     [](const CProtocol& protocol) { return SQLite::Param(FormatBehaviorDefs(protocol.m_Behaviors)); }},
+    SQLite::TextColumn<&CProtocol::m_NameTestAuto, CProtocol>("NameTestAuto"),
+    LayerColumn<&CLstZones::m_MaxIdZone>("MaxIdZone"),
+}};
+
 } // namespace
 
 std::span<const SQLite::Column<CAnimal>> AnimalColumns()
@@ -295,4 +377,9 @@ std::span<const SQLite::Column<CField>> FieldColumns()
 std::span<const SQLite::Column<tChoices>> ChoiceColumns()
 {
     return kChoiceColumns;
+}
+
+std::span<const SQLite::Column<CProtocol>> ProtocolColumns()
+{
+    return kProtocolColumns;
 }

@@ -12,6 +12,7 @@ class CDrawObj;
 class CField;
 class CFilter;
 class CInfosTest;
+class CProtocol;
 class CResultProperties;
 class CVideoFile;
 struct tChoices;
@@ -71,3 +72,10 @@ std::span<const SQLite::Column<CField>> FieldColumns();
 
 // Name and IdZone of Choices; the field's id and the choice's order stay with the writer.
 std::span<const SQLite::Column<tChoices>> ChoiceColumns();
+
+// The Protocols row of a protocol and its zone layer, every column but Id, Img, DefaultResult,
+// Animals and ScreenShot (a blob of its own). Source is read with Webcam and resolved against the
+// experiment's folder, and written relative to it; Crop is written as 0 and not read. The ruler's
+// length and unit are read into the layer, which takes its ruler's pixel size once its zones are
+// read.
+std::span<const SQLite::Column<CProtocol>> ProtocolColumns();
