@@ -297,7 +297,7 @@ TEST_F(ExperimentWriteTest, DescribedColumnsAreThoseTheFileHolds)
         {"Animals", names(AnimalColumns())},     {"Zones", names(ZoneColumns())},
         {"Results", names(ResultColumns())},     {"Results", names(ResultDisplayColumns())},
         {"Fields", names(FieldColumns())},       {"Choices", names(ChoiceColumns())},
-        {"Protocols", names(ProtocolColumns())},
+        {"Protocols", names(ProtocolColumns())}, {"Favorites", names(FavoriteColumns())},
     };
     for (const auto& [table, columns] : described)
     {

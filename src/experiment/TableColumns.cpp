@@ -4,6 +4,7 @@
 #include "animals/Field.h"
 #include "core/StringTokenizer.h"
 #include "experiment/ExperimentDb.h"
+#include "experiment/Favoris.h"
 #include "experiment/InfosTest.h"
 #include "experiment/SettingsRows.h"
 #include "experiment/TestStatus.h"
@@ -21,6 +22,19 @@
 namespace
 {
 
+// A code from 0 to highest; another number, which no version writes, reads as 1.
+template <auto Member, int highest> constexpr auto BoundedColumn(const char* name)
+{
+    using Record = SQLite::detail::RecordOf<Member>;
+    return SQLite::Column<Record>{name,
+                                  [](const SQLite::Table& row, const char* column, Record& record)
+                                  {
+                                      const int code = row.GetInt(column);
+                                      record.*Member = code >= 0 && code <= highest ? code : 1;
+                                  },
+                                  [](const Record& record) { return SQLite::Param(record.*Member); }};
+}
+
 const std::array<SQLite::Column<CAnimal>, 4> kAnimalColumns{{
     SQLite::TextColumn<&CAnimal::m_Name, CAnimal>("Name"),
     SQLite::TextColumn<&CAnimal::m_Notes, CAnimal>("Notes"),
@@ -36,13 +50,7 @@ const std::array<SQLite::Column<CAnimal>, 4> kAnimalColumns{{
 
 const std::array<SQLite::Column<CFilter>, 5> kFilterColumns{{
     SQLite::TextColumn<&CFilter::m_Name>("Name"),
-    {"Type",
-     [](const SQLite::Table& row, const char* column, CFilter& filter)
-     {
-         const int type = row.GetInt(column);
-         filter.m_Type = type >= 0 && type <= 2 ? type : 1;
-     },
-     [](const CFilter& filter) { return SQLite::Param(filter.m_Type); }},
+    BoundedColumn<&CFilter::m_Type, 2>("Type"),
     SQLite::TextColumn<&CFilter::m_List>("List"),
     SQLite::TextColumn<&CFilter::m_Formule>("Formule"),
     {"Logic",
@@ -327,6 +335,23 @@ const std::array<SQLite::Column<CProtocol>, 26> kProtocolColumns{{
     LayerColumn<&CLstZones::m_MaxIdZone>("MaxIdZone"),
 }};
 
+const std::array<SQLite::Column<CFavoris>, 14> kFavoriteColumns{{
+    SQLite::TextColumn<&CFavoris::m_Name>("Name"),
+    SQLite::IntColumn<&CFavoris::m_IdProtocol>("IdProtocol"),
+    SQLite::IntColumn<&CFavoris::m_IdReport>("IdReport"),
+    SQLite::IntColumn<&CFavoris::m_IdFilter>("IdFilter"),
+    SQLite::TextColumn<&CFavoris::m_GroupBy>("GroupBy"),
+    SQLite::IntColumn<&CFavoris::m_OrderTests>("OrderTests"),
+    SQLite::TextColumn<&CFavoris::m_Collapsed>("Collapsed"),
+    SQLite::TextColumn<&CFavoris::m_Checked>("Checked"),
+    SQLite::TextColumn<&CFavoris::m_Columns>("Columns"),
+    SQLite::IntColumn<&CFavoris::m_SldCurve>("SldCurve"),
+    BoundedColumn<&CFavoris::m_TypeView, 3>("TypeView"),
+    SQLite::TextColumn<&CFavoris::m_Chart>("Chart"),
+    SQLite::TextColumn<&CFavoris::m_File>("File"),
+    SQLite::MemberColumn<&CFavoris::m_bUpdateFile, &SQLite::Table::GetBool>("bUpdateFile"),
+}};
+
 } // namespace
 
 std::span<const SQLite::Column<CAnimal>> AnimalColumns()
@@ -382,4 +407,9 @@ std::span<const SQLite::Column<tChoices>> ChoiceColumns()
 std::span<const SQLite::Column<CProtocol>> ProtocolColumns()
 {
     return kProtocolColumns;
+}
+
+std::span<const SQLite::Column<CFavoris>> FavoriteColumns()
+{
+    return kFavoriteColumns;
 }

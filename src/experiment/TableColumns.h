@@ -9,6 +9,7 @@
 
 class CAnimal;
 class CDrawObj;
+class CFavoris;
 class CField;
 class CFilter;
 class CInfosTest;
@@ -79,3 +80,7 @@ std::span<const SQLite::Column<tChoices>> ChoiceColumns();
 // length and unit are read into the layer, which takes its ruler's pixel size once its zones are
 // read.
 std::span<const SQLite::Column<CProtocol>> ProtocolColumns();
+
+// Every column of Favorites but Id. TypeView is 0 to 3, another number reads as 1; bUpdateFile is
+// set unless empty or "0".
+std::span<const SQLite::Column<CFavoris>> FavoriteColumns();
