@@ -284,17 +284,27 @@ TEST_F(ExperimentWriteTest, DescribedColumnsAreThoseTheFileHolds)
 {
     SQLite::Database db;
     ASSERT_TRUE(OpenExperimentDb(db, nullptr, true, false, false));
-    const std::set<wxString> filters = testlib::ColumnsOf(db, "Filters");
-    for (const auto& column : FilterColumns())
-        EXPECT_TRUE(filters.count(column.m_Name)) << column.m_Name;
-    const std::set<wxString> videos = testlib::ColumnsOf(db, "Videos");
-    for (const auto& column : VideoColumns())
-        EXPECT_TRUE(videos.count(column.m_Name)) << column.m_Name;
-    const std::set<wxString> tests = testlib::ColumnsOf(db, "Tests");
-    for (const auto& column : TestMeasureColumns())
-        EXPECT_TRUE(tests.count(column.m_Name)) << column.m_Name;
-    for (const auto& column : TestColumns())
-        EXPECT_TRUE(tests.count(column.m_Name)) << column.m_Name;
+    auto names = [](auto columns)
+    {
+        std::vector<wxString> out;
+        for (const auto& column : columns)
+            out.emplace_back(column.m_Name);
+        return out;
+    };
+    const std::pair<const char*, std::vector<wxString>> described[] = {
+        {"Filters", names(FilterColumns())},     {"Videos", names(VideoColumns())},
+        {"Tests", names(TestMeasureColumns())},  {"Tests", names(TestColumns())},
+        {"Animals", names(AnimalColumns())},     {"Zones", names(ZoneColumns())},
+        {"Results", names(ResultColumns())},     {"Results", names(ResultDisplayColumns())},
+        {"Fields", names(FieldColumns())},       {"Choices", names(ChoiceColumns())},
+        {"Protocols", names(ProtocolColumns())}, {"Favorites", names(FavoriteColumns())},
+    };
+    for (const auto& [table, columns] : described)
+    {
+        const std::set<wxString> stored = testlib::ColumnsOf(db, table);
+        for (const wxString& column : columns)
+            EXPECT_TRUE(stored.count(column)) << table << "." << column;
+    }
 }
 
 TEST_F(ExperimentWriteTest, ReadErrorIsReportedOnce)

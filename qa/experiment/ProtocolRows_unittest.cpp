@@ -3,8 +3,10 @@
 #include "FakeExperimentHost.h"
 #include "LangIds.h"
 #include "core/AppCore.h"
+#include "db/RowColumns.h"
 #include "diagram/DiagramTestTexts.h"
 #include "experiment/ExperimentDb.h"
+#include "protocol/Behavior.h"
 #include "testlib/TempExperiment.h"
 #include "testlib/UiRecorder.h"
 #include "testlib/WxPrint.h"
@@ -260,6 +262,81 @@ TEST_F(ProtocolRows, WholeProtocolRoundTrips)
     const wxString before = Dump();
     ASSERT_TRUE(WriteProtocol(m_db, *loaded, false));
     EXPECT_EQ(Dump(), before);
+}
+
+// The Protocols row as the file holds it, read back with plain SQL.
+TEST_F(ProtocolRows, RowCellsAreStoredAsTheyStand)
+{
+    CProtocol saved;
+    Fill(saved);
+    ASSERT_TRUE(WriteProtocol(m_db, saved, false));
+    SQLite::TablePtr t = m_db.Query(
+        "select Name, Notes, Width, Height, RulerLength, RulerUnit, Source, Webcam, MaxFps, Crop, Diagram, "
+        "MaxDuration, MaxTypeDuration, DelayRecordNoA, TypeDelayRecordNoA, FormatRecordNoA, "
+        "DurationRecordNoA, "
+        "TypeDurationRecordNoA, SecArenas, HeadDetection, InactivityDelay, InactivityUnit, Params, "
+        "Behaviors, "
+        "NameTestAuto, MaxIdZone from Protocols where Id=?",
+        {saved.m_Id});
+    ASSERT_TRUE(t.MoveFirst());
+    const std::vector<wxString> stored{saved.m_Name,
+                                       saved.m_Notes,
+                                       "640",
+                                       "480",
+                                       "50",
+                                       "0",
+                                       "..\\videos\\day 1.avi",
+                                       "0",
+                                       "25",
+                                       "0",
+                                       kFlow,
+                                       "10",
+                                       "1",
+                                       "3",
+                                       "2",
+                                       wxString::Format("%u", kFourccFMP4),
+                                       "4",
+                                       "1",
+                                       "2|Main|1|Left;10;20;100;200",
+                                       "1",
+                                       "1500",
+                                       "0",
+                                       "0|1|",
+                                       FormatBehaviorDefs(saved.m_Behaviors),
+                                       "Test %n",
+                                       "9"};
+    ASSERT_EQ(t->GetColCount(), static_cast<int>(stored.size()));
+    for (int col = 0; col < t->GetColCount(); ++col)
+        EXPECT_EQ(t->GetCell(0, col), stored[static_cast<size_t>(col)]) << t->GetColName(col);
+    EXPECT_TRUE(FormatBehaviorDefs(saved.m_Behaviors).Contains("Grooming"));
+}
+
+// A Protocols table that lacks columns (a file being upgraded) is read as before, a missing column
+// as an empty cell, and the read says which column it missed.
+TEST_F(ProtocolRows, RowLackingColumnsReadsThemAsEmptyAndSaysSo)
+{
+    ASSERT_EQ(m_db.Execute("alter table Protocols drop column InactivityDelay"), SQLITE_OK);
+    ASSERT_EQ(m_db.Execute("alter table Protocols drop column MaxIdZone"), SQLITE_OK);
+    ASSERT_EQ(
+        m_db.Execute("insert into Protocols (Id, Name, Width, Height, RulerLength, RulerUnit, MaxDuration) "
+                     "values (5, 'Old', 320, 240, 30, 0, 7)"),
+        SQLITE_OK);
+    SQLite::TablePtr row = m_db.Query("select * from Protocols where Id=5");
+    ASSERT_TRUE(row.MoveFirst());
+    CProtocol protocol;
+    protocol.Reset();
+    protocol.m_Id = 5;
+    ASSERT_EQ(protocol.m_InactivityDelay, 1);
+    LoadProtocol(m_db, protocol, *row);
+    EXPECT_EQ(m_db.GetLastError(), SQLite::kMissingColumnError);
+    EXPECT_TRUE(m_db.GetErrorMessage().Contains("InactivityDelay")) << m_db.GetErrorMessage();
+    EXPECT_EQ(protocol.m_Name, "Old");
+    EXPECT_EQ(protocol.m_Zones.m_Width, 320);
+    EXPECT_EQ(protocol.m_Zones.m_RulerLength, 30);
+    EXPECT_EQ(protocol.m_Zones.m_RulerUnit, 0);
+    EXPECT_EQ(protocol.m_MaxDuration, 7);
+    EXPECT_EQ(protocol.m_InactivityDelay, 0);
+    EXPECT_EQ(protocol.m_Zones.m_MaxIdZone, 0);
 }
 
 TEST_F(ProtocolRows, AMissingRowLoadsNothing)

@@ -40,6 +40,20 @@ protected:
         return static_cast<int>(m_db.GetLastInsertRowId());
     }
 
+    // The results page's state with something in every part.
+    static tResultDisplayState PageState()
+    {
+        tResultDisplayState state;
+        state.m_GroupBy = "Sexe";
+        state.m_GroupMode = 2;
+        state.m_Collapsed = "1|3|";
+        state.m_Checked = "l'essai";
+        state.m_SldCurve = 62;
+        state.m_ShowCurve = 2;
+        state.m_Chart = "chart text";
+        return state;
+    }
+
     testlib::TempExperiment m_experiment;
     FakeExperimentHost m_host{m_experiment.Path(), m_experiment.Path()};
     testlib::UiRecorder m_ui;
@@ -241,14 +255,7 @@ TEST_F(SettingsRowsTest, WrittenDisplayStateIsReadBackAndNamesTheDefaultReport)
     m_db.Execute("insert into Protocols (Id, Name) values (4, 'p')");
     const int report = InsertResult(3, "", "", 1);
     const int other = InsertResult(3, "Wks?1", "2", 2);
-    tResultDisplayState written;
-    written.m_GroupBy = "Sexe";
-    written.m_GroupMode = 2;
-    written.m_Collapsed = "1|3|";
-    written.m_Checked = "l'essai";
-    written.m_SldCurve = 62;
-    written.m_ShowCurve = 2;
-    written.m_Chart = "chart text";
+    const tResultDisplayState written = PageState();
     {
         SQLite::Transaction write(m_db);
         ASSERT_TRUE(write);
@@ -283,6 +290,67 @@ TEST_F(SettingsRowsTest, WrittenDisplayStateIsReadBackAndNamesTheDefaultReport)
     EXPECT_EQ(0, ReadDefaultResult(m_db, 99));
     SQLite::Database closed;
     EXPECT_EQ(-1, ReadDefaultResult(closed, 4));
+}
+
+// Every cell of a report's row as its two writers leave it, read back with plain SQL.
+TEST_F(SettingsRowsTest, ReportCellsAreStoredAsTheyStand)
+{
+    m_db.Execute("insert into Protocols (Id, Name) values (4, 'p')");
+    CResultProperties definition;
+    definition.m_Type = 3;
+    definition.m_Name = wxString::FromUTF8("Durée « A »");
+    ASSERT_TRUE(SaveResult(m_db, definition, 4, false));
+    const tResultDisplayState state = PageState();
+    {
+        SQLite::Transaction write(m_db);
+        ASSERT_TRUE(write);
+        EXPECT_EQ(SQLITE_OK, WriteResultDisplayState(m_db, definition.m_Id, 4, state, 6, "book.xlsx"));
+        ASSERT_TRUE(write.Commit());
+    }
+    SQLite::TablePtr t = m_db.Query("select IdProtocol, Name, Config, Filter, GroupBy, Collapsed, Checked, "
+                                    "SldCurve, ShowCurve, Chart, File from Results where Id=?",
+                                    {definition.m_Id});
+    ASSERT_TRUE(t.MoveFirst());
+    const std::vector<wxString> stored{
+        "4", definition.m_Name, definition.ToText(), "6", "Sexe?2", "1|3|", "l'essai", "62",
+        "2", "chart text",      "book.xlsx"};
+    for (int col = 0; col < t->GetColCount(); ++col)
+        EXPECT_EQ(t->GetCell(0, col), stored[static_cast<size_t>(col)]) << t->GetColName(col);
+    EXPECT_FALSE(definition.ToText().empty());
+
+    // The definition's update writes its two cells in place and leaves the page's state.
+    definition.m_Name = "B";
+    definition.m_Type = 4;
+    ASSERT_TRUE(SaveResult(m_db, definition, 9, false));
+    EXPECT_EQ(1, Count("select count(*) from Results where Id=? and Name='B' and Config=? and IdProtocol=4 "
+                       "and GroupBy='Sexe?2' and Filter='6'",
+                       {definition.m_Id, definition.ToText()}));
+}
+
+// A Results table of a file before version 7 has no Chart: the read fails and says so, rather than
+// give a state of empty texts.
+TEST_F(SettingsRowsTest, ReportRowLackingADescribedColumnIsAReadError)
+{
+    ASSERT_EQ(SQLITE_OK, m_db.Execute("drop table Results"));
+    ASSERT_EQ(SQLITE_OK,
+              m_db.Execute("create table Results(Id integer PRIMARY KEY AUTOINCREMENT, IdProtocol "
+                           "integer, Name text, Config text, Filter text, GroupBy text, Collapsed "
+                           "text, Checked text, Columns text, SldCurve integer, ShowCurve integer)"));
+    CResultProperties written;
+    written.m_Type = 3;
+    ASSERT_EQ(SQLITE_OK,
+              m_db.Execute("insert into Results (IdProtocol, Name, Config, GroupBy) values (4, 'r', "
+                           "?, 'Sexe?1')",
+                           {written.ToText()}));
+    CResultProperties definition;
+    definition.m_Id = static_cast<int>(m_db.GetLastInsertRowId());
+    int idProtocol = -5, idFilter = -5;
+    tResultDisplayState state;
+    EXPECT_FALSE(LoadResult(m_db, definition, idProtocol, idFilter, state, {}));
+    EXPECT_EQ("r", definition.m_Name);
+    EXPECT_EQ(3, definition.m_Type);
+    ASSERT_EQ(1u, m_ui.Boxes().size());
+    EXPECT_TRUE(m_ui.Boxes()[0].text.Contains("Chart")) << m_ui.Boxes()[0].text;
 }
 
 TEST_F(SettingsRowsTest, DeletedReportTakesItsFavouritesAndCachedValuesOnly)

@@ -701,6 +701,81 @@ TEST_F(TestRowsTest, AnimalSizeIsStoredOverThreeColumns)
     EXPECT_EQ(old.m_IdDefaultProtocol, -1);
 }
 
+// The cells of a field and its choices as the file holds them, on insert, on update and for a
+// field of animals, which belongs to no protocol whatever it holds in memory.
+TEST_F(TestRowsTest, FieldAndChoiceCellsAreStoredAsTheyStand)
+{
+    CField field;
+    field.m_Name = wxString::FromUTF8("Poids « adulte »");
+    field.m_Unit = "g";
+    field.m_Category = kFieldOfTests;
+    field.m_Type = kFieldZoneChoice;
+    field.m_IdProtocol = kProtocol;
+    field.m_IdZone = 4;
+    for (const auto& [name, zone] : {std::pair{"Nord", 2}, std::pair{"Sud", 5}})
+    {
+        auto choice = std::make_unique<tChoices>();
+        choice->m_Name = name;
+        choice->m_IdZone = zone;
+        field.m_Choices.push_back(std::move(choice));
+    }
+    auto save = [&]
+    {
+        SQLite::Transaction write(m_db);
+        ASSERT_TRUE(write);
+        SaveField(m_db, m_experiment, field, false, nullptr);
+        ASSERT_TRUE(CommitExperimentWrite(write));
+    };
+    auto cells = [&](const char* sql)
+    {
+        SQLite::TablePtr t = m_db.Query(sql, {field.m_Id});
+        std::vector<wxString> out;
+        for (int r = 0; t && r < t->GetRowCount(); ++r)
+            for (int c = 0; c < t->GetColCount(); ++c)
+                out.push_back(t->GetCell(r, c));
+        return out;
+    };
+    const char* const fieldCells = "select Name, Unit, Category, Type, IdProtocol, IdZone, Ordre from Fields "
+                                   "where Id=?";
+    const char* const choiceCells = "select Name, IdZone, Ordre from Choices where IdField=? order by Ordre";
+    save();
+    ASSERT_GT(field.m_Id, 0);
+    const wxString category = wxString::Format("%d", kFieldOfTests);
+    const wxString type = wxString::Format("%d", kFieldZoneChoice);
+    const wxString protocol = wxString::Format("%d", kProtocol);
+    EXPECT_EQ(cells(fieldCells),
+              (std::vector<wxString>{field.m_Name, "g", category, type, protocol, "4", "0"}));
+    EXPECT_EQ(cells(choiceCells), (std::vector<wxString>{"Nord", "2", "0", "Sud", "5", "1"}));
+
+    field.m_Category = kFieldOfAnimals;
+    field.m_Unit = "kg";
+    std::swap(field.m_Choices[0], field.m_Choices[1]);
+    field.m_Choices[0]->m_Name = "Est";
+    save();
+    EXPECT_EQ(cells(fieldCells),
+              (std::vector<wxString>{field.m_Name, "kg", wxString::Format("%d", kFieldOfAnimals), type, "-1",
+                                     "4", "0"}));
+    EXPECT_EQ(cells(choiceCells), (std::vector<wxString>{"Est", "5", "0", "Nord", "2", "1"}));
+
+    // Read back member by member, from cells another writer left.
+    ASSERT_EQ(SQLITE_OK, m_db.Execute("update Fields set Name='Taille', Unit='', Category=1, IdProtocol=7, "
+                                      "IdZone=-1 where Id=?",
+                                      {field.m_Id}));
+    CField loaded;
+    loaded.m_Id = field.m_Id;
+    ASSERT_TRUE(LoadField(m_db, loaded));
+    EXPECT_EQ(loaded.m_Name, "Taille");
+    EXPECT_EQ(loaded.m_Unit, "");
+    EXPECT_EQ(loaded.m_Category, 1);
+    EXPECT_EQ(loaded.m_Type, kFieldZoneChoice);
+    EXPECT_EQ(loaded.m_IdProtocol, 7);
+    EXPECT_EQ(loaded.m_IdZone, -1);
+    ASSERT_EQ(loaded.m_Choices.size(), 2u);
+    EXPECT_EQ(loaded.m_Choices[0]->m_Name, "Est");
+    EXPECT_EQ(loaded.m_Choices[0]->m_IdZone, 5);
+    EXPECT_EQ(loaded.m_Choices[1]->m_IdZone, 2);
+}
+
 TEST_F(TestRowsTest, ListFieldAndFilterRoundTrip)
 {
     CField field;

@@ -1,10 +1,12 @@
 #include "core/AppCore.h"
+#include "db/RowColumns.h"
 #include "db/SQLite.h"
 #include "experiment/ZoneRows.h"
 #include "testlib/TempDir.h"
 #include "zones/DrawRect.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace
 {
@@ -171,6 +173,97 @@ TEST_F(ZoneRows, ColumnsReadAsTheRowSays)
         EXPECT_EQ(zone->m_HiddenUnit, c.unit) << c.what;
         EXPECT_EQ(zone->IsMovable(), c.isMovable) << c.what;
     }
+}
+
+// Every cell of a zone's row as the file holds it, and a row left by another writer read member by
+// member.
+TEST_F(ZoneRows, CellsAreStoredAsTheyStandAndReadBack)
+{
+    CDrawRect zone(CRect{});
+    zone.SetTypeRect(ZoneKind::Ellipse);
+    static_cast<tZoneMeaning&>(zone) = {.m_Position = {10, 20, 30, 40},
+                                        .m_Id = 6,
+                                        .m_bMovable = 1,
+                                        .m_DetectInZone = 2,
+                                        .m_PercentEntry = 85,
+                                        .m_PercentExit = 15,
+                                        .m_bHidden = true,
+                                        .m_HiddenDistance = 7,
+                                        .m_HiddenUnit = 1};
+    static_cast<tZoneLook&>(zone) = {.m_LogPen = {.Width = {3, 3}, .LineColor = 0x00A0B0C0},
+                                     .m_LogBrush = {kBrushHatched, 0x00102030, 4},
+                                     .m_Name = wxString::FromUTF8("Coin « nord »"),
+                                     .m_BkgOutside = 1};
+    ASSERT_EQ(WriteZoneRows(m_db, 4, {&zone}), 0);
+    SQLite::TablePtr t = m_db.Query(
+        "select Id, IdProtocol, Name, bArena, bPoly, TypeRect, Points, LineColor, LineWidth, "
+        "BkgColor, BkgStyle, BkgHatch, BkgOutside, Ordre, DetectInZone, PercentEntry, PercentExit, "
+        "CountEntryIfInZoneAtStart, HiddenZone, bMovable from Zones");
+    ASSERT_EQ(t->GetRowCount(), 1);
+    const std::vector<wxString> stored{"6",           "4",        wxString::FromUTF8("Coin « nord »"),
+                                       "0",           "0",        "2",
+                                       "10;20;30;40", "10531008", "3",
+                                       "1056816",     "2",        "4",
+                                       "1",           "0",        "2",
+                                       "85",          "15",       "0",
+                                       "0|1|7|1",     "1"};
+    for (int col = 0; col < t->GetColCount(); ++col)
+        EXPECT_EQ(t->GetCell(0, col), stored[static_cast<size_t>(col)]) << t->GetColName(col);
+
+    // An arena as a hand or an older version left it: its detection falls back to the centre, an
+    // outline of width 0 is none, and an empty hiding place keeps the defaults.
+    ASSERT_EQ(m_db.Execute("update Zones set Name='A', bArena=1, TypeRect=1, LineColor=255, LineWidth=0, "
+                           "BkgColor=65280, BkgStyle=0, BkgHatch=5, BkgOutside=0, DetectInZone=1, "
+                           "PercentEntry=40, PercentExit=30, HiddenZone='', bMovable=1"),
+              0);
+    auto read = ReadOne(4);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(m_db.GetLastError(), SQLITE_OK);
+    EXPECT_EQ(read->GetId(), 6);
+    EXPECT_EQ(read->m_Name, "A");
+    EXPECT_TRUE(read->IsArena());
+    EXPECT_EQ(read->GetTypeRect(), ZoneKind::RoundRect);
+    EXPECT_EQ(read->m_Position, (CRect{10, 20, 30, 40}));
+    EXPECT_EQ(read->m_LogPen.LineColor, 255u);
+    EXPECT_EQ(read->m_bPen, 0);
+    EXPECT_EQ(read->m_LogBrush.BkgColor, 65280u);
+    EXPECT_EQ(read->m_LogBrush.BkgStyle, kBrushSolid);
+    EXPECT_EQ(read->m_LogBrush.BkgHatch, 5u);
+    EXPECT_EQ(read->GetBkgOutside(), 0);
+    EXPECT_EQ(read->m_DetectInZone, 0);
+    EXPECT_EQ(read->m_PercentEntry, 40);
+    EXPECT_EQ(read->m_PercentExit, 30);
+    EXPECT_FALSE(read->m_bHidden);
+    EXPECT_EQ(read->m_HiddenDistance, 5);
+    EXPECT_EQ(read->m_bMovable, 1);
+    EXPECT_FALSE(read->IsMovable());
+}
+
+// A table that lacks a column the zone is read from (a file of version 15, before HiddenZone) is
+// an error, not a row of defaults; what comes before it is read.
+TEST_F(ZoneRows, MissingColumnIsAnError)
+{
+    ASSERT_EQ(m_db.Execute("drop table Zones"), 0);
+    ASSERT_EQ(
+        m_db.Execute("create table Zones(Id integer, IdProtocol integer, Name text, bArena integer, bPoly "
+                     "integer, TypeRect integer, Points text, LineColor integer, LineWidth integer, "
+                     "BkgColor integer, BkgStyle integer, BkgHatch integer, BkgOutside integer, Ordre "
+                     "integer, DetectInZone integer, PercentEntry integer, PercentExit integer, "
+                     "CountEntryIfInZoneAtStart integer)"),
+        0);
+    ASSERT_EQ(
+        m_db.Execute("insert into Zones values (3, 1, 'z', 0, 0, 2, '1;2;30;40', 9, 2, 7, 0, 0, 0, 0, 1, "
+                     "80, 20, 0)"),
+        0);
+    auto zone = ReadOne();
+    ASSERT_TRUE(zone);
+    EXPECT_EQ(m_db.GetLastError(), SQLite::kMissingColumnError);
+    EXPECT_TRUE(m_db.GetErrorMessage().Contains("HiddenZone")) << m_db.GetErrorMessage();
+    EXPECT_EQ(zone->m_Name, "z");
+    EXPECT_EQ(zone->GetTypeRect(), ZoneKind::Ellipse);
+    EXPECT_EQ(zone->m_Position, (CRect{1, 2, 30, 40}));
+    EXPECT_EQ(zone->m_DetectInZone, 1);
+    EXPECT_EQ(zone->m_PercentEntry, 80);
 }
 
 // A plain zone row whose TypeRect names no plain zone's shape (a damaged file) keeps its number

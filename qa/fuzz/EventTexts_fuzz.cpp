@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const wxString written = event.ToText(separator);
         CMyEvent again;
         again.FromText(written, separator);
-        if (again.IsDifferent(event) || again.ToText(separator) != written)
+        if (again.Definition() != event.Definition() || again.ToText(separator) != written)
             std::abort();
         event.GetDescription(nullptr);
     }

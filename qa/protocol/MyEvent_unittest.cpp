@@ -177,7 +177,7 @@ TEST(MyEventState, CopiesTakeTheDefinitionOnly)
     assigned = armed;
     for (const CMyEvent* e : {&copy, &assigned})
     {
-        EXPECT_FALSE(e->IsDifferent(armed));
+        EXPECT_TRUE(e->Definition() == armed.Definition());
         EXPECT_EQ(e->m_State, 0);
         EXPECT_EQ(e->m_Counter, 0u);
         EXPECT_EQ(e->m_ArmTime, 0u);

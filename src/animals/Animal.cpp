@@ -10,19 +10,16 @@ namespace
 const wxString kExperimentSize = "Exp";
 }
 
-CAnimal::CAnimal() : m_Name(LangString(IDS_NEW_ANIMAL)) {}
+CAnimal::CAnimal()
+{
+    m_Name = LangString(IDS_NEW_ANIMAL);
+}
 
 void CAnimal::CopyFrom(const CAnimal& other, const CFieldArray& fields)
 {
     if (&other != this)
         ParseFieldContents(m_Fields, FormatFieldContents(other.m_Fields, fields), fields, nullptr, nullptr);
-    m_Id = other.m_Id;
-    m_Name = other.m_Name;
-    m_Notes = other.m_Notes;
-    m_bUseExpSize = other.m_bUseExpSize;
-    m_Size = other.m_Size;
-    m_IdDefaultProtocol = other.m_IdDefaultProtocol;
-    m_IdDefaultArena = other.m_IdDefaultArena;
+    tAnimalValues::operator=(other);
 }
 
 namespace

@@ -7,7 +7,22 @@
 
 #include <wx/string.h>
 
-class CAnimal
+// The animal's own cells as they are copied; the user-field values and the status are not among
+// them.
+struct tAnimalValues
+{
+    int m_Id = -1;
+    wxString m_Name;
+    wxString m_Notes;
+    // -1: no default arena.
+    int m_IdDefaultProtocol = -1;
+    // -1 the protocol's main arena, k >= 0 its secondary arena k.
+    int m_IdDefaultArena = -1;
+    bool m_bUseExpSize = true;
+    tAnimalSize m_Size;
+};
+
+class CAnimal : public tAnimalValues
 {
 public:
     CAnimal();
@@ -40,17 +55,8 @@ public:
     void ParseDefaultArena(const wxString& text);
     wxString FormatDefaultArena() const;
 
-    int m_Id = -1;
-    wxString m_Name;
-    // Written to the Status column; always 0.
+    // Written to the Status column; always 0, and not copied.
     int m_Status = 0;
-    wxString m_Notes;
     // Values of the user fields of animals.
     CFieldContentArray m_Fields;
-    // -1: no default arena.
-    int m_IdDefaultProtocol = -1;
-    // -1 the protocol's main arena, k >= 0 its secondary arena k.
-    int m_IdDefaultArena = -1;
-    bool m_bUseExpSize = true;
-    tAnimalSize m_Size;
 };

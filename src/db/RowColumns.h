@@ -34,10 +34,11 @@ template <class Record, class Type> struct MemberOf<Type Record::*>
 template <auto Member> using RecordOf = typename MemberOf<decltype(Member)>::RecordType;
 } // namespace detail
 
-// The member as the cell read by one of Table's readers, written as it is.
-template <auto Member, auto Read> constexpr Column<detail::RecordOf<Member>> MemberColumn(const char* name)
+// The member as the cell read by one of Table's readers, written as it is. Record is the class
+// that declares the member unless a record deriving from it is named.
+template <auto Member, auto Read, class Record = detail::RecordOf<Member>>
+constexpr Column<Record> MemberColumn(const char* name)
 {
-    using Record = detail::RecordOf<Member>;
     return {name,
             [](const Table& row, const char* column, Record& record)
             { record.*Member = (row.*Read)(column); },
@@ -45,17 +46,20 @@ template <auto Member, auto Read> constexpr Column<detail::RecordOf<Member>> Mem
 }
 
 // The member as the cell's integer, real number or text, as Table reads them.
-template <auto Member> constexpr Column<detail::RecordOf<Member>> IntColumn(const char* name)
+template <auto Member, class Record = detail::RecordOf<Member>>
+constexpr Column<Record> IntColumn(const char* name)
 {
-    return MemberColumn<Member, &Table::GetInt>(name);
+    return MemberColumn<Member, &Table::GetInt, Record>(name);
 }
-template <auto Member> constexpr Column<detail::RecordOf<Member>> DoubleColumn(const char* name)
+template <auto Member, class Record = detail::RecordOf<Member>>
+constexpr Column<Record> DoubleColumn(const char* name)
 {
-    return MemberColumn<Member, &Table::GetDouble>(name);
+    return MemberColumn<Member, &Table::GetDouble, Record>(name);
 }
-template <auto Member> constexpr Column<detail::RecordOf<Member>> TextColumn(const char* name)
+template <auto Member, class Record = detail::RecordOf<Member>>
+constexpr Column<Record> TextColumn(const char* name)
 {
-    return MemberColumn<Member, &Table::GetString>(name);
+    return MemberColumn<Member, &Table::GetString, Record>(name);
 }
 
 // The current row's cells into the record. False, the record partly read, when the result lacks a
@@ -85,6 +89,25 @@ bool ReadColumns(const Table& row, std::span<const Column<Record>> columns, Reco
     if (ReadColumns(row, columns, record, &missing))
         return true;
     db.SetError(kMissingColumnError, "no such column: " + missing);
+    return false;
+}
+
+// For a reader that must read as it did before the table had all its columns (an upgrade that
+// reads a table not yet in its final form): every column is read, one the result lacks as an
+// empty cell, and the first one missing is still the database's error. False when one was missing.
+template <class Record>
+bool ReadEveryColumn(const Table& row, std::span<const Column<Record>> columns, Record& record, Database& db)
+{
+    const Column<Record>* missing = nullptr;
+    for (const Column<Record>& column : columns)
+    {
+        if (!missing && row.GetValue(column.m_Name) == nullptr)
+            missing = &column;
+        column.m_Read(row, column.m_Name, record);
+    }
+    if (!missing)
+        return true;
+    db.SetError(kMissingColumnError, wxString("no such column: ") + missing->m_Name);
     return false;
 }
 

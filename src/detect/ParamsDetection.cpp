@@ -59,17 +59,13 @@ void CParamsDetection::Copy(const CParamsDetection& source)
 
 bool CParamsDetection::IsDifferent(const CParamsDetection& other) const
 {
-    if (m_nMode != other.m_nMode || m_nGrayMin != other.m_nGrayMin || m_nGrayMax != other.m_nGrayMax ||
-        m_nHue != other.m_nHue || m_nSaturation != other.m_nSaturation ||
-        m_nTolerance != other.m_nTolerance || m_nHueMin != other.m_nHueMin || m_nHueMax != other.m_nHueMax ||
-        m_nSatMin != other.m_nSatMin || m_nSatMax != other.m_nSatMax || m_nValMin != other.m_nValMin ||
-        m_nValMax != other.m_nValMax || m_nThreshold != other.m_nThreshold ||
-        m_bAutoThreshold != other.m_bAutoThreshold || m_nIdImgRef != other.m_nIdImgRef ||
-        m_strRefFrames != other.m_strRefFrames || m_nChannel != other.m_nChannel ||
-        m_nSizeFilter != other.m_nSizeFilter || m_nSizeMin != other.m_nSizeMin ||
-        m_nSizeMax != other.m_nSizeMax)
-        return true;
-    return m_nMode == 0 && m_bAutoReference != other.m_bAutoReference;
+    tSegmentationValues values = other;
+    // The automatic-reference flag means nothing outside mode 0.
+    if (m_nMode != 0)
+        values.m_bAutoReference = m_bAutoReference;
+    return m_nMode != other.m_nMode || !(static_cast<const tSegmentationValues&>(*this) == values) ||
+           m_nIdImgRef != other.m_nIdImgRef || m_strRefFrames != other.m_strRefFrames ||
+           m_nSizeMin != other.m_nSizeMin || m_nSizeMax != other.m_nSizeMax;
 }
 
 bool CParamsDetection::Check(wxString& message) const

@@ -25,4 +25,6 @@ struct tSegmentationValues
     int m_nSizeFilter = 1;
     // Mode 0 only: reference from the automatic set-up.
     bool m_bAutoReference = true;
+
+    bool operator==(const tSegmentationValues&) const = default;
 };

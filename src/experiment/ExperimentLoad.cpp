@@ -129,12 +129,7 @@ void CExperiment::LoadAllFields(SQLite::Database& db)
     {
         auto field = std::make_unique<CField>();
         field->m_Id = t->GetId();
-        field->m_Category = t->GetInt("Category");
-        field->m_Name = t->GetString("Name");
-        field->m_Unit = t->GetString("Unit");
-        field->m_Type = t->GetInt("Type");
-        field->m_IdProtocol = t->GetInt("IdProtocol");
-        field->m_IdZone = t->GetInt("IdZone");
+        SQLite::ReadColumns(*t, FieldColumns(), *field, db);
         if (field->m_Type == kFieldChoice || field->m_Type == kFieldZoneChoice)
         {
             SQLite::TablePtr c =
@@ -143,8 +138,7 @@ void CExperiment::LoadAllFields(SQLite::Database& db)
             {
                 auto choice = std::make_unique<tChoices>();
                 choice->m_Id = c->GetId();
-                choice->m_Name = c->GetString("Name");
-                choice->m_IdZone = c->GetInt("IdZone");
+                SQLite::ReadColumns(*c, ChoiceColumns(), *choice, db);
                 choice->m_IdProtocol =
                     field->m_Type == kFieldZoneChoice && field->m_Category != kFieldOfAnimals
                         ? field->m_IdProtocol
@@ -231,22 +225,7 @@ void CExperiment::LoadExperiment(SQLite::Database& db)
         {
             scratch.Reset();
             scratch.m_Id = t->GetId();
-            scratch.m_Name = t->GetString("Name");
-            scratch.m_IdProtocol = t->GetInt("IdProtocol");
-            scratch.m_IdReport = t->GetInt("IdReport");
-            scratch.m_IdFilter = t->GetInt("IdFilter");
-            scratch.m_GroupBy = t->GetString("GroupBy");
-            scratch.m_OrderTests = t->GetInt("OrderTests");
-            scratch.m_Collapsed = t->GetString("Collapsed");
-            scratch.m_Checked = t->GetString("Checked");
-            scratch.m_Columns = t->GetString("Columns");
-            scratch.m_SldCurve = t->GetInt("SldCurve");
-            const int view = t->GetInt("TypeView");
-            scratch.m_TypeView = view >= 0 && view <= 3 ? view : 1;
-            scratch.m_Chart = t->GetString("Chart");
-            scratch.m_File = t->GetString("File");
-            const wxString update = t->GetString("bUpdateFile");
-            scratch.m_bUpdateFile = !update.empty() && update != "0";
+            SQLite::ReadColumns(*t, FavoriteColumns(), scratch, db);
             m_Favorites.push_back(std::make_unique<CFavoris>(scratch));
             Call(m_Shell.m_PumpMessages);
         }

@@ -2,6 +2,7 @@
 
 #include "db/SQLite.h"
 #include "experiment/ExperimentDb.h"
+#include "experiment/TableColumns.h"
 
 #include <algorithm>
 
@@ -110,24 +111,19 @@ bool SaveFavorite(SQLite::Database& db, CFavoris& favorite)
     SQLite::Transaction write(db);
     if (!write)
         return false;
-    const SQLite::Param values[] = {favorite.m_Name,      favorite.m_IdProtocol,  favorite.m_IdReport,
-                                    favorite.m_IdFilter,  favorite.m_GroupBy,     favorite.m_OrderTests,
-                                    favorite.m_Collapsed, favorite.m_Checked,     favorite.m_Columns,
-                                    favorite.m_SldCurve,  favorite.m_TypeView,    favorite.m_Chart,
-                                    favorite.m_File,      favorite.m_bUpdateFile, favorite.m_Id};
+    const auto columns = FavoriteColumns();
+    std::vector<SQLite::Param> values = SQLite::ColumnValues(columns, favorite);
     SQLite::TablePtr existing = db.Query("select Id from Favorites where Id=?", {favorite.m_Id});
     const bool update = existing.MoveFirst();
     if (update)
-        db.Execute(
-            "update Favorites set Name=?, IdProtocol=?, IdReport=?, IdFilter=?, GroupBy=?, OrderTests=?, "
-            "Collapsed=?, Checked=?, Columns=?, SldCurve=?, TypeView=?, Chart=?, File=?, bUpdateFile=? "
-            "where Id=?",
-            std::span<const SQLite::Param>(values));
+    {
+        values.emplace_back(favorite.m_Id);
+        db.Execute("update Favorites set " + SQLite::ColumnSets(columns) + " where Id=?", values);
+    }
     else
-        db.Execute(
-            "insert into Favorites(Name,IdProtocol,IdReport,IdFilter,GroupBy,OrderTests,Collapsed,Checked,"
-            "Columns,SldCurve,TypeView,Chart,File,bUpdateFile) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-            std::span<const SQLite::Param>(values, std::size(values) - 1));
+        db.Execute("insert into Favorites(" + SQLite::ColumnNames(columns) + ") values (" +
+                       SQLite::ColumnMarks(values.size()) + ")",
+                   values);
     const bool failed = db.GetLastError() != 0;
     const std::int64_t newId = update || failed ? favorite.m_Id : db.GetLastInsertRowId();
     if (!CommitExperimentWrite(write))

@@ -7,22 +7,12 @@
 #include "experiment/ExperimentDb.h"
 
 #include <sqlite3.h>
-#include <wx/filename.h>
 
 #include <algorithm>
 #include <memory>
 
 namespace
 {
-
-// Where a stored "..\" source is found, and against which a source is made relative again.
-wxString GetExperimentFolder()
-{
-    const CExperimentFileHost* host = GetExperimentFileHost();
-    if (!host || host->GetExperimentPath().empty())
-        return wxString();
-    return wxFileName(host->GetExperimentPath()).GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR);
-}
 
 bool Failed(const SQLite::Database& db)
 {
@@ -53,7 +43,7 @@ void LoadZones(SQLite::Database& db, CProtocol& protocol)
         return;
     for (bool more = table->MoveFirst(); more; more = table->MoveNext())
     {
-        std::unique_ptr<CDrawObj> zone = CreateZoneFromRow(*table, &layer, layer.m_Width, layer.m_Height);
+        std::unique_ptr<CDrawObj> zone = CreateZoneFromRow(db, *table, &layer, layer.m_Width, layer.m_Height);
         ReadPercentColumns(*table, *zone);
         layer.AppendZone(std::move(zone));
     }
@@ -61,8 +51,10 @@ void LoadZones(SQLite::Database& db, CProtocol& protocol)
 
 void LoadResults(SQLite::Database& db, CProtocol& protocol)
 {
-    SQLite::TablePtr table =
-        db.Query("select Id,Name,Config from Results where IdProtocol=? order by Id asc", {protocol.m_Id});
+    const auto columns = ResultColumns();
+    SQLite::TablePtr table = db.Query("select Id, " + SQLite::ColumnNames(columns) +
+                                          " from Results where IdProtocol=? order by Id asc",
+                                      {protocol.m_Id});
     if (!table)
         return;
     const tResultProtocol owner{&protocol.m_Zones, protocol.m_HeadDetection ? 1 : 0};
@@ -71,8 +63,10 @@ void LoadResults(SQLite::Database& db, CProtocol& protocol)
         auto definition = std::make_unique<CResultProperties>();
         definition->ClearPeriodsAndRanges();
         definition->m_Id = table->GetId();
-        definition->m_Name = table->GetString("Name");
-        if (definition->FromText(table->GetString("Config"), &owner) && definition->m_Type != -1)
+        tResultRow row{*definition, &owner};
+        if (!SQLite::ReadColumns(*table, columns, row, db))
+            return;
+        if (row.m_bConfigRead && definition->m_Type != -1)
             protocol.m_Results.push_back(std::move(definition));
     }
 }
@@ -98,55 +92,19 @@ void LoadFilters(SQLite::Database& db, CProtocol& protocol)
 
 void WriteProtocolRow(SQLite::Database& db, CProtocol& protocol)
 {
-    const CLstZones& zones = protocol.m_Zones;
-    const wxString source = zones.GetSourceForSave(true, GetExperimentFolder());
-    const int formatRecord = static_cast<int>(protocol.m_FormatRecordNoA);
-    std::vector<SQLite::Param> values{protocol.m_Name,
-                                      protocol.m_Notes,
-                                      zones.m_Width,
-                                      zones.m_Height,
-                                      zones.m_RulerLength,
-                                      zones.m_RulerUnit,
-                                      source,
-                                      zones.m_bWebcam ? 1 : 0,
-                                      zones.m_MaxFps,
-                                      protocol.m_Diagram,
-                                      protocol.m_MaxDuration,
-                                      protocol.m_MaxTypeDuration,
-                                      protocol.m_DelayRecordNoA,
-                                      protocol.m_TypeDelayRecordNoA,
-                                      formatRecord,
-                                      protocol.m_DurationRecordNoA,
-                                      protocol.m_TypeDurationRecordNoA,
-                                      protocol.FormatSecondaryArenas(),
-                                      protocol.m_HeadDetection ? 1 : 0,
-                                      protocol.m_InactivityDelay,
-                                      protocol.m_InactivityUnit,
-                                      protocol.FormatParams(),
-                                      FormatBehaviorDefs(protocol.m_Behaviors),
-                                      protocol.m_NameTestAuto,
-                                      zones.m_MaxIdZone};
+    const auto columns = ProtocolColumns();
+    std::vector<SQLite::Param> values = SQLite::ColumnValues(columns, protocol);
     if (protocol.m_Id == -1)
     {
-        db.Execute(
-            "insert into Protocols (Name, Notes, Width, Height, RulerLength, RulerUnit, Source, Webcam, "
-            "MaxFps, Crop, Diagram, MaxDuration, MaxTypeDuration, DelayRecordNoA, TypeDelayRecordNoA, "
-            "FormatRecordNoA, DurationRecordNoA, TypeDurationRecordNoA, SecArenas, HeadDetection, "
-            "InactivityDelay, InactivityUnit, Params, Behaviors, NameTestAuto, MaxIdZone) values "
-            "(?,?,?,?,?,?,?,?,?,0,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-            std::span<const SQLite::Param>(values));
+        db.Execute("insert into Protocols (" + SQLite::ColumnNames(columns) + ") values (" +
+                       SQLite::ColumnMarks(values.size()) + ")",
+                   values);
         if (!Failed(db))
             protocol.m_Id = db.IsOpen() ? static_cast<int>(db.GetLastInsertRowId()) : 0;
         return;
     }
     values.emplace_back(protocol.m_Id);
-    db.Execute(
-        "update Protocols set Name=?, Notes=?, Width=?, Height=?, RulerLength=?, RulerUnit=?, Source=?, "
-        "Webcam=?, MaxFps=?, Crop=0, Diagram=?, MaxDuration=?, MaxTypeDuration=?, DelayRecordNoA=?, "
-        "TypeDelayRecordNoA=?, FormatRecordNoA=?, DurationRecordNoA=?, TypeDurationRecordNoA=?, "
-        "SecArenas=?, HeadDetection=?, InactivityDelay=?, InactivityUnit=?, Params=?, Behaviors=?, "
-        "NameTestAuto=?, MaxIdZone=? where Id=?",
-        std::span<const SQLite::Param>(values));
+    db.Execute("update Protocols set " + SQLite::ColumnSets(columns) + " where Id=?", values);
 }
 
 void WriteScreenShot(SQLite::Database& db, const CProtocol& protocol)
@@ -231,32 +189,29 @@ RowWrite ChooseRowWrite(SQLite::Database& db, const wxString& table, int id, int
 }
 
 // Updated in place, or inserted: under its own id when the copy keeps it, otherwise under a new
-// id that is given back. The table and column names are this file's own.
+// id that is given back. The table's name is this file's own.
+template <class Record>
 void WriteKeptRow(SQLite::Database& db, const wxString& table, int& id, int idProtocol,
-                  const std::vector<wxString>& columns, std::vector<SQLite::Param> values)
+                  std::span<const SQLite::Column<Record>> columns, const Record& record)
 {
-    wxString sets, names, marks;
-    for (const wxString& column : columns)
-    {
-        sets += (sets.empty() ? "" : ", ") + column + "=?";
-        names += column + ", ";
-        marks += "?,";
-    }
+    std::vector<SQLite::Param> values = SQLite::ColumnValues(columns, record);
+    const wxString names = SQLite::ColumnNames(columns);
+    const wxString marks = SQLite::ColumnMarks(columns.size() + 1);
     switch (ChooseRowWrite(db, table, id, idProtocol))
     {
     case RowWrite::Update:
         values.emplace_back(id);
-        db.Execute("Update " + table + " Set " + sets + " Where Id=?", values);
+        db.Execute("Update " + table + " Set " + SQLite::ColumnSets(columns) + " Where Id=?", values);
         break;
     case RowWrite::InsertWithId:
         values.insert(values.begin(), SQLite::Param(id));
         values.emplace_back(idProtocol);
-        db.Execute("Insert into " + table + " (Id, " + names + "IdProtocol) Values (?," + marks + "?)",
+        db.Execute("Insert into " + table + " (Id, " + names + ", IdProtocol) Values (?," + marks + ")",
                    values);
         break;
     case RowWrite::InsertNew:
         values.emplace_back(idProtocol);
-        if (!db.Execute("Insert into " + table + " (" + names + "IdProtocol) Values (" + marks + "?)",
+        if (!db.Execute("Insert into " + table + " (" + names + ", IdProtocol) Values (" + marks + ")",
                         values))
             id = static_cast<int>(db.GetLastInsertRowId());
         break;
@@ -270,23 +225,19 @@ void WriteResults(SQLite::Database& db, CProtocol& protocol)
     {
         if (Failed(db))
             return;
-        WriteKeptRow(db, "Results", definition->m_Id, protocol.m_Id, {"Name", "Config"},
-                     {definition->m_Name, definition->ToText()});
+        WriteKeptRow(db, "Results", definition->m_Id, protocol.m_Id, ResultColumns(),
+                     tResultRow{*definition});
     }
 }
 
 void WriteFilters(SQLite::Database& db, CProtocol& protocol)
 {
     DeleteRowsNotKept(db, "Filters", protocol, protocol.m_Filters);
-    std::vector<wxString> names;
-    for (const auto& column : FilterColumns())
-        names.emplace_back(column.m_Name);
     for (auto& filter : protocol.m_Filters)
     {
         if (Failed(db))
             return;
-        WriteKeptRow(db, "Filters", filter->m_Id, protocol.m_Id, names,
-                     SQLite::ColumnValues(FilterColumns(), *filter));
+        WriteKeptRow(db, "Filters", filter->m_Id, protocol.m_Id, FilterColumns(), *filter);
         if (!Failed(db))
             filter->m_IdProtocol = protocol.m_Id;
     }
@@ -297,31 +248,8 @@ void WriteFilters(SQLite::Database& db, CProtocol& protocol)
 std::map<int, int> LoadProtocol(SQLite::Database& db, CProtocol& protocol, const SQLite::Table& row)
 {
     CLstZones& zones = protocol.m_Zones;
-    protocol.m_Name = row.GetString("Name");
-    protocol.m_Notes = row.GetString("Notes");
-    protocol.m_HeadDetection = CProtocol::ReadFlagColumn(row.GetString("HeadDetection"));
-    zones.m_Width = row.GetInt("Width");
-    zones.m_Height = row.GetInt("Height");
-    zones.SetSource(CProtocol::ReadFlagColumn(row.GetString("Webcam")), row.GetString("Source"),
-                    GetExperimentFolder());
-    zones.m_MaxFps = row.GetInt("MaxFps");
-    const int rulerLength = row.GetInt("RulerLength");
-    const int rulerUnit = row.GetInt("RulerUnit");
-    protocol.BuildEventsActionsFromFlow(row.GetString("Diagram"));
-    protocol.m_MaxDuration = row.GetInt("MaxDuration");
-    protocol.m_MaxTypeDuration = row.GetInt("MaxTypeDuration");
-    protocol.m_DelayRecordNoA = row.GetInt("DelayRecordNoA");
-    protocol.m_TypeDelayRecordNoA = row.GetInt("TypeDelayRecordNoA");
-    protocol.m_FormatRecordNoA = static_cast<std::uint32_t>(row.GetInt64("FormatRecordNoA"));
-    protocol.m_DurationRecordNoA = row.GetInt("DurationRecordNoA");
-    protocol.m_TypeDurationRecordNoA = row.GetInt("TypeDurationRecordNoA");
-    zones.ParseSecondaryArenas(row.GetString("SecArenas"));
-    protocol.m_InactivityDelay = row.GetInt("InactivityDelay");
-    protocol.m_InactivityUnit = CProtocol::ReadInactivityUnitColumn(row.GetString("InactivityUnit"));
-    protocol.ParseParams(row.GetString("Params"));
-    ParseBehaviorDefs(protocol.m_Behaviors, row.GetString("Behaviors"), protocol.m_Id);
-    protocol.m_NameTestAuto = row.GetString("NameTestAuto");
-    zones.m_MaxIdZone = row.GetInt("MaxIdZone");
+    // A table of a file being upgraded is read as it was, its missing columns as empty cells.
+    SQLite::ReadEveryColumn(row, ProtocolColumns(), protocol, db);
 
     protocol.m_Image.Clear();
     std::vector<std::uint8_t> jpeg;
@@ -330,11 +258,9 @@ std::map<int, int> LoadProtocol(SQLite::Database& db, CProtocol& protocol, const
         protocol.m_Image.SetFromJpeg(jpeg);
 
     LoadZones(db, protocol);
-    // Kept even without a ruler zone, so that a save writes back what was read.
-    zones.m_RulerLength = rulerLength;
-    zones.m_RulerUnit = rulerUnit;
-    // After the zones: the ruler's pixel length comes from the ruler zone.
-    zones.SetRuler(rulerLength, rulerUnit);
+    // After the zones: the ruler's pixel length comes from the ruler zone. The length and unit
+    // read are kept even without one, so that a save writes back what was read.
+    zones.SetRuler(zones.m_RulerLength, zones.m_RulerUnit);
     LoadResults(db, protocol);
     LoadFilters(db, protocol);
     return protocol.MakeZoneIdsUnique();

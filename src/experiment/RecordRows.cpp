@@ -244,8 +244,7 @@ void LoadFieldChoices(SQLite::Database& db, CField& field)
     {
         auto choice = std::make_unique<tChoices>();
         choice->m_Id = t->GetId();
-        choice->m_Name = t->GetString("Name");
-        choice->m_IdZone = t->GetInt("IdZone");
+        SQLite::ReadColumns(*t, ChoiceColumns(), *choice, db);
         choice->m_IdProtocol = idProtocol;
         field.m_Choices.push_back(std::move(choice));
     }
@@ -254,17 +253,19 @@ void LoadFieldChoices(SQLite::Database& db, CField& field)
 namespace
 {
 
-void InsertField(SQLite::Database& db, const CField& field, int idProtocol, bool withId)
+void InsertField(SQLite::Database& db, const CField& field, bool withId)
 {
+    const auto columns = FieldColumns();
+    std::vector<SQLite::Param> values = SQLite::ColumnValues(columns, field);
+    wxString names = SQLite::ColumnNames(columns);
     if (withId)
-        db.Execute("insert into Fields (Id, Name, IdProtocol, Unit, Ordre, Category, Type, IdZone) "
-                   "values (?, ?, ?, ?, 0, ?, ?, ?)",
-                   {field.m_Id, field.m_Name, idProtocol, field.m_Unit, field.m_Category, field.m_Type,
-                    field.m_IdZone});
-    else
-        db.Execute("insert into Fields (Name, IdProtocol, Unit, Ordre, Category, Type, IdZone) "
-                   "values (?, ?, ?, 0, ?, ?, ?)",
-                   {field.m_Name, idProtocol, field.m_Unit, field.m_Category, field.m_Type, field.m_IdZone});
+    {
+        names << ", Id";
+        values.emplace_back(field.m_Id);
+    }
+    db.Execute("insert into Fields (" + names + ", Ordre) values (" + SQLite::ColumnMarks(values.size()) +
+                   ", 0)",
+               values);
 }
 
 } // namespace
@@ -275,16 +276,14 @@ void SaveField(SQLite::Database& db, CInfosTestContext& experiment, CField& fiel
     experiment.SetResultsOutOfDate();
     SQLite::TablePtr existing = db.Query("select Id from Fields where Id=?", {field.m_Id});
     const bool exists = existing.MoveFirst();
-    const int idProtocol = field.m_Category != kFieldOfAnimals ? field.m_IdProtocol : -1;
     bool insertedWithoutId = false;
     if (!asNew && exists)
-        db.Execute("update Fields set Name=?, IdProtocol=?, Unit=?, Category=?, Type=?, IdZone=? where Id=?",
-                   {field.m_Name, idProtocol, field.m_Unit, field.m_Category, field.m_Type, field.m_IdZone,
-                    field.m_Id});
+        db.Execute("update Fields set " + SQLite::ColumnSets(FieldColumns()) + " where Id=?",
+                   SQLite::ColumnValues(FieldColumns(), field, {field.m_Id}));
     else
     {
         insertedWithoutId = field.m_Id < 0;
-        InsertField(db, field, idProtocol, !insertedWithoutId);
+        InsertField(db, field, !insertedWithoutId);
     }
     if (db.GetLastError() != SQLITE_OK)
         return;
@@ -331,15 +330,18 @@ void SaveField(SQLite::Database& db, CInfosTestContext& experiment, CField& fiel
             if (owner != -2 && owner != field.m_Id)
                 choice.m_Id = -1;
         }
+        const auto columns = ChoiceColumns();
         if (!asNew && choice.m_Id != -1 && owner == field.m_Id)
-            db.Execute("update Choices set Name=?, Ordre=?, IdZone=? where Id=?",
-                       {choice.m_Name, order, choice.m_IdZone, choice.m_Id});
+            db.Execute("update Choices set " + SQLite::ColumnSets(columns) + ", Ordre=? where Id=?",
+                       SQLite::ColumnValues(columns, choice, {order, choice.m_Id}));
         else if (!asNew && choice.m_Id != -1)
-            db.Execute("insert into Choices(Id,Name,IdField,Ordre,IdZone) values (?,?,?,?,?)",
-                       {choice.m_Id, choice.m_Name, field.m_Id, order, choice.m_IdZone});
+            db.Execute("insert into Choices(" + SQLite::ColumnNames(columns) +
+                           ", IdField, Ordre, Id) values (" + SQLite::ColumnMarks(columns.size() + 3) + ")",
+                       SQLite::ColumnValues(columns, choice, {field.m_Id, order, choice.m_Id}));
         else
-            db.Execute("insert into Choices(Name,IdField,Ordre,IdZone) values (?,?,?,?)",
-                       {choice.m_Name, field.m_Id, order, choice.m_IdZone});
+            db.Execute("insert into Choices(" + SQLite::ColumnNames(columns) + ", IdField, Ordre) values (" +
+                           SQLite::ColumnMarks(columns.size() + 2) + ")",
+                       SQLite::ColumnValues(columns, choice, {field.m_Id, order}));
         if (db.GetLastError() == SQLITE_OK && choice.m_Id == -1)
             choice.m_Id = static_cast<int>(db.GetLastInsertRowId());
         if (asNew && idMap)
@@ -355,12 +357,10 @@ void CopyProtocolFields(SQLite::Database& db, CInfosTestContext& experiment,
     {
         auto field = std::make_unique<CField>();
         field->m_Id = t->GetId();
-        field->m_Category = t->GetInt("Category");
-        field->m_Name = FormatLang(IDS_NAME_COPY_FMT, t->GetString("Name"));
-        field->m_Unit = t->GetString("Unit");
-        field->m_Type = t->GetInt("Type");
+        if (!SQLite::ReadColumns(*t, FieldColumns(), *field, db))
+            return;
+        field->m_Name = FormatLang(IDS_NAME_COPY_FMT, field->m_Name);
         field->m_IdProtocol = idTarget;
-        field->m_IdZone = t->GetInt("IdZone");
         if (field->m_Type == kFieldChoice || field->m_Type == kFieldZoneChoice)
             LoadFieldChoices(db, *field);
         field->m_Id = -1;

@@ -2,9 +2,11 @@
 
 #include "core/AppCore.h"
 #include "core/StringTokenizer.h"
+#include "db/RowColumns.h"
 #include "db/StoredPath.h"
 #include "experiment/ExperimentDb.h"
 #include "experiment/Favoris.h"
+#include "experiment/TableColumns.h"
 #include "protocol/ResultProperties.h"
 
 #include "LangIds.h"
@@ -50,21 +52,6 @@ wxString GetAbsolutePath(const wxString& stored)
             folder = experiment.Left(sep + 1);
     }
     return ResolveStoredPath(stored, folder);
-}
-
-// "%s?%d": the text before the first "?" and the number after it, up to a second "?".
-void ParseGroupBy(const wxString& text, wxString& grouping, int& mode)
-{
-    if (text.Find('?') == wxNOT_FOUND)
-    {
-        grouping = text;
-        mode = -1;
-        return;
-    }
-    CStringTokenizer tok(text, "?");
-    grouping = tok.NextString();
-    bool end = false;
-    mode = tok.NextInt(end);
 }
 
 // The Filter column: a decimal id, empty for none.
@@ -140,7 +127,8 @@ bool SaveResult(SQLite::Database& db, CResultProperties& definition, int idProto
     SQLite::Transaction write(db);
     if (!write)
         return false;
-    const wxString config = definition.ToText();
+    const auto columns = ResultColumns();
+    const tResultRow row{definition};
     SQLite::TablePtr existing = db.Query("select * from Results where Id=?", {definition.m_Id});
     int newId = -1;
     if (existing.MoveFirst())
@@ -151,13 +139,14 @@ bool SaveResult(SQLite::Database& db, CResultProperties& definition, int idProto
             if (markResultsOutOfDate)
                 markResultsOutOfDate();
         }
-        db.Execute("Update Results Set Name=?, Config=? Where Id=?",
-                   {definition.m_Name, config, definition.m_Id});
+        db.Execute("Update Results Set " + SQLite::ColumnSets(columns) + " Where Id=?",
+                   SQLite::ColumnValues(columns, row, {definition.m_Id}));
     }
     else
     {
-        db.Execute("Insert into Results (Name, Config, IdProtocol) Values (?,?,?)",
-                   {definition.m_Name, config, idProtocol});
+        db.Execute("Insert into Results (" + SQLite::ColumnNames(columns) + ", IdProtocol) Values (" +
+                       SQLite::ColumnMarks(columns.size() + 1) + ")",
+                   SQLite::ColumnValues(columns, row, {idProtocol}));
         if (db.GetLastError() == SQLITE_OK)
             newId = static_cast<int>(db.GetLastInsertRowId());
     }
@@ -184,19 +173,14 @@ bool LoadResult(SQLite::Database& db, CResultProperties& definition, int& idProt
     const bool found = t.MoveFirst();
     if (found)
     {
-        definition.m_Name = t->GetString("Name");
         idProtocol = t->GetInt("IdProtocol");
         std::optional<tResultProtocol> protocol;
         if (protocols)
             protocol = protocols(idProtocol);
-        definition.FromText(t->GetString("Config"), protocol ? &*protocol : nullptr);
+        tResultRow row{definition, protocol ? &*protocol : nullptr};
         idFilter = ParseFilterId(t->GetString("Filter"));
-        ParseGroupBy(t->GetString("GroupBy"), state.m_GroupBy, state.m_GroupMode);
-        state.m_Collapsed = t->GetString("Collapsed");
-        state.m_Checked = t->GetString("Checked");
-        state.m_SldCurve = t->GetInt("SldCurve");
-        state.m_ShowCurve = t->GetInt("ShowCurve");
-        state.m_Chart = t->GetString("Chart");
+        if (SQLite::ReadColumns(*t, ResultColumns(), row, db))
+            SQLite::ReadColumns(*t, ResultDisplayColumns(), state, db);
         if (definition.m_Type == kResultTextValues)
         {
             state.m_ShowCurve = 0;
@@ -212,12 +196,10 @@ bool LoadResult(SQLite::Database& db, CResultProperties& definition, int& idProt
 int WriteResultDisplayState(SQLite::Database& db, int idReport, int idProtocol,
                             const tResultDisplayState& state, int idFilter, const wxString& storedFile)
 {
-    const int rc =
-        db.Execute("update Results set GroupBy=?, Collapsed=?, Checked=?, SldCurve=?, ShowCurve=?, Filter=?, "
-                   "Chart=?, File=? where Id=?",
-                   {wxString::Format("%s?%d", state.m_GroupBy, state.m_GroupMode), state.m_Collapsed,
-                    state.m_Checked, state.m_SldCurve, state.m_ShowCurve, wxString::Format("%d", idFilter),
-                    state.m_Chart, storedFile, idReport});
+    const auto columns = ResultDisplayColumns();
+    const int rc = db.Execute(
+        "update Results set " + SQLite::ColumnSets(columns) + ", Filter=?, File=? where Id=?",
+        SQLite::ColumnValues(columns, state, {wxString::Format("%d", idFilter), storedFile, idReport}));
     const int defaultRc =
         db.Execute("Update Protocols set DefaultResult=? where Id=?", {idReport, idProtocol});
     return rc != SQLITE_OK ? rc : defaultRc;

@@ -1,19 +1,43 @@
 #include "experiment/TableColumns.h"
 
 #include "animals/Animal.h"
+#include "animals/Field.h"
+#include "core/StringTokenizer.h"
+#include "experiment/ExperimentDb.h"
+#include "experiment/Favoris.h"
 #include "experiment/InfosTest.h"
+#include "experiment/SettingsRows.h"
 #include "experiment/TestStatus.h"
 #include "experiment/VideoFile.h"
+#include "protocol/Behavior.h"
 #include "protocol/Filter.h"
+#include "protocol/Protocol.h"
+#include "protocol/ResultProperties.h"
+#include "zones/DrawObj.h"
+
+#include <wx/filename.h>
 
 #include <array>
 
 namespace
 {
 
+// A code from 0 to highest; another number, which no version writes, reads as 1.
+template <auto Member, int highest> constexpr auto BoundedColumn(const char* name)
+{
+    using Record = SQLite::detail::RecordOf<Member>;
+    return SQLite::Column<Record>{name,
+                                  [](const SQLite::Table& row, const char* column, Record& record)
+                                  {
+                                      const int code = row.GetInt(column);
+                                      record.*Member = code >= 0 && code <= highest ? code : 1;
+                                  },
+                                  [](const Record& record) { return SQLite::Param(record.*Member); }};
+}
+
 const std::array<SQLite::Column<CAnimal>, 4> kAnimalColumns{{
-    SQLite::TextColumn<&CAnimal::m_Name>("Name"),
-    SQLite::TextColumn<&CAnimal::m_Notes>("Notes"),
+    SQLite::TextColumn<&CAnimal::m_Name, CAnimal>("Name"),
+    SQLite::TextColumn<&CAnimal::m_Notes, CAnimal>("Notes"),
     {"AnimalSize",
      [](const SQLite::Table& row, const char* column, CAnimal& animal)
      { animal.ParseSize(row.GetString(column), row.GetInt("MinSize"), row.GetInt("MaxSize")); },
@@ -26,13 +50,7 @@ const std::array<SQLite::Column<CAnimal>, 4> kAnimalColumns{{
 
 const std::array<SQLite::Column<CFilter>, 5> kFilterColumns{{
     SQLite::TextColumn<&CFilter::m_Name>("Name"),
-    {"Type",
-     [](const SQLite::Table& row, const char* column, CFilter& filter)
-     {
-         const int type = row.GetInt(column);
-         filter.m_Type = type >= 0 && type <= 2 ? type : 1;
-     },
-     [](const CFilter& filter) { return SQLite::Param(filter.m_Type); }},
+    BoundedColumn<&CFilter::m_Type, 2>("Type"),
     SQLite::TextColumn<&CFilter::m_List>("List"),
     SQLite::TextColumn<&CFilter::m_Formule>("Formule"),
     {"Logic",
@@ -93,6 +111,247 @@ const std::array<SQLite::Column<CInfosTest>, 8> kTestMeasureColumns{{
     SQLite::IntColumn<&CInfosTest::m_Inactive>("Inactive"),
 }};
 
+// A column the reader leaves alone: the zone's kind is chosen before its row is read, and Ordre
+// and CountEntryIfInZoneAtStart hold nothing a zone keeps.
+template <auto Write> constexpr SQLite::Column<CDrawObj> WrittenZoneColumn(const char* name)
+{
+    return {name, [](const SQLite::Table&, const char*, CDrawObj&) {},
+            [](const CDrawObj& zone) { return SQLite::Param(Write(zone)); }};
+}
+
+// A percentage column: NULL (an empty text) keeps the zone's default; other values keep their
+// low 8 bits.
+template <auto Member> constexpr SQLite::Column<CDrawObj> PercentColumn(const char* name)
+{
+    return {name,
+            [](const SQLite::Table& row, const char* column, CDrawObj& zone)
+            {
+                if (!row.GetString(column).empty())
+                    zone.*Member = static_cast<std::uint8_t>(row.GetInt64(column) & 0xFF);
+            },
+            [](const CDrawObj& zone) { return SQLite::Param(static_cast<int>(zone.*Member)); }};
+}
+
+const std::array<SQLite::Column<CDrawObj>, 17> kZoneColumns{{
+    WrittenZoneColumn<[](const CDrawObj& zone) { return zone.IsPolygon() ? 1 : 0; }>("bPoly"),
+    {"Name",
+     [](const SQLite::Table& row, const char* column, CDrawObj& zone)
+     { zone.SetName(row.GetString(column)); },
+     [](const CDrawObj& zone) { return SQLite::Param(zone.GetDisplayName()); }},
+    {"bArena",
+     [](const SQLite::Table& row, const char* column, CDrawObj& zone)
+     { zone.SetArena(row.GetInt(column) == 1); },
+     [](const CDrawObj& zone) { return SQLite::Param(zone.IsArena() ? 1 : 0); }},
+    {"TypeRect",
+     [](const SQLite::Table& row, const char* column, CDrawObj& zone)
+     { zone.SetTypeRect(ZoneKindFromStored(row.GetInt(column))); },
+     [](const CDrawObj& zone) { return SQLite::Param(StoredZoneKind(zone.GetTypeRect())); }},
+    {"LineColor",
+     [](const SQLite::Table& row, const char* column, CDrawObj& zone)
+     { zone.SetLineColor(static_cast<COLORREF>(row.GetInt64(column))); },
+     [](const CDrawObj& zone) { return SQLite::Param(static_cast<int>(zone.m_LogPen.LineColor)); }},
+    // A kind drawn without outline keeps none; a width below 1 takes the outline away.
+    {"LineWidth",
+     [](const SQLite::Table& row, const char* column, CDrawObj& zone)
+     {
+         if (!zone.m_bPen)
+             return;
+         const int lineWidth = row.GetInt(column);
+         zone.m_bPen = lineWidth >= 1 ? 1 : 0;
+         if (lineWidth > 0)
+             zone.m_LogPen.Width = {lineWidth, lineWidth};
+     },
+     [](const CDrawObj& zone) { return SQLite::Param(zone.m_LogPen.Width.x); }},
+    {"BkgColor",
+     [](const SQLite::Table& row, const char* column, CDrawObj& zone)
+     { zone.SetFillColor(static_cast<COLORREF>(row.GetInt64(column))); },
+     [](const CDrawObj& zone) { return SQLite::Param(static_cast<int>(zone.m_LogBrush.BkgColor)); }},
+    {"BkgStyle",
+     [](const SQLite::Table& row, const char* column, CDrawObj& zone)
+     { zone.SetFillStyle(static_cast<unsigned>(row.GetInt64(column))); },
+     [](const CDrawObj& zone) { return SQLite::Param(static_cast<int>(zone.m_LogBrush.BkgStyle)); }},
+    {"BkgHatch",
+     [](const SQLite::Table& row, const char* column, CDrawObj& zone)
+     { zone.SetHatchStyle(static_cast<std::uintptr_t>(row.GetInt64(column))); },
+     [](const CDrawObj& zone) { return SQLite::Param(static_cast<int>(zone.m_LogBrush.BkgHatch)); }},
+    {"BkgOutside",
+     [](const SQLite::Table& row, const char* column, CDrawObj& zone)
+     { zone.SetBkgOutside(row.GetInt(column)); },
+     [](const CDrawObj& zone) { return SQLite::Param(zone.GetBkgOutside()); }},
+    WrittenZoneColumn<[](const CDrawObj&) { return 0; }>("Ordre"),
+    // An arena is found by its centre; another number reads as the centre.
+    {"DetectInZone",
+     [](const SQLite::Table& row, const char* column, CDrawObj& zone)
+     {
+         const int detect = row.GetInt(column);
+         zone.m_DetectInZone = (detect == 1 || detect == 2) && !zone.IsArena() ? detect : 0;
+     },
+     [](const CDrawObj& zone) { return SQLite::Param(zone.m_DetectInZone); }},
+    PercentColumn<&CDrawObj::m_PercentEntry>("PercentEntry"),
+    PercentColumn<&CDrawObj::m_PercentExit>("PercentExit"),
+    WrittenZoneColumn<[](const CDrawObj&) { return 0; }>("CountEntryIfInZoneAtStart"),
+    {"HiddenZone",
+     [](const SQLite::Table& row, const char* column, CDrawObj& zone)
+     { zone.SetHiddenZoneText(row.GetString(column)); },
+     [](const CDrawObj& zone) { return SQLite::Param(zone.GetHiddenZoneText()); }},
+    {"bMovable",
+     [](const SQLite::Table& row, const char* column, CDrawObj& zone)
+     { zone.SetMovable(row.GetInt(column) != 0); },
+     [](const CDrawObj& zone) { return SQLite::Param(zone.IsMovable() ? 1 : 0); }},
+}};
+
+const std::array<SQLite::Column<tResultRow>, 2> kResultColumns{{
+    {"Name",
+     [](const SQLite::Table& row, const char* column, tResultRow& result)
+     { result.m_Definition.m_Name = row.GetString(column); },
+     [](const tResultRow& result) { return SQLite::Param(result.m_Definition.m_Name); }},
+    {"Config",
+     [](const SQLite::Table& row, const char* column, tResultRow& result)
+     { result.m_bConfigRead = result.m_Definition.FromText(row.GetString(column), result.m_Protocol); },
+     [](const tResultRow& result) { return SQLite::Param(result.m_Definition.ToText()); }},
+}};
+
+// "%s?%d": the text before the first "?" and the number after it, up to a second "?"; a text
+// without "?" is the grouping alone, with no mode (-1).
+void ParseGroupBy(const wxString& text, wxString& grouping, int& mode)
+{
+    if (text.Find('?') == wxNOT_FOUND)
+    {
+        grouping = text;
+        mode = -1;
+        return;
+    }
+    CStringTokenizer tok(text, "?");
+    grouping = tok.NextString();
+    bool end = false;
+    mode = tok.NextInt(end);
+}
+
+const std::array<SQLite::Column<tResultDisplayState>, 6> kResultDisplayColumns{{
+    {"GroupBy",
+     [](const SQLite::Table& row, const char* column, tResultDisplayState& state)
+     { ParseGroupBy(row.GetString(column), state.m_GroupBy, state.m_GroupMode); },
+     [](const tResultDisplayState& state)
+     { return SQLite::Param(wxString::Format("%s?%d", state.m_GroupBy, state.m_GroupMode)); }},
+    SQLite::TextColumn<&tResultDisplayState::m_Collapsed>("Collapsed"),
+    SQLite::TextColumn<&tResultDisplayState::m_Checked>("Checked"),
+    SQLite::IntColumn<&tResultDisplayState::m_SldCurve>("SldCurve"),
+    SQLite::IntColumn<&tResultDisplayState::m_ShowCurve>("ShowCurve"),
+    SQLite::TextColumn<&tResultDisplayState::m_Chart>("Chart"),
+}};
+
+const std::array<SQLite::Column<CField>, 6> kFieldColumns{{
+    SQLite::IntColumn<&CField::m_Category>("Category"),
+    SQLite::TextColumn<&CField::m_Name>("Name"),
+    SQLite::TextColumn<&CField::m_Unit>("Unit"),
+    SQLite::IntColumn<&CField::m_Type>("Type"),
+    {"IdProtocol",
+     [](const SQLite::Table& row, const char* column, CField& field)
+     { field.m_IdProtocol = row.GetInt(column); },
+     [](const CField& field)
+     { return SQLite::Param(field.m_Category != kFieldOfAnimals ? field.m_IdProtocol : -1); }},
+    SQLite::IntColumn<&CField::m_IdZone>("IdZone"),
+}};
+
+const std::array<SQLite::Column<tChoices>, 2> kChoiceColumns{{
+    SQLite::TextColumn<&tChoices::m_Name>("Name"),
+    SQLite::IntColumn<&tChoices::m_IdZone>("IdZone"),
+}};
+
+// Where a stored "..\" source is found, and against which a source is made relative again.
+wxString GetExperimentFolder()
+{
+    const CExperimentFileHost* host = GetExperimentFileHost();
+    if (!host || host->GetExperimentPath().empty())
+        return wxString();
+    return wxFileName(host->GetExperimentPath()).GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR);
+}
+
+// An integer of the protocol's zone layer.
+template <auto Member> constexpr SQLite::Column<CProtocol> LayerColumn(const char* name)
+{
+    return {name,
+            [](const SQLite::Table& row, const char* column, CProtocol& protocol)
+            { protocol.m_Zones.*Member = row.GetInt(column); },
+            [](const CProtocol& protocol) { return SQLite::Param(protocol.m_Zones.*Member); }};
+}
+
+const std::array<SQLite::Column<CProtocol>, 26> kProtocolColumns{{
+    SQLite::TextColumn<&CProtocol::m_Name, CProtocol>("Name"),
+    SQLite::TextColumn<&CProtocol::m_Notes, CProtocol>("Notes"),
+    {"HeadDetection",
+     [](const SQLite::Table& row, const char* column, CProtocol& protocol)
+     { protocol.m_HeadDetection = CProtocol::ReadFlagColumn(row.GetString(column)); },
+     [](const CProtocol& protocol) { return SQLite::Param(protocol.m_HeadDetection ? 1 : 0); }},
+    LayerColumn<&CLstZones::m_Width>("Width"),
+    LayerColumn<&CLstZones::m_Height>("Height"),
+    {"Webcam", [](const SQLite::Table&, const char*, CProtocol&) {},
+     [](const CProtocol& protocol) { return SQLite::Param(protocol.m_Zones.m_bWebcam ? 1 : 0); }},
+    {"Source",
+     [](const SQLite::Table& row, const char* column, CProtocol& protocol)
+     {
+         protocol.m_Zones.SetSource(CProtocol::ReadFlagColumn(row.GetString("Webcam")), row.GetString(column),
+                                    GetExperimentFolder());
+     },
+     [](const CProtocol& protocol)
+     { return SQLite::Param(protocol.m_Zones.GetSourceForSave(true, GetExperimentFolder())); }},
+    LayerColumn<&CLstZones::m_MaxFps>("MaxFps"),
+    LayerColumn<&CLstZones::m_RulerLength>("RulerLength"),
+    LayerColumn<&CLstZones::m_RulerUnit>("RulerUnit"),
+    {"Crop", [](const SQLite::Table&, const char*, CProtocol&) {},
+     [](const CProtocol&) { return SQLite::Param(0); }},
+    {"Diagram",
+     [](const SQLite::Table& row, const char* column, CProtocol& protocol)
+     { protocol.BuildEventsActionsFromFlow(row.GetString(column)); },
+     [](const CProtocol& protocol) { return SQLite::Param(protocol.m_Diagram); }},
+    SQLite::IntColumn<&CProtocol::m_MaxDuration, CProtocol>("MaxDuration"),
+    SQLite::IntColumn<&CProtocol::m_MaxTypeDuration, CProtocol>("MaxTypeDuration"),
+    SQLite::IntColumn<&CProtocol::m_DelayRecordNoA, CProtocol>("DelayRecordNoA"),
+    SQLite::IntColumn<&CProtocol::m_TypeDelayRecordNoA, CProtocol>("TypeDelayRecordNoA"),
+    {"FormatRecordNoA",
+     [](const SQLite::Table& row, const char* column, CProtocol& protocol)
+     { protocol.m_FormatRecordNoA = static_cast<std::uint32_t>(row.GetInt64(column)); },
+     [](const CProtocol& protocol) { return SQLite::Param(static_cast<int>(protocol.m_FormatRecordNoA)); }},
+    SQLite::IntColumn<&CProtocol::m_DurationRecordNoA, CProtocol>("DurationRecordNoA"),
+    SQLite::IntColumn<&CProtocol::m_TypeDurationRecordNoA, CProtocol>("TypeDurationRecordNoA"),
+    {"SecArenas",
+     [](const SQLite::Table& row, const char* column, CProtocol& protocol)
+     { protocol.m_Zones.ParseSecondaryArenas(row.GetString(column)); },
+     [](const CProtocol& protocol) { return SQLite::Param(protocol.FormatSecondaryArenas()); }},
+    SQLite::IntColumn<&CProtocol::m_InactivityDelay, CProtocol>("InactivityDelay"),
+    {"InactivityUnit",
+     [](const SQLite::Table& row, const char* column, CProtocol& protocol)
+     { protocol.m_InactivityUnit = CProtocol::ReadInactivityUnitColumn(row.GetString(column)); },
+     [](const CProtocol& protocol) { return SQLite::Param(protocol.m_InactivityUnit); }},
+    {"Params",
+     [](const SQLite::Table& row, const char* column, CProtocol& protocol)
+     { protocol.ParseParams(row.GetString(column)); },
+     [](const CProtocol& protocol) { return SQLite::Param(protocol.FormatParams()); }},
+    {"Behaviors",
+     [](const SQLite::Table& row, const char* column, CProtocol& protocol)
+     { ParseBehaviorDefs(protocol.m_Behaviors, row.GetString(column), protocol.m_Id); },
+     [](const CProtocol& protocol) { return SQLite::Param(FormatBehaviorDefs(protocol.m_Behaviors)); }},
+    SQLite::TextColumn<&CProtocol::m_NameTestAuto, CProtocol>("NameTestAuto"),
+    LayerColumn<&CLstZones::m_MaxIdZone>("MaxIdZone"),
+}};
+
+const std::array<SQLite::Column<CFavoris>, 14> kFavoriteColumns{{
+    SQLite::TextColumn<&CFavoris::m_Name>("Name"),
+    SQLite::IntColumn<&CFavoris::m_IdProtocol>("IdProtocol"),
+    SQLite::IntColumn<&CFavoris::m_IdReport>("IdReport"),
+    SQLite::IntColumn<&CFavoris::m_IdFilter>("IdFilter"),
+    SQLite::TextColumn<&CFavoris::m_GroupBy>("GroupBy"),
+    SQLite::IntColumn<&CFavoris::m_OrderTests>("OrderTests"),
+    SQLite::TextColumn<&CFavoris::m_Collapsed>("Collapsed"),
+    SQLite::TextColumn<&CFavoris::m_Checked>("Checked"),
+    SQLite::TextColumn<&CFavoris::m_Columns>("Columns"),
+    SQLite::IntColumn<&CFavoris::m_SldCurve>("SldCurve"),
+    BoundedColumn<&CFavoris::m_TypeView, 3>("TypeView"),
+    SQLite::TextColumn<&CFavoris::m_Chart>("Chart"),
+    SQLite::TextColumn<&CFavoris::m_File>("File"),
+    SQLite::MemberColumn<&CFavoris::m_bUpdateFile, &SQLite::Table::GetBool>("bUpdateFile"),
+}};
+
 } // namespace
 
 std::span<const SQLite::Column<CAnimal>> AnimalColumns()
@@ -118,4 +377,39 @@ std::span<const SQLite::Column<CInfosTest>> TestColumns()
 std::span<const SQLite::Column<CInfosTest>> TestMeasureColumns()
 {
     return kTestMeasureColumns;
+}
+
+std::span<const SQLite::Column<CDrawObj>> ZoneColumns()
+{
+    return kZoneColumns;
+}
+
+std::span<const SQLite::Column<tResultRow>> ResultColumns()
+{
+    return kResultColumns;
+}
+
+std::span<const SQLite::Column<tResultDisplayState>> ResultDisplayColumns()
+{
+    return kResultDisplayColumns;
+}
+
+std::span<const SQLite::Column<CField>> FieldColumns()
+{
+    return kFieldColumns;
+}
+
+std::span<const SQLite::Column<tChoices>> ChoiceColumns()
+{
+    return kChoiceColumns;
+}
+
+std::span<const SQLite::Column<CProtocol>> ProtocolColumns()
+{
+    return kProtocolColumns;
+}
+
+std::span<const SQLite::Column<CFavoris>> FavoriteColumns()
+{
+    return kFavoriteColumns;
 }

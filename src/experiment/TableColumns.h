@@ -8,9 +8,17 @@
 #include <span>
 
 class CAnimal;
+class CDrawObj;
+class CFavoris;
+class CField;
 class CFilter;
 class CInfosTest;
+class CProtocol;
+class CResultProperties;
 class CVideoFile;
+struct tChoices;
+struct tResultDisplayState;
+struct tResultProtocol;
 
 // Name, Notes, AnimalSize and DefaultArena of Animals. An empty AnimalSize reads the size from the
 // MinSize and MaxSize of older files; the writer fills those two from the size the animal measures
@@ -32,3 +40,47 @@ std::span<const SQLite::Column<CInfosTest>> TestColumns();
 // The summary measures of a test's last analysis in Tests: Duration, Distance, AverageSpeed,
 // MaxSpeed, MaxRawSpeed, AverageAccel, MaxAccel and Inactive.
 std::span<const SQLite::Column<CInfosTest>> TestMeasureColumns();
+
+// The Zones columns of a zone, in the order older files gained them: a read of a file not yet
+// upgraded stops where its table ends. The row's kind (bPoly, TypeRect) is chosen before the read;
+// Points, read against the picture size of the layer, stays with the reader; Ordre and
+// CountEntryIfInZoneAtStart are written as 0 and not read.
+std::span<const SQLite::Column<CDrawObj>> ZoneColumns();
+
+// A report definition with the protocol's zones and settings its Config text is read against
+// (none: a text naming zones loses them).
+struct tResultRow
+{
+    CResultProperties& m_Definition;
+    const tResultProtocol* m_Protocol = nullptr;
+    // False after a read when the Config text was damaged: the definition is then reset, with its
+    // name.
+    bool m_bConfigRead = false;
+};
+
+// Name and Config of Results.
+std::span<const SQLite::Column<tResultRow>> ResultColumns();
+
+// The results page's state kept in a Results row: GroupBy ("%s?%d", the grouping and its mode),
+// Collapsed, Checked, SldCurve, ShowCurve and Chart. Filter (the caller's filter id) and File
+// (resolved against the experiment's folder when read, written as the caller stores it) stay
+// with the reader and writer.
+std::span<const SQLite::Column<tResultDisplayState>> ResultDisplayColumns();
+
+// Category, Name, Unit, Type, IdProtocol (-1 for a field of animals) and IdZone of Fields. Ordre,
+// which keeps the fields of a category in their order, is written by the insert alone.
+std::span<const SQLite::Column<CField>> FieldColumns();
+
+// Name and IdZone of Choices; the field's id and the choice's order stay with the writer.
+std::span<const SQLite::Column<tChoices>> ChoiceColumns();
+
+// The Protocols row of a protocol and its zone layer, every column but Id, Img, DefaultResult,
+// Animals and ScreenShot (a blob of its own). Source is read with Webcam and resolved against the
+// experiment's folder, and written relative to it; Crop is written as 0 and not read. The ruler's
+// length and unit are read into the layer, which takes its ruler's pixel size once its zones are
+// read.
+std::span<const SQLite::Column<CProtocol>> ProtocolColumns();
+
+// Every column of Favorites but Id. TypeView is 0 to 3, another number reads as 1; bUpdateFile is
+// set unless empty or "0".
+std::span<const SQLite::Column<CFavoris>> FavoriteColumns();

@@ -352,12 +352,8 @@ bool LoadField(SQLite::Database& db, CField& field)
     SQLite::TablePtr t = db.Query("SELECT * FROM Fields where Id=?", {field.m_Id});
     if (!t.MoveFirst())
         return false;
-    field.m_Category = t->GetInt("Category");
-    field.m_Name = t->GetString("Name");
-    field.m_Unit = t->GetString("Unit");
-    field.m_Type = t->GetInt("Type");
-    field.m_IdProtocol = t->GetInt("IdProtocol");
-    field.m_IdZone = t->GetInt("IdZone");
+    if (!SQLite::ReadColumns(*t, FieldColumns(), field, db))
+        return false;
     if (field.m_Type == kFieldChoice || field.m_Type == kFieldZoneChoice)
         LoadFieldChoices(db, field);
     return db.GetLastError() == SQLITE_OK;

@@ -78,48 +78,13 @@ void CopyTrackSample(tMyPoint& destination, const tMyPoint& source)
 
 void CMyEvent::ClearRunState()
 {
-    m_Counter = 0;
-    m_InZone = false;
-    m_ArmTime = 0;
-    m_KeptSample = tMyPoint{};
-    m_FirstEvaluation = true;
-    m_State = 0;
-    m_FireTime = 0;
+    tEventRunState::operator=(tEventRunState());
 }
 
 void CMyEvent::Reset()
 {
-    m_Id = -1;
-    m_Type = EventTrigger::AtOnce;
-    m_IdZone = -1;
-    m_Duration = 0;
-    m_DurationUnit = 1;
-    m_Count = 1;
-    m_IdPrevious = -1;
-    m_NoEntryAtStart = false;
-    m_NoExitAtStart = true;
+    tEventDefinition::operator=(tEventDefinition());
     ClearRunState();
-}
-
-void CMyEvent::CopyDefinition(const CMyEvent& other)
-{
-    m_Id = other.m_Id;
-    m_Type = other.m_Type;
-    m_IdZone = other.m_IdZone;
-    m_Duration = other.m_Duration;
-    m_DurationUnit = other.m_DurationUnit;
-    m_Count = other.m_Count;
-    m_IdPrevious = other.m_IdPrevious;
-    m_NoEntryAtStart = other.m_NoEntryAtStart;
-    m_NoExitAtStart = other.m_NoExitAtStart;
-}
-
-bool CMyEvent::IsDifferent(const CMyEvent& other) const
-{
-    return m_Id != other.m_Id || m_Type != other.m_Type || m_IdZone != other.m_IdZone ||
-           m_Duration != other.m_Duration || m_DurationUnit != other.m_DurationUnit ||
-           m_Count != other.m_Count || m_IdPrevious != other.m_IdPrevious ||
-           m_NoEntryAtStart != other.m_NoEntryAtStart || m_NoExitAtStart != other.m_NoExitAtStart;
 }
 
 wxString CMyEvent::ToText(const wxString& separator) const

@@ -66,13 +66,46 @@ constexpr bool WatchesZone(EventTrigger trigger)
     return trigger >= EventTrigger::InZoneFor && trigger <= EventTrigger::ZoneExits;
 }
 
-class CMyEvent
+// What an event is, as its protocol stores it; a new event starts with these.
+struct tEventDefinition
+{
+    int m_Id = -1;
+    // A stored value outside the enumerators (a damaged protocol) never fires.
+    EventTrigger m_Type = EventTrigger::AtOnce;
+    int m_IdZone = -1;
+    int m_Duration = 0;
+    // 0 hours, 1 minutes, 2 seconds.
+    int m_DurationUnit = 1;
+    int m_Count = 1;
+    // -1: armed when the flow starts.
+    int m_IdPrevious = -1;
+    bool m_NoEntryAtStart = false;
+    bool m_NoExitAtStart = true;
+
+    bool operator==(const tEventDefinition&) const = default;
+};
+
+// Where one run of the flow is with the event; every run starts from these.
+struct tEventRunState
+{
+    std::uint32_t m_Counter = 0;
+    bool m_InZone = false;
+    std::uint32_t m_ArmTime = 0;
+    // No kept sample while its position is negative.
+    tMyPoint m_KeptSample{};
+    bool m_FirstEvaluation = true;
+    // 0 idle, 1 armed, 2 fired.
+    int m_State = 0;
+    std::uint32_t m_FireTime = 0;
+};
+
+class CMyEvent : public tEventDefinition, public tEventRunState
 {
 public:
-    CMyEvent() { Reset(); }
+    CMyEvent() = default;
     // Copies take the definition only, with a fresh run-time state: a result definition or a
     // flow copy never shares run state, nor a zone of another layer.
-    CMyEvent(const CMyEvent& other) { CopyDefinition(other); }
+    CMyEvent(const CMyEvent& other) : tEventDefinition(other), tEventRunState() {}
     CMyEvent& operator=(const CMyEvent& other)
     {
         if (this != &other)
@@ -86,8 +119,9 @@ public:
 
     // Definition to defaults, run-time state to its start; the resolved zone stays.
     void Reset();
-    void CopyDefinition(const CMyEvent& other);
-    bool IsDifferent(const CMyEvent& other) const;
+    void CopyDefinition(const CMyEvent& other) { tEventDefinition::operator=(other); }
+    // The stored part alone: events that differ only in their run are the same event.
+    const tEventDefinition& Definition() const { return *this; }
 
     // Ten integers, each followed by the separator; version 2.
     wxString ToText(const wxString& separator) const;
@@ -110,32 +144,8 @@ public:
 
     bool HasKeptSample() const { return m_KeptSample.ImgX >= 0 && m_KeptSample.ImgY >= 0; }
 
-    // Definition.
-    int m_Id;
-    // A stored value outside the enumerators (a damaged protocol) never fires.
-    EventTrigger m_Type;
-    int m_IdZone;
-    int m_Duration;
-    // 0 hours, 1 minutes, 2 seconds.
-    int m_DurationUnit;
-    int m_Count;
-    // -1: armed when the flow starts.
-    int m_IdPrevious;
-    bool m_NoEntryAtStart;
-    bool m_NoExitAtStart;
-
-    // Run-time state.
-    // In the protocol's layer; not owned.
+    // The zone watched in the protocol's layer, resolved for a run; not owned.
     CDrawObj* m_Zone = nullptr;
-    std::uint32_t m_Counter = 0;
-    bool m_InZone = false;
-    std::uint32_t m_ArmTime = 0;
-    // No kept sample while its position is negative.
-    tMyPoint m_KeptSample;
-    bool m_FirstEvaluation = true;
-    // 0 idle, 1 armed, 2 fired.
-    int m_State = 0;
-    std::uint32_t m_FireTime = 0;
 
 private:
     void ClearRunState();

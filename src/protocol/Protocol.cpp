@@ -161,29 +161,14 @@ CProtocol::~CProtocol() = default;
 
 void CProtocol::Reset()
 {
-    m_Id = -1;
-    m_Name.clear();
-    m_Notes.clear();
-    m_HeadDetection = false;
+    tProtocolValues::operator=(tProtocolValues());
     m_Zones.Reset();
     m_Events.clear();
     m_Actions.clear();
-    m_Diagram.clear();
-    m_MaxDuration = -1;
-    m_MaxTypeDuration = 1;
-    m_DelayRecordNoA = 0;
-    m_TypeDelayRecordNoA = 1;
-    m_FormatRecordNoA = kFourccFMP4;
-    m_DurationRecordNoA = 10;
-    m_TypeDurationRecordNoA = 1;
-    m_InactivityUnit = 1;
-    m_InactivityDelay = 1;
     DeleteResultPropertiesArray(m_Results);
     DeleteAllFilters(m_Filters);
-    m_AllowDifferentSizes = false;
     m_Image.Clear();
     DeleteAllBehaviors(m_Behaviors);
-    m_NameTestAuto.clear();
     DeleteAllStages(m_Stages);
 }
 
@@ -191,33 +176,18 @@ void CProtocol::CopyFrom(const CProtocol& other)
 {
     if (this == &other)
         return;
-    m_Id = other.m_Id;
-    m_Name = other.m_Name;
-    m_Notes = other.m_Notes;
-    m_HeadDetection = other.m_HeadDetection;
+    tProtocolValues::operator=(other);
     m_Events.clear();
     for (const auto& event : other.m_Events)
         m_Events.push_back(std::make_unique<CMyEvent>(*event));
     m_Actions.clear();
     for (const auto& action : other.m_Actions)
         m_Actions.push_back(std::make_unique<CAction>(*action));
-    m_Diagram = other.m_Diagram;
     m_Zones.CopyFrom(other.m_Zones);
-    m_MaxDuration = other.m_MaxDuration;
-    m_MaxTypeDuration = other.m_MaxTypeDuration;
-    m_DelayRecordNoA = other.m_DelayRecordNoA;
-    m_TypeDelayRecordNoA = other.m_TypeDelayRecordNoA;
-    m_FormatRecordNoA = other.m_FormatRecordNoA;
-    m_DurationRecordNoA = other.m_DurationRecordNoA;
-    m_TypeDurationRecordNoA = other.m_TypeDurationRecordNoA;
     CopyResultPropertiesArray(m_Results, other.m_Results);
     CopyFilters(m_Filters, other.m_Filters);
-    m_InactivityUnit = other.m_InactivityUnit;
-    m_InactivityDelay = other.m_InactivityDelay;
-    m_AllowDifferentSizes = other.m_AllowDifferentSizes;
     m_Image = other.m_Image;
     CopyBehaviors(m_Behaviors, other.m_Behaviors);
-    m_NameTestAuto = other.m_NameTestAuto;
 }
 
 std::uint32_t CProtocol::GetInactivityDelayMs() const
@@ -307,7 +277,7 @@ bool CProtocol::IsDifferent(const CProtocol& other, bool& affectsAnalysis) const
     if (m_HeadDetection != other.m_HeadDetection)
         return true;
     if (ItemsDiffer(m_Events, other.m_Events,
-                    [](const CMyEvent& a, const CMyEvent& b) { return a.IsDifferent(b); }))
+                    [](const CMyEvent& a, const CMyEvent& b) { return a.Definition() != b.Definition(); }))
         return true;
     if (ItemsDiffer(m_Actions, other.m_Actions, [](const CAction& a, const CAction& b) { return !(a == b); }))
         return true;
@@ -476,7 +446,7 @@ bool CProtocol::IsFlowDifferent(const wxString& otherDiagram) const
         if (a.StartsWith("uml_event") && b.StartsWith("uml_event"))
             differ = FlowElementsDiffer<CMyEvent>(
                 a, b, [](CMyEvent& e, const wxString& text) { e.FromText(text, "|"); },
-                [](const CMyEvent& x, const CMyEvent& y) { return x.IsDifferent(y); });
+                [](const CMyEvent& x, const CMyEvent& y) { return x.Definition() != y.Definition(); });
         else if (a.StartsWith("uml_action") && b.StartsWith("uml_action"))
             differ = FlowElementsDiffer<CAction>(
                 a, b, [](CAction& action, const wxString& text) { action.ParseParams(text); },

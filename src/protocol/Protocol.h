@@ -59,7 +59,33 @@ private:
     std::vector<std::uint8_t> m_Jpeg;
 };
 
-class CProtocol final : public CEventProtocol
+// The protocol's own stored settings, copied as they stand; a new protocol starts with these.
+struct tProtocolValues
+{
+    int m_Id = -1;
+    wxString m_Name;
+    wxString m_Notes;
+    bool m_HeadDetection = false;
+    // 0 milliseconds, 1 seconds, 2 minutes.
+    int m_InactivityUnit = 1;
+    int m_InactivityDelay = 1;
+    // The flow diagram text the events and actions come from.
+    wxString m_Diagram;
+    // Below 1: none.
+    int m_MaxDuration = -1;
+    // 0 hours, 1 minutes, 2 seconds; so are the recording units below.
+    int m_MaxTypeDuration = 1;
+    int m_DelayRecordNoA = 0;
+    int m_TypeDelayRecordNoA = 1;
+    std::uint32_t m_FormatRecordNoA = kFourccFMP4;
+    // -1: no maximum.
+    int m_DurationRecordNoA = 10;
+    int m_TypeDurationRecordNoA = 1;
+    bool m_AllowDifferentSizes = false;
+    wxString m_NameTestAuto;
+};
+
+class CProtocol final : public CEventProtocol, public tProtocolValues
 {
 public:
     CProtocol();
@@ -113,34 +139,13 @@ public:
     // 1 and 2 stay, other numbers become 0 (milliseconds); a missing value is 1.
     static int ReadInactivityUnitColumn(const wxString& value);
 
-    int m_Id;
-    wxString m_Name;
-    wxString m_Notes;
-    bool m_HeadDetection;
-    // 0 milliseconds, 1 seconds, 2 minutes.
-    int m_InactivityUnit;
-    int m_InactivityDelay;
     CLstZones m_Zones;
     CMyEventArray m_Events;
     CActionArray m_Actions;
-    // The flow diagram text the events and actions come from.
-    wxString m_Diagram;
-    // Below 1: none.
-    int m_MaxDuration;
-    // 0 hours, 1 minutes, 2 seconds; so are the recording units below.
-    int m_MaxTypeDuration;
-    int m_DelayRecordNoA;
-    int m_TypeDelayRecordNoA;
-    std::uint32_t m_FormatRecordNoA;
-    // -1: no maximum.
-    int m_DurationRecordNoA;
-    int m_TypeDurationRecordNoA;
     CResultPropertiesArray m_Results;
     CFilterArray m_Filters;
-    bool m_AllowDifferentSizes;
     CProtocolImage m_Image;
     CBehaviorArray m_Behaviors;
-    wxString m_NameTestAuto;
     CStageArray m_Stages;
     // Run state of the flow.
     bool m_FlowNotStarted = true;

@@ -179,7 +179,8 @@ bool CResultProperties::SamePeriodsRangesAndEvents(const CResultProperties& othe
         if (a.m_Name != b.m_Name || !SameDouble(a.m_Low, b.m_Low) || !SameDouble(a.m_High, b.m_High))
             return false;
     }
-    return !m_StartEvent.IsDifferent(other.m_StartEvent) && !m_EndEvent.IsDifferent(other.m_EndEvent);
+    return m_StartEvent.Definition() == other.m_StartEvent.Definition() &&
+           m_EndEvent.Definition() == other.m_EndEvent.Definition();
 }
 
 bool CResultProperties::Differs(const CResultProperties& other) const

@@ -31,8 +31,9 @@ double GetZoomFactorOfStep(bool fit, double fitZoom, int step)
 
 CDrawObj::CDrawObj() = default;
 
-CDrawObj::CDrawObj(const CRect& position) : m_Position(position)
+CDrawObj::CDrawObj(const CRect& position)
 {
+    m_Position = position;
     m_LogPen.LineColor = GetRandomColor();
 }
 
@@ -379,26 +380,11 @@ std::unique_ptr<CDrawObj> CDrawObj::FinishClone(std::unique_ptr<CDrawObj> copy) 
 
 void CDrawObj::CopyBaseFrom(const CDrawObj& other)
 {
-    m_Position = other.m_Position;
+    tZoneMeaning::operator=(other);
+    tZoneLook::operator=(other);
     m_pOwner = other.m_pOwner;
     m_bShow = other.m_bShow;
     m_bShow2 = other.m_bShow2;
-    m_bPen = other.m_bPen;
-    m_LogPen = other.m_LogPen;
-    m_bBrush = other.m_bBrush;
-    m_LogBrush = other.m_LogBrush;
-    m_Name = other.m_Name;
-    m_Id = other.m_Id;
-    m_BkgOutside = other.m_BkgOutside;
-    m_bArena = other.m_bArena;
-    m_bRuler = other.m_bRuler;
-    m_bMovable = other.m_bMovable;
-    m_DetectInZone = other.m_DetectInZone;
-    m_PercentEntry = other.m_PercentEntry;
-    m_PercentExit = other.m_PercentExit;
-    m_bHidden = other.m_bHidden;
-    m_HiddenDistance = other.m_HiddenDistance;
-    m_HiddenUnit = other.m_HiddenUnit;
     InvalidateRegion();
 }
 
@@ -477,20 +463,8 @@ void CDrawObj::AdjustGeometry(const CDrawObj*, const CRect&, double, double) {}
 
 bool CDrawObj::IsDifferentBase(bool& affectsAnalysis, const CDrawObj& o) const
 {
-    affectsAnalysis = true;
-    if (m_Position != o.m_Position || m_bArena != o.m_bArena || m_bRuler != o.m_bRuler ||
-        m_bMovable != o.m_bMovable || m_Id != o.m_Id || m_DetectInZone != o.m_DetectInZone ||
-        m_PercentEntry != o.m_PercentEntry || m_PercentExit != o.m_PercentExit || m_bHidden != o.m_bHidden ||
-        m_HiddenDistance != o.m_HiddenDistance || m_HiddenUnit != o.m_HiddenUnit)
-        return true;
-    affectsAnalysis = false;
-    if (m_bPen != o.m_bPen || m_LogPen.LineColor != o.m_LogPen.LineColor ||
-        m_LogPen.LineStyle != o.m_LogPen.LineStyle || m_LogPen.Width != o.m_LogPen.Width ||
-        m_bBrush != o.m_bBrush || m_LogBrush.BkgColor != o.m_LogBrush.BkgColor ||
-        m_LogBrush.BkgHatch != o.m_LogBrush.BkgHatch || m_LogBrush.BkgStyle != o.m_LogBrush.BkgStyle ||
-        m_Name != o.m_Name || m_BkgOutside != o.m_BkgOutside)
-        return true;
-    return false;
+    affectsAnalysis = !(static_cast<const tZoneMeaning&>(*this) == static_cast<const tZoneMeaning&>(o));
+    return affectsAnalysis || !(static_cast<const tZoneLook&>(*this) == static_cast<const tZoneLook&>(o));
 }
 
 bool CDrawObj::IsDifferent(bool& affectsAnalysis, const CDrawObj& other) const

@@ -64,6 +64,8 @@ struct tZonePen
     unsigned LineStyle = 6; // PS_INSIDEFRAME
     CPoint Width{2, 1};     // x is the line width
     COLORREF LineColor = 0;
+
+    bool operator==(const tZonePen&) const = default;
 };
 
 struct tZoneBrush
@@ -71,6 +73,8 @@ struct tZoneBrush
     unsigned BkgStyle = 1; // BS_NULL: hollow
     COLORREF BkgColor = 0xFFFFFF;
     std::uintptr_t BkgHatch = 0;
+
+    bool operator==(const tZoneBrush&) const = default;
 };
 
 inline constexpr unsigned kBrushSolid = 0;  // BS_SOLID
@@ -105,7 +109,38 @@ constexpr int StoredZoneKind(ZoneKind kind)
     return static_cast<int>(kind);
 }
 
-class CDrawObj
+// What the analysis reads of a zone: where it is, what it is, and how presence in it is decided.
+struct tZoneMeaning
+{
+    CRect m_Position;
+    int m_Id = -1;
+    int m_bArena = 0;
+    int m_bRuler = 0;
+    int m_bMovable = 0;
+    int m_DetectInZone = 0; // 0 centre, 1 head, 2 percentage of the area
+    std::uint8_t m_PercentEntry = 70;
+    std::uint8_t m_PercentExit = 50;
+    bool m_bHidden = false;
+    int m_HiddenDistance = 5;
+    int m_HiddenUnit = 0; // 0 cm, 1 mm
+
+    bool operator==(const tZoneMeaning&) const = default;
+};
+
+// How a zone is drawn and named, which no analysis reads.
+struct tZoneLook
+{
+    int m_bPen = 1;
+    tZonePen m_LogPen;
+    int m_bBrush = 1;
+    tZoneBrush m_LogBrush;
+    wxString m_Name;
+    int m_BkgOutside = 0;
+
+    bool operator==(const tZoneLook&) const = default;
+};
+
+class CDrawObj : public tZoneMeaning, public tZoneLook
 {
 public:
     // The run-time creation's constructor: the kind's constructor sets pen and brush.
@@ -207,30 +242,13 @@ public:
     // Marks the owning layer modified; nothing without owner.
     void SetModified();
 
-    // Fields common to every kind, in stored order.
-    CRect m_Position;
+    // Fields common to every kind besides its meaning and look.
     CLstZones* m_pOwner = nullptr; // not owned
     platform::PixelRegion m_Region;
     bool m_bRegionValid = false;
     std::optional<platform::PixelRegion> m_MarginRegion;
     int m_bShow = 1;
     int m_bShow2 = 1;
-    int m_bPen = 1;
-    tZonePen m_LogPen;
-    int m_bBrush = 1;
-    tZoneBrush m_LogBrush;
-    wxString m_Name;
-    int m_Id = -1;
-    int m_BkgOutside = 0;
-    int m_bArena = 0;
-    int m_bRuler = 0;
-    int m_bMovable = 0;
-    int m_DetectInZone = 0; // 0 centre, 1 head, 2 percentage of the area
-    std::uint8_t m_PercentEntry = 70;
-    std::uint8_t m_PercentExit = 50;
-    bool m_bHidden = false;
-    int m_HiddenDistance = 5;
-    int m_HiddenUnit = 0; // 0 cm, 1 mm
 
 protected:
     // Copies every common field of other into this zone, Owner and Id included, regions not.

@@ -155,20 +155,9 @@ CLstZones::~CLstZones()
 void CLstZones::Reset()
 {
     DeleteAllZones();
-    m_SecondaryArenas.clear();
+    tLayerValues::operator=(tLayerValues());
     m_bModified = false;
-    m_Width = 0;
-    m_Height = 0;
-    m_RulerPixelWidth = 0;
-    m_RulerPixelHeight = 0;
-    m_RulerLength = 0;
-    m_RulerUnit = 1;
-    m_Source.clear();
-    m_bWebcam = false;
-    m_MaxFps = 10;
     m_pNotifyWnd = nullptr;
-    m_MainArenaName.clear();
-    m_MaxIdZone = 0;
 }
 
 void CLstZones::CopyFrom(const CLstZones& other)
@@ -178,16 +167,7 @@ void CLstZones::CopyFrom(const CLstZones& other)
     // The window to notify stays this layer's own: a copy (a test's, a worker's, a dialog's) must
     // never post to the page that shows the original.
     m_bModified = other.m_bModified;
-    m_Width = other.m_Width;
-    m_Height = other.m_Height;
-    m_Source = other.m_Source;
-    m_bWebcam = other.m_bWebcam;
-    m_MaxFps = other.m_MaxFps;
-    m_RulerPixelWidth = other.m_RulerPixelWidth;
-    m_RulerPixelHeight = other.m_RulerPixelHeight;
-    m_RulerLength = other.m_RulerLength;
-    m_RulerUnit = other.m_RulerUnit;
-    m_MaxIdZone = other.m_MaxIdZone;
+    tLayerValues::operator=(other);
     // A zone that takes a new id as it is copied must not take the id of a zone still to come.
     if (!other.HasUniqueZoneIds())
         m_MaxIdZone = other.GetHighestZoneId();
@@ -201,8 +181,6 @@ void CLstZones::CopyFrom(const CLstZones& other)
         copy->m_Name = zone->m_Name;
     }
     m_pNotifyWnd = notify;
-    m_MainArenaName = other.m_MainArenaName;
-    m_SecondaryArenas = other.m_SecondaryArenas;
     m_bAdjusted = other.m_bAdjusted;
 }
 
@@ -210,13 +188,8 @@ bool CLstZones::IsDifferent(const CLstZones& other, bool& affectsAnalysis) const
 {
     // Every part is compared and both answers combined: stopping at the first difference would let
     // a style change hide a moved zone, and results cached for the protocol would go stale.
-    bool different = m_Width != other.m_Width || m_Height != other.m_Height || m_Source != other.m_Source ||
-                     m_bWebcam != other.m_bWebcam || m_MaxFps != other.m_MaxFps ||
-                     m_RulerPixelWidth != other.m_RulerPixelWidth ||
-                     m_RulerPixelHeight != other.m_RulerPixelHeight || m_RulerLength != other.m_RulerLength ||
-                     m_RulerUnit != other.m_RulerUnit || m_MaxIdZone != other.m_MaxIdZone ||
-                     m_SecondaryArenas != other.m_SecondaryArenas ||
-                     m_MainArenaName != other.m_MainArenaName || m_Zones.size() != other.m_Zones.size();
+    bool different = !(static_cast<const tLayerValues&>(*this) == static_cast<const tLayerValues&>(other)) ||
+                     m_Zones.size() != other.m_Zones.size();
     bool affects = different;
     CompareZones(FindArenaObject(), other.FindArenaObject(), different, affects);
     CompareZones(FindRulerObject(), other.FindRulerObject(), different, affects);

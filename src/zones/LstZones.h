@@ -64,7 +64,26 @@ public:
     int m_nCurrent = -1;
 };
 
-class CLstZones
+// The layer's picture, source, ruler and arena names, as its protocol stores them.
+struct tLayerValues
+{
+    int m_Width = 0;
+    int m_Height = 0;
+    int m_RulerPixelWidth = 0;
+    int m_RulerPixelHeight = 0;
+    int m_RulerLength = 0;
+    int m_RulerUnit = 1; // 0 cm, 1 mm
+    wxString m_Source;
+    bool m_bWebcam = false;
+    int m_MaxFps = 10; // -1: the source's maximum
+    wxString m_MainArenaName;
+    std::vector<tSecondaryArena> m_SecondaryArenas;
+    int m_MaxIdZone = 0; // 0: not known yet
+
+    bool operator==(const tLayerValues&) const = default;
+};
+
+class CLstZones : public tLayerValues
 {
 public:
     CLstZones();
@@ -154,21 +173,9 @@ public:
               const CTestRecord* test) const;
 
     bool m_bModified = false;
-    int m_Width = 0;
-    int m_Height = 0;
-    int m_RulerPixelWidth = 0;
-    int m_RulerPixelHeight = 0;
-    int m_RulerLength = 0;
-    int m_RulerUnit = 1; // 0 cm, 1 mm
-    wxString m_Source;
-    bool m_bWebcam = false;
-    int m_MaxFps = 10;                    // -1: the source's maximum
     wxEvtHandler* m_pNotifyWnd = nullptr; // not owned; told kMsgZoneAdded
-    wxString m_MainArenaName;
-    std::vector<tSecondaryArena> m_SecondaryArenas;
-    bool m_bAdjustable = false; // a test's own copy, which an arena adjustment may move
+    bool m_bAdjustable = false;           // a test's own copy, which an arena adjustment may move
     bool m_bAdjusted = false;
-    int m_MaxIdZone = 0; // 0: not known yet
     CZoneHistory m_History;
 
 private:
