@@ -22,6 +22,7 @@
 #include "experiment/SourceView.h"
 #include "experiment/TestRecord.h"
 #include "experiment/TestRepository.h"
+#include "experiment/TestViewContext.h"
 #include "experiment/VideoFile.h"
 #include "experiment/VideoRepository.h"
 #include "platform/OwnFile.h"
@@ -173,7 +174,7 @@ bool IsValidExperimentName(const wxString& name);
 // Rows callers reserve for the header block of exports.
 inline constexpr int kExportHeaderRows = 11;
 
-class CExperiment : public CExperimentFileHost, public CInfosTestContext
+class CExperiment : public CExperimentFileHost, public CTestViewContext
 {
 public:
     CExperiment();
@@ -215,8 +216,8 @@ public:
     void LoadAllFields(SQLite::Database& db);
     void AddTest(const CTestRecord& test);
 
-    bool IsHeadDetectionEnabled() const;
-    bool IsOpen() const { return !GetExperimentPath().empty(); }
+    bool IsHeadDetectionEnabled() const override;
+    bool IsOpen() const override { return !GetExperimentPath().empty(); }
     bool IsLoading() const { return m_bLoading; }
     bool IsModified() const { return m_bModified; }
     bool IsNew() const { return m_bNew; }
@@ -241,9 +242,9 @@ public:
     CAnimalRepository& Animals() { return m_Animals; }
     const CAnimalRepository& Animals() const { return m_Animals; }
     CProtocolRepository& Protocols() { return m_Protocols; }
-    const CProtocolRepository& Protocols() const { return m_Protocols; }
+    const CProtocolRepository& Protocols() const override { return m_Protocols; }
     CTestRepository& Tests() { return m_Tests; }
-    const CTestRepository& Tests() const { return m_Tests; }
+    const CTestRepository& Tests() const override { return m_Tests; }
     CVideoRepository& Videos() { return m_Videos; }
     const CVideoRepository& Videos() const { return m_Videos; }
 
@@ -254,7 +255,7 @@ public:
     bool IsReadOnly() const override { return m_bReadOnly; }
     // With bShowMessage, a read-only experiment first says so (text 947); editing commands stop
     // when it answers true.
-    bool IsReadOnly(bool bShowMessage) const;
+    bool IsReadOnly(bool bShowMessage) const override;
     // Nothing while read-only.
     void SetModified() override;
 
@@ -278,6 +279,17 @@ public:
         return {m_Smoothing[0], m_Smoothing[1], m_Smoothing[2]};
     }
     void OnTestSourceChanged(const CInfosTest& test) override;
+
+    // CTestViewContext
+    CTestRecord& CurrentTest() override { return m_CurrentTest; }
+    const CTestRecord& CurrentTest() const override { return m_CurrentTest; }
+    tDisplayOptions& DisplayOptions() override { return m_DisplayOptions; }
+    const tDisplayOptions& DisplayOptions() const override { return m_DisplayOptions; }
+    void PostStatus(int code, std::intptr_t param) const override
+    {
+        if (m_Shell.m_PostStatus)
+            m_Shell.m_PostStatus(code, param);
+    }
 
     void ParseSmoothing(const wxString& text);
     void ParseReportsFont(const wxString& text);
@@ -379,7 +391,7 @@ public:
     void ShowTrackPointAtFrame(int frame);
 
     // The current video: the video the video page shows and the engine of m_VideoView opens.
-    const CVideoFile& GetCurrentVideo() const { return m_CurrentVideo; }
+    const CVideoFile& GetCurrentVideo() const override { return m_CurrentVideo; }
     // A negative id makes a new video for idProtocol, used by idTest when it exists. Quiet leaves
     // the cursor, the engine and the picture's image alone.
     void SetCurrentVideo(int idVideo, int idProtocol, bool quiet, int idTest);
@@ -490,7 +502,7 @@ private:
         if (hook)
             hook();
     }
-    void PostToMain(int message, std::intptr_t wParam, std::intptr_t lParam) const;
+    void PostToMain(int message, std::intptr_t wParam, std::intptr_t lParam) const override;
     void SendToMain(int message, std::intptr_t wParam, std::intptr_t lParam) const;
     // The wait cursor for the object's life.
     class CWait

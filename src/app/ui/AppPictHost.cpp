@@ -19,6 +19,7 @@ public:
 
     const CMorvenaApp& App() const { return m_App; }
     CExperiment* GetExperiment() override { return m_App.IsExperimentOpen() ? &m_App.m_Experiment : nullptr; }
+    CTestViewContext* GetTestView() override { return GetExperiment(); }
     bool IsAnalysing() const override { return m_App.m_nAnalysisState != 0; }
     bool IsRecording() const override { return m_App.m_nRecordingState != 0; }
     bool IsPaneTask() const override { return m_App.m_nEditState != 0; }
