@@ -12,6 +12,7 @@
 #include "core/AppSettings.h"
 #include "db/DatabaseCopy.h"
 #include "experiment/AnimalRepository.h"
+#include "experiment/AnimalsContext.h"
 #include "experiment/DisplayOptions.h"
 #include "experiment/ExperimentDb.h"
 #include "experiment/Favoris.h"
@@ -174,7 +175,7 @@ bool IsValidExperimentName(const wxString& name);
 // Rows callers reserve for the header block of exports.
 inline constexpr int kExportHeaderRows = 11;
 
-class CExperiment : public CExperimentFileHost, public CTestViewContext
+class CExperiment : public CExperimentFileHost, public CTestViewContext, public CAnimalsContext
 {
 public:
     CExperiment();
@@ -218,7 +219,7 @@ public:
 
     bool IsHeadDetectionEnabled() const override;
     bool IsOpen() const override { return !GetExperimentPath().empty(); }
-    bool IsLoading() const { return m_bLoading; }
+    bool IsLoading() const override { return m_bLoading; }
     bool IsModified() const { return m_bModified; }
     bool IsNew() const { return m_bNew; }
     // The file name without folder and extension.
@@ -234,13 +235,13 @@ public:
     // Names another experiment file without opening it, for an object that only reads it (the
     // import upgrades its private copy against that file's folder).
     void NameOtherFile(const wxString& path) { SetPaths(path, path); }
-    CField* FindField(int idField) const { return m_Fields.Find(idField); }
+    CField* FindField(int idField) const override { return m_Fields.Find(idField); }
 
     // The records of the model, each kind in a repository of its own.
-    CFieldRepository& Fields() { return m_Fields; }
-    const CFieldRepository& Fields() const { return m_Fields; }
+    CFieldRepository& Fields() override { return m_Fields; }
+    const CFieldRepository& Fields() const override { return m_Fields; }
     CAnimalRepository& Animals() { return m_Animals; }
-    const CAnimalRepository& Animals() const { return m_Animals; }
+    const CAnimalRepository& Animals() const override { return m_Animals; }
     CProtocolRepository& Protocols() { return m_Protocols; }
     const CProtocolRepository& Protocols() const override { return m_Protocols; }
     CTestRepository& Tests() { return m_Tests; }
@@ -312,7 +313,7 @@ public:
     // now: seconds since 1970; the day's limits are those of the local calendar day.
     tScheduledTests GetScheduledTests(std::int64_t now) const;
     // On the current test's own copy of its protocol and on the experiment's protocol of that id.
-    void SetZoneDisplayFlag(int idZone, int flagIndex, bool value);
+    void SetZoneDisplayFlag(int idZone, int flagIndex, bool value) override;
 
     void ResetDisplayOptions();
     void ParseDisplayOptions(const wxString& text);
@@ -343,14 +344,14 @@ public:
     // Its lines, appended.
     void GetExportHeaderText(wxString& text) const;
     // The animal's id; -1 when it could not be written (it is then not added).
-    int AddAnimal(std::unique_ptr<CAnimal> animal, bool notify);
+    int AddAnimal(std::unique_ptr<CAnimal> animal, bool notify) override;
     // Writes the edited copy of an animal of the list; only once it is stored does the list's
     // animal take it. False when it could not be written (the user was told).
-    bool UpdateAnimal(const CAnimal& edited);
+    bool UpdateAnimal(const CAnimal& edited) override;
     // The animals an import has already written in one transaction of its own: the new ones
     // with their row ids, the changed ones by id; one refresh for all.
     void AdoptWrittenAnimals(std::vector<std::unique_ptr<CAnimal>> created,
-                             const std::vector<const CAnimal*>& changed);
+                             const std::vector<const CAnimal*>& changed) override;
     void DeleteAnimal(const CAnimal& animal);
     void DeleteAnimals(const std::vector<int>& ids);
     void DeleteTest(int idTest);
@@ -364,7 +365,7 @@ public:
     void SetTestsForecastDate(std::int64_t date, const wxString& list);
     void SetTestsExcluded(const wxString& list);
     // The field and its choices; the callers ask first.
-    void DeleteField(int idField);
+    void DeleteField(int idField) override;
     // With save the record is written first (null when that fails); the map and, with
     // updateCurrent, the current video take a copy. The map's record.
     CVideoFile* UpdateVideo(const CVideoFile& video, bool save, bool updateCurrent, bool silent);
@@ -471,7 +472,7 @@ public:
 
     // Opens the video's file in an engine; a stored video's frame times come from the experiment
     // file. The engine's open result.
-    int OpenVideoInEngine(CVideoEngine& engine, const CVideoFile& video, const wxString& path);
+    int OpenVideoInEngine(CVideoEngine& engine, const CVideoFile& video, const wxString& path) override;
 
 private:
     CFieldRepository m_Fields;

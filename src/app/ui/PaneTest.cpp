@@ -552,6 +552,12 @@ void CViewTestAnalyse::OnRecordingButton(bool keep)
         hook();
 }
 
+CTestViewContext* CPaneTest::ModeExperiment() const
+{
+    // The one the detection settings reach: the frame's, even where no application object exists.
+    return m_hooks.m_detection.m_pExperiment ? m_hooks.m_detection.m_pExperiment : m_pExperiment;
+}
+
 CPaneTest::CPaneTest(wxWindow* parent, CExperiment* experiment, tTestPaneHooks hooks)
     : CMyTasksPane(parent), m_hooks(std::move(hooks)), m_pExperiment(experiment)
 {

@@ -239,7 +239,7 @@ public:
 
 private:
     void OnClose();
-    CExperiment* ModeExperiment() const;
+    CTestViewContext* ModeExperiment() const;
     void UpdateAnalysisCaption();
     void TranslateAdjustViews();
     // The analysis group shows task (null: the analysis panel) in place of the others.
