@@ -71,7 +71,6 @@ public:
         TXT_VIDEO_USE_TIP,
         TXT_COMMON_COUNT
     };
-    static const std::array<int, TXT_COMMON_COUNT> kCommonTextIds;
 
     CMorvenaApp();
     ~CMorvenaApp() override;
@@ -191,7 +190,17 @@ public:
     CExperiment& Experiment() { return m_Experiment; }
     const CExperiment& Experiment() const { return m_Experiment; }
 
+    // What the single-instance server does with a request of a second start (any thread): the
+    // program comes to the front at once, and the request joins the queue that
+    // RunInstanceRequests empties.
+    void OnInstanceRequestReceived(const tInstanceRequest& request);
+    // Runs the queued requests of second starts, one after the other, unless a dialog, an
+    // opening, a save or a close is in progress; what ends those calls it again.
+    void RunInstanceRequests();
+    bool IsInteractionInProgress() const;
+
 private:
+    static const std::array<int, TXT_COMMON_COUNT> kCommonTextIds;
     bool m_bVideoWasPlaying = false;
     std::array<wxString, TXT_COMMON_COUNT> m_CommonTexts;
     CAppSettings& m_Settings;
@@ -202,7 +211,6 @@ private:
     std::vector<wxString> m_arRecentFiles;
     std::function<bool(const wxString& url)> m_openUrl;
     std::function<bool(const wxString& folder)> m_showFolder;
-    // Read from the debug file; no window shows the video information it stands for yet.
     bool m_bDebugVideoInfos = false;
     bool m_bDebugPictMenu = false;
     wxString m_strInstallerPath;
@@ -214,17 +222,6 @@ private:
     // Declared after the members its shell hooks use; the CAppState base points at it.
     CExperiment m_Experiment;
 
-public:
-    // What the single-instance server does with a request of a second start (any thread): the
-    // program comes to the front at once, and the request joins the queue that
-    // RunInstanceRequests empties.
-    void OnInstanceRequestReceived(const tInstanceRequest& request);
-    // Runs the queued requests of second starts, one after the other, unless a dialog, an
-    // opening, a save or a close is in progress; what ends those calls it again.
-    void RunInstanceRequests();
-    bool IsInteractionInProgress() const;
-
-private:
     class CModalDialogCounter;
     void BeginFileOperation() override;
     void EndFileOperation() override;
