@@ -33,6 +33,7 @@ class CBenchHost : public IPictHost
 {
 public:
     CExperiment* GetExperiment() override { return &experiment; }
+    CTestViewContext* GetTestView() override { return &experiment; }
     bool IsAnalysing() const override { return analysing; }
     bool IsRecording() const override { return false; }
     bool IsPaneTask() const override { return false; }

@@ -214,7 +214,7 @@ tRun InTheWindow(const wxString& path)
     std::thread watch(
         [&]
         {
-            while (!ended && !app.m_Engine.m_bMainThreadDone)
+            while (!ended && !app.Engine().m_bMainThreadDone)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             r.engineSeconds = Seconds(start);
             cpuEngineDone = cpu.Seconds();
@@ -226,7 +226,7 @@ tRun InTheWindow(const wxString& path)
     watch.join();
     r.cpuRun = cpuEngineDone - cpuStart;
     r.cpuEnd = cpuDone - cpuEngineDone;
-    r.frames = app.m_Experiment.m_CurrentTest.CountAnalysedFrames(false);
+    r.frames = app.Experiment().m_CurrentTest.CountAnalysedFrames(false);
     r.shown = frame.GetChildView()->GetRunFramesShown() - shownBefore;
     if (!g_shot.empty())
         SaveShot(frame, g_shot);

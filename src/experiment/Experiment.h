@@ -12,6 +12,7 @@
 #include "core/AppSettings.h"
 #include "db/DatabaseCopy.h"
 #include "experiment/AnimalRepository.h"
+#include "experiment/AnimalsContext.h"
 #include "experiment/DisplayOptions.h"
 #include "experiment/ExperimentDb.h"
 #include "experiment/Favoris.h"
@@ -22,6 +23,7 @@
 #include "experiment/SourceView.h"
 #include "experiment/TestRecord.h"
 #include "experiment/TestRepository.h"
+#include "experiment/TestViewContext.h"
 #include "experiment/VideoFile.h"
 #include "experiment/VideoRepository.h"
 #include "platform/OwnFile.h"
@@ -173,7 +175,7 @@ bool IsValidExperimentName(const wxString& name);
 // Rows callers reserve for the header block of exports.
 inline constexpr int kExportHeaderRows = 11;
 
-class CExperiment : public CExperimentFileHost, public CInfosTestContext
+class CExperiment : public CExperimentFileHost, public CTestViewContext, public CAnimalsContext
 {
 public:
     CExperiment();
@@ -215,9 +217,9 @@ public:
     void LoadAllFields(SQLite::Database& db);
     void AddTest(const CTestRecord& test);
 
-    bool IsHeadDetectionEnabled() const;
-    bool IsOpen() const { return !GetExperimentPath().empty(); }
-    bool IsLoading() const { return m_bLoading; }
+    bool IsHeadDetectionEnabled() const override;
+    bool IsOpen() const override { return !GetExperimentPath().empty(); }
+    bool IsLoading() const override { return m_bLoading; }
     bool IsModified() const { return m_bModified; }
     bool IsNew() const { return m_bNew; }
     // The file name without folder and extension.
@@ -233,17 +235,17 @@ public:
     // Names another experiment file without opening it, for an object that only reads it (the
     // import upgrades its private copy against that file's folder).
     void NameOtherFile(const wxString& path) { SetPaths(path, path); }
-    CField* FindField(int idField) const { return m_Fields.Find(idField); }
+    CField* FindField(int idField) const override { return m_Fields.Find(idField); }
 
     // The records of the model, each kind in a repository of its own.
-    CFieldRepository& Fields() { return m_Fields; }
-    const CFieldRepository& Fields() const { return m_Fields; }
+    CFieldRepository& Fields() override { return m_Fields; }
+    const CFieldRepository& Fields() const override { return m_Fields; }
     CAnimalRepository& Animals() { return m_Animals; }
-    const CAnimalRepository& Animals() const { return m_Animals; }
+    const CAnimalRepository& Animals() const override { return m_Animals; }
     CProtocolRepository& Protocols() { return m_Protocols; }
-    const CProtocolRepository& Protocols() const { return m_Protocols; }
+    const CProtocolRepository& Protocols() const override { return m_Protocols; }
     CTestRepository& Tests() { return m_Tests; }
-    const CTestRepository& Tests() const { return m_Tests; }
+    const CTestRepository& Tests() const override { return m_Tests; }
     CVideoRepository& Videos() { return m_Videos; }
     const CVideoRepository& Videos() const { return m_Videos; }
 
@@ -254,7 +256,7 @@ public:
     bool IsReadOnly() const override { return m_bReadOnly; }
     // With bShowMessage, a read-only experiment first says so (text 947); editing commands stop
     // when it answers true.
-    bool IsReadOnly(bool bShowMessage) const;
+    bool IsReadOnly(bool bShowMessage) const override;
     // Nothing while read-only.
     void SetModified() override;
 
@@ -279,6 +281,17 @@ public:
     }
     void OnTestSourceChanged(const CInfosTest& test) override;
 
+    // CTestViewContext
+    CTestRecord& CurrentTest() override { return m_CurrentTest; }
+    const CTestRecord& CurrentTest() const override { return m_CurrentTest; }
+    tDisplayOptions& DisplayOptions() override { return m_DisplayOptions; }
+    const tDisplayOptions& DisplayOptions() const override { return m_DisplayOptions; }
+    void PostStatus(int code, std::intptr_t param) const override
+    {
+        if (m_Shell.m_PostStatus)
+            m_Shell.m_PostStatus(code, param);
+    }
+
     void ParseSmoothing(const wxString& text);
     void ParseReportsFont(const wxString& text);
     // Nothing (false) when the three equal the current ones. Else they are kept, the analysed
@@ -300,7 +313,7 @@ public:
     // now: seconds since 1970; the day's limits are those of the local calendar day.
     tScheduledTests GetScheduledTests(std::int64_t now) const;
     // On the current test's own copy of its protocol and on the experiment's protocol of that id.
-    void SetZoneDisplayFlag(int idZone, int flagIndex, bool value);
+    void SetZoneDisplayFlag(int idZone, int flagIndex, bool value) override;
 
     void ResetDisplayOptions();
     void ParseDisplayOptions(const wxString& text);
@@ -331,14 +344,14 @@ public:
     // Its lines, appended.
     void GetExportHeaderText(wxString& text) const;
     // The animal's id; -1 when it could not be written (it is then not added).
-    int AddAnimal(std::unique_ptr<CAnimal> animal, bool notify);
+    int AddAnimal(std::unique_ptr<CAnimal> animal, bool notify) override;
     // Writes the edited copy of an animal of the list; only once it is stored does the list's
     // animal take it. False when it could not be written (the user was told).
-    bool UpdateAnimal(const CAnimal& edited);
+    bool UpdateAnimal(const CAnimal& edited) override;
     // The animals an import has already written in one transaction of its own: the new ones
     // with their row ids, the changed ones by id; one refresh for all.
     void AdoptWrittenAnimals(std::vector<std::unique_ptr<CAnimal>> created,
-                             const std::vector<const CAnimal*>& changed);
+                             const std::vector<const CAnimal*>& changed) override;
     void DeleteAnimal(const CAnimal& animal);
     void DeleteAnimals(const std::vector<int>& ids);
     void DeleteTest(int idTest);
@@ -352,7 +365,7 @@ public:
     void SetTestsForecastDate(std::int64_t date, const wxString& list);
     void SetTestsExcluded(const wxString& list);
     // The field and its choices; the callers ask first.
-    void DeleteField(int idField);
+    void DeleteField(int idField) override;
     // With save the record is written first (null when that fails); the map and, with
     // updateCurrent, the current video take a copy. The map's record.
     CVideoFile* UpdateVideo(const CVideoFile& video, bool save, bool updateCurrent, bool silent);
@@ -379,7 +392,7 @@ public:
     void ShowTrackPointAtFrame(int frame);
 
     // The current video: the video the video page shows and the engine of m_VideoView opens.
-    const CVideoFile& GetCurrentVideo() const { return m_CurrentVideo; }
+    const CVideoFile& GetCurrentVideo() const override { return m_CurrentVideo; }
     // A negative id makes a new video for idProtocol, used by idTest when it exists. Quiet leaves
     // the cursor, the engine and the picture's image alone.
     void SetCurrentVideo(int idVideo, int idProtocol, bool quiet, int idTest);
@@ -459,7 +472,7 @@ public:
 
     // Opens the video's file in an engine; a stored video's frame times come from the experiment
     // file. The engine's open result.
-    int OpenVideoInEngine(CVideoEngine& engine, const CVideoFile& video, const wxString& path);
+    int OpenVideoInEngine(CVideoEngine& engine, const CVideoFile& video, const wxString& path) override;
 
 private:
     CFieldRepository m_Fields;
@@ -490,7 +503,7 @@ private:
         if (hook)
             hook();
     }
-    void PostToMain(int message, std::intptr_t wParam, std::intptr_t lParam) const;
+    void PostToMain(int message, std::intptr_t wParam, std::intptr_t lParam) const override;
     void SendToMain(int message, std::intptr_t wParam, std::intptr_t lParam) const;
     // The wait cursor for the object's life.
     class CWait

@@ -11,9 +11,9 @@
 
 #include <algorithm>
 
-VideoTestLookup MakeVideoTestLookup(const CExperiment& experiment)
+VideoTestLookup MakeVideoTestLookup(const CInfosTestContext& experiment)
 {
-    const CExperiment* e = &experiment;
+    const CInfosTestContext* e = &experiment;
     return [e](int id) -> std::optional<tVideoTestInfo>
     {
         const CInfosTest* test = e->FindTest(id);

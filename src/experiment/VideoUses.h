@@ -8,9 +8,10 @@
 
 class CExperiment;
 class CInfosTest;
+class CInfosTestContext;
 
 // The tests of the experiment as the video texts show them: title, protocol, arena, state.
-VideoTestLookup MakeVideoTestLookup(const CExperiment& experiment);
+VideoTestLookup MakeVideoTestLookup(const CInfosTestContext& experiment);
 
 // Every protocol of the experiment, in list order, as the free-arena offer reads them.
 std::vector<tVideoProtocol> GetVideoProtocols(const CExperiment& experiment);

@@ -14,7 +14,7 @@
 #include <array>
 #include <vector>
 
-class CExperiment;
+class CInfosTestContext;
 class CResultProperties;
 class CResultTest;
 struct tResultsModel;
@@ -83,7 +83,7 @@ public:
 
     tResultsModel* m_pModel = nullptr;
     // Names tests and animals in the stacked labels; may be null.
-    const CExperiment* m_pExperiment = nullptr;
+    const CInfosTestContext* m_pExperiment = nullptr;
     std::vector<tChartSerie> m_Series;
     int m_nZoomX = 1;
     int m_nOffsetX = 0;

@@ -1,6 +1,9 @@
 #include "results/TestHeatmap.h"
 
-#include "experiment/Experiment.h"
+#include "experiment/DisplayOptions.h"
+#include "experiment/TestRecord.h"
+#include "experiment/TestViewContext.h"
+#include "experiment/VideoFile.h"
 #include "results/ColorScheme.h"
 #include "results/ResultImage.h"
 
@@ -39,7 +42,7 @@ void DrawHeatmapLegend(platform::Canvas& canvas, const platform::PixelRect& rect
     canvas.SetTextColour(colour);
 }
 
-bool BuildTestPanelHeatmap(const CExperiment& experiment, const CTestRecord& test, int scheme, int stamp,
+bool BuildTestPanelHeatmap(const CTestViewContext& experiment, const CTestRecord& test, int scheme, int stamp,
                            int blur, cv::Mat& image, double& maximumSeconds)
 {
     image.release();
@@ -52,7 +55,7 @@ bool BuildTestPanelHeatmap(const CExperiment& experiment, const CTestRecord& tes
     CRect rect{0, 0, video->m_Width, video->m_Height};
     if (!BuildTestHeatmapImage(test.m_Track, arena, rect, &test.m_EffectiveAdjust,
                                cv::Size(video->m_Width, video->m_Height), image, maximumSeconds, scheme,
-                               stamp, blur, false, experiment.m_DisplayOptions.m_nHeatmapDurationFormat != 0))
+                               stamp, blur, false, experiment.DisplayOptions().m_nHeatmapDurationFormat != 0))
     {
         image.release();
         return false;

@@ -8,14 +8,14 @@
 
 #include <opencv2/core/mat.hpp>
 
-class CExperiment;
 class CTestRecord;
+class CTestViewContext;
 
 // The whole track over the bounds of the test's arena, or the video's frame without one, without a
 // legend (the panel shows it apart). False,
 // and an empty image, when the test's video is not found or there is nothing to draw. stamp -1 is
 // automatic. User-interface thread (it reads the experiment's videos).
-bool BuildTestPanelHeatmap(const CExperiment& experiment, const CTestRecord& test, int scheme, int stamp,
+bool BuildTestPanelHeatmap(const CTestViewContext& experiment, const CTestRecord& test, int scheme, int stamp,
                            int blur, cv::Mat& image, double& maximumSeconds);
 
 // The text's height in the bold font + 5.

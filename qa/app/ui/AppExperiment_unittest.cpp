@@ -110,8 +110,8 @@ TEST_F(AppFixture, OpenedExperimentIsAvailableAndNamedInTheTitle)
     EXPECT_FALSE(app->IsExperimentReadOnly());
     EXPECT_EQ(frame->GetPage(), CChildView::PAGE_EXPERIMENT);
     EXPECT_EQ(frame->GetLabel(), FormatLang(IDS_WINDOW_TITLE_FMT, file.Path()));
-    ASSERT_FALSE(app->m_arRecentFiles.empty());
-    EXPECT_EQ(app->m_arRecentFiles.front(), file.Path());
+    ASSERT_FALSE(app->GetRecentFiles().empty());
+    EXPECT_EQ(app->GetRecentFiles().front(), file.Path());
 
     // A change marks the title; opening the open file again only brings it forward.
     {
@@ -127,7 +127,7 @@ TEST_F(AppFixture, OpenedExperimentIsAvailableAndNamedInTheTitle)
 
     // Closing asks whether to save; the answer is kept in the file.
     ui.QueueAnswer(IDYES);
-    ASSERT_TRUE(app->m_Experiment.Close(false));
+    ASSERT_TRUE(app->Experiment().Close(false));
     ASSERT_EQ(1u, ui.Boxes().size());
     EXPECT_FALSE(app->IsExperimentOpen());
     EXPECT_EQ(frame->GetPage(), CChildView::PAGE_HOME);
@@ -147,7 +147,7 @@ TEST_F(AppFixture, RefusedFileLeavesTheHomePage)
     EXPECT_FALSE(app->IsExperimentOpen());
     EXPECT_EQ(frame->GetPage(), CChildView::PAGE_HOME);
     EXPECT_EQ(frame->GetLabel(), "Morvena ");
-    EXPECT_TRUE(app->m_arRecentFiles.empty() || app->m_arRecentFiles.front() != missing);
+    EXPECT_TRUE(app->GetRecentFiles().empty() || app->GetRecentFiles().front() != missing);
 }
 
 bool SaveEnabled(CMainFrame* frame)
@@ -169,7 +169,7 @@ TEST_F(AppFixture, SaveIsOfferedOnlyForChangesAndCleanUpMakesOne)
 {
     ASSERT_TRUE(created);
     ASSERT_TRUE(app->OpenExperimentFile(file.Path(), false));
-    ASSERT_TRUE(app->m_Experiment.FinishWorkingCopy());
+    ASSERT_TRUE(app->Experiment().FinishWorkingCopy());
     EXPECT_FALSE(SaveEnabled(frame));
     app->FileCommands().Clean();
     // The user is told what it did: the file's size before and after.
@@ -177,16 +177,16 @@ TEST_F(AppFixture, SaveIsOfferedOnlyForChangesAndCleanUpMakesOne)
     EXPECT_TRUE(ui.Boxes().front().text.StartsWith("The experiment file has been cleaned up: it went from "))
         << ui.Boxes().front().text;
     EXPECT_TRUE(ui.Boxes().front().text.EndsWith(" KB.")) << ui.Boxes().front().text;
-    EXPECT_TRUE(app->m_Experiment.IsModified());
+    EXPECT_TRUE(app->Experiment().IsModified());
     EXPECT_TRUE(SaveEnabled(frame));
     app->m_nAnalysisState = 1;
     EXPECT_FALSE(SaveEnabled(frame));
     app->m_nAnalysisState = 0;
     app->FileCommands().Save();
-    EXPECT_FALSE(app->m_Experiment.IsModified());
+    EXPECT_FALSE(app->Experiment().IsModified());
     EXPECT_FALSE(SaveEnabled(frame));
     app->FileCommands().Close();
-    EXPECT_FALSE(app->m_Experiment.IsOpen());
+    EXPECT_FALSE(app->Experiment().IsOpen());
 }
 
 TEST_F(AppFixture, NewOverAStaleCopyOrAnOldFileStartsEmpty)
@@ -217,14 +217,14 @@ TEST_F(AppFixture, NewOverAStaleCopyOrAnOldFileStartsEmpty)
                               });
         app->FileCommands().New();
         EXPECT_TRUE(settings.Ran());
-        ASSERT_TRUE(app->m_Experiment.IsOpen()) << overFile;
-        EXPECT_EQ(stale, app->m_Experiment.GetExperimentPath());
-        ASSERT_TRUE(app->m_Experiment.FinishWorkingCopy());
-        EXPECT_EQ("", TitleOf(app->m_Experiment.GetWorkingPath())) << overFile;
-        EXPECT_TRUE(app->m_Experiment.IsModified());
+        ASSERT_TRUE(app->Experiment().IsOpen()) << overFile;
+        EXPECT_EQ(stale, app->Experiment().GetExperimentPath());
+        ASSERT_TRUE(app->Experiment().FinishWorkingCopy());
+        EXPECT_EQ("", TitleOf(app->Experiment().GetWorkingPath())) << overFile;
+        EXPECT_TRUE(app->Experiment().IsModified());
         // Made by the first file put there.
-        EXPECT_FALSE(wxFileName::DirExists(app->m_Experiment.GetFilesFolder()));
-        app->m_Experiment.m_bModified = false;
+        EXPECT_FALSE(wxFileName::DirExists(app->Experiment().GetFilesFolder()));
+        app->Experiment().m_bModified = false;
         app->FileCommands().Close();
     }
 }
@@ -237,7 +237,7 @@ TEST_F(AppFixture, NoToReplacingAskForAnotherName)
     app->FileCommands().New();
     // Asked again; the second dialog is cancelled.
     EXPECT_EQ(2u, ui.SaveRequests().size());
-    EXPECT_FALSE(app->m_Experiment.IsOpen());
+    EXPECT_FALSE(app->Experiment().IsOpen());
     EXPECT_TRUE(wxFileName::FileExists(file.Path()));
 }
 
@@ -262,18 +262,18 @@ TEST_F(AppFixture, SecondStartWaitsItsTurnAndNeverClosesTheExperimentForAFileItC
             // question's loop dispatches what arrives.
             app->OnInstanceRequestReceived({tInstanceRequest::Open, other.Path()});
             pump(300);
-            EXPECT_EQ(app->m_Experiment.GetExperimentPath(), file.Path());
+            EXPECT_EQ(app->Experiment().GetExperimentPath(), file.Path());
             EXPECT_EQ(ui.Boxes().size(), 1u);
         });
     ui.QueueAnswer(IDYES);
     ASSERT_TRUE(app->OpenExperimentFile(file.Path(), false));
     ASSERT_TRUE(handed);
-    EXPECT_EQ(app->m_Experiment.GetExperimentPath(), file.Path());
-    EXPECT_TRUE(app->m_Experiment.IsModified());
+    EXPECT_EQ(app->Experiment().GetExperimentPath(), file.Path());
+    EXPECT_TRUE(app->Experiment().IsModified());
 
     // Then the request is run as the Open command would: the save question, then the file.
     ui.QueueAnswer(IDNO);
-    ASSERT_TRUE(testlib::PumpUntil([&] { return app->m_Experiment.GetExperimentPath() == other.Path(); }));
+    ASSERT_TRUE(testlib::PumpUntil([&] { return app->Experiment().GetExperimentPath() == other.Path(); }));
     auto boxes = ui.Boxes();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1].text, FormatLang(IDS_MSG_WANT_SAVE_CHANGES_EXPERIMENT, "rats"));
@@ -292,7 +292,7 @@ TEST_F(AppFixture, SecondStartWaitsItsTurnAndNeverClosesTheExperimentForAFileItC
         pump(200);
         ASSERT_EQ(ui.Boxes().size(), 1u);
         EXPECT_TRUE(ui.Boxes()[0].text.Contains(path)) << ui.Boxes()[0].text;
-        EXPECT_EQ(app->m_Experiment.GetExperimentPath(), other.Path());
+        EXPECT_EQ(app->Experiment().GetExperimentPath(), other.Path());
         EXPECT_TRUE(app->IsExperimentAvailable());
         EXPECT_EQ(frame->GetPage(), CChildView::PAGE_EXPERIMENT);
     }
@@ -333,14 +333,14 @@ TEST_F(AppFixture, RenameMovesTheExperimentAndTheRecentListFollows)
 {
     ASSERT_TRUE(created);
     ASSERT_TRUE(app->OpenExperimentFile(file.Path(), false));
-    ASSERT_TRUE(app->m_Experiment.FinishWorkingCopy());
+    ASSERT_TRUE(app->Experiment().FinishWorkingCopy());
     EXPECT_TRUE(CommandEnabled(frame, ID_BT_RIBB_EXP_RENAME));
     // A recording writes into the side folder the rename would move.
     app->m_nRecordingState = 1;
     EXPECT_FALSE(CommandEnabled(frame, ID_BT_RIBB_EXP_RENAME));
     app->m_nRecordingState = 0;
-    ASSERT_TRUE(wxFileName::Mkdir(app->m_Experiment.GetFilesFolder()));
-    std::ofstream((app->m_Experiment.GetFilesFolder() + "Video_1.mvf").utf8_string()) << "frames";
+    ASSERT_TRUE(wxFileName::Mkdir(app->Experiment().GetFilesFolder()));
+    std::ofstream((app->Experiment().GetFilesFolder() + "Video_1.mvf").utf8_string()) << "frames";
 
     const wxString mice = file.Dir().FileW("mice.mvdb");
     {
@@ -351,14 +351,14 @@ TEST_F(AppFixture, RenameMovesTheExperimentAndTheRecentListFollows)
         EXPECT_FALSE(answer.stayed);
     }
     EXPECT_TRUE(ui.Boxes().empty()) << ui.Boxes().front().text;
-    EXPECT_EQ(mice, app->m_Experiment.GetExperimentPath());
+    EXPECT_EQ(mice, app->Experiment().GetExperimentPath());
     EXPECT_TRUE(wxFileName::FileExists(mice));
     EXPECT_FALSE(wxFileName::FileExists(file.Path()));
     EXPECT_TRUE(wxFileName::DirExists(file.Dir().FileW("mice_files")));
-    ASSERT_FALSE(app->m_arRecentFiles.empty());
-    EXPECT_EQ(mice, app->m_arRecentFiles.front());
-    EXPECT_EQ(app->m_arRecentFiles.end(),
-              std::find(app->m_arRecentFiles.begin(), app->m_arRecentFiles.end(), file.Path()));
+    ASSERT_FALSE(app->GetRecentFiles().empty());
+    EXPECT_EQ(mice, app->GetRecentFiles().front());
+    EXPECT_EQ(app->GetRecentFiles().end(),
+              std::find(app->GetRecentFiles().begin(), app->GetRecentFiles().end(), file.Path()));
     // Stored, as the next start reads it.
     std::vector<wxString> stored;
     LoadRecentFiles(platform::SettingsStore::Get(), stored);
@@ -387,7 +387,7 @@ TEST_F(AppFixture, RenameMovesTheExperimentAndTheRecentListFollows)
     }
     ASSERT_EQ(1u, ui.Boxes().size());
     EXPECT_EQ(LangString(IDS_MSG_UNABLE_RENAME_EXPERIMENT_FILE), ui.Boxes()[0].text);
-    EXPECT_EQ(mice, app->m_Experiment.GetExperimentPath());
+    EXPECT_EQ(mice, app->Experiment().GetExperimentPath());
     EXPECT_TRUE(wxFileName::FileExists(mice));
     EXPECT_FALSE(wxFileName::FileExists(file.Dir().FileW("taken.mvdb")));
 }
@@ -396,7 +396,7 @@ TEST_F(AppFixture, AddVideoMeasuresAndStoresANewFileOnly)
 {
     ASSERT_TRUE(created);
     ASSERT_TRUE(app->OpenExperimentFile(file.Path(), false));
-    ASSERT_TRUE(app->m_Experiment.FinishWorkingCopy());
+    ASSERT_TRUE(app->Experiment().FinishWorkingCopy());
     frame->SetCommandAreas(app->CommandAreas());
     EXPECT_TRUE(CommandEnabled(frame, ID_BT_RIBB_ADD_VIDEO));
 
@@ -474,7 +474,7 @@ TEST_F(AppFixture, AddVideoMeasuresAndStoresANewFileOnly)
     }
 
     // The row holds what the file measured, and the model has it.
-    const CVideoFile* video = app->m_Experiment.Videos().FindByFile(W(inside));
+    const CVideoFile* video = app->Experiment().Videos().FindByFile(W(inside));
     ASSERT_NE(nullptr, video);
     EXPECT_GE(video->m_Id, 0);
     SQLite::Database db;
@@ -489,7 +489,7 @@ TEST_F(AppFixture, AddVideoMeasuresAndStoresANewFileOnly)
     EXPECT_EQ("320", row->GetCell(0, 3));
     EXPECT_EQ("240", row->GetCell(0, 4));
     EXPECT_NE("0", row->GetCell(0, 5));
-    const CVideoFile* scanned = app->m_Experiment.Videos().FindByFile(W(vfr));
+    const CVideoFile* scanned = app->Experiment().Videos().FindByFile(W(vfr));
     ASSERT_NE(nullptr, scanned);
     EXPECT_EQ(100, scanned->m_NbFrames);
     EXPECT_EQ(100, scanned->m_FrameTimes.GetCount());
@@ -500,10 +500,10 @@ TEST_F(AppFixture, AddVideoMeasuresAndStoresANewFileOnly)
 
     // A read-only experiment says so before asking for a file.
     ui.Clear();
-    app->m_Experiment.m_bReadOnly = true;
+    app->Experiment().m_bReadOnly = true;
     wxCommandEvent command(wxEVT_MENU, ID_BT_RIBB_ADD_VIDEO);
     frame->ProcessWindowEvent(command);
-    app->m_Experiment.m_bReadOnly = false;
+    app->Experiment().m_bReadOnly = false;
     EXPECT_TRUE(ui.OpenRequests().empty());
     ASSERT_EQ(1u, ui.Boxes().size());
     EXPECT_EQ(LangString(IDS_MSG_READ_ONLY), ui.Boxes()[0].text);
@@ -599,12 +599,12 @@ TEST_F(AppFixture, TheProgramStartsOnTheHomePageWhoseButtonsFollowTheExperiment)
     ASSERT_TRUE(app->OpenExperimentFile(file.Path(), false));
     EXPECT_TRUE(home->GetButton(CViewHome::IDC_SAVE)->IsEnabled());
     EXPECT_TRUE(home->GetButton(CViewHome::IDC_CLOSE)->IsEnabled());
-    ASSERT_EQ(app->m_arRecentFiles, home->GetRecentList()->GetFiles());
+    ASSERT_EQ(app->GetRecentFiles(), home->GetRecentList()->GetFiles());
 
     // The close button goes through the application's command.
-    ASSERT_TRUE(app->m_Experiment.FinishWorkingCopy());
+    ASSERT_TRUE(app->Experiment().FinishWorkingCopy());
     Click(home->GetButton(CViewHome::IDC_CLOSE));
-    EXPECT_FALSE(app->m_Experiment.IsOpen());
+    EXPECT_FALSE(app->Experiment().IsOpen());
     EXPECT_FALSE(home->GetButton(CViewHome::IDC_SAVE)->IsEnabled());
 }
 
@@ -612,7 +612,7 @@ TEST_F(AppFixture, RecentListOpensItsFilesAndAsksAboutMissingOnes)
 {
     ASSERT_TRUE(created);
     const wxString gone = file.Dir().FileW("gone.mvdb");
-    app->m_arRecentFiles = {gone, file.Path()};
+    app->SetRecentFiles({gone, file.Path()});
     app->InstallHomePage(*frame);
     CViewHome* home = HomeOf(frame);
     ASSERT_NE(nullptr, home);
@@ -627,17 +627,17 @@ TEST_F(AppFixture, RecentListOpensItsFilesAndAsksAboutMissingOnes)
     // Yes takes it off the list, in the store too.
     ui.QueueAnswer(IDYES);
     home->OpenRecent(0);
-    EXPECT_EQ(std::vector<wxString>{file.Path()}, app->m_arRecentFiles);
+    EXPECT_EQ(std::vector<wxString>{file.Path()}, app->GetRecentFiles());
     EXPECT_EQ(1u, home->GetRecentList()->GetItemCount());
     std::vector<wxString> stored;
     LoadRecentFiles(platform::SettingsStore::Get(), stored);
     EXPECT_EQ(std::vector<wxString>{file.Path()}, stored);
-    EXPECT_FALSE(app->m_Experiment.IsOpen());
+    EXPECT_FALSE(app->Experiment().IsOpen());
 
     ui.Clear();
     home->OpenRecent(0);
     EXPECT_TRUE(ui.Boxes().empty()) << ui.Boxes().front().text;
-    EXPECT_EQ(file.Path(), app->m_Experiment.GetExperimentPath());
+    EXPECT_EQ(file.Path(), app->Experiment().GetExperimentPath());
     // An index past the list does nothing.
     home->OpenRecent(5);
     EXPECT_TRUE(ui.Boxes().empty());
@@ -652,7 +652,7 @@ TEST_F(AppFixture, RecentNewExperimentNeverSavedOpensFromTheCopyItLeft)
     // Under the name an earlier version gave it, which no other file of the folder shares.
     const wxString left = file.Dir().FileW("unsaved.mvd~");
     ASSERT_TRUE(wxCopyFile(file.Path(), left));
-    app->m_arRecentFiles = {unsaved};
+    app->SetRecentFiles({unsaved});
     app->InstallHomePage(*frame);
     CViewHome* home = HomeOf(frame);
     ASSERT_NE(nullptr, home);
@@ -662,17 +662,17 @@ TEST_F(AppFixture, RecentNewExperimentNeverSavedOpensFromTheCopyItLeft)
     ASSERT_FALSE(ui.Boxes().empty());
     EXPECT_TRUE(ui.Boxes()[0].text.Contains(unsaved)) << ui.Boxes()[0].text;
     EXPECT_NE(FormatLang(IDS_MSG_RECENT_FILE_MISSING, unsaved), ui.Boxes()[0].text);
-    ASSERT_TRUE(app->m_Experiment.IsOpen());
-    EXPECT_EQ(unsaved, app->m_Experiment.GetExperimentPath());
-    EXPECT_EQ(LocalWorkingCopyPath(unsaved), app->m_Experiment.GetWorkingPath());
-    EXPECT_TRUE(app->m_Experiment.IsModified());
-    EXPECT_EQ(std::vector<wxString>{unsaved}, app->m_arRecentFiles);
+    ASSERT_TRUE(app->Experiment().IsOpen());
+    EXPECT_EQ(unsaved, app->Experiment().GetExperimentPath());
+    EXPECT_EQ(LocalWorkingCopyPath(unsaved), app->Experiment().GetWorkingPath());
+    EXPECT_TRUE(app->Experiment().IsModified());
+    EXPECT_EQ(std::vector<wxString>{unsaved}, app->GetRecentFiles());
 }
 
 TEST_F(AppFixture, HomePageModesAndLayout)
 {
     ASSERT_TRUE(created);
-    app->m_arRecentFiles = {file.Path(), file.Dir().FileW("mice.mvdb")};
+    app->SetRecentFiles({file.Path(), file.Dir().FileW("mice.mvdb")});
     app->InstallHomePage(*frame);
     frame->SetSize(wxSize(1280, 900));
     testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(200));
@@ -723,7 +723,7 @@ TEST_F(AppFixture, HomePageInFrench)
 {
     ASSERT_TRUE(created);
     AppCore().m_Language.SetInterfaceLanguage(1036);
-    app->m_arRecentFiles = {file.Path()};
+    app->SetRecentFiles({file.Path()});
     app->InstallHomePage(*frame);
     frame->ApplyLanguage(false);
     frame->SetSize(wxSize(1280, 900));
@@ -764,7 +764,7 @@ TEST_F(AppFixture, TestStatusNamesFollowTheInterfaceLanguage)
 TEST_F(AppFixture, HelpWithoutItsPagesSaysSo)
 {
     ASSERT_TRUE(created);
-    app->m_strHelpFile.clear();
+    app->SetHelpFile(wxString());
     wxCommandEvent help(wxEVT_MENU, wxID_HELP);
     frame->ProcessWindowEvent(help);
     ASSERT_EQ(1u, ui.Boxes().size());
@@ -877,7 +877,7 @@ TEST_F(AppFixture, SaveReopensTheCurrentVideoItClosed)
 {
     ASSERT_TRUE(created);
     ASSERT_TRUE(app->OpenExperimentFile(file.Path(), false));
-    ASSERT_TRUE(app->m_Experiment.FinishWorkingCopy());
+    ASSERT_TRUE(app->Experiment().FinishWorkingCopy());
     frame->SetCommandAreas(app->CommandAreas());
     app->AttachSourceViews(*frame);
     const auto path = file.Dir().File("mouse.avi");
@@ -889,17 +889,17 @@ TEST_F(AppFixture, SaveReopensTheCurrentVideoItClosed)
     wxCommandEvent add(wxEVT_MENU, ID_BT_RIBB_ADD_VIDEO);
     frame->ProcessWindowEvent(add);
     ASSERT_TRUE(ok.Ran());
-    const CVideoFile* video = app->m_Experiment.Videos().FindByFile(wxString::FromUTF8(path.string()));
+    const CVideoFile* video = app->Experiment().Videos().FindByFile(wxString::FromUTF8(path.string()));
     ASSERT_NE(nullptr, video);
-    CVideoEngine* engine = app->m_Experiment.m_VideoView.m_pEngine;
+    CVideoEngine* engine = app->Experiment().m_VideoView.m_pEngine;
     ASSERT_NE(nullptr, engine);
-    app->m_Experiment.SetCurrentVideo(video->m_Id, -1, false, -1);
-    app->m_Experiment.OpenCurrentVideoSource();
+    app->Experiment().SetCurrentVideo(video->m_Id, -1, false, -1);
+    app->Experiment().OpenCurrentVideoSource();
     ASSERT_TRUE(engine->IsOpened());
 
-    app->m_Experiment.m_bModified = true;
+    app->Experiment().m_bModified = true;
     app->FileCommands().Save();
-    EXPECT_FALSE(app->m_Experiment.m_bModified);
+    EXPECT_FALSE(app->Experiment().m_bModified);
     EXPECT_TRUE(engine->IsOpened());
 }
 
@@ -917,7 +917,7 @@ CViewExperiment* OpenWithAnimals(AppFixture& f)
                                     &error))
         << error;
     EXPECT_TRUE(f.app->OpenExperimentFile(f.file.Path(), false));
-    EXPECT_TRUE(f.app->m_Experiment.FinishWorkingCopy());
+    EXPECT_TRUE(f.app->Experiment().FinishWorkingCopy());
     f.app->AnimalCommands().InstallPages(*f.frame);
     f.frame->SetCommandAreas(f.app->CommandAreas());
     f.app->TestCommands().InstallPages(*f.frame);
@@ -944,7 +944,7 @@ std::filesystem::path OpenWithVideoFive(AppFixture& f, std::vector<const char*> 
     for (const char* statement : rows)
         EXPECT_TRUE(testlib::ExecuteSql(f.file.Path(), {statement})) << statement;
     EXPECT_TRUE(f.app->OpenExperimentFile(f.file.Path(), false));
-    EXPECT_TRUE(f.app->m_Experiment.FinishWorkingCopy());
+    EXPECT_TRUE(f.app->Experiment().FinishWorkingCopy());
     return video;
 }
 
@@ -1015,10 +1015,10 @@ TEST_F(AppFixture, AssigningTheVideoToTestsEditsThePagesPictureAndIsAskedBeforeA
     ASSERT_FALSE(HasFailure());
     app->AttachSourceViews(*frame);
     frame->GetChildView()->ShowPage(CChildView::PAGE_VIDEO, true);
-    app->m_Experiment.SetCurrentVideo(5, 1, false, -1);
-    app->m_Experiment.OpenCurrentVideoSource();
-    ASSERT_EQ(5, app->m_Experiment.m_CurrentVideo.m_Id);
-    ASSERT_EQ(1u, app->m_Experiment.m_CurrentVideo.m_Uses.size());
+    app->Experiment().SetCurrentVideo(5, 1, false, -1);
+    app->Experiment().OpenCurrentVideoSource();
+    ASSERT_EQ(5, app->Experiment().m_CurrentVideo.m_Id);
+    ASSERT_EQ(1u, app->Experiment().m_CurrentVideo.m_Uses.size());
     auto* pane = dynamic_cast<CPaneVideo*>(frame->GetVideoPane());
     ASSERT_NE(nullptr, pane);
     CMyPict* picture = frame->GetChildView()->GetVideoPage()->GetPicture();
@@ -1073,8 +1073,8 @@ TEST_F(AppFixture, AssigningTheVideoToTestsEditsThePagesPictureAndIsAskedBeforeA
     ui.QueueAnswer(IDYES);
     EXPECT_TRUE(frame->AskEditingPanels());
     EXPECT_EQ(0, app->m_nEditState);
-    EXPECT_TRUE(app->m_Experiment.m_CurrentVideo.m_Uses.empty());
-    EXPECT_EQ(-1, app->m_Experiment.FindTest(4)->m_Source);
+    EXPECT_TRUE(app->Experiment().m_CurrentVideo.m_Uses.empty());
+    EXPECT_EQ(-1, app->Experiment().FindTest(4)->m_Source);
 }
 
 } // namespace
@@ -1097,7 +1097,7 @@ TEST_F(AppFixture, TheSummaryButtonsOpenTheirWindows)
                         [] { Click(FindShown<CDlgCreateTests>()->FindWindow(IDOK)); });
     Click(page->GetButton(CViewExperiment::IDC_ADD_TESTS));
     ASSERT_TRUE(create.Ran());
-    EXPECT_EQ(app->m_Experiment.Tests().size(), 2u);
+    EXPECT_EQ(app->Experiment().Tests().size(), 2u);
     ASSERT_FALSE(ui.Boxes().empty());
     EXPECT_EQ(ui.Boxes().back().text, LangString(1121) + "\n\n" + FormatLang(1120, 2));
 
@@ -1123,7 +1123,7 @@ TEST_F(AppFixture, TheTestsRibbonMakesTestsInBulkOnceThereAreAnimalsAndProtocols
     wxCommandEvent command(wxEVT_MENU, ID_BT_RIBB_TESTS_ADD_MULTIPLE);
     frame->ProcessWindowEvent(command);
     EXPECT_TRUE(cancel.Ran());
-    EXPECT_TRUE(app->m_Experiment.Tests().empty());
+    EXPECT_TRUE(app->Experiment().Tests().empty());
 }
 
 // Test 4 of a protocol whose arena is (80, 60)-(240, 220) on a 320 x 240 video, shown on page 4.
@@ -1144,12 +1144,12 @@ void OpenTestOnPageFour(AppFixture& f)
          "'5|1|0|100|90|127|50|0|179|0|255|0|255|30|-1||1234|1|0|0|10|30|0')",
          "insert into TestsPoints(Id) values (4)", rows.utf8_str()}));
     ASSERT_TRUE(f.app->OpenExperimentFile(f.file.Path(), false));
-    ASSERT_TRUE(f.app->m_Experiment.FinishWorkingCopy());
+    ASSERT_TRUE(f.app->Experiment().FinishWorkingCopy());
     f.frame->SetCommandAreas(f.app->CommandAreas());
     f.app->AttachSourceViews(*f.frame);
-    f.app->m_Experiment.SetCurrentTest(4);
+    f.app->Experiment().SetCurrentTest(4);
     f.frame->GetChildView()->ShowPage(CChildView::PAGE_TEST, true);
-    f.app->m_Experiment.OpenCurrentTestSource(true);
+    f.app->Experiment().OpenCurrentTestSource(true);
 }
 
 TEST_F(AppFixture, DetectionOpensTheTestsSettingsInItsPaneAndTheEngineFollowsThem)
@@ -1182,7 +1182,7 @@ TEST_F(AppFixture, DetectionOpensTheTestsSettingsInItsPaneAndTheEngineFollowsThe
     EXPECT_TRUE(view->CheckUnsavedChanges(true));
     EXPECT_FALSE(pane->IsDetectionShown());
     EXPECT_EQ(0, app->m_nEditState);
-    EXPECT_EQ(1, app->m_Experiment.m_CurrentTest.m_ParamsDetection.m_nMode);
+    EXPECT_EQ(1, app->Experiment().m_CurrentTest.m_ParamsDetection.m_nMode);
     CRecursiveLockGuard guard(engine->m_lock, INFINITE);
     EXPECT_EQ(1, engine->m_detect.m_nMode);
 }
@@ -1228,14 +1228,14 @@ TEST_F(AppFixture, TheCurrentTestsSwitchesAndTheAnalyseButtonActFromTheirEvent)
         wxCommandEvent command(wxEVT_MENU, id);
         frame->ProcessWindowEvent(command);
     };
-    tDisplayOptions& options = app->m_Experiment.m_DisplayOptions;
+    tDisplayOptions& options = app->Experiment().m_DisplayOptions;
     const int tracking = options.m_bShowTracking;
     const int curves = options.m_bShowCurves;
-    ASSERT_FALSE(app->m_Experiment.IsModified());
+    ASSERT_FALSE(app->Experiment().IsModified());
     send(ID_BT_RIBB_TEST_SHOW_TRACKING);
     EXPECT_EQ(!tracking, options.m_bShowTracking != 0);
     EXPECT_EQ(curves, options.m_bShowCurves);
-    EXPECT_TRUE(app->m_Experiment.IsModified());
+    EXPECT_TRUE(app->Experiment().IsModified());
     send(ID_BT_RIBB_TEST_SHOW_CURVES);
     EXPECT_EQ(!curves, options.m_bShowCurves != 0);
     send(ID_BT_RIBB_TEST_SHOW_TRACKING);
@@ -1243,7 +1243,7 @@ TEST_F(AppFixture, TheCurrentTestsSwitchesAndTheAnalyseButtonActFromTheirEvent)
 
     CVideoEngine* engine = frame->PageEngine(CChildView::PAGE_TEST);
     ASSERT_NE(nullptr, engine);
-    ASSERT_EQ(engine, &app->m_Engine);
+    ASSERT_EQ(engine, &app->Engine());
     // As if the run had started: the button now only asks the engine to stop.
     app->m_nAnalysisState = 1;
     engine->m_bAnalysing = true;
@@ -1254,7 +1254,7 @@ TEST_F(AppFixture, TheCurrentTestsSwitchesAndTheAnalyseButtonActFromTheirEvent)
     engine->m_bAnalysing = false;
     // Nothing runs meanwhile, so the pane's remove leaves the test's video where it is.
     send(ID_BT_RIBB_DEL_SRC);
-    EXPECT_EQ(5, app->m_Experiment.m_CurrentTest.m_Source);
+    EXPECT_EQ(5, app->Experiment().m_CurrentTest.m_Source);
     app->m_nAnalysisState = 0;
 
     // The pane takes the video off the test and asks what becomes of it, now used by none.
@@ -1262,8 +1262,8 @@ TEST_F(AppFixture, TheCurrentTestsSwitchesAndTheAnalyseButtonActFromTheirEvent)
                       [] { FindShown<CDlgMyMsgBox>()->EndModal(0); });
     send(ID_BT_RIBB_DEL_SRC);
     EXPECT_TRUE(keep.Ran());
-    EXPECT_EQ(-1, app->m_Experiment.m_CurrentTest.m_Source);
-    EXPECT_NE(nullptr, app->m_Experiment.FindVideo(5));
+    EXPECT_EQ(-1, app->Experiment().m_CurrentTest.m_Source);
+    EXPECT_NE(nullptr, app->Experiment().FindVideo(5));
 }
 
 TEST_F(AppFixture, AdjustArenaMovesTheArenaOnThePagesPictureAndAnotherPageAsksFirst)
@@ -1288,7 +1288,7 @@ TEST_F(AppFixture, AdjustArenaMovesTheArenaOnThePagesPictureAndAnotherPageAsksFi
     for (int i = 0; i < 3; ++i)
         page->Spin(CViewAdjustArena::IDC_SPIN_TOP, 1);
     const auto arenaTop = [this]
-    { return app->m_Experiment.m_CurrentTest.m_Protocol.m_Zones.FindArenaObject()->GetArenaRect().top; };
+    { return app->Experiment().m_CurrentTest.m_Protocol.m_Zones.FindArenaObject()->GetArenaRect().top; };
     EXPECT_EQ(63, arenaTop());
     testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(200));
     SaveScreenshot(frame, "app-adjust-arena");
@@ -1311,6 +1311,6 @@ TEST_F(AppFixture, AdjustArenaMovesTheArenaOnThePagesPictureAndAnotherPageAsksFi
     EXPECT_FALSE(CommandEnabled(frame, ID_BT_RIBB_BEHAVIOR));
     auto behaviour = std::make_unique<CBehavior>();
     behaviour->m_Name = "Rearing";
-    app->m_Experiment.FindProtocol(1)->m_Behaviors.m_Items.push_back(std::move(behaviour));
+    app->Experiment().FindProtocol(1)->m_Behaviors.m_Items.push_back(std::move(behaviour));
     EXPECT_TRUE(CommandEnabled(frame, ID_BT_RIBB_BEHAVIOR));
 }

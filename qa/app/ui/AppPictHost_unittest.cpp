@@ -44,7 +44,7 @@ TEST(AppPictHost, TheBarsHostKnowsTheEnginesAndTheCurrentTest)
     app->m_nRecordingState = 1;
     EXPECT_TRUE(host->IsRecording());
     app->m_nRecordingState = 0;
-    app->m_Experiment.m_CurrentVideo.m_Status = 1;
+    app->Experiment().m_CurrentVideo.m_Status = 1;
     EXPECT_EQ(host->GetCurrentVideoStatus(), 1);
 
     // A language change reaches the video page's bar.

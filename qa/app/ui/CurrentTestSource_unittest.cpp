@@ -71,12 +71,12 @@ protected:
         m_app->AttachSourceViews(*m_frame);
         ASSERT_TRUE(m_app->OpenExperimentFile(m_file.Path(), false));
         m_frame->ShowPageCategory(CChildView::PAGE_TEST);
-        m_app->m_Experiment.SetCurrentTest(12);
+        m_app->Experiment().SetCurrentTest(12);
         Pane().Rebuild();
     }
 
     CPaneTest& Pane() { return *dynamic_cast<CPaneTest*>(m_frame->GetTestPane()); }
-    std::vector<wxString> Rows(const char* sql) { return ::Rows(m_app->m_Experiment.GetWorkingPath(), sql); }
+    std::vector<wxString> Rows(const char* sql) { return ::Rows(m_app->Experiment().GetWorkingPath(), sql); }
     // The next modal dialog of that kind gets answered by what.
     template <class Dialog> void WhenShown(std::function<void(Dialog&)> what)
     {
@@ -124,13 +124,13 @@ TEST_F(CurrentTestSource, TheDisplayTreeNamesTheZonesOfTheTestMadeCurrent)
     };
     EXPECT_EQ((std::vector<wxString>{"arena"}), zonesUnder(CViewSelectAffichage::kArena));
     EXPECT_EQ((std::vector<wxString>{"arena"}), zonesUnder(CViewSelectAffichage::kZonesCurve));
-    m_app->m_Experiment.SetCurrentTest(-1);
+    m_app->Experiment().SetCurrentTest(-1);
     EXPECT_TRUE(zonesUnder(CViewSelectAffichage::kArena).empty());
 }
 
 TEST_F(CurrentTestSource, AVideoOfTheExperimentChosenMakesThePendingTestAcquired)
 {
-    CExperiment& e = m_app->m_Experiment;
+    CExperiment& e = m_app->Experiment();
     int listed = -1;
     WhenShown<CDlgSelectVideo>(
         [&](CDlgSelectVideo& dialog)
@@ -146,7 +146,7 @@ TEST_F(CurrentTestSource, AVideoOfTheExperimentChosenMakesThePendingTestAcquired
     EXPECT_EQ(5, e.m_CurrentTest.m_Source);
     EXPECT_EQ(5, e.FindTestRecord(12)->m_Source);
     // The frame reopens the test's source from its notice.
-    ASSERT_TRUE(testlib::PumpUntil([&] { return m_app->m_Engine.IsOpened(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(testlib::PumpUntil([&] { return m_app->Engine().IsOpened(); }, std::chrono::seconds(5)));
     EXPECT_EQ(eTestPanelCase::Acquired, Pane().GetAnalyse()->GetBuilt().m_case);
     // Now the video's properties, its removal and the detection settings are offered.
     const wxString infos = Pane().GetInfos()->GetHtml()->GetLabel();
@@ -164,7 +164,7 @@ TEST_F(CurrentTestSource, AVideoOfTheExperimentChosenMakesThePendingTestAcquired
 
 TEST_F(CurrentTestSource, ANewVideoFileIsStoredLinkedToTheTest)
 {
-    CExperiment& e = m_app->m_Experiment;
+    CExperiment& e = m_app->Experiment();
     m_ui.QueueOpenPath(m_other);
     WhenShown<CDlgVideo>([](CDlgVideo& dialog) { dialog.Accept(); });
     m_app->VideoCommands().AddFileToCurrentTest();
@@ -172,8 +172,8 @@ TEST_F(CurrentTestSource, ANewVideoFileIsStoredLinkedToTheTest)
     ASSERT_EQ(1u, stored.size());
     EXPECT_EQ(stored, Rows("select Source from Tests where Id=12"));
     EXPECT_EQ(wxAtoi(stored[0]), e.m_CurrentTest.m_Source);
-    ASSERT_TRUE(testlib::PumpUntil([&] { return m_app->m_Engine.IsOpened(); }, std::chrono::seconds(5)));
-    EXPECT_EQ(m_other, m_app->m_Engine.m_strFile);
+    ASSERT_TRUE(testlib::PumpUntil([&] { return m_app->Engine().IsOpened(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(m_other, m_app->Engine().m_strFile);
 
     // The same file again is a video already: the question, then the list with it chosen.
     m_ui.Clear();
@@ -195,8 +195,8 @@ TEST_F(CurrentTestSource, TheRibbonsVideoFileButtonOnTheTestsPageLinksTheNewFile
     const std::vector<wxString> stored = Rows("select Id from Videos where Name<>'cage'");
     ASSERT_EQ(1u, stored.size());
     EXPECT_EQ(stored, Rows("select Source from Tests where Id=12"));
-    EXPECT_EQ(wxAtoi(stored[0]), m_app->m_Experiment.m_CurrentTest.m_Source);
-    EXPECT_EQ(wxAtoi(stored[0]), m_app->m_Experiment.FindTestRecord(12)->m_Source);
+    EXPECT_EQ(wxAtoi(stored[0]), m_app->Experiment().m_CurrentTest.m_Source);
+    EXPECT_EQ(wxAtoi(stored[0]), m_app->Experiment().FindTestRecord(12)->m_Source);
 
     // Elsewhere the file is a video of the experiment alone.
     m_frame->ShowPageCategory(CChildView::PAGE_VIDEOS);
@@ -226,7 +226,7 @@ TEST_F(CurrentTestSource, AVideoOfAnotherSizeIsRefusedWithTheReason)
 
 TEST_F(CurrentTestSource, TakingTheVideoOffAsksAboutAVideoNoTestUses)
 {
-    CExperiment& e = m_app->m_Experiment;
+    CExperiment& e = m_app->Experiment();
     CInfosTest* test = e.FindTestRecord(12);
     ASSERT_TRUE(test->SetSource(e, 5, true));
     e.SetCurrentTest(12);

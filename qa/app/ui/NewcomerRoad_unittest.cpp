@@ -96,7 +96,7 @@ struct ProgramWindow : ::testing::Test
     void OpenExperiment()
     {
         ASSERT_TRUE(app->OpenExperimentFile(file.Path(), false));
-        ASSERT_TRUE(app->m_Experiment.FinishWorkingCopy());
+        ASSERT_TRUE(app->Experiment().FinishWorkingCopy());
     }
 
     // The reports experiment open on the results page, its numbers report shown.
@@ -207,7 +207,7 @@ TEST_F(ProgramWindow, NewReportOfTheOtherKindThroughTheRibbonsButton)
     }
     SaveScreenshot(frame, "road-new-report-en");
     // Each report was stored once.
-    EXPECT_EQ(5u, app->m_Experiment.FindProtocol(1)->m_Results.size());
+    EXPECT_EQ(5u, app->Experiment().FindProtocol(1)->m_Results.size());
     // The heat map's panel, in French too.
     UseLanguage(1036);
     Wait(300);
@@ -287,7 +287,7 @@ TEST_F(ProgramWindow, TheTestPaneSaysWhenThereIsNoTestAndHowAStoppedRunEnded)
     {
         SCOPED_TRACE(language.shot);
         UseLanguage(language.id);
-        app->m_Experiment.SetCurrentTest(-1);
+        app->Experiment().SetCurrentTest(-1);
         frame->ShowPageCategory(CChildView::PAGE_TEST);
         frame->RefreshTestPanels();
         Wait(200);
@@ -305,7 +305,7 @@ TEST_F(ProgramWindow, TheTestPaneSaysWhenThereIsNoTestAndHowAStoppedRunEnded)
         EXPECT_FALSE(pane->GetNoTestText()->IsShown());
         EXPECT_TRUE(pane->GetInfos()->IsShown());
         const wxString html = pane->GetInfos()->GetHtml()->GetLabel();
-        EXPECT_EQ(TestStatus::Analysed, app->m_Experiment.m_CurrentTest.GetStatus(app->m_Experiment, true))
+        EXPECT_EQ(TestStatus::Analysed, app->Experiment().m_CurrentTest.GetStatus(app->Experiment(), true))
             << "the stored state stays analysed";
         wxString stopped = LangString(IDS_END_ABORTED_BY_USER);
         stopped.Trim(false).Trim();
@@ -365,8 +365,8 @@ TEST_F(ProgramWindow, TheTestsListsColumnsShowTheirTitlesInBothLanguages)
         grid->ProcessWindowEvent(resized);
         grid->RebuildColumns();
         EXPECT_EQ(60, grid->GetColumnWidth(status));
-        app->m_Experiment.m_bModified = false;
-        app->m_Experiment.Close(true);
+        app->Experiment().m_bModified = false;
+        app->Experiment().Close(true);
     }
 }
 
@@ -392,10 +392,10 @@ TEST_F(ProgramWindow, RenameThroughTheRibbonRenamesTheExperimentPagesHeader)
     ASSERT_NO_FATAL_FAILURE(ClickRibbon(ID_BT_RIBB_EXP_RENAME, CMainRibbon::CAT_EXPERIMENT));
     ASSERT_TRUE(testlib::PumpUntil([&answer] { return answer.Ran(); }));
     Wait(300);
-    EXPECT_TRUE(app->m_Experiment.GetExperimentPath().EndsWith("open field.mvdb"));
+    EXPECT_TRUE(app->Experiment().GetExperimentPath().EndsWith("open field.mvdb"));
     const wxString header = page->GetHeaderText();
     EXPECT_TRUE(header.Contains("open field")) << header;
-    EXPECT_TRUE(header.Contains(app->m_Experiment.GetExperimentPath())) << header;
+    EXPECT_TRUE(header.Contains(app->Experiment().GetExperimentPath())) << header;
     EXPECT_FALSE(header.Contains("road.mvdb")) << header;
 }
 
@@ -412,7 +412,7 @@ TEST_F(ProgramWindow, TheVideoPanelsTestLinkShowsThatTestAndHomeHasNoEmptyBand)
     const int homeHeight = ribbon->GetBar()->GetSize().y;
     SaveScreenshot(frame, "road-home-en");
     ASSERT_NO_FATAL_FAILURE(OpenExperiment());
-    app->m_Experiment.SetCurrentVideo(1, -1, false, -1);
+    app->Experiment().SetCurrentVideo(1, -1, false, -1);
     frame->ShowPageCategory(CChildView::PAGE_VIDEO);
     Wait(200);
     EXPECT_TRUE(ribbon->GetBar()->ArePanelsShown());
@@ -424,7 +424,7 @@ TEST_F(ProgramWindow, TheVideoPanelsTestLinkShowsThatTestAndHomeHasNoEmptyBand)
     // What a click on the link sends the panel.
     platform::PostAppMessage(pane->GetInfos(), WM_APP + 7, CViewVideoInfos::TestLinkCode(0), 0);
     testlib::PumpUntil([this] { return frame->GetPage() == CChildView::PAGE_TEST; });
-    EXPECT_EQ(1, app->m_Experiment.m_CurrentTest.m_Id);
+    EXPECT_EQ(1, app->Experiment().m_CurrentTest.m_Id);
     EXPECT_EQ(CChildView::PAGE_TEST, frame->GetPage());
     EXPECT_EQ(CMainRibbon::CAT_TEST, ribbon->GetActiveCategory());
 }

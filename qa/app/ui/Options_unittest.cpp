@@ -176,7 +176,7 @@ TEST_F(OptionsFixture, ExperimentSettingsAreWrittenOnOkOnly)
 {
     ASSERT_TRUE(created);
     ASSERT_TRUE(app->OpenExperimentFile(file.Path(), false));
-    CExperiment& experiment = app->m_Experiment;
+    CExperiment& experiment = app->Experiment();
     const wxString unitsBefore = Info("Units");
     const wxString animalsBefore = Info("Animals");
 
@@ -237,7 +237,7 @@ TEST_F(OptionsFixture, ReadOnlyExperimentRefusesOkAndNewExperimentSheetNeedsOk)
 {
     ASSERT_TRUE(created);
     ASSERT_TRUE(app->OpenExperimentFile(file.Path(), false));
-    CExperiment& experiment = app->m_Experiment;
+    CExperiment& experiment = app->Experiment();
     const wxString before = Info("Units");
     experiment.m_bReadOnly = true;
     ASSERT_TRUE(RunSheet<CDlgOptExperiment>([&] { app->OptionsCommands().EditExperimentSettings(false); },
@@ -278,7 +278,7 @@ TEST_F(OptionsFixture, TypedMinimalDistanceOutOfRangeIsHeldAndMalformedRefused)
 {
     ASSERT_TRUE(created);
     ASSERT_TRUE(app->OpenExperimentFile(file.Path(), false));
-    CDlgOptExperiment sheet(frame, app->m_Experiment, false, 3);
+    CDlgOptExperiment sheet(frame, app->Experiment(), false, 3);
     COptExpSmoothing* page = sheet.GetSmoothing();
     SetTicked(page->GetUseMinDistance(), true);
     EXPECT_TRUE(page->GetMinDistance()->IsShown());
@@ -324,7 +324,7 @@ TEST_F(OptionsFixture, NewSmoothingMeasuresTheAnalysedTestsAgainAndBack)
     ASSERT_TRUE(created);
     ASSERT_NO_FATAL_FAILURE(StoreWalkingTests(file.Path()));
     ASSERT_TRUE(app->OpenExperimentFile(file.Path(), false));
-    CExperiment& experiment = app->m_Experiment;
+    CExperiment& experiment = app->Experiment();
     ASSERT_EQ(2u, experiment.Tests().size());
     const auto distance = [&](int id)
     {
@@ -376,7 +376,7 @@ TEST_F(OptionsFixture, UnitChangeReachesGridPanelAndWorkbook)
     ASSERT_TRUE(created);
     ASSERT_NO_FATAL_FAILURE(StoreWalkingTests(file.Path()));
     ASSERT_TRUE(app->OpenExperimentFile(file.Path(), false));
-    CExperiment& experiment = app->m_Experiment;
+    CExperiment& experiment = app->Experiment();
     ASSERT_TRUE(experiment.SetSmoothing(0, 0, 0));
     AppCore().m_Settings.m_Units.nDistTotUnit = 0;
     AppCore().m_Settings.m_Units.nDistTotPrecision = 1;
@@ -470,7 +470,7 @@ TEST_F(OptionsFixture, LeavingTheWorkingCopySavesTheExperimentAtOnce)
     ASSERT_TRUE(created);
     ASSERT_TRUE(AppCore().m_Settings.UseTempFile);
     ASSERT_TRUE(app->OpenExperimentFile(file.Path(), false));
-    CExperiment& experiment = app->m_Experiment;
+    CExperiment& experiment = app->Experiment();
     ASSERT_TRUE(experiment.FinishWorkingCopy());
     const wxString working = experiment.GetWorkingPath();
     ASSERT_NE(file.Path(), working);
@@ -559,7 +559,7 @@ TEST_F(OptionsFixture, ScreenshotsOfEveryPage)
             sheet.Hide();
         }
         {
-            CDlgOptExperiment sheet(frame, app->m_Experiment, false);
+            CDlgOptExperiment sheet(frame, app->Experiment(), false);
             sheet.Show();
             for (int page = 0; page < sheet.GetPageCount(); ++page)
             {

@@ -28,8 +28,8 @@ struct ProgramWindow
     }
     ~ProgramWindow()
     {
-        app->m_Experiment.m_bModified = false;
-        app->m_Experiment.Close(true);
+        app->Experiment().m_bModified = false;
+        app->Experiment().Close(true);
         testlib::DestroyNow(frame);
         testlib::PumpUntil([] { return !wxTheApp->Pending(); }, std::chrono::milliseconds(200));
         app.reset();

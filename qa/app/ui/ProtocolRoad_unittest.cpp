@@ -238,7 +238,7 @@ TEST_F(ProtocolRoad, ArenaAndZonesDrawnOnTheVideoAreSavedReopenedAndAnalysed)
     std::filesystem::copy_file(shared, video);
     const wxString videoPath = wxString::FromUTF8(video.string());
     ASSERT_TRUE(m_app->OpenExperimentFile(m_file.Path(), false));
-    ASSERT_TRUE(m_app->m_Experiment.FinishWorkingCopy());
+    ASSERT_TRUE(m_app->Experiment().FinishWorkingCopy());
     // As the program binds them at its start.
     m_app->ProtocolCommands().InstallPages(*m_frame);
     m_frame->SetCommandAreas(m_app->CommandAreas());
@@ -297,8 +297,8 @@ TEST_F(ProtocolRoad, ArenaAndZonesDrawnOnTheVideoAreSavedReopenedAndAnalysed)
     }
     EXPECT_TRUE(m_ui.Boxes().empty()) << m_ui.Boxes().front().text;
     EXPECT_EQ((std::vector<bool>{true, false, false}), m_arenaTicked) << "the first zone is the arena";
-    ASSERT_EQ(1u, m_app->m_Experiment.Protocols().size());
-    const CProtocol& saved = *m_app->m_Experiment.Protocols()[0];
+    ASSERT_EQ(1u, m_app->Experiment().Protocols().size());
+    const CProtocol& saved = *m_app->Experiment().Protocols()[0];
     EXPECT_EQ("Open field", saved.m_Name);
     EXPECT_NEAR(325.0 / 310, saved.m_Zones.GetRulerScale(), 1e-9) << "the ruler is 310 pixels long";
     for (const tDrawn& zone : kDrawn)
@@ -348,8 +348,8 @@ TEST_F(ProtocolRoad, ArenaAndZonesDrawnOnTheVideoAreSavedReopenedAndAnalysed)
                                          "East", LangString(IDS_RULER_LINE)}),
                   rows);
     }
-    ASSERT_TRUE(m_app->m_Experiment.Save(false));
-    m_app->m_Experiment.Close(true);
+    ASSERT_TRUE(m_app->Experiment().Save(false));
+    m_app->Experiment().Close(true);
 
     // A test of the protocol on the video, a minute of it, against the video's empty arena.
     ASSERT_NO_FATAL_FAILURE(apptest::StoreVideoAndEmptyArena(m_file.Path(), video));

@@ -62,7 +62,7 @@ wxWindow* PanelHolder(CMainFrame& frame, const wxSize& size)
 CViewVideoInfos* MakeVideoInfos(CMorvenaApp& app, CMainFrame& frame)
 {
     wxWindow* holder = PanelHolder(frame, wxSize(420, 520));
-    auto* infos = new CViewVideoInfos(holder, wxID_ANY, &app.m_Experiment);
+    auto* infos = new CViewVideoInfos(holder, wxID_ANY, &app.Experiment());
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(infos, 1, wxEXPAND);
     holder->SetSizer(sizer);
@@ -112,13 +112,13 @@ protected:
         m_frame->SetSize(1200, 800);
         m_app->AttachSourceViews(*m_frame);
         ASSERT_TRUE(m_app->OpenExperimentFile(m_file.Path(), false));
-        CProtocol* protocol = m_app->m_Experiment.FindProtocol(3);
+        CProtocol* protocol = m_app->Experiment().FindProtocol(3);
         ASSERT_NE(protocol, nullptr);
         protocol->m_Zones.SetSource(true, "Bench Camera 0", wxString());
         protocol->m_Zones.m_Width = 320;
         protocol->m_Zones.m_Height = 240;
         protocol->m_Zones.m_MaxFps = 25;
-        for (CVideoEngine* engine : {&m_app->m_Engine, &VideoPage().GetEngine()})
+        for (CVideoEngine* engine : {&m_app->Engine(), &VideoPage().GetEngine()})
             engine->Camera().SetProvider(&m_cameras);
         // The panels as the frame makes them in the program, where the application is the
         // toolkit's.
@@ -131,7 +131,7 @@ protected:
     {
         if (!m_app)
             return;
-        for (CVideoEngine* engine : {&m_app->m_Engine, &VideoPage().GetEngine()})
+        for (CVideoEngine* engine : {&m_app->Engine(), &VideoPage().GetEngine()})
         {
             engine->CloseSource(true);
             engine->Camera().SetProvider(nullptr);
@@ -147,11 +147,11 @@ protected:
                                        std::chrono::seconds(20)));
         m_app->RecordingCommands().OnRecordingState(0);
     }
-    std::vector<wxString> Rows(const char* sql) { return ::Rows(m_app->m_Experiment.GetWorkingPath(), sql); }
+    std::vector<wxString> Rows(const char* sql) { return ::Rows(m_app->Experiment().GetWorkingPath(), sql); }
     // The video page shown on a new video of protocol 3, whose camera its engine opens.
     CVideoEngine& ShowVideoPageCamera()
     {
-        CExperiment& e = m_app->m_Experiment;
+        CExperiment& e = m_app->Experiment();
         m_frame->ShowPageCategory(CChildView::PAGE_VIDEO);
         EXPECT_EQ(CChildView::PAGE_VIDEO, m_frame->GetPage());
         e.SetCurrentVideo(-1, 3, false, -1);
@@ -163,17 +163,17 @@ protected:
     // Test 12 current on the test page with its camera open, and a test pane of its own.
     CPaneTest* ShowTestTwelve()
     {
-        CExperiment& e = m_app->m_Experiment;
+        CExperiment& e = m_app->Experiment();
         m_frame->ShowPageCategory(CChildView::PAGE_TEST);
         e.SetCurrentTest(12);
         e.OpenCurrentTestSource(true);
         m_frame->ShowPageCategory(CChildView::PAGE_TEST);
         EXPECT_EQ(CChildView::PAGE_TEST, m_frame->GetPage());
-        EXPECT_TRUE(m_app->m_Engine.IsCameraOpened());
+        EXPECT_TRUE(m_app->Engine().IsCameraOpened());
         tTestPaneHooks hooks;
         hooks.m_isRecording = [this] { return m_app->m_nRecordingState != 0; };
         hooks.m_isAnalysing = [this] { return m_app->m_nAnalysisState != 0; };
-        hooks.m_engine = [this] { return &m_app->m_Engine; };
+        hooks.m_engine = [this] { return &m_app->Engine(); };
         hooks.m_startRecording = [this](bool byProtocol) { m_app->RecordingCommands().Start(byProtocol); };
         hooks.m_keepRecording = [this] { m_app->RecordingCommands().Keep(); };
         hooks.m_discardRecording = [this] { m_app->RecordingCommands().Discard(); };
@@ -199,7 +199,7 @@ protected:
 
 TEST_F(RecordRoad, OnTheVideoPageARecordingIsMadeAndKeptAsAVideoOfTheExperiment)
 {
-    CExperiment& e = m_app->m_Experiment;
+    CExperiment& e = m_app->Experiment();
     CVideoEngine& engine = ShowVideoPageCamera();
     ASSERT_FALSE(HasFailure());
     m_infos->BuildVideoInfosHtml();
@@ -263,7 +263,7 @@ TEST_F(RecordRoad, OnTheVideoPageARecordingIsMadeAndKeptAsAVideoOfTheExperiment)
 // The video page's ribbon buttons, as the frame's menu events reach the recording commands.
 TEST_F(RecordRoad, TheRibbonsRecordStopAndDropButtonsRunARecordingOnTheVideoPage)
 {
-    CExperiment& e = m_app->m_Experiment;
+    CExperiment& e = m_app->Experiment();
     m_frame->SetCommandAreas(m_app->CommandAreas());
     CVideoEngine& engine = ShowVideoPageCamera();
     ASSERT_FALSE(HasFailure());
@@ -292,10 +292,10 @@ TEST_F(RecordRoad, TheRibbonsRecordStopAndDropButtonsRunARecordingOnTheVideoPage
 
 TEST_F(RecordRoad, OnTheTestPageARecordingIsBoundToTheTestAndADropLeavesNothing)
 {
-    CExperiment& e = m_app->m_Experiment;
+    CExperiment& e = m_app->Experiment();
     CPaneTest* pane = ShowTestTwelve();
     ASSERT_FALSE(HasFailure());
-    CVideoEngine& engine = m_app->m_Engine;
+    CVideoEngine& engine = m_app->Engine();
     wxWindow* holder = m_testHolder;
     EXPECT_NE(wxString::npos, pane->GetAnalyse()->GetBuilt().m_html.find("msg=\"8\""));
     SaveScreenshot(holder, "record-test-ready-panel-" + ShotSuffix());
@@ -331,10 +331,10 @@ TEST_F(RecordRoad, OnTheTestPageARecordingIsBoundToTheTestAndADropLeavesNothing)
 
 TEST_F(RecordRoad, AnalyseOnAPendingCameraTestTracksLiveAndKeepsTheRecordingAsItsVideo)
 {
-    CExperiment& e = m_app->m_Experiment;
+    CExperiment& e = m_app->Experiment();
     CPaneTest* pane = ShowTestTwelve();
     ASSERT_FALSE(HasFailure());
-    CVideoEngine& engine = m_app->m_Engine;
+    CVideoEngine& engine = m_app->Engine();
     EXPECT_NE(wxString::npos, pane->GetAnalyse()->GetBuilt().m_html.find("msg=\"3\""));
     SaveScreenshot(m_testHolder, "analyse-live-ready-panel-" + ShotSuffix());
 
@@ -421,13 +421,13 @@ TEST(RecordRoadWithoutCamera, NoDeviceOpensNothingSaysSoAndLeavesTheCommandsOff)
     frame.SetSize(1200, 800);
     app.AttachSourceViews(frame);
     ASSERT_TRUE(app.OpenExperimentFile(file.Path(), false));
-    app.m_Experiment.FindProtocol(3)->m_Zones.SetSource(true, "Bench Camera 0", wxString());
+    app.Experiment().FindProtocol(3)->m_Zones.SetSource(true, "Bench Camera 0", wxString());
     CSyntheticCameras none(0);
     CVideoEngine& engine = frame.GetChildView()->GetVideoPage()->GetEngine();
     engine.Camera().SetProvider(&none);
     frame.ShowPageCategory(CChildView::PAGE_VIDEO);
-    app.m_Experiment.SetCurrentVideo(-1, 3, false, -1);
-    app.m_Experiment.OpenCurrentVideoSource();
+    app.Experiment().SetCurrentVideo(-1, 3, false, -1);
+    app.Experiment().OpenCurrentVideoSource();
     EXPECT_FALSE(engine.IsCameraOpened());
     EXPECT_EQ(0, none.creates.load()) << "no index guessed";
     CViewVideoInfos* infos = MakeVideoInfos(app, frame);
@@ -480,7 +480,7 @@ TEST(LeftRecording, ARecordingAKilledRunLeftIsOfferedAtTheOpeningKeptOrDropped)
         ASSERT_FALSE(ui.Boxes().empty());
         EXPECT_NE(wxString::npos, ui.Boxes().front().text.find("10"));
         SQLite::Database db;
-        ASSERT_EQ(SQLITE_OK, db.OpenReadOnly(second.App().m_Experiment.GetWorkingPath()));
+        ASSERT_EQ(SQLITE_OK, db.OpenReadOnly(second.App().Experiment().GetWorkingPath()));
         SQLite::TablePtr t = db.Query("select count(*), max(NbFrames), max(Duration) from Videos");
         ASSERT_TRUE(t.MoveFirst());
         EXPECT_EQ(c.kept ? "1|10|360" : "0||",

@@ -112,7 +112,7 @@ TEST(ResultsRealVideo, AnalysedTestIsExportedFromTheResultsPageAsAWorkbook)
     ASSERT_TRUE(program.created);
     frame->SetSize(wxSize(1280, 900));
     ASSERT_TRUE(program.app->OpenExperimentFile(file.Path(), false));
-    ASSERT_TRUE(program.app->m_Experiment.FinishWorkingCopy());
+    ASSERT_TRUE(program.app->Experiment().FinishWorkingCopy());
     frame->ShowPageCategory(CChildView::PAGE_RESULTS);
     CViewResults* page = GetResultsPage(*frame);
     ASSERT_NE(nullptr, page);
@@ -153,7 +153,7 @@ for row in ws.iter_rows(min_row=18, values_only=True):
     EXPECT_EQ(shown, wxString::Format("%.2f", written)) << read;
     // The report and the analysis measure the same smoothed walk; the cache narrows it to float.
     EXPECT_NEAR(distance, written, 1e-4 * distance) << read;
-    program.app->m_Experiment.m_bModified = false;
+    program.app->Experiment().m_bModified = false;
 }
 
 } // namespace

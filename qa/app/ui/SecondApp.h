@@ -25,8 +25,8 @@ public:
     }
     ~CSecondApp()
     {
-        m_app->m_Experiment.m_bModified = false;
-        m_app->m_Experiment.Close(true);
+        m_app->Experiment().m_bModified = false;
+        m_app->Experiment().Close(true);
         testlib::DestroyNow(m_frame);
         testlib::PumpUntil([] { return !wxTheApp->Pending(); }, std::chrono::milliseconds(200));
         m_app.reset();

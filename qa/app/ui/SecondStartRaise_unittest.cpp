@@ -50,14 +50,14 @@ TEST_F(RaisedWindow, SecondStartUnderTheBatchReportRaisesTheWindowAtOnceAndOpens
             EXPECT_TRUE(testlib::PumpUntil([&] { return !coverShows(); }, std::chrono::milliseconds(3000)))
                 << "the main window stays under the other program's";
             EXPECT_TRUE(report.IsShown());
-            EXPECT_FALSE(app->m_Experiment.IsOpen()) << "nothing opens under the report";
+            EXPECT_FALSE(app->Experiment().IsOpen()) << "nothing opens under the report";
             checked = true;
             report.EndModal(wxID_OK);
         });
     report.ShowModal();
     testlib::DestroyNow(cover);
     ASSERT_TRUE(checked);
-    ASSERT_TRUE(testlib::PumpUntil([&] { return app->m_Experiment.GetExperimentPath() == file.Path(); }));
+    ASSERT_TRUE(testlib::PumpUntil([&] { return app->Experiment().GetExperimentPath() == file.Path(); }));
     EXPECT_TRUE(ui.Boxes().empty()) << ui.Boxes().front().text;
 }
 

@@ -59,17 +59,18 @@ protected:
         ASSERT_TRUE(m_second.IsCreated());
         m_app = &m_second.App();
         m_app->InstallHomePage(m_second.Frame());
-        m_app->m_openUrl = [this](const wxString& url)
-        {
-            m_opened.push_back(url);
-            return true;
-        };
-        m_app->m_showFolder = [this](const wxString& folder)
-        {
-            m_shownFolders.push_back(folder);
-            return true;
-        };
-        m_app->m_Settings.SetUpdateCheck(store, true, 0);
+        m_app->SetExternalOpeners(
+            [this](const wxString& url)
+            {
+                m_opened.push_back(url);
+                return true;
+            },
+            [this](const wxString& folder)
+            {
+                m_shownFolders.push_back(folder);
+                return true;
+            });
+        AppCore().m_Settings.SetUpdateCheck(store, true, 0);
         const std::vector<std::uint8_t> bytes(m_installer.begin(), m_installer.end());
         m_sum = platform::Sha256Hex(bytes);
         m_server.Set(kInstallerPath, {200, m_installer});
@@ -231,7 +232,7 @@ TEST_F(UpdateCheck, EachOutcomeOfACheckOnDemandIsToldAndNothingUncheckedIsKept)
         }
     }
     // The last box was answered with its check box as it came: ticked.
-    EXPECT_EQ(1, m_app->m_Settings.CheckForUpdatesAtStartup);
+    EXPECT_EQ(1, AppCore().m_Settings.CheckForUpdatesAtStartup);
 }
 
 TEST_F(UpdateCheck, StartupFailuresStaySilentUntilTheThirdInARow)
@@ -242,7 +243,7 @@ TEST_F(UpdateCheck, StartupFailuresStaySilentUntilTheThirdInARow)
     {
         RunStartupCheck();
         EXPECT_EQ(run < 3 ? 0u : 1u, m_said.size()) << run;
-        EXPECT_EQ(run < 3 ? run : 0, m_app->m_Settings.NbErrorsCheckForUpdatesAtStartup) << run;
+        EXPECT_EQ(run < 3 ? run : 0, AppCore().m_Settings.NbErrorsCheckForUpdatesAtStartup) << run;
     }
     EXPECT_EQ(0,
               platform::SettingsStore::Get().ReadInt("Config/Misc", "NbErrorsCheckForUpdatesAtStartup", -1));

@@ -30,7 +30,7 @@ TEST(VideoSuspend, TheShownPagesVideoStopsAndPlaysAgainOnlyWhenItPlayed)
     CMainFrame* frame = &second.Frame();
     app->AttachSourceViews(*frame);
     ASSERT_TRUE(app->OpenExperimentFile(file.Path(), false));
-    CVideoEngine& engine = app->m_Engine;
+    CVideoEngine& engine = app->Engine();
     tSourceSettings source;
     source.m_strSource = wxString::FromUTF8(video.string());
     ASSERT_TRUE(engine.OpenSource(source));
@@ -62,7 +62,7 @@ TEST(VideoSuspend, TheShownPagesVideoStopsAndPlaysAgainOnlyWhenItPlayed)
         EXPECT_TRUE(engine.IsOpened());
         app->ResumeVideo();
         EXPECT_EQ(c.playing, testlib::PumpUntil(running, std::chrono::seconds(c.playing ? 3 : 0)));
-        EXPECT_FALSE(app->m_bVideoWasPlaying) << "nothing is left for the next dialog";
+        EXPECT_FALSE(app->IsVideoSuspended()) << "nothing is left for the next dialog";
     }
     engine.StopThreads();
     engine.CloseSource(false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "experiment/Experiment.h"
 #include "video/ui/PictHost.h"
 
 // A picture host that knows one experiment (and so its current test), with no run going; a pane's
@@ -8,6 +9,7 @@ class ExperimentHost : public IPictHost
 {
 public:
     CExperiment* GetExperiment() override { return m_pExperiment; }
+    CTestViewContext* GetTestView() override { return m_pExperiment; }
     bool IsAnalysing() const override { return false; }
     bool IsRecording() const override { return false; }
     bool IsPaneTask() const override { return m_bPaneTask; }

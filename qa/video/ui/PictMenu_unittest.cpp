@@ -169,6 +169,7 @@ class DebugHost : public IPictHost
 {
 public:
     CExperiment* GetExperiment() override { return nullptr; }
+    CTestViewContext* GetTestView() override { return nullptr; }
     bool IsAnalysing() const override { return analysing; }
     bool IsRecording() const override { return false; }
     bool IsPaneTask() const override { return false; }

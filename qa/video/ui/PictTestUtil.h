@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/AppMessages.h"
+#include "experiment/Experiment.h"
 #include "platform/AppMessage.h"
 #include "testlib/GuiPump.h"
 #include "video/ui/MyPict.h"
@@ -25,6 +26,7 @@ public:
     ~CRecordingHost() override { testlib::DestroyNow(m_window); }
 
     CExperiment* GetExperiment() override { return m_pExperiment; }
+    CTestViewContext* GetTestView() override { return m_pExperiment; }
     bool IsAnalysing() const override { return m_bAnalysing; }
     bool IsRecording() const override { return false; }
     bool IsPaneTask() const override { return false; }

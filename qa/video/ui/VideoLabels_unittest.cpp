@@ -43,6 +43,7 @@ class LabelsHost : public IPictHost
 {
 public:
     CExperiment* GetExperiment() override { return experiment; }
+    CTestViewContext* GetTestView() override { return experiment; }
     bool IsAnalysing() const override { return false; }
     bool IsRecording() const override { return false; }
     bool IsPaneTask() const override { return false; }

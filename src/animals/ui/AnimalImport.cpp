@@ -4,8 +4,11 @@
 #include "animals/Field.h"
 #include "core/AppCore.h"
 #include "core/Helpers.h"
-#include "experiment/Experiment.h"
+#include "experiment/AnimalRepository.h"
+#include "experiment/AnimalsContext.h"
 #include "experiment/ExperimentDb.h"
+#include "experiment/FieldRepository.h"
+#include "experiment/ProtocolRepository.h"
 #include "experiment/TestNameTemplate.h"
 #include "experiment/TestRows.h"
 #include "platform/WorkbookReader.h"
@@ -115,7 +118,7 @@ public:
     bool m_bFailed = false;
 };
 
-CAnimalImport::CAnimalImport(CExperiment& experiment, Log log)
+CAnimalImport::CAnimalImport(CAnimalsContext& experiment, Log log)
     : m_Experiment(experiment), m_Log(std::move(log))
 {
 }
@@ -147,7 +150,7 @@ void CAnimalImport::Prepare()
     m_Context = tContext();
     // The interface language may have changed since the last import.
     m_Texts.clear();
-    m_Context.m_bReadOnly = m_Experiment.IsReadOnly();
+    m_Context.m_bReadOnly = m_Experiment.IsReadOnly(false);
     for (const auto& protocol : m_Experiment.Protocols())
     {
         tProtocol copy;
@@ -168,7 +171,7 @@ void CAnimalImport::Prepare()
         for (const auto& choice : field->m_Choices)
             choices.emplace_back(LowerTrimmed(choice->GetText(false, names)), choice->m_Id);
     }
-    m_Context.m_DefaultSize = m_Experiment.m_DefaultAnimalSize;
+    m_Context.m_DefaultSize = m_Experiment.GetDefaultAnimalSize();
     for (const auto& animal : m_Experiment.Animals())
     {
         auto copy = std::make_unique<CAnimal>();

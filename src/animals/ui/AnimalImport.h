@@ -25,7 +25,7 @@
 #include <vector>
 
 class CAnimal;
-class CExperiment;
+class CAnimalsContext;
 
 class CAnimalImport
 {
@@ -44,7 +44,7 @@ public:
         std::size_t m_nMaxLineBytes = 64 * 1024;
     };
 
-    CAnimalImport(CExperiment& experiment, Log log);
+    CAnimalImport(CAnimalsContext& experiment, Log log);
     ~CAnimalImport();
 
     // The three steps at once on the calling thread (user-interface thread).
@@ -124,7 +124,7 @@ private:
     void Write(int textId, int lineBreaks);
     void Write(const wxString& text, int lineBreaks) { m_Lines.emplace_back(text, lineBreaks); }
 
-    CExperiment& m_Experiment;
+    CAnimalsContext& m_Experiment;
     Log m_Log;
     tContext m_Context;
     // Per header column: -1 ignored, 0 name, 1 protocol, 2 arena, 3 notes, 100 + id a field.

@@ -5,7 +5,10 @@
 #include "controls/BigHeaderCtrl.h"
 #include "core/AppCore.h"
 #include "core/StringTokenizer.h"
-#include "experiment/Experiment.h"
+#include "experiment/AnimalRepository.h"
+#include "experiment/AnimalsContext.h"
+#include "experiment/FieldRepository.h"
+#include "experiment/ProtocolRepository.h"
 #include "experiment/TestNameTemplate.h"
 #include "platform/ExportSheet.h"
 #include "platform/TextExport.h"
@@ -37,7 +40,7 @@ int Sign(int value)
 
 } // namespace
 
-CAnimalListCtrl::CAnimalListCtrl(wxWindow* parent, wxWindowID id, CExperiment& experiment)
+CAnimalListCtrl::CAnimalListCtrl(wxWindow* parent, wxWindowID id, CAnimalsContext& experiment)
     : CReportList(parent, id, wxDefaultPosition, wxDefaultSize, true), m_Experiment(experiment)
 {
     m_Columns = kDefaultColumns;

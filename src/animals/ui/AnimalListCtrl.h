@@ -15,7 +15,7 @@
 #include <vector>
 
 class CAnimal;
-class CExperiment;
+class CAnimalsContext;
 class CField;
 class CExportSheet;
 
@@ -47,7 +47,7 @@ public:
         int m_Width = 0;
     };
 
-    CAnimalListCtrl(wxWindow* parent, wxWindowID id, CExperiment& experiment);
+    CAnimalListCtrl(wxWindow* parent, wxWindowID id, CAnimalsContext& experiment);
 
     // Back to the defaults, then the text read; with a text (even empty) the columns are built
     // again and the rows sorted. Null only resets.
@@ -94,7 +94,7 @@ private:
     int CompareFieldValues(const CField& field, const CAnimal& a, const CAnimal& b) const;
     wxString ExportCell(const CAnimal& animal, int columnId) const;
 
-    CExperiment& m_Experiment;
+    CAnimalsContext& m_Experiment;
     std::vector<int> m_RowIds;
     std::vector<int> m_ColumnIds;
     // Fixed columns of the last build, to which user-field columns are added.

@@ -1,5 +1,6 @@
 #include "animals/ui/DlgAnimal.h"
 
+#include "animals/Animal.h"
 #include "animals/Field.h"
 #include "animals/ui/AnimalSizeControls.h"
 #include "controls/MyEdit.h"
@@ -9,7 +10,10 @@
 #include "core/AppCore.h"
 #include "core/Helpers.h"
 #include "detect/DetectionRanges.h"
-#include "experiment/Experiment.h"
+#include "experiment/AnimalRepository.h"
+#include "experiment/AnimalsContext.h"
+#include "experiment/FieldRepository.h"
+#include "experiment/ProtocolRepository.h"
 #include "experiment/TestNameTemplate.h"
 #include "platform/AppMessage.h"
 #include "protocol/Protocol.h"
@@ -37,7 +41,7 @@ int FieldIdOf(const wxPGProperty* property)
 
 } // namespace
 
-CDlgAnimal::CDlgAnimal(wxWindow* parent, CExperiment& experiment, CAnimal* animal)
+CDlgAnimal::CDlgAnimal(wxWindow* parent, CAnimalsContext& experiment, CAnimal* animal)
     : CPositionDialog(parent, IDD, "Animal", "DlgAnimal"), m_Experiment(experiment), m_pAnimal(animal)
 {
     if (animal != nullptr)
@@ -103,7 +107,8 @@ CDlgAnimal::CDlgAnimal(wxWindow* parent, CExperiment& experiment, CAnimal* anima
 
     // The size combo: the experiment's entry, then the classes of the size shown.
     AddComboItem(m_pSize, LangString(IDS_SIZE_AS_EXPERIMENT), kExperimentSize);
-    const tAnimalSize& shown = m_Copy.GetEffectiveSize(experiment.m_DefaultAnimalSize);
+    const tAnimalSize experimentSize = experiment.GetDefaultAnimalSize();
+    const tAnimalSize& shown = m_Copy.GetEffectiveSize(experimentSize);
     int selection = 0;
     for (const tAnimalSizeComboItem& item : GetAnimalSizeComboItems(shown, false, selection))
         AddComboItem(m_pSize, item.m_Text, item.m_Class);
@@ -158,7 +163,7 @@ void CDlgAnimal::SelectData(CReadOnlyCB* combo, int data)
 void CDlgAnimal::OnSelChangeSize()
 {
     const int data = GetSelectedData(m_pSize);
-    const int sizeClass = data == kExperimentSize ? m_Experiment.m_DefaultAnimalSize.m_Class : data;
+    const int sizeClass = data == kExperimentSize ? m_Experiment.GetDefaultAnimalSize().m_Class : data;
     m_pSizeControls->ShowCustom(data == kCustomSize, sizeClass);
     Layout();
 }

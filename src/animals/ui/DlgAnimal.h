@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-class CExperiment;
+class CAnimalsContext;
 class CMyEdit;
 class CRangeSlider;
 class CReadOnlyCB;
@@ -47,7 +47,7 @@ public:
     static constexpr int kCustomSize = -1;
 
     // animal: the experiment's animal to edit; null for a new one.
-    CDlgAnimal(wxWindow* parent, CExperiment& experiment, CAnimal* animal = nullptr);
+    CDlgAnimal(wxWindow* parent, CAnimalsContext& experiment, CAnimal* animal = nullptr);
 
     CAnimal& GetCopy() { return m_Copy; }
     wxPropertyGridManager* GetGrid() const { return m_pGrid; }
@@ -72,7 +72,7 @@ private:
     void OnPropertyChanged(wxPropertyGridEvent& event);
     void AddComboItem(CReadOnlyCB* combo, const wxString& text, int data);
 
-    CExperiment& m_Experiment;
+    CAnimalsContext& m_Experiment;
     CAnimal* m_pAnimal;
     CAnimal m_Copy;
 

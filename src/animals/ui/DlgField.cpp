@@ -1,11 +1,16 @@
 #include "animals/ui/DlgField.h"
 
+#include "animals/Animal.h"
 #include "controls/MsgBox.h"
 #include "controls/ReadOnlyCB.h"
 #include "controls/html/HtmlResources.h"
 #include "core/AppCore.h"
 #include "db/Transaction.h"
-#include "experiment/Experiment.h"
+#include "experiment/AnimalRepository.h"
+#include "experiment/AnimalsContext.h"
+#include "experiment/ExperimentDb.h"
+#include "experiment/FieldRepository.h"
+#include "experiment/ProtocolRepository.h"
 #include "experiment/RecordRows.h"
 #include "experiment/TestNameTemplate.h"
 #include "platform/UiServices.h"
@@ -32,7 +37,7 @@ wxBitmap ResourceBitmap(int id)
 
 } // namespace
 
-CDlgField::CDlgField(wxWindow* parent, CExperiment& experiment, CField* field, int category,
+CDlgField::CDlgField(wxWindow* parent, CAnimalsContext& experiment, CField* field, int category,
                      bool categoryChoosable, const CProtocol* protocol, const wxString& protocolName)
     : CPositionDialog(parent, IDD, "Field", "DlgField"), m_Experiment(experiment), m_pField(field),
       m_bCategoryChoosable(field == nullptr && (categoryChoosable || protocol != nullptr)),

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-class CExperiment;
+class CAnimalsContext;
 class CProtocol;
 class CReadOnlyCB;
 class wxBitmapButton;
@@ -49,8 +49,9 @@ public:
     // field: the field to edit, null for a new one of that category. protocol: the protocol
     // being edited when the dialog opens from its editor (its id -2 while it is not saved), with
     // its current name; a new field is then a test field of it.
-    CDlgField(wxWindow* parent, CExperiment& experiment, CField* field, int category, bool categoryChoosable,
-              const CProtocol* protocol = nullptr, const wxString& protocolName = wxString());
+    CDlgField(wxWindow* parent, CAnimalsContext& experiment, CField* field, int category,
+              bool categoryChoosable, const CProtocol* protocol = nullptr,
+              const wxString& protocolName = wxString());
 
     // The field as edited; after OK outside the editor, a new field's id is its id.
     CField& GetCopy() { return m_Copy; }
@@ -83,7 +84,7 @@ private:
     bool IsZoneListField() const { return m_Copy.m_Type == kFieldZoneChoice; }
     int SelectedProtocol() const;
 
-    CExperiment& m_Experiment;
+    CAnimalsContext& m_Experiment;
     CField* m_pField;
     CField m_Copy;
     bool m_bCategoryChoosable;

@@ -1,10 +1,14 @@
 #include "animals/ui/DlgFields.h"
 
+#include "animals/Animal.h"
 #include "animals/Field.h"
 #include "animals/ui/DlgField.h"
 #include "controls/html/HtmlResources.h"
 #include "core/AppCore.h"
-#include "experiment/Experiment.h"
+#include "experiment/AnimalRepository.h"
+#include "experiment/AnimalsContext.h"
+#include "experiment/FieldRepository.h"
+#include "experiment/ProtocolRepository.h"
 #include "platform/UiServices.h"
 #include "platform/ui/ImageConvert.h"
 #include "protocol/Protocol.h"
@@ -25,7 +29,7 @@ wxBitmap ResourceBitmap(int id)
 
 } // namespace
 
-CDlgFields::CDlgFields(wxWindow* parent, CExperiment& experiment)
+CDlgFields::CDlgFields(wxWindow* parent, CAnimalsContext& experiment)
     : CPositionDialog(parent, IDD, "User defined fields", "DlgFields"), m_Experiment(experiment)
 {
     m_pList = new wxListCtrl(this, IDC_LIST, wxDefaultPosition, FromDIP(wxSize(560, 260)),

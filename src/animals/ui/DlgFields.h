@@ -5,7 +5,7 @@
 
 #include "controls/PositionDialog.h"
 
-class CExperiment;
+class CAnimalsContext;
 class CField;
 class wxBitmapButton;
 class wxListCtrl;
@@ -22,7 +22,7 @@ public:
         IDC_DELETE = 1025,
     };
 
-    CDlgFields(wxWindow* parent, CExperiment& experiment);
+    CDlgFields(wxWindow* parent, CAnimalsContext& experiment);
 
     wxListCtrl* GetList() const { return m_pList; }
     // The cells of a row: name, category, type, protocol.
@@ -40,7 +40,7 @@ private:
     CField* SelectedField() const;
     void ShowRow(long row, const CField& field);
 
-    CExperiment& m_Experiment;
+    CAnimalsContext& m_Experiment;
     wxListCtrl* m_pList = nullptr;
     wxBitmapButton* m_pEdit = nullptr;
     wxBitmapButton* m_pDelete = nullptr;

@@ -18,7 +18,7 @@ constexpr int kTimerId = 5246;
 constexpr int kPictureId = 667;
 } // namespace
 
-CDlgImportAnimals::CDlgImportAnimals(wxWindow* parent, CExperiment& experiment, const wxString& path,
+CDlgImportAnimals::CDlgImportAnimals(wxWindow* parent, CAnimalsContext& experiment, const wxString& path,
                                      bool workbook)
     : CPositionDialog(parent, IDD, "Import of animals", "DlgImportAnimals"), m_strPath(path),
       m_bWorkbook(workbook),

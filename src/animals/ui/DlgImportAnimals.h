@@ -9,7 +9,7 @@
 
 #include <wx/timer.h>
 
-class CExperiment;
+class CAnimalsContext;
 class wxTextCtrl;
 
 class CDlgImportAnimals : public CPositionDialog
@@ -23,7 +23,7 @@ public:
         IDC_COPY = 1026,
     };
 
-    CDlgImportAnimals(wxWindow* parent, CExperiment& experiment, const wxString& path, bool workbook);
+    CDlgImportAnimals(wxWindow* parent, CAnimalsContext& experiment, const wxString& path, bool workbook);
 
     // Runs the import now, without waiting for the timer (the timer then does nothing).
     void RunImport();

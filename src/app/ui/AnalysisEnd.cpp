@@ -4,8 +4,11 @@
 #include "core/AppCore.h"
 #include "core/Helpers.h"
 #include "core/HtmlEscape.h"
-#include "experiment/Experiment.h"
+#include "experiment/ExperimentDb.h"
+#include "experiment/TestRecord.h"
+#include "experiment/TestRepository.h"
 #include "experiment/TestRows.h"
+#include "experiment/TestViewContext.h"
 
 namespace
 {
@@ -14,7 +17,8 @@ namespace
 constexpr int kEndStoppedByUser = 3;
 
 // The test and the length of an analysis, until the test's full analysis summary exists.
-wxString AnalysisSummary(const CExperiment& experiment, const CTestRecord& test, const tInfosAnalyse& infos)
+wxString AnalysisSummary(const CTestViewContext& experiment, const CTestRecord& test,
+                         const tInfosAnalyse& infos)
 {
     const int first = infos.m_first[0];
     const int last = infos.m_last[0];
@@ -28,9 +32,9 @@ wxString AnalysisSummary(const CExperiment& experiment, const CTestRecord& test,
 
 } // namespace
 
-wxString FormatAnalysisEndQuestion(const CExperiment& experiment)
+wxString FormatAnalysisEndQuestion(const CTestViewContext& experiment)
 {
-    const CTestRecord& test = experiment.m_CurrentTest;
+    const CTestRecord& test = experiment.CurrentTest();
     const wxString current = AnalysisSummary(experiment, test, test.m_InfosAnalyse);
     const tAnalysisBackup& previous = test.GetBackup(false);
     if (previous.m_bPresent && previous.m_DateAnalyse != 0)
@@ -39,10 +43,10 @@ wxString FormatAnalysisEndQuestion(const CExperiment& experiment)
     return FormatLang(IDS_MSG_ANALYSIS_ENDED, current);
 }
 
-eAnalysisEnd StoreEndedAnalysis(CExperiment& experiment, const tVideoRunSummary* run, bool bEditState,
+eAnalysisEnd StoreEndedAnalysis(CTestViewContext& experiment, const tVideoRunSummary* run, bool bEditState,
                                 const tAnalysisEndUi& ui)
 {
-    CTestRecord& test = experiment.m_CurrentTest;
+    CTestRecord& test = experiment.CurrentTest();
     test.UpdateAnalysisSummary(experiment, run, true);
     const auto summary = experiment.Tests().find(test.m_Id);
     const auto showInLists = [&]
@@ -84,7 +88,7 @@ eAnalysisEnd StoreEndedAnalysis(CExperiment& experiment, const tVideoRunSummary*
     }
 }
 
-bool IsAnalysisStoppedByUser(const CExperiment& experiment)
+bool IsAnalysisStoppedByUser(const CTestViewContext& experiment)
 {
-    return experiment.m_CurrentTest.m_InfosAnalyse.m_last[2] == kEndStoppedByUser;
+    return experiment.CurrentTest().m_InfosAnalyse.m_last[2] == kEndStoppedByUser;
 }

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-class CExperiment;
+class CTestViewContext;
 struct tVideoRunSummary;
 
 enum class eAnalysisEnd
@@ -32,13 +32,13 @@ struct tAnalysisEndUi
 };
 
 // The question of text 667 (one summary) or 668 (the new and the previous analysis).
-wxString FormatAnalysisEndQuestion(const CExperiment& experiment);
+wxString FormatAnalysisEndQuestion(const CTestViewContext& experiment);
 
 // run: the engine's summary of the run, may be null. The experiment's summary of the test takes
 // the analysis only once it is stored or kept, so a test never looks analysed in the lists while
 // its analysis is nowhere.
-eAnalysisEnd StoreEndedAnalysis(CExperiment& experiment, const tVideoRunSummary* run, bool bEditState,
+eAnalysisEnd StoreEndedAnalysis(CTestViewContext& experiment, const tVideoRunSummary* run, bool bEditState,
                                 const tAnalysisEndUi& ui);
 
 // The user stopped the pass: the source stays open.
-bool IsAnalysisStoppedByUser(const CExperiment& experiment);
+bool IsAnalysisStoppedByUser(const CTestViewContext& experiment);

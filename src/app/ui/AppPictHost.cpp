@@ -18,12 +18,13 @@ public:
     explicit CAppPictHost(CMorvenaApp& app) : m_App(app) {}
 
     const CMorvenaApp& App() const { return m_App; }
-    CExperiment* GetExperiment() override { return m_App.IsExperimentOpen() ? &m_App.m_Experiment : nullptr; }
+    CExperiment* GetExperiment() override { return m_App.IsExperimentOpen() ? &m_App.Experiment() : nullptr; }
+    CTestViewContext* GetTestView() override { return GetExperiment(); }
     bool IsAnalysing() const override { return m_App.m_nAnalysisState != 0; }
     bool IsRecording() const override { return m_App.m_nRecordingState != 0; }
     bool IsPaneTask() const override { return m_App.m_nEditState != 0; }
     wxWindow* GetMainWindow() const override { return m_App.GetMainFrame(); }
-    bool IsDebugPictMenu() const override { return m_App.m_bDebugPictMenu; }
+    bool IsDebugPictMenu() const override { return m_App.IsDebugPictMenu(); }
     CVideoEngine* GetEngine() override
     {
         const CMainFrame* frame = m_App.GetMainFrame();
@@ -55,14 +56,14 @@ public:
     }
     bool IsCurrentTestUsable() const override
     {
-        const CTestRecord& test = m_App.m_Experiment.m_CurrentTest;
+        const CTestRecord& test = m_App.Experiment().m_CurrentTest;
         return m_App.IsExperimentOpen() && test.m_Id >= 0 && !test.IsExcluded();
     }
-    bool IsCurrentTestAnalysed() const override { return m_App.m_Experiment.m_CurrentTest.IsAnalysed(); }
+    bool IsCurrentTestAnalysed() const override { return m_App.Experiment().m_CurrentTest.IsAnalysed(); }
     bool IsAnalysing() const override { return m_App.m_nAnalysisState != 0; }
     bool IsRecording() const override { return m_App.m_nRecordingState != 0; }
-    int GetCurrentVideoStatus() const override { return m_App.m_Experiment.m_CurrentVideo.m_Status; }
-    bool CurrentVideoHasDate() const override { return m_App.m_Experiment.m_CurrentVideo.m_DateAcq != 0; }
+    int GetCurrentVideoStatus() const override { return m_App.Experiment().m_CurrentVideo.m_Status; }
+    bool CurrentVideoHasDate() const override { return m_App.Experiment().m_CurrentVideo.m_DateAcq != 0; }
     void StartRecording(bool byProtocol) override { m_App.RecordingCommands().Start(byProtocol); }
     void StopRecordVideo() override { m_App.RecordingCommands().Stop(); }
 

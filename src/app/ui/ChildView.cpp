@@ -524,6 +524,6 @@ void CChildView::OnCameraLost()
     if (m_pEngine)
         m_pEngine->CloseSource(true);
     if (CMorvenaApp* app = GetMorvenaApp();
-        app && app->m_Experiment.IsOpen() && app->m_Experiment.m_CurrentTest.m_Id >= 0)
-        app->m_Experiment.OpenCurrentTestSource(true);
+        app && app->Experiment().IsOpen() && app->Experiment().m_CurrentTest.m_Id >= 0)
+        app->Experiment().OpenCurrentTestSource(true);
 }

@@ -307,8 +307,6 @@ CMainFrame::CMainFrame(CAppState& state) : CEngineMessagePoster(this), m_State(s
 {
     m_nAppLook =
         NormaliseAppLook(platform::SettingsStore::Get().ReadInt(kLookSection, kLookValue, kDefaultAppLook));
-    if (CMorvenaApp* app = GetMorvenaApp())
-        app->m_nAppLook = m_nAppLook;
 }
 
 CMainFrame::~CMainFrame()
@@ -755,8 +753,6 @@ void CMainFrame::OnApplicationLook(int look)
 {
     wxBusyCursor wait;
     m_nAppLook = look;
-    if (CMorvenaApp* app = GetMorvenaApp())
-        app->m_nAppLook = look;
     ApplyRibbonArt(look);
     Refresh(true);
     Update();
@@ -793,7 +789,7 @@ wxString CMainFrame::StatusPrompt(int id, const wxString& text)
     if (prompt.empty())
     {
         CMorvenaApp* app = GetMorvenaApp();
-        prompt = app ? app->m_CommonTexts[CMorvenaApp::TXT_READY] : LangString(kIdleMessage);
+        prompt = app ? app->GetCommonText(CMorvenaApp::TXT_READY) : LangString(kIdleMessage);
     }
     return prompt.BeforeFirst('\n');
 }
@@ -846,7 +842,7 @@ void CMainFrame::HtmlHelp(std::uintptr_t data, int command)
 void CMainFrame::ShowHelpTopic(int topic)
 {
     CMorvenaApp* app = GetMorvenaApp();
-    const wxString index = app ? app->m_strHelpFile : wxString();
+    const wxString index = app ? app->GetHelpFile() : wxString();
     ShowHelpPage(index.empty() ? wxString() : CAppLanguage::GetHelpTopicPath(index, topic));
 }
 

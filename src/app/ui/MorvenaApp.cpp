@@ -65,14 +65,6 @@ constexpr int kInstanceConnectTries = 10;
 constexpr int kInstanceRetryMs = 100;
 constexpr int kInstanceAnswerMs = 5000;
 constexpr int kSplashMs = 3000;
-
-constexpr std::uint32_t MakeFourcc(char a, char b, char c, char d)
-{
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(a)) |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(b)) << 8 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(c)) << 16 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(d)) << 24;
-}
 } // namespace
 
 // Counts the modal dialogs on screen (message boxes included); when the last one closes, the
@@ -237,7 +229,6 @@ void CMorvenaApp::InstallMainFrame(CMainFrame& frame)
 
 bool CMorvenaApp::OnInit()
 {
-    m_dwExportFourcc = MakeFourcc('H', '2', '6', '4');
     if (!wxApp::OnInit())
         return false;
     wxInitAllImageHandlers();
@@ -811,7 +802,6 @@ void CMorvenaApp::ReadHistoryStrings(const std::vector<wxString>& names, std::ve
 wxString CMorvenaApp::GetVersionText(bool bWithName)
 {
     const platform::ProgramVersion version = platform::GetProgramVersion();
-    m_nVersion = version.major * 65536 + version.minor * 256 + version.patch;
     return bWithName ? FormatLang(IDS_MORVENA_VERSION, version.major, version.minor, version.patch)
                      : FormatLang(IDS_VERSION, version.major, version.minor, version.patch);
 }

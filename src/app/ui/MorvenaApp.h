@@ -71,7 +71,6 @@ public:
         TXT_VIDEO_USE_TIP,
         TXT_COMMON_COUNT
     };
-    static const std::array<int, TXT_COMMON_COUNT> kCommonTextIds;
 
     CMorvenaApp();
     ~CMorvenaApp() override;
@@ -134,7 +133,6 @@ public:
     wxString ReadHistoryString(const wxString& name);
     void ReadHistoryStrings(const std::vector<wxString>& names, std::vector<wxString>& values);
 
-    // Also sets m_nVersion.
     wxString GetVersionText(bool bWithName);
     void ReadDebugFile();
     void ResetSavedLayout(bool bAllKeys);
@@ -155,19 +153,6 @@ public:
     // The experiment named by the last open request.
     const wxString& GetRequestedExperiment() const { return m_strRequestedExperiment; }
 
-    bool m_bVideoWasPlaying = false;
-    wxString m_strExportPath;
-    std::uint32_t m_dwExportFourcc = 0;
-    int m_nVersion = 0;
-    std::array<wxString, TXT_COMMON_COUNT> m_CommonTexts;
-    CAppSettings& m_Settings;
-    int m_nAppLook = 0;
-    int m_bHiColorIcons = 1;
-    CAppLanguage& m_Language;
-    CLangDatabase& m_LangDb;
-    // The start-up splash while it shows; it clears this when it is destroyed.
-    wxWindow* m_pSplash = nullptr;
-    std::vector<wxString> m_arRecentFiles;
     // The update check (AppUpdate.cpp). The start-up check runs on a thread of its own; its code
     // comes back through the main frame.
     void StartUpdateCheckThread();
@@ -181,20 +166,29 @@ public:
     // program never runs it.
     void DownloadInstaller(const wxString& versionText);
     // What the program opens outside itself: the web site and a folder (tests replace them).
-    std::function<bool(const wxString& url)> m_openUrl;
-    std::function<bool(const wxString& folder)> m_showFolder;
-    bool m_bDebugVideoInfos = false;
-    bool m_bDebugPictMenu = false;
-    wxString m_strInstallerPath;
-    wxString m_strUpdateVersion;
-    // The installer's SHA-256 that the site published with m_strUpdateVersion.
-    std::string m_strUpdateSha256;
-    wxString m_strHelpFile;
+    void SetExternalOpeners(std::function<bool(const wxString& url)> openUrl,
+                            std::function<bool(const wxString& folder)> showFolder)
+    {
+        m_openUrl = std::move(openUrl);
+        m_showFolder = std::move(showFolder);
+    }
+
+    const wxString& GetCommonText(CommonText text) const { return m_CommonTexts[text]; }
+    // Most recent first.
+    const std::vector<wxString>& GetRecentFiles() const { return m_arRecentFiles; }
+    void SetRecentFiles(std::vector<wxString> files) { m_arRecentFiles = std::move(files); }
+    // The help index of the help language; empty without help pages.
+    const wxString& GetHelpFile() const { return m_strHelpFile; }
+    void SetHelpFile(const wxString& path) { m_strHelpFile = path; }
+    // The debug settings' "Debug Pict Menu".
+    bool IsDebugPictMenu() const { return m_bDebugPictMenu; }
+    // A video that SuspendVideo stopped waits for ResumeVideo to play again.
+    bool IsVideoSuspended() const { return m_bVideoWasPlaying; }
     // The engine of the current test, shown on the current-test page; the experiment's m_TestView
     // drives it.
-    CVideoEngine m_Engine;
-    // Declared after the members its shell hooks use; the CAppState base points at it.
-    CExperiment m_Experiment;
+    CVideoEngine& Engine() { return m_Engine; }
+    CExperiment& Experiment() { return m_Experiment; }
+    const CExperiment& Experiment() const { return m_Experiment; }
 
     // What the single-instance server does with a request of a second start (any thread): the
     // program comes to the front at once, and the request joins the queue that
@@ -206,6 +200,28 @@ public:
     bool IsInteractionInProgress() const;
 
 private:
+    static const std::array<int, TXT_COMMON_COUNT> kCommonTextIds;
+    bool m_bVideoWasPlaying = false;
+    std::array<wxString, TXT_COMMON_COUNT> m_CommonTexts;
+    CAppSettings& m_Settings;
+    CAppLanguage& m_Language;
+    CLangDatabase& m_LangDb;
+    // The start-up splash while it shows; it clears this when it is destroyed.
+    wxWindow* m_pSplash = nullptr;
+    std::vector<wxString> m_arRecentFiles;
+    std::function<bool(const wxString& url)> m_openUrl;
+    std::function<bool(const wxString& folder)> m_showFolder;
+    bool m_bDebugVideoInfos = false;
+    bool m_bDebugPictMenu = false;
+    wxString m_strInstallerPath;
+    wxString m_strUpdateVersion;
+    // The installer's SHA-256 that the site published with m_strUpdateVersion.
+    std::string m_strUpdateSha256;
+    wxString m_strHelpFile;
+    CVideoEngine m_Engine;
+    // Declared after the members its shell hooks use; the CAppState base points at it.
+    CExperiment m_Experiment;
+
     class CModalDialogCounter;
     void BeginFileOperation() override;
     void EndFileOperation() override;

@@ -227,7 +227,7 @@ bool COptGeneralities::ApplyPage()
             platform::SettingsStore::Get().WriteInt(wxString(), "HelpLanguageId", static_cast<long>(help));
             language.SetHelpLanguage(static_cast<std::uint16_t>(help));
             if (CMorvenaApp* app = GetMorvenaApp())
-                app->m_strHelpFile = path;
+                app->SetHelpFile(path);
         }
     }
     if (m_pStartUp->GetSelection() != wxNOT_FOUND)

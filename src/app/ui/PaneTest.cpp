@@ -271,7 +271,7 @@ void CViewTestAnalyse::BuildTestPanelHtml()
         c.m_bVideoFileOpen = engine->m_capFile.isOpened();
         c.m_bCameraOpen = engine->IsCameraOpened();
     }
-    if (c.m_pExperiment && c.m_pExperiment->m_CurrentTest.m_Id >= 0)
+    if (c.m_pExperiment && c.m_pExperiment->CurrentTest().m_Id >= 0)
     {
         m_points->RefreshPointColumns();
         m_points->RefreshPointList(false);
@@ -279,7 +279,7 @@ void CViewTestAnalyse::BuildTestPanelHtml()
     else
         m_points->RefreshPointList(false);
     if (c.m_pExperiment)
-        c.m_nDisplayMode = c.m_pExperiment->m_DisplayOptions.m_PanelValues[1];
+        c.m_nDisplayMode = c.m_pExperiment->DisplayOptions().m_PanelValues[1];
     c.m_links.m_bHeatmap = true;
     m_built = ::BuildTestPanelHtml(c);
     if (c.m_bAnalysing && !c.m_bTrackingStarted)
@@ -300,8 +300,8 @@ void CViewTestAnalyse::BuildTestPanelHtml()
     m_points->Show(list);
     if (heat)
     {
-        const CTestRecord& test = c.m_pExperiment->m_CurrentTest;
-        const tDisplayOptions& o = c.m_pExperiment->m_DisplayOptions;
+        const CTestRecord& test = c.m_pExperiment->CurrentTest();
+        const tDisplayOptions& o = c.m_pExperiment->DisplayOptions();
         const tHeatmapSettings settings =
             m_preview.value_or(tHeatmapSettings{o.m_nHeatmapScheme, o.m_nHeatmapSpot, o.m_nHeatmapBlur});
         // A new width only lays the same map out again.
@@ -336,11 +336,11 @@ void CViewTestAnalyse::BuildTestPanelHtml()
     Refresh();
 }
 
-CViewTestAnalyse::tHeatmapKey CViewTestAnalyse::HeatmapKeyOf(const CExperiment& e,
+CViewTestAnalyse::tHeatmapKey CViewTestAnalyse::HeatmapKeyOf(const CTestViewContext& e,
                                                              const tHeatmapSettings& settings)
 {
-    const CTestRecord& test = e.m_CurrentTest;
-    const tDisplayOptions& o = e.m_DisplayOptions;
+    const CTestRecord& test = e.CurrentTest();
+    const tDisplayOptions& o = e.DisplayOptions();
     tHeatmapKey key;
     key.m_nTest = test.m_Id;
     key.m_nSource = test.m_Source;
@@ -550,6 +550,12 @@ void CViewTestAnalyse::OnRecordingButton(bool keep)
     const auto& hook = keep ? m_hooks.m_keepRecording : m_hooks.m_discardRecording;
     if (hook)
         hook();
+}
+
+CTestViewContext* CPaneTest::ModeExperiment() const
+{
+    // The one the detection settings reach: the frame's, even where no application object exists.
+    return m_hooks.m_detection.m_pExperiment ? m_hooks.m_detection.m_pExperiment : m_pExperiment;
 }
 
 CPaneTest::CPaneTest(wxWindow* parent, CExperiment* experiment, tTestPaneHooks hooks)

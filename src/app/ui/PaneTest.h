@@ -17,6 +17,7 @@
 #include <vector>
 
 class CExperiment;
+class CTestViewContext;
 class CMyPict;
 class CPointsList;
 class CViewAdjustArena;
@@ -172,7 +173,7 @@ private:
         int m_nStamp = 0;
         int m_nBlur = 0;
     };
-    static tHeatmapKey HeatmapKeyOf(const CExperiment& experiment, const tHeatmapSettings& settings);
+    static tHeatmapKey HeatmapKeyOf(const CTestViewContext& experiment, const tHeatmapSettings& settings);
 
     CPointsList* m_points = nullptr;
     CWndColorScheme* m_legend = nullptr;
@@ -238,7 +239,7 @@ public:
 
 private:
     void OnClose();
-    CExperiment* ModeExperiment() const;
+    CTestViewContext* ModeExperiment() const;
     void UpdateAnalysisCaption();
     void TranslateAdjustViews();
     // The analysis group shows task (null: the analysis panel) in place of the others.

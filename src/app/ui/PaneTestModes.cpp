@@ -9,7 +9,8 @@
 #include "core/AppCore.h"
 #include "detect/ui/DetectionDialogs.h"
 #include "detect/ui/ViewDetection.h"
-#include "experiment/Experiment.h"
+#include "experiment/TestRecord.h"
+#include "experiment/TestViewContext.h"
 #include "protocol/ui/ViewAdjustArena.h"
 #include "protocol/ui/ViewAdjustZones.h"
 #include "video/ui/MyPict.h"
@@ -17,12 +18,6 @@
 
 #include <wx/sizer.h>
 #include <wx/stattext.h>
-
-CExperiment* CPaneTest::ModeExperiment() const
-{
-    // The one the detection settings reach: the frame's, even where no application object exists.
-    return m_hooks.m_detection.m_pExperiment ? m_hooks.m_detection.m_pExperiment : m_pExperiment;
-}
 
 void CPaneTest::UpdateAnalysisCaption()
 {
@@ -75,9 +70,9 @@ void CPaneTest::FocusOrResetPicture(bool focus)
 
 void CPaneTest::ShowArenaAdjust(bool on)
 {
-    CExperiment* experiment = ModeExperiment();
+    CTestViewContext* experiment = ModeExperiment();
     if (on == IsArenaAdjustShown() || m_nAdjust == kAdjustZones ||
-        (on && (!experiment || experiment->m_CurrentTest.m_Id < 0)))
+        (on && (!experiment || experiment->CurrentTest().m_Id < 0)))
         return;
     CMyPict* picture = m_hooks.m_picture ? m_hooks.m_picture() : nullptr;
     if (on)
@@ -89,7 +84,7 @@ void CPaneTest::ShowArenaAdjust(bool on)
             m_arenaView->Hide();
             GetSizer()->Add(m_arenaView, 1, wxEXPAND | wxTOP, 4);
         }
-        CTestRecord& test = experiment->m_CurrentTest;
+        CTestRecord& test = experiment->CurrentTest();
         CVideoEngine* engine = m_hooks.m_engine ? m_hooks.m_engine() : nullptr;
         m_arenaView->FillArenas(engine, picture, &test.m_EffectiveAdjust, test.m_IdArena,
                                 &test.m_Protocol.m_Zones);
@@ -104,7 +99,7 @@ void CPaneTest::ShowArenaAdjust(bool on)
         picture->SetMode(kPictArenaAdjust, m_arenaView, false);
         // The arena of the layer the picture shows, or of the test's own copy when it shows none.
         CLstZones& zones =
-            picture->m_pZones ? *picture->m_pZones : experiment->m_CurrentTest.m_Protocol.m_Zones;
+            picture->m_pZones ? *picture->m_pZones : experiment->CurrentTest().m_Protocol.m_Zones;
         if (CDrawObj* arena = zones.FindArenaObject())
             picture->Select(arena, true);
     }
@@ -114,9 +109,9 @@ void CPaneTest::ShowArenaAdjust(bool on)
 
 void CPaneTest::ShowZonesAdjust(bool on)
 {
-    CExperiment* experiment = ModeExperiment();
+    CTestViewContext* experiment = ModeExperiment();
     if (on == IsZonesAdjustShown() || m_nAdjust == kAdjustArena ||
-        (on && (!experiment || experiment->m_CurrentTest.m_Id < 0)))
+        (on && (!experiment || experiment->CurrentTest().m_Id < 0)))
         return;
     CMyPict* picture = m_hooks.m_picture ? m_hooks.m_picture() : nullptr;
     if (on && !m_zonesView)
@@ -142,7 +137,7 @@ void CPaneTest::ShowZonesAdjust(bool on)
     {
         // Choosing the first zone puts the picture in the movable-zone mode, or in its view-only
         // form when that zone may not move.
-        CTestRecord& test = experiment->m_CurrentTest;
+        CTestRecord& test = experiment->CurrentTest();
         CVideoEngine* engine = m_hooks.m_engine ? m_hooks.m_engine() : nullptr;
         m_zonesView->Enter(engine, picture, &test.m_EffectiveAdjust, &test.m_Protocol.m_Zones);
         m_zonesView->UpdateSavedPositionSelection();

@@ -1,7 +1,10 @@
 #include "app/ui/ShortcutKeys.h"
 
 #include "app/ui/ChildView.h"
-#include "experiment/Experiment.h"
+#include "experiment/TestRecord.h"
+#include "experiment/TestViewContext.h"
+#include "protocol/Protocol.h"
+#include "protocol/RecBehavior.h"
 
 #include <wx/combo.h>
 #include <wx/event.h>
@@ -77,12 +80,12 @@ bool ProcessShortcutKey(IShortcutTarget& target, int key, bool keyUp, bool shift
     }
 }
 
-bool ScoreBehaviorKey(CExperiment& experiment, int key, bool keyUp, bool scoring, std::uint32_t ms,
+bool ScoreBehaviorKey(CTestViewContext& experiment, int key, bool keyUp, bool scoring, std::uint32_t ms,
                       bool& changed, int& idBehavior)
 {
     changed = false;
     idBehavior = -1;
-    CTestRecord& test = experiment.m_CurrentTest;
+    CTestRecord& test = experiment.CurrentTest();
     if (test.m_Id < 0 || test.m_IdProtocol < 0)
         return false;
     const CProtocol* protocol = experiment.FindProtocol(test.m_IdProtocol);
@@ -97,7 +100,7 @@ bool ScoreBehaviorKey(CExperiment& experiment, int key, bool keyUp, bool scoring
             break;
         }
     }
-    if (!definition || !scoring || experiment.IsReadOnly())
+    if (!definition || !scoring || experiment.IsReadOnly(false))
         return false;
     CListRecBehavior* list = FindRecBehavior(test.m_RecBehaviors, definition->m_Id);
     if (!list)

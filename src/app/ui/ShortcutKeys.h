@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-class CExperiment;
+class CTestViewContext;
 class wxKeyEvent;
 class wxWindow;
 
@@ -62,7 +62,7 @@ bool ProcessShortcutKey(IShortcutTarget& target, int key, bool keyUp, bool shift
 // A key of the current test's behaviours at ms of the video. False when it is not taken: no
 // behaviour of the test's protocol has that key, not scoring, or the experiment is read-only.
 // changed tells that an occurrence was added; idBehavior names the behaviour.
-bool ScoreBehaviorKey(CExperiment& experiment, int key, bool keyUp, bool scoring, std::uint32_t ms,
+bool ScoreBehaviorKey(CTestViewContext& experiment, int key, bool keyUp, bool scoring, std::uint32_t ms,
                       bool& changed, int& idBehavior);
 
 // The virtual-key code of a key event (letters upper case, digits, the keys above, F keys);

@@ -3,7 +3,10 @@
 #include "LangIds.h"
 #include "core/AppCore.h"
 #include "core/HtmlEscape.h"
-#include "experiment/Experiment.h"
+#include "experiment/TestRecord.h"
+#include "experiment/TestViewContext.h"
+#include "experiment/VideoFile.h"
+#include "protocol/Protocol.h"
 #include "video/VideoEngine.h"
 
 namespace
@@ -64,7 +67,7 @@ wxString StatusName(TestStatus status)
     return LangString(IDS_STATUS_EXCLUDED);
 }
 
-int BehaviourCount(const CExperiment& experiment, const CTestRecord& test)
+int BehaviourCount(const CTestViewContext& experiment, const CTestRecord& test)
 {
     const CProtocol* protocol = experiment.FindProtocol(test.m_IdProtocol);
     return protocol ? static_cast<int>(protocol->m_Behaviors.m_Items.size()) : 0;
@@ -74,10 +77,10 @@ int BehaviourCount(const CExperiment& experiment, const CTestRecord& test)
 
 wxString BuildTestInfosHtml(const tTestInfosContext& c)
 {
-    const CExperiment* e = c.m_pExperiment;
-    if (!e || e->m_CurrentTest.m_Id < 0)
+    const CTestViewContext* e = c.m_pExperiment;
+    if (!e || e->CurrentTest().m_Id < 0)
         return wxString();
-    const CTestRecord& test = e->m_CurrentTest;
+    const CTestRecord& test = e->CurrentTest();
     const bool busy = c.m_bBusy;
     const TestStatus status = test.GetStatus(*e, false);
     const bool analysed = status == TestStatus::Analysed;
@@ -263,12 +266,12 @@ wxString BuildTestInfosHtml(const tTestInfosContext& c)
 tTestPanelHtml BuildTestPanelHtml(const tTestPanelContext& c)
 {
     tTestPanelHtml out;
-    CExperiment* e = c.m_pExperiment;
-    if (!e || e->m_CurrentTest.m_Id < 0)
+    CTestViewContext* e = c.m_pExperiment;
+    if (!e || e->CurrentTest().m_Id < 0)
         return out;
-    CTestRecord& test = e->m_CurrentTest;
+    CTestRecord& test = e->CurrentTest();
     const TestStatus status = test.GetStatus(*e, false);
-    const bool recordingFinished = c.m_bRecording && e->m_CurrentVideo.m_DateAcq != 0;
+    const bool recordingFinished = c.m_bRecording && e->GetCurrentVideo().m_DateAcq != 0;
     const int behaviours = BehaviourCount(*e, test);
     const bool occurrences = test.HasRecordedBehaviors();
     bool scoringOffered = false;
@@ -297,7 +300,7 @@ tTestPanelHtml BuildTestPanelHtml(const tTestPanelContext& c)
         else if (c.m_bRecording)
         {
             out.m_case = eTestPanelCase::RecordingFinished;
-            const CVideoFile& video = e->m_CurrentVideo;
+            const CVideoFile& video = e->GetCurrentVideo();
             t << wxString::Format("<b>%s   </b>", EscapeHtmlText(video.GetDisplayName()));
             if (c.m_links.m_bEditVideo)
                 t << Link(kTestLinkEditVideo, LangString(IDS_VIDEO_SRC), LangString(IDS_TIP_EDIT_VIDEO),

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-class CExperiment;
+class CTestViewContext;
 class CVideoFile;
 
 // Link codes of the two panels.
@@ -55,7 +55,7 @@ struct tTestLinkTargets
 
 struct tTestInfosContext
 {
-    const CExperiment* m_pExperiment = nullptr;
+    const CTestViewContext* m_pExperiment = nullptr;
     // An analysis, a recording or a test edit runs.
     bool m_bBusy = false;
     tTestLinkTargets m_links;
@@ -65,7 +65,7 @@ wxString BuildTestInfosHtml(const tTestInfosContext& context);
 
 struct tTestPanelContext
 {
-    CExperiment* m_pExperiment = nullptr;
+    CTestViewContext* m_pExperiment = nullptr;
     bool m_bAnalysing = false;
     bool m_bRecording = false;
     // The protocol's start condition was met in the running analysis.

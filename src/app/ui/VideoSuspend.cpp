@@ -17,9 +17,9 @@ tSourceView ShownVideo(CMorvenaApp& app)
     const CMainFrame* frame = app.GetMainFrame();
     const int page = frame ? frame->GetPage() : -1;
     if (page == CChildView::PAGE_TEST)
-        return app.m_Experiment.m_TestView;
+        return app.Experiment().m_TestView;
     if (page == CChildView::PAGE_VIDEO)
-        return app.m_Experiment.m_VideoView;
+        return app.Experiment().m_VideoView;
     return {};
 }
 

@@ -4,7 +4,9 @@
 
 #include "core/AppCore.h"
 #include "core/AppMessages.h"
-#include "experiment/Experiment.h"
+#include "experiment/DisplayOptions.h"
+#include "experiment/TestRecord.h"
+#include "experiment/TestViewContext.h"
 #include "experiment/ui/ColorTreeCtrl.h"
 #include "platform/Settings.h"
 #include "platform/ui/MenuIds.h"
@@ -139,7 +141,7 @@ constexpr int kIdBehaviorLast = 33322;
 
 } // namespace
 
-CViewSelectAffichage::CViewSelectAffichage(wxWindow* parent, wxWindowID id, CExperiment* experiment,
+CViewSelectAffichage::CViewSelectAffichage(wxWindow* parent, wxWindowID id, CTestViewContext* experiment,
                                            wxEvtHandler* notify)
     : CMyDockablePane(parent, id), m_pExperiment(experiment), m_pNotify(notify)
 {
@@ -167,21 +169,21 @@ void CViewSelectAffichage::CreateTree()
                      if (std::exchange(m_bFitPending, false))
                          CallAfter(&CViewSelectAffichage::FitColumnToItems);
                  });
-    m_tree->m_pDisplayOptions = m_pExperiment ? &m_pExperiment->m_DisplayOptions : nullptr;
+    m_tree->m_pDisplayOptions = m_pExperiment ? &m_pExperiment->DisplayOptions() : nullptr;
     // The items name the current test's zones and behaviours, which a change of test replaces
     // before the tree is filled again.
     m_tree->m_isLiveZone = [this](const CDrawObj* zone)
     {
         if (!m_pExperiment)
             return false;
-        const auto& zones = m_pExperiment->m_CurrentTest.m_Protocol.m_Zones.GetZones();
+        const auto& zones = m_pExperiment->CurrentTest().m_Protocol.m_Zones.GetZones();
         return std::any_of(zones.begin(), zones.end(), [zone](const auto& z) { return z.get() == zone; });
     };
     m_tree->m_isLiveBehavior = [this](const CBehavior* behavior)
     {
         if (!m_pExperiment)
             return false;
-        const auto& items = m_pExperiment->m_CurrentTest.m_Protocol.m_Behaviors.m_Items;
+        const auto& items = m_pExperiment->CurrentTest().m_Protocol.m_Behaviors.m_Items;
         return std::any_of(items.begin(), items.end(),
                            [behavior](const auto& b) { return b.get() == behavior; });
     };
@@ -219,7 +221,7 @@ int* CViewSelectAffichage::FlagOf(int kind) const
 {
     if (!m_pExperiment)
         return nullptr;
-    tDisplayOptions& o = m_pExperiment->m_DisplayOptions;
+    tDisplayOptions& o = m_pExperiment->DisplayOptions();
     switch (kind)
     {
     case kVideo:
@@ -283,13 +285,13 @@ void CViewSelectAffichage::FillTree()
     m_bFitPending = true;
     if (!m_pExperiment)
         return;
-    CExperiment& e = *m_pExperiment;
+    CTestViewContext& e = *m_pExperiment;
     if (!e.IsOpen() || e.IsLoading())
         return;
     m_bFilling = true;
     m_tree->Freeze();
-    tDisplayOptions& o = e.m_DisplayOptions;
-    const CTestRecord& test = e.m_CurrentTest;
+    tDisplayOptions& o = e.DisplayOptions();
+    const CTestRecord& test = e.CurrentTest();
     const CProtocol* protocol = test.m_Id >= 0 ? e.FindProtocol(test.m_IdProtocol) : nullptr;
 
     // The head items come and go with the protocol's head detection, at their own places.
@@ -557,7 +559,7 @@ bool CViewSelectAffichage::EditItemStyle(int kind)
     const tStyleEntry* entry = FindStyleEntry(kind);
     if (entry == nullptr)
         return false;
-    tDisplayOptions& options = m_pExperiment->m_DisplayOptions;
+    tDisplayOptions& options = m_pExperiment->DisplayOptions();
     tStyle* pen = entry->pen >= 0 ? &options.m_Styles[static_cast<size_t>(entry->pen)] : nullptr;
     int* colour = entry->colour ? &(options.*entry->colour) : nullptr;
     const int form = entry->form;
@@ -650,7 +652,7 @@ void CViewSelectAffichage::OnExpansion(wxTreeEvent& event)
         return;
     const wxTreeItemId item = event.GetItem();
     const bool expanded = event.GetEventType() == wxEVT_TREE_ITEM_EXPANDED;
-    auto& branches = m_pExperiment->m_DisplayOptions.m_Branches;
+    auto& branches = m_pExperiment->DisplayOptions().m_Branches;
     for (auto [kind, branch] : {std::pair{kTracking, tDisplayOptions::kBranchTracking},
                                 std::pair{kCurves, tDisplayOptions::kBranchCurves},
                                 std::pair{kArena, tDisplayOptions::kBranchArena},

@@ -15,7 +15,7 @@
 
 class CBehavior;
 class CColorTreeCtrl;
-class CExperiment;
+class CTestViewContext;
 class wxContextMenuEvent;
 class wxMenu;
 class wxTreeEvent;
@@ -51,7 +51,7 @@ public:
 
     // experiment: not owned, outlives the pane; null: the pane shows its fixed items and nothing
     // changes. notify: gets the display-option status (the main window); may be null.
-    CViewSelectAffichage(wxWindow* parent, wxWindowID id, CExperiment* experiment, wxEvtHandler* notify);
+    CViewSelectAffichage(wxWindow* parent, wxWindowID id, CTestViewContext* experiment, wxEvtHandler* notify);
 
     // Rebuilds the head items, the zone and behaviour items and every check from the experiment.
     void FillTree();
@@ -102,7 +102,7 @@ private:
     void OnSize(wxSizeEvent& event);
     void FitColumnToItems();
 
-    CExperiment* m_pExperiment;
+    CTestViewContext* m_pExperiment;
     wxEvtHandler* m_pNotify;
     CColorTreeCtrl* m_tree = nullptr;
     std::array<wxTreeItemId, kKindCount> m_items{};

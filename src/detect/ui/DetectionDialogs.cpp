@@ -1,10 +1,13 @@
 #include "detect/ui/DetectionDialogs.h"
 
+#include "animals/Animal.h"
 #include "controls/MsgBox.h"
 #include "core/AppCore.h"
-#include "experiment/Experiment.h"
 #include "experiment/ExperimentDb.h"
 #include "experiment/RecordRows.h"
+#include "experiment/TestRecord.h"
+#include "experiment/TestRepository.h"
+#include "experiment/TestViewContext.h"
 #include "platform/Settings.h"
 #include "platform/UiServices.h"
 #include "video/ui/MyPict.h"
@@ -211,7 +214,7 @@ CDlgShowImg* GetFloatingImageWindow()
 // ---------------------------------------------------------------------------------------------
 // CDlgImgRef
 
-CDlgImgRef::CDlgImgRef(wxWindow* parent, CExperiment* experiment, bool selectMode, bool colourOnly,
+CDlgImgRef::CDlgImgRef(wxWindow* parent, CTestViewContext* experiment, bool selectMode, bool colourOnly,
                        int selectedId)
     : CPositionDialog(parent, IDD, "Reference Images", "ImgRef"), m_nSelectedId(selectedId),
       m_pExperiment(experiment), m_bSelectMode(selectMode)
@@ -281,7 +284,7 @@ CDlgImgRef::CDlgImgRef(wxWindow* parent, CExperiment* experiment, bool selectMod
 void CDlgImgRef::FillImages()
 {
     wxBusyCursor wait;
-    const int current = m_pExperiment != nullptr ? m_pExperiment->m_CurrentTest.m_Id : -1;
+    const int current = m_pExperiment != nullptr ? m_pExperiment->CurrentTest().m_Id : -1;
     int selected = -1;
     for (size_t i = 0; i < m_images.size(); ++i)
     {
@@ -467,7 +470,7 @@ void CDlgImgRef::OnEscape()
 // ---------------------------------------------------------------------------------------------
 // CDlgImportDetection
 
-CDlgImportDetection::CDlgImportDetection(wxWindow* parent, CExperiment& experiment)
+CDlgImportDetection::CDlgImportDetection(wxWindow* parent, CTestViewContext& experiment)
     : CPositionDialog(parent, IDD, "Import detection settings"), m_experiment(experiment)
 {
     const int gap = FromDIP(8);
@@ -495,7 +498,7 @@ void CDlgImportDetection::Fill()
     const bool all = m_pAll->GetValue();
     for (const auto& [id, test] : m_experiment.Tests())
     {
-        if (test == nullptr || id == m_experiment.m_CurrentTest.m_Id || (!all && !test->IsAnalysed()))
+        if (test == nullptr || id == m_experiment.CurrentTest().m_Id || (!all && !test->IsAnalysed()))
             continue;
         const long row = m_pList->InsertItem(m_pList->GetItemCount(), wxString::Format("%d", id));
         m_pList->SetItem(row, 1, test->m_Title.empty() ? m_experiment.FormatTestTitle(*test) : test->m_Title);

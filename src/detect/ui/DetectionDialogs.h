@@ -13,7 +13,7 @@
 #include <functional>
 #include <vector>
 
-class CExperiment;
+class CTestViewContext;
 class CMyPict;
 class wxBitmapButton;
 class wxListCtrl;
@@ -113,7 +113,8 @@ public:
     static constexpr int kMsgIdDeleteUsed = 10;
 
     // selectedId: the image to preselect (the current test's, counted as one of its users).
-    CDlgImgRef(wxWindow* parent, CExperiment* experiment, bool selectMode, bool colourOnly, int selectedId);
+    CDlgImgRef(wxWindow* parent, CTestViewContext* experiment, bool selectMode, bool colourOnly,
+               int selectedId);
 
     // Asked when images were deleted and the user wants the file cleaned up.
     std::function<void()> m_cleanUp;
@@ -138,7 +139,7 @@ private:
     void AskCleanUp();
     void OnEndRename(wxListEvent& event);
 
-    CExperiment* m_pExperiment;
+    CTestViewContext* m_pExperiment;
     bool m_bSelectMode;
     bool m_bDeleted = false;
     std::vector<tTypeImgRef> m_images;
@@ -160,7 +161,7 @@ public:
         IDC_TESTS = 1149,
         IDC_ALL = 1121
     };
-    CDlgImportDetection(wxWindow* parent, CExperiment& experiment);
+    CDlgImportDetection(wxWindow* parent, CTestViewContext& experiment);
 
     bool TransferDataFromWindow() override;
     void Fill();
@@ -172,7 +173,7 @@ public:
     int m_nTestId = -1;
 
 private:
-    CExperiment& m_experiment;
+    CTestViewContext& m_experiment;
     wxListCtrl* m_pList = nullptr;
     wxCheckBox* m_pAll = nullptr;
 };

@@ -6,7 +6,8 @@
 #include "core/AppMessages.h"
 #include "detect/DetectionSettings.h"
 #include "detect/ReferenceRecipe.h"
-#include "experiment/Experiment.h"
+#include "experiment/TestRecord.h"
+#include "experiment/TestViewContext.h"
 #include "experiment/VideoFile.h"
 #include "platform/AppMessage.h"
 #include "platform/UiServices.h"
@@ -41,7 +42,7 @@ constexpr int kBarLast = 1022;
 
 } // namespace
 
-CDlgWizardImgRef::CDlgWizardImgRef(wxWindow* parent, CExperiment* experiment, const wxString& recipe)
+CDlgWizardImgRef::CDlgWizardImgRef(wxWindow* parent, CTestViewContext* experiment, const wxString& recipe)
     : CPositionDialog(parent, IDD, "Reference image", "WizardImgRef"), CEngineMessagePoster(this),
       m_strRefFrames(recipe.Strip(wxString::both)), m_strRefFramesAtEntry(m_strRefFrames),
       m_pExperiment(experiment)
@@ -132,8 +133,8 @@ CDlgWizardImgRef::CDlgWizardImgRef(wxWindow* parent, CExperiment* experiment, co
     FinishLayout(top);
 
     // The current test's video, and the recipe it was given replayed on it.
-    const CTestRecord* test = m_pExperiment != nullptr && m_pExperiment->m_CurrentTest.m_Id >= 0
-                                  ? &m_pExperiment->m_CurrentTest
+    const CTestRecord* test = m_pExperiment != nullptr && m_pExperiment->CurrentTest().m_Id >= 0
+                                  ? &m_pExperiment->CurrentTest()
                                   : nullptr;
     if (test != nullptr && test->GetVideo(*m_pExperiment) != nullptr)
     {
@@ -488,9 +489,9 @@ void CDlgWizardImgRef::OnPictureClick(cv::Point point)
     CRect rect;
     if (!DrawnRect(rect) || m_imgColour.empty())
         return;
-    if (m_pExperiment != nullptr && m_pExperiment->m_CurrentTest.m_Id >= 0)
+    if (m_pExperiment != nullptr && m_pExperiment->CurrentTest().m_Id >= 0)
     {
-        const CTestRecord& test = m_pExperiment->m_CurrentTest;
+        const CTestRecord& test = m_pExperiment->CurrentTest();
         CDetectionSettings arena;
         arena.SetArena(&test.m_Protocol.m_Zones, &test.m_EffectiveAdjust);
         FillContoursInRect(arena, m_imgColour, rect.Normalized(),

@@ -14,7 +14,7 @@
 
 #include <functional>
 
-class CExperiment;
+class CTestViewContext;
 class CMyPict;
 class CPPHtmlStatic;
 class CSplitterControl;
@@ -40,7 +40,7 @@ public:
     static constexpr int kHelpTopic = 930;
     static constexpr int kFillHelpTopic = 200;
 
-    CDlgWizardImgRef(wxWindow* parent, CExperiment* experiment, const wxString& recipe);
+    CDlgWizardImgRef(wxWindow* parent, CTestViewContext* experiment, const wxString& recipe);
     ~CDlgWizardImgRef() override;
 
     // The recipe being built; read it after IDOK.
@@ -90,7 +90,7 @@ private:
     void OnNewFrame();
     void OnKey(wxKeyEvent& event);
 
-    CExperiment* m_pExperiment;
+    CTestViewContext* m_pExperiment;
     CVideoEngine m_engine;
     double m_dSplitRatio = 0.5;
     wxPanel* m_pBody = nullptr;

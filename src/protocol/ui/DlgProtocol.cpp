@@ -156,6 +156,11 @@ const CInfosTestContext& CDlgProtocol::GetContext() const
     return m_Experiment;
 }
 
+CAnimalsContext& CDlgProtocol::GetAnimalsContext() const
+{
+    return m_Experiment;
+}
+
 wxString CDlgProtocol::GetExperimentFolder() const
 {
     return m_Experiment.GetFolder();

@@ -20,6 +20,7 @@
 #include <array>
 #include <functional>
 
+class CAnimalsContext;
 class CExperiment;
 class CInfosTestContext;
 class CProtocolRepository;
@@ -81,6 +82,8 @@ public:
     // What the pages need of the experiment, so that they need no more of it.
     const CProtocolRepository& GetProtocols() const;
     const CInfosTestContext& GetContext() const;
+    // The field dialogs of the pages.
+    CAnimalsContext& GetAnimalsContext() const;
     wxString GetExperimentFolder() const;
     wxString BuildDefaultTestNameTemplate(int idProtocol, const CFieldArray* fields) const;
     CProtocol& GetProtocol() { return m_Protocol; }

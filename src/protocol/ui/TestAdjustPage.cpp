@@ -3,8 +3,10 @@
 #include "LangIds.h"
 #include "core/AppCore.h"
 #include "core/AppMessages.h"
-#include "experiment/Experiment.h"
+#include "experiment/ExperimentDb.h"
+#include "experiment/TestRecord.h"
 #include "experiment/TestRows.h"
+#include "experiment/TestViewContext.h"
 #include "platform/UiServices.h"
 #include "video/VideoEngine.h"
 #include "video/ui/MyPict.h"
@@ -14,9 +16,9 @@
 
 bool CTestAdjustPage::LeaveTest(bool changed, int textId, int answerId, bool rememberable)
 {
-    CExperiment* experiment = PictHost().GetExperiment();
+    CTestViewContext* experiment = PictHost().GetTestView();
     CTestRecord* test = PictCurrentTest();
-    if (changed && experiment && test && !experiment->IsReadOnly())
+    if (changed && experiment && test && !experiment->IsReadOnly(false))
     {
         const wxString text = LangString(textId);
         const unsigned style = MB_YESNOCANCEL | MB_ICONQUESTION;
@@ -40,7 +42,7 @@ bool CTestAdjustPage::LeaveTest(bool changed, int textId, int answerId, bool rem
     return true;
 }
 
-bool CTestAdjustPage::StoreTestAdjustment(CExperiment& experiment, CTestRecord& test,
+bool CTestAdjustPage::StoreTestAdjustment(CTestViewContext& experiment, CTestRecord& test,
                                           const wxString& previousText, int previousArena)
 {
     SQLite::Database db;
@@ -55,8 +57,7 @@ bool CTestAdjustPage::StoreTestAdjustment(CExperiment& experiment, CTestRecord& 
     }
     if (m_pPict)
         m_pPict->ClearSelection();
-    if (experiment.m_Shell.m_PostStatus)
-        experiment.m_Shell.m_PostStatus(kStatusTestInfo, 0);
+    experiment.PostStatus(kStatusTestInfo, 0);
     if (m_onLeave)
         m_onLeave();
     return true;
@@ -75,7 +76,7 @@ void CTestAdjustPage::GiveEngineArena()
 {
     if (!m_pEngine)
         return;
-    CExperiment* experiment = PictHost().GetExperiment();
+    CTestViewContext* experiment = PictHost().GetTestView();
     const CTestRecord* test = PictCurrentTest();
     // An analysed test shows its stored track: only an acquired one detects on the frame shown.
     if (!m_bReloadsDetection || !experiment || !test ||
@@ -86,7 +87,7 @@ void CTestAdjustPage::GiveEngineArena()
     }
     const bool processes = m_pEngine->m_bProcessOnChange;
     m_pEngine->m_bProcessOnChange = false;
-    m_pEngine->SetTestDetection(ResolveTestDetection(test, *experiment, experiment->m_DefaultAnimalSize));
+    m_pEngine->SetTestDetection(ResolveTestDetection(test, *experiment, experiment->GetDefaultAnimalSize()));
     m_pEngine->SetArena(m_pZones, m_pAdjust);
     m_pEngine->m_bProcessOnChange = processes;
     if (processes)

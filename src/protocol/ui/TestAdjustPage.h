@@ -10,7 +10,7 @@
 #include <functional>
 
 class CAdjustArena;
-class CExperiment;
+class CTestViewContext;
 class CLstZones;
 class CMyPict;
 class CTestRecord;
@@ -39,7 +39,7 @@ protected:
     // The test's stored adjustment into the file. When it cannot be written the test takes back
     // previousText and previousArena and false is returned, the mode staying for another try;
     // otherwise the selection is cleared, the main window told, and the mode left.
-    bool StoreTestAdjustment(CExperiment& experiment, CTestRecord& test, const wxString& previousText,
+    bool StoreTestAdjustment(CTestViewContext& experiment, CTestRecord& test, const wxString& previousText,
                              int previousArena);
     // The adjustment onto the layer (with the movable zones), the engine and the picture.
     void Reapply();

@@ -5,8 +5,10 @@
 #include "controls/html/HtmlResources.h"
 #include "core/AppCore.h"
 #include "core/AppMessages.h"
-#include "experiment/Experiment.h"
+#include "experiment/TestRecord.h"
 #include "experiment/TestRows.h"
+#include "experiment/TestViewContext.h"
+#include "experiment/VideoFile.h"
 #include "platform/UiServices.h"
 #include "platform/ui/ImageConvert.h"
 #include "protocol/ui/ProtocolUi.h"
@@ -284,7 +286,7 @@ bool CViewAdjustArena::IsPlacementValid(int left, int top, int width, int height
     if (m_bTestMode)
     {
         const CTestRecord* test = PictCurrentTest();
-        CExperiment* experiment = PictHost().GetExperiment();
+        CTestViewContext* experiment = PictHost().GetTestView();
         const CVideoFile* video = test && experiment ? test->GetVideo(*experiment) : nullptr;
         if (!video)
             return false;
@@ -336,8 +338,8 @@ void CViewAdjustArena::OnSamePosition()
     reference.right = reference.left + GetEdit(IDC_REF_WIDTH)->GetIntValue();
     reference.bottom = reference.top + GetEdit(IDC_REF_HEIGHT)->GetIntValue();
     if (m_bTestMode)
-        if (const CTestRecord* test = PictCurrentTest(); test && PictHost().GetExperiment())
-            test->ScaleRectToVideo(*PictHost().GetExperiment(), reference);
+        if (const CTestRecord* test = PictCurrentTest(); test && PictHost().GetTestView())
+            test->ScaleRectToVideo(*PictHost().GetTestView(), reference);
     int left, top, width, height, angle;
     ReadAdjusted(left, top, width, height, angle);
     if (!IsPlacementValid(reference.left, reference.top, width, height, angle))
@@ -355,8 +357,8 @@ void CViewAdjustArena::OnSameSize()
 {
     CRect reference{0, 0, GetEdit(IDC_REF_WIDTH)->GetIntValue(), GetEdit(IDC_REF_HEIGHT)->GetIntValue()};
     if (m_bTestMode)
-        if (const CTestRecord* test = PictCurrentTest(); test && PictHost().GetExperiment())
-            test->ScaleRectToVideo(*PictHost().GetExperiment(), reference);
+        if (const CTestRecord* test = PictCurrentTest(); test && PictHost().GetTestView())
+            test->ScaleRectToVideo(*PictHost().GetTestView(), reference);
     int left, top, width, height, angle;
     ReadAdjusted(left, top, width, height, angle);
     if (!IsPlacementValid(left, top, reference.Width(), reference.Height(), angle))
@@ -392,15 +394,15 @@ void CViewAdjustArena::OnReset()
         GetEdit(IDC_ANGLE)->SetIntValue(0);
     CRect reference = ReferenceRect();
     if (m_bTestMode)
-        if (const CTestRecord* test = PictCurrentTest(); test && PictHost().GetExperiment())
-            test->ScaleRectToVideo(*PictHost().GetExperiment(), reference);
+        if (const CTestRecord* test = PictCurrentTest(); test && PictHost().GetTestView())
+            test->ScaleRectToVideo(*PictHost().GetTestView(), reference);
     SetEdits(IDC_LEFT, reference);
     ApplyValues(false);
 }
 
 bool CViewAdjustArena::SaveAdjustment()
 {
-    CExperiment* experiment = PictHost().GetExperiment();
+    CTestViewContext* experiment = PictHost().GetTestView();
     CTestRecord* test = PictCurrentTest();
     if (!m_bTestMode || !experiment || !test || !m_pZones)
         return false;

@@ -7,8 +7,10 @@
 #include "controls/html/HtmlResources.h"
 #include "core/AppCore.h"
 #include "core/AppMessages.h"
-#include "experiment/Experiment.h"
+#include "experiment/ExperimentDb.h"
+#include "experiment/TestRecord.h"
 #include "experiment/TestRows.h"
+#include "experiment/TestViewContext.h"
 #include "platform/UiServices.h"
 #include "platform/ui/ImageConvert.h"
 #include "protocol/ZoneChoices.h"
@@ -181,7 +183,7 @@ void CViewAdjustZones::UpdateControls()
 
     bool locked = false;
     const CTestRecord* test = PictCurrentTest();
-    if (test && PictHost().GetExperiment() && test->IsAnalysed())
+    if (test && PictHost().GetTestView() && test->IsAnalysed())
         locked = test->m_Protocol.IsZoneUsedByEvent(zone->GetId());
     m_pLocked->Show(locked);
     EnableControls(!locked);
@@ -281,7 +283,7 @@ void CViewAdjustZones::FillSavedPositions()
 void CViewAdjustZones::OnSavePosition()
 {
     const CDrawObj* zone = GetChosenZone();
-    CExperiment* experiment = PictHost().GetExperiment();
+    CTestViewContext* experiment = PictHost().GetTestView();
     const CTestRecord* test = PictCurrentTest();
     if (!zone || !experiment || !test || !m_pAdjust)
         return;
@@ -340,7 +342,7 @@ void CViewAdjustZones::OnDeletePosition()
 
 bool CViewAdjustZones::SaveAdjustment()
 {
-    CExperiment* experiment = PictHost().GetExperiment();
+    CTestViewContext* experiment = PictHost().GetTestView();
     CTestRecord* test = PictCurrentTest();
     if (!experiment || !test || !m_pAdjust || experiment->IsReadOnly(true))
         return false;

@@ -159,7 +159,7 @@ void CViewProtFields::OnAdd()
 {
     if (!m_pEditor)
         return;
-    CDlgField dialog(this, m_pEditor->GetExperiment(), nullptr, kFieldOfTests, true, &m_Protocol,
+    CDlgField dialog(this, m_pEditor->GetAnimalsContext(), nullptr, kFieldOfTests, true, &m_Protocol,
                      m_pEditor->GetParamsPage()->GetName());
     if (m_runFieldDialog(dialog) != IDOK)
         return;
@@ -180,7 +180,7 @@ void CViewProtFields::OnEdit()
     CField* field = SelectedField();
     if (!field || !m_pEditor)
         return;
-    CDlgField dialog(this, m_pEditor->GetExperiment(), field, field->m_Category, false, &m_Protocol,
+    CDlgField dialog(this, m_pEditor->GetAnimalsContext(), field, field->m_Category, false, &m_Protocol,
                      m_pEditor->GetParamsPage()->GetName());
     if (m_runFieldDialog(dialog) != IDOK)
         return;

@@ -2,8 +2,8 @@
 
 #include "controls/BigHeaderCtrl.h"
 #include "core/AppCore.h"
-#include "experiment/Experiment.h"
 #include "experiment/TestRecord.h"
+#include "experiment/TestViewContext.h"
 
 #include "LangIds.h"
 

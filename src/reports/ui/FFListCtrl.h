@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-class CExperiment;
+class CTestViewContext;
 class CExportSheet;
 
 // The frame-by-frame list of the current test's samples. Its columns follow a layout of the
@@ -39,7 +39,7 @@ public:
     bool m_bHeadColumnsEnabled = false;
 
     // The experiment whose current test the list shows (head detection, user fields); may be null.
-    const CExperiment* m_pExperiment = nullptr;
+    const CTestViewContext* m_pExperiment = nullptr;
     // Whether an analysis runs: the list then shows a notice instead of its rows.
     std::function<bool()> m_IsAnalysisRunning;
     // The text of a cell: row, column id.

@@ -3,7 +3,7 @@
 #include "controls/MyToolTipCtrl.h"
 #include "controls/Translate.h"
 #include "core/AppCore.h"
-#include "experiment/Experiment.h"
+#include "experiment/InfosTest.h"
 #include "platform/ImageFile.h"
 #include "platform/UiServices.h"
 #include "platform/ui/GcCanvas.h"

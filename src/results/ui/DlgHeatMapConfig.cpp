@@ -5,7 +5,9 @@
 #include "LangIds.h"
 #include "controls/MyEdit.h"
 #include "core/AppCore.h"
-#include "experiment/Experiment.h"
+#include "experiment/DisplayOptions.h"
+#include "experiment/TestRecord.h"
+#include "experiment/TestViewContext.h"
 #include "results/ResultImage.h"
 #include "video/ui/MyPict.h"
 #include "zones/LstZones.h"
@@ -25,7 +27,7 @@ constexpr int kSchemes = 5;
 constexpr int kAutoShownStamp = 20;
 } // namespace
 
-CDlgHeatMapConfig::CDlgHeatMapConfig(wxWindow* parent, CExperiment& experiment, CMyPict* preview)
+CDlgHeatMapConfig::CDlgHeatMapConfig(wxWindow* parent, CTestViewContext& experiment, CMyPict* preview)
     : CPositionDialog(parent, IDD, "HeatMap configuration", wxString(), wxDEFAULT_DIALOG_STYLE),
       m_Experiment(experiment), m_pPreview(preview)
 {
@@ -103,7 +105,7 @@ CDlgHeatMapConfig::CDlgHeatMapConfig(wxWindow* parent, CExperiment& experiment, 
 
 void CDlgHeatMapConfig::LoadSettings()
 {
-    const tDisplayOptions& options = m_Experiment.m_DisplayOptions;
+    const tDisplayOptions& options = m_Experiment.DisplayOptions();
     m_nScheme =
         options.m_nHeatmapScheme >= 0 && options.m_nHeatmapScheme < kSchemes ? options.m_nHeatmapScheme : 2;
     m_nBlur = options.m_nHeatmapBlur;
@@ -150,7 +152,7 @@ void CDlgHeatMapConfig::OnAutoStamp()
 
 void CDlgHeatMapConfig::Preview()
 {
-    const CTestRecord& test = m_Experiment.m_CurrentTest;
+    const CTestRecord& test = m_Experiment.CurrentTest();
     if (test.m_Id == -1)
         return;
     wxBusyCursor wait;
@@ -168,7 +170,7 @@ void CDlgHeatMapConfig::Preview()
 
 bool CDlgHeatMapConfig::TransferDataFromWindow()
 {
-    tDisplayOptions& options = m_Experiment.m_DisplayOptions;
+    tDisplayOptions& options = m_Experiment.DisplayOptions();
     options.m_nHeatmapScheme = m_nScheme;
     options.m_nHeatmapSpot = m_pAuto->GetValue() ? -1 : m_nStamp;
     options.m_nHeatmapBlur = m_pBlurCheck->GetValue() ? 60 - m_pBlurSpin->GetValue() : 0;

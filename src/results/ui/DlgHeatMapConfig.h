@@ -11,7 +11,7 @@
 
 #include <functional>
 
-class CExperiment;
+class CTestViewContext;
 class CMyEdit;
 class CMyPict;
 class wxCheckBox;
@@ -38,7 +38,7 @@ public:
     static constexpr int kStampMax = 50;
 
     // preview: the picture the settings are tried on; may be null.
-    CDlgHeatMapConfig(wxWindow* parent, CExperiment& experiment, CMyPict* preview);
+    CDlgHeatMapConfig(wxWindow* parent, CTestViewContext& experiment, CMyPict* preview);
 
     // Told each preview: the settings tried, the map drawn with them and its largest cell time, so
     // that the view keeps showing it, with its legend, until the dialog closes.
@@ -68,7 +68,7 @@ private:
     void LoadSettings();
     void ShowStamp();
 
-    CExperiment& m_Experiment;
+    CTestViewContext& m_Experiment;
     CMyPict* m_pPreview;
     int m_nScheme = 2;
     int m_nStamp = 20;

@@ -5,7 +5,9 @@
 #include "core/AppCore.h"
 #include "core/AppMessages.h"
 #include "core/Helpers.h"
-#include "experiment/Experiment.h"
+#include "experiment/TestRecord.h"
+#include "experiment/TestViewContext.h"
+#include "experiment/VideoFile.h"
 #include "platform/AppMessage.h"
 #include "video/ui/BarGlyphs.h"
 #include "video/ui/MyPict.h"
@@ -59,13 +61,13 @@ private:
 
 } // namespace
 
-CDlgExportVideo::CDlgExportVideo(wxWindow* parent, CExperiment& experiment)
+CDlgExportVideo::CDlgExportVideo(wxWindow* parent, CTestViewContext& experiment)
     : CPositionDialog(parent, IDD, "Export the video", "DlgExportVideo"), CEngineMessagePoster(this),
       m_Experiment(experiment)
 {
-    if (experiment.m_CurrentTest.m_Id >= 0)
+    if (experiment.CurrentTest().m_Id >= 0)
     {
-        m_pTest = &experiment.m_CurrentTest;
+        m_pTest = &experiment.CurrentTest();
         m_pVideo = m_pTest->GetVideo(experiment);
     }
     const int m = FromDIP(8);

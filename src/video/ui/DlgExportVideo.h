@@ -11,7 +11,7 @@
 #include "video/VideoExport.h"
 #include "zones/Geometry.h"
 
-class CExperiment;
+class CTestViewContext;
 class CMyEdit;
 class CMyPict;
 class CReadOnlyCB;
@@ -63,7 +63,7 @@ public:
         kAreaDrawn
     };
 
-    CDlgExportVideo(wxWindow* parent, CExperiment& experiment);
+    CDlgExportVideo(wxWindow* parent, CTestViewContext& experiment);
     ~CDlgExportVideo() override;
 
     // The result after OK: range, and the crop (empty: the whole frame).
@@ -99,7 +99,7 @@ private:
     // The part of the image the picture shows.
     CRect VisibleRect() const;
 
-    CExperiment& m_Experiment;
+    CTestViewContext& m_Experiment;
     CTestRecord* m_pTest = nullptr;
     const CVideoFile* m_pVideo = nullptr;
     tExportVideoSettings m_settings;

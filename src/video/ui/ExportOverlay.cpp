@@ -1,7 +1,7 @@
 #include "video/ui/ExportOverlay.h"
 
-#include "experiment/Experiment.h"
 #include "experiment/TestRecord.h"
+#include "experiment/TestViewContext.h"
 #include "platform/MatCanvas.h"
 #include "video/ui/MyPict.h"
 #include "video/ui/SceneParts.h"
@@ -65,8 +65,8 @@ std::vector<cv::Rect> UsedBlocks(const cv::Mat& bgra)
 
 } // namespace
 
-CExportOverlay::CExportOverlay(const CExperiment& experiment, const CTestRecord& test, cv::Size frame)
-    : m_options(experiment.m_DisplayOptions), m_size(frame)
+CExportOverlay::CExportOverlay(const CTestViewContext& experiment, const CTestRecord& test, cv::Size frame)
+    : m_options(experiment.DisplayOptions()), m_size(frame)
 {
     const CTestTrack& track = test.m_Track;
     const int n = track.GetPointCount();

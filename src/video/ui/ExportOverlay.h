@@ -13,7 +13,7 @@
 
 #include <vector>
 
-class CExperiment;
+class CTestViewContext;
 class CTestRecord;
 struct tMyPoint;
 
@@ -22,7 +22,7 @@ class CExportOverlay : public IExportComposer
 public:
     // The test's track, zones, adjustment and behaviours, and the experiment's display options;
     // frame: the video's frame size. User-interface thread.
-    CExportOverlay(const CExperiment& experiment, const CTestRecord& test, cv::Size frame);
+    CExportOverlay(const CTestViewContext& experiment, const CTestRecord& test, cv::Size frame);
     ~CExportOverlay() override;
 
     void Compose(cv::Mat& frame, int index, int counter) override;

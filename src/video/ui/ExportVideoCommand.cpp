@@ -2,7 +2,8 @@
 
 #include "controls/UPDialog.h"
 #include "core/AppCore.h"
-#include "experiment/Experiment.h"
+#include "experiment/TestRecord.h"
+#include "experiment/TestViewContext.h"
 #include "platform/UiServices.h"
 #include "video/VideoEngine.h"
 #include "video/ui/DlgExportVideo.h"
@@ -77,9 +78,9 @@ wxString ExportVideoFileName(const wxString& title)
     return name + ".mp4";
 }
 
-void ExportTestVideo(wxWindow* parent, CExperiment& experiment, tExportVideoState& state)
+void ExportTestVideo(wxWindow* parent, CTestViewContext& experiment, tExportVideoState& state)
 {
-    CTestRecord& test = experiment.m_CurrentTest;
+    CTestRecord& test = experiment.CurrentTest();
     if (test.m_Id < 0)
         return;
     CDlgExportVideo dialog(parent, experiment);
@@ -148,7 +149,7 @@ void ExportTestVideo(wxWindow* parent, CExperiment& experiment, tExportVideoStat
         TellFailure(result.reason);
 }
 
-void ExportTestVideo(wxWindow* parent, CExperiment& experiment)
+void ExportTestVideo(wxWindow* parent, CTestViewContext& experiment)
 {
     static tExportVideoState state;
     ExportTestVideo(parent, experiment, state);

@@ -8,7 +8,7 @@
 
 #include <wx/string.h>
 
-class CExperiment;
+class CTestViewContext;
 class wxWindow;
 
 // What the command keeps from one export to the next.
@@ -24,6 +24,6 @@ wxString ExportVideoFileName(const wxString& title);
 
 // Nothing without a current test. Tells the user of a failure with its reason; a cancelled or
 // successful export ends silently.
-void ExportTestVideo(wxWindow* parent, CExperiment& experiment, tExportVideoState& state);
+void ExportTestVideo(wxWindow* parent, CTestViewContext& experiment, tExportVideoState& state);
 // The same with the state the program keeps for its one export command.
-void ExportTestVideo(wxWindow* parent, CExperiment& experiment);
+void ExportTestVideo(wxWindow* parent, CTestViewContext& experiment);

@@ -1,6 +1,7 @@
 #include "core/AppCore.h"
 #include "core/AppMessages.h"
-#include "experiment/Experiment.h"
+#include "experiment/TestRecord.h"
+#include "experiment/TestViewContext.h"
 #include "platform/ui/MenuIds.h"
 #include "video/ui/MyPict.h"
 
@@ -519,10 +520,10 @@ void CMyPict::RedetectAfterEdit()
     // Each setting change would detect again: one detection at the end.
     engine->m_bProcessOnChange = false;
     engine->SetArena(GetZones(), GetAdjustArena());
-    CExperiment* experiment = PictHost().GetExperiment();
+    CTestViewContext* experiment = PictHost().GetTestView();
     CTestRecord* test = PictCurrentTest();
     if (experiment != nullptr && test != nullptr && test->m_ParamsDetection.m_nSizeFilter == 1)
-        engine->SetTestDetection(ResolveTestDetection(test, *experiment, experiment->m_DefaultAnimalSize));
+        engine->SetTestDetection(ResolveTestDetection(test, *experiment, experiment->GetDefaultAnimalSize()));
     engine->m_bProcessOnChange = true;
     engine->ProcessCurrentFrame();
 }

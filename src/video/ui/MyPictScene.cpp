@@ -1,6 +1,8 @@
 #include "core/AppCore.h"
 #include "core/Localisation.h"
-#include "experiment/Experiment.h"
+#include "experiment/DisplayOptions.h"
+#include "experiment/TestRecord.h"
+#include "experiment/TestViewContext.h"
 #include "platform/MatCanvas.h"
 #include "platform/RecordingCanvas.h"
 #include "platform/ui/GcCanvas.h"
@@ -172,8 +174,8 @@ void CMyPict::DrawScene(platform::Canvas& canvas, const CRect& rect, bool onScre
     const int w = m_szImage.x, h = m_szImage.y;
     const bool main = IsMainPicture();
     IPictHost& host = PictHost();
-    CExperiment* experiment = host.GetExperiment();
-    const tDisplayOptions& options = experiment ? experiment->m_DisplayOptions : DefaultDisplayOptions();
+    CTestViewContext* experiment = host.GetTestView();
+    const tDisplayOptions& options = experiment ? experiment->DisplayOptions() : DefaultDisplayOptions();
     CTestRecord* test = PictCurrentTest();
     const bool paneTask = host.IsPaneTask();
     const bool analysing = host.IsAnalysing();
@@ -360,7 +362,7 @@ void CMyPict::DrawDetectionView(platform::Canvas& canvas, bool& oneChosen)
     if (m_mask.empty() || m_mask.size() != m_image.size())
         return;
     const tDisplayOptions* options =
-        PictHost().GetExperiment() ? &PictHost().GetExperiment()->m_DisplayOptions : &DefaultDisplayOptions();
+        PictHost().GetTestView() ? &PictHost().GetTestView()->DisplayOptions() : &DefaultDisplayOptions();
     cv::Mat a = m_mask.clone(), b = m_mask.clone();
     const cv::Rect all(0, 0, m_mask.cols, m_mask.rows);
     bool seen = false;
@@ -395,8 +397,8 @@ void CMyPict::DrawDetectionView(platform::Canvas& canvas, bool& oneChosen)
 
 void CMyPict::DrawBlobs(platform::Canvas& canvas, bool oneChosen)
 {
-    CExperiment* experiment = PictHost().GetExperiment();
-    const tDisplayOptions& options = experiment ? experiment->m_DisplayOptions : DefaultDisplayOptions();
+    CTestViewContext* experiment = PictHost().GetTestView();
+    const tDisplayOptions& options = experiment ? experiment->DisplayOptions() : DefaultDisplayOptions();
     const tStyle& style = options.m_Styles[tDisplayOptions::kBlobs];
     const Colour colour = static_cast<Colour>(style.nColor);
     const Colour other = Complement(colour);
@@ -446,7 +448,7 @@ void CMyPict::DrawBlobs(platform::Canvas& canvas, bool oneChosen)
 void CMyPict::DrawZoneOccupancy(platform::Canvas& canvas, CLstZones& zones, const CTestRecord* test)
 {
     IPictHost& host = PictHost();
-    const tDisplayOptions& options = host.GetExperiment()->m_DisplayOptions;
+    const tDisplayOptions& options = host.GetTestView()->DisplayOptions();
     const CAdjustArena* adjust = GetAdjustArena();
     const bool lookBack = !host.IsAnalysing() && !host.IsRecording() && test != nullptr;
     const int current = test ? test->m_Track.FindIndexByFrame(m_nFrame) : -1;
@@ -504,7 +506,7 @@ void CMyPict::DrawPinMarker(platform::Canvas& canvas, int s, int x, int y)
 
 void CMyPict::DrawBehaviourMarkers(platform::Canvas& canvas, const CTestRecord& test)
 {
-    if (CExperiment* experiment = PictHost().GetExperiment())
+    if (CTestViewContext* experiment = PictHost().GetTestView())
         scene::DrawBehaviourMarkers(canvas, *experiment, test);
 }
 

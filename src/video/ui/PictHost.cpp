@@ -1,6 +1,7 @@
 #include "video/ui/PictHost.h"
 
-#include "experiment/Experiment.h"
+#include "experiment/TestRecord.h"
+#include "experiment/TestViewContext.h"
 
 namespace
 {
@@ -9,6 +10,7 @@ class CNoHost : public IPictHost
 {
 public:
     CExperiment* GetExperiment() override { return nullptr; }
+    CTestViewContext* GetTestView() override { return nullptr; }
     bool IsAnalysing() const override { return false; }
     bool IsRecording() const override { return false; }
     bool IsPaneTask() const override { return false; }
@@ -33,8 +35,8 @@ void SetPictHost(IPictHost* host)
 
 CTestRecord* PictCurrentTest()
 {
-    CExperiment* experiment = PictHost().GetExperiment();
-    if (experiment == nullptr || experiment->m_CurrentTest.m_Id < 0)
+    CTestViewContext* view = PictHost().GetTestView();
+    if (view == nullptr || view->CurrentTest().m_Id < 0)
         return nullptr;
-    return &experiment->m_CurrentTest;
+    return &view->CurrentTest();
 }

@@ -15,6 +15,7 @@ class CDrawObj;
 class CExperiment;
 class CMyPict;
 class CTestRecord;
+class CTestViewContext;
 class CVideoFile;
 class CVideoEngine;
 class wxWindow;
@@ -28,8 +29,11 @@ class IPictHost
 {
 public:
     virtual ~IPictHost() = default;
-    // The open experiment; null when none is open.
+    // The open experiment; null when none is open. Only the commands that work on the whole
+    // experiment need it: the rest of the picture asks GetTestView.
     virtual CExperiment* GetExperiment() = 0;
+    // What the picture shows of the open experiment; null when none is open.
+    virtual CTestViewContext* GetTestView() = 0;
     virtual bool IsAnalysing() const = 0;
     virtual bool IsRecording() const = 0;
     // A pane shows one of its task pages (detection settings, arena or zone adjustment, scoring).

@@ -1,7 +1,10 @@
 #include "video/ui/VideoLabels.h"
 
 #include "core/AppCore.h"
-#include "experiment/Experiment.h"
+#include "experiment/DisplayOptions.h"
+#include "experiment/ProtocolRepository.h"
+#include "experiment/TestViewContext.h"
+#include "experiment/VideoFile.h"
 #include "experiment/VideoUses.h"
 #include "platform/Canvas.h"
 #include "video/ui/MyPict.h"
@@ -45,9 +48,9 @@ void CentredText(platform::Canvas& canvas, const CRect& box, const wxString& tex
                     std::floor((box.top + box.bottom - size.height) / 2), text);
 }
 
-const CExperiment* Experiment()
+const CTestViewContext* Experiment()
 {
-    return PictHost().GetExperiment();
+    return PictHost().GetTestView();
 }
 
 } // namespace
@@ -77,12 +80,12 @@ namespace
 {
 
 // The video the picture shows the uses of: mode 13 edits its companion's copy.
-const CVideoFile* ShownVideo(const CMyPict& picture, const CExperiment& e)
+const CVideoFile* ShownVideo(const CMyPict& picture, const CTestViewContext& e)
 {
     if (picture.GetMode() == kPictVideoUsesEdit && picture.GetTarget() != nullptr)
         if (const CVideoFile* edited = picture.GetTarget()->GetEditedVideo())
             return edited;
-    return &e.m_CurrentVideo;
+    return &e.GetCurrentVideo();
 }
 
 // The outline of one arena and its name in a box at its top left, moved below the names placed.
@@ -127,9 +130,9 @@ void DrawCloseIcon(platform::Canvas& canvas, const CRect& box)
 void CVideoLabels::DrawLabels(CMyPict& picture, platform::Canvas& canvas, const CRect& rect)
 {
     picture.m_videoUses.RemoveAll();
-    const CExperiment* e = Experiment();
+    const CTestViewContext* e = Experiment();
     const bool editing = picture.GetMode() == kPictVideoUsesEdit;
-    if (!e || (!editing && !e->m_DisplayOptions.m_bShowLabels && !PictHost().IsPaneTask()) ||
+    if (!e || (!editing && !e->DisplayOptions().m_bShowLabels && !PictHost().IsPaneTask()) ||
         picture.m_image.empty() || rect.Width() <= 0)
         return;
     const CVideoFile& video = *ShownVideo(picture, *e);
@@ -274,7 +277,7 @@ void CVideoLabels::DrawLabels(CMyPict& picture, platform::Canvas& canvas, const 
 
 void CVideoLabels::OnLabelsHover(CMyPict& picture, cv::Point point)
 {
-    const CExperiment* e = Experiment();
+    const CTestViewContext* e = Experiment();
     int protocolId = -1;
     int arena = -2;
     const CProtocol* protocol = nullptr;
