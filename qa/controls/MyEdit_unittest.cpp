@@ -221,8 +221,7 @@ TEST_F(EditFixture, RangeEditsTakeTheirBoundsAndZero)
 {
     struct Case
     {
-        int min;
-        int max;
+        int min, max;
         bool showZero;
         int set;
         const char* shown;
