@@ -12,6 +12,7 @@
 #include "experiment/TestRecord.h"
 #include "experiment/TestRows.h"
 #include "experiment/VideoRows.h"
+#include "platform/FfmpegPictures.h"
 #include "protocol/ProtocolFlowRunner.h"
 #include "results/ReportData.h"
 #include "video/VideoEngine.h"
@@ -542,6 +543,9 @@ void RunBatchQueue(const CResultsSnapshot& snapshot, const wxString& dbPath, con
         return;
     // The writer's summaries change the snapshot's figures only (it answers no one else).
     CResultsSnapshot& writable = const_cast<CResultsSnapshot&>(snapshot);
+    // Each test's reader takes the decoded pictures the tests before it let go, rather than make
+    // and zero its own again.
+    const platform::CPictureReuse pictures;
 
     std::vector<CReportBlock> blocks(count);
     // Per test, how far its analysis got: the bar moves while tests run, not only as they end.
