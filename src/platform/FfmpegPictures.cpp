@@ -174,8 +174,9 @@ int GetPicture(AVCodecContext* codec, AVFrame* frame, int flags)
     int strideAlign[AV_NUM_DATA_POINTERS];
     avcodec_align_dimensions2(codec, &width, &height, strideAlign);
     int lines[4] = {};
+    // A layout this cannot tell is FFmpeg's own to make.
     if (av_image_fill_linesizes(lines, static_cast<AVPixelFormat>(frame->format), width) < 0)
-        return AVERROR(EINVAL);
+        return avcodec_default_get_buffer2(codec, frame, flags);
     ptrdiff_t strides[4] = {};
     for (int i = 0; i < 4; ++i)
     {
@@ -184,7 +185,7 @@ int GetPicture(AVCodecContext* codec, AVFrame* frame, int flags)
     }
     size_t planes[4] = {};
     if (av_image_fill_plane_sizes(planes, static_cast<AVPixelFormat>(frame->format), height, strides) < 0)
-        return AVERROR(EINVAL);
+        return avcodec_default_get_buffer2(codec, frame, flags);
     size_t total = 0;
     for (const size_t plane : planes)
         total += plane == 0 ? 0 : FFALIGN(plane + kPlanePadding, kPictureAlign);
