@@ -178,7 +178,8 @@ void PrintTable(const std::vector<tRun>& runs, int tests, int cores, std::uint64
     const tRun& base = alone != runs.end() ? *alone : runs.front();
     const double c = base.cores / std::max(1, base.engines);
     const double baseRate = base.seconds > 0 ? tests / base.seconds : 0;
-    std::printf("one analysis alone uses %.2f cores (c)\n", c);
+    std::printf("one analysis alone uses %.2f cores (c); the first run's tracks digest %016llx\n", c,
+                static_cast<unsigned long long>(tracks));
     std::printf("%-8s %9s %10s %7s %7s %7s %7s %-9s %s\n", "engines", "seconds", "tests/min", "ratio", "goal",
                 "cores", "stored", "tracks", "threads");
     for (const tRun& run : runs)

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <regex>
 #include <thread>
+#include <utility>
 
 namespace
 {
@@ -402,9 +403,18 @@ TEST(BatchEngines, ThreadsOfEnginesSharingTheCoresFitThem)
         EXPECT_GE(t.m_Read.m_nDecoder, 2) << cores << " cores";
         EXPECT_GE(t.m_Read.m_nStretches, 2) << cores << " cores";
     }
+    // On a share under three cores the engines left at the batch's end, fewer than it started
+    // with, still decode on two threads; the head step stays on the analysis thread.
+    const std::pair<int, int> small[] = {{15, 8}, {15, 10}, {16, 16}, {4, 3}};
+    for (const auto& [cores, engines] : small)
+    {
+        const tEngineThreads t = ChooseEngineThreads(cores, engines, 16 * kGiB);
+        EXPECT_FALSE(t.m_bHeadThread) << engines << " engines on " << cores << " cores";
+        EXPECT_EQ(2, t.m_Read.m_nStretches) << engines << " engines on " << cores << " cores";
+    }
     // The stretches' frames decoded ahead, in all engines, hold a quarter of the memory at most.
     for (size_t memory : {kGiB / 2, 4 * kGiB, 16 * kGiB, 256 * kGiB})
-        for (int engines : {2, 3, 4})
+        for (int engines : {2, 3, 4, 8, 16, 64})
         {
             const tEngineThreads t = ChooseEngineThreads(16, engines, memory);
             EXPECT_GT(t.m_Read.m_nStretchBytes, 0u) << engines << " engines";

@@ -1,16 +1,14 @@
 #include "platform/FfmpegReader.h"
 
+#include "platform/FfmpegPictures.h"
 #include "platform/FfmpegStretches.h"
 #include "platform/SoleBuffer.h"
-#include "platform/ZeroPages.h"
 
 extern "C"
 {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
-#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
@@ -30,68 +28,6 @@ namespace platform
 
 namespace
 {
-
-// Enough for any decoder's stride alignment and the reads past a plane's end it allows itself.
-constexpr int kPictureAlign = 64;
-constexpr size_t kPlanePadding = 64;
-
-size_t PictureBytes(const AVCodecParameters* parameters)
-{
-    return static_cast<size_t>(std::max(0, parameters->width)) *
-           static_cast<size_t>(std::max(0, parameters->height)) * 3 / 2;
-}
-
-void FreePicture(void* opaque, uint8_t*)
-{
-    delete static_cast<std::shared_ptr<unsigned char>*>(opaque);
-}
-
-// The decoder's opaque is the reader's size from which pictures get memory of their own.
-int GetOwnPicture(AVCodecContext* codec, AVFrame* frame, int flags)
-{
-    const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
-    if ((codec->codec->capabilities & AV_CODEC_CAP_DR1) == 0 || format == nullptr ||
-        (format->flags & (AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_PAL)) != 0)
-        return avcodec_default_get_buffer2(codec, frame, flags);
-    int width = frame->width;
-    int height = frame->height;
-    int strideAlign[AV_NUM_DATA_POINTERS];
-    avcodec_align_dimensions2(codec, &width, &height, strideAlign);
-    int lines[4] = {};
-    if (av_image_fill_linesizes(lines, static_cast<AVPixelFormat>(frame->format), width) < 0)
-        return AVERROR(EINVAL);
-    ptrdiff_t strides[4] = {};
-    for (int i = 0; i < 4; ++i)
-    {
-        lines[i] = FFALIGN(lines[i], kPictureAlign);
-        strides[i] = lines[i];
-    }
-    size_t planes[4] = {};
-    if (av_image_fill_plane_sizes(planes, static_cast<AVPixelFormat>(frame->format), height, strides) < 0)
-        return AVERROR(EINVAL);
-    size_t total = 0;
-    for (const size_t plane : planes)
-        total += plane == 0 ? 0 : FFALIGN(plane + kPlanePadding, kPictureAlign);
-    if (total < *static_cast<const size_t*>(codec->opaque))
-        return avcodec_default_get_buffer2(codec, frame, flags);
-    auto pages = std::make_unique<std::shared_ptr<unsigned char>>(MapZeroPages(total, true));
-    if (*pages == nullptr)
-        return AVERROR(ENOMEM);
-    unsigned char* const base = pages->get();
-    frame->buf[0] = av_buffer_create(base, total, FreePicture, pages.get(), 0);
-    if (frame->buf[0] == nullptr)
-        return AVERROR(ENOMEM);
-    pages.release();
-    size_t at = 0;
-    for (int i = 0; i < 4; ++i)
-    {
-        frame->data[i] = planes[i] == 0 ? nullptr : base + at;
-        frame->linesize[i] = planes[i] == 0 ? 0 : lines[i];
-        at += planes[i] == 0 ? 0 : FFALIGN(planes[i] + kPlanePadding, kPictureAlign);
-    }
-    frame->extended_data = frame->data;
-    return 0;
-}
 
 bool IsOwnImage(const cv::Mat& m)
 {
@@ -391,10 +327,11 @@ bool CFfmpegReader::Open(const std::string& path, int threads, int decoderThread
         return Fail("video stream", m_nStream < 0 ? m_nStream : AVERROR_DECODER_NOT_FOUND);
     }
     const AVStream* stream = m_pFormat->streams[m_nStream];
+    m_pPictures = std::make_unique<CPictureReuse>();
     if (stretches > 1 && CFfmpegStretches::CanCut(stream->codecpar))
     {
-        m_pStretches =
-            std::make_unique<CFfmpegStretches>(m_pFormat, m_nStream, stretches, stretchBytes, decoderThreads);
+        m_pStretches = std::make_unique<CFfmpegStretches>(m_pFormat, m_nStream, stretches, stretchBytes,
+                                                          decoderThreads, &m_nOwnPictureBytes);
         if (!m_pStretches->IsReady())
             m_pStretches.reset();
     }
@@ -407,18 +344,7 @@ bool CFfmpegReader::Open(const std::string& path, int threads, int decoderThread
             return Fail("decoder", AVERROR(ENOMEM));
         }
         m_pCodec->thread_count = std::max(0, decoderThreads);
-        if (PictureBytes(stream->codecpar) >= m_nOwnPictureBytes)
-        {
-            m_pCodec->opaque = &m_nOwnPictureBytes;
-            m_pCodec->get_buffer2 = GetOwnPicture;
-#if FF_API_THREAD_SAFE_CALLBACKS
-            // It is: the older libraries warn of a callback they are not told is.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-            m_pCodec->thread_safe_callbacks = 1;
-#pragma GCC diagnostic pop
-#endif
-        }
+        UsePooledPictures(m_pCodec, &m_nOwnPictureBytes);
         if ((code = avcodec_open2(m_pCodec, codec, nullptr)) < 0)
         {
             Close();
@@ -472,6 +398,8 @@ void CFfmpegReader::Close()
     av_packet_free(&m_pPacket);
     avcodec_free_context(&m_pCodec);
     avformat_close_input(&m_pFormat);
+    // Once every decoder let its pictures go.
+    m_pPictures.reset();
     m_nStream = -1;
     m_nIndex = m_nNumbered = -1;
     m_bHaveFrame = false;

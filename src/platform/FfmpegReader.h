@@ -25,6 +25,7 @@ namespace platform
 {
 
 class CFfmpegStretches;
+class CPictureReuse;
 
 class CFfmpegReader
 {
@@ -42,8 +43,8 @@ public:
     bool Open(const std::string& path, int threads, int decoderThreads = 0, int stretches = 0,
               size_t stretchBytes = 0);
     // Decoded pictures from this size on get memory of their own, given back to the system as soon
-    // as the decoder lets them go, rather than its pool's, which keeps an idle picture beside the ones
-    // still referenced (a tenth of a gigabyte at 8192x8192).
+    // as the decoder lets them go, rather than the pool's (FfmpegPictures.h), which keeps idle
+    // pictures beside the ones still referenced (a tenth of a gigabyte each at 8192x8192).
     static constexpr size_t kOwnPictureBytes = size_t(32) << 20;
     // Tests only: the size that decides at the next Open, in place of kOwnPictureBytes.
     void SetOwnPictureBytes(size_t bytes) { m_nOwnPictureBytes = bytes; }
@@ -110,6 +111,8 @@ private:
     std::unique_ptr<CConverter> m_pConverter;
     // In place of the decoder when the stream is decoded in stretches.
     std::unique_ptr<CFfmpegStretches> m_pStretches;
+    // Keeps the pictures the decoders let go for their next frames, from Open to Close.
+    std::unique_ptr<CPictureReuse> m_pPictures;
     int m_nStream = -1;
     int m_nThreads = 1;
     size_t m_nOwnPictureBytes = kOwnPictureBytes;

@@ -1,5 +1,7 @@
 #include "platform/FfmpegStretches.h"
 
+#include "platform/FfmpegPictures.h"
+
 extern "C"
 {
 #include <libavcodec/avcodec.h>
@@ -71,9 +73,9 @@ bool CFfmpegStretches::CanCut(const AVCodecParameters* parameters)
 }
 
 CFfmpegStretches::CFfmpegStretches(AVFormatContext* format, int stream, int decoders, size_t bytesAhead,
-                                   int firstThreads)
+                                   int firstThreads, const size_t* ownBytes)
     : m_pFormat(format), m_nStream(stream), m_nMostInFlight(static_cast<size_t>(std::max(1, decoders)) + 1),
-      m_nFirstThreads(std::max(0, firstThreads))
+      m_nFirstThreads(std::max(0, firstThreads)), m_pOwnBytes(ownBytes)
 {
     const AVCodecParameters* source = format->streams[stream]->codecpar;
     if (!CanCut(source))
@@ -364,6 +366,7 @@ AVCodecContext* CFfmpegStretches::OpenDecoder(int threads, int& error) const
     if (error >= 0)
     {
         codec->thread_count = threads;
+        UsePooledPictures(codec, m_pOwnBytes);
         error = avcodec_open2(codec, m_pCodec, nullptr);
     }
     if (error < 0)

@@ -37,7 +37,10 @@ public:
     // decoders: stretches decoded at once; bytesAhead: what their decoded frames may hold in all;
     // firstThreads: the frame threads of the first stretch after the start or a restart (0:
     // FFmpeg's count), which is all there is of a stream with no IDR frame after its first.
-    CFfmpegStretches(AVFormatContext* format, int stream, int decoders, size_t bytesAhead, int firstThreads);
+    // ownBytes: pictures of that size and more get memory of their own (the rest the program's pool,
+    // which the caller keeps while this lives); it outlives this.
+    CFfmpegStretches(AVFormatContext* format, int stream, int decoders, size_t bytesAhead, int firstThreads,
+                     const size_t* ownBytes);
     ~CFfmpegStretches();
     CFfmpegStretches(const CFfmpegStretches&) = delete;
     CFfmpegStretches& operator=(const CFfmpegStretches&) = delete;
@@ -80,6 +83,7 @@ private:
     size_t m_nMostInFlight;
     size_t m_nMostFrames = 0;
     int m_nFirstThreads;
+    const size_t* m_pOwnBytes;
 
     // The caller's thread alone touches these.
     std::deque<std::shared_ptr<tStretch>> m_flight;

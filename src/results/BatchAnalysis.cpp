@@ -12,6 +12,7 @@
 #include "experiment/TestRecord.h"
 #include "experiment/TestRows.h"
 #include "experiment/VideoRows.h"
+#include "platform/FfmpegPictures.h"
 #include "protocol/ProtocolFlowRunner.h"
 #include "results/ReportData.h"
 #include "video/VideoEngine.h"
@@ -478,23 +479,27 @@ tEngineThreads ChooseEngineThreads(int cores, int engines, size_t memory)
         return threads;
     const int share = std::max(1, cores / std::max(1, engines));
     // The read-ahead only decodes while two threads convert the frames after it, each frame whole:
-    // decoding and converting on the read-ahead's one thread held every engine back. On a share
-    // under three cores the decoder has the read-ahead's thread to itself and the head step stays
-    // on the analysis thread: handing frames over costs more than a busy core gains.
+    // decoding and converting on the read-ahead's one thread held every engine back.
     threads.m_Read.m_nConversion = 2;
+    // Decoding is the work. FFmpeg's frame threads wait on each other: H.264 and HEVC go faster on
+    // single-threaded decoders each taking a stretch between IDR frames. Their frames decoded
+    // ahead take a quarter of the memory at most in all engines.
+    constexpr size_t kMostStretchBytes = size_t(768) << 20;
+    threads.m_Read.m_nStretchBytes = std::min(kMostStretchBytes, memory / 4 / static_cast<size_t>(engines));
     if (share < 3)
     {
+        // The head step stays on the analysis thread: handing frames over costs more than a busy
+        // core gains. Two stretches all the same: while every engine runs, the decoders ahead only
+        // wait for room, at no more CPU a frame than one decoder; the engines left at the batch's
+        // end, fewer than it started with, decode on two cores rather than one.
         threads.m_bHeadThread = false;
         threads.m_Read.m_nDecoder = 1;
+        threads.m_Read.m_nStretches = 2;
         return threads;
     }
-    // With more, decoding is the work. FFmpeg's frame threads wait on each other: H.264 and HEVC
-    // go faster on single-threaded decoders each taking a stretch between IDR frames, as many as
-    // the share leaves beside the conversion, analysis and head step; more gained nothing. Their
-    // frames decoded ahead take a quarter of the memory at most in all engines.
-    constexpr size_t kMostStretchBytes = size_t(768) << 20;
+    // With more, as many stretches as the share leaves beside the conversion, analysis and head
+    // step; more gained nothing.
     threads.m_Read.m_nStretches = std::max(2, share - 3);
-    threads.m_Read.m_nStretchBytes = std::min(kMostStretchBytes, memory / 4 / static_cast<size_t>(engines));
     // Other codecs, and each video's first stretch (all of it without a later IDR frame), on
     // frame threads: one more than the share kept 2 and 4 engines busiest. Past
     // FFmpeg's own most, each frame thread only adds a frame held and its memory.
@@ -542,6 +547,9 @@ void RunBatchQueue(const CResultsSnapshot& snapshot, const wxString& dbPath, con
         return;
     // The writer's summaries change the snapshot's figures only (it answers no one else).
     CResultsSnapshot& writable = const_cast<CResultsSnapshot&>(snapshot);
+    // Each test's reader takes the decoded pictures the tests before it let go, rather than make
+    // and zero its own again.
+    const platform::CPictureReuse pictures;
 
     std::vector<CReportBlock> blocks(count);
     // Per test, how far its analysis got: the bar moves while tests run, not only as they end.
