@@ -365,7 +365,7 @@ TEST_F(ProgramWindow, TheTestsListsColumnsShowTheirTitlesInBothLanguages)
         grid->ProcessWindowEvent(resized);
         grid->RebuildColumns();
         EXPECT_EQ(60, grid->GetColumnWidth(status));
-        app->m_Experiment.m_bModified = false;
+        app->m_Experiment.Document().SetModifiedFlag(false);
         app->m_Experiment.Close(true);
     }
 }

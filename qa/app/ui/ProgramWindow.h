@@ -28,7 +28,7 @@ struct ProgramWindow
     }
     ~ProgramWindow()
     {
-        app->m_Experiment.m_bModified = false;
+        app->m_Experiment.Document().SetModifiedFlag(false);
         app->m_Experiment.Close(true);
         testlib::DestroyNow(frame);
         testlib::PumpUntil([] { return !wxTheApp->Pending(); }, std::chrono::milliseconds(200));

@@ -142,11 +142,11 @@ void CViewTestInfos::OnLink(int code)
         break;
     case kTestLinkResetArena:
         if (!e->IsReadOnly(true))
-            e->ResetArenaAdjust(true);
+            e->CurrentTest().ResetArenaAdjust(true);
         break;
     case kTestLinkPurgeZones:
         if (!e->IsReadOnly(true))
-            e->PurgeArenaAdjust();
+            e->CurrentTest().PurgeArenaAdjust();
         break;
     case kTestLinkAdjustArena:
     case kTestLinkAdjustZones:

@@ -193,7 +193,7 @@ CDlgExportVideo::CDlgExportVideo(wxWindow* parent, CExperiment& experiment)
         m_engine.SetTrackData(&m_pTest->m_Track);
         const wxString path = m_pTest->GetVideoFilePath(experiment, false, false);
         if (m_pVideo != nullptr && !path.empty() && wxFileName::FileExists(path))
-            experiment.OpenVideoInEngine(m_engine, *m_pVideo, path);
+            OpenVideoInEngine(m_engine, *m_pVideo, path);
     }
 
     Bind(platform::EVT_APP_MESSAGE, &CDlgExportVideo::OnAppMessage, this);

@@ -113,7 +113,7 @@ void ExportTestVideo(wxWindow* parent, CExperiment& experiment, tExportVideoStat
         return;
     }
     CVideoEngine engine;
-    if (experiment.OpenVideoInEngine(engine, *video, source) != kOpenDone)
+    if (OpenVideoInEngine(engine, *video, source) != kOpenDone)
     {
         TellFailure(LangString(IDS_EXPORT_VIDEO_NOT_OPEN));
         return;
