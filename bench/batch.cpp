@@ -283,7 +283,7 @@ int main(int argc, char** argv)
         std::printf("medians of %d rounds\n", rounds);
         PrintTable(medians, tests, cores, tracks);
     }
-    experiment.m_bModified = false;
+    experiment.Document().SetModifiedFlag(false);
     experiment.Close(true);
     return 0;
 }

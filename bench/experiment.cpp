@@ -178,7 +178,7 @@ int main(int argc, char** argv)
                 }
                 else
                     std::fprintf(stderr, "the working file did not open\n");
-                experiment.m_bModified = false;
+                experiment.Document().SetModifiedFlag(false);
                 experiment.Close(true);
             }
             else

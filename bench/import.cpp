@@ -170,7 +170,7 @@ int main(int argc, char** argv)
             else
                 std::fprintf(stderr, "bench_import: %s%s\n", reason.utf8_string().c_str(),
                              result.strError.utf8_string().c_str());
-            experiment.m_bModified = false;
+            experiment.Document().SetModifiedFlag(false);
             experiment.Close(true);
         }
     }

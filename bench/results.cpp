@@ -190,7 +190,7 @@ int main(int argc, char** argv)
                         result = 1;
                 }
             }
-            experiment.m_bModified = false;
+            experiment.Document().SetModifiedFlag(false);
             experiment.Close(true);
         }
         else

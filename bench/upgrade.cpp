@@ -101,7 +101,7 @@ int main(int argc, char** argv)
     const double seconds = Seconds(start);
     std::printf("opening with the upgrade to version 24: %s in %.2f s (goal 20 s), %zu tests, peak %ld MiB\n",
                 opened ? "done" : "FAILED", seconds, experiment.Tests().size(), bench::PeakMiB());
-    experiment.m_bModified = false;
+    experiment.Document().SetModifiedFlag(false);
     experiment.Close(true);
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);

@@ -179,7 +179,7 @@ tRun Headless(const wxString& path, const testlib::UiRecorder& ui)
     apptest::AnalyseToTheEnd(experiment, 1, ui);
     r.seconds = Seconds(start);
     r.frames = experiment.m_CurrentTest.CountAnalysedFrames(false);
-    experiment.m_bModified = false;
+    experiment.Document().SetModifiedFlag(false);
     experiment.Close(true);
     return r;
 }

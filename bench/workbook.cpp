@@ -135,7 +135,7 @@ std::string ImportStep(const wxString& experimentPath, const std::filesystem::pa
     char line[200];
     std::snprintf(line, sizeof line, "%.2f s, %.0f rows/s, %d created, %zu animals", s, import.m_nCreated / s,
                   import.m_nCreated, experiment.Animals().size());
-    experiment.m_bModified = false;
+    experiment.Document().SetModifiedFlag(false);
     experiment.Close(true);
     return line;
 }

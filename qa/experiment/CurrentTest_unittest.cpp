@@ -183,7 +183,7 @@ TEST_F(CurrentTestTest, ErasingTheAnalysisWritesFirstAndAFailedWriteKeepsIt)
         SQLite::Database locker;
         ASSERT_EQ(SQLITE_OK, locker.Open(Working()));
         ASSERT_TRUE(locker.BeginTransaction());
-        m_experiment.ResetCurrentTestAnalysis(true);
+        m_experiment.CurrentTest().ResetAnalysis(true);
         locker.RollbackTransaction();
     }
     ASSERT_EQ(1u, m_ui.Boxes().size());
@@ -192,7 +192,7 @@ TEST_F(CurrentTestTest, ErasingTheAnalysisWritesFirstAndAFailedWriteKeepsIt)
     EXPECT_EQ((std::vector<tPostedMessage>{{kMsgStatus, kStatusTestChanged, 1, true}}), Messages(kMsgStatus));
 
     m_Messages.clear();
-    m_experiment.ResetCurrentTestAnalysis(true);
+    m_experiment.CurrentTest().ResetAnalysis(true);
     EXPECT_EQ(0, m_experiment.m_CurrentTest.m_DateAnalyse);
     EXPECT_EQ(0, m_experiment.FindTest(9)->m_DateAnalyse);
     EXPECT_FALSE(m_engine.m_bShowStoredTrack);
@@ -233,7 +233,7 @@ TEST_F(CurrentTestTest, PurgingKeepsOnlyTheMovedZonesAnAnalysisUsed)
         m_experiment.m_CurrentTest.m_StoredAdjust.SetMovableZonePos(3, {50, 60});
         ASSERT_EQ((std::vector<int>{2, 3}), movedZones());
         m_Messages.clear();
-        m_experiment.PurgeArenaAdjust();
+        m_experiment.CurrentTest().PurgeArenaAdjust();
         EXPECT_EQ(c.kept, movedZones());
         ASSERT_EQ(c.boxes, m_ui.Boxes().size());
         if (c.boxes)
@@ -259,7 +259,7 @@ TEST_F(CurrentTestTest, ASavedProtocolReachesTheCurrentTestsCopy)
     CProtocol other;
     other.CopyFrom(*m_experiment.FindProtocol(2));
     other.m_Name = "camera renamed";
-    m_experiment.UpdateCurrentTestProtocol(other);
+    m_experiment.CurrentTest().FollowProtocol(other);
     EXPECT_EQ("file", m_experiment.m_CurrentTest.m_Protocol.m_Name);
     EXPECT_TRUE(Messages(kMsgStatus).empty());
     EXPECT_EQ(1, m_experiment.m_nResultsOutOfDate);
@@ -267,7 +267,7 @@ TEST_F(CurrentTestTest, ASavedProtocolReachesTheCurrentTestsCopy)
     CProtocol own;
     own.CopyFrom(*m_experiment.FindProtocol(1));
     own.m_Name = "file renamed";
-    m_experiment.UpdateCurrentTestProtocol(own);
+    m_experiment.CurrentTest().FollowProtocol(own);
     EXPECT_EQ("file renamed", m_experiment.m_CurrentTest.m_Protocol.m_Name);
     // The copy keeps its zones movable by the test's adjustment.
     EXPECT_TRUE(m_experiment.m_CurrentTest.m_Protocol.m_Zones.m_bAdjustable);
@@ -291,8 +291,8 @@ TEST_F(CurrentTestTest, TheTrackPointOfAFrameAndTheSpeedChartWithoutVideo)
         m_experiment.SetCurrentTest(test);
         m_experiment.m_CurrentTest.m_Track.AddPoint(sample, false);
         m_picture.m_Calls.clear();
-        m_experiment.ShowTrackPointAtFrame(3);
-        m_experiment.ShowTrackPointAtFrame(4);
+        m_experiment.CurrentTest().ShowTrackPointAtFrame(3);
+        m_experiment.CurrentTest().ShowTrackPointAtFrame(4);
         EXPECT_EQ((std::vector<wxString>{"point", "no point"}), m_picture.m_Calls);
     }
     // Only test 10, whose video file is gone, moves the chart's cursor.

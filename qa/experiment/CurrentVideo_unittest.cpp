@@ -44,7 +44,7 @@ TEST_F(CurrentVideoTest, PreviousAndNextWrapRoundTheIds)
         SCOPED_TRACE(wxString::Format("%d %s", c.from, c.next ? "next" : "previous"));
         m_experiment.SetCurrentVideo(c.from, -1, true, -1);
         m_Messages.clear();
-        m_experiment.SelectAdjacentVideo(c.next);
+        m_experiment.CurrentVideo().SelectAdjacent(c.next);
         EXPECT_EQ(c.to, m_experiment.GetCurrentVideo().m_Id);
         EXPECT_EQ("c" == m_experiment.GetCurrentVideo().m_Name, c.to == 12);
         // Its source was opened: code 10.
@@ -57,14 +57,14 @@ TEST_F(CurrentVideoTest, NothingMovesWithoutAStoredVideoOrWithASingleOne)
     RunSql(m_file.Path(), {"insert into Videos(Id, Name) values (3, 'a')"});
     Open();
     m_experiment.SetCurrentVideo(3, -1, true, -1);
-    m_experiment.SelectAdjacentVideo(true);
+    m_experiment.CurrentVideo().SelectAdjacent(true);
     EXPECT_EQ(3, m_experiment.GetCurrentVideo().m_Id);
     RunSql(Working(), {"insert into Videos(Id, Name) values (4, 'b')"});
     m_experiment.Videos().Put(4, std::make_unique<CVideoFile>());
     m_experiment.Videos().Find(4)->m_Id = 4;
     // A new video (not stored yet) has no neighbours.
     m_experiment.SetCurrentVideo(-1, 2, true, -1);
-    m_experiment.SelectAdjacentVideo(true);
+    m_experiment.CurrentVideo().SelectAdjacent(true);
     EXPECT_EQ(-1, m_experiment.GetCurrentVideo().m_Id);
     EXPECT_EQ(2, m_experiment.GetCurrentVideo().m_IdProtocol);
     EXPECT_TRUE(m_Messages.empty());

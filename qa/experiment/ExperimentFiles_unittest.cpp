@@ -43,7 +43,7 @@ protected:
     }
     void TearDown() override
     {
-        m_experiment.m_bModified = false;
+        m_experiment.Document().SetModifiedFlag(false);
         m_experiment.Close(true);
     }
     wxString Sibling(const wxString& name) const { return wxFileName(m_file.Path()).GetPathWithSep() + name; }
@@ -61,7 +61,7 @@ TEST_F(ExperimentFiles, RenameMovesTheFileItsCopyAndItsFolder)
     Touch(Sibling("video.avi"));
     const wxString stored = m_experiment.GetRelativePath(Sibling("video.avi"));
     ASSERT_TRUE(stored.StartsWith("..")) << stored;
-    ASSERT_EQ(0, m_experiment.RenameFiles("rats"));
+    ASSERT_EQ(0, m_experiment.Document().RenameFiles("rats"));
     EXPECT_EQ(Sibling("rats.mvdb"), m_experiment.GetExperimentPath());
     EXPECT_EQ(Sibling("rats.mvdb~"), m_experiment.GetWorkingPath());
     for (const char* gone : {"mice.mvdb", "mice.mvdb~", "mice_files"})
@@ -81,7 +81,7 @@ TEST_F(ExperimentFiles, RenameRefusesBadNamesAndTakenOnesAndMovesNothing)
     Touch(Sibling("owls.mvdb~"));
     for (const char* name : {"rats", "owls", "../x", "a/b", "a\\b", ".", "..", ""})
     {
-        EXPECT_EQ(IDS_MSG_UNABLE_RENAME_EXPERIMENT_FILE, m_experiment.RenameFiles(name)) << name;
+        EXPECT_EQ(IDS_MSG_UNABLE_RENAME_EXPERIMENT_FILE, m_experiment.Document().RenameFiles(name)) << name;
         EXPECT_EQ(m_file.Path(), m_experiment.GetExperimentPath()) << name;
     }
     EXPECT_TRUE(Exists(Sibling("mice_files")));
@@ -99,9 +99,10 @@ TEST_F(ExperimentFiles, FailedMovesAreMovedBack)
     for (const auto& c : cases)
     {
         int move = 0;
-        m_experiment.m_Move = [&](const wxString& from, const wxString& to)
-        { return ++move == c.failingMove ? false : MoveNoReplace(from, to); };
-        EXPECT_EQ(c.text, m_experiment.RenameFiles("rats")) << c.failingMove;
+        m_experiment.Document().SetMove(
+            [&](const wxString& from, const wxString& to)
+            { return ++move == c.failingMove ? false : MoveNoReplace(from, to); });
+        EXPECT_EQ(c.text, m_experiment.Document().RenameFiles("rats")) << c.failingMove;
         for (const char* there : {"mice.mvdb", "mice.mvdb~", "mice_files"})
             EXPECT_TRUE(Exists(Sibling(there))) << c.failingMove << " " << there;
         for (const char* gone : {"rats.mvdb", "rats.mvdb~", "rats_files"})
@@ -115,20 +116,20 @@ TEST_F(ExperimentFiles, DeletionsWaitForTheSaveOfTheStateTheyBelongTo)
     const wxString saved = m_folder + "Test_4.mvf", made = m_folder + "Test_5_2.mvf";
     Touch(saved);
     Touch(made);
-    m_experiment.m_SessionFiles.push_back(made);
-    m_experiment.DeleteExperimentFile(saved);
-    m_experiment.DeleteExperimentFile(made);
+    m_experiment.Document().AddSessionFile(made);
+    m_experiment.Document().DeleteExperimentFile(saved);
+    m_experiment.Document().DeleteExperimentFile(made);
     // The saved state's file waits for the save; the one made since goes now.
     EXPECT_TRUE(wxFileName::FileExists(saved));
     EXPECT_FALSE(wxFileName::FileExists(made));
-    EXPECT_TRUE(m_experiment.m_SessionFiles.empty());
-    ASSERT_EQ(1u, m_experiment.m_FilesToDelete.size());
+    EXPECT_TRUE(m_experiment.Document().SessionFiles().empty());
+    ASSERT_EQ(1u, m_experiment.Document().FilesToDelete().size());
 
     // Discarding the changes keeps the saved state's files for good.
-    m_experiment.DeleteSessionFiles(true);
+    m_experiment.Document().DeleteSessionFiles(true);
     EXPECT_TRUE(wxFileName::FileExists(saved));
-    m_experiment.DeleteExperimentFile(saved);
-    m_experiment.DeleteSessionFiles(false);
+    m_experiment.Document().DeleteExperimentFile(saved);
+    m_experiment.Document().DeleteSessionFiles(false);
     EXPECT_FALSE(wxFileName::FileExists(saved));
 }
 
@@ -142,7 +143,7 @@ TEST_F(ExperimentFiles, OnlyTheProgramsOwnFilesInTheSideFolderAreDeleted)
     fs::create_symlink(outside.utf8_string(), (m_folder + "Video_9.mvf").utf8_string());
     for (const wxString& path : {m_folder + "../notes.mvf", outside, m_folder + "notes.txt",
                                  m_folder + "Test_x.mvf", m_folder + "Video_9.mvf", wxString("Video_1.mvf")})
-        m_experiment.DeleteExperimentFile(path);
+        m_experiment.Document().DeleteExperimentFile(path);
     AppCore().m_Settings.UseTempFile = true;
     EXPECT_TRUE(wxFileName::FileExists(outside));
     EXPECT_TRUE(wxFileName::FileExists(m_folder + "notes.txt"));

@@ -72,7 +72,7 @@ class ExperimentLoadTest : public testing::Test
 protected:
     void TearDown() override
     {
-        m_experiment.m_bModified = false;
+        m_experiment.Document().SetModifiedFlag(false);
         m_experiment.Close(true);
     }
 

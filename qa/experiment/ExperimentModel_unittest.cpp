@@ -208,8 +208,10 @@ TEST_F(ExperimentModelTest, VideoFilesGoOnlyWhenTheProgramMadeThem)
     // The side folder's file is deleted, or queued until the save while a working copy is edited;
     // the user's own file and a file outside the side folder stay.
     const bool gone = !wxFileName::FileExists(Folder() + "mice_files/Video_5.mvf");
-    const bool queued = std::find(m_experiment.m_FilesToDelete.begin(), m_experiment.m_FilesToDelete.end(),
-                                  Folder() + "mice_files/Video_5.mvf") != m_experiment.m_FilesToDelete.end();
+    const bool queued =
+        std::find(m_experiment.Document().FilesToDelete().begin(),
+                  m_experiment.Document().FilesToDelete().end(),
+                  Folder() + "mice_files/Video_5.mvf") != m_experiment.Document().FilesToDelete().end();
     EXPECT_TRUE(gone || queued);
     EXPECT_TRUE(wxFileName::FileExists(Folder() + "own.avi"));
     EXPECT_TRUE(wxFileName::FileExists(Folder() + "outside.avi"));

@@ -64,7 +64,7 @@ protected:
     }
     void TearDown() override
     {
-        m_experiment.m_bModified = false;
+        m_experiment.Document().SetModifiedFlag(false);
         m_experiment.Close(true);
     }
     CInfosTest& AddPlanned(int id, std::int64_t planned)
@@ -254,8 +254,8 @@ TEST_F(ExperimentSettings, ZoneDisplayFlagReachesBothCopiesOfTheProtocol)
     m_experiment.m_CurrentTest.m_IdProtocol = 3;
     makeLayer(m_experiment.m_CurrentTest.m_Protocol.m_Zones);
 
-    m_experiment.SetZoneDisplayFlag(2, 0, false);
-    m_experiment.SetZoneDisplayFlag(1, 1, false);
+    m_experiment.CurrentTest().SetZoneDisplayFlag(2, 0, false);
+    m_experiment.CurrentTest().SetZoneDisplayFlag(1, 1, false);
     for (const CLstZones* zones : {&shared->m_Zones, &m_experiment.m_CurrentTest.m_Protocol.m_Zones})
     {
         EXPECT_EQ(1, zones->FindObjectById(1)->m_bShow);

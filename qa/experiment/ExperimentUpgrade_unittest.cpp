@@ -118,7 +118,7 @@ protected:
     }
     void TearDown() override
     {
-        m_experiment.m_bModified = false;
+        m_experiment.Document().SetModifiedFlag(false);
         m_experiment.Close(true);
     }
 
@@ -141,7 +141,7 @@ TEST_P(UpgradeTable, OpensConvertedOnTheCopyAndSavesAsCurrent)
     for (const auto& box : m_ui.Boxes())
         EXPECT_TRUE(box.text.Contains("older")) << box.text;
     EXPECT_EQ(before, ReadBytes(m_path)) << "the original is untouched until Save";
-    EXPECT_EQ(version, m_experiment.m_nVersionBeforeUpgrade);
+    EXPECT_EQ(version, m_experiment.Document().GetVersionBeforeUpgrade());
 
     SQLite::Database db;
     ASSERT_EQ(SQLITE_OK, db.OpenReadOnly(m_experiment.GetWorkingPath()));
@@ -241,7 +241,7 @@ protected:
     }
     void TearDown() override
     {
-        m_experiment.m_bModified = false;
+        m_experiment.Document().SetModifiedFlag(false);
         m_experiment.Close(true);
     }
     wxString Working() const { return LocalWorkingCopyPath(m_path); }
@@ -298,7 +298,7 @@ TEST_F(UpgradeRefusal, CurrentFileIsLeftAloneWithNoTransactionOpen)
     ASSERT_TRUE(OpenExperimentDb(db, &m_path, false, false, true));
     const std::string before = ReadBytes(m_path);
     EXPECT_TRUE(UpgradeExperimentDb(db, m_experiment, nullptr));
-    EXPECT_EQ(-1, m_experiment.m_nVersionBeforeUpgrade);
+    EXPECT_EQ(-1, m_experiment.Document().GetVersionBeforeUpgrade());
     // A transaction left open would make this begin fail.
     EXPECT_TRUE(db.BeginTransaction());
     db.RollbackTransaction();

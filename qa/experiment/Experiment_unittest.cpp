@@ -72,7 +72,7 @@ protected:
     void TearDown() override
     {
         // Whatever a test left open is closed without a question.
-        m_experiment.m_bModified = false;
+        m_experiment.Document().SetModifiedFlag(false);
         m_experiment.Close(true);
     }
 
@@ -116,7 +116,7 @@ TEST_F(ExperimentTest, OpensThroughWorkingCopyAndLoadsModel)
     EXPECT_TRUE(m_ui.Boxes().empty()) << m_ui.Boxes().front().text;
     // The copy is made while the model is read from the experiment file.
     EXPECT_TRUE(m_experiment.FinishWorkingCopy());
-    EXPECT_FALSE(m_experiment.IsWorkingCopyPending());
+    EXPECT_FALSE(m_experiment.Document().IsWorkingCopyPending());
     EXPECT_TRUE(wxFileName::FileExists(working));
     EXPECT_EQ(working, m_experiment.GetWorkingPath());
     EXPECT_EQ(&m_experiment, GetExperimentFileHost());
@@ -184,7 +184,7 @@ TEST_F(ExperimentTest, WorkingCopyMadeWhileLoadingIsWaitedForAndNeverLeftHalfMad
     }
     EXPECT_EQ("Rats", ReadTitle(working));
     EXPECT_EQ(before, ReadBytes(m_file.Path()));
-    m_experiment.m_bModified = false;
+    m_experiment.Document().SetModifiedFlag(false);
     ASSERT_TRUE(m_experiment.Close(true));
 
     // Closing at once, whether or not the copy had finished, leaves only the experiment file.
@@ -450,7 +450,7 @@ TEST_F(ExperimentTest, RecoveredCopyIsKeptWhenItCannotBeOpened)
 TEST_F(ExperimentTest, NetworkDriveOpensReadOnlyCopy)
 {
     Fill();
-    m_experiment.m_DriveClassOf = [](const wxString&) { return kDriveNetwork; };
+    m_experiment.Document().SetDriveClassOf([](const wxString&) { return kDriveNetwork; });
     const std::string before = ReadBytes(m_file.Path());
 
     m_ui.QueueAnswer(IDNO);
@@ -501,7 +501,7 @@ TEST_F(ExperimentTest, ClosingAsksWhetherToSave)
         ASSERT_TRUE(m_experiment.Open(m_file.Path(), false));
         const wxString recording = m_file.Dir().FileW("Video_1.mvf");
         std::ofstream(recording.utf8_string()) << "frames";
-        m_experiment.m_SessionFiles.push_back(recording);
+        m_experiment.Document().AddSessionFile(recording);
         {
             SQLite::Database db;
             ASSERT_TRUE(OpenExperimentDb(db, nullptr, false, true, false));
@@ -521,7 +521,7 @@ TEST_F(ExperimentTest, ClosingAsksWhetherToSave)
         EXPECT_TRUE(StrayFiles(m_file.Dir(), {m_file.Path(), working}).empty());
         if (!c.closed)
         {
-            m_experiment.m_bModified = false;
+            m_experiment.Document().SetModifiedFlag(false);
             ASSERT_TRUE(m_experiment.Close(true));
         }
     }

@@ -125,7 +125,7 @@ TEST(ExperimentImportCrash, AKilledImportLeavesNoneOrAllOfItsItems)
         ASSERT_TRUE(experiment.Open(open.Path(), false));
         animals = experiment.Animals().size();
         protocols = experiment.Protocols().size();
-        experiment.m_bModified = false;
+        experiment.Document().SetModifiedFlag(false);
         ASSERT_TRUE(experiment.Close(true));
     };
 

@@ -36,7 +36,7 @@ protected:
     }
     void TearDown() override
     {
-        m_experiment.m_bModified = false;
+        m_experiment.Document().SetModifiedFlag(false);
         m_experiment.Close(true);
     }
     wxString Book(const std::string& name, const std::string& rows)
@@ -132,11 +132,11 @@ TEST_F(ImportPositions, AReadTheUserCancelsImportsNothingAndSaysNothing)
 TEST_F(ImportPositions, AReadOnlyExperimentIsRefused)
 {
     const wxString path = Book("good.xlsx", "ws.append([1, 2, 3])");
-    m_experiment.m_bReadOnly = true;
+    m_experiment.Document().SetReadOnlyFlag(true);
     EXPECT_FALSE(ImportTrackPositions(m_experiment, path, [](int f) { return f; }));
     EXPECT_EQ(m_ui.Boxes().size(), 1u);
     EXPECT_EQ(m_experiment.m_CurrentTest.m_Track.GetPointCount(), 3);
-    m_experiment.m_bReadOnly = false;
+    m_experiment.Document().SetReadOnlyFlag(false);
 }
 
 } // namespace

@@ -114,7 +114,7 @@ protected:
 
     void TearDown() override
     {
-        m_experiment.m_bModified = false;
+        m_experiment.Document().SetModifiedFlag(false);
         m_experiment.Close(true);
     }
 

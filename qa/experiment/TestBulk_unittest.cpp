@@ -108,9 +108,9 @@ TEST_F(BulkCreation, WithoutChoicesEachAnimalGetsOneTestEvenWhenItHasTests)
 
 TEST_F(BulkCreation, AReadOnlyExperimentWritesNothingAndSaysSo)
 {
-    m_experiment.m_bReadOnly = true;
+    m_experiment.Document().SetReadOnlyFlag(true);
     const tBulkResult result = Run(Plan(3, {{7, {71}}}, true));
-    m_experiment.m_bReadOnly = false;
+    m_experiment.Document().SetReadOnlyFlag(false);
     EXPECT_EQ(result.m_nCreated, 0);
     EXPECT_TRUE(result.m_bNotWritten);
     EXPECT_EQ(Query("select count(*) from Tests"), std::vector<wxString>{"0"});

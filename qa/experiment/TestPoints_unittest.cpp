@@ -163,7 +163,7 @@ TEST_F(TestPoints, ExcludedSamplesLeaveTheTrackAndTheFileKeepingTheRange)
     EXPECT_FALSE(ExcludeTestPoints(m_experiment, {0}, true)) << "nothing left to clear";
     EXPECT_FALSE(ExcludeTestPoints(m_experiment, {40}, false)) << "a row beyond the track";
 
-    m_experiment.m_bReadOnly = true;
+    m_experiment.Document().SetReadOnlyFlag(true);
     EXPECT_FALSE(ExcludeTestPoints(m_experiment, {0}, false));
     EXPECT_EQ(samples - 2, test.m_Track.GetPointCount()) << "read-only: the track stays";
 }

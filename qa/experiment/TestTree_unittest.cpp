@@ -36,7 +36,7 @@ protected:
 
     void TearDown() override
     {
-        m_experiment.m_bModified = false;
+        m_experiment.Document().SetModifiedFlag(false);
         m_experiment.Close(true);
     }
 
@@ -724,11 +724,11 @@ TEST_F(WorkspaceTreeTest, ExpandAndCollapseCommandsOverTheTestsGroup)
 
 TEST_F(WorkspaceTreeTest, WithoutALoadedExperimentOnlyTheLoneRootShows)
 {
-    m_experiment.m_bLoading = true;
+    m_experiment.Document().SetLoadingFlag(true);
     m_workspace.Fill(false, {});
     EXPECT_EQ("Opening 'mice'... [0] 0 *\n", m_tree.Dump());
-    m_experiment.m_bLoading = false;
-    m_experiment.m_bModified = false;
+    m_experiment.Document().SetLoadingFlag(false);
+    m_experiment.Document().SetModifiedFlag(false);
     m_experiment.Close(true);
     m_workspace.Fill(false, {});
     EXPECT_EQ("No experiment [0] 0 *\n", m_tree.Dump());
@@ -746,17 +746,17 @@ TEST_F(TestTreeTest, SavedStateTextComesFromTheHistoryBeforeTheFile)
     m_history[kTreeStateName] = "from history";
     EXPECT_EQ("from history", ReadTreeStateText(m_experiment));
     // A new experiment has no history of its own yet.
-    m_experiment.m_bNew = true;
+    m_experiment.Document().SetNewFlag(true);
     EXPECT_EQ("from file", ReadTreeStateText(m_experiment));
-    m_experiment.m_bNew = false;
+    m_experiment.Document().SetNewFlag(false);
 
     // An unmodified working copy is not written for a view state; the history always is.
-    m_experiment.m_bModified = false;
+    m_experiment.Document().SetModifiedFlag(false);
     WriteTreeStateText(m_experiment, "second");
     EXPECT_EQ("second", m_history[kTreeStateName]);
     m_history.clear();
     EXPECT_EQ("from file", ReadTreeStateText(m_experiment));
-    m_experiment.m_bModified = true;
+    m_experiment.Document().SetModifiedFlag(true);
     WriteTreeStateText(m_experiment, "third");
     m_history.clear();
     EXPECT_EQ("third", ReadTreeStateText(m_experiment));

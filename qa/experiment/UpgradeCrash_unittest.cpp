@@ -347,7 +347,7 @@ protected:
         ASSERT_TRUE(experiment.Open(m_path, false));
         ASSERT_TRUE(experiment.FinishWorkingCopy());
         EXPECT_EQ(30u, experiment.Tests().size());
-        EXPECT_EQ(0, experiment.m_nVersionBeforeUpgrade);
+        EXPECT_EQ(0, experiment.Document().GetVersionBeforeUpgrade());
         ASSERT_TRUE(experiment.Close(true));
         if (workingCopy)
         {

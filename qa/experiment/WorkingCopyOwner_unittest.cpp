@@ -79,7 +79,7 @@ class WorkingCopyOwnerTest : public ::testing::Test
 protected:
     void TearDown() override
     {
-        m_experiment.m_bModified = false;
+        m_experiment.Document().SetModifiedFlag(false);
         m_experiment.Close(true);
     }
 
@@ -139,7 +139,7 @@ TEST_F(WorkingCopyOwnerTest, KilledSessionOfOneFileIsNeverOfferedToItsNamesake)
             EXPECT_TRUE(m_ui.Boxes()[0].text.Contains(copy)) << m_ui.Boxes()[0].text;
             EXPECT_EQ(answer == IDYES ? "unsaved work of the killed" : "saved killed",
                       m_experiment.m_strTitle);
-            m_experiment.m_bModified = false;
+            m_experiment.Document().SetModifiedFlag(false);
             ASSERT_TRUE(m_experiment.Close(true));
             EXPECT_EQ(killedBefore, ReadBytes(killed));
             EXPECT_EQ("saved opened", ReadTitle(opened));

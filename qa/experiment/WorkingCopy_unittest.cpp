@@ -85,7 +85,7 @@ protected:
         // Hooks a test set may reach its own locals.
         m_experiment.m_Shell.m_ShowLoading = nullptr;
         m_experiment.m_Shell.m_RefreshPanes = nullptr;
-        m_experiment.m_bModified = false;
+        m_experiment.Document().SetModifiedFlag(false);
         m_experiment.Close(true);
     }
 
@@ -213,7 +213,7 @@ TEST_F(PlantedFileTest, PanesAreRefreshedAfterTheLoadingWhateverTheQuestionOfALe
         EXPECT_EQ("refresh", calls.back());
         EXPECT_EQ("mine", m_experiment.m_strTitle);
         m_experiment.FinishWorkingCopy();
-        m_experiment.m_bModified = false;
+        m_experiment.Document().SetModifiedFlag(false);
         m_experiment.Close(true);
     }
 }
@@ -285,7 +285,7 @@ TEST_F(PlantedFileTest, OpeningRemovesTemporaryCopiesOfDeadProcessesOnly)
 
 TEST_F(PlantedFileTest, OnAShareOnlyTheCopiesBesideTheLocalWorkingCopyAreRemoved)
 {
-    m_experiment.m_DriveClassOf = [](const wxString&) { return kDriveNetwork; };
+    m_experiment.Document().SetDriveClassOf([](const wxString&) { return kDriveNetwork; });
     const pid_t dead = testlib::EndedProcessId();
     // Beside the experiment the id may be that of a save running on another machine.
     const wxString beside = wxString::Format("%s/.mice.mvdb.%ld.a1B2c3",

@@ -72,7 +72,7 @@ protected:
     {
         if (m_pExperiment)
         {
-            m_pExperiment->m_bModified = false;
+            m_pExperiment->Document().SetModifiedFlag(false);
             m_pExperiment->Close(true);
         }
     }

@@ -1,14 +1,21 @@
-#include "experiment/Experiment.h"
+#include "experiment/CurrentTest.h"
 
 #include "LangIds.h"
 #include "core/AppCore.h"
 #include "core/AppMessages.h"
+#include "experiment/CurrentVideo.h"
+#include "experiment/ExperimentDb.h"
+#include "experiment/ExperimentShell.h"
+#include "experiment/InfosTest.h"
 #include "experiment/RecordRows.h"
 #include "experiment/TestRows.h"
 #include "experiment/VideoFile.h"
 #include "experiment/VideoRows.h"
 #include "platform/UiServices.h"
+#include "protocol/Protocol.h"
 #include "video/VideoEngine.h"
+
+#include <wx/filename.h>
 
 #include <sqlite3.h>
 
@@ -38,21 +45,67 @@ tSourceSettings GetSourceSettings(const CLstZones& zones)
     return settings;
 }
 
-void CExperiment::ApplyTestArena()
+void ClearAnalysisSummary(CInfosTest& test)
 {
-    CTestRecord& test = m_CurrentTest;
-    test.m_EffectiveAdjust.SetZoneLayer(FindProtocolZones(test.m_IdProtocol));
+    test.m_Duration = 0;
+    test.m_Distance = 0.0;
+    test.m_AverageSpeed = 0.0;
+    test.m_MaxSpeed = 0.0;
+    test.m_AverageAccel = 0.0;
+    test.m_MaxAccel = 0.0;
+    test.m_MaxRawSpeed = 0.0;
+    test.m_Inactive = 0;
+    test.m_DateAnalyse = 0;
+    test.m_InfosAnalyse = tInfosAnalyse();
+}
+
+CCurrentTest::CCurrentTest(CInfosTestContext& experiment, ICurrentTestOwner& owner,
+                           const CCurrentVideo& video, const tExperimentShell& shell)
+    : m_Experiment(experiment), m_Owner(owner), m_Video(video), m_Shell(shell)
+{
+}
+
+void CCurrentTest::ForgetAnalysis(int idTest)
+{
+    if (idTest < 0 || idTest != m_Test.m_Id)
+        return;
+    ClearAnalysisSummary(m_Test);
+    if (CVideoEngine* engine = m_View.m_pEngine)
+        engine->m_bShowStoredTrack = false;
+}
+
+bool CCurrentTest::IsHeadDetectionEnabled() const
+{
+    if (m_Test.m_Id < 0 || m_Test.m_IdProtocol < 0)
+        return false;
+    const CProtocol* protocol = m_Experiment.FindProtocol(m_Test.m_IdProtocol);
+    return protocol && protocol->m_HeadDetection;
+}
+
+void CCurrentTest::SetZoneDisplayFlag(int idZone, int flagIndex, bool value)
+{
+    if (m_Test.m_Id < 0)
+        return;
+    m_Test.m_Protocol.m_Zones.SetZoneDisplayFlag(idZone, value, flagIndex == 0);
+    if (CProtocol* protocol = m_Experiment.FindProtocol(m_Test.m_IdProtocol))
+        protocol->m_Zones.SetZoneDisplayFlag(idZone, value, flagIndex == 0);
+}
+
+void CCurrentTest::ApplyArena()
+{
+    CTestRecord& test = m_Test;
+    test.m_EffectiveAdjust.SetZoneLayer(m_Experiment.FindProtocolZones(test.m_IdProtocol));
     test.m_EffectiveAdjust.ApplyToZones(test.m_Protocol.m_Zones, true);
-    if (CVideoEngine* engine = m_TestView.m_pEngine)
+    if (CVideoEngine* engine = m_View.m_pEngine)
         engine->SetArena(&test.m_Protocol.m_Zones, &test.m_EffectiveAdjust);
 }
 
-void CExperiment::SetCurrentTest(int idTest)
+void CCurrentTest::Select(int idTest)
 {
-    CWait wait(*this);
-    ISourcePicture* picture = m_TestView.m_pPicture;
-    CVideoEngine* engine = m_TestView.m_pEngine;
-    if (m_CurrentTest.m_Id >= 0 && idTest != m_CurrentTest.m_Id)
+    CShellWait wait(m_Shell);
+    ISourcePicture* picture = m_View.m_pPicture;
+    CVideoEngine* engine = m_View.m_pEngine;
+    if (m_Test.m_Id >= 0 && idTest != m_Test.m_Id)
     {
         if (engine)
             engine->CloseSource(true);
@@ -62,60 +115,63 @@ void CExperiment::SetCurrentTest(int idTest)
             picture->ClearSourceImage();
         }
     }
-    m_CurrentTest.m_Id = idTest;
+    m_Test.m_Id = idTest;
     if (picture)
         picture->FitSourceToWindow();
-    PostToMain(kMsgZoomStep, 0, 0);
+    PostToMain(m_Shell, kMsgZoomStep, 0, 0);
 
     SQLite::Database db;
     OpenExperimentDb(db, nullptr, false, false, false);
-    m_CurrentTest.m_Track.RemoveAll();
-    ClearRecBehaviors(m_CurrentTest.m_RecBehaviors);
-    if (idTest < 0 || !LoadTest(db, *this, m_CurrentTest, true))
+    m_Test.m_Track.RemoveAll();
+    ClearRecBehaviors(m_Test.m_RecBehaviors);
+    if (idTest < 0 || !LoadTest(db, m_Experiment, m_Test, true))
     {
-        m_CurrentTest.Reset();
+        m_Test.Reset();
         if (picture)
             picture->InvalidateSource();
     }
     else
     {
-        m_CurrentTest.RefreshProtocol(*this);
+        m_Test.RefreshProtocol(m_Experiment);
         if (engine)
         {
-            engine->SetTestDetection(ResolveTestDetection(&m_CurrentTest, *this, m_DefaultAnimalSize));
-            engine->m_bShowStoredTrack = m_CurrentTest.GetStatus(*this, false) == TestStatus::Analysed;
+            engine->SetTestDetection(
+                ResolveTestDetection(&m_Test, m_Experiment, m_Experiment.GetDefaultAnimalSize()));
+            engine->m_bShowStoredTrack = m_Test.GetStatus(m_Experiment, false) == TestStatus::Analysed;
         }
         if (picture)
         {
             picture->ResetSourceEditing();
             picture->InvalidateSource();
         }
-        ApplyTestArena();
-        if (engine && m_CurrentTest.m_ParamsDetection.m_nSizeFilter == 1)
-            engine->SetTestDetection(ResolveTestDetection(&m_CurrentTest, *this, m_DefaultAnimalSize));
+        ApplyArena();
+        if (engine && m_Test.m_ParamsDetection.m_nSizeFilter == 1)
+            engine->SetTestDetection(
+                ResolveTestDetection(&m_Test, m_Experiment, m_Experiment.GetDefaultAnimalSize()));
         if (picture)
             picture->SetSourceTrack(nullptr);
         if (engine)
-            engine->SetTrackData(&m_CurrentTest.m_Track);
+            engine->SetTrackData(&m_Test.m_Track);
     }
-    Call(m_Shell.m_CurrentTestChanged);
+    if (m_Shell.m_CurrentTestChanged)
+        m_Shell.m_CurrentTestChanged();
 }
 
-bool CExperiment::TestViewHasFile(const wxString& path) const
+bool CCurrentTest::ViewHasFile(const wxString& path) const
 {
-    const CVideoEngine* engine = m_TestView.m_pEngine;
+    const CVideoEngine* engine = m_View.m_pEngine;
     return engine && engine->m_capFile.isOpened() && engine->m_strFile == path;
 }
 
-void CExperiment::ShowTestSourceFailure(const wxString& text, const CVideoFile* video)
+void CCurrentTest::ShowSourceFailure(const wxString& text, const CVideoFile* video)
 {
-    ISourcePicture* picture = m_TestView.m_pPicture;
+    ISourcePicture* picture = m_View.m_pPicture;
     if (!picture)
         return;
     if (video && video->m_Width > 0 && video->m_Height > 0)
     {
         picture->ShowBlankImage(video->m_Width, video->m_Height, text, kSourceMessageFailure);
-        picture->SetSourceTrack(&m_CurrentTest.m_Track);
+        picture->SetSourceTrack(&m_Test.m_Track);
         ShowTrackPointAtFrame(0);
     }
     else
@@ -123,18 +179,18 @@ void CExperiment::ShowTestSourceFailure(const wxString& text, const CVideoFile* 
     picture->InvalidateSource();
 }
 
-void CExperiment::OpenCurrentTestSource(bool force)
+void CCurrentTest::OpenSource(bool force)
 {
-    if (m_CurrentTest.m_Id < 0)
+    if (m_Test.m_Id < 0)
         return;
-    CTestRecord& test = m_CurrentTest;
-    CVideoEngine* engine = m_TestView.m_pEngine;
-    ISourcePicture* picture = m_TestView.m_pPicture;
-    const CVideoFile* video = FindVideo(test.m_Source);
+    CTestRecord& test = m_Test;
+    CVideoEngine* engine = m_View.m_pEngine;
+    ISourcePicture* picture = m_View.m_pPicture;
+    const CVideoFile* video = m_Experiment.FindVideo(test.m_Source);
     if (!video)
-        video = &m_CurrentVideo;
+        video = &m_Video.Record();
 
-    CWait wait(*this);
+    CShellWait wait(m_Shell);
     // The remembered source counts only while the engine still has it open: Close, Save or
     // another page may have closed it since.
     const auto openFile = [&](const wxString& path, int tag)
@@ -144,32 +200,32 @@ void CExperiment::OpenCurrentTestSource(bool force)
         if (!engine || OpenVideoInEngine(*engine, *video, path) != kOpenDone)
         {
             m_strLastSourcePath.clear();
-            ShowTestSourceFailure(FormatLang(IDS_UNABLE_TO_OPEN_FILE, path), video);
+            ShowSourceFailure(FormatLang(IDS_UNABLE_TO_OPEN_FILE, path), video);
         }
     };
 
-    const TestStatus status = test.GetStatus(*this, true);
-    const wxString path = test.GetVideoFilePath(*this, false, false);
-    if (status != TestStatus::Pending && test.VideoFileExists(*this))
+    const TestStatus status = test.GetStatus(m_Experiment, true);
+    const wxString path = test.GetVideoFilePath(m_Experiment, false, false);
+    if (status != TestStatus::Pending && test.VideoFileExists(m_Experiment))
     {
-        if (!force && path == m_strLastSourcePath && TestViewHasFile(path))
+        if (!force && path == m_strLastSourcePath && ViewHasFile(path))
             return;
         openFile(path, -2);
     }
     else if (!path.empty() && wxFileName::FileExists(path))
     {
-        if (!force && path == m_strLastSourcePath && TestViewHasFile(path))
+        if (!force && path == m_strLastSourcePath && ViewHasFile(path))
             return;
         openFile(path, -1);
     }
     else if (!path.empty())
     {
         m_strLastSourcePath.clear();
-        ShowTestSourceFailure(FormatLang(IDS_UNABLE_TO_OPEN_FILE, path), video);
+        ShowSourceFailure(FormatLang(IDS_UNABLE_TO_OPEN_FILE, path), video);
     }
     else
     {
-        const CProtocol* protocol = FindProtocol(test.m_IdProtocol);
+        const CProtocol* protocol = m_Experiment.FindProtocol(test.m_IdProtocol);
         const CLstZones* zones = protocol ? &protocol->m_Zones : nullptr;
         const bool camera = zones && zones->m_bWebcam;
         if (!force && camera && m_nLastSourceTag == test.m_IdProtocol && engine && engine->IsCameraOpened())
@@ -213,30 +269,29 @@ void CExperiment::OpenCurrentTestSource(bool force)
     {
         picture->ClearSourceMessage();
     }
-    PostToMain(kMsgStatus, kStatusTestInfo, 0);
+    PostToMain(m_Shell, kMsgStatus, kStatusTestInfo, 0);
 }
 
-bool CExperiment::RewindCurrentTestSource()
+bool CCurrentTest::RewindSource()
 {
-    CVideoEngine* engine = m_TestView.m_pEngine;
-    if (m_CurrentTest.m_Id < 0 || !engine)
+    CVideoEngine* engine = m_View.m_pEngine;
+    if (m_Test.m_Id < 0 || !engine)
         return false;
-    const wxString path = m_CurrentTest.GetVideoFilePath(*this, false, false);
-    if (path.empty() || path != m_strLastSourcePath || !TestViewHasFile(path) ||
-        !wxFileName::FileExists(path))
+    const wxString path = m_Test.GetVideoFilePath(m_Experiment, false, false);
+    if (path.empty() || path != m_strLastSourcePath || !ViewHasFile(path) || !wxFileName::FileExists(path))
         return false;
     if (engine->RewindFile() != kSeekDone)
         return false;
-    if (ISourcePicture* picture = m_TestView.m_pPicture)
+    if (ISourcePicture* picture = m_View.m_pPicture)
         picture->ClearSourceMessage();
     return true;
 }
 
-void CExperiment::ResetCurrentTestAnalysis(bool inDatabase)
+void CCurrentTest::ResetAnalysis(bool inDatabase)
 {
-    CWait wait(*this);
+    CShellWait wait(m_Shell);
     bool ok = true;
-    const int id = m_CurrentTest.m_Id;
+    const int id = m_Test.m_Id;
     if (inDatabase)
     {
         ok = false;
@@ -253,85 +308,60 @@ void CExperiment::ResetCurrentTestAnalysis(bool inDatabase)
                     {id});
                 db.Execute("update TestsPoints set PointsAnalyse=NULL where Id=?", {id});
                 db.Execute("delete from ReportsData where IdTest=?", {id});
-                SetResultsOutOfDate();
+                m_Experiment.SetResultsOutOfDate();
             }
             ok = CommitExperimentWrite(write);
             if (ok)
-                ClearTestAnalysis(id);
+                m_Owner.ClearTestAnalysis(id);
         }
     }
     if (ok)
     {
-        if (m_CurrentTest.m_Id >= 0)
-            m_CurrentTest.ClearAnalysis();
+        if (m_Test.m_Id >= 0)
+            m_Test.ClearAnalysis();
         // Under the engine's lock, which its analysis thread shares.
-        if (CVideoEngine* engine = m_TestView.m_pEngine)
+        if (CVideoEngine* engine = m_View.m_pEngine)
             engine->SetTrackData(nullptr);
-        if (ISourcePicture* picture = m_TestView.m_pPicture)
+        if (ISourcePicture* picture = m_View.m_pPicture)
         {
             picture->SetSourceTrack(nullptr);
             picture->InvalidateSource();
         }
     }
-    SetResultsOutOfDate();
-    SendToMain(kMsgStatus, kStatusTestChanged, 1);
+    m_Experiment.SetResultsOutOfDate();
+    SendToMain(m_Shell, kMsgStatus, kStatusTestChanged, 1);
 }
 
-void CExperiment::ClearTestAnalysis(int idTest)
+void CCurrentTest::ResetArenaAdjust(bool save)
 {
-    const auto clear = [](CInfosTest& test)
-    {
-        test.m_Duration = 0;
-        test.m_Distance = 0.0;
-        test.m_AverageSpeed = 0.0;
-        test.m_MaxSpeed = 0.0;
-        test.m_AverageAccel = 0.0;
-        test.m_MaxAccel = 0.0;
-        test.m_MaxRawSpeed = 0.0;
-        test.m_Inactive = 0;
-        test.m_DateAnalyse = 0;
-        test.m_InfosAnalyse = tInfosAnalyse();
-    };
-    if (CInfosTest* test = FindTestRecord(idTest))
-        clear(*test);
-    if (idTest >= 0 && idTest == m_CurrentTest.m_Id)
-    {
-        clear(m_CurrentTest);
-        if (CVideoEngine* engine = m_TestView.m_pEngine)
-            engine->m_bShowStoredTrack = false;
-    }
-}
-
-void CExperiment::ResetArenaAdjust(bool save)
-{
-    ResetAdjustGeometry(m_CurrentTest.m_StoredAdjust);
-    m_CurrentTest.UpdateArenaAdjustment(*this);
-    m_CurrentTest.m_EffectiveAdjust.ApplyToZones(m_CurrentTest.m_Protocol.m_Zones, true);
-    if (ISourcePicture* picture = m_TestView.m_pPicture)
+    ResetAdjustGeometry(m_Test.m_StoredAdjust);
+    m_Test.UpdateArenaAdjustment(m_Experiment);
+    m_Test.m_EffectiveAdjust.ApplyToZones(m_Test.m_Protocol.m_Zones, true);
+    if (ISourcePicture* picture = m_View.m_pPicture)
         picture->InvalidateSource();
-    const bool current = m_CurrentTest.m_Id >= 0;
+    const bool current = m_Test.m_Id >= 0;
     if (save)
     {
         SQLite::Database db;
         if (OpenExperimentDb(db, nullptr, false, false, false))
-            SaveAdjustArena(db, *this, current ? &m_CurrentTest : nullptr);
+            SaveAdjustArena(db, m_Experiment, current ? &m_Test : nullptr);
     }
-    if (CVideoEngine* engine = m_TestView.m_pEngine)
+    if (CVideoEngine* engine = m_View.m_pEngine)
     {
         if (current)
-            engine->SetArena(&m_CurrentTest.m_Protocol.m_Zones, &m_CurrentTest.m_EffectiveAdjust);
+            engine->SetArena(&m_Test.m_Protocol.m_Zones, &m_Test.m_EffectiveAdjust);
         else
             engine->SetArena(nullptr, nullptr);
     }
-    PostToMain(kMsgStatus, kStatusTestInfo, 0);
+    PostToMain(m_Shell, kMsgStatus, kStatusTestInfo, 0);
 }
 
-void CExperiment::PurgeArenaAdjust()
+void CCurrentTest::PurgeArenaAdjust()
 {
-    CAdjustArena& stored = m_CurrentTest.m_StoredAdjust;
-    if (!m_CurrentTest.IsAnalysed())
+    CAdjustArena& stored = m_Test.m_StoredAdjust;
+    if (!m_Test.IsAnalysed())
         stored.RemoveObjectAdjustsIf([](const tObjectAdjust&) { return true; });
-    else if (const CProtocol* protocol = FindProtocol(m_CurrentTest.m_IdProtocol))
+    else if (const CProtocol* protocol = m_Experiment.FindProtocol(m_Test.m_IdProtocol))
     {
         // The analysis placed the animal in these zones where they were moved to.
         stored.RemoveObjectAdjustsIf([protocol](const tObjectAdjust& entry)
@@ -340,39 +370,39 @@ void CExperiment::PurgeArenaAdjust()
             platform::Ui().MessageBox(LangString(IDS_MSG_MOVABLE_ZONES_KEPT), LangString(IDS_ERROR),
                                       MB_OK | MB_ICONWARNING);
     }
-    m_CurrentTest.UpdateArenaAdjustment(*this);
-    m_CurrentTest.m_EffectiveAdjust.ApplyToZones(m_CurrentTest.m_Protocol.m_Zones, true);
-    if (ISourcePicture* picture = m_TestView.m_pPicture)
+    m_Test.UpdateArenaAdjustment(m_Experiment);
+    m_Test.m_EffectiveAdjust.ApplyToZones(m_Test.m_Protocol.m_Zones, true);
+    if (ISourcePicture* picture = m_View.m_pPicture)
         picture->InvalidateSource();
     {
         SQLite::Database db;
         if (OpenExperimentDb(db, nullptr, false, false, false))
-            SaveAdjustArena(db, *this, m_CurrentTest.m_Id >= 0 ? &m_CurrentTest : nullptr);
+            SaveAdjustArena(db, m_Experiment, m_Test.m_Id >= 0 ? &m_Test : nullptr);
     }
-    if (CVideoEngine* engine = m_TestView.m_pEngine)
-        engine->SetArena(&m_CurrentTest.m_Protocol.m_Zones, &m_CurrentTest.m_EffectiveAdjust);
-    PostToMain(kMsgStatus, kStatusTestInfo, 0);
+    if (CVideoEngine* engine = m_View.m_pEngine)
+        engine->SetArena(&m_Test.m_Protocol.m_Zones, &m_Test.m_EffectiveAdjust);
+    PostToMain(m_Shell, kMsgStatus, kStatusTestInfo, 0);
 }
 
-void CExperiment::UpdateCurrentTestProtocol(const CProtocol& protocol)
+void CCurrentTest::FollowProtocol(const CProtocol& protocol)
 {
-    SetResultsOutOfDate();
-    if (m_CurrentTest.m_Protocol.m_Id != protocol.m_Id)
+    m_Experiment.SetResultsOutOfDate();
+    if (m_Test.m_Protocol.m_Id != protocol.m_Id)
         return;
-    m_CurrentTest.m_Protocol.CopyFrom(protocol);
-    m_CurrentTest.m_Protocol.m_Zones.m_bAdjustable = true;
-    ApplyTestArena();
-    if (CVideoEngine* engine = m_TestView.m_pEngine;
-        engine && m_CurrentTest.m_ParamsDetection.m_nSizeFilter == 1)
-        engine->SetTestDetection(ResolveTestDetection(&m_CurrentTest, *this, m_DefaultAnimalSize));
-    PostToMain(kMsgStatus, kStatusTestChanged, 0);
+    m_Test.m_Protocol.CopyFrom(protocol);
+    m_Test.m_Protocol.m_Zones.m_bAdjustable = true;
+    ApplyArena();
+    if (CVideoEngine* engine = m_View.m_pEngine; engine && m_Test.m_ParamsDetection.m_nSizeFilter == 1)
+        engine->SetTestDetection(
+            ResolveTestDetection(&m_Test, m_Experiment, m_Experiment.GetDefaultAnimalSize()));
+    PostToMain(m_Shell, kMsgStatus, kStatusTestChanged, 0);
 }
 
-void CExperiment::ShowTrackPointAtFrame(int frame)
+void CCurrentTest::ShowTrackPointAtFrame(int frame)
 {
-    const tMyPoint* point = m_CurrentTest.m_Id >= 0 ? m_CurrentTest.m_Track.FindPointByFrame(frame) : nullptr;
-    if (ISourcePicture* picture = m_TestView.m_pPicture)
+    const tMyPoint* point = m_Test.m_Id >= 0 ? m_Test.m_Track.FindPointByFrame(frame) : nullptr;
+    if (ISourcePicture* picture = m_View.m_pPicture)
         picture->ShowSourcePoint(point);
-    if (point && !m_CurrentTest.VideoFileExists(*this) && m_Shell.m_ShowSpeedChartTime)
+    if (point && !m_Test.VideoFileExists(m_Experiment) && m_Shell.m_ShowSpeedChartTime)
         m_Shell.m_ShowSpeedChartTime(point->MilliSec);
 }

@@ -1,15 +1,27 @@
-#include "experiment/Experiment.h"
+#include "experiment/CurrentVideo.h"
 
 #include "LangIds.h"
 #include "core/AppCore.h"
 #include "core/AppMessages.h"
+#include "experiment/CurrentTest.h"
+#include "experiment/ExperimentDb.h"
+#include "experiment/ExperimentShell.h"
+#include "experiment/InfosTest.h"
+#include "experiment/VideoRepository.h"
 #include "experiment/VideoRows.h"
+#include "protocol/Protocol.h"
 #include "video/VideoEngine.h"
 
 #include <wx/datetime.h>
 #include <wx/filename.h>
 
-int CExperiment::OpenVideoInEngine(CVideoEngine& engine, const CVideoFile& video, const wxString& path)
+CCurrentVideo::CCurrentVideo(const CInfosTestContext& experiment, const CVideoRepository& videos,
+                             const tExperimentShell& shell)
+    : m_Experiment(experiment), m_Videos(videos), m_Shell(shell)
+{
+}
+
+int OpenVideoInEngine(CVideoEngine& engine, const CVideoFile& video, const wxString& path)
 {
     tVideoOpenInfo info;
     info.m_nId = video.m_Id;
@@ -27,15 +39,15 @@ int CExperiment::OpenVideoInEngine(CVideoEngine& engine, const CVideoFile& video
     return engine.OpenVideoFile(&path, &info);
 }
 
-void CExperiment::SetCurrentVideo(int idVideo, int idProtocol, bool quiet, int idTest)
+void CCurrentVideo::Select(int idVideo, int idProtocol, bool quiet, int idTest)
 {
-    CVideoEngine* engine = m_VideoView.m_pEngine;
-    ISourcePicture* picture = m_VideoView.m_pPicture;
-    std::optional<CWait> wait;
+    CVideoEngine* engine = m_View.m_pEngine;
+    ISourcePicture* picture = m_View.m_pPicture;
+    std::optional<CShellWait> wait;
     if (!quiet)
     {
-        wait.emplace(*this);
-        if (m_CurrentVideo.m_Id != -1 && m_CurrentVideo.m_Id != idVideo)
+        wait.emplace(m_Shell);
+        if (m_Video.m_Id != -1 && m_Video.m_Id != idVideo)
         {
             if (engine)
                 engine->CloseSource(true);
@@ -48,26 +60,26 @@ void CExperiment::SetCurrentVideo(int idVideo, int idProtocol, bool quiet, int i
     }
     if (picture)
         picture->FitSourceToWindow();
-    m_CurrentVideo.Reset(idVideo < 0 ? CVideoFile::kRecorded : 0);
-    m_CurrentVideo.m_Id = -1;
+    m_Video.Reset(idVideo < 0 ? CVideoFile::kRecorded : 0);
+    m_Video.m_Id = -1;
     if (idVideo >= 0)
     {
-        if (const CVideoFile* video = FindVideo(idVideo))
-            m_CurrentVideo = *video;
+        if (const CVideoFile* video = m_Experiment.FindVideo(idVideo))
+            m_Video = *video;
     }
     else
     {
         // A new video has no frame times of its own yet.
-        m_CurrentVideo.m_FrameTimes.Free();
-        m_CurrentVideo.m_IdProtocol = idProtocol;
-        if (const CInfosTest* test = idTest >= 0 ? FindTest(idTest) : nullptr)
-            m_CurrentVideo.SetSourceArenaTest({test->m_IdProtocol, test->m_IdArena, test->m_Id});
+        m_Video.m_FrameTimes.Free();
+        m_Video.m_IdProtocol = idProtocol;
+        if (const CInfosTest* test = idTest >= 0 ? m_Experiment.FindTest(idTest) : nullptr)
+            m_Video.SetSourceArenaTest({test->m_IdProtocol, test->m_IdArena, test->m_Id});
     }
 }
 
-void CExperiment::SelectAdjacentVideo(bool next)
+void CCurrentVideo::SelectAdjacent(bool next)
 {
-    const int current = m_CurrentVideo.m_Id;
+    const int current = m_Video.m_Id;
     if (current < 0 || m_Videos.size() < 2)
         return;
     int id;
@@ -81,16 +93,16 @@ void CExperiment::SelectAdjacentVideo(bool next)
         auto it = m_Videos.All().lower_bound(current);
         id = it != m_Videos.begin() ? std::prev(it)->first : m_Videos.All().rbegin()->first;
     }
-    SetCurrentVideo(id, -1, false, -1);
-    OpenCurrentVideoSource();
+    Select(id, -1, false, -1);
+    OpenSource();
 }
 
-void CExperiment::OpenCurrentVideoSource()
+void CCurrentVideo::OpenSource()
 {
-    CWait wait(*this);
-    CVideoEngine* engine = m_VideoView.m_pEngine;
-    ISourcePicture* picture = m_VideoView.m_pPicture;
-    const CVideoFile& video = m_CurrentVideo;
+    CShellWait wait(m_Shell);
+    CVideoEngine* engine = m_View.m_pEngine;
+    ISourcePicture* picture = m_View.m_pPicture;
+    const CVideoFile& video = m_Video;
     const wxString path = video.GetFilePath();
     if ((video.m_Id >= 0 || (video.m_Status & CVideoFile::kPendingRecording) != 0) && !path.empty())
     {
@@ -104,7 +116,7 @@ void CExperiment::OpenCurrentVideoSource()
                                         kSourceMessageFailure);
         }
     }
-    else if (const CProtocol* protocol = FindProtocol(video.m_IdProtocol);
+    else if (const CProtocol* protocol = m_Experiment.FindProtocol(video.m_IdProtocol);
              protocol && protocol->m_Zones.m_bWebcam)
     {
         const CLstZones& zones = protocol->m_Zones;
@@ -117,80 +129,13 @@ void CExperiment::OpenCurrentVideoSource()
     }
     if (engine && engine->IsOpened() && picture)
         picture->ClearSourceMessage();
-    PostToMain(kMsgStatus, kStatusVideoOpened, 0);
+    PostToMain(m_Shell, kMsgStatus, kStatusVideoOpened, 0);
 }
 
-wxString CExperiment::GetTestIdsOfVideo(int idProtocol, int idArena, const std::vector<tFieldChoice>& filters,
-                                        bool pendingOnly) const
+void CCurrentVideo::Drop()
 {
-    wxString ids = ",";
-    bool any = false;
-    for (const auto& [id, test] : m_Tests)
-    {
-        if (test->IsExcluded() || test->IsAnalysed())
-            continue;
-        const CVideoFile* video = test->GetVideo(*this);
-        if (pendingOnly && video && !video->IsNotAcquired())
-            continue;
-        if (idProtocol != -1 && test->m_IdProtocol != idProtocol)
-            continue;
-        if (idArena != -2 && test->m_IdArena != idArena)
-            continue;
-        bool match = true;
-        for (const tFieldChoice& filter : filters)
-        {
-            const tFieldContent* value = test->FindFieldContent(*this, filter.m_IdField);
-            if (value)
-            {
-                if ((value->m_Type == kFieldChoice || value->m_Type == kFieldZoneChoice) &&
-                    value->m_IdChoice != filter.m_IdChoice)
-                    match = false;
-            }
-            else if (filter.m_IdChoice > -1)
-                match = false;
-            if (!match)
-                break;
-        }
-        if (!match)
-            continue;
-        ids += wxString::Format("%d,", test->m_Id);
-        any = true;
-    }
-    return any ? ids : wxString("()");
-}
-
-bool CExperiment::IsFieldUsedByOtherProtocols(int idField, int idProtocol) const
-{
-    if (m_Protocols.empty() || m_Tests.empty())
-        return false;
-    if (m_Protocols.size() == 1 && m_Protocols.front()->m_Id == idProtocol)
-        return false;
-    const CField* field = FindField(idField);
-    if (!field)
-        return false;
-    for (const auto& [id, test] : m_Tests)
-    {
-        if (idProtocol != -1 && test->m_IdProtocol == idProtocol)
-            continue;
-        const tFieldContent* value = test->FindFieldContent(*this, idField);
-        if (value && field->FindChoice(value->m_IdChoice))
-            return true;
-    }
-    return false;
-}
-
-void CExperiment::DeleteTempVideoFile()
-{
-    // Only the recordings of this run's engines: a recording another engine or run left is
-    // offered at the next opening, never deleted by name.
-    DeleteRecordingFiles(m_PendingRecording);
-    for (CVideoEngine* engine : {m_TestView.m_pEngine, m_VideoView.m_pEngine})
-    {
-        if (!engine)
-            continue;
-        tRecording left;
-        if (engine->Recorder().Take(left))
-            DeleteRecordingFiles(left);
-        engine->m_strTempVideoPath.clear();
-    }
+    Select(-1, -1, false, -1);
+    m_Video.Reset(0);
+    m_Video.m_Id = -1;
+    OpenSource();
 }

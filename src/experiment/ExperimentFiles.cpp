@@ -1,7 +1,8 @@
 // Renaming the experiment, and the files whose fate waits for the changes to be saved.
-#include "experiment/Experiment.h"
+#include "experiment/ExperimentDocument.h"
 
 #include "core/AppCore.h"
+#include "experiment/ExperimentShell.h"
 
 #include "LangIds.h"
 
@@ -49,7 +50,7 @@ bool IsValidExperimentName(const wxString& name)
            name.find_first_of(wxString("/\\\0", 3)) == wxString::npos;
 }
 
-int CExperiment::RenameFiles(const wxString& name)
+int CExperimentDocument::RenameFiles(const wxString& name)
 {
     if (!IsOpen() || m_bLoading)
         return IDS_MSG_UNABLE_RENAME_EXPERIMENT_FILE;
@@ -58,11 +59,7 @@ int CExperiment::RenameFiles(const wxString& name)
         return IDS_MSG_UNABLE_RENAME_EXPERIMENT_FILE;
     const wxString oldPath = GetExperimentPath();
     const wxString oldFolder = WithoutSeparator(GetFilesFolder());
-    wxString oldWorking;
-    {
-        std::lock_guard lock(m_pathMutex);
-        oldWorking = m_strWorkingPath;
-    }
+    const wxString oldWorking = StoredWorkingPath();
     const bool moveCopy = UsesWorkingCopyFile();
     const wxString newPath = wxString::Format("%s%s.mvdb", GetFolder(), name);
     const wxString newWorking = LocalWorkingCopyPath(newPath);
@@ -110,12 +107,12 @@ int CExperiment::RenameFiles(const wxString& name)
     return 0;
 }
 
-bool CExperiment::UsesWorkingCopyFile() const
+bool CExperimentDocument::UsesWorkingCopyFile() const
 {
     return AppCore().m_Settings.UseTempFile && !m_bReadOnly;
 }
 
-bool CExperiment::IsDeletableFile(const wxString& path) const
+bool CExperimentDocument::IsDeletableFile(const wxString& path) const
 {
     // Only files the program names itself, inside the side folder, ever go.
     const wxFileName file(path);
@@ -131,7 +128,7 @@ bool CExperiment::IsDeletableFile(const wxString& path) const
     return std::regex_match(file.GetFullName().utf8_string(), names);
 }
 
-void CExperiment::DeleteExperimentFile(const wxString& path)
+void CExperimentDocument::DeleteExperimentFile(const wxString& path)
 {
     if (!IsDeletableFile(path))
         return;
@@ -155,7 +152,7 @@ void CExperiment::DeleteExperimentFile(const wxString& path)
         m_SessionFiles.erase(std::find(m_SessionFiles.rbegin(), m_SessionFiles.rend(), path).base() - 1);
 }
 
-void CExperiment::DeleteSessionFiles(bool discard)
+void CExperimentDocument::DeleteSessionFiles(bool discard)
 {
     Call(m_Shell.m_CloseVideoSources);
     // The engines' threads let go of their files.

@@ -311,7 +311,7 @@ bool CImportSource::Prepare(const wxString& chosen, const wxString& copyPath, co
         // The upgrade reads the chosen experiment's side folder and stored paths; it writes only
         // the copy.
         CExperiment other;
-        other.NameOtherFile(chosen);
+        other.Document().NameOtherFile(chosen);
         if (!UpgradeExperimentDb(db, other, nullptr))
         {
             db.Close();
@@ -575,7 +575,7 @@ void ApplyImport(CExperiment& destination, tImportResult& result)
     for (const auto& protocol : result.protocols)
     {
         destination.Protocols().Put(*protocol);
-        destination.UpdateCurrentTestProtocol(*protocol);
+        destination.CurrentTest().FollowProtocol(*protocol);
     }
     for (auto& field : result.fields)
         destination.Fields().Add(std::move(field));
@@ -587,6 +587,6 @@ void ApplyImport(CExperiment& destination, tImportResult& result)
         destination.Videos().Put(id, std::move(video));
     }
     for (const wxString& file : result.files)
-        destination.m_SessionFiles.push_back(file);
+        destination.Document().AddSessionFile(file);
     result = tImportResult();
 }

@@ -58,35 +58,16 @@ int CountRows(SQLite::Database& db, const char* sql, int id)
 
 } // namespace
 
-CExperiment::CWait::CWait(const CExperiment& experiment) : m_experiment(experiment)
-{
-    if (m_experiment.m_Shell.m_WaitCursor)
-        m_experiment.m_Shell.m_WaitCursor(true);
-}
-
-CExperiment::CWait::~CWait()
-{
-    if (m_experiment.m_Shell.m_WaitCursor)
-        m_experiment.m_Shell.m_WaitCursor(false);
-}
-
-void CExperiment::PostToMain(int message, std::intptr_t wParam, std::intptr_t lParam) const
-{
-    if (m_Shell.m_PostMessage)
-        m_Shell.m_PostMessage(message, wParam, lParam);
-}
-
-void CExperiment::SendToMain(int message, std::intptr_t wParam, std::intptr_t lParam) const
-{
-    if (m_Shell.m_SendMessage)
-        m_Shell.m_SendMessage(message, wParam, lParam);
-    else
-        PostToMain(message, wParam, lParam);
-}
-
 void CExperiment::PostRefresh(int mask, std::intptr_t id) const
 {
-    PostToMain(kMsgRefreshPanes, mask, id);
+    PostToMain(m_Shell, kMsgRefreshPanes, mask, id);
+}
+
+void CExperiment::ClearTestAnalysis(int idTest)
+{
+    if (CInfosTest* test = FindTestRecord(idTest))
+        ClearAnalysisSummary(*test);
+    m_CurrentTestState.ForgetAnalysis(idTest);
 }
 
 CInfosTest* CExperiment::FindTestRecord(int idTest) const
@@ -191,7 +172,7 @@ void CExperiment::DeleteAnimals(const std::vector<int>& ids)
     std::vector<int> deletable;
     bool kept = false;
     {
-        CWait wait(*this);
+        CShellWait wait(m_Shell);
         for (auto it = ids.rbegin(); it != ids.rend(); ++it)
         {
             if (CountAnimalTests(db, *it) == 0)
@@ -206,7 +187,7 @@ void CExperiment::DeleteAnimals(const std::vector<int>& ids)
         return;
     }
     {
-        CWait wait(*this);
+        CShellWait wait(m_Shell);
         SQLite::Transaction write(db);
         db.Execute("delete from Animals where Id in " + SQLite::IdList(deletable));
         if (!CommitExperimentWrite(write))
@@ -227,7 +208,7 @@ void CExperiment::DeleteTest(int idTest)
                                   LangString(IDS_MSG_REALLY_WANT_DELETE_TEST), LangString(IDS_CONFIRMATION),
                                   MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
-    CWait wait(*this);
+    CShellWait wait(m_Shell);
     SQLite::Database db;
     if (!OpenExperimentDb(db, nullptr, false, false, false))
         return;
@@ -242,8 +223,8 @@ void CExperiment::DeleteTest(int idTest)
     RemoveTest(idTest);
     if (current)
     {
-        SetCurrentTest(-1);
-        PostToMain(kMsgStatus, kStatusTestChanged, 0);
+        m_CurrentTestState.Select(-1);
+        PostToMain(m_Shell, kMsgStatus, kStatusTestChanged, 0);
     }
     PostRefresh(kRefreshTest, idTest);
 }
@@ -257,7 +238,7 @@ void CExperiment::DeleteTests(const std::vector<int>& ids)
     }
     if (ids.empty())
         return;
-    CWait wait(*this);
+    CShellWait wait(m_Shell);
     SQLite::Database db;
     if (!OpenExperimentDb(db, nullptr, false, false, false))
         return;
@@ -275,8 +256,8 @@ void CExperiment::DeleteTests(const std::vector<int>& ids)
         RemoveTest(id);
         if (current)
         {
-            SetCurrentTest(-1);
-            PostToMain(kMsgStatus, kStatusTestChanged, 0);
+            m_CurrentTestState.Select(-1);
+            PostToMain(m_Shell, kMsgStatus, kStatusTestChanged, 0);
         }
     }
     PostRefresh(kRefreshAll, 0);
@@ -378,15 +359,7 @@ void CExperiment::DeleteVideoFileOf(const CVideoFile& video)
     const bool ours = (video.m_Status & CVideoFile::kRecorded) != 0 ||
                       ((video.m_Status & CVideoFile::kStoredCopy) != 0 && video.HasStoredCopy());
     if (ours)
-        DeleteExperimentFile(video.GetFilePath());
-}
-
-void CExperiment::DropCurrentVideo()
-{
-    SetCurrentVideo(-1, -1, false, -1);
-    m_CurrentVideo.Reset(0);
-    m_CurrentVideo.m_Id = -1;
-    OpenCurrentVideoSource();
+        m_Document.DeleteExperimentFile(video.GetFilePath());
 }
 
 bool CExperiment::DeleteVideo(int idVideo)
@@ -403,7 +376,7 @@ bool CExperiment::DeleteVideo(int idVideo)
         return true;
     DeleteVideoFileOf(*video);
     if (m_CurrentVideo.m_Id == idVideo)
-        DropCurrentVideo();
+        m_CurrentVideoState.Drop();
     m_Videos.Remove(idVideo);
     return true;
 }
@@ -428,7 +401,7 @@ bool CExperiment::DeleteVideos(const wxString& list)
             continue;
         DeleteVideoFileOf(*video);
         if (m_CurrentVideo.m_Id == id)
-            DropCurrentVideo();
+            m_CurrentVideoState.Drop();
         m_Videos.Remove(id);
     }
     return true;

@@ -134,12 +134,3 @@ tScheduledTests CExperiment::GetScheduledTests(std::int64_t now) const
     }
     return planned;
 }
-
-void CExperiment::SetZoneDisplayFlag(int idZone, int flagIndex, bool value)
-{
-    if (m_CurrentTest.m_Id < 0)
-        return;
-    m_CurrentTest.m_Protocol.m_Zones.SetZoneDisplayFlag(idZone, value, flagIndex == 0);
-    if (CProtocol* protocol = FindProtocol(m_CurrentTest.m_IdProtocol))
-        protocol->m_Zones.SetZoneDisplayFlag(idZone, value, flagIndex == 0);
-}

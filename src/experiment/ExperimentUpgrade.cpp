@@ -687,7 +687,7 @@ bool UpgradeExperimentDb(SQLite::Database& db, CExperiment& experiment, CUpgrade
                                   MB_OK | MB_ICONWARNING);
         return false;
     }
-    experiment.m_nVersionBeforeUpgrade = version;
+    experiment.Document().SetVersionBeforeUpgrade(version);
     db.ClearLastError();
     // The steps rewrite most of the file in one transaction: with the default page cache its
     // pages would be written out and read back many times before the commit.
@@ -713,7 +713,7 @@ bool UpgradeExperimentDb(SQLite::Database& db, CExperiment& experiment, CUpgrade
         transaction.Rollback();
         if (progress)
             progress->Close();
-        experiment.m_nVersionBeforeUpgrade = -1;
+        experiment.Document().SetVersionBeforeUpgrade(-1);
         ReportStepFailure(code, message);
         return false;
     }

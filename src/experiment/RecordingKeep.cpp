@@ -153,7 +153,7 @@ bool StoreRecording(CExperiment& experiment, tRecording& recording, CVideoFile& 
     }
     ReleaseRecordingNames(recording, destination);
     if (AppCore().m_Settings.UseTempFile)
-        experiment.m_SessionFiles.push_back(destination);
+        experiment.Document().AddSessionFile(destination);
     row.m_FrameTimes = recording.m_times;
     video = row;
     experiment.UpdateVideo(row, false, false, false);

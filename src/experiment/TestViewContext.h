@@ -26,8 +26,8 @@ public:
     // With bShowMessage, a read-only experiment first says so; editing stops when it answers true.
     virtual bool IsReadOnly(bool bShowMessage) const = 0;
     // The current test's id is -1 when there is none.
-    virtual CTestRecord& CurrentTest() = 0;
-    virtual const CTestRecord& CurrentTest() const = 0;
+    virtual CTestRecord& CurrentTestRecord() = 0;
+    virtual const CTestRecord& CurrentTestRecord() const = 0;
     virtual const CVideoFile& GetCurrentVideo() const = 0;
     // Opens the video's file in an engine; a stored video's frame times come from the experiment
     // file. The engine's open result.

@@ -228,9 +228,9 @@ TEST_F(AnimalImportTest, RefusalsLeaveTheRowsAsTheyWere)
         EXPECT_TRUE(log.Contains(c.logged)) << c.what << ": " << log;
         EXPECT_EQ(before, Animals()) << c.what;
     }
-    m_experiment.m_bReadOnly = true;
+    m_experiment.Document().SetReadOnlyFlag(true);
     EXPECT_EQ("Read only\n", Run(text, false));
-    m_experiment.m_bReadOnly = false;
+    m_experiment.Document().SetReadOnlyFlag(false);
     EXPECT_EQ(before, Animals());
 }
 

@@ -221,11 +221,11 @@ TEST_F(AnimalDialog, AReadOnlyExperimentRefusesBeforeAnything)
 {
     auto dlg = Open(m_experiment.FindAnimal(2));
     Edit(*dlg, CDlgAnimal::IDC_NAME)->SetValue("changed");
-    m_experiment.m_bReadOnly = true;
+    m_experiment.Document().SetReadOnlyFlag(true);
     EXPECT_FALSE(dlg->TransferDataFromWindow());
     EXPECT_EQ(std::vector<wxString>{"Read only"}, BoxTexts());
     EXPECT_EQ((std::vector<wxString>{"Ada"}), Query("select Name from Animals where Id=2"));
-    m_experiment.m_bReadOnly = false;
+    m_experiment.Document().SetReadOnlyFlag(false);
 }
 
 TEST_F(AnimalDialog, AnotherProtocolSelectsItsMainArena)

@@ -170,11 +170,11 @@ TEST_F(FieldDialogs, TheFieldsListShowsEveryFieldAndRefusesToDeleteAZoneList)
     EXPECT_TRUE(Query("select Id from Choices where IdField=6").empty());
     EXPECT_EQ((std::vector<wxString>{"Weight", "Origin", "Dose", "Orphan"}), Rows(list));
 
-    m_experiment.m_bReadOnly = true;
+    m_experiment.Document().SetReadOnlyFlag(true);
     m_ui.Clear();
     dlg.OnNew();
     EXPECT_EQ(std::vector<wxString>{"Read only"}, BoxTexts());
-    m_experiment.m_bReadOnly = false;
+    m_experiment.Document().SetReadOnlyFlag(false);
 }
 
 TEST_F(FieldDialogs, TheFieldsListShowsTheFieldMadeOrRenamedInItsDialog)

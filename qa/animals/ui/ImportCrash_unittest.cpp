@@ -116,7 +116,7 @@ TEST(ImportCrash, AKilledImportLeavesNoneOrAllOfTheFile)
         const std::size_t animals = experiment.Animals().size();
         EXPECT_TRUE(animals == 1 || animals == 1 + kRows) << animals;
         (animals == 1 ? none : all)++;
-        experiment.m_bModified = false;
+        experiment.Document().SetModifiedFlag(false);
         ASSERT_TRUE(experiment.Close(true));
         wxRemoveFile(workingCopy);
     }

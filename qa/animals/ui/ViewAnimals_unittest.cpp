@@ -96,11 +96,11 @@ TEST_F(AnimalsPage, QuickAddStoresADefaultAnimalAndSelectsIt)
     EXPECT_EQ(3, List().GetAnimalAt(List().GetSelectedItems().front())->m_Id);
     EXPECT_TRUE(m_Posted.empty()) << "the page refills itself";
 
-    m_experiment.m_bReadOnly = true;
+    m_experiment.Document().SetReadOnlyFlag(true);
     m_pPage->NewAnimal(false);
     EXPECT_EQ(std::vector<wxString>{"Read only"}, BoxTexts());
     EXPECT_EQ(3u, m_experiment.Animals().size());
-    m_experiment.m_bReadOnly = false;
+    m_experiment.Document().SetReadOnlyFlag(false);
 }
 
 TEST_F(AnimalsPage, DeletionKeepsAnimalsWithTests)

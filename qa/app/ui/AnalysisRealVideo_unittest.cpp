@@ -111,7 +111,7 @@ TEST_P(AnalysisRealVideo, FirstMinuteIsTrackedStoredAndReadBackAlike)
         same +=
             samples[i] == std::pair{stored.m_Track.GetPointAt(i)->ImgX, stored.m_Track.GetPointAt(i)->ImgY};
     EXPECT_EQ(points, same);
-    reopened.m_bModified = false;
+    reopened.Document().SetModifiedFlag(false);
     reopened.Close(true);
 }
 

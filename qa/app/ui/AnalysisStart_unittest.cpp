@@ -85,7 +85,7 @@ protected:
     {
         m_engine.StopThreads();
         m_experiment.m_TestView = {};
-        m_experiment.m_bModified = false;
+        m_experiment.Document().SetModifiedFlag(false);
         m_experiment.Close(true);
     }
     void MakeCurrent(int id)
@@ -207,12 +207,12 @@ TEST_F(AnalysisStartTest, RefusalsStartNothing)
 {
     // Read-only: told, and the results are not marked.
     m_experiment.m_nResultsOutOfDate = 0;
-    m_experiment.m_bReadOnly = true;
+    m_experiment.Document().SetReadOnlyFlag(true);
     MakeCurrent(4);
     EXPECT_FALSE(Start());
     EXPECT_EQ(std::vector<wxString>{"Read only"}, BoxTexts());
     EXPECT_EQ(0, m_experiment.m_nResultsOutOfDate);
-    m_experiment.m_bReadOnly = false;
+    m_experiment.Document().SetReadOnlyFlag(false);
 
     // No current test: silent, the results marked.
     m_experiment.SetCurrentTest(-1);

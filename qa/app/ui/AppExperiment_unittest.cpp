@@ -224,7 +224,7 @@ TEST_F(AppFixture, NewOverAStaleCopyOrAnOldFileStartsEmpty)
         EXPECT_TRUE(app->Experiment().IsModified());
         // Made by the first file put there.
         EXPECT_FALSE(wxFileName::DirExists(app->Experiment().GetFilesFolder()));
-        app->Experiment().m_bModified = false;
+        app->Experiment().Document().SetModifiedFlag(false);
         app->FileCommands().Close();
     }
 }
@@ -500,10 +500,10 @@ TEST_F(AppFixture, AddVideoMeasuresAndStoresANewFileOnly)
 
     // A read-only experiment says so before asking for a file.
     ui.Clear();
-    app->Experiment().m_bReadOnly = true;
+    app->Experiment().Document().SetReadOnlyFlag(true);
     wxCommandEvent command(wxEVT_MENU, ID_BT_RIBB_ADD_VIDEO);
     frame->ProcessWindowEvent(command);
-    app->Experiment().m_bReadOnly = false;
+    app->Experiment().Document().SetReadOnlyFlag(false);
     EXPECT_TRUE(ui.OpenRequests().empty());
     ASSERT_EQ(1u, ui.Boxes().size());
     EXPECT_EQ(LangString(IDS_MSG_READ_ONLY), ui.Boxes()[0].text);
@@ -897,9 +897,9 @@ TEST_F(AppFixture, SaveReopensTheCurrentVideoItClosed)
     app->Experiment().OpenCurrentVideoSource();
     ASSERT_TRUE(engine->IsOpened());
 
-    app->Experiment().m_bModified = true;
+    app->Experiment().Document().SetModifiedFlag(true);
     app->FileCommands().Save();
-    EXPECT_FALSE(app->Experiment().m_bModified);
+    EXPECT_FALSE(app->Experiment().IsModified());
     EXPECT_TRUE(engine->IsOpened());
 }
 

@@ -154,12 +154,12 @@ TEST_F(CurrentTestSource, AVideoOfTheExperimentChosenMakesThePendingTestAcquired
         EXPECT_TRUE(infos.Contains(wxString::Format("msg=\"%d\"", link))) << link << "\n" << infos;
 
     // A read-only experiment only says so.
-    e.m_bReadOnly = true;
+    e.Document().SetReadOnlyFlag(true);
     m_ui.Clear();
     m_app->VideoCommands().SelectForCurrentTest();
     ASSERT_EQ(1u, m_ui.Boxes().size());
     EXPECT_EQ(LangString(IDS_MSG_READ_ONLY), m_ui.Boxes()[0].text);
-    e.m_bReadOnly = false;
+    e.Document().SetReadOnlyFlag(false);
 }
 
 TEST_F(CurrentTestSource, ANewVideoFileIsStoredLinkedToTheTest)

@@ -121,7 +121,7 @@ protected:
     }
     void TearDown() override
     {
-        m_experiment.m_bModified = false;
+        m_experiment.Document().SetModifiedFlag(false);
         m_experiment.Close(true);
     }
 
@@ -208,13 +208,13 @@ TEST_F(BatchDialogs, NothingRunsWithoutCandidatesOnCancelOrReadOnly)
     EXPECT_FALSE(RunBatchAnalysis(m_experiment, job, ui)) << "the dialog cancelled";
     EXPECT_EQ(1, chosen);
     accept = true;
-    m_experiment.m_bReadOnly = true;
+    m_experiment.Document().SetReadOnlyFlag(true);
     EXPECT_FALSE(RunBatchAnalysis(m_experiment, job, ui)) << "read-only";
     EXPECT_EQ(0, ran);
     EXPECT_EQ(0, reports);
     ASSERT_FALSE(m_ui.Boxes().empty());
     EXPECT_EQ(LangString(IDS_MSG_READ_ONLY), m_ui.Boxes().back().text);
-    m_experiment.m_bReadOnly = false;
+    m_experiment.Document().SetReadOnlyFlag(false);
 
     for (int id : {1, 3})
         m_experiment.Tests().at(id)->m_bExcluded = true;
@@ -401,7 +401,7 @@ TEST(BatchProgress, TheQueueRunsUnderItsWindowAndTheSummariesFollow)
     EXPECT_NE(wxNOT_FOUND, report.Find("Mouse 2")) << report;
     EXPECT_EQ(-1, experiment.m_CurrentTest.m_Id) << "no test is current during a batch";
     testlib::DestroyNow(frame);
-    experiment.m_bModified = false;
+    experiment.Document().SetModifiedFlag(false);
     experiment.Close(true);
 }
 

@@ -214,7 +214,7 @@ protected:
     }
     void TearDown() override
     {
-        m_experiment.m_bModified = false;
+        m_experiment.Document().SetModifiedFlag(false);
         m_experiment.Close(true);
         AppCore().m_Language.SetInterfaceLanguage(1033);
     }

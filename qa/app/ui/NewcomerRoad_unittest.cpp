@@ -365,7 +365,7 @@ TEST_F(ProgramWindow, TheTestsListsColumnsShowTheirTitlesInBothLanguages)
         grid->ProcessWindowEvent(resized);
         grid->RebuildColumns();
         EXPECT_EQ(60, grid->GetColumnWidth(status));
-        app->Experiment().m_bModified = false;
+        app->Experiment().Document().SetModifiedFlag(false);
         app->Experiment().Close(true);
     }
 }

@@ -239,7 +239,7 @@ TEST_F(OptionsFixture, ReadOnlyExperimentRefusesOkAndNewExperimentSheetNeedsOk)
     ASSERT_TRUE(app->OpenExperimentFile(file.Path(), false));
     CExperiment& experiment = app->Experiment();
     const wxString before = Info("Units");
-    experiment.m_bReadOnly = true;
+    experiment.Document().SetReadOnlyFlag(true);
     ASSERT_TRUE(RunSheet<CDlgOptExperiment>([&] { app->OptionsCommands().EditExperimentSettings(false); },
                                             [&](CDlgOptExperiment& sheet)
                                             {
@@ -249,7 +249,7 @@ TEST_F(OptionsFixture, ReadOnlyExperimentRefusesOkAndNewExperimentSheetNeedsOk)
                                                 EXPECT_TRUE(sheet.IsShown());
                                                 PressButton(sheet, IDCANCEL);
                                             }));
-    experiment.m_bReadOnly = false;
+    experiment.Document().SetReadOnlyFlag(false);
     const auto boxes = ui.Boxes();
     ASSERT_EQ(1u, boxes.size());
     EXPECT_EQ(LangString(IDS_MSG_READ_ONLY), boxes[0].text);

@@ -84,7 +84,7 @@ protected:
         testlib::DestroyNow(m_frame);
         testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(50));
         SetPictHost(nullptr);
-        m_experiment.m_bModified = false;
+        m_experiment.Document().SetModifiedFlag(false);
         m_experiment.Close(true);
         AppCore().m_Language.SetInterfaceLanguage(1033);
     }
@@ -98,7 +98,7 @@ protected:
     void Reopen()
     {
         ASSERT_TRUE(m_experiment.Save(false));
-        m_experiment.m_bModified = false;
+        m_experiment.Document().SetModifiedFlag(false);
         m_experiment.Close(true);
         OpenAt(1);
     }

@@ -123,7 +123,7 @@ protected:
     {
         // Its points list reads the fixture's experiment while it paints.
         testlib::DestroyNow(m_frame);
-        m_experiment.m_bModified = false;
+        m_experiment.Document().SetModifiedFlag(false);
         m_experiment.Close(true);
         AppCore().m_Language.SetInterfaceLanguage(1033);
     }

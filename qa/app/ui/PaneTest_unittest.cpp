@@ -55,8 +55,8 @@ protected:
     }
     void TearDown() override
     {
-        m_experiment.m_bReadOnly = false;
-        m_experiment.m_bModified = false;
+        m_experiment.Document().SetReadOnlyFlag(false);
+        m_experiment.Document().SetModifiedFlag(false);
         m_experiment.Close(true);
         AppCore().m_Language.SetInterfaceLanguage(1033);
     }
@@ -229,13 +229,13 @@ TEST_F(TestPanelsTest, PaneShowsBothGroupsAndRefusesLinksWhenReadOnly)
     platform::PostAppMessage(pane->GetAnalyse(), WM_APP + 7, kTestLinkStartAnalysis);
     ASSERT_TRUE(testlib::PumpUntil([&] { return started == 1; }));
 
-    m_experiment.m_bReadOnly = true;
+    m_experiment.Document().SetReadOnlyFlag(true);
     m_ui.Clear();
     pane->GetAnalyse()->OnLink(kTestLinkStartAnalysis);
     EXPECT_EQ(1, started);
     ASSERT_EQ(1u, m_ui.Boxes().size());
     EXPECT_EQ(LangString(IDS_MSG_READ_ONLY), m_ui.Boxes()[0].text);
-    m_experiment.m_bReadOnly = false;
+    m_experiment.Document().SetReadOnlyFlag(false);
 
     pane->CollapseGroup(CPaneTest::GROUP_INFOS, true);
     EXPECT_FALSE(pane->GetInfos()->IsShown());

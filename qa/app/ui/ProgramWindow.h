@@ -28,7 +28,7 @@ struct ProgramWindow
     }
     ~ProgramWindow()
     {
-        app->Experiment().m_bModified = false;
+        app->Experiment().Document().SetModifiedFlag(false);
         app->Experiment().Close(true);
         testlib::DestroyNow(frame);
         testlib::PumpUntil([] { return !wxTheApp->Pending(); }, std::chrono::milliseconds(200));

@@ -417,7 +417,7 @@ TEST_F(ProtocolRoad, ArenaAndZonesDrawnOnTheVideoAreSavedReopenedAndAnalysed)
     }
     EXPECT_LT(inZones, seconds);
     experiment.m_TestView = {};
-    experiment.m_bModified = false;
+    experiment.Document().SetModifiedFlag(false);
     experiment.Close(true);
 }
 

@@ -153,7 +153,7 @@ for row in ws.iter_rows(min_row=18, values_only=True):
     EXPECT_EQ(shown, wxString::Format("%.2f", written)) << read;
     // The report and the analysis measure the same smoothed walk; the cache narrows it to float.
     EXPECT_NEAR(distance, written, 1e-4 * distance) << read;
-    program.app->Experiment().m_bModified = false;
+    program.app->Experiment().Document().SetModifiedFlag(false);
 }
 
 } // namespace

@@ -25,7 +25,7 @@ public:
     }
     ~CSecondApp()
     {
-        m_app->Experiment().m_bModified = false;
+        m_app->Experiment().Document().SetModifiedFlag(false);
         m_app->Experiment().Close(true);
         testlib::DestroyNow(m_frame);
         testlib::PumpUntil([] { return !wxTheApp->Pending(); }, std::chrono::milliseconds(200));

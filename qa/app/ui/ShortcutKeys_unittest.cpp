@@ -311,9 +311,9 @@ TEST_F(BehaviourKeyTest, KeysAreLeftWithoutScoringABehaviourOrAWritableExperimen
 {
     EXPECT_EQ("- ", Press({{'Z', false, 100}}));
     EXPECT_EQ("- ", Press({{'A', false, 100}}, false));
-    m_experiment.m_bReadOnly = true;
+    m_experiment.Document().SetReadOnlyFlag(true);
     EXPECT_EQ("- - ", Press({{'A', false, 100}, {'A', true, 200}}));
-    m_experiment.m_bReadOnly = false;
+    m_experiment.Document().SetReadOnlyFlag(false);
     m_experiment.m_CurrentTest.m_Id = -1;
     EXPECT_EQ("- ", Press({{'A', false, 100}}));
     EXPECT_TRUE(Occurrences(5).empty());

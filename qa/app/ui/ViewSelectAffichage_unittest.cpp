@@ -81,7 +81,7 @@ protected:
     {
         testlib::DestroyNow(m_frame);
         testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(30));
-        m_experiment.m_bModified = false;
+        m_experiment.Document().SetModifiedFlag(false);
         m_experiment.Close(true);
         AppCore().m_Language.SetInterfaceLanguage(1033);
     }

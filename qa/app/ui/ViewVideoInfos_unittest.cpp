@@ -152,8 +152,8 @@ protected:
     {
         testlib::DestroyNow(m_frame);
         testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(30));
-        m_experiment.m_bReadOnly = false;
-        m_experiment.m_bModified = false;
+        m_experiment.Document().SetReadOnlyFlag(false);
+        m_experiment.Document().SetModifiedFlag(false);
         m_experiment.Close(true);
         AppCore().m_Language.SetInterfaceLanguage(1033);
     }
@@ -179,7 +179,7 @@ TEST_F(VideoPane, TheLabelsLinkTogglesAndIsRefusedWhenReadOnly)
     ASSERT_TRUE(testlib::PumpUntil([&] { return m_experiment.m_DisplayOptions.m_bShowLabels == 0; }));
     EXPECT_NE(m_infos->GetHtml()->GetLabel().Find("idres=673"), wxNOT_FOUND);
 
-    m_experiment.m_bReadOnly = true;
+    m_experiment.Document().SetReadOnlyFlag(true);
     for (int code : {7, 10, 20, 30})
         m_infos->OnLink(code);
     EXPECT_EQ(m_experiment.m_DisplayOptions.m_bShowLabels, 0);

@@ -97,7 +97,7 @@ protected:
 
     void TearDown() override
     {
-        m_experiment.m_bModified = false;
+        m_experiment.Document().SetModifiedFlag(false);
         m_experiment.Close(true);
         testlib::DestroyNow(m_frame);
         testlib::PumpUntil([] { return !wxTheApp->Pending(); }, std::chrono::milliseconds(200));

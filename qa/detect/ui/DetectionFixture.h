@@ -84,7 +84,7 @@ protected:
         m_experiment.m_TestView = {};
         testlib::DestroyNow(m_frame);
         testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(20));
-        m_experiment.m_bModified = false;
+        m_experiment.Document().SetModifiedFlag(false);
         m_experiment.Close(true);
     }
     // The test current, its source open at a frame and shown, the view on its parameters as the

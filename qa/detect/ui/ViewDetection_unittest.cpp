@@ -266,16 +266,16 @@ TEST_F(DetectionFixture, LibraryRenamesWithQuotesAndASameNameWritesNothing)
     ASSERT_EQ(1, library.GetImageList()->GetItemCount());
     // The test being edited is counted once as a user.
     EXPECT_EQ(1, library.GetImages()[0].m_nTests);
-    const bool modified = m_experiment.m_bModified;
-    m_experiment.m_bModified = false;
+    const bool modified = m_experiment.IsModified();
+    m_experiment.Document().SetModifiedFlag(false);
     EXPECT_FALSE(library.Rename(0, "floor"));
-    EXPECT_FALSE(m_experiment.m_bModified);
+    EXPECT_FALSE(m_experiment.IsModified());
     EXPECT_TRUE(library.Rename(0, "Arena 'A'"));
     SaveScreenshot(&library, "image-library");
     const SQLite::TablePtr rows = db.Query("select Name from ImgRef");
     ASSERT_TRUE(rows.MoveFirst());
     EXPECT_EQ("Arena 'A'", rows->GetString("Name"));
-    m_experiment.m_bModified = modified;
+    m_experiment.Document().SetModifiedFlag(modified);
     library.OnOk();
     EXPECT_EQ(id, library.m_nSelectedId);
 }

@@ -61,8 +61,8 @@ protected:
     }
     void TearDown() override
     {
-        m_experiment.m_bModified = false;
-        m_experiment.m_bReadOnly = false;
+        m_experiment.Document().SetModifiedFlag(false);
+        m_experiment.Document().SetReadOnlyFlag(false);
         m_experiment.Close(true);
         AppCore().m_Language.SetInterfaceLanguage(1033);
     }
@@ -203,11 +203,11 @@ TEST_F(CreateTestsDialog, RefusalsLeaveTheDialogOpenAndWriteNothing)
 {
     CDlgCreateTests dialog(nullptr, m_experiment);
     dialog.Show();
-    m_experiment.m_bReadOnly = true;
+    m_experiment.Document().SetReadOnlyFlag(true);
     EXPECT_FALSE(dialog.Store());
     ASSERT_EQ(m_ui.Boxes().size(), 1u);
     EXPECT_EQ(m_ui.Boxes()[0].text, LangString(947));
-    m_experiment.m_bReadOnly = false;
+    m_experiment.Document().SetReadOnlyFlag(false);
 
     // Bob's arena 0 of Open field has no namesake in Maze: asked, and No stays.
     m_experiment.FindProtocol(4)->m_Zones.m_SecondaryArenas.assign(1, {});

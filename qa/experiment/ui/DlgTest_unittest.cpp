@@ -71,7 +71,7 @@ protected:
     }
     void TearDown() override
     {
-        m_experiment.m_bModified = false;
+        m_experiment.Document().SetModifiedFlag(false);
         m_experiment.Close(true);
         AppCore().m_Language.SetInterfaceLanguage(1033);
     }
@@ -253,9 +253,9 @@ TEST_F(TestDialog, AReadOnlyExperimentRefusesTheStoreAndKeepsTheDialog)
 {
     CDlgTest dialog(nullptr, m_experiment, 11);
     dialog.Show();
-    m_experiment.m_bReadOnly = true;
+    m_experiment.Document().SetReadOnlyFlag(true);
     Click(dialog.GetButton(IDOK));
-    m_experiment.m_bReadOnly = false;
+    m_experiment.Document().SetReadOnlyFlag(false);
     EXPECT_TRUE(dialog.IsShown());
     ASSERT_EQ(m_ui.Boxes().size(), 1u);
     EXPECT_EQ(m_ui.Boxes()[0].text, LangString(947));

@@ -171,7 +171,7 @@ TEST_F(VideoUseDialog, AFreeArenaTakesATestWithoutAQuestionAndALinkRemovesIt)
     panel->OnHtmlLink(500);
     EXPECT_TRUE(panel->GetVideo().m_Uses.empty());
     // A read-only experiment changes nothing and says so.
-    m_experiment.m_bReadOnly = true;
+    m_experiment.Document().SetReadOnlyFlag(true);
     EXPECT_FALSE(panel->OnPictTestDrop(*dialog.GetView()->GetPicture(), kInside, 20, 5, -1));
     ASSERT_EQ(m_ui.Boxes().size(), 1u);
     EXPECT_EQ(m_ui.Boxes()[0].text, LangString(IDS_MSG_READ_ONLY));

@@ -75,7 +75,7 @@ protected:
     {
         testlib::DestroyNow(m_frame);
         testlib::PumpUntil([] { return false; }, 10ms);
-        m_experiment.m_bModified = false;
+        m_experiment.Document().SetModifiedFlag(false);
         m_experiment.Close(true);
         AppCore().m_Language.SetInterfaceLanguage(1033);
     }
@@ -172,11 +172,11 @@ TEST_F(TestsListPage, HistoryWinsOverInfosUnlessItIsAnUnderscoreOrTheExperimentI
     m_page->LoadListState();
     EXPECT_EQ(m_page->GetStatusFlags(), (std::array<bool, 4>{false, true, true, true}));
 
-    m_experiment.m_bNew = true;
+    m_experiment.Document().SetNewFlag(true);
     m_page->LoadListState();
     EXPECT_EQ(m_page->GetStatusFlags(), (std::array<bool, 4>{true, true, true, false}))
         << "a just-created experiment keeps its Infos";
-    m_experiment.m_bNew = false;
+    m_experiment.Document().SetNewFlag(false);
 }
 
 TEST_F(TestsListPage, SavedStateIsWrittenToInfosAndHistoryAndReadBack)
@@ -196,7 +196,7 @@ TEST_F(TestsListPage, SavedStateIsWrittenToInfosAndHistoryAndReadBack)
         << "the grouping is written only by its command";
 
     // Unchanged while a temporary copy is edited: Infos is left alone, the history still takes it.
-    m_experiment.m_bModified = false;
+    m_experiment.Document().SetModifiedFlag(false);
     m_page->ToggleStatus(0);
     testlib::PumpUntil([this] { return !m_page->GetStatusFlags()[0]; }, 1s);
     m_page->SaveListState();

@@ -169,11 +169,11 @@ TEST_F(VideosPage, TheHistoryWinsUnlessUnsetAndReadOnlyWritesNothing)
     m_page->LoadColumns();
     EXPECT_EQ(m_list->m_Model.m_nSortColumn, CVideoListModel::COL_NAME);
 
-    m_experiment.m_bReadOnly = true;
-    m_experiment.m_bModified = true;
+    m_experiment.Document().SetReadOnlyFlag(true);
+    m_experiment.Document().SetModifiedFlag(true);
     m_page->SaveColumns();
     EXPECT_TRUE(written.empty());
-    m_experiment.m_bReadOnly = false;
+    m_experiment.Document().SetReadOnlyFlag(false);
     m_page->SaveColumns();
     ASSERT_EQ(written.size(), 1u);
     EXPECT_EQ(written[0], m_list->FormatColumnsConfig());
@@ -253,7 +253,7 @@ TEST_F(VideosPage, ImportAddsTheNewVideosOnceAndListsTheRest)
     m_ui.Clear();
     bool picked = false;
     m_page->m_PickFolder = [&](const wxString&, wxString&, bool&) { return picked = true; };
-    m_experiment.m_bReadOnly = true;
+    m_experiment.Document().SetReadOnlyFlag(true);
     m_page->ImportVideosFromFolder();
     EXPECT_FALSE(picked);
     ASSERT_EQ(m_ui.Boxes().size(), 1u);

@@ -70,7 +70,7 @@ protected:
     void TearDown() override
     {
         m_dialog.reset();
-        m_experiment.m_bModified = false;
+        m_experiment.Document().SetModifiedFlag(false);
         m_experiment.Close(true);
     }
     bool OkEnabled() const { return m_dialog->FindWindow(IDOK)->IsEnabled(); }

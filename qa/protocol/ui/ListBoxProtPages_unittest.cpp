@@ -87,7 +87,7 @@ TEST(ProtocolPageBox, MirrorsTheIconListAndAChoiceGoesToItsPage)
         box.RemoveEntriesFrom(2);
         EXPECT_EQ(2u, box.GetEntryCount());
     }
-    experiment.m_bModified = false;
+    experiment.Document().SetModifiedFlag(false);
     experiment.Close(true);
 }
 

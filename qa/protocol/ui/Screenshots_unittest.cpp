@@ -92,7 +92,7 @@ TEST(ProtocolEditorShots, PagesAndDialogs)
         testlib::DestroyNow(frame);
         Settle();
     }
-    experiment.m_bModified = false;
+    experiment.Document().SetModifiedFlag(false);
     experiment.Close(true);
 }
 

@@ -63,7 +63,7 @@ TEST(SourceSizes, TheListHoldsWhatTheCameraTakesAndTheCameraOpensAtTheChoice)
         engine.Camera().SetProvider(nullptr);
     }
     platform::SettingsStore::Get().DeleteSection("Webcams");
-    experiment.m_bModified = false;
+    experiment.Document().SetModifiedFlag(false);
     experiment.Close(true);
 }
 

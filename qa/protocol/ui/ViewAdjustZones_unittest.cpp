@@ -79,7 +79,7 @@ protected:
         testlib::DestroyNow(m_frame);
         testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(50));
         SetPictHost(nullptr);
-        m_experiment.m_bModified = false;
+        m_experiment.Document().SetModifiedFlag(false);
         m_experiment.Close(true);
     }
     wxString ChosenZoneText() const

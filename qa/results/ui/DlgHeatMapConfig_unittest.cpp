@@ -90,7 +90,7 @@ protected:
     {
         testlib::DestroyNow(m_Frame);
         Pump();
-        m_Exp.m_bModified = false;
+        m_Exp.Document().SetModifiedFlag(false);
         m_Exp.Close(true);
         AppCore().m_Language.SetInterfaceLanguage(1033);
     }

@@ -283,7 +283,7 @@ protected:
         if (!m_Frame)
             return;
         m_Page->SaveResultDisplayState();
-        m_Exp->m_bModified = false;
+        m_Exp->Document().SetModifiedFlag(false);
         m_Exp->Close(true);
         // Before the experiment its grid draws from.
         testlib::DestroyNow(m_Frame);
@@ -501,7 +501,7 @@ TEST_F(ResultsPage, DisplayStateIsStoredAndReadBackAfterReopening)
     EXPECT_EQ("1", Column("select Filter from Results where Id=1"));
     EXPECT_EQ(chart, Column("select Chart from Results where Id=1"));
 
-    m_Exp->m_bModified = true;
+    m_Exp->Document().SetModifiedFlag(true);
     ASSERT_TRUE(m_Exp->Save(false));
     Close();
     Open();
@@ -582,13 +582,13 @@ TEST_F(ResultsPage, DeletingReportsFiltersAndFavourites)
     EXPECT_TRUE(Rows().empty());
 
     // A read-only experiment refuses and keeps everything.
-    m_Exp->m_bReadOnly = true;
+    m_Exp->Document().SetReadOnlyFlag(true);
     m_Ui.Clear();
     m_Page->OnDeleteReport();
     ASSERT_EQ(1u, m_Ui.Boxes().size());
     EXPECT_EQ("Read only", m_Ui.Boxes()[0].text);
     EXPECT_EQ(kSpeed, m_Page->GetReportId());
-    m_Exp->m_bReadOnly = false;
+    m_Exp->Document().SetReadOnlyFlag(false);
 }
 
 TEST_F(ResultsPage, FavouriteAppliesItsViewAndModesToggle)
@@ -739,14 +739,14 @@ TEST_F(ResultsPage, FiltersMadeCopiedAndEdited)
     EXPECT_EQ("2", Column("select Type from Filters where Name='Everyone'"));
 
     // Editing is refused on a read-only experiment and stays open.
-    m_Exp->m_bReadOnly = true;
+    m_Exp->Document().SetReadOnlyFlag(true);
     m_FilterStep = [this](CDlgFilters& dialog)
     {
         EXPECT_FALSE(dialog.TransferDataFromWindow());
         EXPECT_EQ("Read only", m_Ui.Boxes().back().text);
     };
     m_Page->OnEditFilter();
-    m_Exp->m_bReadOnly = false;
+    m_Exp->Document().SetReadOnlyFlag(false);
 }
 
 TEST_F(ResultsPage, NewCopiedAndEditedReports)

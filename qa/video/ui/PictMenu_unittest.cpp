@@ -161,7 +161,7 @@ TEST(PictMenu, ImportPositionsCommand)
     testlib::PumpUntil([&] { return told == 1; });
     EXPECT_EQ(told, 1);
     EXPECT_EQ(ui.OpenRequests().size(), 2u);
-    experiment.m_bModified = false;
+    experiment.Document().SetModifiedFlag(false);
     experiment.Close(true);
 }
 

@@ -31,8 +31,8 @@ protected:
     void TearDown() override
     {
         testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(20));
-        m_experiment.m_bReadOnly = false;
-        m_experiment.m_bModified = false;
+        m_experiment.Document().SetReadOnlyFlag(false);
+        m_experiment.Document().SetModifiedFlag(false);
         m_experiment.Close(true);
     }
     CProtocol& AddProtocol(int id, const char* name, bool camera, int width, int height, int secondary)

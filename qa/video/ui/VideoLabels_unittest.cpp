@@ -96,7 +96,7 @@ protected:
         testlib::DestroyNow(m_frame);
         testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(30));
         SetPictHost(nullptr);
-        m_experiment.m_bModified = false;
+        m_experiment.Document().SetModifiedFlag(false);
         m_experiment.Close(true);
     }
     cv::Mat Draw()

@@ -34,7 +34,7 @@ wxString AnalysisSummary(const CTestViewContext& experiment, const CTestRecord& 
 
 wxString FormatAnalysisEndQuestion(const CTestViewContext& experiment)
 {
-    const CTestRecord& test = experiment.CurrentTest();
+    const CTestRecord& test = experiment.CurrentTestRecord();
     const wxString current = AnalysisSummary(experiment, test, test.m_InfosAnalyse);
     const tAnalysisBackup& previous = test.GetBackup(false);
     if (previous.m_bPresent && previous.m_DateAnalyse != 0)
@@ -46,7 +46,7 @@ wxString FormatAnalysisEndQuestion(const CTestViewContext& experiment)
 eAnalysisEnd StoreEndedAnalysis(CTestViewContext& experiment, const tVideoRunSummary* run, bool bEditState,
                                 const tAnalysisEndUi& ui)
 {
-    CTestRecord& test = experiment.CurrentTest();
+    CTestRecord& test = experiment.CurrentTestRecord();
     test.UpdateAnalysisSummary(experiment, run, true);
     const auto summary = experiment.Tests().find(test.m_Id);
     const auto showInLists = [&]
@@ -90,5 +90,5 @@ eAnalysisEnd StoreEndedAnalysis(CTestViewContext& experiment, const tVideoRunSum
 
 bool IsAnalysisStoppedByUser(const CTestViewContext& experiment)
 {
-    return experiment.CurrentTest().m_InfosAnalyse.m_last[2] == kEndStoppedByUser;
+    return experiment.CurrentTestRecord().m_InfosAnalyse.m_last[2] == kEndStoppedByUser;
 }

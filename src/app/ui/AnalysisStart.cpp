@@ -68,6 +68,6 @@ bool ConfirmDeleteAnalysis(CExperiment& experiment, const std::function<int(cons
     // Any other answer, a dismissed box too, keeps the analysis.
     if (!ask || ask(LangString(IDS_MSG_DELETE_ALL_RESULTS)) != IDYES)
         return false;
-    experiment.ResetCurrentTestAnalysis(true);
+    experiment.CurrentTest().ResetAnalysis(true);
     return !experiment.m_CurrentTest.IsAnalysed();
 }

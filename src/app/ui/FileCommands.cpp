@@ -74,7 +74,7 @@ void CFileCommands::Rename()
         const int frame = testCurrent ? m_Engine.m_nCurFrame : 0;
         if (m_Experiment.m_Shell.m_CloseVideoSources)
             m_Experiment.m_Shell.m_CloseVideoSources();
-        failure = m_Experiment.RenameFiles(dialog.m_strName);
+        failure = m_Experiment.Document().RenameFiles(dialog.m_strName);
         if (testCurrent)
         {
             m_Experiment.OpenCurrentTestSource(true);

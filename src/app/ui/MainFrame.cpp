@@ -1111,7 +1111,7 @@ void CMainFrame::OnAnalysisEnded()
         engine->SetTrackData(hasTest ? &experiment->m_CurrentTest.m_Track : nullptr);
         // The file analysed stays shown from its first frame: opened again only when another
         // source takes its place.
-        const bool rewound = !stopped && !cameraRun && hasTest && experiment->RewindCurrentTestSource();
+        const bool rewound = !stopped && !cameraRun && hasTest && experiment->CurrentTest().RewindSource();
         if (!stopped && !rewound)
         {
             engine->CloseSource(false);

@@ -41,7 +41,7 @@ void COptionsCommands::Options()
             if (m_Settings.UseTempFile)
             {
                 // Without its copy the experiment goes on in its file.
-                if (!m_Experiment.CreateWorkingCopy())
+                if (!m_Experiment.Document().CreateWorkingCopy())
                 {
                     m_Settings.UseTempFile = false;
                     m_Settings.SaveAppSettings(platform::SettingsStore::Get());

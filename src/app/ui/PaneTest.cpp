@@ -142,11 +142,11 @@ void CViewTestInfos::OnLink(int code)
         break;
     case kTestLinkResetArena:
         if (!e->IsReadOnly(true))
-            e->ResetArenaAdjust(true);
+            e->CurrentTest().ResetArenaAdjust(true);
         break;
     case kTestLinkPurgeZones:
         if (!e->IsReadOnly(true))
-            e->PurgeArenaAdjust();
+            e->CurrentTest().PurgeArenaAdjust();
         break;
     case kTestLinkAdjustArena:
     case kTestLinkAdjustZones:
@@ -271,7 +271,7 @@ void CViewTestAnalyse::BuildTestPanelHtml()
         c.m_bVideoFileOpen = engine->m_capFile.isOpened();
         c.m_bCameraOpen = engine->IsCameraOpened();
     }
-    if (c.m_pExperiment && c.m_pExperiment->CurrentTest().m_Id >= 0)
+    if (c.m_pExperiment && c.m_pExperiment->CurrentTestRecord().m_Id >= 0)
     {
         m_points->RefreshPointColumns();
         m_points->RefreshPointList(false);
@@ -300,7 +300,7 @@ void CViewTestAnalyse::BuildTestPanelHtml()
     m_points->Show(list);
     if (heat)
     {
-        const CTestRecord& test = c.m_pExperiment->CurrentTest();
+        const CTestRecord& test = c.m_pExperiment->CurrentTestRecord();
         const tDisplayOptions& o = c.m_pExperiment->DisplayOptions();
         const tHeatmapSettings settings =
             m_preview.value_or(tHeatmapSettings{o.m_nHeatmapScheme, o.m_nHeatmapSpot, o.m_nHeatmapBlur});
@@ -339,7 +339,7 @@ void CViewTestAnalyse::BuildTestPanelHtml()
 CViewTestAnalyse::tHeatmapKey CViewTestAnalyse::HeatmapKeyOf(const CTestViewContext& e,
                                                              const tHeatmapSettings& settings)
 {
-    const CTestRecord& test = e.CurrentTest();
+    const CTestRecord& test = e.CurrentTestRecord();
     const tDisplayOptions& o = e.DisplayOptions();
     tHeatmapKey key;
     key.m_nTest = test.m_Id;

@@ -72,7 +72,7 @@ void CPaneTest::ShowArenaAdjust(bool on)
 {
     CTestViewContext* experiment = ModeExperiment();
     if (on == IsArenaAdjustShown() || m_nAdjust == kAdjustZones ||
-        (on && (!experiment || experiment->CurrentTest().m_Id < 0)))
+        (on && (!experiment || experiment->CurrentTestRecord().m_Id < 0)))
         return;
     CMyPict* picture = m_hooks.m_picture ? m_hooks.m_picture() : nullptr;
     if (on)
@@ -84,7 +84,7 @@ void CPaneTest::ShowArenaAdjust(bool on)
             m_arenaView->Hide();
             GetSizer()->Add(m_arenaView, 1, wxEXPAND | wxTOP, 4);
         }
-        CTestRecord& test = experiment->CurrentTest();
+        CTestRecord& test = experiment->CurrentTestRecord();
         CVideoEngine* engine = m_hooks.m_engine ? m_hooks.m_engine() : nullptr;
         m_arenaView->FillArenas(engine, picture, &test.m_EffectiveAdjust, test.m_IdArena,
                                 &test.m_Protocol.m_Zones);
@@ -99,7 +99,7 @@ void CPaneTest::ShowArenaAdjust(bool on)
         picture->SetMode(kPictArenaAdjust, m_arenaView, false);
         // The arena of the layer the picture shows, or of the test's own copy when it shows none.
         CLstZones& zones =
-            picture->m_pZones ? *picture->m_pZones : experiment->CurrentTest().m_Protocol.m_Zones;
+            picture->m_pZones ? *picture->m_pZones : experiment->CurrentTestRecord().m_Protocol.m_Zones;
         if (CDrawObj* arena = zones.FindArenaObject())
             picture->Select(arena, true);
     }
@@ -111,7 +111,7 @@ void CPaneTest::ShowZonesAdjust(bool on)
 {
     CTestViewContext* experiment = ModeExperiment();
     if (on == IsZonesAdjustShown() || m_nAdjust == kAdjustArena ||
-        (on && (!experiment || experiment->CurrentTest().m_Id < 0)))
+        (on && (!experiment || experiment->CurrentTestRecord().m_Id < 0)))
         return;
     CMyPict* picture = m_hooks.m_picture ? m_hooks.m_picture() : nullptr;
     if (on && !m_zonesView)
@@ -137,7 +137,7 @@ void CPaneTest::ShowZonesAdjust(bool on)
     {
         // Choosing the first zone puts the picture in the movable-zone mode, or in its view-only
         // form when that zone may not move.
-        CTestRecord& test = experiment->CurrentTest();
+        CTestRecord& test = experiment->CurrentTestRecord();
         CVideoEngine* engine = m_hooks.m_engine ? m_hooks.m_engine() : nullptr;
         m_zonesView->Enter(engine, picture, &test.m_EffectiveAdjust, &test.m_Protocol.m_Zones);
         m_zonesView->UpdateSavedPositionSelection();

@@ -143,7 +143,7 @@ void CPointsList::OnSelected(wxListEvent& event)
     wxBusyCursor wait;
     const CTestRecord& test = m_pOpen->m_CurrentTest;
     if (test.IsAnalysed() && !test.VideoFileExists(*m_pOpen))
-        m_pOpen->ShowTrackPointAtFrame(sample->NumFrame);
+        m_pOpen->CurrentTest().ShowTrackPointAtFrame(sample->NumFrame);
     else if (m_hooks.m_showFrame)
         m_hooks.m_showFrame(sample->NumFrame);
 }

@@ -85,7 +85,7 @@ bool ScoreBehaviorKey(CTestViewContext& experiment, int key, bool keyUp, bool sc
 {
     changed = false;
     idBehavior = -1;
-    CTestRecord& test = experiment.CurrentTest();
+    CTestRecord& test = experiment.CurrentTestRecord();
     if (test.m_Id < 0 || test.m_IdProtocol < 0)
         return false;
     const CProtocol* protocol = experiment.FindProtocol(test.m_IdProtocol);

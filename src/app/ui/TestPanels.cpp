@@ -78,9 +78,9 @@ int BehaviourCount(const CTestViewContext& experiment, const CTestRecord& test)
 wxString BuildTestInfosHtml(const tTestInfosContext& c)
 {
     const CTestViewContext* e = c.m_pExperiment;
-    if (!e || e->CurrentTest().m_Id < 0)
+    if (!e || e->CurrentTestRecord().m_Id < 0)
         return wxString();
-    const CTestRecord& test = e->CurrentTest();
+    const CTestRecord& test = e->CurrentTestRecord();
     const bool busy = c.m_bBusy;
     const TestStatus status = test.GetStatus(*e, false);
     const bool analysed = status == TestStatus::Analysed;
@@ -267,9 +267,9 @@ tTestPanelHtml BuildTestPanelHtml(const tTestPanelContext& c)
 {
     tTestPanelHtml out;
     CTestViewContext* e = c.m_pExperiment;
-    if (!e || e->CurrentTest().m_Id < 0)
+    if (!e || e->CurrentTestRecord().m_Id < 0)
         return out;
-    CTestRecord& test = e->CurrentTest();
+    CTestRecord& test = e->CurrentTestRecord();
     const TestStatus status = test.GetStatus(*e, false);
     const bool recordingFinished = c.m_bRecording && e->GetCurrentVideo().m_DateAcq != 0;
     const int behaviours = BehaviourCount(*e, test);

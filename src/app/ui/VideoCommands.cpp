@@ -84,12 +84,12 @@ bool CVideoCommands::MayChange() const
 
 void CVideoCommands::Previous()
 {
-    m_Experiment.SelectAdjacentVideo(false);
+    m_Experiment.CurrentVideo().SelectAdjacent(false);
 }
 
 void CVideoCommands::Next()
 {
-    m_Experiment.SelectAdjacentVideo(true);
+    m_Experiment.CurrentVideo().SelectAdjacent(true);
 }
 
 void CVideoCommands::EditCurrent()
@@ -166,7 +166,7 @@ void CVideoCommands::SelectForCurrentTest(int idVideo)
     if (!test->SetSource(m_Experiment, dlg.GetSelectedVideo()->m_Id, true))
         return;
     // The stored adjustment was cleared with the old video: the one in memory goes too.
-    m_Experiment.ResetArenaAdjust(false);
+    m_Experiment.CurrentTest().ResetArenaAdjust(false);
     platform::PostAppMessage(m_Host.GetMainFrame(), kMsgStatus, kStatusTestChanged, 1);
 }
 
@@ -212,7 +212,7 @@ void CVideoCommands::AttachFileToCurrentTest(CInfosTest& test, const wxString& p
     // The store linked the test; the current test and video follow.
     test.m_Source = stored->m_Id;
     m_Experiment.OnTestSourceChanged(test);
-    m_Experiment.ResetArenaAdjust(false);
+    m_Experiment.CurrentTest().ResetArenaAdjust(false);
     platform::PostAppMessage(m_Host.GetMainFrame(), kMsgStatus, kStatusTestChanged, 1);
 }
 

@@ -176,14 +176,14 @@ void CViewSelectAffichage::CreateTree()
     {
         if (!m_pExperiment)
             return false;
-        const auto& zones = m_pExperiment->CurrentTest().m_Protocol.m_Zones.GetZones();
+        const auto& zones = m_pExperiment->CurrentTestRecord().m_Protocol.m_Zones.GetZones();
         return std::any_of(zones.begin(), zones.end(), [zone](const auto& z) { return z.get() == zone; });
     };
     m_tree->m_isLiveBehavior = [this](const CBehavior* behavior)
     {
         if (!m_pExperiment)
             return false;
-        const auto& items = m_pExperiment->CurrentTest().m_Protocol.m_Behaviors.m_Items;
+        const auto& items = m_pExperiment->CurrentTestRecord().m_Protocol.m_Behaviors.m_Items;
         return std::any_of(items.begin(), items.end(),
                            [behavior](const auto& b) { return b.get() == behavior; });
     };
@@ -291,7 +291,7 @@ void CViewSelectAffichage::FillTree()
     m_bFilling = true;
     m_tree->Freeze();
     tDisplayOptions& o = e.DisplayOptions();
-    const CTestRecord& test = e.CurrentTest();
+    const CTestRecord& test = e.CurrentTestRecord();
     const CProtocol* protocol = test.m_Id >= 0 ? e.FindProtocol(test.m_IdProtocol) : nullptr;
 
     // The head items come and go with the protocol's head detection, at their own places.
@@ -451,7 +451,7 @@ void CViewSelectAffichage::OnCheckChanged(const wxTreeItemId& item, bool state)
         if ((picture ? zone->m_bShow : zone->m_bShow2) == value)
             return;
         const int id = zone->m_Id;
-        m_pExperiment->SetZoneDisplayFlag(id, picture ? 0 : 1, state);
+        m_pExperiment->CurrentTest().SetZoneDisplayFlag(id, picture ? 0 : 1, state);
         // The test's copy may not hold the zone the item shows (a zone of another layer).
         (picture ? zone->m_bShow : zone->m_bShow2) = value;
         SetChecked(item, state);

@@ -284,7 +284,7 @@ CDlgImgRef::CDlgImgRef(wxWindow* parent, CTestViewContext* experiment, bool sele
 void CDlgImgRef::FillImages()
 {
     wxBusyCursor wait;
-    const int current = m_pExperiment != nullptr ? m_pExperiment->CurrentTest().m_Id : -1;
+    const int current = m_pExperiment != nullptr ? m_pExperiment->CurrentTestRecord().m_Id : -1;
     int selected = -1;
     for (size_t i = 0; i < m_images.size(); ++i)
     {
@@ -498,7 +498,7 @@ void CDlgImportDetection::Fill()
     const bool all = m_pAll->GetValue();
     for (const auto& [id, test] : m_experiment.Tests())
     {
-        if (test == nullptr || id == m_experiment.CurrentTest().m_Id || (!all && !test->IsAnalysed()))
+        if (test == nullptr || id == m_experiment.CurrentTestRecord().m_Id || (!all && !test->IsAnalysed()))
             continue;
         const long row = m_pList->InsertItem(m_pList->GetItemCount(), wxString::Format("%d", id));
         m_pList->SetItem(row, 1, test->m_Title.empty() ? m_experiment.FormatTestTitle(*test) : test->m_Title);

@@ -133,8 +133,8 @@ CDlgWizardImgRef::CDlgWizardImgRef(wxWindow* parent, CTestViewContext* experimen
     FinishLayout(top);
 
     // The current test's video, and the recipe it was given replayed on it.
-    const CTestRecord* test = m_pExperiment != nullptr && m_pExperiment->CurrentTest().m_Id >= 0
-                                  ? &m_pExperiment->CurrentTest()
+    const CTestRecord* test = m_pExperiment != nullptr && m_pExperiment->CurrentTestRecord().m_Id >= 0
+                                  ? &m_pExperiment->CurrentTestRecord()
                                   : nullptr;
     if (test != nullptr && test->GetVideo(*m_pExperiment) != nullptr)
     {
@@ -489,9 +489,9 @@ void CDlgWizardImgRef::OnPictureClick(cv::Point point)
     CRect rect;
     if (!DrawnRect(rect) || m_imgColour.empty())
         return;
-    if (m_pExperiment != nullptr && m_pExperiment->CurrentTest().m_Id >= 0)
+    if (m_pExperiment != nullptr && m_pExperiment->CurrentTestRecord().m_Id >= 0)
     {
-        const CTestRecord& test = m_pExperiment->CurrentTest();
+        const CTestRecord& test = m_pExperiment->CurrentTestRecord();
         CDetectionSettings arena;
         arena.SetArena(&test.m_Protocol.m_Zones, &test.m_EffectiveAdjust);
         FillContoursInRect(arena, m_imgColour, rect.Normalized(),

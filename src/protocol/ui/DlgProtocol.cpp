@@ -668,7 +668,7 @@ bool CDlgProtocol::SaveProtocol()
     m_Experiment.Protocols().Put(m_Protocol);
     if (fieldsChanged)
         m_Experiment.LoadAllFields(db);
-    m_Experiment.UpdateCurrentTestProtocol(m_Protocol);
+    m_Experiment.CurrentTest().FollowProtocol(m_Protocol);
     if (m_Experiment.m_Shell.m_PostMessage)
         m_Experiment.m_Shell.m_PostMessage(kMsgRefreshPanes, fieldsChanged ? 33 : 1, m_Protocol.m_Id);
     return true;

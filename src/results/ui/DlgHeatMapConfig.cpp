@@ -152,7 +152,7 @@ void CDlgHeatMapConfig::OnAutoStamp()
 
 void CDlgHeatMapConfig::Preview()
 {
-    const CTestRecord& test = m_Experiment.CurrentTest();
+    const CTestRecord& test = m_Experiment.CurrentTestRecord();
     if (test.m_Id == -1)
         return;
     wxBusyCursor wait;

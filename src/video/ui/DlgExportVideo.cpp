@@ -65,9 +65,9 @@ CDlgExportVideo::CDlgExportVideo(wxWindow* parent, CTestViewContext& experiment)
     : CPositionDialog(parent, IDD, "Export the video", "DlgExportVideo"), CEngineMessagePoster(this),
       m_Experiment(experiment)
 {
-    if (experiment.CurrentTest().m_Id >= 0)
+    if (experiment.CurrentTestRecord().m_Id >= 0)
     {
-        m_pTest = &experiment.CurrentTest();
+        m_pTest = &experiment.CurrentTestRecord();
         m_pVideo = m_pTest->GetVideo(experiment);
     }
     const int m = FromDIP(8);
@@ -195,7 +195,7 @@ CDlgExportVideo::CDlgExportVideo(wxWindow* parent, CTestViewContext& experiment)
         m_engine.SetTrackData(&m_pTest->m_Track);
         const wxString path = m_pTest->GetVideoFilePath(experiment, false, false);
         if (m_pVideo != nullptr && !path.empty() && wxFileName::FileExists(path))
-            experiment.OpenVideoInEngine(m_engine, *m_pVideo, path);
+            OpenVideoInEngine(m_engine, *m_pVideo, path);
     }
 
     Bind(platform::EVT_APP_MESSAGE, &CDlgExportVideo::OnAppMessage, this);

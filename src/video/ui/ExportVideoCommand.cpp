@@ -80,7 +80,7 @@ wxString ExportVideoFileName(const wxString& title)
 
 void ExportTestVideo(wxWindow* parent, CTestViewContext& experiment, tExportVideoState& state)
 {
-    CTestRecord& test = experiment.CurrentTest();
+    CTestRecord& test = experiment.CurrentTestRecord();
     if (test.m_Id < 0)
         return;
     CDlgExportVideo dialog(parent, experiment);
@@ -114,7 +114,7 @@ void ExportTestVideo(wxWindow* parent, CTestViewContext& experiment, tExportVide
         return;
     }
     CVideoEngine engine;
-    if (experiment.OpenVideoInEngine(engine, *video, source) != kOpenDone)
+    if (OpenVideoInEngine(engine, *video, source) != kOpenDone)
     {
         TellFailure(LangString(IDS_EXPORT_VIDEO_NOT_OPEN));
         return;

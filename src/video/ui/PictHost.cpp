@@ -36,7 +36,7 @@ void SetPictHost(IPictHost* host)
 CTestRecord* PictCurrentTest()
 {
     CTestViewContext* view = PictHost().GetTestView();
-    if (view == nullptr || view->CurrentTest().m_Id < 0)
+    if (view == nullptr || view->CurrentTestRecord().m_Id < 0)
         return nullptr;
-    return &view->CurrentTest();
+    return &view->CurrentTestRecord();
 }
