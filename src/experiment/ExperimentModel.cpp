@@ -60,7 +60,7 @@ int CountRows(SQLite::Database& db, const char* sql, int id)
 
 void CExperiment::PostRefresh(int mask, std::intptr_t id) const
 {
-    PostToMain(m_Shell, kMsgRefreshPanes, mask, id);
+    PostToMain(kMsgRefreshPanes, mask, id);
 }
 
 void CExperiment::ClearTestAnalysis(int idTest)
@@ -224,7 +224,7 @@ void CExperiment::DeleteTest(int idTest)
     if (current)
     {
         m_CurrentTestState.Select(-1);
-        PostToMain(m_Shell, kMsgStatus, kStatusTestChanged, 0);
+        PostToMain(kMsgStatus, kStatusTestChanged, 0);
     }
     PostRefresh(kRefreshTest, idTest);
 }
@@ -257,7 +257,7 @@ void CExperiment::DeleteTests(const std::vector<int>& ids)
         if (current)
         {
             m_CurrentTestState.Select(-1);
-            PostToMain(m_Shell, kMsgStatus, kStatusTestChanged, 0);
+            PostToMain(kMsgStatus, kStatusTestChanged, 0);
         }
     }
     PostRefresh(kRefreshAll, 0);

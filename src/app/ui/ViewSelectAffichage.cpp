@@ -451,7 +451,7 @@ void CViewSelectAffichage::OnCheckChanged(const wxTreeItemId& item, bool state)
         if ((picture ? zone->m_bShow : zone->m_bShow2) == value)
             return;
         const int id = zone->m_Id;
-        m_pExperiment->CurrentTest().SetZoneDisplayFlag(id, picture ? 0 : 1, state);
+        m_pExperiment->SetZoneDisplayFlag(id, picture ? 0 : 1, state);
         // The test's copy may not hold the zone the item shows (a zone of another layer).
         (picture ? zone->m_bShow : zone->m_bShow2) = value;
         SetChecked(item, state);

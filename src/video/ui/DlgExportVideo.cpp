@@ -195,7 +195,7 @@ CDlgExportVideo::CDlgExportVideo(wxWindow* parent, CTestViewContext& experiment)
         m_engine.SetTrackData(&m_pTest->m_Track);
         const wxString path = m_pTest->GetVideoFilePath(experiment, false, false);
         if (m_pVideo != nullptr && !path.empty() && wxFileName::FileExists(path))
-            OpenVideoInEngine(m_engine, *m_pVideo, path);
+            experiment.OpenVideoInEngine(m_engine, *m_pVideo, path);
     }
 
     Bind(platform::EVT_APP_MESSAGE, &CDlgExportVideo::OnAppMessage, this);

@@ -114,7 +114,7 @@ void ExportTestVideo(wxWindow* parent, CTestViewContext& experiment, tExportVide
         return;
     }
     CVideoEngine engine;
-    if (OpenVideoInEngine(engine, *video, source) != kOpenDone)
+    if (experiment.OpenVideoInEngine(engine, *video, source) != kOpenDone)
     {
         TellFailure(LangString(IDS_EXPORT_VIDEO_NOT_OPEN));
         return;
