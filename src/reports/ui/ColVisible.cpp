@@ -345,18 +345,19 @@ wxString GetListColumnTitle(const CColumnArray& columns, int id, bool longForm, 
         return wxString::Format("%s %s %g %s", GetSpeedStatLabel(alert->m_nMeasure),
                                 GetComparisonLabel(alert->m_nComparison), threshold, SpeedLabel());
     }
-    if (id == 16 || id == 17 || id == 21 || id == 22)
+    if (IsPositionColumn(id))
     {
+        const tListColumnTraits& traits = *BuiltInColumnTraits(id);
         if (!longForm)
-            return LangString(id == 16 ? 558 : id == 17 ? 559 : id == 21 ? 564 : 565);
+            return LangString(traits.m_Description);
         int unit = -1;
         if (const auto* position = dynamic_cast<const CColumnPosition*>(FindColumnInArray(columns, id)))
             unit = position->m_nUnit;
         if (unit == -1)
             unit = AppCore().m_Settings.GetDistUnit(false);
-        const int axis = (id == 16 || id == 21) ? 545 : 546;
-        return (id == 16 || id == 17) ? RawWithUnit(axis, PositionLabel(unit))
-                                      : WithUnit(axis, PositionLabel(unit));
+        const std::optional<PointColumn> column = PointColumnOf(id);
+        const int axis = column == PointColumn::RawX || column == PointColumn::SmoothX ? 545 : 546;
+        return traits.m_bRaw ? RawWithUnit(axis, PositionLabel(unit)) : WithUnit(axis, PositionLabel(unit));
     }
     return GetTestColumnName(id, longForm, true, fields);
 }
