@@ -151,32 +151,32 @@ wxString CColumnAlert::ToText() const
 
 bool CColumnAlert::IsRaised(const CInfosTest& test) const
 {
-    double value = 0;
-    switch (m_nMeasure)
+    std::optional<double> watched;
+    switch (static_cast<SpeedStat>(m_nMeasure))
     {
-    case 0:
-        value = test.m_AverageSpeed;
+    case SpeedStat::Average:
+        watched = test.m_AverageSpeed;
         break;
-    case 1:
-        value = test.m_MaxSpeed;
+    case SpeedStat::Maximum:
+        watched = test.m_MaxSpeed;
         break;
-    case 2:
-        value = test.m_MaxRawSpeed;
+    case SpeedStat::RawMaximum:
+        watched = test.m_MaxRawSpeed;
         break;
-    default:
-        return false;
     }
-    switch (m_nComparison)
+    if (!watched)
+        return false;
+    const double value = *watched;
+    switch (static_cast<Comparison>(m_nComparison))
     {
-    case 0:
+    case Comparison::AtLeast:
         return value >= m_dThreshold;
-    case 1:
+    case Comparison::AtMost:
         return m_dThreshold >= value;
-    case 2:
+    case Comparison::Equal:
         return value == m_dThreshold;
-    default:
-        return false;
     }
+    return false;
 }
 
 wxString CColumnAlert::GetAlertText(const CInfosTest& test) const
