@@ -32,7 +32,9 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <ctime>
+#include <iterator>
 
 namespace
 {
@@ -221,22 +223,11 @@ void CViewDetection::SelectMode(DetectionMode mode)
 
 CViewDetectPage* CViewDetection::PageOf(DetectionMode mode) const
 {
-    switch (mode)
-    {
-    case DetectionMode::Automatic:
-        return m_pAuto;
-    case DetectionMode::Grey:
-        return m_pGray;
-    case DetectionMode::SimplifiedColour:
-        return m_pColor;
-    case DetectionMode::FullColour:
-        return m_pHsv;
-    case DetectionMode::Difference:
-    case DetectionMode::AdvancedDifference:
-    case DetectionMode::None:
-        break;
-    }
-    return m_pImgDiff;
+    // Indexed by mode; the difference page for None, which the combo never offers.
+    CViewDetectPage* const pages[] = {m_pAuto, m_pGray, m_pColor, m_pHsv, m_pImgDiff, m_pImgDiff, m_pImgDiff};
+    static_assert(sizeof(pages) / sizeof(pages[0]) == static_cast<std::size_t>(DetectionMode::None) + 1);
+    const auto index = static_cast<std::size_t>(mode);
+    return index < std::size(pages) ? pages[index] : m_pImgDiff;
 }
 
 std::optional<DetectionMode> CViewDetection::SelectedMode() const
