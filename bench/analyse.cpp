@@ -365,7 +365,7 @@ tPassResult EnginePass(tSetup& setup, bool detect, bool head, std::string* track
         engine.m_detect.m_imgRef =
             setup.handOverReference ? std::move(setup.reference) : setup.reference.clone();
         if (!detect)
-            engine.m_detect.m_nMode = CDetectionSettings::kNoDetection;
+            engine.m_detect.m_nMode = DetectionMode::None;
     }
     engine.m_snapshot.Reset();
     engine.ResetTrackingState();
@@ -496,11 +496,11 @@ int main(int argc, char** argv)
     const std::string out = argv[4];
     ParseParamsDetection(setup.params, wxString::FromUTF8(argv[2]));
     // The passes that only read need no reference.
-    const int mode = setup.params.m_nMode;
-    if ((mode == 0 || mode == 4 || mode == 5) && (only < 0 || only >= 2))
+    const tDetectionModeTraits& mode = ModeTraits(setup.params.m_nMode);
+    if (mode.m_bReference && (only < 0 || only >= 2))
         setup.reference = FloorReference(setup.path, storedReference);
-    // Modes 0 and 4 keep their reference grey, as the program stores it.
-    if ((mode == 0 || mode == 4) && !setup.reference.empty())
+    // The program stores a reference grey unless the mode takes it in colour.
+    if (!mode.m_bColourReference && !setup.reference.empty())
         cv::cvtColor(setup.reference, setup.reference, cv::COLOR_RGB2GRAY);
     cv::setNumThreads(1);
     if (detectionOnly)

@@ -53,7 +53,7 @@ template <typename Step> double MicrosPerCall(int rounds, int count, Step step)
 struct tMode
 {
     const char* name;
-    int mode;
+    DetectionMode mode;
     int channel;
     bool autoThreshold;
 };
@@ -102,12 +102,12 @@ int main(int argc, char** argv)
                 frames[0].rows, box.width, box.height, rounds);
 
     const tMode modes[] = {
-        {"0 automatic difference", 0, 1, true},
-        {"1 grey range", 1, 1, false},
-        {"2 hue", 2, 1, false},
-        {"3 HSV ranges", 3, 1, false},
-        {"4 difference in grey", 4, 1, false},
-        {"5 difference in red", 5, 2, false},
+        {"0 automatic difference", DetectionMode::Automatic, 1, true},
+        {"1 grey range", DetectionMode::Grey, 1, false},
+        {"2 hue", DetectionMode::SimplifiedColour, 1, false},
+        {"3 HSV ranges", DetectionMode::FullColour, 1, false},
+        {"4 difference in grey", DetectionMode::Difference, 1, false},
+        {"5 difference in red", DetectionMode::AdvancedDifference, 2, false},
     };
     std::printf("segmenter alone, us a frame:\n");
     for (const tMode& m : modes)
@@ -129,7 +129,7 @@ int main(int argc, char** argv)
 
     // The real video's set-up: difference in grey, threshold 50, the ruler at 0.25 mm a pixel.
     CDetectionSettings settings;
-    settings.m_nMode = 4;
+    settings.m_nMode = DetectionMode::Difference;
     settings.m_nThreshold = 50;
     settings.m_dScale = 0.25;
     settings.m_imgRef = reference.clone();

@@ -26,7 +26,7 @@ cv::Mat Floor()
 CDetectionSettings GreySettings(int sizeFilter = 0, double min = -1, double max = -1)
 {
     CDetectionSettings s;
-    s.m_nMode = 1;
+    s.m_nMode = DetectionMode::Grey;
     s.m_nGrayMax = 100;
     s.m_nSizeFilter = sizeFilter;
     s.m_dSizeMin = min;
@@ -205,7 +205,7 @@ TEST(DetectionPassTest, ProcessedImageDoesNotDependOnWhatItHeld)
     }
     EXPECT_EQ(found, 16);
     // A mode that detects nothing leaves nothing set either.
-    settings.m_nMode = 6;
+    settings.m_nMode = DetectionMode::None;
     processed.setTo(255);
     tMyPoint sample;
     CBlobArray blobs;
@@ -311,7 +311,7 @@ TEST(DetectionPassTest, ARefusedNoiseMaskLeavesNothingSet)
     cv::RNG(3).fill(noise, cv::RNG::UNIFORM, 0, 3);
     const cv::Mat frame = floor + noise;
     CDetectionSettings settings = GreySettings();
-    settings.m_nMode = 4;
+    settings.m_nMode = DetectionMode::Difference;
     settings.m_bAutoThreshold = true;
     cv::cvtColor(floor, settings.m_imgRef, cv::COLOR_RGB2GRAY);
     CDetectionPass pass(settings);
@@ -329,7 +329,7 @@ TEST(DetectionPassTest, ImageErrorBecomesTheLastError)
     cv::Mat frame = Floor();
     cv::circle(frame, {200, 120}, 10, cv::Scalar(20, 20, 20), cv::FILLED);
     CDetectionSettings settings = GreySettings();
-    settings.m_nMode = 4;
+    settings.m_nMode = DetectionMode::Difference;
     settings.m_imgRef = cv::Mat(100, 100, CV_8UC1, cv::Scalar(200));
     CDetectionPass pass(settings);
     const tFrameRun r = Detect(pass, frame);
@@ -489,17 +489,18 @@ std::vector<Case> ModeCases()
     {
         return [autoThreshold](CParamsDetection& p, const testlib::SyntheticVideoSpec& s)
         {
-            p.m_nMode = 4;
+            p.m_nMode = DetectionMode::Difference;
             cv::cvtColor(Background(s), p.m_imgRef, cv::COLOR_RGB2GRAY);
             p.m_nThreshold = 40;
             p.m_bAutoThreshold = autoThreshold;
         };
     };
     return std::vector<Case>{
-        {"grey, dark on light", circle, [](CParamsDetection& p, auto&) { p.m_nMode = 1, p.m_nGrayMax = 100; },
-         true, 0},
+        {"grey, dark on light", circle,
+         [](CParamsDetection& p, auto&) { p.m_nMode = DetectionMode::Grey, p.m_nGrayMax = 100; }, true, 0},
         {"grey, dark on light, search window", backAndForth,
-         [](CParamsDetection& p, auto&) { p.m_nMode = 1, p.m_nGrayMax = 100; }, true, 0.5, true},
+         [](CParamsDetection& p, auto&) { p.m_nMode = DetectionMode::Grey, p.m_nGrayMax = 100; }, true, 0.5,
+         true},
         {"grey, light on dark",
          []
          {
@@ -508,11 +509,11 @@ std::vector<Case> ModeCases()
              s.frameCount = 150;
              return s;
          },
-         [](CParamsDetection& p, auto&) { p.m_nMode = 1, p.m_nGrayMin = 170; }, true, 0.5},
+         [](CParamsDetection& p, auto&) { p.m_nMode = DetectionMode::Grey, p.m_nGrayMin = 170; }, true, 0.5},
         {"full colour", green,
          [](CParamsDetection& p, auto&)
          {
-             p.m_nMode = 3;
+             p.m_nMode = DetectionMode::FullColour;
              p.m_nHueMin = 50;
              p.m_nHueMax = 70;
              p.m_nSatMin = 100;
@@ -521,7 +522,7 @@ std::vector<Case> ModeCases()
         {"simplified colour", green,
          [](CParamsDetection& p, auto&)
          {
-             p.m_nMode = 2;
+             p.m_nMode = DetectionMode::SimplifiedColour;
              p.m_nHue = 60;
              p.m_nSaturation = 198;
          },
@@ -531,7 +532,7 @@ std::vector<Case> ModeCases()
         {"automatic", backAndForth,
          [](CParamsDetection& p, const testlib::SyntheticVideoSpec& s)
          {
-             p.m_nMode = 0;
+             p.m_nMode = DetectionMode::Automatic;
              cv::Mat grey;
              cv::cvtColor(Background(s), grey, cv::COLOR_RGB2GRAY);
              // The automatic set-up's reference covers the arena rectangle only.

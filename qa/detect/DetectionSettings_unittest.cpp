@@ -26,14 +26,14 @@ CDrawRect* AddZone(CLstZones& layer, const CRect& r, int id, bool arena, bool hi
 TEST(DetectionSettingsTest, NewAndResetDetectNothing)
 {
     CDetectionSettings settings;
-    EXPECT_EQ(settings.m_nMode, CDetectionSettings::kNoDetection);
+    EXPECT_EQ(settings.m_nMode, DetectionMode::None);
 
     CParamsDetection params;
-    params.m_nMode = 1;
+    params.m_nMode = DetectionMode::Grey;
     params.m_nGrayMax = 100;
     settings.SetFromParams(&params, tAnimalArea());
     settings.SetFromParams(nullptr, tAnimalArea());
-    EXPECT_EQ(settings.m_nMode, CDetectionSettings::kNoDetection);
+    EXPECT_EQ(settings.m_nMode, DetectionMode::None);
     EXPECT_EQ(settings.m_nGrayMax, 255);
 
     // A dark blob on a light frame that mode 1 would find.
@@ -107,7 +107,7 @@ TEST(DetectionSettingsTest, ArenaMaskCutsOutHidingPlaces)
 
     // An animal that hides in the hiding place is not searched for there.
     CParamsDetection params;
-    params.m_nMode = 1;
+    params.m_nMode = DetectionMode::Grey;
     params.m_nGrayMax = 100;
     params.m_nSizeFilter = 0;
     settings.SetFromParams(&params, tAnimalArea());
@@ -119,7 +119,7 @@ TEST(DetectionSettingsTest, ArenaMaskCutsOutHidingPlaces)
     tMyPoint sample;
     CBlobArray blobs;
     // Grey range ignores the mask; the difference modes honour it.
-    params.m_nMode = 4;
+    params.m_nMode = DetectionMode::Difference;
     params.m_imgRef = cv::Mat(480, 640, CV_8UC1, cv::Scalar(200));
     params.m_nThreshold = 30;
     settings.SetFromParams(&params, tAnimalArea());

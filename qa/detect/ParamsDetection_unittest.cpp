@@ -50,7 +50,7 @@ TEST_F(ParamsDetectionTest, ParsesEveryVersionAndDamagedTexts)
     const char* v5 = "5|3|1|2|3|4|5|6|7|8|9|10|11|12|13|recipe 1;2|1234567890123|4|1|2|5|50|0";
     auto full = [](CParamsDetection& p)
     {
-        p.m_nMode = 3;
+        p.m_nMode = DetectionMode::FullColour;
         int* ranges[] = {&p.m_nGrayMin, &p.m_nGrayMax,   &p.m_nHue,     &p.m_nSaturation, &p.m_nTolerance,
                          &p.m_nHueMin,  &p.m_nHueMax,    &p.m_nSatMin,  &p.m_nSatMax,     &p.m_nValMin,
                          &p.m_nValMax,  &p.m_nThreshold, &p.m_nIdImgRef};
@@ -64,13 +64,13 @@ TEST_F(ParamsDetectionTest, ParsesEveryVersionAndDamagedTexts)
         {"version and mode only", "5|1", Stamp::ParseTime,
          [](CParamsDetection& p)
          {
-             p.m_nMode = 1;
+             p.m_nMode = DetectionMode::Grey;
              p.m_nGrayMin = 0;
          }},
         {"cut inside the ranges stores 0 in the missing field", "5|1|7|", Stamp::ParseTime,
          [](CParamsDetection& p)
          {
-             p.m_nMode = 1;
+             p.m_nMode = DetectionMode::Grey;
              p.m_nGrayMin = 7;
              p.m_nGrayMax = 0;
          }},
@@ -79,7 +79,7 @@ TEST_F(ParamsDetectionTest, ParsesEveryVersionAndDamagedTexts)
          [&](CParamsDetection& p)
          {
              full(p);
-             p.m_nMode = 0;
+             p.m_nMode = DetectionMode::Automatic;
              p.m_strRefFrames = "r";
              p.m_nStamp = 42;
              p.m_nChannel = 2;
@@ -88,6 +88,12 @@ TEST_F(ParamsDetectionTest, ParsesEveryVersionAndDamagedTexts)
              p.m_nSizeMin = 5;
              p.m_nSizeMax = 50;
              p.m_bAutoReference = false;
+         }},
+        {"stored no-detection keeps 0 too", "5|6|9", Stamp::ParseTime,
+         [](CParamsDetection& p)
+         {
+             p.m_nGrayMin = 9;
+             p.m_nGrayMax = 0;
          }},
         {"negative mode", "5|-1|9", Stamp::ParseTime,
          [](CParamsDetection& p)
@@ -187,7 +193,7 @@ TEST_F(ParamsDetectionTest, ParsesEveryVersionAndDamagedTexts)
         {"empty field in the ranges ends the record", "5|1||40|3", Stamp::ParseTime,
          [](CParamsDetection& p)
          {
-             p.m_nMode = 1;
+             p.m_nMode = DetectionMode::Grey;
              p.m_nGrayMin = 0;
          }},
         {"empty mode", "5||40", Stamp::ParseTime, [](CParamsDetection&) {}},
@@ -209,7 +215,7 @@ TEST_F(ParamsDetectionTest, ParsesEveryVersionAndDamagedTexts)
     {
         SCOPED_TRACE(c.name);
         CParamsDetection got;
-        got.m_nMode = 4;
+        got.m_nMode = DetectionMode::Difference;
         got.m_imgRef = cv::Mat(2, 2, CV_8UC1, cv::Scalar(1));
         const std::int64_t before = std::time(nullptr);
         ParseParamsDetection(got, c.text);
@@ -238,7 +244,7 @@ TEST_F(ParamsDetectionTest, FormatsTheStoredTextAndReadsItBack)
               "5|0|0|255|90|127|50|0|179|0|255|0|255|20|-1||1700000000|1|0|1|10|30|1");
 
     CParamsDetection odd;
-    odd.m_nMode = 5;
+    odd.m_nMode = DetectionMode::AdvancedDifference;
     odd.m_nGrayMin = -3;
     odd.m_nHueMin = 170;
     odd.m_nHueMax = 10;
@@ -265,7 +271,7 @@ TEST_F(ParamsDetectionTest, FormatsTheStoredTextAndReadsItBack)
 TEST_F(ParamsDetectionTest, EveryCutOfATextParsesWithinRange)
 {
     CParamsDetection p;
-    p.m_nMode = 3;
+    p.m_nMode = DetectionMode::FullColour;
     p.m_nChannel = 4;
     p.m_nSizeFilter = 2;
     p.m_strRefFrames = "1;2;3";
@@ -276,7 +282,7 @@ TEST_F(ParamsDetectionTest, EveryCutOfATextParsesWithinRange)
         {
             CParamsDetection got;
             ParseParamsDetection(got, t);
-            EXPECT_LE(static_cast<unsigned>(got.m_nMode), 5u) << t;
+            EXPECT_LE(static_cast<unsigned>(StoredDetectionMode(got.m_nMode)), 5u) << t;
             EXPECT_LE(static_cast<unsigned>(got.m_nChannel), 4u) << t;
             EXPECT_LE(static_cast<unsigned>(got.m_nSizeFilter), 2u) << t;
         }
@@ -320,28 +326,28 @@ TEST_F(ParamsDetectionTest, IsDifferentComparesTheDetectionFields)
     for (const Change& c : changes)
     {
         SCOPED_TRACE(c.name);
-        for (int mode : {0, 4})
+        for (DetectionMode mode : {DetectionMode::Automatic, DetectionMode::Difference})
         {
             CParamsDetection a;
             a.m_nMode = mode;
             a.m_strRefFrames = "a";
             CParamsDetection b(a);
             c.change(b);
-            const bool expected = mode == 0 ? c.differentInMode0 : c.differentInMode4;
-            EXPECT_EQ(a.IsDifferent(b), expected) << "mode " << mode;
-            EXPECT_EQ(b.IsDifferent(a), expected) << "mode " << mode;
+            const bool expected = mode == DetectionMode::Automatic ? c.differentInMode0 : c.differentInMode4;
+            EXPECT_EQ(a.IsDifferent(b), expected) << "mode " << StoredDetectionMode(mode);
+            EXPECT_EQ(b.IsDifferent(a), expected) << "mode " << StoredDetectionMode(mode);
         }
     }
     CParamsDetection a;
     CParamsDetection b;
-    b.m_nMode = 1;
+    b.m_nMode = DetectionMode::Grey;
     EXPECT_TRUE(a.IsDifferent(b));
 }
 
 TEST_F(ParamsDetectionTest, CopiesShareNoPixels)
 {
     CParamsDetection source;
-    source.m_nMode = 5;
+    source.m_nMode = DetectionMode::AdvancedDifference;
     source.m_nStamp = 77;
     source.m_imgRef = cv::Mat(4, 4, CV_8UC3, cv::Scalar(10, 20, 30));
     source.m_imgRefRaw = cv::Mat(4, 4, CV_8UC3, cv::Scalar(1, 2, 3));
@@ -377,70 +383,70 @@ TEST_F(ParamsDetectionTest, CheckTellsWhatStopsAnAnalysis)
     };
     const cv::Mat image(2, 2, CV_8UC1, cv::Scalar(5));
     const std::vector<CheckCase> cases = {
-        {"grey full range", [](CParamsDetection& p) { p.m_nMode = 1; }, 818},
+        {"grey full range", [](CParamsDetection& p) { p.m_nMode = DetectionMode::Grey; }, 818},
         {"grey 0..254",
          [](CParamsDetection& p)
          {
-             p.m_nMode = 1;
+             p.m_nMode = DetectionMode::Grey;
              p.m_nGrayMax = 254;
          },
          0},
         {"grey 1..255",
          [](CParamsDetection& p)
          {
-             p.m_nMode = 1;
+             p.m_nMode = DetectionMode::Grey;
              p.m_nGrayMin = 1;
          },
          0},
-        {"colour full range", [](CParamsDetection& p) { p.m_nMode = 3; }, 818},
+        {"colour full range", [](CParamsDetection& p) { p.m_nMode = DetectionMode::FullColour; }, 818},
         {"colour value narrowed",
          [](CParamsDetection& p)
          {
-             p.m_nMode = 3;
+             p.m_nMode = DetectionMode::FullColour;
              p.m_nValMax = 254;
          },
          0},
         {"colour hue narrowed",
          [](CParamsDetection& p)
          {
-             p.m_nMode = 3;
+             p.m_nMode = DetectionMode::FullColour;
              p.m_nHueMin = 1;
          },
          0},
-        {"simplified colour", [](CParamsDetection& p) { p.m_nMode = 2; }, 0},
+        {"simplified colour", [](CParamsDetection& p) { p.m_nMode = DetectionMode::SimplifiedColour; }, 0},
         {"difference, image from the video, none yet",
          [](CParamsDetection& p)
          {
-             p.m_nMode = 4;
+             p.m_nMode = DetectionMode::Difference;
              p.m_nIdImgRef = 0;
          },
          671},
-        {"difference, no image id", [](CParamsDetection& p) { p.m_nMode = 4; }, 670},
+        {"difference, no image id", [](CParamsDetection& p) { p.m_nMode = DetectionMode::Difference; }, 670},
         {"difference, library image not loaded",
          [](CParamsDetection& p)
          {
-             p.m_nMode = 5;
+             p.m_nMode = DetectionMode::AdvancedDifference;
              p.m_nIdImgRef = 12;
          },
          670},
         {"difference with an image",
          [&](CParamsDetection& p)
          {
-             p.m_nMode = 4;
+             p.m_nMode = DetectionMode::Difference;
              p.m_imgRef = image;
          },
          0},
         {"automatic with its own reference, none yet",
          [](CParamsDetection& p)
          {
-             p.m_nMode = 0;
+             p.m_nMode = DetectionMode::Automatic;
              p.m_nIdImgRef = 0;
          },
          670},
         {"automatic with a reference as mode 4",
          [](CParamsDetection& p)
          {
-             p.m_nMode = 0;
+             p.m_nMode = DetectionMode::Automatic;
              p.m_nIdImgRef = 0;
              p.m_bAutoReference = false;
          },
@@ -448,14 +454,14 @@ TEST_F(ParamsDetectionTest, CheckTellsWhatStopsAnAnalysis)
         {"automatic with an image",
          [&](CParamsDetection& p)
          {
-             p.m_nMode = 0;
+             p.m_nMode = DetectionMode::Automatic;
              p.m_imgRef = image;
          },
          0},
         {"image without pixels",
          [](CParamsDetection& p)
          {
-             p.m_nMode = 5;
+             p.m_nMode = DetectionMode::AdvancedDifference;
              p.m_nIdImgRef = 0;
              p.m_imgRef = cv::Mat(0, 5, CV_8UC3);
          },
@@ -477,11 +483,11 @@ TEST_F(ParamsDetectionTest, CheckBeforeAnalysisTellsTheUser)
 {
     testlib::UiRecorder ui;
     CParamsDetection p;
-    p.m_nMode = 2;
+    p.m_nMode = DetectionMode::SimplifiedColour;
     EXPECT_TRUE(p.CheckBeforeAnalysis());
     EXPECT_TRUE(ui.Boxes().empty());
 
-    p.m_nMode = 4;
+    p.m_nMode = DetectionMode::Difference;
     EXPECT_FALSE(p.CheckBeforeAnalysis());
     const auto boxes = ui.Boxes();
     ASSERT_EQ(boxes.size(), 1u);
@@ -501,7 +507,7 @@ TEST_F(ParamsDetectionTest, ModeAndChannelNames)
                                                             {6, ""},
                                                             {-1, ""}};
     for (const auto& [mode, name] : modes)
-        EXPECT_EQ(GetDetectionModeName(mode), name) << mode;
+        EXPECT_EQ(GetDetectionModeName(static_cast<DetectionMode>(mode)), name) << mode;
     const std::vector<std::pair<int, const char*>> channels = {
         {0, ""}, {1, "RGB"}, {2, "Red"}, {3, "Green"}, {4, "Blue"}, {5, ""}, {-1, ""}};
     for (const auto& [channel, name] : channels)

@@ -28,7 +28,7 @@ cv::Mat Frame(int background, std::initializer_list<Disc> discs)
     return frame;
 }
 
-CParamsDetection Params(int mode)
+CParamsDetection Params(DetectionMode mode)
 {
     CParamsDetection p;
     p.m_nMode = mode;
@@ -101,7 +101,7 @@ TEST(PickDetectionParams, GreyRangeWidensWhileTheAnimalStaysOneRegion)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        CParamsDetection p = Params(1);
+        CParamsDetection p = Params(DetectionMode::Grey);
         PickDetectionParams(p, c.frame, c.click, c.arena);
         EXPECT_EQ(p.m_nGrayMin, c.min);
         EXPECT_EQ(p.m_nGrayMax, c.max);
@@ -113,7 +113,7 @@ TEST(PickDetectionParams, GreyMeanIsTruncatedOverThePixelsInsideTheFrame)
     // A corner click: only the 3 x 3 pixels inside count, (8 x 30 + 200) / 9 = 48.9 gives 48.
     cv::Mat frame(100, 100, CV_8UC3, cv::Scalar::all(30));
     frame.at<cv::Vec3b>(2, 2) = cv::Vec3b(200, 200, 200);
-    CParamsDetection p = Params(1);
+    CParamsDetection p = Params(DetectionMode::Grey);
     PickDetectionParams(p, frame, {0, 0}, {});
     EXPECT_EQ(p.m_nGrayMin, 38);
     EXPECT_EQ(p.m_nGrayMax, 58);
@@ -152,7 +152,7 @@ TEST(PickDetectionParams, ColourModesTakeTheClickedPixel)
         cv::Mat frame(50, 60, CV_8UC3, cv::Scalar(0, 0, 0));
         frame.at<cv::Vec3b>(20, 30) = PixelOf(c.hue, c.sat);
 
-        CParamsDetection full = Params(3);
+        CParamsDetection full = Params(DetectionMode::FullColour);
         full.m_nValMin = 7;
         full.m_nValMax = 77;
         PickDetectionParams(full, frame, {30, 20}, {});
@@ -163,7 +163,7 @@ TEST(PickDetectionParams, ColourModesTakeTheClickedPixel)
         EXPECT_EQ(full.m_nValMin, 7);
         EXPECT_EQ(full.m_nValMax, 77);
 
-        CParamsDetection simple = Params(2);
+        CParamsDetection simple = Params(DetectionMode::SimplifiedColour);
         PickDetectionParams(simple, frame, {30, 20}, {});
         EXPECT_EQ(simple.m_nHue, c.hue);
         EXPECT_EQ(simple.m_nSaturation, c.sat);
@@ -180,13 +180,13 @@ TEST(PickDetectionParams, DifferenceModeCentresOnTheMeanDifference)
     for (const Case& c : {Case{130, 90, 110}, Case{35, 0, 15}, Case{0, 20, 40}})
     {
         SCOPED_TRACE(c.frameGrey);
-        CParamsDetection p = Params(4);
+        CParamsDetection p = Params(DetectionMode::Difference);
         p.m_imgRef = reference.clone();
         PickDetectionParams(p, cv::Mat(60, 80, CV_8UC3, cv::Scalar::all(c.frameGrey)), {40, 30}, {});
         EXPECT_EQ(p.m_nGrayMin, c.min);
         EXPECT_EQ(p.m_nGrayMax, c.max);
     }
-    CParamsDetection wide = Params(4);
+    CParamsDetection wide = Params(DetectionMode::Difference);
     wide.m_imgRef = cv::Mat(60, 80, CV_8UC1, cv::Scalar(0));
     PickDetectionParams(wide, cv::Mat(60, 80, CV_8UC3, cv::Scalar::all(250)), {40, 30}, {});
     EXPECT_EQ(wide.m_nGrayMin, 240);
@@ -199,29 +199,41 @@ TEST(PickDetectionParams, UnusableClicksAndImagesChangeNothing)
     struct Case
     {
         const char* name;
-        int mode;
+        DetectionMode mode;
         cv::Mat frame;
         PixelPoint click;
         cv::Mat reference;
     };
     const Case cases[] = {
-        {"automatic mode", 0, frame, {80, 120}, {}},
-        {"advanced difference mode", 5, frame, {80, 120}, cv::Mat(240, 320, CV_8UC3, cv::Scalar::all(9))},
-        {"grey, left of the frame", 1, frame, {-1, 120}, {}},
-        {"grey, below the frame", 1, frame, {80, 240}, {}},
-        {"simplified colour, right of the frame", 2, frame, {320, 0}, {}},
-        {"full colour, above the frame", 3, frame, {5, -3}, {}},
-        {"colour on a one-channel frame", 3, cv::Mat(240, 320, CV_8UC1, cv::Scalar(9)), {5, 5}, {}},
-        {"grey on a four-channel frame", 1, cv::Mat(240, 320, CV_8UC4, cv::Scalar::all(9)), {5, 5}, {}},
-        {"grey on an empty frame", 1, cv::Mat(), {0, 0}, {}},
-        {"difference without reference", 4, frame, {80, 120}, {}},
+        {"automatic mode", DetectionMode::Automatic, frame, {80, 120}, {}},
+        {"advanced difference mode",
+         DetectionMode::AdvancedDifference,
+         frame,
+         {80, 120},
+         cv::Mat(240, 320, CV_8UC3, cv::Scalar::all(9))},
+        {"grey, left of the frame", DetectionMode::Grey, frame, {-1, 120}, {}},
+        {"grey, below the frame", DetectionMode::Grey, frame, {80, 240}, {}},
+        {"simplified colour, right of the frame", DetectionMode::SimplifiedColour, frame, {320, 0}, {}},
+        {"full colour, above the frame", DetectionMode::FullColour, frame, {5, -3}, {}},
+        {"colour on a one-channel frame",
+         DetectionMode::FullColour,
+         cv::Mat(240, 320, CV_8UC1, cv::Scalar(9)),
+         {5, 5},
+         {}},
+        {"grey on a four-channel frame",
+         DetectionMode::Grey,
+         cv::Mat(240, 320, CV_8UC4, cv::Scalar::all(9)),
+         {5, 5},
+         {}},
+        {"grey on an empty frame", DetectionMode::Grey, cv::Mat(), {0, 0}, {}},
+        {"difference without reference", DetectionMode::Difference, frame, {80, 120}, {}},
         {"difference with a smaller reference",
-         4,
+         DetectionMode::Difference,
          frame,
          {80, 120},
          cv::Mat(120, 160, CV_8UC1, cv::Scalar(1))},
         {"difference with a colour reference",
-         4,
+         DetectionMode::Difference,
          frame,
          {80, 120},
          cv::Mat(240, 320, CV_8UC3, cv::Scalar(1))},

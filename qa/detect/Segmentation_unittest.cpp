@@ -21,7 +21,7 @@ cv::Mat AllColours()
     return image;
 }
 
-CDetectionSettings RangeSettings(int mode)
+CDetectionSettings RangeSettings(DetectionMode mode)
 {
     CDetectionSettings s;
     s.m_nMode = mode;
@@ -40,7 +40,7 @@ TEST(SegmentationTest, ColourRangesKeepExactlyTheirHuesAndSaturations)
     {
         return [=](CDetectionSettings& s)
         {
-            s.m_nMode = 2;
+            s.m_nMode = DetectionMode::SimplifiedColour;
             s.m_nHue = hue;
             s.m_nSaturation = sat;
             s.m_nTolerance = tol;
@@ -60,7 +60,7 @@ TEST(SegmentationTest, ColourRangesKeepExactlyTheirHuesAndSaturations)
         {"full colour, hue through 0",
          [](CDetectionSettings& s)
          {
-             s.m_nMode = 3;
+             s.m_nMode = DetectionMode::FullColour;
              s.m_nHueMin = 170;
              s.m_nHueMax = 10;
              s.m_nSatMin = 50;
@@ -71,7 +71,7 @@ TEST(SegmentationTest, ColourRangesKeepExactlyTheirHuesAndSaturations)
         {"full colour, plain ranges",
          [](CDetectionSettings& s)
          {
-             s.m_nMode = 3;
+             s.m_nMode = DetectionMode::FullColour;
              s.m_nHueMin = 40;
              s.m_nHueMax = 80;
              s.m_nSatMax = 100;
@@ -107,7 +107,7 @@ TEST(SegmentationTest, GreyIsTakenAsIfTheFrameWereRgb)
     cv::Mat image(1, 2, CV_8UC3);
     image.at<cv::Vec3b>(0, 0) = {255, 0, 0};
     image.at<cv::Vec3b>(0, 1) = {0, 0, 255};
-    CDetectionSettings s = RangeSettings(1);
+    CDetectionSettings s = RangeSettings(DetectionMode::Grey);
     s.m_nGrayMin = 70;
     s.m_nGrayMax = 80;
     cv::Mat mask;
@@ -135,21 +135,25 @@ TEST(SegmentationTest, ImageDifference)
     struct Case
     {
         const char* name;
-        int mode, channel, threshold;
+        DetectionMode mode;
+        int channel, threshold;
         bool autoThreshold, colourRef;
         // Set pixels expected in the three regions; -1: not checked.
         int inSquare, inStripe, inSmall;
     };
     const Case cases[] = {
-        {"grey, fixed threshold", 4, 1, 25, false, false, 100, 200, 0},
-        {"grey, threshold between the regions", 4, 1, 60, false, false, 100, 0, 0},
-        {"grey, Otsu", 4, 1, 200, true, false, 100, -1, -1},
-        {"colour reference compared as grey", 5, 1, 25, false, true, 100, 200, 0},
-        {"green only", 5, 3, 25, false, true, 100, 0, 0},
-        {"red only", 5, 2, 25, false, true, 0, 0, 64},
-        {"one channel never reads the automatic flag", 5, 2, 110, true, true, 0, 0, 0},
-        {"blue only", 5, 4, 25, false, true, 0, 200, 0},
-        {"green only, threshold -1 is Otsu", 5, 3, -1, false, true, 100, 0, 0},
+        {"grey, fixed threshold", DetectionMode::Difference, 1, 25, false, false, 100, 200, 0},
+        {"grey, threshold between the regions", DetectionMode::Difference, 1, 60, false, false, 100, 0, 0},
+        {"grey, Otsu", DetectionMode::Difference, 1, 200, true, false, 100, -1, -1},
+        {"colour reference compared as grey", DetectionMode::AdvancedDifference, 1, 25, false, true, 100, 200,
+         0},
+        {"green only", DetectionMode::AdvancedDifference, 3, 25, false, true, 100, 0, 0},
+        {"red only", DetectionMode::AdvancedDifference, 2, 25, false, true, 0, 0, 64},
+        {"one channel never reads the automatic flag", DetectionMode::AdvancedDifference, 2, 110, true, true,
+         0, 0, 0},
+        {"blue only", DetectionMode::AdvancedDifference, 4, 25, false, true, 0, 200, 0},
+        {"green only, threshold -1 is Otsu", DetectionMode::AdvancedDifference, 3, -1, false, true, 100, 0,
+         0},
     };
     for (const Case& c : cases)
     {
@@ -182,17 +186,18 @@ TEST(SegmentationTest, NothingToDetect)
     struct Case
     {
         const char* name;
-        int mode;
+        DetectionMode mode;
         cv::Mat ref;
         bool autoThreshold;
         bool error;
     };
     const Case cases[] = {
-        {"no reference, difference", 4, cv::Mat(), false, false},
-        {"no reference, automatic", 0, cv::Mat(), false, false},
-        {"frame equal to the reference, Otsu", 4, grey, true, false},
-        {"frame equal to the reference, automatic", 0, grey, false, false},
-        {"reference smaller than the window", 4, grey(cv::Rect(0, 0, 30, 20)).clone(), false, true},
+        {"no reference, difference", DetectionMode::Difference, cv::Mat(), false, false},
+        {"no reference, automatic", DetectionMode::Automatic, cv::Mat(), false, false},
+        {"frame equal to the reference, Otsu", DetectionMode::Difference, grey, true, false},
+        {"frame equal to the reference, automatic", DetectionMode::Automatic, grey, false, false},
+        {"reference smaller than the window", DetectionMode::Difference, grey(cv::Rect(0, 0, 30, 20)).clone(),
+         false, true},
     };
     for (const Case& c : cases)
     {
@@ -216,7 +221,7 @@ TEST(SegmentationTest, AutomaticReferenceCoversTheArenaOnly)
     cv::RNG(3).fill(noise, cv::RNG::UNIFORM, 0, 10);
     frame += noise;
     cv::circle(frame, {50, 40}, 6, cv::Scalar(20, 20, 20), cv::FILLED);
-    CDetectionSettings s = RangeSettings(0);
+    CDetectionSettings s = RangeSettings(DetectionMode::Automatic);
     s.m_rcArena = {20, 10, 90, 80};
     s.m_imgRef = cv::Mat(70, 70, CV_8UC1, cv::Scalar(200));
     s.m_mskArena = cv::Mat(70, 70, CV_8UC1, cv::Scalar(255));

@@ -501,6 +501,20 @@ TEST(TrackSmoothing, WeightedAverageInterpolatesMissingFrames)
     EXPECT_TRUE(std::isfinite(track.GetPointAt(2)->RealX));
 }
 
+// A number no version writes, from a damaged file, applies no method: the positions stay unset.
+TEST(TrackSmoothing, AMethodNoVersionWritesSmoothsNothing)
+{
+    for (int method : {-1, 5, 9})
+    {
+        CTestTrack track;
+        track.SetScale(0.5);
+        track.SetSmoothing({method, 0, 0});
+        Fill(track, Line(12, 10, 5));
+        for (int i = 0; i < 12; ++i)
+            EXPECT_EQ(track.GetPointAt(i)->RealX, -1.0) << method << " " << i;
+    }
+}
+
 TEST(TrackSmoothing, LocalRegression)
 {
     // A straight path at even times is fitted exactly, at the ends too.

@@ -49,7 +49,8 @@ protected:
         m_experiment.SetCurrentTest(4);
         ASSERT_EQ(4, m_experiment.m_CurrentTest.m_Id);
     }
-    CParamsDetection Params(int mode, int idImage, const char* recipe, bool autoReference = false) const
+    CParamsDetection Params(DetectionMode mode, int idImage, const char* recipe,
+                            bool autoReference = false) const
     {
         CParamsDetection params;
         params.m_nMode = mode;
@@ -73,7 +74,7 @@ TEST_F(PrepareReferenceTest, EachModeTakesItsImageFromItsSource)
     struct Case
     {
         const char* name;
-        int mode;
+        DetectionMode mode;
         int idImage; // -2: the library image
         const char* recipe;
         bool autoReference;
@@ -81,17 +82,17 @@ TEST_F(PrepareReferenceTest, EachModeTakesItsImageFromItsSource)
         int channels; // 0: no image
     };
     const std::vector<Case> cases = {
-        {"grey range needs nothing", 1, -1, "", false, true, 0},
-        {"simplified colour needs nothing", 2, -1, "", false, true, 0},
-        {"never chosen", 4, -1, "", false, false, 0},
-        {"missing library row", 4, 999, "", false, false, 0},
-        {"library image", 4, -2, "", false, true, 1},
-        {"library image, mode 0 without set-up", 0, -2, "", false, true, 1},
-        {"recipe, grey", 4, 0, "10;20,35,60,95,120;", false, true, 1},
-        {"recipe, colour", 5, 0, "10;20,35,60,95,120;", false, true, 3},
-        {"broken recipe", 4, 0, "10;20,35,60,95", false, false, 0},
+        {"grey range needs nothing", DetectionMode::Grey, -1, "", false, true, 0},
+        {"simplified colour needs nothing", DetectionMode::SimplifiedColour, -1, "", false, true, 0},
+        {"never chosen", DetectionMode::Difference, -1, "", false, false, 0},
+        {"missing library row", DetectionMode::Difference, 999, "", false, false, 0},
+        {"library image", DetectionMode::Difference, -2, "", false, true, 1},
+        {"library image, mode 0 without set-up", DetectionMode::Automatic, -2, "", false, true, 1},
+        {"recipe, grey", DetectionMode::Difference, 0, "10;20,35,60,95,120;", false, true, 1},
+        {"recipe, colour", DetectionMode::AdvancedDifference, 0, "10;20,35,60,95,120;", false, true, 3},
+        {"broken recipe", DetectionMode::Difference, 0, "10;20,35,60,95", false, false, 0},
         // No ruler: the set-up cannot judge the animal's size.
-        {"automatic set-up without a ruler", 0, 0, "10;", true, false, 0},
+        {"automatic set-up without a ruler", DetectionMode::Automatic, 0, "10;", true, false, 0},
     };
     for (const Case& c : cases)
     {
@@ -110,7 +111,7 @@ TEST_F(PrepareReferenceTest, EachModeTakesItsImageFromItsSource)
 
 TEST_F(PrepareReferenceTest, RecipeImageIsTheReplayThroughJpeg)
 {
-    CParamsDetection params = Params(4, 0, "10;20,35,60,95,120;");
+    CParamsDetection params = Params(DetectionMode::Difference, 0, "10;20,35,60,95,120;");
     ASSERT_TRUE(PrepareReferenceImage(params, &m_experiment.m_CurrentTest, m_experiment));
     cv::Mat expected = m_video->Frame(10);
     m_video->Frame(20)(cv::Rect(35, 60, 60, 60)).copyTo(expected(cv::Rect(35, 60, 60, 60)));
@@ -123,7 +124,7 @@ TEST_F(PrepareReferenceTest, RecipeImageIsTheReplayThroughJpeg)
 
 TEST_F(PrepareReferenceTest, LibraryImageIsReadAnew)
 {
-    CParamsDetection params = Params(4, m_nLibraryId, "");
+    CParamsDetection params = Params(DetectionMode::Difference, m_nLibraryId, "");
     ASSERT_TRUE(PrepareReferenceImage(params, &m_experiment.m_CurrentTest, m_experiment));
     EXPECT_LT(cv::norm(m_library, params.m_imgRef, cv::NORM_L1) / m_library.total(), 2.0);
 }
@@ -132,12 +133,12 @@ TEST_F(PrepareReferenceTest, MissingVideoOrTest)
 {
     m_experiment.SetCurrentTest(5);
     ASSERT_EQ(5, m_experiment.m_CurrentTest.m_Id);
-    CParamsDetection params = Params(4, 0, "10;");
+    CParamsDetection params = Params(DetectionMode::Difference, 0, "10;");
     EXPECT_FALSE(PrepareReferenceImage(params, &m_experiment.m_CurrentTest, m_experiment));
     EXPECT_TRUE(params.m_imgRef.empty());
     EXPECT_TRUE(params.m_imgRefRaw.empty());
 
-    CParamsDetection untouched = Params(2, 0, "");
+    CParamsDetection untouched = Params(DetectionMode::SimplifiedColour, 0, "");
     EXPECT_FALSE(PrepareReferenceImage(untouched, nullptr, m_experiment));
     EXPECT_FALSE(untouched.m_imgRef.empty());
 }
@@ -146,7 +147,7 @@ TEST_F(PrepareReferenceTest, AutomaticSetUpMakesTheArenaFloorFromTheTestsVideo)
 {
     m_experiment.SetCurrentTest(6);
     ASSERT_EQ(6, m_experiment.m_CurrentTest.m_Id);
-    CParamsDetection params = Params(0, 0, "", true);
+    CParamsDetection params = Params(DetectionMode::Automatic, 0, "", true);
     params.m_nSizeFilter = 2;
     params.m_nSizeMin = 1;
     params.m_nSizeMax = 5;

@@ -99,36 +99,38 @@ TEST_F(TestPoints, CellsFollowTheListsUnitsAndTheWorkbookToo)
         int id;
         const char* text;
     } cells[] = {
-        {0, kPointColFrame, "1"},
-        {2, kPointColTime, "00:00:00 080"},
-        {3, kPointColX, "130"},
+        {0, ColumnId(PointColumn::Frame), "1"},
+        {2, ColumnId(PointColumn::Time), "00:00:00 080"},
+        {3, ColumnId(PointColumn::X), "130"},
         // (130 - 20) px from the arena's corner.
-        {3, kPointColRawX, "55.0"},
-        {3, kPointColRawY, "80.0"},
-        {3, kPointColRawStep, "5.0"},
+        {3, ColumnId(PointColumn::RawX), "55.0"},
+        {3, ColumnId(PointColumn::RawY), "80.0"},
+        {3, ColumnId(PointColumn::RawStep), "5.0"},
         // The first sample has travelled nothing: no cumulative cells.
-        {0, kPointColTotal, ""},
-        {0, kPointColRawTotal, ""},
+        {0, ColumnId(PointColumn::Total), ""},
+        {0, ColumnId(PointColumn::RawTotal), ""},
         // No head detection in the protocol.
-        {2, kPointColHeadX, ""},
+        {2, ColumnId(PointColumn::HeadX), ""},
         {2, 99, ""},
-        {12, kPointColFrame, ""},
+        {12, ColumnId(PointColumn::Frame), ""},
     };
     for (const auto& c : cells)
         EXPECT_EQ(c.text, Cell(c.row, c.id)) << "row " << c.row << ", column " << c.id;
-    EXPECT_EQ("5.50", Cell(3, kPointColRawX, 1)) << "a column's own unit: centimetres, two decimals";
-    EXPECT_EQ("-110.0", Cell(0, kPointColRawX, -1, 3)) << "from the arena's centre, x 320";
+    EXPECT_EQ("5.50", Cell(3, ColumnId(PointColumn::RawX), 1))
+        << "a column's own unit: centimetres, two decimals";
+    EXPECT_EQ("-110.0", Cell(0, ColumnId(PointColumn::RawX), -1, 3)) << "from the arena's centre, x 320";
 
     // Metres in the list, and in the workbook the same unit, never centimetres.
     m_experiment.m_Units.nDistUnit = 2;
     m_experiment.m_Units.nDistPrecision = 2;
-    EXPECT_EQ("0.06", Cell(4, kPointColRawX));
-    ASSERT_TRUE(Value(4, kPointColRawX));
-    EXPECT_DOUBLE_EQ(0.06, *Value(4, kPointColRawX));
-    ASSERT_TRUE(Value(0, kPointColTotal));
-    EXPECT_DOUBLE_EQ(0.0, *Value(0, kPointColTotal)) << "the workbook writes the first sample's 0";
-    EXPECT_FALSE(Value(2, kPointColHeadX));
-    EXPECT_DOUBLE_EQ(3, *Value(2, kPointColFrame));
+    EXPECT_EQ("0.06", Cell(4, ColumnId(PointColumn::RawX)));
+    ASSERT_TRUE(Value(4, ColumnId(PointColumn::RawX)));
+    EXPECT_DOUBLE_EQ(0.06, *Value(4, ColumnId(PointColumn::RawX)));
+    ASSERT_TRUE(Value(0, ColumnId(PointColumn::Total)));
+    EXPECT_DOUBLE_EQ(0.0, *Value(0, ColumnId(PointColumn::Total)))
+        << "the workbook writes the first sample's 0";
+    EXPECT_FALSE(Value(2, ColumnId(PointColumn::HeadX)));
+    EXPECT_DOUBLE_EQ(3, *Value(2, ColumnId(PointColumn::Frame)));
 }
 
 TEST_F(TestPoints, ExcludedSamplesLeaveTheTrackAndTheFileKeepingTheRange)

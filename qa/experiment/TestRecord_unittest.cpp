@@ -105,7 +105,7 @@ TEST(TestRecord, FreshAndResetRecordsHoldTheDefaults)
 
         record.m_Id = 4;
         record.SetFieldText(3, "x");
-        record.m_ParamsDetection.m_nMode = 4;
+        record.m_ParamsDetection.m_nMode = DetectionMode::Difference;
         AddSamples(record.m_Track, {Sample(0, 0, 1, 1), Sample(1, 40, 2, 2)});
         record.SetProtocol(experiment, 1);
         record.RefreshProtocol(experiment);
@@ -122,7 +122,7 @@ void FillRecord(CTestRecord& r, FakeExperiment& experiment)
     r.m_DateAnalyse = 1700000000;
     r.m_Distance = 12.5;
     r.SetFieldNumber(5, 2.5);
-    r.m_ParamsDetection.m_nMode = 4;
+    r.m_ParamsDetection.m_nMode = DetectionMode::Difference;
     r.m_ParamsDetection.m_nThreshold = 77;
     r.m_Track.SetScale(0.5);
     // More samples than the ten a copy leaves to the source's derivation.
@@ -608,17 +608,17 @@ TEST(TestRecord, DetectionTakesItsParametersAnimalAndHeadSwitch)
         int idProtocol;
         int idAnimal;
         int sizeFilter;
-        int mode;
+        DetectionMode mode;
         bool head;
         double sizeMin;
     };
+    constexpr DetectionMode grey = DetectionMode::Grey;
     const Case cases[] = {
-        {"own size class, head asked", 3, 5, 7, 1, 1, true, own.m_Size.m_ScaledMin},
-        {"animal following the experiment", 3, 5, 8, 1, 1, true, experimentSize.m_ScaledMin},
-        {"no animal", 3, 5, -1, 1, 1, true, experimentSize.m_ScaledMin},
-        {"protocol gone: no head", 3, 9, 7, 2, 1, false, 1.0},
-        {"no id: nothing although it holds parameters", -1, 5, 7, 2, CDetectionSettings::kNoDetection, false,
-         -1.0},
+        {"own size class, head asked", 3, 5, 7, 1, grey, true, own.m_Size.m_ScaledMin},
+        {"animal following the experiment", 3, 5, 8, 1, grey, true, experimentSize.m_ScaledMin},
+        {"no animal", 3, 5, -1, 1, grey, true, experimentSize.m_ScaledMin},
+        {"protocol gone: no head", 3, 9, 7, 2, grey, false, 1.0},
+        {"no id: nothing although it holds parameters", -1, 5, 7, 2, DetectionMode::None, false, -1.0},
     };
     for (const Case& c : cases)
     {
@@ -626,7 +626,7 @@ TEST(TestRecord, DetectionTakesItsParametersAnimalAndHeadSwitch)
         test.m_Id = c.id;
         test.m_IdProtocol = c.idProtocol;
         test.m_IdAnimal = c.idAnimal;
-        test.m_ParamsDetection.m_nMode = 1;
+        test.m_ParamsDetection.m_nMode = DetectionMode::Grey;
         test.m_ParamsDetection.m_nSizeFilter = c.sizeFilter;
         test.m_ParamsDetection.m_nSizeMin = 1;
         test.m_ParamsDetection.m_nSizeMax = 30;

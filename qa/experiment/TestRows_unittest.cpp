@@ -122,7 +122,7 @@ TEST_F(TestRowsTest, WholeTestRoundTrips)
     CRect reference{100, 40, 301, 441};
     test.m_StoredAdjust.ComputeAdjustScaleFromRects(reference, CRect{110, 50, 321, 461});
     test.m_StoredAdjust.SetAngle(7);
-    test.m_ParamsDetection.m_nMode = 4;
+    test.m_ParamsDetection.m_nMode = DetectionMode::Difference;
     test.m_ParamsDetection.m_nIdImgRef = -1;
     test.m_ParamsDetection.m_imgRef = cv::Mat(48, 64, CV_8UC1, cv::Scalar(30));
     cv::rectangle(test.m_ParamsDetection.m_imgRef, cv::Rect(10, 10, 20, 20), cv::Scalar(220), cv::FILLED);
@@ -596,11 +596,14 @@ TEST_F(TestRowsTest, ImageListNamesTheTestsThatUseEachImage)
     ASSERT_TRUE(SaveImgRef(m_db, id, gray, "image", true));
     struct Row
     {
-        int mode;
+        DetectionMode mode;
         bool autoReference;
         bool listed;
-    } const rows[] = {
-        {4, false, true}, {1, false, false}, {5, false, true}, {0, true, false}, {0, false, true}};
+    } const rows[] = {{DetectionMode::Difference, false, true},
+                      {DetectionMode::Grey, false, false},
+                      {DetectionMode::AdvancedDifference, false, true},
+                      {DetectionMode::Automatic, true, false},
+                      {DetectionMode::Automatic, false, true}};
     wxString expected = ",";
     int listed = 0;
     for (const Row& r : rows)

@@ -36,10 +36,10 @@ protected:
             test.m_Track.AddPoint(p, true);
         }
         test.m_Track.RecalcPath(0);
-        for (int id : {kPointColFrame, kPointColX, kPointColTotal, kPointColTime})
+        for (PointColumn id : {PointColumn::Frame, PointColumn::X, PointColumn::Total, PointColumn::Time})
         {
             tPointColumn column;
-            column.m_nId = id;
+            column.m_nId = ColumnId(id);
             m_List.m_Columns.push_back(column);
         }
         m_List.m_Titles = {"Frame", "X; px", "Distance", "Time"};

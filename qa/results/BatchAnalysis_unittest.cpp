@@ -47,7 +47,7 @@ void WriteVideo(const std::filesystem::path& path, bool withAnimal, int frames)
 wxString GreyRange(int maximum)
 {
     CParamsDetection params;
-    params.m_nMode = 1;
+    params.m_nMode = DetectionMode::Grey;
     params.m_nGrayMin = 0;
     params.m_nGrayMax = maximum;
     params.m_nSizeFilter = 0;
@@ -261,7 +261,7 @@ TEST_F(BatchFixture, PassesAndWhatIsStoredFollowTheRates)
     ASSERT_TRUE(row.MoveFirst());
     CParamsDetection stored;
     ParseParamsDetection(stored, row->GetString("ParamsDetection"));
-    EXPECT_EQ(keptFirst ? 1 : 0, stored.m_nMode) << report;
+    EXPECT_EQ(keptFirst ? DetectionMode::Grey : DetectionMode::Automatic, stored.m_nMode) << report;
 }
 
 TEST_F(BatchFixture, CancelKeepsWhatFinishedAndSavesNothingElse)

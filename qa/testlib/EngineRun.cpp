@@ -50,7 +50,7 @@ void OpenFieldZones(CLstZones& layer, bool ruler)
 CParamsDetection DarkAnimalParams()
 {
     CParamsDetection params;
-    params.m_nMode = 1;
+    params.m_nMode = DetectionMode::Grey;
     params.m_nGrayMin = 0;
     params.m_nGrayMax = 100;
     params.m_nSizeFilter = 0;
@@ -60,7 +60,7 @@ CParamsDetection DarkAnimalParams()
 CParamsDetection AutomaticParams(int minCm2, int maxCm2)
 {
     CParamsDetection params;
-    params.m_nMode = 0;
+    params.m_nMode = DetectionMode::Automatic;
     params.m_nSizeFilter = 2;
     params.m_nSizeMin = minCm2;
     params.m_nSizeMax = maxCm2;

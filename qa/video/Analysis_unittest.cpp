@@ -916,7 +916,7 @@ TEST(AnalysisTest, FindsTheMouseOfTheOpenField)
     const wxString file = W(path);
     ASSERT_EQ(kOpenDone, engine.OpenVideoFile(&file));
     CParamsDetection params;
-    params.m_nMode = 4;
+    params.m_nMode = DetectionMode::Difference;
     params.m_nThreshold = 50;
     params.m_bAutoThreshold = false;
     params.m_nSizeFilter = 0;
@@ -972,7 +972,7 @@ TEST(AnalysisTest, AutomaticSetUpFindsTheFloorAndTheMouseOfTheOpenField)
     {
         CRecursiveLockGuard guard(engine.m_lock, INFINITE);
         engine.m_detect = settings;
-        engine.m_detect.m_nMode = 0;
+        engine.m_detect.m_nMode = DetectionMode::Automatic;
         engine.m_detect.m_bAutoReference = true;
         engine.m_detect.m_imgRef = reference;
     }

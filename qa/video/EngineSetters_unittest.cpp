@@ -56,7 +56,7 @@ cv::Mat AnimalFrame()
 CParamsDetection GreyParams(int sizeFilter = 0)
 {
     CParamsDetection p;
-    p.m_nMode = 1;
+    p.m_nMode = DetectionMode::Grey;
     p.m_nGrayMin = 0;
     p.m_nGrayMax = 100;
     p.m_nSizeFilter = sizeFilter;
@@ -101,7 +101,7 @@ TEST_F(EngineFixture, ParamsRedrawTheFrameShownAndTellThePicture)
 {
     const CParamsDetection grey = GreyParams();
     engine.SetDetectionParams(&grey, size);
-    EXPECT_EQ(engine.m_detect.m_nMode, 1);
+    EXPECT_EQ(engine.m_detect.m_nMode, DetectionMode::Grey);
     EXPECT_EQ(ShownMaskPixels(), 40 * 20);
     EXPECT_EQ(ShownBlobs(), 1u);
     EXPECT_EQ(view.m_nFrames, 1);
@@ -127,7 +127,7 @@ TEST_F(EngineFixture, ParamsRedrawTheFrameShownAndTellThePicture)
 
     // Null: no detection at all.
     engine.SetDetectionParams(nullptr, size);
-    EXPECT_EQ(engine.m_detect.m_nMode, CDetectionSettings::kNoDetection);
+    EXPECT_EQ(engine.m_detect.m_nMode, DetectionMode::None);
     EXPECT_FALSE(picture.m_bShowBlobArea);
     EXPECT_EQ(ShownMaskPixels(), 0);
     EXPECT_EQ(ShownBlobs(), 0u);
@@ -141,7 +141,7 @@ TEST_F(EngineFixture, NothingIsRedrawnWhileAThreadRunsOrWithoutAFrame)
     engine.m_bRunning = true;
     engine.SetDetectionParams(&grey, size);
     engine.m_bRunning = false;
-    EXPECT_EQ(engine.m_detect.m_nMode, 1);
+    EXPECT_EQ(engine.m_detect.m_nMode, DetectionMode::Grey);
     EXPECT_EQ(view.m_nFrames, 0);
 
     engine.m_frame.release();
@@ -159,16 +159,16 @@ TEST_F(EngineFixture, TestDetectionGivesParametersAnimalAreaAndHeadSwitch)
         bool withParams;
         int sizeFilter;
         bool askHead;
-        int mode;
+        DetectionMode mode;
         bool head;
         double sizeMin;
         bool blobArea;
     };
     const Case cases[] = {
-        {"animal's area, head asked", true, 1, true, 1, true, 4.0, false},
-        {"own range, no head", true, 2, false, 1, false, 1.0, true},
-        {"no parameters: reset although the head is asked", false, 2, true, CDetectionSettings::kNoDetection,
-         false, -1.0, false},
+        {"animal's area, head asked", true, 1, true, DetectionMode::Grey, true, 4.0, false},
+        {"own range, no head", true, 2, false, DetectionMode::Grey, false, 1.0, true},
+        {"no parameters: reset although the head is asked", false, 2, true, DetectionMode::None, false, -1.0,
+         false},
     };
     for (const Case& c : cases)
     {
@@ -214,7 +214,7 @@ TEST_F(EngineFixture, ArenaLimitsTheSearchAndGivesTheTrackItsScale)
 
     engine.SetArena(&zones, nullptr);
     EXPECT_EQ(engine.m_detect.m_rcArena, (CRect{10, 10, 150, 230}));
-    EXPECT_EQ(engine.m_detect.m_nMode, 1);
+    EXPECT_EQ(engine.m_detect.m_nMode, DetectionMode::Grey);
     EXPECT_DOUBLE_EQ(engine.m_snapshot.m_track.GetScale(), zones.GetRulerScale());
     EXPECT_GT(zones.GetRulerScale(), 0);
     EXPECT_EQ(ShownBlobs(), 0u);
@@ -222,7 +222,7 @@ TEST_F(EngineFixture, ArenaLimitsTheSearchAndGivesTheTrackItsScale)
 
     // No zone list: no protocol, so nothing is detected any more.
     engine.SetArena(nullptr, nullptr);
-    EXPECT_EQ(engine.m_detect.m_nMode, CDetectionSettings::kNoDetection);
+    EXPECT_EQ(engine.m_detect.m_nMode, DetectionMode::None);
     EXPECT_TRUE(engine.m_detect.m_rcArena.IsRectEmpty());
     EXPECT_EQ(view.m_nFrames, 3);
 }

@@ -109,8 +109,7 @@ void CDetectionPass::SegmentFrame(const cv::Mat& frame, cv::Mat& processed, tMyP
         processed.create(frame.rows, frame.cols, CV_8UC1);
 
     CDetectionLockHold hold(m_pLock);
-    // Only modes 0 to 5 segment; anything else (6 above all) detects nothing.
-    if (m_detect.m_nMode < 0 || m_detect.m_nMode > 5)
+    if (!ModeTraits(m_detect.m_nMode).m_bDetects)
     {
         hold.Release();
         if (!clear)

@@ -33,7 +33,7 @@ CDetectionSettings& CDetectionSettings::operator=(const CDetectionSettings& othe
 
 void CDetectionSettings::Reset()
 {
-    m_nMode = kNoDetection;
+    m_nMode = DetectionMode::None;
     tSegmentationValues::operator=(tSegmentationValues());
     m_rcArena = CRect();
     m_imgRef.release();

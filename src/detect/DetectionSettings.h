@@ -4,6 +4,7 @@
 // filter resolved into areas, the arena as a rectangle, a mask and a ruler scale, and a state of no
 // detection. An engine's copy is guarded by the engine lock; temporary copies belong to one thread.
 
+#include "detect/DetectionMode.h"
 #include "detect/SegmentationValues.h"
 #include "zones/Geometry.h"
 
@@ -59,15 +60,12 @@ struct tSegmentBuffers
 class CDetectionSettings : public tSegmentationValues
 {
 public:
-    // No detection (mode 6) until parameters are set.
-    static constexpr int kNoDetection = 6;
-
     CDetectionSettings();
     CDetectionSettings(const CDetectionSettings& other) : tSegmentationValues(other) { *this = other; }
     // Deep copies of both images; the buffers stay this object's own.
     CDetectionSettings& operator=(const CDetectionSettings& other);
 
-    // Mode 6, ranges and filter to defaults, no arena rectangle, no reference; the arena mask stays.
+    // Mode None, ranges and filter to defaults, no arena rectangle, no reference; the arena mask stays.
     void Reset();
     // Null resets. animal: the area the weight filter takes (of the test's animal's size class, or the
     // experiment's default when there is no animal or it uses the default). Arena and head flag stay.
@@ -76,10 +74,12 @@ public:
     void SetArena(const CLstZones* zones, const CAdjustArena* adjust);
     tSizeFilter GetSizeFilter() const { return {m_nSizeFilter, m_dSizeMin, m_dSizeMax, m_dScale}; }
 
-    int m_nMode = kNoDetection;
+    // None until parameters are set.
+    DetectionMode m_nMode = DetectionMode::None;
     // Frame pixels; origin and extent of m_mskArena; empty = no arena.
     CRect m_rcArena;
-    // Frame-sized, except in mode 0 with m_bAutoReference where it covers m_rcArena only.
+    // Frame-sized, except for a floor reference (mode Automatic with m_bAutoReference), which covers
+    // m_rcArena only.
     cv::Mat m_imgRef;
     // 255 where the animal may be; pixel (0, 0) is m_rcArena's top left.
     cv::Mat m_mskArena;

@@ -148,34 +148,33 @@ wxString DescribeInfosAnalyse(const tInfosAnalyse& r)
                             r.m_nFirstFrame, r.m_nFirstFrameMs, r.m_nLastFrame, r.m_nExtraFrames);
 }
 
-wxString GetSpeedStatLabel(int kind)
+wxString GetSpeedStatLabel(int stored)
 {
-    switch (kind)
+    const wxString maximum = LangString(IDS_MAX_SPEED);
+    switch (static_cast<SpeedStat>(stored))
     {
-    case 0:
+    case SpeedStat::Average:
         return LangString(IDS_AVERAGE_SPEED);
-    case 1:
-        return LangString(IDS_MAX_SPEED);
-    case 2:
-        return FormatLang(IDS_RAW_FMT, LangString(IDS_MAX_SPEED));
-    default:
-        return wxString();
+    case SpeedStat::Maximum:
+        return maximum;
+    case SpeedStat::RawMaximum:
+        return FormatLang(IDS_RAW_FMT, maximum);
     }
+    return wxString();
 }
 
-wxString GetComparisonLabel(int kind)
+wxString GetComparisonLabel(int stored)
 {
-    switch (kind)
+    switch (static_cast<Comparison>(stored))
     {
-    case 0:
+    case Comparison::AtLeast:
         return wxString(L" \u2265");
-    case 1:
+    case Comparison::AtMost:
         return wxString(L" \u2264");
-    case 2:
+    case Comparison::Equal:
         return LangString(IDS_COMPARISON_EQUAL);
-    default:
-        return wxString();
     }
+    return wxString();
 }
 
 void NoteVideoReader(tInfosAnalyse& infos, const tVideoRunSummary& run)

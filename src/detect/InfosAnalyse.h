@@ -68,7 +68,21 @@ void ParseInfosAnalyseOld(tInfosAnalyse& infos, const wxString& text);
 // One line for diagnosis; "Unknown" when no program version is recorded.
 wxString DescribeInfosAnalyse(const tInfosAnalyse& infos);
 
-// Captions of result and alert columns: 0 average, 1 maximum, 2 raw maximum speed.
-wxString GetSpeedStatLabel(int kind);
-// 0 at least, 1 at most, 2 equal.
-wxString GetComparisonLabel(int kind);
+// What an alert column watches, and how it compares it with its threshold, at the numbers its
+// layout stores. A number no version writes (a damaged layout) is kept as it is; every switch over
+// the codes leaves it out.
+enum class SpeedStat
+{
+    Average = 0,
+    Maximum = 1,
+    RawMaximum = 2,
+};
+enum class Comparison
+{
+    AtLeast = 0,
+    AtMost = 1,
+    Equal = 2,
+};
+// Captions of a stored measure and comparison; empty for a number no version writes.
+wxString GetSpeedStatLabel(int stored);
+wxString GetComparisonLabel(int stored);

@@ -32,7 +32,7 @@ CParamsDetection::CParamsDetection()
 
 void CParamsDetection::SetDefaults()
 {
-    m_nMode = 0;
+    m_nMode = DetectionMode::Automatic;
     tSegmentationValues::operator=(tSegmentationValues());
     m_imgRef.release();
     m_nIdImgRef = -1;
@@ -60,8 +60,8 @@ void CParamsDetection::Copy(const CParamsDetection& source)
 bool CParamsDetection::IsDifferent(const CParamsDetection& other) const
 {
     tSegmentationValues values = other;
-    // The automatic-reference flag means nothing outside mode 0.
-    if (m_nMode != 0)
+    // The automatic-reference flag means something only where the floor reference is built.
+    if (!ModeTraits(m_nMode).m_bFloorReference)
         values.m_bAutoReference = m_bAutoReference;
     return m_nMode != other.m_nMode || !(static_cast<const tSegmentationValues&>(*this) == values) ||
            m_nIdImgRef != other.m_nIdImgRef || m_strRefFrames != other.m_strRefFrames ||
@@ -73,25 +73,23 @@ bool CParamsDetection::Check(wxString& message) const
     message.clear();
     switch (m_nMode)
     {
-    case 1:
+    case DetectionMode::Grey:
         if (!(m_nGrayMin > 0 || m_nGrayMax < 255))
             message = LangString(IDS_PLEASE_SET_THE_DETECTION_SETTINGS);
         break;
-    case 3:
+    case DetectionMode::FullColour:
         if (!(m_nHueMin > 0 || m_nHueMax < 179 || m_nSatMin > 0 || m_nSatMax < 255 || m_nValMin > 0 ||
               m_nValMax < 255))
             message = LangString(IDS_PLEASE_SET_THE_DETECTION_SETTINGS);
         break;
-    case 0:
-    case 4:
-    case 5:
+    case DetectionMode::Automatic:
+    case DetectionMode::Difference:
+    case DetectionMode::AdvancedDifference:
         if (!HoldsImage(m_imgRef))
-        {
-            const bool fromOwnVideo = m_nMode != 0 || !m_bAutoReference;
-            message = LangString(fromOwnVideo && m_nIdImgRef == 0 ? 671 : 670);
-        }
+            message = LangString(!BuildsFloorReference() && m_nIdImgRef == 0 ? 671 : 670);
         break;
-    default:
+    case DetectionMode::SimplifiedColour:
+    case DetectionMode::None:
         break;
     }
     return message.empty();
@@ -109,12 +107,12 @@ bool CParamsDetection::CheckBeforeAnalysis() const
 
 wxString FormatParamsDetection(const CParamsDetection& p)
 {
-    return wxString::Format("%d|%d|%d|%d|%d|%d|%d|%d|%d|%d|%d|%d|%d|%d|%d|%s|%lld|%d|%d|%d|%d|%d|%d", 5,
-                            p.m_nMode, p.m_nGrayMin, p.m_nGrayMax, p.m_nHue, p.m_nSaturation, p.m_nTolerance,
-                            p.m_nHueMin, p.m_nHueMax, p.m_nSatMin, p.m_nSatMax, p.m_nValMin, p.m_nValMax,
-                            p.m_nThreshold, p.m_nIdImgRef, p.m_strRefFrames,
-                            static_cast<long long>(p.m_nStamp), p.m_nChannel, p.m_bAutoThreshold ? 1 : 0,
-                            p.m_nSizeFilter, p.m_nSizeMin, p.m_nSizeMax, p.m_bAutoReference ? 1 : 0);
+    return wxString::Format(
+        "%d|%d|%d|%d|%d|%d|%d|%d|%d|%d|%d|%d|%d|%d|%d|%s|%lld|%d|%d|%d|%d|%d|%d", 5,
+        StoredDetectionMode(p.m_nMode), p.m_nGrayMin, p.m_nGrayMax, p.m_nHue, p.m_nSaturation, p.m_nTolerance,
+        p.m_nHueMin, p.m_nHueMax, p.m_nSatMin, p.m_nSatMax, p.m_nValMin, p.m_nValMax, p.m_nThreshold,
+        p.m_nIdImgRef, p.m_strRefFrames, static_cast<long long>(p.m_nStamp), p.m_nChannel,
+        p.m_bAutoThreshold ? 1 : 0, p.m_nSizeFilter, p.m_nSizeMin, p.m_nSizeMax, p.m_bAutoReference ? 1 : 0);
 }
 
 void ParseParamsDetection(CParamsDetection& p, const wxString& text)
@@ -128,8 +126,8 @@ void ParseParamsDetection(CParamsDetection& p, const wxString& text)
         const int mode = tok.NextInt(end);
         if (!end)
         {
-            if (static_cast<unsigned>(mode) <= 5)
-                p.m_nMode = mode;
+            // A damaged number keeps the default mode.
+            p.m_nMode = DetectionModeFromStored(mode).value_or(p.m_nMode);
             int* const ranges[] = {&p.m_nGrayMin,   &p.m_nGrayMax, &p.m_nHue,    &p.m_nSaturation,
                                    &p.m_nTolerance, &p.m_nHueMin,  &p.m_nHueMax, &p.m_nSatMin,
                                    &p.m_nSatMax,    &p.m_nValMin,  &p.m_nValMax, &p.m_nThreshold,
@@ -178,13 +176,10 @@ void ParseParamsDetection(CParamsDetection& p, const wxString& text)
     p.m_bAutoReference = version >= 5 && !end ? tok.NextBool(end) : true;
 }
 
-wxString GetDetectionModeName(int mode)
+wxString GetDetectionModeName(DetectionMode mode)
 {
-    static const int ids[] = {IDS_AUTOMATIC,  IDS_GRAYSCALE,          IDS_COLOR_SIMPLIFIED,
-                              IDS_COLOR_FULL, IDS_IMAGE_SUBSTRACTION, IDS_IMAGE_SUBSTRACTION_ADVANCED};
-    if (mode < 0 || mode > 5)
-        return wxString();
-    return LangString(ids[mode]);
+    const int name = ModeTraits(mode).m_nName;
+    return name != 0 ? LangString(name) : wxString();
 }
 
 wxString GetChannelName(int channel)

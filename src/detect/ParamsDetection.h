@@ -1,5 +1,6 @@
 #pragma once
 
+#include "detect/DetectionMode.h"
 #include "detect/SegmentationValues.h"
 
 #include <opencv2/core.hpp>
@@ -24,17 +25,20 @@ public:
     // Defaults, images released, stamp = now.
     void SetDefaults();
     void Copy(const CParamsDetection& source);
-    // Images and stamp are not compared; the automatic-reference flag only in mode 0.
+    // Images and stamp are not compared; the automatic-reference flag only where the mode may build
+    // the floor reference.
     bool IsDifferent(const CParamsDetection& other) const;
+    // The reference comes from the automatic set-up, not from the library or the test's video.
+    bool BuildsFloorReference() const { return ModeTraits(m_nMode).m_bFloorReference && m_bAutoReference; }
+    // The reference is a library image or one made from the test's video by the recipe.
+    bool UsesImageReference() const { return ModeTraits(m_nMode).m_bReference && !BuildsFloorReference(); }
     // True when an analysis may start; otherwise message says why.
     bool Check(wxString& message) const;
     // Check, telling the user when it fails.
     bool CheckBeforeAnalysis() const;
 
-    // 0 automatic, 1 grey range, 2 simplified colour, 3 full colour, 4 image difference,
-    // 5 advanced image difference.
-    int m_nMode;
-    // 8-bit grey; 8-bit colour in mode 5.
+    DetectionMode m_nMode;
+    // 8-bit grey; 8-bit colour where the mode takes a colour reference.
     cv::Mat m_imgRef;
     // Row of ImgRef; 0 = built from the test's own video by m_strRefFrames.
     int m_nIdImgRef;
@@ -53,7 +57,7 @@ public:
 wxString FormatParamsDetection(const CParamsDetection& params);
 // Reads versions 0 to 5; never fails, what it cannot read keeps its default.
 void ParseParamsDetection(CParamsDetection& params, const wxString& text);
-// Empty for a mode outside 0..5.
-wxString GetDetectionModeName(int mode);
+// Empty for None.
+wxString GetDetectionModeName(DetectionMode mode);
 // Empty for 0 and outside 1..4.
 wxString GetChannelName(int channel);

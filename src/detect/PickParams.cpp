@@ -117,7 +117,7 @@ void PickDetectionParams(CParamsDetection& params, const cv::Mat& frame, platfor
     {
         switch (params.m_nMode)
         {
-        case 1:
+        case DetectionMode::Grey:
         {
             int low = 0;
             int high = 0;
@@ -126,7 +126,7 @@ void PickDetectionParams(CParamsDetection& params, const cv::Mat& frame, platfor
             params.m_nGrayMax = high;
             break;
         }
-        case 2:
+        case DetectionMode::SimplifiedColour:
         {
             if (frame.channels() != 3)
                 return;
@@ -135,7 +135,7 @@ void PickDetectionParams(CParamsDetection& params, const cv::Mat& frame, platfor
             params.m_nSaturation = hsv[1];
             break;
         }
-        case 3:
+        case DetectionMode::FullColour:
         {
             if (frame.channels() != 3)
                 return;
@@ -148,7 +148,7 @@ void PickDetectionParams(CParamsDetection& params, const cv::Mat& frame, platfor
             params.m_nSatMax = std::min(s + 50, 255);
             break;
         }
-        case 4:
+        case DetectionMode::Difference:
         {
             const cv::Mat& ref = params.m_imgRef;
             if (ref.empty() || ref.type() != CV_8UC1 || ref.size() != frame.size())
@@ -160,7 +160,9 @@ void PickDetectionParams(CParamsDetection& params, const cv::Mat& frame, platfor
             params.m_nGrayMax = std::min(a + 10, 255);
             break;
         }
-        default:
+        case DetectionMode::Automatic:
+        case DetectionMode::AdvancedDifference:
+        case DetectionMode::None:
             break;
         }
     }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
@@ -247,7 +248,7 @@ bool CAutomaticSegmenter::Segment(const CDetectionSettings& settings, const cv::
     return ThresholdDifference(b.m_diff, mask, true, 0);
 }
 
-// Mode 6 and anything unknown: the mask stays as it is.
+// None and anything unknown: the mask stays as it is.
 class CNoSegmenter : public ISegmenter
 {
 public:
@@ -260,7 +261,7 @@ public:
 
 } // namespace
 
-const ISegmenter& SegmenterForMode(int mode)
+const ISegmenter& SegmenterForMode(DetectionMode mode)
 {
     static const CAutomaticSegmenter automatic;
     static const CGreyRangeSegmenter grey;
@@ -268,14 +269,17 @@ const ISegmenter& SegmenterForMode(int mode)
     static const CHsvRangeSegmenter hsv;
     static const CDifferenceSegmenter difference;
     static const CNoSegmenter none;
-    static const ISegmenter* const modes[] = {&automatic, &grey, &hue, &hsv, &difference, &difference};
-    return mode >= 0 && mode < static_cast<int>(std::size(modes)) ? *modes[mode] : none;
+    // Indexed by mode.
+    static const ISegmenter* const modes[] = {&automatic, &grey, &hue, &hsv, &difference, &difference, &none};
+    static_assert(std::size(modes) == static_cast<std::size_t>(DetectionMode::None) + 1);
+    const auto index = static_cast<std::size_t>(mode);
+    return index < std::size(modes) ? *modes[index] : none;
 }
 
 bool SegmentAutomaticMask(const CDetectionSettings& settings, const cv::Mat& window, cv::Mat& mask,
                           const cv::Rect& rect, wxString* error)
 {
-    return SegmentAnimalMask(SegmenterForMode(0), settings, window, mask, rect, error);
+    return SegmentAnimalMask(SegmenterForMode(DetectionMode::Automatic), settings, window, mask, rect, error);
 }
 
 bool SegmentAnimalMask(const CDetectionSettings& settings, const cv::Mat& window, cv::Mat& mask,

@@ -49,20 +49,20 @@ public:
     virtual bool Segment(const CDetectionSettings& settings, const cv::Mat& window, cv::Mat& mask,
                          const cv::Rect& rect, CPixelSlices* slices) const = 0;
 };
-// The segmenter of that mode; any mode outside 0 to 5 detects nothing.
-const ISegmenter& SegmenterForMode(int mode);
+// The segmenter of that mode; None, or a number outside the enum, detects nothing.
+const ISegmenter& SegmenterForMode(DetectionMode mode);
 
 // window: BGR, 8 bits, cut at rect (frame pixels). mask: 0/255 of the window's size, or empty with
 // false when nothing can be detected (no reference, a noise-only difference, an image error). A mode
-// above 5 leaves the mask as it is and gives true. error, when given, receives the text of an image
-// error.
+// that detects nothing leaves the mask as it is and gives true. error, when given, receives the text of an
+// image error.
 bool SegmentAnimalMask(const CDetectionSettings& settings, const cv::Mat& window, cv::Mat& mask,
                        const cv::Rect& rect, wxString* error = nullptr);
 // By that segmenter, whatever the settings' mode; slices, when given, share the per-pixel work.
 bool SegmentAnimalMask(const ISegmenter& segmenter, const CDetectionSettings& settings, const cv::Mat& window,
                        cv::Mat& mask, const cv::Rect& rect, wxString* error = nullptr,
                        CPixelSlices* slices = nullptr);
-// Mode 0: grey difference to the reference, Otsu threshold.
+// Mode Automatic: grey difference to the reference, Otsu threshold.
 bool SegmentAutomaticMask(const CDetectionSettings& settings, const cv::Mat& window, cv::Mat& mask,
                           const cv::Rect& rect, wxString* error = nullptr);
 

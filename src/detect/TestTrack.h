@@ -90,14 +90,33 @@ bool IsImmobileInRun(int index, int count, int minimumMs, tStillRun& run, tStill
     return run.m_nMs >= minimumMs;
 }
 
+// How the positions are smoothed and the minimum move is measured, at the numbers the experiment's
+// "Smooth" setting stores. A number no version writes is kept as it is; every switch over the codes
+// leaves it out.
+enum class SmoothingMethod
+{
+    None = 0,
+    // Local regression over 10 samples, and over 4.
+    Regression10 = 1,
+    Regression4 = 2,
+    // Weights 1-2-3-2-1.
+    Weighted = 3,
+    SavitzkyGolay = 4,
+};
+enum class MinMoveUnit
+{
+    Pixels = 0,
+    Millimetres = 1,
+    Centimetres = 2,
+};
 // The experiment's smoothing settings as last applied to this track.
 struct tTrackSmoothing
 {
-    // 0 none, 1 local regression over 10 samples, 2 over 4, 3 weights 1-2-3-2-1, 4 Savitzky-Golay.
+    // A SmoothingMethod as stored; a damaged number smooths nothing, as no method is applied.
     int m_nMethod = 0;
     // 0 = off.
     int m_nMinMove = 0;
-    // 0 pixels, 1 millimetres, 2 centimetres.
+    // A MinMoveUnit as stored; a damaged number filters nothing.
     int m_nMinMoveUnit = 0;
 
     bool operator==(const tTrackSmoothing&) const = default;

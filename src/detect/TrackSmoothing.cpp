@@ -68,20 +68,19 @@ void CTestTrack::FilterSmallMove(tMyPoint& sample, const tMyPoint* previous) con
     {
         const double dx = std::fabs(static_cast<double>(sample.ImgX) - previous->FiltX);
         const double dy = std::fabs(static_cast<double>(sample.ImgY) - previous->FiltY);
-        switch (m_smoothing.m_nMinMoveUnit)
+        const auto unit = static_cast<MinMoveUnit>(m_smoothing.m_nMinMoveUnit);
+        switch (unit)
         {
-        case 0:
+        case MinMoveUnit::Pixels:
             small = dx < m && dy < m;
             break;
-        case 1:
-        case 2:
+        case MinMoveUnit::Millimetres:
+        case MinMoveUnit::Centimetres:
         {
-            const double mm = m_smoothing.m_nMinMoveUnit == 2 ? m * 10.0 : m;
+            const double mm = unit == MinMoveUnit::Centimetres ? m * 10.0 : m;
             small = dx * m_dScale < mm && dy * m_dScale < mm;
             break;
         }
-        default:
-            break;
         }
     }
     if (small)
@@ -208,25 +207,23 @@ void CTestTrack::SmoothPointMovingAverage(int index, int n)
 void CTestTrack::SmoothPoint(int index)
 {
     tMyPoint& p = m_points[index];
-    switch (m_smoothing.m_nMethod)
+    switch (static_cast<SmoothingMethod>(m_smoothing.m_nMethod))
     {
-    case 0:
+    case SmoothingMethod::None:
         p.RealX = p.FiltX * m_dScale;
         p.RealY = p.FiltY * m_dScale;
         break;
-    case 1:
+    case SmoothingMethod::Regression10:
         SmoothPointMovingAverage(index, 10);
         break;
-    case 2:
+    case SmoothingMethod::Regression4:
         SmoothPointMovingAverage(index, 4);
         break;
-    case 3:
+    case SmoothingMethod::Weighted:
         SmoothPointWeighted(index, false);
         break;
-    case 4:
+    case SmoothingMethod::SavitzkyGolay:
         SmoothPointWeighted(index, true);
-        break;
-    default:
         break;
     }
 }

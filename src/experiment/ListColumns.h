@@ -5,7 +5,7 @@
 #include <optional>
 
 // The built-in columns of the tests list and the results grid, at the ids their stored layouts
-// hold. The frame-by-frame list's built-in columns (kPointCol*) share the ids up to 38; the other
+// hold. The frame-by-frame list's built-in columns (PointColumn) share the ids up to 38; the other
 // ids of a layout are user fields (field id + 100, up to 299), alert columns (300 to 999) and
 // result columns (1000 and up).
 enum class TestColumn
@@ -35,6 +35,27 @@ enum class TestColumn
     LongestGap = 36,
 };
 
+// The frame-by-frame list's built-in columns, at the ids its stored layout holds.
+enum class PointColumn
+{
+    Frame = 12,
+    Time = 13,
+    X = 14,
+    Y = 15,
+    RawX = 16,
+    RawY = 17,
+    RawStep = 18,
+    RawSpeed = 19,
+    RawTotal = 20,
+    SmoothX = 21,
+    SmoothY = 22,
+    Step = 23,
+    Speed = 24,
+    Total = 25,
+    HeadX = 37,
+    HeadY = 38,
+};
+
 // What a column's title adds after its name.
 enum class ColumnUnit
 {
@@ -50,7 +71,7 @@ enum class ColumnUnit
 
 struct tListColumnTraits
 {
-    // Text ids; a title of -1 is built from the column's record.
+    // Text ids; a title of -1 is built from the column's record: a position in its own unit.
     int m_Title;
     int m_Description;
     ColumnUnit m_Unit;
@@ -87,8 +108,8 @@ inline constexpr std::array<tListColumnTraits, kLastBuiltInColumn + 1> kTraits =
     {104, 555, U::None, false, false, false, true},          // Time
     {105, 556, U::None, false, false, false, true},          // X
     {106, 557, U::None, false, false, false, true},          // Y
-    {-1, 558, U::None, false, false, false, true},           // RawX
-    {-1, 559, U::None, false, false, false, true},           // RawY
+    {-1, 558, U::None, true, false, false, true},            // RawX
+    {-1, 559, U::None, true, false, false, true},            // RawY
     {159, 553, U::Position, true, false, false, true},       // RawStep
     {160, 562, U::Speed, true, false, false, true},          // RawSpeed
     {161, 563, U::TotalDistance, true, false, false, true},  // RawTotal
@@ -134,4 +155,32 @@ constexpr std::optional<TestColumn> TestColumnOf(int id)
 constexpr int ColumnId(TestColumn column)
 {
     return static_cast<int>(column);
+}
+
+// The frame list's column of a stored id; none for any other id.
+constexpr std::optional<PointColumn> PointColumnOf(int id)
+{
+    const tListColumnTraits* traits = BuiltInColumnTraits(id);
+    if (traits == nullptr || traits->m_bTestValue)
+        return std::nullopt;
+    return static_cast<PointColumn>(id);
+}
+
+constexpr int ColumnId(PointColumn column)
+{
+    return static_cast<int>(column);
+}
+
+// A position of the frame list, shown in its record's own unit, decimals and origin.
+constexpr bool IsPositionColumn(int id)
+{
+    const tListColumnTraits* traits = BuiltInColumnTraits(id);
+    return traits != nullptr && traits->m_Title < 0;
+}
+
+// Shown only where the protocol detects heads.
+constexpr bool IsHeadColumn(int id)
+{
+    const std::optional<PointColumn> column = PointColumnOf(id);
+    return column == PointColumn::HeadX || column == PointColumn::HeadY;
 }

@@ -28,9 +28,7 @@ void ShowDamagedBlob(const wxString& reason)
 
 bool UsesStoredReference(const CParamsDetection& params)
 {
-    const bool usesReference =
-        params.m_nMode == 4 || params.m_nMode == 5 || (params.m_nMode == 0 && !params.m_bAutoReference);
-    return usesReference && params.m_nIdImgRef > 0;
+    return params.UsesImageReference() && params.m_nIdImgRef > 0;
 }
 
 } // namespace

@@ -70,7 +70,7 @@ bool BuildFromRecipe(CParamsDetection& params, const CTestRecord& test, const CI
         return false;
     CDetectionSettings arena;
     arena.SetArena(&test.m_Protocol.m_Zones, &test.m_EffectiveAdjust);
-    const bool colour = params.m_nMode == 5;
+    const bool colour = ModeTraits(params.m_nMode).m_bColourReference;
     if (!engine.ComputeReferenceImage(params.m_imgRefRaw, params.m_strRefFrames, !colour, &arena))
         return false;
     // The same JPEG losses as the image the library keeps when the user saves it.
@@ -90,26 +90,14 @@ bool PrepareReferenceImage(CParamsDetection& params, const CTestRecord* test,
         return false;
     params.m_imgRef.release();
     params.m_imgRefRaw.release();
-    switch (params.m_nMode)
+    if (!ModeTraits(params.m_nMode).m_bReference)
+        return true;
+    if (params.BuildsFloorReference())
     {
-    case 1:
-    case 2:
-    case 3:
-        return true;
-    case 0:
-        if (params.m_bAutoReference)
-        {
-            const bool made = BuildAutomatic(params, *test, experiment, given);
-            if (!made)
-                params.m_imgRef.release();
-            return made;
-        }
-        break;
-    case 4:
-    case 5:
-        break;
-    default:
-        return true;
+        const bool made = BuildAutomatic(params, *test, experiment, given);
+        if (!made)
+            params.m_imgRef.release();
+        return made;
     }
     bool ok = false;
     if (params.m_nIdImgRef != 0)

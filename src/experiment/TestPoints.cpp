@@ -21,63 +21,84 @@ bool DetectsHeads(const CInfosTestContext& experiment, const CTestRecord& test)
     return protocol && protocol->m_HeadDetection;
 }
 
-bool IsPositionColumn(int id)
+// A cell's value: a whole number (frame, milliseconds, pixels) or millimetres (positions moved to
+// the column's origin); neither where there is none, or for an id that is no PointColumn.
+struct tCellValue
 {
-    return id == kPointColRawX || id == kPointColRawY || id == kPointColSmoothX || id == kPointColSmoothY;
-}
+    std::optional<int> m_nWhole;
+    std::optional<double> m_dMillimetres;
+};
 
-// The value of a cell in millimetres (positions moved to the column's origin), or none.
-std::optional<double> Millimetres(const CInfosTestContext& experiment, const CTestRecord& test, int row,
-                                  int id, int origin)
+tCellValue CellValue(const CInfosTestContext& experiment, const CTestRecord& test, int row,
+                     const tPointColumn& column)
 {
     const CTestTrack& track = test.m_Track;
     const tMyPoint* p = track.GetPointAt(row);
-    if (!p)
-        return std::nullopt;
+    const std::optional<PointColumn> builtIn = PointColumnOf(column.m_nId);
+    if (!p || !builtIn)
+        return {};
+    const PointColumn id = *builtIn;
+    const int origin = column.m_nOrigin;
     const double scale = track.GetScale();
-    const auto positive = [](double v) { return v < 0 ? std::optional<double>() : std::optional<double>(v); };
+    const auto whole = [](int v) { return tCellValue{v, std::nullopt}; };
+    const auto mm = [](double v) { return tCellValue{std::nullopt, v}; };
+    const auto positive = [&mm](double v) { return v < 0 ? tCellValue{} : mm(v); };
     switch (id)
     {
-    case kPointColRawX:
-        return test.ApplyCoordinateOrigin(experiment, p->ImgX * scale, true, origin);
-    case kPointColRawY:
-        return test.ApplyCoordinateOrigin(experiment, p->ImgY * scale, false, origin);
-    case kPointColSmoothX:
-        return test.ApplyCoordinateOrigin(experiment, p->RealX, true, origin);
-    case kPointColSmoothY:
-        return test.ApplyCoordinateOrigin(experiment, p->RealY, false, origin);
-    case kPointColRawStep:
-        return positive(track.GetStepDistance(row, true));
-    case kPointColStep:
-        return positive(track.GetStepDistance(row, false));
-    case kPointColRawSpeed:
-        return positive(track.GetSpeedAt(row, true));
-    case kPointColSpeed:
-        return positive(track.GetSpeedAt(row, false));
-    case kPointColRawTotal:
-        return p->RawDistance;
-    case kPointColTotal:
-        return p->Distance;
-    default:
-        return std::nullopt;
+    case PointColumn::Frame:
+        return whole(p->NumFrame + 1);
+    case PointColumn::Time:
+        return whole(p->MilliSec);
+    case PointColumn::X:
+        return whole(p->ImgX);
+    case PointColumn::Y:
+        return whole(p->ImgY);
+    case PointColumn::HeadX:
+    case PointColumn::HeadY:
+    {
+        const int v = id == PointColumn::HeadX ? p->HeadX : p->HeadY;
+        return v < 0 || !DetectsHeads(experiment, test) ? tCellValue{} : whole(v);
     }
+    case PointColumn::RawX:
+        return mm(test.ApplyCoordinateOrigin(experiment, p->ImgX * scale, true, origin));
+    case PointColumn::RawY:
+        return mm(test.ApplyCoordinateOrigin(experiment, p->ImgY * scale, false, origin));
+    case PointColumn::SmoothX:
+        return mm(test.ApplyCoordinateOrigin(experiment, p->RealX, true, origin));
+    case PointColumn::SmoothY:
+        return mm(test.ApplyCoordinateOrigin(experiment, p->RealY, false, origin));
+    case PointColumn::RawStep:
+        return positive(track.GetStepDistance(row, true));
+    case PointColumn::Step:
+        return positive(track.GetStepDistance(row, false));
+    case PointColumn::RawSpeed:
+        return positive(track.GetSpeedAt(row, true));
+    case PointColumn::Speed:
+        return positive(track.GetSpeedAt(row, false));
+    case PointColumn::RawTotal:
+        return mm(p->RawDistance);
+    case PointColumn::Total:
+        return mm(p->Distance);
+    }
+    return {};
 }
 
 // The unit and decimals a column's millimetres are shown in.
-void UnitOf(int id, const tPointColumn& column, int& unit, int& precision)
+void UnitOf(const tPointColumn& column, int& unit, int& precision)
 {
     const CAppSettings& settings = AppCore().m_Settings;
-    if (id == kPointColRawSpeed || id == kPointColSpeed)
+    const std::optional<PointColumn> id = PointColumnOf(column.m_nId);
+    if (id == PointColumn::RawSpeed || id == PointColumn::Speed)
     {
         unit = settings.GetSpeedUnit();
         precision = settings.GetSpeedPrecision();
     }
-    else if (id == kPointColRawTotal || id == kPointColTotal)
+    else if (id == PointColumn::RawTotal || id == PointColumn::Total)
     {
         unit = settings.GetDistUnit(true);
         precision = settings.GetDistPrecision(true);
     }
-    else if (IsPositionColumn(id) && column.m_nUnit != -1)
+    else if (IsPositionColumn(column.m_nId) && column.m_nUnit != -1)
     {
         unit = column.m_nUnit;
         precision = column.m_nDecimals;
@@ -86,34 +107,6 @@ void UnitOf(int id, const tPointColumn& column, int& unit, int& precision)
     {
         unit = settings.GetDistUnit(false);
         precision = settings.GetDistPrecision(false);
-    }
-}
-
-std::optional<int> Pixels(const CInfosTestContext& experiment, const CTestRecord& test, int row, int id)
-{
-    const tMyPoint* p = test.m_Track.GetPointAt(row);
-    if (!p)
-        return std::nullopt;
-    switch (id)
-    {
-    case kPointColFrame:
-        return p->NumFrame + 1;
-    case kPointColTime:
-        return p->MilliSec;
-    case kPointColX:
-        return p->ImgX;
-    case kPointColY:
-        return p->ImgY;
-    case kPointColHeadX:
-    case kPointColHeadY:
-    {
-        const int v = id == kPointColHeadX ? p->HeadX : p->HeadY;
-        if (v < 0 || !DetectsHeads(experiment, test))
-            return std::nullopt;
-        return v;
-    }
-    default:
-        return std::nullopt;
     }
 }
 
@@ -127,37 +120,36 @@ int CountPointRows(const CTestRecord& test)
 wxString PointCellText(const CInfosTestContext& experiment, const CTestRecord& test, int row,
                        const tPointColumn& column)
 {
-    const int id = column.m_nId;
-    if (const std::optional<int> pixels = Pixels(experiment, test, row, id))
-        return id == kPointColTime ? FormatMsTime(static_cast<std::uint32_t>(*pixels))
-                                   : wxString::Format("%d", *pixels);
+    const tCellValue cell = CellValue(experiment, test, row, column);
+    const std::optional<PointColumn> id = PointColumnOf(column.m_nId);
+    if (const std::optional<int> whole = cell.m_nWhole)
+        return id == PointColumn::Time ? FormatMsTime(static_cast<std::uint32_t>(*whole))
+                                       : wxString::Format("%d", *whole);
     const tMyPoint* p = test.m_Track.GetPointAt(row);
     if (!p)
         return wxString();
     // The first sample has travelled nothing: its cumulative cells stay empty, as does the raw one
     // while the smoothed distance is not positive.
-    if ((id == kPointColTotal || id == kPointColRawTotal) && p->Distance <= 0)
+    if ((id == PointColumn::Total || id == PointColumn::RawTotal) && p->Distance <= 0)
         return wxString();
-    const std::optional<double> mm = Millimetres(experiment, test, row, id, column.m_nOrigin);
-    if (!mm)
+    if (!cell.m_dMillimetres)
         return wxString();
     int unit = 0, precision = 2;
-    UnitOf(id, column, unit, precision);
-    return CAppSettings::FormatDistanceIn(*mm, unit, precision);
+    UnitOf(column, unit, precision);
+    return CAppSettings::FormatDistanceIn(*cell.m_dMillimetres, unit, precision);
 }
 
 std::optional<double> PointCellValue(const CInfosTestContext& experiment, const CTestRecord& test, int row,
                                      const tPointColumn& column)
 {
-    const int id = column.m_nId;
-    if (const std::optional<int> pixels = Pixels(experiment, test, row, id))
-        return *pixels;
-    const std::optional<double> mm = Millimetres(experiment, test, row, id, column.m_nOrigin);
-    if (!mm)
+    const tCellValue cell = CellValue(experiment, test, row, column);
+    if (cell.m_nWhole)
+        return *cell.m_nWhole;
+    if (!cell.m_dMillimetres)
         return std::nullopt;
     int unit = 0, precision = 2;
-    UnitOf(id, column, unit, precision);
-    return CAppSettings::ConvertToUnit(*mm, unit);
+    UnitOf(column, unit, precision);
+    return CAppSettings::ConvertToUnit(*cell.m_dMillimetres, unit);
 }
 
 bool AnyRowHasHead(const CTestRecord& test, const std::vector<int>& rows)

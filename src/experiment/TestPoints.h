@@ -4,6 +4,8 @@
 // column, as text for the list and the text export and as a number for the workbook, and the
 // removal of samples or of their head positions, stored at once.
 
+#include "experiment/ListColumns.h"
+
 #include <wx/string.h>
 
 #include <optional>
@@ -13,29 +15,9 @@ class CExperiment;
 class CInfosTestContext;
 class CTestRecord;
 
-// Column ids of the list.
-enum : int
-{
-    kPointColFrame = 12,
-    kPointColTime = 13,
-    kPointColX = 14,
-    kPointColY = 15,
-    kPointColRawX = 16,
-    kPointColRawY = 17,
-    kPointColRawStep = 18,
-    kPointColRawSpeed = 19,
-    kPointColRawTotal = 20,
-    kPointColSmoothX = 21,
-    kPointColSmoothY = 22,
-    kPointColStep = 23,
-    kPointColSpeed = 24,
-    kPointColTotal = 25,
-    kPointColHeadX = 37,
-    kPointColHeadY = 38,
-};
-
-// What a cell needs of its column: the id and, for a position column, its own unit (-1: the
-// experiment's distance unit), decimals and origin (1 video centre, 2 arena corner, 3 arena centre).
+// What a cell needs of its column: the id (a PointColumn, ListColumns.h) and, for a position column, its own
+// unit (-1: the experiment's distance unit), decimals and origin (1 video centre, 2 arena corner, 3 arena
+// centre).
 struct tPointColumn
 {
     int m_nId = -1;

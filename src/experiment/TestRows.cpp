@@ -259,9 +259,7 @@ void LoadImgRefList(SQLite::Database& db, std::vector<tTypeImgRef>& images, bool
     {
         CParamsDetection params;
         ParseParamsDetection(params, tests->GetString("ParamsDetection"));
-        const bool usesImage =
-            params.m_nMode == 4 || params.m_nMode == 5 || (params.m_nMode == 0 && !params.m_bAutoReference);
-        if (!usesImage)
+        if (!params.UsesImageReference())
             continue;
         for (size_t i = first; i < end; ++i)
         {

@@ -27,7 +27,7 @@ void WritePointsWorkbook(const CExperiment& experiment, const tPointsExport& lis
     for (std::size_t c = 0; c < list.m_Titles.size(); ++c)
     {
         // The list shows the time as a clock; the workbook holds its milliseconds.
-        const bool time = c < list.m_Columns.size() && list.m_Columns[c].m_nId == kPointColTime;
+        const bool time = c < list.m_Columns.size() && list.m_Columns[c].m_nId == ColumnId(PointColumn::Time);
         sheet.WriteText(
             row, static_cast<int>(c),
             time ? FormatLang(IDS_TITLE_UNIT_FMT, list.m_Titles[c], LangString(IDS_UNIT_MILLISECOND_SYMBOL))

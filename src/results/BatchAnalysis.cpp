@@ -294,12 +294,12 @@ tBatchOutcome CBatchTestRun::Run(int index)
     AnalysePass(engine, *test, pass, outcome.m_dBestRate);
     const auto wantsMore = [&]
     { return m_job.m_nTargetRate > 0 && m_job.m_nTargetRate > outcome.m_dBestRate && !Cancelled(); };
-    if (wantsMore() && test->m_ParamsDetection.m_nMode != 0)
+    if (wantsMore() && test->m_ParamsDetection.m_nMode != DetectionMode::Automatic)
     {
         tPassBackup backup;
         backup.Take(*test);
         pass = 1;
-        test->m_ParamsDetection.m_nMode = 0;
+        test->m_ParamsDetection.m_nMode = DetectionMode::Automatic;
         double rate = 0;
         AnalysePass(engine, *test, pass, rate);
         if (rate < outcome.m_dBestRate)

@@ -397,7 +397,7 @@ void CVideoEngine::RunPlaybackLoop(tAnalysisRun& run)
             if (m_bDetectionPreview)
             {
                 CRecursiveLockGuard guard(m_lock, INFINITE);
-                greyPreview = m_detect.m_nMode == 1;
+                greyPreview = m_detect.m_nMode == DetectionMode::Grey;
             }
             if (greyPreview)
             {

@@ -75,7 +75,7 @@ void CVideoEngine::ProcessCurrentFrame()
         {
             CRecursiveLockGuard guard(m_lock, INFINITE);
             detectHead = m_detect.m_bDetectHead;
-            grey = m_bDetectionPreview && m_detect.m_nMode == 1;
+            grey = m_bDetectionPreview && m_detect.m_nMode == DetectionMode::Grey;
         }
         m_pass.m_bAnalysing = false;
         DetectInFrame(m_frame, processed, sample, blobs, detectHead);

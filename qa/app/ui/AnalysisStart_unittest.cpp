@@ -243,7 +243,7 @@ TEST_F(AnalysisStartTest, AutomaticReferenceThatFailsAsksWhetherToOpenTheSetting
     {
         SCOPED_TRACE(answer);
         MakeCurrent(4);
-        m_experiment.m_CurrentTest.m_ParamsDetection.m_nMode = 0;
+        m_experiment.m_CurrentTest.m_ParamsDetection.m_nMode = DetectionMode::Automatic;
         m_experiment.m_CurrentTest.m_ParamsDetection.m_bAutoReference = true;
         // Without a ruler no blob can be measured against these limits: no floor is found.
         m_experiment.m_CurrentTest.m_ParamsDetection.m_nSizeFilter = 2;

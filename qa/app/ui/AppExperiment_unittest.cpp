@@ -1172,7 +1172,7 @@ TEST_F(AppFixture, DetectionOpensTheTestsSettingsInItsPaneAndTheEngineFollowsThe
     ASSERT_NE(nullptr, engine);
     {
         CRecursiveLockGuard guard(engine->m_lock, INFINITE);
-        EXPECT_EQ(2, engine->m_detect.m_nMode);
+        EXPECT_EQ(DetectionMode::SimplifiedColour, engine->m_detect.m_nMode);
     }
     testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(200));
     SaveScreenshot(frame, "app-detection-settings");
@@ -1182,9 +1182,9 @@ TEST_F(AppFixture, DetectionOpensTheTestsSettingsInItsPaneAndTheEngineFollowsThe
     EXPECT_TRUE(view->CheckUnsavedChanges(true));
     EXPECT_FALSE(pane->IsDetectionShown());
     EXPECT_EQ(0, app->m_nEditState);
-    EXPECT_EQ(1, app->Experiment().m_CurrentTest.m_ParamsDetection.m_nMode);
+    EXPECT_EQ(DetectionMode::Grey, app->Experiment().m_CurrentTest.m_ParamsDetection.m_nMode);
     CRecursiveLockGuard guard(engine->m_lock, INFINITE);
-    EXPECT_EQ(1, engine->m_detect.m_nMode);
+    EXPECT_EQ(DetectionMode::Grey, engine->m_detect.m_nMode);
 }
 
 // The commands that open a window reach their area from the frame's menu event, and their own

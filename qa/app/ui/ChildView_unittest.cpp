@@ -129,7 +129,7 @@ TEST_F(ChildViewFrameTest, SettingsChangeReachesThePicture)
     engine.m_frame = KnownFrame();
     engine.m_nCurFrame = 3;
     CParamsDetection grey;
-    grey.m_nMode = 1;
+    grey.m_nMode = DetectionMode::Grey;
     // Below every quadrant once they are read as grey, above the animal.
     grey.m_nGrayMax = 25;
     grey.m_nSizeFilter = 0;

@@ -193,7 +193,7 @@ TEST_F(PaneAdjust, AMovedArenaGivesTheEngineTheDetectionOfATestNotYetAnalysed)
     CVideoEngine engine;
     m_pEngine = &engine;
     CTestRecord& test = m_experiment.m_CurrentTest;
-    test.m_ParamsDetection.m_nMode = 1;
+    test.m_ParamsDetection.m_nMode = DetectionMode::Grey;
     test.m_ParamsDetection.m_nGrayMax = 77;
     struct Case
     {
@@ -210,7 +210,7 @@ TEST_F(PaneAdjust, AMovedArenaGivesTheEngineTheDetectionOfATestNotYetAnalysed)
         CViewAdjustArena* page = m_pane->GetArenaView();
         // Settings left by something else, a preview of other settings say.
         const auto reloaded = [&engine]
-        { return engine.m_detect.m_nMode == 1 && engine.m_detect.m_nGrayMax == 77; };
+        { return engine.m_detect.m_nMode == DetectionMode::Grey && engine.m_detect.m_nGrayMax == 77; };
         engine.SetDetectionParams(nullptr, tAnimalArea());
         page->Spin(CViewAdjustArena::IDC_SPIN_LEFT, 1);
         EXPECT_EQ(c.reloaded, reloaded());

@@ -23,6 +23,7 @@
 #include <wx/sizer.h>
 
 #include <memory>
+#include <vector>
 
 class DetectionFixture : public testing::Test
 {
@@ -67,6 +68,7 @@ protected:
         m_host.m_picture = [this] { return m_pict; };
         m_host.m_leave = [this] { ++m_left; };
         m_host.m_mainWindow = [this] { return static_cast<wxWindow*>(m_frame); };
+        m_host.m_help = [this](int topic) { m_helpTopics.push_back(topic); };
         m_view = new CViewDetection(m_frame, m_host);
         auto* sizer = new wxBoxSizer(wxHORIZONTAL);
         sizer->Add(m_pict, 1, wxEXPAND);
@@ -133,4 +135,5 @@ protected:
     CViewDetection* m_view = nullptr;
     cv::Mat m_shown;
     int m_left = 0;
+    std::vector<int> m_helpTopics;
 };

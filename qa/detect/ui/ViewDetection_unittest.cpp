@@ -31,21 +31,27 @@ void Choose(CReadOnlyCB* combo, int index)
     combo->ProcessWindowEvent(event);
 }
 
-TEST_F(DetectionFixture, ModesComeInTheirOrderEachWithItsPageAndReachTheEngine)
+TEST_F(DetectionFixture, ModesComeInTheirOrderEachWithItsPageHelpAndReachTheEngine)
 {
     struct Case
     {
         int item;
-        int mode;
+        DetectionMode mode;
         const char* page;
+        int helpTopic;
     };
-    const Case cases[] = {{0, 0, "auto"}, {1, 1, "gray"},  {2, 4, "diff"},
-                          {3, 5, "diff"}, {4, 2, "color"}, {5, 3, "hsv"}};
+    using M = DetectionMode;
+    const Case cases[] = {{0, M::Automatic, "auto", 220},          {1, M::Grey, "gray", 1001},
+                          {2, M::Difference, "diff", 1000},        {3, M::AdvancedDifference, "diff", 1031},
+                          {4, M::SimplifiedColour, "color", 1002}, {5, M::FullColour, "hsv", 1003}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.item);
         Choose(m_view->GetModeCombo(), c.item);
         EXPECT_EQ(c.mode, m_view->GetParams().m_nMode);
+        m_helpTopics.clear();
+        Click(m_view->FindWindow(CViewDetection::IDC_HELP));
+        EXPECT_EQ(m_helpTopics, std::vector<int>{c.helpTopic});
         const std::string page = c.page;
         const wxWindow* expected = m_view->GetHsvPage();
         if (page == "auto")
@@ -62,11 +68,11 @@ TEST_F(DetectionFixture, ModesComeInTheirOrderEachWithItsPageAndReachTheEngine)
     }
     // Shown parameters of mode 5: the fourth item, its channel offered.
     CParamsDetection advanced;
-    advanced.m_nMode = 5;
+    advanced.m_nMode = DetectionMode::AdvancedDifference;
     m_view->SetParams(&advanced);
     EXPECT_EQ(3, m_view->GetModeCombo()->GetSelection());
     EXPECT_TRUE(m_view->GetImgDiffPage()->FindWindow(CViewDetectImgDiff::IDC_CHANNEL)->IsShown());
-    advanced.m_nMode = 4;
+    advanced.m_nMode = DetectionMode::Difference;
     m_view->SetParams(&advanced);
     EXPECT_FALSE(m_view->GetImgDiffPage()->FindWindow(CViewDetectImgDiff::IDC_CHANNEL)->IsShown());
     // The grey range stepped on its page is what the engine detects with.
@@ -119,14 +125,14 @@ TEST_F(DetectionFixture, OkKeepsAChangeAndCancelThenNoRestoresTheEntryParameters
     Choose(m_view->GetModeCombo(), 4);
     ASSERT_TRUE(m_view->SaveSettings());
     EXPECT_TRUE(StoredParams(4).StartsWith("5|2|"));
-    EXPECT_EQ(2, m_experiment.m_CurrentTest.m_ParamsDetection.m_nMode);
+    EXPECT_EQ(DetectionMode::SimplifiedColour, m_experiment.m_CurrentTest.m_ParamsDetection.m_nMode);
 
     MakeCurrent(4);
     Choose(m_view->GetModeCombo(), 1);
     m_ui.QueueAnswer(IDNO);
     EXPECT_TRUE(m_view->CheckUnsavedChanges(false));
     ASSERT_EQ(1u, m_ui.Boxes().size());
-    EXPECT_EQ(2, m_experiment.m_CurrentTest.m_ParamsDetection.m_nMode);
+    EXPECT_EQ(DetectionMode::SimplifiedColour, m_experiment.m_CurrentTest.m_ParamsDetection.m_nMode);
     EXPECT_TRUE(StoredParams(4).StartsWith("5|2|"));
     // Cancel stays.
     MakeCurrent(4);
@@ -194,7 +200,7 @@ TEST_F(DetectionFixture, AGrabDroppedByNewStoresNothingAtOk)
 TEST_F(DetectionFixture, AMissingLibraryImageIsShownAsNotFound)
 {
     CParamsDetection params = m_experiment.m_CurrentTest.m_ParamsDetection;
-    params.m_nMode = 4;
+    params.m_nMode = DetectionMode::Difference;
     params.m_nIdImgRef = 77;
     {
         SQLite::Database db;
@@ -215,7 +221,7 @@ TEST_F(DetectionFixture, AMissingLibraryImageIsShownAsNotFound)
 TEST_F(DetectionFixture, AChangeMadeWhileTheAutomaticPageIsHiddenAppliesWhenItShows)
 {
     CParamsDetection params = m_experiment.m_CurrentTest.m_ParamsDetection;
-    params.m_nMode = 0;
+    params.m_nMode = DetectionMode::Automatic;
     params.m_bAutoReference = false;
     params.m_nIdImgRef = 0;
     params.m_strRefFrames = "10;";
@@ -250,7 +256,7 @@ TEST_F(DetectionFixture, ImportShowsTheOtherTestsSettingsWithoutWritingThem)
     const wxString before = StoredParams(4);
     m_view->OnImport();
     EXPECT_TRUE(pick.Ran());
-    EXPECT_EQ(2, m_view->GetParams().m_nMode);
+    EXPECT_EQ(DetectionMode::SimplifiedColour, m_view->GetParams().m_nMode);
     EXPECT_EQ(33, m_view->GetParams().m_nTolerance);
     EXPECT_EQ(before, StoredParams(4));
 }
@@ -321,7 +327,8 @@ TEST_F(DetectionFixture, InFrenchThePanesAndTheWizardsButtonsReadWhole)
         testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(50));
         SCOPED_TRACE(item);
         ExpectButtonsFit(m_view, m_view);
-        SaveScreenshot(m_frame, wxString::Format("view-mode-%d-fr", CViewDetection::ModeOrder()[item]));
+        SaveScreenshot(m_frame, wxString::Format("view-mode-%d-fr",
+                                                 StoredDetectionMode(CViewDetection::ModeOrder()[item])));
     }
     AppCore().m_Language.SetInterfaceLanguage(1033);
     m_view->ApplyLanguage();
@@ -334,7 +341,8 @@ TEST_F(DetectionFixture, ScreenshotsOfEveryMode)
         Choose(m_view->GetModeCombo(), item);
         m_frame->Layout();
         testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(50));
-        SaveScreenshot(m_frame, wxString::Format("view-mode-%d", CViewDetection::ModeOrder()[item]));
+        SaveScreenshot(m_frame, wxString::Format("view-mode-%d",
+                                                 StoredDetectionMode(CViewDetection::ModeOrder()[item])));
     }
     CDlgSaveImg confirm(m_frame);
     confirm.Show();
@@ -377,7 +385,7 @@ TEST_F(DetectionFixture, OkAfterATrialAnalysisSavesTheTrackWithItsStamp)
 TEST_F(DetectionFixture, ARecipeThatWouldBreakTheStoredTextIsRefused)
 {
     CParamsDetection params = m_experiment.m_CurrentTest.m_ParamsDetection;
-    params.m_nMode = 4;
+    params.m_nMode = DetectionMode::Difference;
     params.m_nIdImgRef = 0;
     params.m_strRefFrames = "120;|5";
     m_view->SetParams(&params);

@@ -30,7 +30,7 @@ bool StartCurrentTestAnalysis(CExperiment& experiment, CVideoEngine& engine,
     }
     if (prepared)
         engine.SetReferenceImage(params.m_imgRef);
-    else if (params.m_nMode == 0 && params.m_bAutoReference)
+    else if (params.BuildsFloorReference())
     {
         if (platform::Ui().MessageBox(LangString(IDS_MSG_MORVENA_COULD_CREATE_REFERENCE),
                                       LangString(IDS_ERROR), MB_YESNO | MB_ICONQUESTION) == IDYES &&

@@ -463,16 +463,14 @@ void CViewDetectAuto::RunImgRefWizard()
 
 void CViewDetectAuto::Apply()
 {
-    if (m_pParams == nullptr ||
-        (m_pParams->m_nMode != 0 && m_pParams->m_nMode != 4 && m_pParams->m_nMode != 5))
+    if (m_pParams == nullptr || !ModeTraits(m_pParams->m_nMode).m_bReference)
         return;
     BuildWhenShown();
 }
 
 void CViewDetectAuto::BuildReference()
 {
-    if (m_pParams == nullptr ||
-        (m_pParams->m_nMode != 0 && m_pParams->m_nMode != 4 && m_pParams->m_nMode != 5))
+    if (m_pParams == nullptr || !ModeTraits(m_pParams->m_nMode).m_bReference)
         return;
     CExperiment* experiment = m_host.m_pExperiment;
     const CTestRecord* test = experiment != nullptr ? &experiment->m_CurrentTest : nullptr;
@@ -606,7 +604,7 @@ void CViewDetectImgDiff::ApplyLanguage()
 
 void CViewDetectImgDiff::ShowModeControls()
 {
-    const bool advanced = m_pParams->m_nMode == 5;
+    const bool advanced = ModeTraits(m_pParams->m_nMode).m_bColourReference;
     m_pChannelLabel->Show(advanced);
     m_pChannel->Show(advanced);
     m_pWizard->Show(!advanced);
@@ -678,7 +676,7 @@ void CViewDetectImgDiff::FillReferenceCombo(int selectId)
     {
         SQLite::Database db;
         if (OpenDb(db, true))
-            LoadImgRefList(db, images, m_pParams->m_nMode == 5);
+            LoadImgRefList(db, images, ModeTraits(m_pParams->m_nMode).m_bColourReference);
     }
     for (const tTypeImgRef& image : images)
     {
@@ -834,7 +832,7 @@ void CViewDetectImgDiff::OnGrabAll()
         m_entries[0] = kEntryNew;
         m_pCombo->SetSelection(0);
     }
-    picture->SetReferenceImage(m_pParams->m_imgRefRaw, m_pParams->m_nMode != 5, 0);
+    picture->SetReferenceImage(m_pParams->m_imgRefRaw, !ModeTraits(m_pParams->m_nMode).m_bColourReference, 0);
     m_bNewImage = true;
     ThroughJpeg();
     m_pParams->m_strRefFrames = wxString::Format("%d;", engine->m_nCurFrame);
@@ -864,7 +862,7 @@ void CViewDetectImgDiff::OnGrabSelection()
         return;
     }
     wxBusyCursor wait;
-    picture->SetReferenceImage(m_pParams->m_imgRefRaw, m_pParams->m_nMode != 5, 5);
+    picture->SetReferenceImage(m_pParams->m_imgRefRaw, !ModeTraits(m_pParams->m_nMode).m_bColourReference, 5);
     m_bNewImage = true;
     ThroughJpeg();
     m_apply();
@@ -877,7 +875,7 @@ void CViewDetectImgDiff::OnGrabSelection()
 void CViewDetectImgDiff::OnSelectImage()
 {
     CDlgImgRef dialog(m_host.m_mainWindow ? m_host.m_mainWindow() : this, m_host.m_pExperiment, true,
-                      m_pParams->m_nMode == 5, m_pParams->m_nIdImgRef);
+                      ModeTraits(m_pParams->m_nMode).m_bColourReference, m_pParams->m_nIdImgRef);
     if (dialog.ShowModal() == IDOK && dialog.m_nSelectedId != m_pParams->m_nIdImgRef)
     {
         m_pParams->m_imgRefRaw.release();
@@ -893,8 +891,8 @@ void CViewDetectImgDiff::OnSaveImage()
         return;
     const CParamsDetection& p = *m_pParams;
     const bool storable = (m_bNewImage && p.m_nIdImgRef <= 0) ||
-                          (p.m_nIdImgRef == 0 && (p.m_nMode == 4 || p.m_nMode == 5)) ||
-                          (p.m_nMode == 0 && !p.m_bAutoReference);
+                          (p.m_nIdImgRef == 0 && p.UsesImageReference()) ||
+                          (p.m_nMode == DetectionMode::Automatic && !p.m_bAutoReference);
     if (!storable || p.m_imgRefRaw.empty())
         return;
     CDlgSaveImg dialog(m_host.m_mainWindow ? m_host.m_mainWindow() : this,
@@ -971,8 +969,7 @@ void CViewDetectImgDiff::OnChannelChanged()
 
 void CViewDetectImgDiff::PrepareReferenceWhenShown()
 {
-    const int mode = m_pParams->m_nMode;
-    if (mode != 0 && mode != 4 && mode != 5)
+    if (!ModeTraits(m_pParams->m_nMode).m_bReference)
         return;
     BuildWhenShown();
 }

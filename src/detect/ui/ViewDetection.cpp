@@ -32,7 +32,9 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <ctime>
+#include <iterator>
 
 namespace
 {
@@ -49,31 +51,12 @@ void SetInt(wxTextCtrl* edit, int value)
 
 } // namespace
 
-const std::vector<int>& CViewDetection::ModeOrder()
+const std::vector<DetectionMode>& CViewDetection::ModeOrder()
 {
-    static const std::vector<int> order = {0, 1, 4, 5, 2, 3};
+    using M = DetectionMode;
+    static const std::vector<DetectionMode> order = {
+        M::Automatic, M::Grey, M::Difference, M::AdvancedDifference, M::SimplifiedColour, M::FullColour};
     return order;
-}
-
-int CViewDetection::HelpTopic(int mode)
-{
-    switch (mode)
-    {
-    case 0:
-        return 220;
-    case 1:
-        return 1001;
-    case 2:
-        return 1002;
-    case 3:
-        return 1003;
-    case 4:
-        return 1000;
-    case 5:
-        return 1031;
-    default:
-        return 200;
-    }
 }
 
 CViewDetection::CViewDetection(wxWindow* parent, const tDetectionHost& host)
@@ -171,7 +154,7 @@ CViewDetection::CViewDetection(wxWindow* parent, const tDetectionHost& host)
 
     for (const int text : kSizeFilterTexts)
         m_pSizeFilter->Append(LangString(text));
-    for (const int mode : ModeOrder())
+    for (const DetectionMode mode : ModeOrder())
         m_pMode->Append(GetDetectionModeName(mode));
 
     m_pMode->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { ApplyMode(); });
@@ -202,14 +185,14 @@ CViewDetection::CViewDetection(wxWindow* parent, const tDetectionHost& host)
 void CViewDetection::ApplyLanguage()
 {
     TranslateDialog(AppCore().m_LangDb, this, IDD);
-    const int mode = SelectedMode();
+    const std::optional<DetectionMode> mode = SelectedMode();
     for (size_t i = 0; i < ModeOrder().size(); ++i)
         m_pMode->SetString(static_cast<unsigned>(i), GetDetectionModeName(ModeOrder()[i]));
     const int filter = m_pSizeFilter->GetSelection();
     for (size_t i = 0; i < std::size(kSizeFilterTexts); ++i)
         m_pSizeFilter->SetString(static_cast<unsigned>(i), LangString(kSizeFilterTexts[i]));
     m_pSizeFilter->SetSelection(filter);
-    SelectMode(mode < 0 ? ModeOrder()[0] : mode);
+    SelectMode(mode.value_or(ModeOrder()[0]));
     m_pGray->ApplyLanguage();
     m_pColor->ApplyLanguage();
     m_pHsv->ApplyLanguage();
@@ -231,19 +214,28 @@ CVideoEngine* CViewDetection::Engine() const
     return m_host.m_engine ? m_host.m_engine() : nullptr;
 }
 
-void CViewDetection::SelectMode(int mode)
+void CViewDetection::SelectMode(DetectionMode mode)
 {
     const auto& order = ModeOrder();
     const auto it = std::find(order.begin(), order.end(), mode);
     m_pMode->SetSelection(it == order.end() ? 0 : static_cast<int>(it - order.begin()));
 }
 
-int CViewDetection::SelectedMode() const
+CViewDetectPage* CViewDetection::PageOf(DetectionMode mode) const
+{
+    // Indexed by mode; the difference page for None, which the combo never offers.
+    CViewDetectPage* const pages[] = {m_pAuto, m_pGray, m_pColor, m_pHsv, m_pImgDiff, m_pImgDiff, m_pImgDiff};
+    static_assert(sizeof(pages) / sizeof(pages[0]) == static_cast<std::size_t>(DetectionMode::None) + 1);
+    const auto index = static_cast<std::size_t>(mode);
+    return index < std::size(pages) ? pages[index] : m_pImgDiff;
+}
+
+std::optional<DetectionMode> CViewDetection::SelectedMode() const
 {
     const int selection = m_pMode->GetSelection();
-    return selection < 0 || selection >= static_cast<int>(ModeOrder().size())
-               ? -1
-               : ModeOrder()[static_cast<size_t>(selection)];
+    if (selection < 0 || selection >= static_cast<int>(ModeOrder().size()))
+        return std::nullopt;
+    return ModeOrder()[static_cast<size_t>(selection)];
 }
 
 CViewDetectPage* CViewDetection::GetShownPage() const
@@ -316,30 +308,13 @@ void CViewDetection::SetParams(const CParamsDetection* params)
 
 void CViewDetection::ApplyMode()
 {
-    const int mode = SelectedMode();
-    if (mode < 0)
+    const std::optional<DetectionMode> selected = SelectedMode();
+    if (!selected)
         return;
+    const DetectionMode mode = *selected;
     m_params.m_nMode = mode;
     CMyPict* picture = m_host.m_picture ? m_host.m_picture() : nullptr;
-    CViewDetectPage* shown = nullptr;
-    switch (mode)
-    {
-    case 0:
-        shown = m_pAuto;
-        break;
-    case 1:
-        shown = m_pGray;
-        break;
-    case 2:
-        shown = m_pColor;
-        break;
-    case 3:
-        shown = m_pHsv;
-        break;
-    default:
-        shown = m_pImgDiff;
-        break;
-    }
+    CViewDetectPage* shown = PageOf(mode);
     for (CViewDetectPage* page :
          {static_cast<CViewDetectPage*>(m_pGray), static_cast<CViewDetectPage*>(m_pColor),
           static_cast<CViewDetectPage*>(m_pHsv), static_cast<CViewDetectPage*>(m_pImgDiff),
@@ -348,7 +323,7 @@ void CViewDetection::ApplyMode()
             page->Hide();
     shown->Show();
     Layout();
-    if (mode == 0)
+    if (mode == DetectionMode::Automatic)
     {
         m_pAuto->UpdateControls();
         if (picture != nullptr)
@@ -358,7 +333,7 @@ void CViewDetection::ApplyMode()
         }
         m_pAuto->Apply();
     }
-    else if (mode == 4 || mode == 5)
+    else if (mode == DetectionMode::Difference || mode == DetectionMode::AdvancedDifference)
     {
         m_pImgDiff->ShowModeControls();
         m_pImgDiff->FillReferenceCombo(m_params.m_nIdImgRef);
@@ -385,12 +360,10 @@ void CViewDetection::OnPictPointPicked(CMyPict& picture, cv::Point point)
     }
     PickDetectionParams(m_params, engine->m_frame, {point.x, point.y}, arena);
     Apply();
-    if (m_params.m_nMode == 1)
-        m_pGray->UpdateControls();
-    else if (m_params.m_nMode == 3)
-        m_pHsv->UpdateControls();
-    else if (m_params.m_nMode == 2)
-        m_pColor->UpdateControls();
+    // Only the range and colour pages show what the click set.
+    CViewDetectPage* page = PageOf(m_params.m_nMode);
+    if (page != m_pAuto && page != m_pImgDiff)
+        page->UpdateControls();
 }
 
 void CViewDetection::ShowSizeControls()
@@ -523,7 +496,7 @@ void CViewDetection::OnAnalyse()
     }
     if (prepared)
         engine->SetReferenceImage(m_params.m_imgRef);
-    else if (m_params.m_nMode == 0 && m_params.m_bAutoReference)
+    else if (m_params.BuildsFloorReference())
     {
         if (platform::Ui().MessageBox(LangString(IDS_MSG_NO_REFERENCE_RUN_WIZARD), LangString(IDS_ERROR),
                                       MB_YESNO | MB_ICONQUESTION) == IDYES)
@@ -722,5 +695,5 @@ void CViewDetection::OnImport()
 void CViewDetection::OnHelp()
 {
     if (m_host.m_help)
-        m_host.m_help(HelpTopic(m_params.m_nMode));
+        m_host.m_help(ModeTraits(m_params.m_nMode).m_nHelpTopic);
 }

@@ -11,6 +11,7 @@
 
 #include <wx/panel.h>
 
+#include <optional>
 #include <vector>
 
 class CRangeSlider;
@@ -101,13 +102,13 @@ public:
     CViewDetectAuto* GetAutoPage() const { return m_pAuto; }
     CViewDetectPage* GetShownPage() const;
     // Modes in the order the combo lists them.
-    static const std::vector<int>& ModeOrder();
-    // The help topic of a mode.
-    static int HelpTopic(int mode);
+    static const std::vector<DetectionMode>& ModeOrder();
 
 private:
-    void SelectMode(int mode);
-    int SelectedMode() const;
+    void SelectMode(DetectionMode mode);
+    // The page that sets the mode's parameters.
+    CViewDetectPage* PageOf(DetectionMode mode) const;
+    std::optional<DetectionMode> SelectedMode() const;
     void ShowSizeControls();
     void EnableEditing(bool enable);
     void Leave(bool resume);

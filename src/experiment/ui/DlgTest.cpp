@@ -523,8 +523,8 @@ void CDlgTest::SelectAnimal(int index)
     const CAnimal* animal = m_Experiment.FindAnimal(idAnimal);
     if (!animal)
     {
-        if (m_Test.m_ParamsDetection.m_nMode != 0)
-            m_Test.m_ParamsDetection.m_nMode = 0;
+        if (m_Test.m_ParamsDetection.m_nMode != DetectionMode::Automatic)
+            m_Test.m_ParamsDetection.m_nMode = DetectionMode::Automatic;
         RebuildTitle();
         return;
     }

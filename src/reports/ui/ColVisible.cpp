@@ -151,32 +151,32 @@ wxString CColumnAlert::ToText() const
 
 bool CColumnAlert::IsRaised(const CInfosTest& test) const
 {
-    double value = 0;
-    switch (m_nMeasure)
+    std::optional<double> watched;
+    switch (static_cast<SpeedStat>(m_nMeasure))
     {
-    case 0:
-        value = test.m_AverageSpeed;
+    case SpeedStat::Average:
+        watched = test.m_AverageSpeed;
         break;
-    case 1:
-        value = test.m_MaxSpeed;
+    case SpeedStat::Maximum:
+        watched = test.m_MaxSpeed;
         break;
-    case 2:
-        value = test.m_MaxRawSpeed;
+    case SpeedStat::RawMaximum:
+        watched = test.m_MaxRawSpeed;
         break;
-    default:
-        return false;
     }
-    switch (m_nComparison)
+    if (!watched)
+        return false;
+    const double value = *watched;
+    switch (static_cast<Comparison>(m_nComparison))
     {
-    case 0:
+    case Comparison::AtLeast:
         return value >= m_dThreshold;
-    case 1:
+    case Comparison::AtMost:
         return m_dThreshold >= value;
-    case 2:
+    case Comparison::Equal:
         return value == m_dThreshold;
-    default:
-        return false;
     }
+    return false;
 }
 
 wxString CColumnAlert::GetAlertText(const CInfosTest& test) const
@@ -345,18 +345,19 @@ wxString GetListColumnTitle(const CColumnArray& columns, int id, bool longForm, 
         return wxString::Format("%s %s %g %s", GetSpeedStatLabel(alert->m_nMeasure),
                                 GetComparisonLabel(alert->m_nComparison), threshold, SpeedLabel());
     }
-    if (id == 16 || id == 17 || id == 21 || id == 22)
+    if (IsPositionColumn(id))
     {
+        const tListColumnTraits& traits = *BuiltInColumnTraits(id);
         if (!longForm)
-            return LangString(id == 16 ? 558 : id == 17 ? 559 : id == 21 ? 564 : 565);
+            return LangString(traits.m_Description);
         int unit = -1;
         if (const auto* position = dynamic_cast<const CColumnPosition*>(FindColumnInArray(columns, id)))
             unit = position->m_nUnit;
         if (unit == -1)
             unit = AppCore().m_Settings.GetDistUnit(false);
-        const int axis = (id == 16 || id == 21) ? 545 : 546;
-        return (id == 16 || id == 17) ? RawWithUnit(axis, PositionLabel(unit))
-                                      : WithUnit(axis, PositionLabel(unit));
+        const std::optional<PointColumn> column = PointColumnOf(id);
+        const int axis = column == PointColumn::RawX || column == PointColumn::SmoothX ? 545 : 546;
+        return traits.m_bRaw ? RawWithUnit(axis, PositionLabel(unit)) : WithUnit(axis, PositionLabel(unit));
     }
     return GetTestColumnName(id, longForm, true, fields);
 }

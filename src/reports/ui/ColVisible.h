@@ -76,11 +76,11 @@ public:
     wxString GetAlertText(const CInfosTest& test) const override;
     int GetKind() const override { return 2; }
 
-    // measure 0 average, 1 maximum, 2 raw maximum speed; comparison 0 at least, 1 at most,
-    // 2 equal to the threshold.
+    // False for a stored measure or comparison no version writes.
     bool IsRaised(const CInfosTest& test) const;
 
     wxString m_strName;
+    // A SpeedStat and a Comparison as stored: a damaged number is kept and written back.
     int m_nMeasure = 1;
     int m_nComparison = 0;
     double m_dThreshold = 0;

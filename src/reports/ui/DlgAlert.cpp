@@ -5,6 +5,7 @@
 #include "controls/Statics.h"
 #include "controls/html/HtmlResources.h"
 #include "core/AppCore.h"
+#include "detect/InfosAnalyse.h"
 #include "platform/ui/ImageConvert.h"
 
 #include <wx/imaglist.h>
@@ -48,32 +49,6 @@ double CDlgAlert::UnitFactor(int unit)
     return unit == 1 ? 10.0 : unit == 2 ? 1000.0 : 1.0;
 }
 
-wxString CDlgAlert::MeasureText(int measure)
-{
-    switch (measure)
-    {
-    case 0:
-        return LangString(430);
-    case 1:
-        return LangString(431);
-    default:
-        return FormatLang(574, LangString(431));
-    }
-}
-
-wxString CDlgAlert::ComparisonText(int comparison)
-{
-    switch (comparison)
-    {
-    case 0:
-        return wxString::FromUTF8(" \xE2\x89\xA5");
-    case 1:
-        return wxString::FromUTF8(" \xE2\x89\xA4");
-    default:
-        return LangString(577);
-    }
-}
-
 CDlgAlert::CDlgAlert(wxWindow* parent, const CColumnAlert& column)
     : CPositionDialog(parent, IDD, "Alert", wxString(), wxDEFAULT_DIALOG_STYLE), m_Column(column),
       m_nUnit(AppCore().m_Settings.GetSpeedUnit())
@@ -87,11 +62,12 @@ CDlgAlert::CDlgAlert(wxWindow* parent, const CColumnAlert& column)
     m_pImages->m_nSelected = column.m_nIcon >= 0 ? column.m_nIcon : -1;
     m_pMeasure = new CReadOnlyCB(this, IDC_MEASURE, wxDefaultPosition, FromDIP(wxSize(160, -1)));
     for (int measure = 0; measure < 3; ++measure)
-        m_pMeasure->Append(MeasureText(measure), reinterpret_cast<void*>(std::intptr_t(measure)));
+        m_pMeasure->Append(GetSpeedStatLabel(measure), reinterpret_cast<void*>(std::intptr_t(measure)));
     SelectData(m_pMeasure, column.m_nMeasure);
     m_pComparison = new CReadOnlyCB(this, IDC_COMPARISON, wxDefaultPosition, FromDIP(wxSize(60, -1)));
     for (int comparison = 0; comparison < 3; ++comparison)
-        m_pComparison->Append(ComparisonText(comparison), reinterpret_cast<void*>(std::intptr_t(comparison)));
+        m_pComparison->Append(GetComparisonLabel(comparison),
+                              reinterpret_cast<void*>(std::intptr_t(comparison)));
     SelectData(m_pComparison, column.m_nComparison);
     m_pThreshold = new CMyEdit(this, IDC_THRESHOLD, wxString(), wxDefaultPosition, FromDIP(wxSize(80, -1)));
     m_pThreshold->m_bShowZero = true;

@@ -36,9 +36,6 @@ public:
 
     // Shown value = stored value / factor: 1 for mm/s, 10 for cm/s, 1000 for m/s.
     static double UnitFactor(int unit);
-    // The texts of the measures (0 average, 1 maximum, 2 raw maximum) and comparisons.
-    static wxString MeasureText(int measure);
-    static wxString ComparisonText(int comparison);
 
     CColumnAlert m_Column;
 

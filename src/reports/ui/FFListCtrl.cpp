@@ -2,6 +2,7 @@
 
 #include "controls/BigHeaderCtrl.h"
 #include "core/AppCore.h"
+#include "experiment/ListColumns.h"
 #include "experiment/TestRecord.h"
 #include "experiment/TestViewContext.h"
 
@@ -15,11 +16,6 @@
 
 namespace
 {
-bool IsHeadColumn(int id)
-{
-    return id == 37 || id == 38;
-}
-
 // "Distance ( mm )" as "Distance" over "( mm )", so a narrow pane shows whole titles.
 wxString UnitOnSecondLine(const wxString& title)
 {
