@@ -9,6 +9,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <set>
 
@@ -268,6 +269,68 @@ TEST(ResultImage, DisplayHeatMapWithLegend)
     EXPECT_LE(rect.Width(), 4096);
     EXPECT_LE(picture.cols, 4096);
     EXPECT_LE(picture.rows, 4096);
+}
+
+// The panel's map of a large arena is made on a grid of the panel's bounded side. The rule: an
+// arena within the bound gets the map it always had, bit for bit; a larger one gets the full map as
+// shrunk to that grid, each cell's colour within a few levels of the full map's pixels it covers
+// (the mean of them), the same white outside the arena, and the same largest time within 2 %.
+TEST(ResultImage, APanelMapOnABoundedGridIsTheFullMapShrunk)
+{
+    CDrawRect arena(CRect{100, 80, 2100, 1680});
+    arena.SetTypeRect(ZoneKind::Ellipse);
+    arena.SetArena(true);
+    CTestTrack track;
+    for (int i = 0; i < 600; ++i)
+    {
+        tMyPoint p;
+        p.NumFrame = i;
+        p.MilliSec = i * 40;
+        // Wandering for 400 samples, then resting on one spot.
+        const int at = std::min(i, 400);
+        p.ImgX = 1100 + static_cast<int>(700 * std::sin(at * 0.031));
+        p.ImgY = 880 + static_cast<int>(550 * std::sin(at * 0.047 + 1));
+        track.AddPoint(p, true);
+    }
+    const cv::Size frame(2200, 1760);
+    for (const int blur : {0, 10})
+    {
+        const auto build = [&](int maxSide, double& maximum)
+        {
+            CRect rect;
+            cv::Mat map;
+            EXPECT_TRUE(BuildTestHeatmapImage(track, &arena, rect, nullptr, frame, map, maximum, 1, 20, blur,
+                                              false, false, maxSide));
+            return map;
+        };
+        double fullMaximum = 0, sameMaximum = 0, smallMaximum = 0;
+        const cv::Mat full = build(0, fullMaximum);
+        ASSERT_EQ(full.size(), cv::Size(2000, 1600));
+        const cv::Mat same = build(2000, sameMaximum);
+        EXPECT_EQ(cv::norm(same, full, cv::NORM_INF), 0) << "within the bound, blur " << blur;
+        EXPECT_EQ(sameMaximum, fullMaximum);
+
+        const cv::Mat small = build(500, smallMaximum);
+        ASSERT_EQ(small.size(), cv::Size(500, 400));
+        EXPECT_NEAR(smallMaximum, fullMaximum, 0.02 * fullMaximum) << "blur " << blur;
+        cv::Mat shrunk;
+        cv::resize(full, shrunk, small.size(), 0, 0, cv::INTER_AREA);
+        cv::Mat difference;
+        cv::absdiff(small, shrunk, difference);
+        const cv::Scalar mean = cv::mean(difference);
+        int far = 0;
+        for (int y = 0; y < difference.rows; ++y)
+            for (int x = 0; x < difference.cols; ++x)
+            {
+                const cv::Vec3b d = difference.at<cv::Vec3b>(y, x);
+                far += std::max({d[0], d[1], d[2]}) > 40;
+            }
+        for (int c = 0; c < 3; ++c)
+            EXPECT_LE(mean[c], 3.0) << "channel " << c << ", blur " << blur;
+        // The arena's edge, where a cell straddles it, may differ by more.
+        EXPECT_LE(far, static_cast<int>(0.01 * small.total())) << "blur " << blur;
+        EXPECT_EQ(small.at<cv::Vec3b>(2, 2), cv::Vec3b(255, 255, 255)) << "outside the arena";
+    }
 }
 
 } // namespace

@@ -95,8 +95,10 @@ void StorageScale(int width, int height, cv::Size& size, float& factor)
     size.height = std::max(size.height, 1);
 }
 
-// 255 outside the arena, 0 inside, over the picture rectangle. Empty without a mask to draw.
-cv::Mat OutsideMask(const CDrawObj& arena, const CAdjustArena* adjust, const CRect& rect, cv::Size frame)
+// 255 outside the arena, 0 inside, over the picture rectangle, at size when given (nearest cell).
+// Empty without a mask to draw.
+cv::Mat OutsideMask(const CDrawObj& arena, const CAdjustArena* adjust, const CRect& rect, cv::Size frame,
+                    cv::Size size = {})
 {
     const int w = std::max(frame.width, rect.right);
     const int h = std::max(frame.height, rect.bottom);
@@ -107,7 +109,12 @@ cv::Mat OutsideMask(const CDrawObj& arena, const CAdjustArena* adjust, const CRe
     const CPoint centre =
         adjust && !adjust->GetCurrentRect().IsRectEmpty() ? adjust->GetCenter() : arena.GetCenter();
     arena.DrawMask(mask, angle, centre, true);
-    return mask(cv::Rect(rect.left, rect.top, rect.Width(), rect.Height())).clone();
+    const cv::Mat inside = mask(cv::Rect(rect.left, rect.top, rect.Width(), rect.Height()));
+    if (size.empty() || size == inside.size())
+        return inside.clone();
+    cv::Mat scaled;
+    cv::resize(inside, scaled, size, 0, 0, cv::INTER_NEAREST);
+    return scaled;
 }
 
 int StampRadius(const CTestTrack& track, int setting, int width, int height)
@@ -180,16 +187,29 @@ private:
     std::uint32_t m_Start = 0;
 };
 
-// Grid of the time spent about each pixel of the rectangle; null when it cannot be made.
-std::unique_ptr<tHeatmap> AccumulateHeatmap(const CTestTrack& track, const CRect& rect, int stampSetting,
-                                            CEventGate* gate)
+// The grid's size for the rectangle at that scale (1: a cell a pixel).
+cv::Size ScaledGridSize(const CRect& rect, double scale)
 {
-    const int w = rect.Width();
-    const int h = rect.Height();
-    auto grid = HeatmapCreate(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h));
+    if (scale >= 1.0)
+        return {rect.Width(), rect.Height()};
+    return {std::max(1, static_cast<int>(std::ceil(rect.Width() * scale))),
+            std::max(1, static_cast<int>(std::ceil(rect.Height() * scale)))};
+}
+
+// Grid of the time spent about each pixel of the rectangle; null when it cannot be made. Below a
+// scale of 1 a cell covers 1 / scale pixels a side, and the stamp shrinks with it.
+std::unique_ptr<tHeatmap> AccumulateHeatmap(const CTestTrack& track, const CRect& rect, int stampSetting,
+                                            CEventGate* gate, double scale = 1.0)
+{
+    const bool scaled = scale < 1.0;
+    const cv::Size size = ScaledGridSize(rect, scale);
+    auto grid =
+        HeatmapCreate(static_cast<std::uint32_t>(size.width), static_cast<std::uint32_t>(size.height));
     if (!grid)
         return nullptr;
-    const int r = StampRadius(track, stampSetting, w, h);
+    int r = StampRadius(track, stampSetting, rect.Width(), rect.Height());
+    if (scaled)
+        r = static_cast<int>(std::lround(r * scale));
     const auto stamp = HeatmapStampCreate(static_cast<std::uint32_t>(std::max(r, 0)));
     if (!stamp)
         return nullptr;
@@ -208,10 +228,17 @@ std::unique_ptr<tHeatmap> AccumulateHeatmap(const CTestTrack& track, const CRect
         }
         const float weight =
             static_cast<float>(TrackMs(track.GetPointAt(i + 1)->MilliSec) - TrackMs(p.MilliSec)) / 1000.0f;
-        const auto x = static_cast<std::uint32_t>(static_cast<std::int64_t>(p.ImgX) - rect.left);
-        const auto y = static_cast<std::uint32_t>(static_cast<std::int64_t>(p.ImgY) - rect.top);
         if (p.ImgX < 0 || p.ImgY < 0)
             continue;
+        std::int64_t dx = static_cast<std::int64_t>(p.ImgX) - rect.left;
+        std::int64_t dy = static_cast<std::int64_t>(p.ImgY) - rect.top;
+        if (scaled)
+        {
+            dx = static_cast<std::int64_t>(std::floor(static_cast<double>(dx) * scale));
+            dy = static_cast<std::int64_t>(std::floor(static_cast<double>(dy) * scale));
+        }
+        const auto x = static_cast<std::uint32_t>(dx);
+        const auto y = static_cast<std::uint32_t>(dy);
         HeatmapAddWeightedStamp(*grid, x, y, weight, *stamp);
     }
     return grid;
@@ -371,7 +398,7 @@ bool ComputeTrackImage(CTestRecord& test, CResultProperties& definition, const t
 bool BuildTestHeatmapImage(const CTestTrack& track, const CDrawObj* arena, CRect& rect,
                            const CAdjustArena* adjust, cv::Size frameSize, cv::Mat& picture,
                            double& maximumSeconds, int scheme, int stampSetting, int blurSetting, bool legend,
-                           bool secondsOnly)
+                           bool secondsOnly, int maxSide)
 {
     maximumSeconds = 0.0;
     if (track.GetPointCount() < 1)
@@ -382,7 +409,9 @@ bool BuildTestHeatmapImage(const CTestTrack& track, const CDrawObj* arena, CRect
         rect = area;
     if (area.IsRectEmpty())
         return false;
-    const auto grid = AccumulateHeatmap(track, area, stampSetting, nullptr);
+    const int longer = std::max(area.Width(), area.Height());
+    const double scale = maxSide > 0 && longer > maxSide ? static_cast<double>(maxSide) / longer : 1.0;
+    const auto grid = AccumulateHeatmap(track, area, stampSetting, nullptr, scale);
     if (!grid)
         return false;
     maximumSeconds = grid->m_Max;
@@ -391,13 +420,13 @@ bool BuildTestHeatmapImage(const CTestTrack& track, const CDrawObj* arena, CRect
         return false;
     if (arena)
     {
-        const cv::Mat outside = OutsideMask(*arena, adjust, area, frameSize);
+        const cv::Mat outside = OutsideMask(*arena, adjust, area, frameSize, map.size());
         if (!outside.empty())
             map.setTo(cv::Scalar(255, 255, 255), outside);
     }
 
-    const int w = area.Width();
-    const int h = area.Height();
+    const int w = map.cols;
+    const int h = map.rows;
     int factor = h < 700 ? 700 / h + 1 : 1;
     // A sliver of an arena would otherwise ask for a picture of hundreds of megabytes.
     factor = std::max(1, std::min(factor, kMaxDisplaySide / std::max(w, h)));

@@ -32,8 +32,10 @@ bool ComputeTrackImage(CTestRecord& test, CResultProperties& definition, const t
 // The coloured heat map (BGR) of a whole track. arena and adjust may be null; rect is the picture
 // rectangle in and, with an arena, out; with the legend it becomes the displayed size. frameSize
 // clamps the rectangle when it is not empty. maximumSeconds: the largest cell time.
-// secondsOnly: the legend's duration format.
+// secondsOnly: the legend's duration format. With maxSide above 0, a rectangle whose longer side
+// passes it is mapped on a grid of that longer side, each cell the pixels it covers, the stamp and
+// the blur shrunk in proportion.
 bool BuildTestHeatmapImage(const CTestTrack& track, const CDrawObj* arena, CRect& rect,
                            const CAdjustArena* adjust, cv::Size frameSize, cv::Mat& picture,
                            double& maximumSeconds, int scheme, int stampSetting, int blurSetting, bool legend,
-                           bool secondsOnly);
+                           bool secondsOnly, int maxSide = 0);

@@ -55,7 +55,8 @@ bool BuildTestPanelHeatmap(const CTestViewContext& experiment, const CTestRecord
     CRect rect{0, 0, video->m_Width, video->m_Height};
     if (!BuildTestHeatmapImage(test.m_Track, arena, rect, &test.m_EffectiveAdjust,
                                cv::Size(video->m_Width, video->m_Height), image, maximumSeconds, scheme,
-                               stamp, blur, false, experiment.DisplayOptions().m_nHeatmapDurationFormat != 0))
+                               stamp, blur, false, experiment.DisplayOptions().m_nHeatmapDurationFormat != 0,
+                               kPanelHeatmapSide))
     {
         image.release();
         return false;

@@ -11,8 +11,12 @@
 class CTestRecord;
 class CTestViewContext;
 
+// The panel shows its map smaller than this on any screen: a larger arena's map is made on a grid of
+// this longer side (an 8K frame's would hold hundreds of megabytes).
+inline constexpr int kPanelHeatmapSide = 2048;
+
 // The whole track over the bounds of the test's arena, or the video's frame without one, without a
-// legend (the panel shows it apart). False,
+// legend (the panel shows it apart), on a grid of at most kPanelHeatmapSide a side. False,
 // and an empty image, when the test's video is not found or there is nothing to draw. stamp -1 is
 // automatic. User-interface thread (it reads the experiment's videos).
 bool BuildTestPanelHeatmap(const CTestViewContext& experiment, const CTestRecord& test, int scheme, int stamp,

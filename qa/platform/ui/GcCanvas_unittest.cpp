@@ -1,6 +1,7 @@
 #include "platform/ui/GcCanvas.h"
 
 #include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 
@@ -335,4 +336,68 @@ TEST(GcCanvas, TextDrawsInsideItsExtent)
                     << x << "," << y;
             }
     EXPECT_GT(drawn_pixels, 50);
+}
+
+// A large image is painted in bands of rows: each window pixel must take the image pixel the whole
+// paint gives it, shrunk as a frame in the window, enlarged past the edges, one to one, under a clip
+// that cuts bands, from a colour and a grey image. Only a pixel whose centre falls exactly between
+// two image rows or columns may take the other one: cairo rounds such a tie by the extents it
+// paints, a whole image's too.
+TEST(GcCanvas, AnOpaqueImageInBandsPaintsWhatTheWholeOneDoes)
+{
+    cv::Mat colour(97, 61, CV_8UC3);
+    for (int y = 0; y < colour.rows; ++y)
+        for (int x = 0; x < colour.cols; ++x)
+            colour.at<cv::Vec3b>(y, x) = cv::Vec3b(static_cast<uchar>(x * 4), static_cast<uchar>(y * 2),
+                                                   static_cast<uchar>((x * 7 + y * 13) % 256));
+    cv::Mat grey;
+    cv::cvtColor(colour, grey, cv::COLOR_BGR2GRAY);
+    struct Case
+    {
+        const char* what;
+        RectD box;
+        bool clip;
+    };
+    const Case cases[] = {
+        {"shrunk", {3.3, 2.7, 3.3 + 61 * 0.37, 2.7 + 97 * 0.41}, false},
+        {"shrunk without ties", {3.3, 2.7, 3.3 + 61 * 0.3717, 2.7 + 97 * 0.4123}, false},
+        {"enlarged", {-5.5, -7.25, -5.5 + 61 * 2.3, -7.25 + 97 * 1.7}, false},
+        {"one to one", {0, 0, 61, 97}, false},
+        {"clipped", {1.5, 0.5, 1.5 + 61 * 0.9, 0.5 + 97 * 1.13}, true},
+    };
+    const auto tie = [](double v) { return std::abs(v - std::round(v)) < 1e-9; };
+    for (const cv::Mat* image : {&colour, &grey})
+        for (const Case& c : cases)
+        {
+            const auto paint = [&](size_t bandBytes)
+            {
+                const size_t before = GcCanvas::SetImageBandBytes(bandBytes);
+                const Drawn drawn(
+                    [&](Canvas& canvas)
+                    {
+                        if (c.clip)
+                            canvas.Clip({7, 13, 50, 71});
+                        canvas.DrawOpaqueImage(*image, c.box);
+                    },
+                    150, 170);
+                GcCanvas::SetImageBandBytes(before);
+                return drawn;
+            };
+            const Drawn whole = paint(size_t{1} << 30);
+            const double sx = (c.box.right - c.box.left) / image->cols;
+            const double sy = (c.box.bottom - c.box.top) / image->rows;
+            // Cairo's rows of 61 pixels are 244 bytes: bands of 1, 3 and 7 rows.
+            for (const size_t band : {size_t{244}, size_t{3 * 244}, size_t{7 * 244 + 100}})
+            {
+                const Drawn banded = paint(band);
+                int wrong = 0;
+                for (int y = 0; y < whole.Height(); ++y)
+                    for (int x = 0; x < whole.Width(); ++x)
+                        if (banded.At(x, y) != whole.At(x, y) && !tie((x + 0.5 - c.box.left) / sx) &&
+                            !tie((y + 0.5 - c.box.top) / sy) && ++wrong < 4)
+                            ADD_FAILURE()
+                                << c.what << ", band " << band << ": pixel (" << x << ", " << y << ")";
+                EXPECT_EQ(wrong, 0) << c.what << ", " << image->channels() << " channels, band " << band;
+            }
+        }
 }

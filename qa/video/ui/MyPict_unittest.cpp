@@ -248,3 +248,54 @@ TEST_F(PictImages, TheExperimentDrivesThePictureAsItsSource)
 }
 
 } // namespace
+
+// The picture shares the snapshot's frame and mask instead of copying them: what it shows must
+// stay as it was while the engine stores the next frames, by buffer swap and by copy, and what the
+// picture is given afterwards must not reach the snapshot.
+TEST_F(PictImages, AFrameSharedWithTheSnapshotStaysAsShown)
+{
+    cv::Mat shown(48, 64, CV_8UC3);
+    cv::randu(shown, 0, 256);
+    cv::Mat shownMask = cv::Mat::zeros(48, 64, CV_8U);
+    cv::rectangle(shownMask, {10, 12}, {30, 40}, cv::Scalar(255), cv::FILLED);
+    CFrameSnapshot snapshot;
+    tMyPoint p;
+    p.NumFrame = 0;
+    // The engine hands its own buffers over and writes its next frame into what comes back.
+    cv::Mat frame = shown.clone(), mask = shownMask.clone();
+    snapshot.StoreSwapping(frame, mask, CBlobArray(), p, 0, false, "", -1.0, 0, nullptr);
+    {
+        CRecursiveLockGuard hold(snapshot.m_lock, INFINITE);
+        picture->ShowBufferedFrame(snapshot);
+    }
+    const cv::Mat before = picture->RenderSceneImage();
+    for (int n = 1; n <= 3; ++n)
+    {
+        if (frame.empty())
+            frame.create(48, 64, CV_8UC3);
+        if (mask.empty())
+            mask.create(48, 64, CV_8U);
+        frame.setTo(cv::Scalar(n, n, n));
+        mask.setTo(cv::Scalar(n));
+        p.NumFrame = n;
+        snapshot.StoreSwapping(frame, mask, CBlobArray(), p, 0, false, "", -1.0, 0, nullptr);
+    }
+    // The preview's store copies into the snapshot's buffers.
+    snapshot.Store(cv::Mat(48, 64, CV_8UC3, cv::Scalar(9, 9, 9)), cv::Mat(48, 64, CV_8U, cv::Scalar(9)),
+                   CBlobArray(), p, 0, false, "", -1.0, 0, nullptr);
+    EXPECT_EQ(cv::norm(picture->m_image, shown, cv::NORM_INF), 0);
+    EXPECT_EQ(cv::norm(picture->m_mask, shownMask, cv::NORM_INF), 0);
+    EXPECT_EQ(cv::norm(picture->RenderSceneImage(), before, cv::NORM_INF), 0);
+
+    // The other way: the picture's own images go into buffers of its own.
+    {
+        CRecursiveLockGuard hold(snapshot.m_lock, INFINITE);
+        picture->ShowBufferedFrame(snapshot);
+    }
+    const cv::Mat other = Frame(64, 48, cv::Scalar(200, 100, 50));
+    picture->SetMaskAndBlob(&shownMask, nullptr);
+    picture->SetImage(&other, 5, true);
+    EXPECT_EQ(snapshot.m_source.at<cv::Vec3b>(0, 0), cv::Vec3b(9, 9, 9));
+    EXPECT_EQ(snapshot.m_processed.at<std::uint8_t>(20, 20), 9);
+    EXPECT_EQ(picture->m_image.at<cv::Vec3b>(0, 0), cv::Vec3b(200, 100, 50));
+}

@@ -5,6 +5,10 @@
 #include <cairo.h>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
 namespace platform
 {
 
@@ -305,6 +309,13 @@ void GcCanvas::PaintImageThroughToolkit(const cv::Mat& bgra, const RectD& box)
     m_context->SetInterpolationQuality(wxINTERPOLATION_GOOD);
 }
 
+size_t GcCanvas::s_nImageBandBytes = size_t{16} << 20;
+
+size_t GcCanvas::SetImageBandBytes(size_t bytes)
+{
+    return std::exchange(s_nImageBandBytes, std::max<size_t>(bytes, 1));
+}
+
 void GcCanvas::PaintOpaqueImage(const cv::Mat& image, const RectD& box)
 {
     // The toolkit's bitmaps are smoothed when enlarged whatever quality is asked for: the image
@@ -315,28 +326,71 @@ void GcCanvas::PaintOpaqueImage(const cv::Mat& image, const RectD& box)
         Canvas::PaintOpaqueImage(image, box);
         return;
     }
+    if (image.empty())
+        return;
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, image.cols);
     // Cairo's 24-bit pixels are 32-bit words of x, red, green, blue: blue first in memory here.
     // A frame a paint: the words are kept from one to the next (UI thread only), since a fresh
-    // buffer costs its page faults and its clearing more than the conversion itself.
+    // buffer costs its page faults and its clearing more than the conversion itself. A large
+    // image goes in bands of rows through that buffer: an 8K frame's words would be 268 MB.
     static std::vector<unsigned char> pixels;
-    const size_t size = static_cast<size_t>(stride) * image.rows;
-    if (pixels.size() < size)
-        pixels.resize(size);
-    cv::Mat words(image.rows, image.cols, CV_8UC4, pixels.data(), static_cast<size_t>(stride));
-    cv::cvtColor(image, words, image.channels() == 1 ? cv::COLOR_GRAY2BGRA : cv::COLOR_BGR2BGRA);
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(pixels.data(), CAIRO_FORMAT_RGB24,
-                                                                   image.cols, image.rows, stride);
+    const size_t rowBytes = static_cast<size_t>(stride);
+    const int bandRows = static_cast<int>(
+        std::min<size_t>(std::max<size_t>(s_nImageBandBytes / rowBytes, 1), static_cast<size_t>(image.rows)));
     cairo_save(cairo);
     cairo_translate(cairo, box.left - 0.5, box.top - 0.5);
     cairo_scale(cairo, (box.right - box.left) / image.cols, (box.bottom - box.top) / image.rows);
-    cairo_set_source_surface(cairo, surface, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cairo), CAIRO_FILTER_NEAREST);
-    cairo_pattern_set_extend(cairo_get_source(cairo), CAIRO_EXTEND_PAD);
-    cairo_rectangle(cairo, 0, 0, image.cols, image.rows);
-    cairo_fill(cairo);
+    cairo_matrix_t toDevice;
+    cairo_get_matrix(cairo, &toDevice);
+    // Each band paints the device rows whose centres fall in its rows: a turned or mirrored
+    // transform has no such rows, and goes whole.
+    const bool banded = bandRows < image.rows && toDevice.xy == 0 && toDevice.yx == 0 && toDevice.yy > 0;
+    const int step = banded ? bandRows : image.rows;
+    // Rows either side of a band's own: sampling never reaches past them, so the pad at a band's
+    // edge is never seen.
+    const int margin = banded ? 2 : 0;
+    const size_t size = rowBytes * static_cast<size_t>(std::min(image.rows, step + 2 * margin));
+    if (pixels.size() < size)
+        pixels.resize(size);
+    // The first device row whose centre maps at or below that image row.
+    const auto deviceRow = [&](int row) { return std::ceil(row * toDevice.yy + toDevice.y0 - 0.5); };
+    // Bands the clip hides are not converted.
+    double clipTop = 0, clipBottom = 0, unused = 0;
+    cairo_clip_extents(cairo, &unused, &clipTop, &unused, &clipBottom);
+    // Within cairo's coordinates, beyond any window.
+    constexpr double kFar = 4e6;
+    for (int top = 0; top < image.rows; top += step)
+    {
+        const int bottom = std::min(image.rows, top + step);
+        if (banded && (bottom + margin < clipTop || top - margin > clipBottom))
+            continue;
+        const int first = std::max(0, top - margin);
+        const int last = std::min(image.rows, bottom + margin);
+        cv::Mat words(last - first, image.cols, CV_8UC4, pixels.data(), rowBytes);
+        cv::cvtColor(image.rowRange(first, last), words,
+                     image.channels() == 1 ? cv::COLOR_GRAY2BGRA : cv::COLOR_BGR2BGRA);
+        cairo_surface_t* surface = cairo_image_surface_create_for_data(pixels.data(), CAIRO_FORMAT_RGB24,
+                                                                       image.cols, last - first, stride);
+        cairo_save(cairo);
+        if (banded)
+        {
+            // Whole device rows: the clip's edges blend nothing.
+            const double from = top == 0 ? -kFar : deviceRow(top);
+            const double to = bottom == image.rows ? kFar : deviceRow(bottom);
+            cairo_identity_matrix(cairo);
+            cairo_rectangle(cairo, -kFar, from, 2 * kFar, to - from);
+            cairo_clip(cairo);
+            cairo_set_matrix(cairo, &toDevice);
+        }
+        cairo_set_source_surface(cairo, surface, 0, first);
+        cairo_pattern_set_filter(cairo_get_source(cairo), CAIRO_FILTER_NEAREST);
+        cairo_pattern_set_extend(cairo_get_source(cairo), CAIRO_EXTEND_PAD);
+        cairo_rectangle(cairo, 0, 0, image.cols, image.rows);
+        cairo_fill(cairo);
+        cairo_restore(cairo);
+        cairo_surface_destroy(surface);
+    }
     cairo_restore(cairo);
-    cairo_surface_destroy(surface);
 }
 
 cv::Mat GcCanvas::RenderLayer(const RecordingCanvas& recording)

@@ -28,6 +28,9 @@ public:
     // What the recording draws, on a transparent layer of this canvas's device size, as this
     // canvas would draw it: premultiplied 8-bit BGRA, ready for DrawPremultipliedImage.
     cv::Mat RenderLayer(const RecordingCanvas& recording);
+    // The most bytes of converted pixels an opaque image's paint holds at once (16 MiB); a larger
+    // image is painted in bands of rows, pixel for pixel as it would be whole. Returns the previous.
+    static size_t SetImageBandBytes(size_t bytes);
 
 protected:
     void FillRings(const std::vector<Ring>& rings) override;
@@ -60,6 +63,7 @@ private:
     std::vector<MadeFont> m_fonts;
     int m_nSelected = -1;
     std::optional<Colour> m_selectedColour;
+    static size_t s_nImageBandBytes;
 };
 
 } // namespace platform

@@ -3,6 +3,7 @@
 #include "controls/MyToolTipCtrl.h"
 #include "experiment/TestRecord.h"
 #include "platform/RecordingCanvas.h"
+#include "platform/SoleBuffer.h"
 #include "video/ui/PictCursors.h"
 #include "zones/DrawRect.h"
 #include "zones/DrawShape.h"
@@ -134,6 +135,9 @@ void CMyPict::SetImage(const cv::Mat* frame, int frameNumber, bool clearMessage)
     {
         if (clearMessage)
             m_strMessage.clear();
+        // A frame shared with the engine's snapshot is left to it.
+        if (!platform::IsSoleBuffer(m_image))
+            m_image.release();
         frame->copyTo(m_image);
         m_mask = cv::Mat::zeros(m_image.size(), CV_8U);
         m_szImage = wxSize(m_image.cols, m_image.rows);
@@ -196,8 +200,10 @@ void CMyPict::ShowBufferedFrame(CFrameSnapshot& snapshot)
         if (!snapshot.GetTrackPoint(m_nFrame, m_curPoint))
             m_curPoint = tMyPoint();
         m_strMessage.clear();
-        source.copyTo(m_image);
-        snapshot.m_processed.copyTo(m_mask);
+        // Shared, not copied: the engine never writes into a buffer another holds, and this
+        // picture writes into none of them (an 8K frame and its mask are 268 MB a copy).
+        m_image = source;
+        m_mask = snapshot.m_processed;
         m_szImage = wxSize(m_image.cols, m_image.rows);
         m_blobs = snapshot.m_blobs;
         m_ptHead = snapshot.m_ptHead;
@@ -231,7 +237,11 @@ void CMyPict::SetMaskAndBlob(const cv::Mat* mask, const tMyPoint* point)
     if (mask->cols != m_szImage.x || mask->rows != m_szImage.y)
         m_mask = cv::Mat::zeros(std::max(0, m_szImage.y), std::max(0, m_szImage.x), CV_8U);
     else
+    {
+        if (!platform::IsSoleBuffer(m_mask))
+            m_mask.release();
         mask->copyTo(m_mask);
+    }
     m_blobs.clear();
     if (point != nullptr)
     {
