@@ -34,17 +34,17 @@ TEST(FrameTimesExport, TheTableWhenThereIsOneElseTheScannedTimes)
     CVideoEngine engine;
     const wxString file = wxString::FromUTF8(video.string());
     ASSERT_EQ(kOpenDone, engine.OpenVideoFile(&file));
-    const int last = engine.m_nLastFrame;
+    const int last = engine.Source().GetLastFrame();
 
     // Without a table: the file's own times, every frame, the engine left where it was.
     const auto text = dir.File("scanned.txt");
     ASSERT_TRUE(engine.ExportFrameTimesText(wxString::FromUTF8(text.string()), '\t'));
     EXPECT_EQ(Read(text), "0\t0\n1\t40\n2\t80\n3\t120\n4\t160\n");
-    EXPECT_EQ(engine.m_nLastFrame, last);
-    EXPECT_EQ(engine.m_times.GetCount(), 0);
+    EXPECT_EQ(engine.Source().GetLastFrame(), last);
+    EXPECT_EQ(engine.Source().Times().GetCount(), 0);
 
     for (const std::int32_t ms : {0, 40, 80})
-        engine.m_times.Add(ms);
+        engine.Source().Times().Add(ms);
     const auto table = dir.File("table.csv");
     ASSERT_TRUE(engine.ExportFrameTimesText(wxString::FromUTF8(table.string()), ';'));
     EXPECT_EQ(Read(table), "0;0\n1;40\n2;80\n");

@@ -104,7 +104,7 @@ void CExperiment::SetCurrentTest(int idTest)
 bool CExperiment::TestViewHasFile(const wxString& path) const
 {
     const CVideoEngine* engine = m_TestView.m_pEngine;
-    return engine && engine->m_capFile.isOpened() && engine->m_strFile == path;
+    return engine && engine->Source().Capture().isOpened() && engine->Source().GetFile() == path;
 }
 
 void CExperiment::ShowTestSourceFailure(const wxString& text, const CVideoFile* video)
@@ -196,13 +196,13 @@ void CExperiment::OpenCurrentTestSource(bool force)
             bool opened = false;
             if (engine)
             {
-                engine->m_nOpenError = 0;
+                engine->Source().SetOpenError(0);
                 opened = engine->OpenSource(GetSourceSettings(*zones));
             }
             if (!opened && picture)
             {
                 const wxString text =
-                    engine && engine->m_nOpenError == kCameraRefusedSize
+                    engine && engine->Source().GetOpenError() == kCameraRefusedSize
                         ? FormatLang(IDS_MSG_UNABLE_TO_INIT_RESOLUTION, zones->m_Source, width, height)
                         : FormatLang(IDS_UNABLE_TO_OPEN_SOURCE, zones->m_Source);
                 picture->SetSourceMessage(text, kSourceMessageFailure);

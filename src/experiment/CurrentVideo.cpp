@@ -109,7 +109,7 @@ void CExperiment::OpenCurrentVideoSource()
     {
         const CLstZones& zones = protocol->m_Zones;
         if ((!engine || !engine->OpenSource(GetSourceSettings(zones))) && picture)
-            picture->SetSourceMessage(engine && engine->m_nOpenError == kCameraRefusedSize
+            picture->SetSourceMessage(engine && engine->Source().GetOpenError() == kCameraRefusedSize
                                           ? FormatLang(IDS_MSG_UNABLE_TO_INIT_RESOLUTION, zones.m_Source,
                                                        zones.m_Width, zones.m_Height)
                                           : FormatLang(IDS_UNABLE_TO_OPEN_SOURCE, zones.m_Source),
@@ -191,6 +191,6 @@ void CExperiment::DeleteTempVideoFile()
         tRecording left;
         if (engine->Recorder().Take(left))
             DeleteRecordingFiles(left);
-        engine->m_strTempVideoPath.clear();
+        engine->Source().SetTempVideoPath(wxString());
     }
 }

@@ -50,7 +50,7 @@ bool CVideoEngine::WaitFrame(int ms)
 
 void CVideoEngine::StartCameraThreads()
 {
-    if (m_camera.GetIndex() == -1 || m_nWidth <= 0 || m_nHeight <= 0)
+    if (m_source.Camera().GetIndex() == -1 || m_source.GetWidth() <= 0 || m_source.GetHeight() <= 0)
         return;
     // Raised before either thread runs, so the recording thread never sees a capture not yet begun.
     m_bStopMain = false;
@@ -79,7 +79,7 @@ void CVideoEngine::CaptureThreadProc()
         bool read = false;
         try
         {
-            read = m_camera.Read(frame);
+            read = m_source.Camera().Read(frame);
         }
         catch (const cv::Exception&)
         {
@@ -100,13 +100,13 @@ void CVideoEngine::CaptureThreadProc()
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             if (m_bStopMain)
                 break;
-            m_camera.Reopen(m_nWidth, m_nHeight);
+            m_source.Camera().Reopen(m_source.GetWidth(), m_source.GetHeight());
             continue;
         }
         lostSent = false;
-        if (m_camera.GetFrameSkip() > 0)
+        if (m_source.Camera().GetFrameSkip() > 0)
         {
-            if (++skipped < m_camera.GetFrameSkip())
+            if (++skipped < m_source.Camera().GetFrameSkip())
                 continue;
             skipped = 0;
         }
@@ -129,7 +129,7 @@ void CVideoEngine::CaptureThreadProc()
         SignalFrame();
     }
     SetPositionText(nullptr, 0.0);
-    m_camera.CloseDevice();
+    m_source.Camera().CloseDevice();
     m_bRunning = false;
     m_bMainThreadAlive = false;
     m_bMainThreadDone = true;
@@ -143,7 +143,7 @@ bool CVideoEngine::DiscardRecording(tRecording& recording)
     DeleteRecordingFiles(recording);
     if (m_pOwner != nullptr && !m_bAnalysing)
         m_pOwner->RecordingEnded(false);
-    m_times.Free();
+    m_source.Times().Free();
     return true;
 }
 
@@ -153,7 +153,7 @@ CVideoEngine::tFlowStep CVideoEngine::AnalyseCameraFrame(tAnalysisRun& run, cons
 {
     tMyPoint& sample = run.m_sample;
     sample.Reset();
-    sample.NumFrame = m_nCurFrame;
+    sample.NumFrame = m_source.GetCurrentFrame();
     sample.MilliSec = static_cast<int>(ms);
     run.m_nMs = ms;
     const tFlowStep step = DetectAndRunFlow(run, frame);
@@ -181,7 +181,7 @@ void CVideoEngine::RecordThreadProc(tRecordTiming timing)
     bool stopAfterFrame = false;
     tAnalysisRun run;
     m_snapshot.Reset();
-    m_times.Free();
+    m_source.Times().Free();
     m_recorder.Begin();
     double start = 0;
     int received = 0;
@@ -194,14 +194,14 @@ void CVideoEngine::RecordThreadProc(tRecordTiming timing)
     cv::Mat frame;
     const auto estimate = [&](double t)
     {
-        if (m_nCurFrame > 0 && t - start > 0)
-            estimated = m_nCurFrame * 1000.0 / (t - start);
+        if (m_source.GetCurrentFrame() > 0 && t - start > 0)
+            estimated = m_source.GetCurrentFrame() * 1000.0 / (t - start);
     };
     // A writer that does not open drops the request, and the owner is told.
     const auto openWriter = [&](double t)
     {
         const double rate = timing.m_nRate > 0 ? timing.m_nRate : estimated;
-        if (!m_recorder.Open(rate, cv::Size(m_nWidth, m_nHeight), m_times))
+        if (!m_recorder.Open(rate, cv::Size(m_source.GetWidth(), m_source.GetHeight()), m_source.Times()))
         {
             m_bRecordRequested = false;
             if (m_pOwner != nullptr)
@@ -209,7 +209,7 @@ void CVideoEngine::RecordThreadProc(tRecordTiming timing)
             return false;
         }
         start = t > 0 ? t : 0.001;
-        m_nCurFrame = 0;
+        m_source.SetCurrentFrame(0);
         PostSourceState();
         return true;
     };
@@ -235,10 +235,10 @@ void CVideoEngine::RecordThreadProc(tRecordTiming timing)
     {
         if (timing.m_nRate < 20)
             return true;
-        if (m_nWidth >= 1920 || m_nHeight >= 1920)
-            return m_nCurFrame % 3 == 0;
-        if (m_nWidth >= 1024 || m_nHeight >= 1024)
-            return m_nCurFrame % 2 == 0;
+        if (m_source.GetWidth() >= 1920 || m_source.GetHeight() >= 1920)
+            return m_source.GetCurrentFrame() % 3 == 0;
+        if (m_source.GetWidth() >= 1024 || m_source.GetHeight() >= 1024)
+            return m_source.GetCurrentFrame() % 2 == 0;
         return true;
     };
     const auto beginAnalysis = [&](double t)
@@ -292,7 +292,7 @@ void CVideoEngine::RecordThreadProc(tRecordTiming timing)
                 const std::uint32_t ms = writeFrame(t);
                 const tFlowStep step =
                     AnalyseCameraFrame(run, frame, ms, dropped, r, FormatMsTime(ms), showWritten());
-                ++m_nCurFrame;
+                m_source.SetCurrentFrame(m_source.GetCurrentFrame() + 1);
                 if (step.m_bEnd || step.m_bStopRecording)
                 {
                     estimate(t);
@@ -307,7 +307,7 @@ void CVideoEngine::RecordThreadProc(tRecordTiming timing)
             if (m_bRecordRequested && m_recorder.IsWriting() && byFlow)
             {
                 // The frame that stops the recording is its last.
-                const tFlowStep step = runFlow(t, m_nCurFrame);
+                const tFlowStep step = runFlow(t, m_source.GetCurrentFrame());
                 stopAfterFrame = step.m_bStopRecording || step.m_bEnd;
                 write = true;
             }
@@ -393,7 +393,7 @@ void CVideoEngine::RecordThreadProc(tRecordTiming timing)
                               : FormatMsTime(ms);
             }
             tMyPoint sample;
-            sample.NumFrame = m_recorder.IsWriting() ? m_nCurFrame : -1;
+            sample.NumFrame = m_recorder.IsWriting() ? m_source.GetCurrentFrame() : -1;
             sample.MilliSec = static_cast<int>(start > 0 ? t - start : t);
             if (!write || showWritten())
             {
@@ -403,7 +403,7 @@ void CVideoEngine::RecordThreadProc(tRecordTiming timing)
                     m_pView->FrameShown(false, false);
             }
             if (m_recorder.IsWriting())
-                ++m_nCurFrame;
+                m_source.SetCurrentFrame(m_source.GetCurrentFrame() + 1);
             if (stopAfterFrame)
             {
                 estimate(t);
@@ -415,7 +415,7 @@ void CVideoEngine::RecordThreadProc(tRecordTiming timing)
     const bool analysed = analysisBegun || m_bAnalysing;
     if (m_recorder.IsWriting())
     {
-        m_recorder.Close(cv::Size(m_nWidth, m_nHeight));
+        m_recorder.Close(cv::Size(m_source.GetWidth(), m_source.GetHeight()));
         if (m_pOwner != nullptr && !analysed)
             m_pOwner->RecordingEnded(true);
     }

@@ -375,7 +375,7 @@ void CViewDetection::OnPictPointPicked(CMyPict& picture, cv::Point point)
 {
     (void)picture;
     CVideoEngine* engine = Engine();
-    if (engine == nullptr || engine->m_frame.empty())
+    if (engine == nullptr || engine->Source().Frame().empty())
         return;
     platform::PixelRect arena;
     {
@@ -383,7 +383,7 @@ void CViewDetection::OnPictPointPicked(CMyPict& picture, cv::Point point)
         const CRect& r = engine->m_detect.m_rcArena;
         arena = {r.left, r.top, r.right, r.bottom};
     }
-    PickDetectionParams(m_params, engine->m_frame, {point.x, point.y}, arena);
+    PickDetectionParams(m_params, engine->Source().Frame(), {point.x, point.y}, arena);
     Apply();
     if (m_params.m_nMode == 1)
         m_pGray->UpdateControls();

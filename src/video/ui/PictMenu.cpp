@@ -180,7 +180,7 @@ void RunImportPositions(CExperiment& experiment, const CVideoEngine& engine, wxE
     if (!platform::Ui().FileOpen(request, paths) || paths.empty())
         return;
     if (ImportTrackPositions(
-            experiment, paths.front(), [&engine](int frame) { return engine.FrameToMs(frame); },
+            experiment, paths.front(), [&engine](int frame) { return engine.Source().FrameToMs(frame); },
             ReadWorkbookUnderProgress(wxDynamicCast(mainWindow, wxWindow), "Morvena")))
         platform::PostAppMessage(mainWindow, kMsgStatus, kStatusTestInfo, 0);
 }
@@ -239,7 +239,7 @@ void OpenPictMenu(CMyPict& picture, wxPoint at)
     c.mode = mode;
     c.mainPicture = picture.IsMainPicture();
     const CVideoEngine* engine = host.GetEngine();
-    c.fileOpen = engine && engine->m_capFile.isOpened();
+    c.fileOpen = engine && engine->Source().Capture().isOpened();
     c.debug = host.IsDebugPictMenu();
     if (const CExperiment* experiment = host.GetExperiment())
     {
