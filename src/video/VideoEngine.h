@@ -122,13 +122,6 @@ public:
     const CCameraSession& Camera() const { return m_source.Camera(); }
     // With false the last frame and the snapshot's images stay on screen. Always true.
     bool CloseSource(bool resetDisplay);
-    // The frame number and time in ms of every frame of the open file: the frame-time table, else
-    // a scan of the file (frames past the last time stamp are left out). The engine stays as it was.
-    std::vector<std::pair<int, int>> GetFrameTimeRows();
-    // One "%d%c%d\n" line a frame; false (told with text 505) when the file cannot be written.
-    bool ExportFrameTimesText(const wxString& path, wxChar separator);
-    // Frame and time as numbers in columns 0 and 1 of a sheet; false when it cannot be saved.
-    bool ExportFrameTimesXls(const wxString& path);
 
     // Writes the range of the open file, each frame drawn on by composer and cut to the crop, to
     // path through a temporary file beside it that takes the path's name only when every frame

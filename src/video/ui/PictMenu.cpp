@@ -10,6 +10,7 @@
 #include "platform/UiServices.h"
 #include "platform/WorkbookWriter.h"
 #include "platform/ui/Launch.h"
+#include "video/FrameTimesExport.h"
 #include "video/VideoEngine.h"
 #include "video/ui/DlgDbgAddVideo.h"
 #include "video/ui/DlgDebug.h"
@@ -71,11 +72,11 @@ void ExportInfosFrames(IPictHost& host)
         return;
     if (separator != 0)
     {
-        engine->ExportFrameTimesText(path, separator);
+        ExportFrameTimesText(engine->Source(), path, separator);
         return;
     }
     const wxString written = platform::WorkbookPathForWriting(path);
-    if (engine->ExportFrameTimesXls(path) && !platform::OpenWithDefaultProgram(written))
+    if (ExportFrameTimesXls(engine->Source(), path) && !platform::OpenWithDefaultProgram(written))
         platform::Ui().MessageBox(FormatLang(IDS_MSG_UNABLE_OPEN_CHECK_MICROSOFT, written),
                                   LangString(IDS_ERROR), MB_OK | MB_ICONWARNING);
 }
