@@ -182,14 +182,13 @@ bool CVideoEngine::PrepareSample(tAnalysisRun& run, tMyPoint& sample)
     return !(run.m_nPreviousMs != 0 && run.m_nPreviousMs == run.m_nMs);
 }
 
-CVideoEngine::tFlowStep CVideoEngine::DetectAndRunFlow(tAnalysisRun& run, const cv::Mat& frame)
+tFlowStep CVideoEngine::DetectAndRunFlow(tAnalysisRun& run, const cv::Mat& frame)
 {
     DetectInFrame(frame, run.m_processed, run.m_sample, run.m_blobs, run.m_bDetectHead);
     return RunFlowOnSample(run, run.m_sample, run.m_mark);
 }
 
-CVideoEngine::tFlowStep CVideoEngine::RunFlowOnSample(tAnalysisRun& run, const tMyPoint& sample,
-                                                      tSampleMark& mark)
+tFlowStep CVideoEngine::RunFlowOnSample(tAnalysisRun& run, const tMyPoint& sample, tSampleMark& mark)
 {
     mark = {sample.NumFrame, sample.MilliSec, 0, -1};
     tFlowStep step;

@@ -359,15 +359,6 @@ private:
     // False for a repeated time stamp: the frame is skipped.
     bool PrepareSample(tAnalysisRun& run) { return PrepareSample(run, run.m_sample); }
     bool PrepareSample(tAnalysisRun& run, tMyPoint& sample);
-    // What the flow asked on one frame beside starting tracking.
-    struct tFlowStep
-    {
-        // The maximum duration passed: the run ends, and the frame is its last.
-        bool m_bEnd = false;
-        bool m_bStopTracking = false;
-        bool m_bStartRecording = false;
-        bool m_bStopRecording = false;
-    };
     // The detection pass and the flow on one frame, shared by the analysis of a file and the
     // recording the flow drives, so that both see the same samples and commands.
     tFlowStep DetectAndRunFlow(tAnalysisRun& run, const cv::Mat& frame);
@@ -399,6 +390,9 @@ private:
         CRecursiveLock& m_lock;
         std::vector<bool> m_acquired;
     };
+
+    // What the recording thread's loop, in the recorder, asks of the engine.
+    class CRecordingHost;
 
     void SignalFrame();
     bool WaitFrame(int ms);
