@@ -186,6 +186,8 @@ private:
     };
     tGrab GrabByFrameNumber(int target, int current);
     tGrab GrabByTimeTable(int target, int current);
+    // The seek by one of the two rules.
+    int SeekFrame(int index, bool byTable);
     bool UsesTimeTableSeek() const;
     void ShowBlackFrame();
     void AfterSeek();

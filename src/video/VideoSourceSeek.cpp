@@ -163,37 +163,27 @@ bool CVideoSource::UsesTimeTableSeek() const
 
 int CVideoSource::SeekFrameDefault(int index)
 {
-    int target = -1;
-    if (const int result = SeekCommonStart(index, target); result >= 0)
-        return result;
-    try
-    {
-        const tGrab grab = GrabByFrameNumber(target, m_nCurFrame);
-        if (!grab.m_bOk || !m_capFile.retrieve(m_frame))
-            ShowBlackFrame();
-        m_nCurFrame = grab.m_nLanded;
-        AfterSeek();
-        return kSeekDone;
-    }
-    catch (const cv::Exception& e)
-    {
-        m_strLastError = wxString::FromUTF8(e.what());
-        ShowBlackFrame();
-        return kSeekException;
-    }
+    return SeekFrame(index, false);
 }
 
 int CVideoSource::SeekFrameByTimeTable(int index)
+{
+    return SeekFrame(index, true);
+}
+
+int CVideoSource::SeekFrame(int index, bool byTable)
 {
     int target = -1;
     if (const int result = SeekCommonStart(index, target); result >= 0)
         return result;
     try
     {
-        const tGrab grab = GrabByTimeTable(target, m_nCurFrame);
+        const tGrab grab =
+            byTable ? GrabByTimeTable(target, m_nCurFrame) : GrabByFrameNumber(target, m_nCurFrame);
         if (!grab.m_bOk || !m_capFile.retrieve(m_frame))
             ShowBlackFrame();
-        m_nCurFrame = std::max(0, grab.m_nLanded);
+        // A table seek that failed from the start stands before the first frame: it shows the first.
+        m_nCurFrame = byTable ? std::max(0, grab.m_nLanded) : grab.m_nLanded;
         AfterSeek();
         return kSeekDone;
     }
