@@ -8,17 +8,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
-
-// A reader rate outside (0, 200) is not a video we can pace or index.
-constexpr double kMaxFps = 200.0;
-constexpr int kTimeBaseMaxFrames = 80;
-constexpr int kTimeBaseGoodSteps = 20;
-constexpr int kTimeBaseMinSteps = 10;
-
-} // namespace
-
 void CVideoSource::Close()
 {
     m_times.Free();
@@ -36,6 +25,8 @@ void CVideoSource::ClearFrame()
 
 int CVideoSource::OpenFile(const wxString& file, const tVideoOpenInfo* video)
 {
+    // A reader rate outside (0, 200) is not a video we can pace or index.
+    constexpr double kMaxFps = 200.0;
     m_nReaderApi = -1;
     m_nTimeBase = IsOwnTimeStampFile(file) ? kTimeBaseOwn : kTimeBaseFixedRate;
     m_times.Free();
@@ -131,6 +122,9 @@ int CVideoSource::ReaderMs()
 
 void CVideoSource::DetectTimeBase(int& result)
 {
+    constexpr int kTimeBaseMaxFrames = 80;
+    constexpr int kTimeBaseGoodSteps = 20;
+    constexpr int kTimeBaseMinSteps = 10;
     // Rounded steps between time stamps: a constant rate repeats one step. A frame without a time
     // stamp (the decoder's last frames of some files read 0) ends the test instead of counting as
     // time going backwards.

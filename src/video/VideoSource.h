@@ -120,18 +120,18 @@ public:
     int GetFourcc() const { return m_nFourcc; }
     int GetMsmfFormat() const { return m_nMsmfFormat; }
     void SetMsmfFormat(int format) { m_nMsmfFormat = format; }
-    int GetExtraFrames() const { return m_nExtraFrames; }
-    void SetExtraFrames(int frames) { m_nExtraFrames = frames; }
     // The back end the debug dialog chose for the next open (0: the usual one).
     int GetReaderApiChoice() const { return m_nReaderApiChoice; }
     void SetReaderApiChoice(int api) { m_nReaderApiChoice = api; }
-    // Why the last camera open failed: kCameraNotFound or kCameraRefusedSize; 0 otherwise.
-    int GetOpenError() const { return m_nOpenError; }
-    void SetOpenError(int error) { m_nOpenError = error; }
     // The text of the last reader or detection error.
     const wxString& GetLastError() const { return m_strLastError; }
     void SetLastError(const wxString& error) { m_strLastError = error; }
     void ClearLastError() { m_strLastError.clear(); }
+    int GetExtraFrames() const { return m_nExtraFrames; }
+    void SetExtraFrames(int frames) { m_nExtraFrames = frames; }
+    // Why the last camera open failed: kCameraNotFound or kCameraRefusedSize; 0 otherwise.
+    int GetOpenError() const { return m_nOpenError; }
+    void SetOpenError(int error) { m_nOpenError = error; }
 
     // Reads the whole file: the time of every frame, and the true last frame. Leaves the reader on the
     // frame that was current. progress, when given, hears the share read (0 to 100) now and then; a
@@ -198,26 +198,30 @@ private:
     }
 
     platform::CFileCapture m_capFile;
-    // The open camera; its capture thread is its only user while it runs.
-    CCameraSession m_camera;
-    wxString m_strFile;
-    wxString m_strTempVideoPath;
-    cv::Mat m_frame;
-    CFrameTimeTable m_times;
+    // What the open measured of the file, or the camera's rate and size.
     int m_nTimeBase = kTimeBaseFixedRate;
     int m_nFirstFrame = 0;
     int m_nFirstFrameMs = 0;
+    // The open camera; its capture thread is its only user while it runs.
+    CCameraSession m_camera;
     int m_nLastFrame = 0;
-    int m_nCurFrame = 0;
     double m_dFps = 0.0;
+    wxString m_strFile;
     int m_nWidth = 0;
     int m_nHeight = 0;
+    CFrameTimeTable m_times;
+    // Where the seeks and the runs left it.
+    int m_nCurFrame = 0;
+    cv::Mat m_frame;
+    // The reader's back end and codec, and the back end chosen for the next open.
     int m_nReaderApi = -1;
-    int m_nExtraFrames = 0;
     int m_nFourcc = 0;
+    wxString m_strTempVideoPath;
     int m_nMsmfFormat = 0;
     int m_nReaderApiChoice = 0;
+    std::function<void(bool)> m_landed;
+    int m_nExtraFrames = 0;
+    // Why the last open or run failed.
     int m_nOpenError = 0;
     wxString m_strLastError;
-    std::function<void(bool)> m_landed;
 };
