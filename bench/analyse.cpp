@@ -293,7 +293,8 @@ std::string TrackCsv(CVideoEngine& engine, int frames)
         const tMyPoint* p = engine.m_snapshot.m_track.FindPointByFrame(f);
         if (p == nullptr)
         {
-            std::snprintf(line, sizeof line, "%d,%d,-1,-1,-1,-1,-1,-1,-1,-1,\n", f, engine.FrameToMs(f));
+            std::snprintf(line, sizeof line, "%d,%d,-1,-1,-1,-1,-1,-1,-1,-1,\n", f,
+                          engine.Source().FrameToMs(f));
             out += line;
             continue;
         }
@@ -355,7 +356,7 @@ tPassResult EnginePass(tSetup& setup, bool detect, bool head, std::string* track
     if (engine.OpenVideoFile(&file) != kOpenDone)
         return r;
     CLstZones layer;
-    AddArena(layer, setup, engine.m_nWidth, engine.m_nHeight);
+    AddArena(layer, setup, engine.Source().GetWidth(), engine.Source().GetHeight());
     {
         CRecursiveLockGuard guard(engine.m_lock, INFINITE);
         engine.m_detect.SetArena(&layer, nullptr);
@@ -377,7 +378,7 @@ tPassResult EnginePass(tSetup& setup, bool detect, bool head, std::string* track
     engine.AnalyseVideoSync({file, head}, flow, progress);
     r.seconds = Seconds(start);
     r.cpu = clock.Stop();
-    r.frames = engine.m_nCurFrame + 1;
+    r.frames = engine.Source().GetCurrentFrame() + 1;
     {
         CRecursiveLockGuard guard(engine.m_snapshot.m_lock, INFINITE);
         r.detected = engine.m_snapshot.m_track.GetPointCount();

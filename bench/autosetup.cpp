@@ -56,8 +56,8 @@ int main(int argc, char** argv)
     }
     CLstZones layer;
     testlib::OpenFieldZones(layer, true);
-    layer.m_Width = engine.m_nWidth;
-    layer.m_Height = engine.m_nHeight;
+    layer.m_Width = engine.Source().GetWidth();
+    layer.m_Height = engine.Source().GetHeight();
     const CParamsDetection params = testlib::AutomaticParams(2, 40);
     CDetectionSettings settings;
     settings.SetArena(&layer, nullptr);
@@ -91,8 +91,8 @@ int main(int argc, char** argv)
         else
             std::printf("%-14s %.3f s (median of %d), no floor found\n", name, Median(times), rounds);
     };
-    std::printf("%s: %d frames of %d x %d\n", path.c_str(), engine.GetFrameCount(), engine.m_nWidth,
-                engine.m_nHeight);
+    std::printf("%s: %d frames of %d x %d\n", path.c_str(), engine.Source().GetFrameCount(),
+                engine.Source().GetWidth(), engine.Source().GetHeight());
     measure(false, "set-up");
     measure(true, "second method");
     return 0;

@@ -74,15 +74,15 @@ int main(int argc, char** argv)
     CExperiment experiment;
     CTestRecord& test = experiment.m_CurrentTest;
     test.m_Id = 1;
-    bench::AddWanderingTrack(test.m_Track, engine.GetFrameCount(), 30);
+    bench::AddWanderingTrack(test.m_Track, engine.Source().GetFrameCount(), 30);
     tDisplayOptions& o = experiment.m_DisplayOptions;
     o.m_bShowCenterTrace = 1;
     o.m_bShowCenterTmpTrace = 1;
     o.m_bShowCenter = 1;
     o.m_bShowArena = 1;
     CLstZones& zones = test.m_Protocol.m_Zones;
-    zones.m_Width = engine.m_nWidth;
-    zones.m_Height = engine.m_nHeight;
+    zones.m_Width = engine.Source().GetWidth();
+    zones.m_Height = engine.Source().GetHeight();
     for (int i = 0; i < 10; ++i)
     {
         auto zone = std::make_unique<CDrawRect>(CRect{40 + 50 * i, 60, 80 + 50 * i, 420});
@@ -93,14 +93,14 @@ int main(int argc, char** argv)
     const std::string out =
         (std::filesystem::temp_directory_path() / ("bench-export-" + std::to_string(::getpid()) + ".mp4"))
             .string();
-    CExportOverlay overlay(experiment, test, {engine.m_nWidth, engine.m_nHeight});
+    CExportOverlay overlay(experiment, test, {engine.Source().GetWidth(), engine.Source().GetHeight()});
     CNoOverlay plain;
     if (composeOnly)
     {
         std::vector<cv::Mat> frames;
         engine.GotoFrame(999);
-        for (int i = 0; i < 600 && engine.m_capFile.read(engine.m_frame); ++i)
-            frames.push_back(engine.m_frame.clone());
+        for (int i = 0; i < 600 && engine.Source().Capture().read(engine.Source().Frame()); ++i)
+            frames.push_back(engine.Source().Frame().clone());
         double total = 0;
         for (int round = 0; round < rounds; ++round)
             for (size_t i = 0; i < frames.size(); ++i)
@@ -127,7 +127,8 @@ int main(int argc, char** argv)
         reencoded += Seconds(engine, plain, out);
         drawn += Seconds(engine, overlay, out);
     }
-    std::printf("600 frames of %d x %d, %d rounds interleaved\n", engine.m_nWidth, engine.m_nHeight, rounds);
+    std::printf("600 frames of %d x %d, %d rounds interleaved\n", engine.Source().GetWidth(),
+                engine.Source().GetHeight(), rounds);
     std::printf("plain H.264 re-encode   %.2f s\n", reencoded / rounds);
     std::printf("with track and zones    %.2f s\n", drawn / rounds);
     std::printf("ratio                   %.2f\n", drawn / reencoded);

@@ -78,12 +78,12 @@ TEST_F(CurrentTestTest, TheSameTestKeepsItsSourceAnotherClosesItFirst)
     m_experiment.SetCurrentTest(4);
     ASSERT_EQ(4, m_experiment.m_CurrentTest.m_Id);
     m_experiment.OpenCurrentTestSource(false);
-    ASSERT_TRUE(m_engine.m_capFile.isOpened());
-    EXPECT_EQ(m_video, m_engine.m_strFile);
+    ASSERT_TRUE(m_engine.Source().Capture().isOpened());
+    EXPECT_EQ(m_video, m_engine.Source().GetFile());
 
     m_picture.m_Calls.clear();
     m_experiment.SetCurrentTest(4);
-    EXPECT_TRUE(m_engine.m_capFile.isOpened());
+    EXPECT_TRUE(m_engine.Source().Capture().isOpened());
     EXPECT_EQ(std::count(m_picture.m_Calls.begin(), m_picture.m_Calls.end(), "no image"), 0);
 
     m_experiment.SetCurrentTest(12);
@@ -99,14 +99,14 @@ TEST_F(CurrentTestTest, TwoTestsOfOneVideoBothShowIt)
     OpenFixture();
     m_experiment.SetCurrentTest(4);
     m_experiment.OpenCurrentTestSource(false);
-    ASSERT_TRUE(m_engine.m_capFile.isOpened());
+    ASSERT_TRUE(m_engine.Source().Capture().isOpened());
     // Changing test closed the file; the path the last opening remembered is no reason to leave
     // the second test without its video.
     m_experiment.SetCurrentTest(9);
     ASSERT_FALSE(m_engine.IsOpened());
     m_experiment.OpenCurrentTestSource(false);
-    EXPECT_TRUE(m_engine.m_capFile.isOpened());
-    EXPECT_EQ(m_video, m_engine.m_strFile);
+    EXPECT_TRUE(m_engine.Source().Capture().isOpened());
+    EXPECT_EQ(m_video, m_engine.Source().GetFile());
     // The analysed test shows its stored track rather than new detections.
     EXPECT_TRUE(m_engine.m_bShowStoredTrack);
 }
@@ -118,11 +118,11 @@ TEST_F(CurrentTestTest, WithoutForceTheOpenFileIsNotOpenedAgain)
     m_experiment.OpenCurrentTestSource(false);
     ASSERT_EQ(kSeekDone, m_engine.GotoFrame(7));
     m_experiment.OpenCurrentTestSource(false);
-    EXPECT_EQ(7, m_engine.m_nCurFrame);
+    EXPECT_EQ(7, m_engine.Source().GetCurrentFrame());
     EXPECT_EQ(1, StatusMessages(kStatusTestInfo));
 
     m_experiment.OpenCurrentTestSource(true);
-    EXPECT_EQ(0, m_engine.m_nCurFrame);
+    EXPECT_EQ(0, m_engine.Source().GetCurrentFrame());
     EXPECT_EQ(2, StatusMessages(kStatusTestInfo));
     EXPECT_TRUE(m_picture.m_strMessage.empty());
 }
@@ -153,7 +153,7 @@ TEST_F(CurrentTestTest, SourcesThatCannotBeShownSayWhyInThePicture)
             << (m_picture.m_Calls.empty() ? wxString() : m_picture.m_Calls.front());
     }
     // The camera was looked for by its name and not found.
-    EXPECT_EQ(kCameraNotFound, m_engine.m_nOpenError);
+    EXPECT_EQ(kCameraNotFound, m_engine.Source().GetOpenError());
 }
 
 TEST_F(CurrentTestTest, ATestWhoseRowIsGoneLeavesNoTestCurrent)

@@ -100,7 +100,7 @@ TEST_F(CurrentVideoTest, OpeningTheCurrentVideoShowsWhyItFailed)
         m_picture.m_Calls.clear();
         m_Messages.clear();
         m_experiment.OpenCurrentVideoSource();
-        EXPECT_EQ(c.opened, m_engine.m_capFile.isOpened());
+        EXPECT_EQ(c.opened, m_engine.Source().Capture().isOpened());
         if (!c.message.empty())
         {
             EXPECT_EQ(c.message, m_picture.m_Calls.front());

@@ -179,7 +179,7 @@ TEST_F(RecordingKeepTest, DroppingOrClosingRemovesOnlyTheRecordingsOwnFiles)
     tRecording recording = Record(m_side + "Video_tmp-1-0.avi", 4, 4);
     wxFile(m_side + "Video_3.mvf", wxFile::write).Write("a stored video");
     CVideoEngine engine;
-    engine.m_strTempVideoPath = m_side + "Video_3.mvf";
+    engine.Source().SetTempVideoPath(m_side + "Video_3.mvf");
     m_experiment.m_VideoView = {&engine, nullptr};
     m_experiment.m_PendingRecording = recording;
     m_experiment.m_CurrentVideo.m_Status = CVideoFile::kPendingRecording;

@@ -149,8 +149,9 @@ TEST(VideoMeasure, VariableRateFileGetsATimeForEveryFrame)
             ++runs;
             engineSet = &measured == &video && video.m_pWorkerEngine != nullptr;
             std::thread worker(
-                [&measured]
-                { measured.m_pWorkerEngine->BuildFrameTimestamps(nullptr, &measured.m_FrameTimes); });
+                [&measured] {
+                    measured.m_pWorkerEngine->Source().BuildFrameTimestamps(nullptr, &measured.m_FrameTimes);
+                });
             worker.join();
         });
     ASSERT_TRUE(video.InitFromFile(W(path), true));

@@ -121,7 +121,7 @@ tRunResult TakeRun(CVideoEngine& engine)
     CRecursiveLockGuard guard(engine.m_snapshot.m_lock, INFINITE);
     r.first = engine.m_snapshot.m_first;
     r.last = engine.m_snapshot.m_last;
-    r.curFrame = engine.m_nCurFrame;
+    r.curFrame = engine.Source().GetCurrentFrame();
     return r;
 }
 
@@ -261,7 +261,7 @@ TEST(AnalysisTest, ThreadedAndSynchronousRunsGiveTheSameTrack)
         const auto expectLastFrameShown = [&](const char* run)
         {
             // The frame last analysed is both the one shown and the engine's current frame.
-            EXPECT_EQ(testlib::ReadFrameNumberMark(engine.m_frame), c.curFrame) << c.name << run;
+            EXPECT_EQ(testlib::ReadFrameNumberMark(engine.Source().Frame()), c.curFrame) << c.name << run;
             CRecursiveLockGuard guard(engine.m_snapshot.m_lock, INFINITE);
             EXPECT_EQ(engine.m_snapshot.m_nFrame, c.curFrame) << c.name << run;
             EXPECT_EQ(testlib::ReadFrameNumberMark(engine.m_snapshot.m_source), c.curFrame) << c.name << run;
@@ -323,7 +323,7 @@ TEST(AnalysisTest, ThreadedAndSynchronousRunsGiveTheSameTrack)
         engine.NextFrame();
         if (c.curFrame < 149)
         {
-            EXPECT_EQ(testlib::ReadFrameNumberMark(engine.m_frame), c.curFrame + 1) << c.name;
+            EXPECT_EQ(testlib::ReadFrameNumberMark(engine.Source().Frame()), c.curFrame + 1) << c.name;
         }
     }
 }
@@ -353,17 +353,17 @@ TEST(AnalysisTest, RewindAfterARunShowsWhatOpeningAgainShows)
             SetGreyDetection(run, video.Spec());
             MessageLog log;
             RunThreaded(run, std::make_unique<TestFlow>(true, 0, -1, 0), log);
-            ASSERT_EQ(59, run.m_nCurFrame) << name;
+            ASSERT_EQ(59, run.Source().GetCurrentFrame()) << name;
             ASSERT_EQ(kSeekDone, run.RewindFile()) << name;
 
             SetGreyDetection(fresh, video.Spec());
             ASSERT_EQ(kOpenDone, fresh.OpenVideoFile(&file)) << name;
-            EXPECT_EQ(0, run.m_nCurFrame) << name;
-            EXPECT_EQ(0, testlib::ReadFrameNumberMark(run.m_frame)) << name;
-            EXPECT_EQ(0, cv::norm(run.m_frame, fresh.m_frame, cv::NORM_INF)) << name;
+            EXPECT_EQ(0, run.Source().GetCurrentFrame()) << name;
+            EXPECT_EQ(0, testlib::ReadFrameNumberMark(run.Source().Frame())) << name;
+            EXPECT_EQ(0, cv::norm(run.Source().Frame(), fresh.Source().Frame(), cv::NORM_INF)) << name;
             EXPECT_EQ(fresh.ComputeSourceState(), run.ComputeSourceState()) << name;
-            EXPECT_EQ(fresh.GetFrameCount(), run.GetFrameCount()) << name;
-            EXPECT_EQ(fresh.m_nTimeBase, run.m_nTimeBase) << name;
+            EXPECT_EQ(fresh.Source().GetFrameCount(), run.Source().GetFrameCount()) << name;
+            EXPECT_EQ(fresh.Source().GetTimeBase(), run.Source().GetTimeBase()) << name;
             CRecursiveLockGuard a(run.m_snapshot.m_lock, INFINITE), b(fresh.m_snapshot.m_lock, INFINITE);
             EXPECT_EQ(0, run.m_snapshot.m_nFrame) << name;
             EXPECT_EQ(0, cv::norm(run.m_snapshot.m_source, fresh.m_snapshot.m_source, cv::NORM_INF)) << name;
@@ -375,7 +375,7 @@ TEST(AnalysisTest, RewindAfterARunShowsWhatOpeningAgainShows)
             for (int i = 1; i <= 3; ++i)
             {
                 run.NextFrame();
-                EXPECT_EQ(i, testlib::ReadFrameNumberMark(run.m_frame)) << name;
+                EXPECT_EQ(i, testlib::ReadFrameNumberMark(run.Source().Frame())) << name;
             }
         }
     }
@@ -423,12 +423,12 @@ TEST(AnalysisTest, FramesTooLargeForVideoCapturesDecoderGiveItsTracksThroughTheO
         {
             CVideoEngine engine;
             if (own)
-                engine.m_capFile.SetDecoderBytes(1);
+                engine.Source().Capture().SetDecoderBytes(1);
             if (!OpenWritten(engine, dir, format, video))
                 break;
-            EXPECT_EQ(own, engine.m_capFile.IsOwnReader()) << info.name;
-            EXPECT_EQ(320, engine.m_nWidth) << info.name;
-            lastFrames[own] = engine.m_nLastFrame;
+            EXPECT_EQ(own, engine.Source().Capture().IsOwnReader()) << info.name;
+            EXPECT_EQ(320, engine.Source().GetWidth()) << info.name;
+            lastFrames[own] = engine.Source().GetLastFrame();
             TestFlow flow(true, 0, -1, 0);
             runs[own] = RunSync(engine, flow);
         }
@@ -449,9 +449,9 @@ TEST(AnalysisTest, FfmpegsReaderGivesVideoCapturesTracksAtAVariableRate)
     CVideoEngine engine;
     const wxString file = W(path);
     ASSERT_EQ(kOpenDone, engine.OpenVideoFile(&file));
-    ASSERT_EQ(kTimeBaseFrameTimes, engine.m_nTimeBase);
-    engine.BuildFrameTimestamps(nullptr, &engine.m_times);
-    ASSERT_EQ(100, engine.m_times.GetCount());
+    ASSERT_EQ(kTimeBaseFrameTimes, engine.Source().GetTimeBase());
+    engine.Source().BuildFrameTimestamps(nullptr, &engine.Source().Times());
+    ASSERT_EQ(100, engine.Source().Times().GetCount());
     SetGreyDetection(engine, testlib::SmallSpec(25, 100));
     tRunResult runs[2];
     for (const bool fast : {false, true})
@@ -484,17 +484,17 @@ TEST(AnalysisTest, FramesAfterADamagedStretchKeepTheirOwnNumberAndTime)
     CVideoEngine engine;
     const wxString file = W(path);
     ASSERT_EQ(kOpenDone, engine.OpenVideoFile(&file));
-    ASSERT_EQ(kTimeBaseFixedRate, engine.m_nTimeBase);
+    ASSERT_EQ(kTimeBaseFixedRate, engine.Source().GetTimeBase());
     std::vector<int> expected;
     {
         platform::CFfmpegReader reader;
         ASSERT_TRUE(reader.Open(path.string(), 1));
         cv::Mat frame;
-        while (reader.Read(frame) && reader.GetIndex() <= engine.m_nLastFrame)
+        while (reader.Read(frame) && reader.GetIndex() <= engine.Source().GetLastFrame())
             if (expected.empty() || reader.GetIndex() > expected.back())
                 expected.push_back(reader.GetIndex());
     }
-    ASSERT_LT(expected.size(), static_cast<size_t>(engine.m_nLastFrame + 1))
+    ASSERT_LT(expected.size(), static_cast<size_t>(engine.Source().GetLastFrame() + 1))
         << "nothing lost: the test shows nothing";
     SetGreyDetection(engine, video.Spec());
     TestFlow flow(true, 0, -1, 0);
@@ -537,7 +537,7 @@ TEST(AnalysisTest, FramesAfterDroppedOnesKeepTheNumberTheirStampGives)
     CVideoEngine engine;
     const wxString file = W(path);
     ASSERT_EQ(kOpenDone, engine.OpenVideoFile(&file));
-    ASSERT_EQ(kTimeBaseFixedRate, engine.m_nTimeBase);
+    ASSERT_EQ(kTimeBaseFixedRate, engine.Source().GetTimeBase());
     SetGreyDetection(engine, video.Spec());
     TestFlow flow(true, 0, -1, 0);
     const tRunResult run = RunSync(engine, flow);
@@ -577,18 +577,19 @@ TEST(AnalysisTest, AFailureOfFfmpegsReaderHandsTheRunToVideoCaptureAtThatFrame)
         {
             const std::string name = std::string(info.name) + ", failing at " + std::to_string(failAt);
             engine.m_makeFastReader = [failAt] { return std::make_unique<FailingReader>(failAt); };
-            engine.m_strLastError.clear();
+            engine.Source().ClearLastError();
             TestFlow flow(true, 0, -1, 0);
             ExpectSameRuns(plain, RunSync(engine, flow), name + ", synchronous");
             EXPECT_TRUE(engine.m_bFastReaderUsed) << name;
-            EXPECT_TRUE(engine.m_strLastError.empty()) << name << ": " << engine.m_strLastError;
+            EXPECT_TRUE(engine.Source().GetLastError().empty())
+                << name << ": " << engine.Source().GetLastError();
             ExpectSameRuns(plain, RunThreaded(engine, std::make_unique<TestFlow>(true, 0, -1, 0), log),
                            name + ", threaded");
             // The reader stands right after the last frame, as the short seeks expect.
             engine.GotoFrame(100);
-            EXPECT_EQ(testlib::ReadFrameNumberMark(engine.m_frame), 100) << name;
+            EXPECT_EQ(testlib::ReadFrameNumberMark(engine.Source().Frame()), 100) << name;
             engine.NextFrame();
-            EXPECT_EQ(testlib::ReadFrameNumberMark(engine.m_frame), 101) << name;
+            EXPECT_EQ(testlib::ReadFrameNumberMark(engine.Source().Frame()), 101) << name;
         }
         engine.m_makeFastReader = {};
     }
@@ -614,12 +615,12 @@ TEST(AnalysisTest, RepeatedTimeStampsSkipOnlyWithFrameTimes)
         ASSERT_EQ(kOpenDone, engine.OpenVideoFile(&file));
         SetGreyDetection(engine, Spec(320, 240, 25, 40));
         CFrameTimeTable built;
-        engine.BuildFrameTimestamps(nullptr, &built);
+        engine.Source().BuildFrameTimestamps(nullptr, &built);
         ASSERT_EQ(built.GetCount(), 40);
-        engine.m_times.Free();
+        engine.Source().Times().Free();
         for (int i = 0; i < built.GetCount(); ++i)
-            engine.m_times.Add(i == 10 ? built[9] : built[i]);
-        engine.m_nTimeBase = c.timeBase;
+            engine.Source().Times().Add(i == 10 ? built[9] : built[i]);
+        engine.Source().SetTimeBase(c.timeBase);
         TestFlow flow(true, 0, -1, 0);
         const tRunResult r = RunSync(engine, flow);
         EXPECT_EQ(r.curFrame, c.curFrame) << c.timeBase;
@@ -665,7 +666,7 @@ TEST(AnalysisTest, SynchronousProgressAndCancel)
     EXPECT_EQ(part.track.back().NumFrame, 20);
     EXPECT_EQ(part.curFrame, 20);
     engine.NextFrame();
-    EXPECT_EQ(testlib::ReadFrameNumberMark(engine.m_frame), 21);
+    EXPECT_EQ(testlib::ReadFrameNumberMark(engine.Source().Frame()), 21);
 
     // Cancelled before its first frame, once the read-ahead has decoded some: the reader goes back
     // to the start, so the next run's first frame is the file's first.
@@ -681,7 +682,7 @@ TEST(AnalysisTest, SynchronousProgressAndCancel)
     SlowCancel early;
     TestFlow never(true, 0, -1, 0);
     EXPECT_TRUE(RunSync(engine, never, true, &early).track.empty());
-    EXPECT_EQ(engine.m_nCurFrame, -1);
+    EXPECT_EQ(engine.Source().GetCurrentFrame(), -1);
     TestFlow again(true, 0, -1, 0);
     const tRunResult after = RunSync(engine, again);
     ExpectSameRuns(all, after, "after a run cancelled at once");
@@ -810,7 +811,7 @@ TEST(PlaybackTest, PlaysToTheLastFrameAtItsPace)
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         engine.StopThreads();
         EXPECT_EQ(view.Count(kMsgNewFrame), c.shown) << c.speed << c.faster;
-        EXPECT_EQ(engine.m_nCurFrame, 19);
+        EXPECT_EQ(engine.Source().GetCurrentFrame(), 19);
         EXPECT_GE(ms, c.minMs) << c.speed << c.faster;
         CRecursiveLockGuard guard(engine.m_snapshot.m_lock, INFINITE);
         EXPECT_EQ(engine.m_snapshot.m_nFrame, 19);

@@ -221,13 +221,13 @@ TEST_F(AutoSetupTest, FrameAndProcessingComeBackOnEveryPath)
     {
         ASSERT_EQ(kSeekDone, m_engine.GotoFrame(7));
         m_engine.m_bProcessOnChange = true;
-        m_engine.m_strLastError.clear();
+        m_engine.Source().ClearLastError();
         cv::Mat out;
         m_engine.AutoDetectSetup(out, settings, &layer);
-        EXPECT_EQ(7, m_engine.m_nCurFrame);
-        EXPECT_EQ(7, testlib::ReadFrameNumberMark(m_engine.m_frame));
+        EXPECT_EQ(7, m_engine.Source().GetCurrentFrame());
+        EXPECT_EQ(7, testlib::ReadFrameNumberMark(m_engine.Source().Frame()));
         EXPECT_TRUE(m_engine.m_bProcessOnChange);
-        EXPECT_EQ(settings == &throwing, !m_engine.m_strLastError.empty());
+        EXPECT_EQ(settings == &throwing, !m_engine.Source().GetLastError().empty());
     }
 }
 
@@ -244,7 +244,7 @@ TEST_F(AutoSetupTest, NoFileNoZonesOrOneFrameMakeNothing)
     // A reader that ends after its first frame.
     spec.frameCount = 3;
     Open(Write(spec, "short.avi"));
-    m_engine.m_nLastFrame = m_engine.m_nFirstFrame;
+    m_engine.Source().SetLastFrame(m_engine.Source().GetFirstFrame());
     EXPECT_FALSE(m_engine.AutoDetectSetup(out, &settings, nullptr));
     EXPECT_FALSE(m_engine.AutoDetectSetup(out, &settings, &layer));
     EXPECT_TRUE(out.empty());

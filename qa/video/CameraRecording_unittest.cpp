@@ -86,7 +86,7 @@ TEST(CameraDevices, WithoutACameraNothingIsOpenedOrGuessed)
     engine.Camera().SetProvider(&none);
     EXPECT_TRUE(engine.Camera().List().empty());
     EXPECT_FALSE(engine.OpenCamera("Bench Camera 0", 25, 320, 240));
-    EXPECT_EQ(kCameraNotFound, engine.m_nOpenError);
+    EXPECT_EQ(kCameraNotFound, engine.Source().GetOpenError());
     EXPECT_EQ(0, none.creates.load());
     EXPECT_FALSE(engine.IsCameraOpened());
     EXPECT_FALSE(engine.m_bRunning);
@@ -102,7 +102,7 @@ TEST_F(CameraFixture, OpenSettingsSizesAndRates)
     EXPECT_EQ(1, cameras.creates.load());
     // A size the camera does not give: refused, and the camera let go.
     EXPECT_FALSE(engine.OpenCamera("Bench Camera 0", 25, 640, 480));
-    EXPECT_EQ(kCameraRefusedSize, engine.m_nOpenError);
+    EXPECT_EQ(kCameraRefusedSize, engine.Source().GetOpenError());
     EXPECT_FALSE(engine.IsCameraOpened());
 
     // One frame a second keeps one of five; four keeps every frame.

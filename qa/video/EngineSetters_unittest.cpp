@@ -69,8 +69,8 @@ struct EngineFixture : testing::Test
 {
     EngineFixture()
     {
-        engine.m_frame = AnimalFrame();
-        engine.m_nCurFrame = 0;
+        engine.Source().Frame() = AnimalFrame();
+        engine.Source().SetCurrentFrame(0);
         engine.SetPicture(&picture);
         engine.SetViewListener(&view);
     }
@@ -144,7 +144,7 @@ TEST_F(EngineFixture, NothingIsRedrawnWhileAThreadRunsOrWithoutAFrame)
     EXPECT_EQ(engine.m_detect.m_nMode, DetectionMode::Grey);
     EXPECT_EQ(view.m_nFrames, 0);
 
-    engine.m_frame.release();
+    engine.Source().Frame().release();
     engine.SetDetectionParams(&grey, size);
     EXPECT_EQ(view.m_nFrames, 0);
     EXPECT_EQ(ShownMaskPixels(), -1);

@@ -45,16 +45,16 @@ struct tOpenFile
     tFrameSourceFile File(bool fast = true)
     {
         tFrameSourceFile file;
-        file.m_pCapture = &engine.m_capFile;
+        file.m_pCapture = &engine.Source().Capture();
         if (fast)
             file.m_strPath = path;
-        file.m_bByStamps = fast && engine.m_nTimeBase == kTimeBaseFixedRate;
+        file.m_bByStamps = fast && engine.Source().GetTimeBase() == kTimeBaseFixedRate;
         file.m_readAt = [this](int index, cv::Mat& frame)
         {
             engine.GotoFrame(-1);
-            if (engine.GotoFrame(index) != kSeekDone || engine.m_nCurFrame != index)
+            if (engine.GotoFrame(index) != kSeekDone || engine.Source().GetCurrentFrame() != index)
                 return false;
-            frame = engine.m_frame;
+            frame = engine.Source().Frame();
             return true;
         };
         return file;

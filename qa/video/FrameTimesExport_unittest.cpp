@@ -1,3 +1,4 @@
+#include "video/FrameTimesExport.h"
 #include "video/VideoEngine.h"
 
 #include "core/AppCore.h"
@@ -34,24 +35,24 @@ TEST(FrameTimesExport, TheTableWhenThereIsOneElseTheScannedTimes)
     CVideoEngine engine;
     const wxString file = wxString::FromUTF8(video.string());
     ASSERT_EQ(kOpenDone, engine.OpenVideoFile(&file));
-    const int last = engine.m_nLastFrame;
+    const int last = engine.Source().GetLastFrame();
 
     // Without a table: the file's own times, every frame, the engine left where it was.
     const auto text = dir.File("scanned.txt");
-    ASSERT_TRUE(engine.ExportFrameTimesText(wxString::FromUTF8(text.string()), '\t'));
+    ASSERT_TRUE(ExportFrameTimesText(engine.Source(), wxString::FromUTF8(text.string()), '\t'));
     EXPECT_EQ(Read(text), "0\t0\n1\t40\n2\t80\n3\t120\n4\t160\n");
-    EXPECT_EQ(engine.m_nLastFrame, last);
-    EXPECT_EQ(engine.m_times.GetCount(), 0);
+    EXPECT_EQ(engine.Source().GetLastFrame(), last);
+    EXPECT_EQ(engine.Source().Times().GetCount(), 0);
 
     for (const std::int32_t ms : {0, 40, 80})
-        engine.m_times.Add(ms);
+        engine.Source().Times().Add(ms);
     const auto table = dir.File("table.csv");
-    ASSERT_TRUE(engine.ExportFrameTimesText(wxString::FromUTF8(table.string()), ';'));
+    ASSERT_TRUE(ExportFrameTimesText(engine.Source(), wxString::FromUTF8(table.string()), ';'));
     EXPECT_EQ(Read(table), "0;0\n1;40\n2;80\n");
 
     // A workbook of numbers; an .XLS name is written as .xlsx.
     const auto book = dir.File("times.XLS");
-    ASSERT_TRUE(engine.ExportFrameTimesXls(wxString::FromUTF8(book.string())));
+    ASSERT_TRUE(ExportFrameTimesXls(engine.Source(), wxString::FromUTF8(book.string())));
     const auto written = dir.File("times.XLSx");
     EXPECT_EQ(testlib::RunPythonOnFile(written,
                                        "import openpyxl\n"
@@ -63,7 +64,7 @@ TEST(FrameTimesExport, TheTableWhenThereIsOneElseTheScannedTimes)
 
     // A file that cannot be made is told and nothing is written.
     const auto nowhere = dir.File("no such folder") / "times.txt";
-    EXPECT_FALSE(engine.ExportFrameTimesText(wxString::FromUTF8(nowhere.string()), ';'));
+    EXPECT_FALSE(ExportFrameTimesText(engine.Source(), wxString::FromUTF8(nowhere.string()), ';'));
     ASSERT_EQ(ui.Boxes().size(), 1u);
     EXPECT_EQ(ui.Boxes()[0].text, LangString(IDS_MSG_ERROR_OCCURED_UNABLE_WRITE));
     EXPECT_FALSE(std::filesystem::exists(nowhere));

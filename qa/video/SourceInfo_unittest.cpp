@@ -11,7 +11,7 @@ namespace
 TEST(SourceInfo, TheReaderTimeBaseTableAndRangeInOneLine)
 {
     CVideoEngine engine;
-    EXPECT_EQ("", engine.GetSourceInfoText());
+    EXPECT_EQ("", engine.Source().GetSourceInfoText());
     testlib::TempDir dir;
     testlib::SyntheticVideo(testlib::SmallSpec(25, 30))
         .Write(dir.File("clip.avi"), testlib::VideoFormat::MjpgAvi);
@@ -30,16 +30,16 @@ TEST(SourceInfo, TheReaderTimeBaseTableAndRangeInOneLine)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.text);
-        engine.m_nReaderApi = c.api;
-        engine.m_nTimeBase = c.timeBase;
-        engine.m_nMsmfFormat = cv::VideoWriter::fourcc('N', 'V', '1', '2');
-        engine.m_nFirstFrame = 0;
-        engine.m_nLastFrame = 249;
-        engine.m_dFps = 25;
-        engine.m_times.Free();
+        engine.Source().SetReaderApi(c.api);
+        engine.Source().SetTimeBase(c.timeBase);
+        engine.Source().SetMsmfFormat(cv::VideoWriter::fourcc('N', 'V', '1', '2'));
+        engine.Source().SetFirstFrame(0);
+        engine.Source().SetLastFrame(249);
+        engine.Source().SetFps(25);
+        engine.Source().Times().Free();
         for (int i = 0; i < c.table; ++i)
-            engine.m_times.Add(i * 40);
-        EXPECT_EQ(c.text, engine.GetSourceInfoText());
+            engine.Source().Times().Add(i * 40);
+        EXPECT_EQ(c.text, engine.Source().GetSourceInfoText());
     }
 }
 

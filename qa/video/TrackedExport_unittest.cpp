@@ -136,7 +136,7 @@ protected:
             .Write(m_video, testlib::VideoFormat::MjpgAvi);
         const wxString file = wxString::FromUTF8(m_video.string());
         ASSERT_EQ(kOpenDone, m_engine.OpenVideoFile(&file));
-        ASSERT_EQ(60, m_engine.GetFrameCount());
+        ASSERT_EQ(60, m_engine.Source().GetFrameCount());
     }
 
     wxString Out(const std::string& name) const { return wxString::FromUTF8(m_dir.File(name).string()); }
@@ -219,7 +219,7 @@ TEST_F(TrackedExport, TheCropIsTheRegionWrittenAndEven)
 TEST_F(TrackedExport, AVideoOfOneFrameWritesNothing)
 {
     // A file the engine counts one frame in.
-    m_engine.m_nLastFrame = m_engine.m_nFirstFrame;
+    m_engine.Source().SetLastFrame(m_engine.Source().GetFirstFrame());
     CRecordingComposer composer;
     tExportVideoSettings settings;
     settings.nEndFrame = 20;
@@ -247,13 +247,13 @@ TEST_F(TrackedExport, CancelFailureAndARivalFileLeaveNoExport)
     }
     {
         // The container promised ten frames more than it holds: the first missing one is named.
-        m_engine.m_nLastFrame += 10;
+        m_engine.Source().SetLastFrame(m_engine.Source().GetLastFrame() + 10);
         CRecordingComposer composer;
         tExportVideoSettings settings;
         settings.nEndFrame = 65;
         const tExportResult result =
             m_engine.ExportTrackedVideo(Out("short.mp4"), kExportFourccH264, settings, 0, composer, nullptr);
-        m_engine.m_nLastFrame -= 10;
+        m_engine.Source().SetLastFrame(m_engine.Source().GetLastFrame() - 10);
         EXPECT_EQ(ExportOutcome::Failed, result.outcome);
         EXPECT_NE(wxString::npos, result.reason.find("60")) << result.reason;
         EXPECT_EQ(60u, composer.calls.size());
@@ -358,10 +358,10 @@ TEST_F(TrackedExport, AnExceptionWhileWritingEndsTheReadingThreadAndLeavesNoFile
 TEST_F(TrackedExport, RepeatedStampsAreSkippedAndTheRateComesFromTheTable)
 {
     // Per-frame times with frames 6 and 7 stamped alike; the table ends at 2360 ms for 60 frames.
-    m_engine.m_nTimeBase = kTimeBaseFrameTimes;
-    m_engine.m_times.Free();
+    m_engine.Source().SetTimeBase(kTimeBaseFrameTimes);
+    m_engine.Source().Times().Free();
     for (int i = 0; i < 60; ++i)
-        m_engine.m_times.Add(i == 7 ? 6 * 40 : i * 40);
+        m_engine.Source().Times().Add(i == 7 ? 6 * 40 : i * 40);
     CRecordingComposer composer;
     tExportVideoSettings settings;
     ASSERT_EQ(

@@ -47,7 +47,7 @@ TEST(CameraOpen, ANameNoDeviceCarriesIsNotFound)
     camera.m_nWidth = 640;
     camera.m_nHeight = 480;
     EXPECT_FALSE(engine.OpenSource(camera));
-    EXPECT_EQ(kCameraNotFound, engine.m_nOpenError);
+    EXPECT_EQ(kCameraNotFound, engine.Source().GetOpenError());
     EXPECT_EQ(-1, engine.Camera().GetIndex());
     EXPECT_FALSE(engine.IsOpened());
 }
@@ -62,20 +62,20 @@ TEST(CameraOpen, AFileSourceOpensTheFileOrNothing)
     tSourceSettings file;
     file.m_strSource = dir.File("clip.avi").string();
     ASSERT_TRUE(engine.OpenSource(file));
-    EXPECT_TRUE(engine.m_capFile.isOpened());
-    EXPECT_EQ(320, engine.m_nWidth);
+    EXPECT_TRUE(engine.Source().Capture().isOpened());
+    EXPECT_EQ(320, engine.Source().GetWidth());
 
     // A still image is a source too.
     const cv::Mat frame = testlib::SyntheticVideo(spec).Frame(2);
     ASSERT_TRUE(cv::imwrite(dir.File("still.png").string(), frame));
     file.m_strSource = dir.File("still.png").string();
     ASSERT_TRUE(engine.OpenSource(file));
-    EXPECT_FALSE(engine.m_capFile.isOpened());
-    EXPECT_EQ(240, engine.m_frame.rows);
+    EXPECT_FALSE(engine.Source().Capture().isOpened());
+    EXPECT_EQ(240, engine.Source().Frame().rows);
 
     file.m_strSource = dir.File("missing.avi").string();
     EXPECT_FALSE(engine.OpenSource(file));
-    EXPECT_TRUE(engine.m_strFile.empty());
+    EXPECT_TRUE(engine.Source().GetFile().empty());
     EXPECT_FALSE(engine.IsOpened());
 }
 

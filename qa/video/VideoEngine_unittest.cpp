@@ -33,7 +33,7 @@ wxString W(const std::filesystem::path& path)
 
 int Mark(const CVideoEngine& engine)
 {
-    return testlib::ReadFrameNumberMark(engine.m_frame);
+    return testlib::ReadFrameNumberMark(engine.Source().Frame());
 }
 
 bool IsBlack(const cv::Mat& frame)
@@ -63,7 +63,7 @@ void ExpectSeeksLand(CVideoEngine& engine, const std::vector<int>& targets)
     for (int target : targets)
     {
         ASSERT_EQ(kSeekDone, engine.GotoFrame(target)) << "frame " << target;
-        EXPECT_EQ(target, engine.m_nCurFrame);
+        EXPECT_EQ(target, engine.Source().GetCurrentFrame());
         EXPECT_EQ(target, Mark(engine)) << "frame " << target;
     }
 }
@@ -84,10 +84,10 @@ TEST_P(EngineSeekTest, EverySeekLandsOnItsFrame)
     CVideoEngine engine;
     const wxString file = W(path);
     ASSERT_EQ(kOpenDone, engine.OpenVideoFile(&file));
-    EXPECT_EQ(kReaderFfmpeg, engine.m_nReaderApi);
-    EXPECT_EQ(kTimeBaseFixedRate, engine.m_nTimeBase);
-    EXPECT_EQ(kFrames, engine.GetFrameCount());
-    EXPECT_EQ(0, engine.m_nCurFrame);
+    EXPECT_EQ(kReaderFfmpeg, engine.Source().GetReaderApi());
+    EXPECT_EQ(kTimeBaseFixedRate, engine.Source().GetTimeBase());
+    EXPECT_EQ(kFrames, engine.Source().GetFrameCount());
+    EXPECT_EQ(0, engine.Source().GetCurrentFrame());
     EXPECT_EQ(0, Mark(engine));
 
     ExpectSeeksLand(engine, SeekTargets(kFrames));
@@ -98,22 +98,22 @@ TEST_P(EngineSeekTest, EverySeekLandsOnItsFrame)
     engine.PreviousFrame();
     EXPECT_EQ(50, Mark(engine));
     engine.PreviousFrame();
-    EXPECT_EQ(49, engine.m_nCurFrame);
+    EXPECT_EQ(49, engine.Source().GetCurrentFrame());
     EXPECT_EQ(49, Mark(engine));
 
     // Before the first frame: black, and the next frame is the first.
     EXPECT_EQ(kSeekDone, engine.GotoFrame(-1));
-    EXPECT_EQ(-1, engine.m_nCurFrame);
-    EXPECT_TRUE(IsBlack(engine.m_frame));
+    EXPECT_EQ(-1, engine.Source().GetCurrentFrame());
+    EXPECT_TRUE(IsBlack(engine.Source().Frame()));
     engine.NextFrame();
-    EXPECT_EQ(0, engine.m_nCurFrame);
+    EXPECT_EQ(0, engine.Source().GetCurrentFrame());
     EXPECT_EQ(0, Mark(engine));
     EXPECT_EQ(kSeekDone, engine.PreviousFrame());
-    EXPECT_EQ(0, engine.m_nCurFrame);
+    EXPECT_EQ(0, engine.Source().GetCurrentFrame());
 
     // Beyond the end: the last frame, and nothing after it.
     EXPECT_EQ(kSeekDone, engine.GotoFrame(kFrames + 40));
-    EXPECT_EQ(kFrames - 1, engine.m_nCurFrame);
+    EXPECT_EQ(kFrames - 1, engine.Source().GetCurrentFrame());
     EXPECT_EQ(kFrames - 1, Mark(engine));
     EXPECT_EQ(kSeekDone, engine.NextFrame());
     EXPECT_EQ(kFrames - 1, Mark(engine));
@@ -122,8 +122,8 @@ TEST_P(EngineSeekTest, EverySeekLandsOnItsFrame)
     const auto mvf = testlib::CopyAsMvf(path);
     const wxString own = W(mvf);
     ASSERT_EQ(kOpenDone, engine.OpenVideoFile(&own));
-    EXPECT_EQ(kTimeBaseOwn, engine.m_nTimeBase);
-    EXPECT_EQ(kFrames, engine.GetFrameCount());
+    EXPECT_EQ(kTimeBaseOwn, engine.Source().GetTimeBase());
+    EXPECT_EQ(kFrames, engine.Source().GetFrameCount());
     ExpectSeeksLand(engine, {kFrames - 1, 5, 60, 66, 2});
 }
 
@@ -164,13 +164,13 @@ TEST(EngineOpen, TimeBaseAndRateOfEachKindOfFile)
         if (c.result != kOpenDone)
         {
             EXPECT_FALSE(engine.IsOpened());
-            EXPECT_TRUE(engine.m_strFile.empty());
+            EXPECT_TRUE(engine.Source().GetFile().empty());
             continue;
         }
-        EXPECT_EQ(c.timeBase, engine.m_nTimeBase);
-        EXPECT_NEAR(c.engineFps, engine.m_dFps, 1e-9);
-        EXPECT_EQ(c.frames, engine.GetFrameCount());
-        EXPECT_EQ(file, engine.m_strFile);
+        EXPECT_EQ(c.timeBase, engine.Source().GetTimeBase());
+        EXPECT_NEAR(c.engineFps, engine.Source().GetFps(), 1e-9);
+        EXPECT_EQ(c.frames, engine.Source().GetFrameCount());
+        EXPECT_EQ(file, engine.Source().GetFile());
     }
 }
 
@@ -184,19 +184,19 @@ TEST(EngineOpen, FrameToMsByRateOrTable)
     ASSERT_EQ(kOpenDone, engine.OpenVideoFile(&file));
 
     // The rate as the engine holds it (rounded to 30).
-    EXPECT_EQ(0, engine.FrameToMs(0));
-    EXPECT_EQ(1000, engine.FrameToMs(30));
-    EXPECT_EQ(1300, engine.FrameToMs(39));
-    EXPECT_EQ(0, engine.FrameToMs(40));
-    EXPECT_EQ(0, engine.FrameToMs(-5));
+    EXPECT_EQ(0, engine.Source().FrameToMs(0));
+    EXPECT_EQ(1000, engine.Source().FrameToMs(30));
+    EXPECT_EQ(1300, engine.Source().FrameToMs(39));
+    EXPECT_EQ(0, engine.Source().FrameToMs(40));
+    EXPECT_EQ(0, engine.Source().FrameToMs(-5));
     engine.GotoFrame(3);
-    EXPECT_EQ(100, engine.FrameToMs(-1));
+    EXPECT_EQ(100, engine.Source().FrameToMs(-1));
     // A table shorter than the file: the rate serves the frames past its end.
-    engine.m_times.Assign({0, 50, 90});
-    EXPECT_EQ(90, engine.FrameToMs(2));
-    EXPECT_EQ(100, engine.FrameToMs(3));
+    engine.Source().Times().Assign({0, 50, 90});
+    EXPECT_EQ(90, engine.Source().FrameToMs(2));
+    EXPECT_EQ(100, engine.Source().FrameToMs(3));
     engine.GotoFrame(-1);
-    EXPECT_EQ(0, engine.FrameToMs(-1));
+    EXPECT_EQ(0, engine.Source().FrameToMs(-1));
 }
 
 // The caller hands the frame times stored with the video; a recording's serve only its own file.
@@ -227,10 +227,10 @@ TEST(EngineOpen, HandedFrameTimesAndTheRunSummary)
         SCOPED_TRACE(c.name);
         CVideoEngine engine;
         if (c.tempRecording)
-            engine.m_strTempVideoPath = file;
+            engine.Source().SetTempVideoPath(file);
         const tVideoOpenInfo video{c.id, &times};
         ASSERT_EQ(kOpenDone, engine.OpenVideoFile(&file, &video));
-        EXPECT_EQ(c.ms10, engine.FrameToMs(10));
+        EXPECT_EQ(c.ms10, engine.Source().FrameToMs(10));
 
         const tVideoRunSummary run = engine.GetRunSummary();
         EXPECT_EQ(run.m_nReaderApi, kReaderFfmpeg);
@@ -255,7 +255,7 @@ TEST(EngineOpen, ConstantRateFileWithTableSeeksToItsLastFrames)
     std::vector<std::int32_t> times;
     for (int i = 0; i < 60; ++i)
         times.push_back(i * 40);
-    engine.m_times.Assign(times);
+    engine.Source().Times().Assign(times);
     ExpectSeeksLand(engine, {59, 50, 58, 10, 55});
 }
 
@@ -278,17 +278,17 @@ TEST_F(VariableRateTest, PerFrameTimesFindEveryFrame)
     CVideoEngine engine;
     const wxString file = W(m_path);
     ASSERT_EQ(kOpenDone, engine.OpenVideoFile(&file));
-    EXPECT_EQ(kTimeBaseFrameTimes, engine.m_nTimeBase);
+    EXPECT_EQ(kTimeBaseFrameTimes, engine.Source().GetTimeBase());
 
     // The container claims fewer frames than it holds; the scan counts them.
-    engine.BuildFrameTimestamps(nullptr, &engine.m_times);
-    ASSERT_EQ(100, engine.m_times.GetCount());
-    EXPECT_EQ(100, engine.GetFrameCount());
-    EXPECT_EQ(55, engine.m_times[1]);
-    EXPECT_EQ(2000, engine.m_times[50]);
-    EXPECT_EQ(2020, engine.FrameToMs(51));
+    engine.Source().BuildFrameTimestamps(nullptr, &engine.Source().Times());
+    ASSERT_EQ(100, engine.Source().Times().GetCount());
+    EXPECT_EQ(100, engine.Source().GetFrameCount());
+    EXPECT_EQ(55, engine.Source().Times()[1]);
+    EXPECT_EQ(2000, engine.Source().Times()[50]);
+    EXPECT_EQ(2020, engine.Source().FrameToMs(51));
     // The scan leaves the engine on the frame it stood on.
-    EXPECT_EQ(0, engine.m_nCurFrame);
+    EXPECT_EQ(0, engine.Source().GetCurrentFrame());
     EXPECT_EQ(0, Mark(engine));
 
     ExpectSeeksLand(engine, SeekTargets(100));
@@ -308,8 +308,8 @@ TEST_F(VariableRateTest, PerFrameTimesFindEveryFrame)
     // At the first frame, a step back rewinds.
     engine.GotoFrame(0);
     engine.PreviousFrame();
-    EXPECT_EQ(-1, engine.m_nCurFrame);
-    EXPECT_TRUE(IsBlack(engine.m_frame));
+    EXPECT_EQ(-1, engine.Source().GetCurrentFrame());
+    EXPECT_TRUE(IsBlack(engine.Source().Frame()));
 }
 
 TEST(EngineOpen, StillImageIsASourceOnlyWhenImagesAreAllowed)
@@ -322,13 +322,13 @@ TEST(EngineOpen, StillImageIsASourceOnlyWhenImagesAreAllowed)
     const wxString file = W(png);
     ASSERT_EQ(kOpenDone, engine.OpenVideoFile(&file, nullptr, true));
     EXPECT_FALSE(engine.IsOpened());
-    EXPECT_EQ(320, engine.m_nWidth);
-    EXPECT_EQ(240, engine.m_nHeight);
+    EXPECT_EQ(320, engine.Source().GetWidth());
+    EXPECT_EQ(240, engine.Source().GetHeight());
     EXPECT_EQ(3, Mark(engine));
     EXPECT_EQ(kSeekClosed, engine.GotoFrame(1));
 
-    EXPECT_EQ(1, engine.OpenImageFile(W(dir.Write("no.png", "not an image"))));
-    EXPECT_TRUE(engine.m_frame.empty());
+    EXPECT_EQ(1, engine.Source().OpenImageFile(W(dir.Write("no.png", "not an image"))));
+    EXPECT_TRUE(engine.Source().Frame().empty());
 }
 
 TEST(EngineOpen, DamagedFilesFailCleanly)
@@ -369,7 +369,7 @@ TEST(EngineOpen, DamagedFilesFailCleanly)
         const wxString file = W(c.path);
         EXPECT_EQ(c.result, engine.OpenVideoFile(&file));
         EXPECT_FALSE(engine.IsOpened());
-        EXPECT_TRUE(engine.m_strFile.empty());
+        EXPECT_TRUE(engine.Source().GetFile().empty());
         EXPECT_EQ(kSeekClosed, engine.GotoFrame(3));
     }
     EXPECT_EQ(kOpenNoFile, engine.OpenVideoFile(nullptr));
@@ -383,7 +383,7 @@ TEST(EngineOpen, DamagedFilesFailCleanly)
     ASSERT_GT(readable, 5);
     const wxString file = W(half);
     ASSERT_EQ(kOpenDone, engine.OpenVideoFile(&file));
-    EXPECT_EQ(readable, engine.GetFrameCount());
+    EXPECT_EQ(readable, engine.Source().GetFrameCount());
     ASSERT_EQ(kSeekDone, engine.GotoFrame(1000));
     EXPECT_EQ(readable - 1, Mark(engine));
 }
@@ -467,8 +467,8 @@ TEST(EngineState, PostsTheStateMaskOnlyWhenItChanges)
     }
     EXPECT_TRUE(textCleared);
     EXPECT_EQ(kStateAtFirst, lastState);
-    EXPECT_TRUE(engine.m_frame.empty());
-    EXPECT_EQ(-1, engine.m_nCurFrame);
+    EXPECT_TRUE(engine.Source().Frame().empty());
+    EXPECT_EQ(-1, engine.Source().GetCurrentFrame());
 }
 
 TEST(EngineState, CloseKeepingTheDisplayKeepsTheFrame)
@@ -483,7 +483,7 @@ TEST(EngineState, CloseKeepingTheDisplayKeepsTheFrame)
     engine.CloseSource(false);
     EXPECT_FALSE(engine.IsOpened());
     EXPECT_EQ(4, Mark(engine));
-    EXPECT_EQ(4, engine.m_nCurFrame);
+    EXPECT_EQ(4, engine.Source().GetCurrentFrame());
     EXPECT_EQ(kSeekClosed, engine.GotoFrame(5));
 }
 
@@ -497,11 +497,11 @@ TEST(EngineRealVideo, SeeksMatchSequentialDecoding)
     CVideoEngine engine;
     const wxString file = W(video);
     ASSERT_EQ(kOpenDone, engine.OpenVideoFile(&file));
-    EXPECT_EQ(10000, engine.GetFrameCount());
-    EXPECT_EQ(kTimeBaseFixedRate, engine.m_nTimeBase);
-    EXPECT_DOUBLE_EQ(30.0, engine.m_dFps);
-    EXPECT_EQ(640, engine.m_nWidth);
-    EXPECT_EQ(480, engine.m_nHeight);
+    EXPECT_EQ(10000, engine.Source().GetFrameCount());
+    EXPECT_EQ(kTimeBaseFixedRate, engine.Source().GetTimeBase());
+    EXPECT_DOUBLE_EQ(30.0, engine.Source().GetFps());
+    EXPECT_EQ(640, engine.Source().GetWidth());
+    EXPECT_EQ(480, engine.Source().GetHeight());
 
     const std::vector<int> targets = {611, 0, 300, 301, 299, 1, 480, 612, 250, 17};
     const int span = 620;
@@ -512,13 +512,14 @@ TEST(EngineRealVideo, SeeksMatchSequentialDecoding)
     for (int target : targets)
     {
         ASSERT_EQ(kSeekDone, engine.GotoFrame(target));
-        ASSERT_EQ(target, engine.m_nCurFrame);
-        ASSERT_EQ(decoded[target].size(), engine.m_frame.size());
-        EXPECT_EQ(0.0, cv::norm(decoded[target], engine.m_frame, cv::NORM_INF)) << "frame " << target;
+        ASSERT_EQ(target, engine.Source().GetCurrentFrame());
+        ASSERT_EQ(decoded[target].size(), engine.Source().Frame().size());
+        EXPECT_EQ(0.0, cv::norm(decoded[target], engine.Source().Frame(), cv::NORM_INF))
+            << "frame " << target;
     }
     ASSERT_EQ(kSeekDone, engine.GotoFrame(20000));
-    EXPECT_EQ(9999, engine.m_nCurFrame);
-    EXPECT_FALSE(IsBlack(engine.m_frame));
+    EXPECT_EQ(9999, engine.Source().GetCurrentFrame());
+    EXPECT_FALSE(IsBlack(engine.Source().Frame()));
 }
 
 } // namespace

@@ -252,13 +252,13 @@ void CCurrentTest::OpenSource(bool force)
             bool opened = false;
             if (engine)
             {
-                engine->m_nOpenError = 0;
+                engine->Source().SetOpenError(0);
                 opened = engine->OpenSource(GetSourceSettings(*zones));
             }
             if (!opened && picture)
             {
                 const wxString text =
-                    engine && engine->m_nOpenError == kCameraRefusedSize
+                    engine && engine->Source().GetOpenError() == kCameraRefusedSize
                         ? FormatLang(IDS_MSG_UNABLE_TO_INIT_RESOLUTION, zones->m_Source, width, height)
                         : FormatLang(IDS_UNABLE_TO_OPEN_SOURCE, zones->m_Source);
                 picture->SetSourceMessage(text, kSourceMessageFailure);

@@ -121,7 +121,7 @@ void CCurrentVideo::OpenSource()
     {
         const CLstZones& zones = protocol->m_Zones;
         if ((!engine || !engine->OpenSource(GetSourceSettings(zones))) && picture)
-            picture->SetSourceMessage(engine && engine->m_nOpenError == kCameraRefusedSize
+            picture->SetSourceMessage(engine && engine->Source().GetOpenError() == kCameraRefusedSize
                                           ? FormatLang(IDS_MSG_UNABLE_TO_INIT_RESOLUTION, zones.m_Source,
                                                        zones.m_Width, zones.m_Height)
                                           : FormatLang(IDS_UNABLE_TO_OPEN_SOURCE, zones.m_Source),

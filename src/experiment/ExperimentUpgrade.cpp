@@ -631,8 +631,8 @@ void UpgradeVideosFromTests(SQLite::Database& db, const CExperiment& experiment)
             const wxString path = experiment.GetAbsolutePath(source);
             if (engine.OpenVideoFile(&path) == kOpenDone)
             {
-                width = engine.m_nWidth;
-                height = engine.m_nHeight;
+                width = engine.Source().GetWidth();
+                height = engine.Source().GetHeight();
             }
             engine.CloseSource(true);
         }

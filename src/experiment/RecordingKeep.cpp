@@ -110,7 +110,7 @@ bool TakeFinishedRecording(CExperiment& experiment, CVideoEngine& engine)
         return false;
     // A recording not kept yet is not lost by another one: its files stay for the next opening.
     experiment.m_PendingRecording = recording;
-    engine.m_strTempVideoPath = recording.m_strPath;
+    engine.Source().SetTempVideoPath(recording.m_strPath);
     CVideoFile& video = experiment.m_CurrentVideo;
     DescribeRecording(recording, video);
     video.m_Id = -1;
@@ -165,13 +165,13 @@ bool KeepPendingRecording(CExperiment& experiment, CVideoEngine* engine, wxStrin
     if (engine)
     {
         engine->CloseSource(true);
-        engine->m_strTempVideoPath.clear();
+        engine->Source().SetTempVideoPath(wxString());
     }
     CVideoFile video = experiment.m_CurrentVideo;
     if (!StoreRecording(experiment, experiment.m_PendingRecording, video, reason))
     {
         if (engine)
-            engine->m_strTempVideoPath = experiment.m_PendingRecording.m_strPath;
+            engine->Source().SetTempVideoPath(experiment.m_PendingRecording.m_strPath);
         return false;
     }
     experiment.m_PendingRecording = tRecording();
@@ -184,7 +184,7 @@ void DropPendingRecording(CExperiment& experiment, CVideoEngine* engine)
     if (engine)
     {
         engine->CloseSource(true);
-        engine->m_strTempVideoPath.clear();
+        engine->Source().SetTempVideoPath(wxString());
     }
     DeleteRecordingFiles(experiment.m_PendingRecording);
     CVideoFile& video = experiment.m_CurrentVideo;

@@ -319,13 +319,14 @@ bool CVideoFile::InitFromFile(const wxString& path, bool withProgress)
     if (path.empty() || !wxFileName::FileExists(path))
         return fail();
     CVideoEngine engine;
-    if (engine.OpenVideoFile(&path) != kOpenDone || engine.m_nFirstFrame > engine.m_nLastFrame ||
-        engine.m_nLastFrame - engine.m_nFirstFrame + 1 <= 1)
+    if (engine.OpenVideoFile(&path) != kOpenDone ||
+        engine.Source().GetFirstFrame() > engine.Source().GetLastFrame() ||
+        engine.Source().GetLastFrame() - engine.Source().GetFirstFrame() + 1 <= 1)
         return fail();
-    if (engine.m_nTimeBase == kTimeBaseFrameTimes)
+    if (engine.Source().GetTimeBase() == kTimeBaseFrameTimes)
     {
         // The scan reads to the end of the file and corrects the last frame with what it read.
-        const auto scan = [this, &engine] { engine.BuildFrameTimestamps(nullptr, &m_FrameTimes); };
+        const auto scan = [this, &engine] { engine.Source().BuildFrameTimestamps(nullptr, &m_FrameTimes); };
         const VideoScanRunner runner = withProgress ? CurrentScanRunner() : VideoScanRunner();
         if (runner)
         {
@@ -335,24 +336,25 @@ bool CVideoFile::InitFromFile(const wxString& path, bool withProgress)
         }
         else
             scan();
-        if (m_FrameTimes.GetCount() == 0 || engine.m_nLastFrame - engine.m_nFirstFrame + 1 <= 1)
+        if (m_FrameTimes.GetCount() == 0 ||
+            engine.Source().GetLastFrame() - engine.Source().GetFirstFrame() + 1 <= 1)
         {
             engine.CloseSource(true);
             return fail();
         }
-        engine.m_times.Copy(m_FrameTimes);
+        engine.Source().Times().Copy(m_FrameTimes);
     }
-    const int frames = engine.m_nLastFrame - engine.m_nFirstFrame + 1;
+    const int frames = engine.Source().GetLastFrame() - engine.Source().GetFirstFrame() + 1;
     m_NbFrames = frames;
-    const int first = engine.m_times.GetCount() > 0 ? engine.m_times[0] : 0;
-    const std::int64_t duration = std::int64_t(engine.FrameToMs(frames - 1)) - first;
+    const int first = engine.Source().Times().GetCount() > 0 ? engine.Source().Times()[0] : 0;
+    const std::int64_t duration = std::int64_t(engine.Source().FrameToMs(frames - 1)) - first;
     m_Duration = duration > 0 && duration <= INT_MAX ? static_cast<int>(duration) : 0;
-    m_Width = engine.m_nWidth;
-    m_Height = engine.m_nHeight;
-    m_nCaptureApi = engine.m_nReaderApi;
-    m_nFirstFrame = engine.m_nFirstFrame;
-    m_nLastFrame = engine.m_nLastFrame;
-    m_nTimeBase = engine.m_nTimeBase;
+    m_Width = engine.Source().GetWidth();
+    m_Height = engine.Source().GetHeight();
+    m_nCaptureApi = engine.Source().GetReaderApi();
+    m_nFirstFrame = engine.Source().GetFirstFrame();
+    m_nLastFrame = engine.Source().GetLastFrame();
+    m_nTimeBase = engine.Source().GetTimeBase();
     m_nTimingStamp = platform::GetProgramVersionNumber();
     engine.CloseSource(true);
     m_DateAcq = AcquisitionDate(path);

@@ -16,7 +16,7 @@ class CSearchState
 {
 public:
     explicit CSearchState(CVideoEngine& engine)
-        : m_engine(engine), m_nFrame(engine.m_nCurFrame), m_bProcess(engine.m_bProcessOnChange)
+        : m_engine(engine), m_nFrame(engine.Source().GetCurrentFrame()), m_bProcess(engine.m_bProcessOnChange)
     {
         m_engine.m_bProcessOnChange = false;
     }
@@ -180,17 +180,17 @@ std::vector<int> CVideoEngine::AutoSetupBaseFrames(int frameCount)
 
 bool CVideoEngine::AutoDetectSetup(cv::Mat& out, const CDetectionSettings* settings, const CLstZones* zones)
 {
-    if (!m_capFile.isOpened() || zones == nullptr || settings == nullptr)
+    if (!m_source.Capture().isOpened() || zones == nullptr || settings == nullptr)
         return false;
     out.release();
     // One frame shows no motion, and the second method's walk has no span to walk.
-    if (GetFrameCount() < 2)
+    if (m_source.GetFrameCount() < 2)
         return false;
     try
     {
         CSearchState state(*this);
-        const tSearchRegion region = SearchRegion(*settings, m_nWidth, m_nHeight);
-        const int n = GetFrameCount();
+        const tSearchRegion region = SearchRegion(*settings, m_source.GetWidth(), m_source.GetHeight());
+        const int n = m_source.GetFrameCount();
         const double scale = settings->m_dScale;
         // Without a ruler or an upper size no sample can be judged: the second method decides.
         const int maxSide = scale > 0 && settings->m_dSizeMax > 0
@@ -212,11 +212,11 @@ bool CVideoEngine::AutoDetectSetup(cv::Mat& out, const CDetectionSettings* setti
             if (samples.size() >= 4)
                 break;
             GotoFrame(start);
-            const cv::Mat base = GreyOf(m_frame, region.m_roi);
+            const cv::Mat base = GreyOf(m_source.Frame(), region.m_roi);
             for (int k = 1; k <= 10; ++k)
             {
                 GotoFrame(start + k);
-                cv::absdiff(base, GreyOf(m_frame, region.m_roi), difference);
+                cv::absdiff(base, GreyOf(m_source.Frame(), region.m_roi), difference);
                 if (region.m_mask.size() == difference.size())
                     cv::bitwise_and(difference, region.m_mask, difference);
                 if (cv::threshold(difference, moving, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU) <= 5.0)
@@ -257,7 +257,7 @@ bool CVideoEngine::AutoDetectSetup(cv::Mat& out, const CDetectionSettings* setti
     }
     catch (const cv::Exception& e)
     {
-        m_strLastError = wxString::FromUTF8(e.what());
+        m_source.SetLastError(wxString::FromUTF8(e.what()));
         out.release();
     }
     if (!out.empty())
@@ -268,22 +268,22 @@ bool CVideoEngine::AutoDetectSetup(cv::Mat& out, const CDetectionSettings* setti
 bool CVideoEngine::AutoDetectSetupFallback(cv::Mat& out, const CDetectionSettings* settings,
                                            const CLstZones* zones)
 {
-    if (!m_capFile.isOpened() || zones == nullptr || settings == nullptr)
+    if (!m_source.Capture().isOpened() || zones == nullptr || settings == nullptr)
         return false;
     out.release();
-    const int span = m_nLastFrame - m_nFirstFrame;
+    const int span = m_source.GetLastFrame() - m_source.GetFirstFrame();
     if (span <= 0)
         return false;
     try
     {
         CSearchState state(*this);
-        const tSearchRegion region = SearchRegion(*settings, m_nWidth, m_nHeight);
+        const tSearchRegion region = SearchRegion(*settings, m_source.GetWidth(), m_source.GetHeight());
         const tSizeFilter filter = settings->GetSizeFilter();
         cv::Mat kernel;
         const bool haveKernel = MakeMorphologyKernel(zones->GetRulerScale(), kernel);
-        int position = GetFrameCount() / 2;
+        int position = m_source.GetFrameCount() / 2;
         GotoFrame(position);
-        cv::Mat base = GreyOf(m_frame, region.m_roi);
+        cv::Mat base = GreyOf(m_source.Frame(), region.m_roi);
         float arenaMean = 0, low = 0, high = 0;
         GreyStatsUnderMask(base, region.m_mask, &arenaMean, &low, &high);
         const cv::Rect bounds(cv::Point(), region.m_roi.size());
@@ -299,7 +299,7 @@ bool CVideoEngine::AutoDetectSetupFallback(cv::Mat& out, const CDetectionSetting
             {
                 position = (position + jump) % span;
                 GotoFrame(position);
-                cv::Mat other = GreyOf(m_frame, region.m_roi);
+                cv::Mat other = GreyOf(m_source.Frame(), region.m_roi);
                 cv::absdiff(base, other, difference);
                 if (cv::threshold(difference, moving, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU) <= 5.0)
                     continue;
@@ -351,7 +351,7 @@ bool CVideoEngine::AutoDetectSetupFallback(cv::Mat& out, const CDetectionSetting
     }
     catch (const cv::Exception& e)
     {
-        m_strLastError = wxString::FromUTF8(e.what());
+        m_source.SetLastError(wxString::FromUTF8(e.what()));
         out.release();
         return false;
     }

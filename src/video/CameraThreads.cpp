@@ -17,7 +17,6 @@ namespace
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kFrameWaitMs = 50;
 constexpr auto kReopenInterval = std::chrono::milliseconds(200);
 constexpr double kRateStartMs = 2000.0;
 constexpr size_t kRateStamps = 10;
@@ -50,7 +49,7 @@ bool CVideoEngine::WaitFrame(int ms)
 
 void CVideoEngine::StartCameraThreads()
 {
-    if (m_camera.GetIndex() == -1 || m_nWidth <= 0 || m_nHeight <= 0)
+    if (m_source.Camera().GetIndex() == -1 || m_source.GetWidth() <= 0 || m_source.GetHeight() <= 0)
         return;
     // Raised before either thread runs, so the recording thread never sees a capture not yet begun.
     m_bStopMain = false;
@@ -79,7 +78,7 @@ void CVideoEngine::CaptureThreadProc()
         bool read = false;
         try
         {
-            read = m_camera.Read(frame);
+            read = m_source.Camera().Read(frame);
         }
         catch (const cv::Exception&)
         {
@@ -100,13 +99,13 @@ void CVideoEngine::CaptureThreadProc()
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             if (m_bStopMain)
                 break;
-            m_camera.Reopen(m_nWidth, m_nHeight);
+            m_source.Camera().Reopen(m_source.GetWidth(), m_source.GetHeight());
             continue;
         }
         lostSent = false;
-        if (m_camera.GetFrameSkip() > 0)
+        if (m_source.Camera().GetFrameSkip() > 0)
         {
-            if (++skipped < m_camera.GetFrameSkip())
+            if (++skipped < m_source.Camera().GetFrameSkip())
                 continue;
             skipped = 0;
         }
@@ -129,7 +128,7 @@ void CVideoEngine::CaptureThreadProc()
         SignalFrame();
     }
     SetPositionText(nullptr, 0.0);
-    m_camera.CloseDevice();
+    m_source.Camera().CloseDevice();
     m_bRunning = false;
     m_bMainThreadAlive = false;
     m_bMainThreadDone = true;
@@ -143,17 +142,16 @@ bool CVideoEngine::DiscardRecording(tRecording& recording)
     DeleteRecordingFiles(recording);
     if (m_pOwner != nullptr && !m_bAnalysing)
         m_pOwner->RecordingEnded(false);
-    m_times.Free();
+    m_source.Times().Free();
     return true;
 }
 
-CVideoEngine::tFlowStep CVideoEngine::AnalyseCameraFrame(tAnalysisRun& run, const cv::Mat& frame,
-                                                         std::uint32_t ms, int dropped, double fps,
-                                                         const wxString& caption, bool show)
+tFlowStep CVideoEngine::AnalyseCameraFrame(tAnalysisRun& run, const cv::Mat& frame, std::uint32_t ms,
+                                           int dropped, double fps, const wxString& caption, bool show)
 {
     tMyPoint& sample = run.m_sample;
     sample.Reset();
-    sample.NumFrame = m_nCurFrame;
+    sample.NumFrame = m_source.GetCurrentFrame();
     sample.MilliSec = static_cast<int>(ms);
     run.m_nMs = ms;
     const tFlowStep step = DetectAndRunFlow(run, frame);
@@ -169,267 +167,105 @@ CVideoEngine::tFlowStep CVideoEngine::AnalyseCameraFrame(tAnalysisRun& run, cons
     return step;
 }
 
+// The recording thread's view of the engine.
+class CVideoEngine::CRecordingHost : public IRecordingHost
+{
+public:
+    explicit CRecordingHost(CVideoEngine& engine) : m_engine(engine) {}
+
+    CVideoSource& Source() override { return m_engine.m_source; }
+    bool StopAsked() override { return m_engine.m_bStopRecord; }
+    bool CaptureLasts() override { return m_engine.m_bMainThreadAlive || m_engine.m_queue.GetCount() > 0; }
+    bool WaitFrames(int ms) override { return m_engine.WaitFrame(ms) || m_engine.m_queue.GetCount() > 0; }
+    bool PopFrame(cv::Mat& frame, double& rate, double& ms, int& dropped) override
+    {
+        return m_engine.m_queue.Pop(frame, rate, ms, dropped);
+    }
+    bool IsAnalysing() override { return m_engine.m_bAnalysing; }
+    bool IsRequested() override { return m_engine.m_bRecordRequested; }
+    void DropRequest() override { m_engine.m_bRecordRequested = false; }
+    bool IsUntimed() override { return m_engine.m_bRecordUntimed; }
+    bool HasFlow() override { return m_engine.m_pFlow != nullptr; }
+    void BeginFlowRun(bool analysis) override
+    {
+        m_run = tAnalysisRun();
+        m_run.m_pFlow = m_engine.m_pFlow.get();
+        if (analysis)
+        {
+            {
+                CRecursiveLockGuard guard(m_engine.m_lock, INFINITE);
+                m_run.m_bDetectHead = m_engine.m_detect.m_bDetectHead;
+            }
+            m_engine.ResetTrackingState();
+            m_engine.m_bTracking = false;
+        }
+        m_engine.BeginAnalysisRun(m_run);
+    }
+    tFlowStep RunFlow(const cv::Mat& frame, int frameNumber, int ms) override
+    {
+        m_run.m_sample.Reset();
+        m_run.m_sample.NumFrame = frameNumber;
+        m_run.m_sample.MilliSec = ms;
+        m_run.m_nMs = static_cast<std::uint32_t>(ms);
+        const tFlowStep step = m_engine.DetectAndRunFlow(m_run, frame);
+        m_engine.m_bTracking = false;
+        return step;
+    }
+    tFlowStep AnalyseFrame(const cv::Mat& frame, std::uint32_t ms, int dropped, double rate,
+                           const wxString& caption, bool show) override
+    {
+        return m_engine.AnalyseCameraFrame(m_run, frame, ms, dropped, rate, caption, show);
+    }
+    void ShowFrame(const cv::Mat& frame, const tMyPoint& sample, int dropped, const wxString& caption,
+                   double rate, int level) override
+    {
+        m_engine.m_snapshot.Store(frame, cv::Mat(), CBlobArray(), sample, dropped, false, caption, rate,
+                                  level, nullptr);
+        if (m_engine.m_pView != nullptr)
+            m_engine.m_pView->FrameShown(false, false);
+    }
+    void ResetSnapshot() override { m_engine.m_snapshot.Reset(); }
+    void CameraLost() override
+    {
+        if (m_engine.m_pView != nullptr)
+            m_engine.m_pView->CameraLost();
+    }
+    void RecordingFailed() override
+    {
+        if (m_engine.m_pOwner != nullptr)
+            m_engine.m_pOwner->RecordingFailed();
+    }
+    void RecordingEnded(bool withFile) override
+    {
+        if (m_engine.m_pOwner != nullptr)
+            m_engine.m_pOwner->RecordingEnded(withFile);
+    }
+    void AnalysisEnded() override
+    {
+        if (m_engine.m_pOwner != nullptr)
+            m_engine.m_pOwner->AnalysisEnded();
+    }
+    void PostState() override { m_engine.PostSourceState(); }
+    void ThreadEnded() override
+    {
+        m_engine.m_bAnalysing = false;
+        m_engine.m_bTracking = false;
+        m_engine.m_bRecordRequested = false;
+        m_engine.m_bRecordUntimed = true;
+        m_engine.m_bStopRecord = false;
+        m_engine.m_pass.m_bAnalysing = false;
+        m_engine.m_bRecordThreadAlive = false;
+        m_engine.PostSourceState();
+    }
+
+private:
+    CVideoEngine& m_engine;
+    // The flow's run on the frames, from the request or the analysis on.
+    tAnalysisRun m_run;
+};
+
 void CVideoEngine::RecordThreadProc(tRecordTiming timing)
 {
-    const wxString countdown = LangString(IDS_START_RECORDING_IN);
-    const wxString liveRate = LangString(IDS_LIVE_RATE_FMT);
-    const wxString waitingFlow = LangString(IDS_WAITING_FOR_PROTOCOL_RECORDING);
-    // Taken again when a request begins: the owner sets it, then raises the request.
-    // A recording the protocol's flow starts and stops runs it on every frame from the request on.
-    bool byFlow = false;
-    double flowOrigin = 0;
-    bool stopAfterFrame = false;
-    tAnalysisRun run;
-    m_snapshot.Reset();
-    m_times.Free();
-    m_recorder.Begin();
-    double start = 0;
-    int received = 0;
-    double estimated = 0;
-    double shownAt = -1;
-    double shownRate = 0;
-    bool endedWithoutFile = false;
-    bool stop = false;
-    bool analysisBegun = false;
-    cv::Mat frame;
-    const auto estimate = [&](double t)
-    {
-        if (m_nCurFrame > 0 && t - start > 0)
-            estimated = m_nCurFrame * 1000.0 / (t - start);
-    };
-    // A writer that does not open drops the request, and the owner is told.
-    const auto openWriter = [&](double t)
-    {
-        const double rate = timing.m_nRate > 0 ? timing.m_nRate : estimated;
-        if (!m_recorder.Open(rate, cv::Size(m_nWidth, m_nHeight), m_times))
-        {
-            m_bRecordRequested = false;
-            if (m_pOwner != nullptr)
-                m_pOwner->RecordingFailed();
-            return false;
-        }
-        start = t > 0 ? t : 0.001;
-        m_nCurFrame = 0;
-        PostSourceState();
-        return true;
-    };
-    const auto runFlow = [&](double t, int frameNumber)
-    {
-        run.m_sample.Reset();
-        run.m_sample.NumFrame = frameNumber;
-        run.m_sample.MilliSec = static_cast<int>(t - flowOrigin);
-        run.m_nMs = static_cast<std::uint32_t>(run.m_sample.MilliSec);
-        const tFlowStep step = DetectAndRunFlow(run, frame);
-        // No analysis runs: what the flow says of tracking is not kept.
-        m_bTracking = false;
-        return step;
-    };
-    const auto writeFrame = [&](double t)
-    {
-        const auto ms = static_cast<std::uint32_t>(t - start);
-        m_recorder.Write(frame, ms);
-        return ms;
-    };
-    // Large frames written fast are shown one in two or three, so display never slows writing.
-    const auto showWritten = [&]
-    {
-        if (timing.m_nRate < 20)
-            return true;
-        if (m_nWidth >= 1920 || m_nHeight >= 1920)
-            return m_nCurFrame % 3 == 0;
-        if (m_nWidth >= 1024 || m_nHeight >= 1024)
-            return m_nCurFrame % 2 == 0;
-        return true;
-    };
-    const auto beginAnalysis = [&](double t)
-    {
-        analysisBegun = true;
-        timing = m_recorder.GetTiming();
-        run = tAnalysisRun();
-        run.m_pFlow = m_pFlow.get();
-        {
-            CRecursiveLockGuard guard(m_lock, INFINITE);
-            run.m_bDetectHead = m_detect.m_bDetectHead;
-        }
-        ResetTrackingState();
-        m_bTracking = false;
-        BeginAnalysisRun(run);
-        return openWriter(t);
-    };
-    while (!m_bStopRecord && !stop && (m_bMainThreadAlive || m_queue.GetCount() > 0))
-    {
-        if (!WaitFrame(kFrameWaitMs) && m_queue.GetCount() == 0)
-            continue;
-        double r = 0, t = 0;
-        int dropped = 0;
-        while (!m_bStopRecord && !stop && m_queue.Pop(frame, r, t, dropped))
-        {
-            if (frame.empty() || t < 0)
-            {
-                // The camera is lost: a recording ends with what it holds; the live view waits
-                // for the camera to come back.
-                if (m_recorder.IsWriting())
-                {
-                    stop = true;
-                    break;
-                }
-                if (m_pView != nullptr)
-                    m_pView->CameraLost();
-                continue;
-            }
-            received += dropped + 1;
-            if (t > 0)
-                estimated = received * 1000.0 / t;
-            if (m_bAnalysing)
-            {
-                // A live analysis: the flow drives tracking, and its stop of the recording or its
-                // maximum duration ends the run on that frame.
-                if (!analysisBegun && !beginAnalysis(t))
-                {
-                    stop = true;
-                    break;
-                }
-                const std::uint32_t ms = writeFrame(t);
-                const tFlowStep step =
-                    AnalyseCameraFrame(run, frame, ms, dropped, r, FormatMsTime(ms), showWritten());
-                ++m_nCurFrame;
-                if (step.m_bEnd || step.m_bStopRecording)
-                {
-                    estimate(t);
-                    stop = true;
-                    break;
-                }
-                continue;
-            }
-            wxString caption;
-            int level = 0;
-            bool write = false;
-            if (m_bRecordRequested && m_recorder.IsWriting() && byFlow)
-            {
-                // The frame that stops the recording is its last.
-                const tFlowStep step = runFlow(t, m_nCurFrame);
-                stopAfterFrame = step.m_bStopRecording || step.m_bEnd;
-                write = true;
-            }
-            else if (m_bRecordRequested && m_recorder.IsWriting())
-            {
-                if (!m_bRecordUntimed && timing.m_nDurationMs >= 0 && t - start > timing.m_nDurationMs)
-                {
-                    estimate(t);
-                    stop = true;
-                    break;
-                }
-                write = true;
-            }
-            else if (m_bRecordRequested)
-            {
-                if (start == 0)
-                {
-                    start = t > 0 ? t : 0.001;
-                    PostSourceState();
-                    timing = m_recorder.GetTiming();
-                    byFlow = !m_bRecordUntimed && timing.m_bByFlow && m_pFlow;
-                    if (byFlow)
-                    {
-                        flowOrigin = t;
-                        run = tAnalysisRun();
-                        run.m_pFlow = m_pFlow.get();
-                        BeginAnalysisRun(run);
-                    }
-                }
-                if (byFlow)
-                {
-                    const tFlowStep step = runFlow(t, -1);
-                    if (step.m_bEnd || step.m_bStopRecording)
-                        // Ended before it started: the request goes, and no file is made.
-                        m_bRecordRequested = false;
-                    else if (!step.m_bStartRecording)
-                        caption = waitingFlow;
-                    else if (openWriter(t))
-                    {
-                        write = true;
-                        stopAfterFrame = false;
-                    }
-                }
-                else if (!m_bRecordUntimed && timing.m_nDelayMs > 0 && t - start <= timing.m_nDelayMs)
-                {
-                    const int left = (timing.m_nDelayMs - static_cast<int>(t - start)) / 1000;
-                    caption = FormatChecked(countdown, BuiltinLangString(IDS_START_RECORDING_IN),
-                                            AppCore().m_Settings.FormatDuration(left, true));
-                }
-                else if (openWriter(t))
-                    write = true;
-            }
-            else
-            {
-                if (shownAt < 0 || t >= shownAt + 250)
-                {
-                    shownAt = t;
-                    shownRate = r;
-                }
-                if (shownRate > 0)
-                {
-                    caption = FormatChecked(liveRate, BuiltinLangString(IDS_LIVE_RATE_FMT), shownRate);
-                    if (timing.m_nRate > 0)
-                        level = timing.m_nRate * 0.5 >= shownRate          ? 0x10000
-                                : timing.m_nRate * 3.0 * 0.25 >= shownRate ? 0x10001
-                                                                           : 0x10002;
-                }
-                if (start > 0)
-                {
-                    // A recording was asked for and the request was withdrawn.
-                    estimate(t);
-                    endedWithoutFile = !m_recorder.IsWriting();
-                    stop = true;
-                    break;
-                }
-            }
-            if (write)
-            {
-                const std::uint32_t ms = writeFrame(t);
-                caption = !m_bRecordUntimed && timing.m_nDurationMs >= 0
-                              ? FormatMsTime(ms) + " / " +
-                                    FormatMsTime(static_cast<std::uint32_t>(timing.m_nDurationMs))
-                              : FormatMsTime(ms);
-            }
-            tMyPoint sample;
-            sample.NumFrame = m_recorder.IsWriting() ? m_nCurFrame : -1;
-            sample.MilliSec = static_cast<int>(start > 0 ? t - start : t);
-            if (!write || showWritten())
-            {
-                m_snapshot.Store(frame, cv::Mat(), CBlobArray(), sample, dropped, false, caption, r, level,
-                                 nullptr);
-                if (m_pView != nullptr)
-                    m_pView->FrameShown(false, false);
-            }
-            if (m_recorder.IsWriting())
-                ++m_nCurFrame;
-            if (stopAfterFrame)
-            {
-                estimate(t);
-                stop = true;
-                break;
-            }
-        }
-    }
-    const bool analysed = analysisBegun || m_bAnalysing;
-    if (m_recorder.IsWriting())
-    {
-        m_recorder.Close(cv::Size(m_nWidth, m_nHeight));
-        if (m_pOwner != nullptr && !analysed)
-            m_pOwner->RecordingEnded(true);
-    }
-    else if (endedWithoutFile && m_pOwner != nullptr && !analysed)
-        m_pOwner->RecordingEnded(false);
-    // The analysis's end takes the recording with the track.
-    if (analysed && m_pOwner != nullptr)
-        m_pOwner->AnalysisEnded();
-    m_bAnalysing = false;
-    m_bTracking = false;
-    m_bRecordRequested = false;
-    m_bRecordUntimed = true;
-    m_bStopRecord = false;
-    m_pass.m_bAnalysing = false;
-    m_bRecordThreadAlive = false;
-    PostSourceState();
+    CRecordingHost host(*this);
+    m_recorder.RunThread(host, timing);
 }

@@ -57,7 +57,7 @@ struct tFileAnalysisRun
 bool CVideoEngine::StoreAnalysedFrame(tAnalysisRun& run, tFrameSlot& slot, IRunHooks& hooks)
 {
     if (!slot.m_scratch.m_strError.empty())
-        m_strLastError = slot.m_scratch.m_strError;
+        m_source.SetLastError(slot.m_scratch.m_strError);
     tMyPoint& sample = slot.m_sample;
     const tFlowStep step = RunFlowOnSample(run, sample, run.m_mark);
     const bool tracking = m_bTracking;
@@ -75,9 +75,9 @@ bool CVideoEngine::StoreAnalysedFrame(tAnalysisRun& run, tFrameSlot& slot, IRunH
 
 void CVideoEngine::RunFileAnalysis(tAnalysisRun& run, IRunHooks& hooks)
 {
-    const bool large =
-        static_cast<size_t>(std::max(m_nWidth, 0)) * static_cast<size_t>(std::max(m_nHeight, 0)) * 3 >
-        m_nLargeFrameBytes;
+    const bool large = static_cast<size_t>(std::max(m_source.GetWidth(), 0)) *
+                           static_cast<size_t>(std::max(m_source.GetHeight(), 0)) * 3 >
+                       m_nLargeFrameBytes;
     // A large frame is converted while the analysis waits for it rather than beside the one analysed.
     StartFrameSource(large);
     tFileAnalysisRun threads(m_pass, m_frameSource);
@@ -124,7 +124,7 @@ void CVideoEngine::RunFileAnalysis(tAnalysisRun& run, IRunHooks& hooks)
                 slots[current].m_processed.release();
                 slots[current].m_scratch.ReleaseStores();
             }
-            const bool have = m_frameSource.Next(m_frame, &lost);
+            const bool have = m_frameSource.Next(m_source.Frame(), &lost);
             const bool go = NumberAnalysisFrame(run, have, lost);
             hooks.Numbered(go, text);
             if (!go)
@@ -133,13 +133,13 @@ void CVideoEngine::RunFileAnalysis(tAnalysisRun& run, IRunHooks& hooks)
             if (!PrepareSample(run, slot.m_sample))
                 continue;
             // m_frame now holds the buffer the slot had: stale until the next frame is read.
-            std::swap(m_frame, slot.m_frame);
+            std::swap(m_source.Frame(), slot.m_frame);
             if (large)
-                m_frame.release();
+                m_source.Frame().release();
             if (unseen)
                 takeStored(slot);
             run.m_bFrameTaken = true;
-            slot.m_nFrame = m_nCurFrame;
+            slot.m_nFrame = m_source.GetCurrentFrame();
             slot.m_strText = text;
             const CDetectionPass::tTrackingState before = m_pass.SaveTrackingState();
             m_pass.SegmentFrame(slot.m_frame, slot.m_processed, slot.m_sample, slot.m_blobs,
@@ -159,7 +159,7 @@ void CVideoEngine::RunFileAnalysis(tAnalysisRun& run, IRunHooks& hooks)
                 {
                     // The run ended while the frame before was analysed: this one never was.
                     m_pass.RestoreTrackingState(before);
-                    m_nCurFrame = previous;
+                    m_source.SetCurrentFrame(previous);
                     run.m_nDropped = 1;
                     break;
                 }
@@ -172,7 +172,7 @@ void CVideoEngine::RunFileAnalysis(tAnalysisRun& run, IRunHooks& hooks)
     catch (const cv::Exception& e)
     {
         // A reader or drawing error ends the run like the end of the file.
-        m_strLastError = wxString::FromUTF8(e.what());
+        m_source.SetLastError(wxString::FromUTF8(e.what()));
         // The frame it failed on stands in for the stored one this run let go.
         if (unseen)
         {
@@ -188,7 +188,7 @@ void CVideoEngine::RunFileAnalysis(tAnalysisRun& run, IRunHooks& hooks)
     }
     catch (const cv::Exception& e)
     {
-        m_strLastError = wxString::FromUTF8(e.what());
+        m_source.SetLastError(wxString::FromUTF8(e.what()));
     }
     threads.m_head.Stop();
     EndFrameSource(run);

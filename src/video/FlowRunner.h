@@ -28,6 +28,16 @@ struct tFlowCommand
 };
 using CFlowCommands = std::vector<tFlowCommand>;
 
+// What the flow asked on one frame beside starting tracking.
+struct tFlowStep
+{
+    // The maximum duration passed: the run ends, and the frame is its last.
+    bool m_bEnd = false;
+    bool m_bStopTracking = false;
+    bool m_bStartRecording = false;
+    bool m_bStopRecording = false;
+};
+
 class IFlowRunner
 {
 public:

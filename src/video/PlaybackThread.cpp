@@ -104,7 +104,7 @@ bool CVideoEngine::StartAnalysis()
     m_bStoppedByUser = false;
     if (m_pOwner != nullptr)
         m_pOwner->AnalysisStarting();
-    m_bCameraAnalysis = m_camera.GetIndex() >= 0;
+    m_bCameraAnalysis = m_source.Camera().GetIndex() >= 0;
     if (m_bCameraAnalysis)
     {
         m_recorder.ResetFramesWritten();
@@ -150,15 +150,6 @@ void CVideoEngine::StopThreads()
     m_queue.Clear();
 }
 
-void CVideoEngine::MakeFrameBuffer()
-{
-    const int width = static_cast<int>(m_capFile.get(cv::CAP_PROP_FRAME_WIDTH));
-    const int height = static_cast<int>(m_capFile.get(cv::CAP_PROP_FRAME_HEIGHT));
-    if (m_frame.type() != CV_8UC3 || m_frame.dims != 2 || m_frame.cols != width || m_frame.rows != height ||
-        m_frame.data == nullptr)
-        m_frame.create(height, width, CV_8UC3);
-}
-
 void CVideoEngine::BeginAnalysisRun(tAnalysisRun& run)
 {
     UseOneImageThread();
@@ -174,54 +165,30 @@ bool CVideoEngine::NumberAnalysisFrame(tAnalysisRun& run, bool haveFrame, int lo
     if (haveFrame)
     {
         run.m_bFrameTaken = false;
-        m_nCurFrame += lost;
+        m_source.SetCurrentFrame(m_source.GetCurrentFrame() + lost);
     }
-    return StepToNextFrame(haveFrame, run.m_nPreviousMs, run.m_nMs);
-}
-
-bool CVideoEngine::StepToNextFrame(bool haveFrame, std::uint32_t previousMs, std::uint32_t& ms)
-{
-    // Frames are counted from the rewind: the reader's own times are not exact.
-    const int last = m_nLastFrame - m_nFirstFrame;
-    if (!haveFrame || m_frame.empty())
-    {
-        m_nCurFrame = last;
-        return false;
-    }
-    ++m_nCurFrame;
-    if (m_nCurFrame > last)
-    {
-        m_nCurFrame = last;
-        return false;
-    }
-    ms = static_cast<std::uint32_t>(FrameToMs(m_nCurFrame));
-    if (m_nTimeBase != kTimeBaseFrameTimes && previousMs != 0 && ms <= previousMs)
-        return false;
-    if (!m_times.IsEmpty() && m_nCurFrame >= m_times.GetCount())
-        return false;
-    return true;
+    return m_source.StepToNextFrame(haveFrame, run.m_nPreviousMs, run.m_nMs);
 }
 
 bool CVideoEngine::PrepareSample(tAnalysisRun& run, tMyPoint& sample)
 {
-    run.m_bStored = m_snapshot.GetTrackPoint(m_nCurFrame, sample);
+    run.m_bStored = m_snapshot.GetTrackPoint(m_source.GetCurrentFrame(), sample);
     if (!run.m_bStored)
     {
         sample.Reset();
-        sample.NumFrame = m_nCurFrame;
+        sample.NumFrame = m_source.GetCurrentFrame();
         sample.MilliSec = static_cast<int>(run.m_nMs);
     }
     return !(run.m_nPreviousMs != 0 && run.m_nPreviousMs == run.m_nMs);
 }
 
-CVideoEngine::tFlowStep CVideoEngine::DetectAndRunFlow(tAnalysisRun& run, const cv::Mat& frame)
+tFlowStep CVideoEngine::DetectAndRunFlow(tAnalysisRun& run, const cv::Mat& frame)
 {
     DetectInFrame(frame, run.m_processed, run.m_sample, run.m_blobs, run.m_bDetectHead);
     return RunFlowOnSample(run, run.m_sample, run.m_mark);
 }
 
-CVideoEngine::tFlowStep CVideoEngine::RunFlowOnSample(tAnalysisRun& run, const tMyPoint& sample,
-                                                      tSampleMark& mark)
+tFlowStep CVideoEngine::RunFlowOnSample(tAnalysisRun& run, const tMyPoint& sample, tSampleMark& mark)
 {
     mark = {sample.NumFrame, sample.MilliSec, 0, -1};
     tFlowStep step;
@@ -264,17 +231,17 @@ void CVideoEngine::EndFrameSource(tAnalysisRun& run)
     const int ahead = m_frameSource.Stop() + run.m_nDropped;
     m_bFastReaderUsed = m_frameSource.UsedFastReader();
     if (!m_frameSource.GetLastError().empty())
-        m_strLastError = m_frameSource.GetLastError();
+        m_source.SetLastError(m_frameSource.GetLastError());
     if (run.m_bFrameTaken)
     {
         // The last frame read was analysed: the snapshot holds it.
         CRecursiveLockGuard guard(m_snapshot.m_lock, INFINITE);
-        m_snapshot.m_source.copyTo(m_frame);
+        m_snapshot.m_source.copyTo(m_source.Frame());
         run.m_bFrameTaken = false;
     }
     // Before the first frame (-1) too: a stop before any frame was analysed still leaves the
     // decoder ahead, and the rewind of the next analysis takes -1 for where it already stands.
-    if (ahead == 0 || !m_capFile.isOpened() || m_nCurFrame < -1)
+    if (ahead == 0 || !m_source.Capture().isOpened() || m_source.GetCurrentFrame() < -1)
         return;
     // The decoder ran ahead, or FFmpeg's reader left it behind: seek the current frame again from
     // afar so that the reader stands right after it, as the short seeks expect. Nothing is detected
@@ -282,32 +249,33 @@ void CVideoEngine::EndFrameSource(tAnalysisRun& run)
     const bool process = m_bProcessOnChange;
     if (!m_bRunning)
         m_bProcessOnChange = false;
-    const int current = m_nCurFrame;
-    m_nCurFrame = -2;
-    SeekBySelection(current);
+    const int current = m_source.GetCurrentFrame();
+    m_source.SetCurrentFrame(-2);
+    m_source.Seek(current);
     m_bProcessOnChange = process;
 }
 
 void CVideoEngine::StartFrameSource(bool convertOnTake)
 {
     tFrameSourceFile file;
-    file.m_pCapture = &m_capFile;
-    if (m_bFastFrameReader && !m_strFile.empty())
+    file.m_pCapture = &m_source.Capture();
+    if (m_bFastFrameReader && !m_source.GetFile().empty())
     {
-        file.m_strPath = std::string(m_strFile.utf8_str());
-        file.m_readAt = [this](int index, cv::Mat& frame) { return ReadFrameAt(index, frame); };
+        file.m_strPath = std::string(m_source.GetFile().utf8_str());
+        file.m_readAt = [this](int index, cv::Mat& frame) { return m_source.ReadFrameAt(index, frame); };
         file.m_make = m_makeFastReader;
-        file.m_bByStamps = m_nTimeBase == kTimeBaseFixedRate;
+        file.m_bByStamps = m_source.GetTimeBase() == kTimeBaseFixedRate;
     }
     // The frames handed out are numbered on from the current one, as the analysis numbers them.
-    m_frameSource.Open(std::move(file), m_nCurFrame + 1, m_readThreads);
-    m_frameSource.Start(m_nLastFrame - m_nFirstFrame - m_nCurFrame, convertOnTake);
+    m_frameSource.Open(std::move(file), m_source.GetCurrentFrame() + 1, m_readThreads);
+    m_frameSource.Start(m_source.GetLastFrame() - m_source.GetFirstFrame() - m_source.GetCurrentFrame(),
+                        convertOnTake);
 }
 
 void CVideoEngine::RunPlaybackLoop(tAnalysisRun& run)
 {
-    const double f = 1000.0 / m_dFps;
-    const int last = m_nLastFrame - m_nFirstFrame;
+    const double f = 1000.0 / m_source.GetFps();
+    const int last = m_source.GetLastFrame() - m_source.GetFirstFrame();
     Clock::time_point reference = Clock::now();
     bool first = true;
     wxString text;
@@ -316,10 +284,13 @@ void CVideoEngine::RunPlaybackLoop(tAnalysisRun& run)
     const bool caption = m_bShowFrameCaption && ReadDebugFile(DebugFilePath()).bDebugPictMenu;
     while (!m_bStopMain)
     {
-        const tPlaybackSpeed speed = DerivePlaybackSpeed(m_nSpeed, m_bFaster, m_dFps);
+        const tPlaybackSpeed speed = DerivePlaybackSpeed(m_nSpeed, m_bFaster, m_source.GetFps());
         double base = 0.0;
-        if (m_nCurFrame >= 0)
-            base = m_nCurFrame + 1 < m_times.GetCount() ? m_times[m_nCurFrame + 1] - m_times[m_nCurFrame] : f;
+        if (m_source.GetCurrentFrame() >= 0)
+            base = m_source.GetCurrentFrame() + 1 < m_source.Times().GetCount()
+                       ? m_source.Times()[m_source.GetCurrentFrame() + 1] -
+                             m_source.Times()[m_source.GetCurrentFrame()]
+                       : f;
         double interval = base * speed.m_dIntervalFactor;
         if (interval <= 0.0)
             interval = 1.0;
@@ -335,10 +306,11 @@ void CVideoEngine::RunPlaybackLoop(tAnalysisRun& run)
                 if (longWait && elapsed - lastUpdate >= f && interval - elapsed > f)
                 {
                     lastUpdate = elapsed;
-                    const auto now = static_cast<std::uint32_t>(FrameToMs(m_nCurFrame) + elapsed);
+                    const auto now =
+                        static_cast<std::uint32_t>(m_source.FrameToMs(m_source.GetCurrentFrame()) + elapsed);
                     const wxString position = FormatChecked(
                         m_strPosFormat, BuiltinLangString(IDS_VIDEO_POSITION), FormatMsTime(now),
-                        FormatMsTime(static_cast<std::uint32_t>(FrameToMs(last))));
+                        FormatMsTime(static_cast<std::uint32_t>(m_source.FrameToMs(last))));
                     SetPositionText(&position, fps);
                     PostSourceState();
                 }
@@ -353,26 +325,27 @@ void CVideoEngine::RunPlaybackLoop(tAnalysisRun& run)
             break;
 
         // Never past the last frame; standing on it ends the run.
-        if (m_nCurFrame >= last)
+        if (m_source.GetCurrentFrame() >= last)
             break;
         int grabs = 0;
         bool ok = true;
-        while (grabs < speed.m_nGrab && m_nCurFrame + grabs < last)
+        while (grabs < speed.m_nGrab && m_source.GetCurrentFrame() + grabs < last)
         {
-            if (!m_capFile.grab())
+            if (!m_source.Capture().grab())
             {
                 ok = false;
                 break;
             }
             ++grabs;
         }
-        if (!ok || !m_capFile.retrieve(m_frame) || m_frame.empty())
+        if (!ok || !m_source.Capture().retrieve(m_source.Frame()) || m_source.Frame().empty())
             break;
-        m_nCurFrame += grabs;
-        run.m_nMs = static_cast<std::uint32_t>(FrameToMs(m_nCurFrame));
-        if (m_nTimeBase != kTimeBaseFrameTimes && run.m_nPreviousMs != 0 && run.m_nMs <= run.m_nPreviousMs)
+        m_source.SetCurrentFrame(m_source.GetCurrentFrame() + grabs);
+        run.m_nMs = static_cast<std::uint32_t>(m_source.FrameToMs(m_source.GetCurrentFrame()));
+        if (m_source.GetTimeBase() != kTimeBaseFrameTimes && run.m_nPreviousMs != 0 &&
+            run.m_nMs <= run.m_nPreviousMs)
             break;
-        if (!m_times.IsEmpty() && m_nCurFrame >= m_times.GetCount())
+        if (!m_source.Times().IsEmpty() && m_source.GetCurrentFrame() >= m_source.Times().GetCount())
             break;
         FormatTimePosition(text, fps);
         PostSourceState();
@@ -380,19 +353,19 @@ void CVideoEngine::RunPlaybackLoop(tAnalysisRun& run)
             continue;
 
         tMyPoint& sample = run.m_sample;
-        const cv::Mat* shown = &m_frame;
+        const cv::Mat* shown = &m_source.Frame();
         if (m_bShowStoredTrack && !m_bDetectionPreview)
         {
             run.m_blobs.clear();
             if (run.m_bStored)
                 AddBlob(run.m_blobs, sample.BlobLeft, sample.BlobTop, sample.BlobRight, sample.BlobBottom,
                         sample.ImgX, sample.ImgY, 0, true);
-            run.m_processed.create(m_frame.rows, m_frame.cols, CV_8UC1);
+            run.m_processed.create(m_source.Frame().rows, m_source.Frame().cols, CV_8UC1);
             DrawBlobContours(run.m_processed, sample);
         }
         else
         {
-            DetectInFrame(m_frame, run.m_processed, sample, run.m_blobs, run.m_bDetectHead);
+            DetectInFrame(m_source.Frame(), run.m_processed, sample, run.m_blobs, run.m_bDetectHead);
             bool greyPreview = false;
             if (m_bDetectionPreview)
             {
@@ -401,12 +374,13 @@ void CVideoEngine::RunPlaybackLoop(tAnalysisRun& run)
             }
             if (greyPreview)
             {
-                cv::cvtColor(m_frame, grey, cv::COLOR_RGB2GRAY);
+                cv::cvtColor(m_source.Frame(), grey, cv::COLOR_RGB2GRAY);
                 shown = &grey;
             }
         }
         if (caption)
-            DrawFrameCaption(m_frame, m_nCurFrame, FrameToMs(m_nCurFrame));
+            DrawFrameCaption(m_source.Frame(), m_source.GetCurrentFrame(),
+                             m_source.FrameToMs(m_source.GetCurrentFrame()));
         m_snapshot.Store(*shown, run.m_processed, run.m_blobs, sample, 0, false, text, fps, 0, nullptr);
         if (m_pView != nullptr)
             m_pView->FrameShown(false, false);
@@ -418,13 +392,13 @@ void CVideoEngine::PlaybackThreadProc()
 {
     const bool analysing = m_bAnalysing;
     const int start = m_nAnalysisMs;
-    if (m_capFile.isOpened())
+    if (m_source.Capture().isOpened())
     {
         m_bMainThreadAlive = true;
         m_bFrameShown = true;
-        if (m_dFps <= 0)
-            m_dFps = 1.0;
-        MakeFrameBuffer();
+        if (m_source.GetFps() <= 0)
+            m_source.SetFps(1.0);
+        m_source.MakeFrameBuffer();
         m_bRunning = true;
 
         tAnalysisRun run;
@@ -451,7 +425,7 @@ void CVideoEngine::PlaybackThreadProc()
         catch (const cv::Exception& e)
         {
             // A reader or drawing error ends the run like the end of the file.
-            m_strLastError = wxString::FromUTF8(e.what());
+            m_source.SetLastError(wxString::FromUTF8(e.what()));
         }
         m_pass.m_bAnalysing = false;
     }

@@ -6,7 +6,10 @@
 // writes, and Take and GetFramesWritten are safe from any thread.
 
 #include "db/FrameTimeTable.h"
+#include "detect/TestTrack.h"
+#include "video/FlowRunner.h"
 #include "video/Recording.h"
+#include "video/VideoSource.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/videoio.hpp>
@@ -16,6 +19,47 @@
 #include <chrono>
 #include <cstdint>
 #include <mutex>
+
+// What the recording thread asks of the engine it runs in: the camera frames the capture thread
+// queues, the owner's request and switches, the flow's run on the frames, and the display and
+// owner it tells. Called on the recording thread alone.
+class IRecordingHost
+{
+public:
+    virtual ~IRecordingHost() = default;
+    // Its size, its frame counter (the frame written next) and the table of the times written.
+    virtual CVideoSource& Source() = 0;
+    virtual bool StopAsked() = 0;
+    // The capture thread still runs, or left frames in the queue.
+    virtual bool CaptureLasts() = 0;
+    // True when the capture thread signalled a frame within ms, or one is queued.
+    virtual bool WaitFrames(int ms) = 0;
+    virtual bool PopFrame(cv::Mat& frame, double& rate, double& ms, int& dropped) = 0;
+    virtual bool IsAnalysing() = 0;
+    virtual bool IsRequested() = 0;
+    // The request withdrawn: the writer would not open, or the flow ended before recording.
+    virtual void DropRequest() = 0;
+    virtual bool IsUntimed() = 0;
+    virtual bool HasFlow() = 0;
+    // A new run of the flow: for a live analysis (tracking state reset), or for a recording the
+    // flow starts and stops.
+    virtual void BeginFlowRun(bool analysis) = 0;
+    // The flow on a frame of a recording it drives; what it says of tracking is not kept.
+    virtual tFlowStep RunFlow(const cv::Mat& frame, int frameNumber, int ms) = 0;
+    // One frame of a live analysis, written as the counter's frame at ms of the recording.
+    virtual tFlowStep AnalyseFrame(const cv::Mat& frame, std::uint32_t ms, int dropped, double rate,
+                                   const wxString& caption, bool show) = 0;
+    virtual void ShowFrame(const cv::Mat& frame, const tMyPoint& sample, int dropped, const wxString& caption,
+                           double rate, int level) = 0;
+    virtual void ResetSnapshot() = 0;
+    virtual void CameraLost() = 0;
+    virtual void RecordingFailed() = 0;
+    virtual void RecordingEnded(bool withFile) = 0;
+    virtual void AnalysisEnded() = 0;
+    virtual void PostState() = 0;
+    // The thread's last act: the request and switches back for the next one, the state posted.
+    virtual void ThreadEnded() = 0;
+};
 
 class CRecorder
 {
@@ -54,6 +98,12 @@ public:
     void Close(cv::Size size);
     // The recording left, taken once; false when there is none.
     bool Take(tRecording& out);
+
+    // The recording thread: the camera's frames shown, written while a recording is asked for (after
+    // its delay, up to its duration, or as the flow starts and stops it) or analysed live, until a
+    // stop, the capture's end, the camera lost while writing or the recording's end. timing: the
+    // owner's, copied as the thread was started.
+    void RunThread(IRecordingHost& host, tRecordTiming timing);
 
     // Frames written to the recording under way (or the last one).
     int GetFramesWritten() const { return m_nFramesWritten; }

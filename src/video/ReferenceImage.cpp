@@ -7,7 +7,7 @@
 bool CVideoEngine::ComputeReferenceImage(cv::Mat& out, const wxString& recipe, bool grey,
                                          const CDetectionSettings* arena)
 {
-    if (!m_capFile.isOpened() || m_strFile.empty())
+    if (!m_source.Capture().isOpened() || m_source.GetFile().empty())
         return false;
     out.release();
     const std::optional<tReferenceRecipe> parsed = ParseReferenceRecipe(recipe);
@@ -15,9 +15,9 @@ bool CVideoEngine::ComputeReferenceImage(cv::Mat& out, const wxString& recipe, b
         return false;
     try
     {
-        if (GotoFrame(parsed->m_nBaseFrame) != kSeekDone || m_frame.empty())
+        if (GotoFrame(parsed->m_nBaseFrame) != kSeekDone || m_source.Frame().empty())
             return false;
-        cv::Mat background = m_frame.clone();
+        cv::Mat background = m_source.Frame().clone();
         const cv::Rect frame(0, 0, background.cols, background.rows);
         for (const tRecipeStep& step : parsed->m_steps)
         {
@@ -28,13 +28,13 @@ bool CVideoEngine::ComputeReferenceImage(cv::Mat& out, const wxString& recipe, b
                                        cv::Scalar(step.m_rgb[2], step.m_rgb[1], step.m_rgb[0]));
                 continue;
             }
-            if (GotoFrame(step.m_nFrame) != kSeekDone || m_frame.empty())
+            if (GotoFrame(step.m_nFrame) != kSeekDone || m_source.Frame().empty())
                 return false;
             const cv::Rect rect(step.m_rect.left, step.m_rect.top, step.m_rect.Width(), step.m_rect.Height());
             // A recipe written for a larger video than the one the test now has.
-            if ((rect & frame) != rect || m_frame.size() != background.size())
+            if ((rect & frame) != rect || m_source.Frame().size() != background.size())
                 return false;
-            m_frame(rect).copyTo(background(rect));
+            m_source.Frame()(rect).copyTo(background(rect));
         }
         if (grey)
             cv::cvtColor(background, out, cv::COLOR_RGB2GRAY);

@@ -17,7 +17,7 @@ constexpr int kProgressTextId = IDS_ANALYSING_TEST_PERCENT;
 
 void CVideoEngine::AnalyseVideoSync(const tAnalysisTest& test, IFlowRunner& flow, IAnalysisProgress& context)
 {
-    if (!m_capFile.isOpened())
+    if (!m_source.Capture().isOpened())
         return;
     m_bStopMain = false;
     m_bTracking = false;
@@ -34,7 +34,7 @@ void CVideoEngine::AnalyseVideoSync(const tAnalysisTest& test, IFlowRunner& flow
     report(0);
 
     GotoFrame(-1);
-    MakeFrameBuffer();
+    m_source.MakeFrameBuffer();
     tAnalysisRun run;
     run.m_pFlow = &flow;
     run.m_bDetectHead = test.m_bDetectHead;
@@ -50,13 +50,15 @@ void CVideoEngine::AnalyseVideoSync(const tAnalysisTest& test, IFlowRunner& flow
         bool Cancelled() override { return m_context.IsCancelled(); }
         void Numbered(bool, wxString&) override
         {
-            const int last = m_engine.m_nLastFrame;
+            const int last = m_engine.Source().GetLastFrame();
             const int percent =
-                last > 0 ? std::min(100, static_cast<int>(static_cast<double>(m_engine.m_nFirstFrame + 1 +
-                                                                              m_engine.m_nCurFrame) /
-                                                              last * 100 +
-                                                          0.5))
-                         : 100;
+                last > 0
+                    ? std::min(100,
+                               static_cast<int>(static_cast<double>(m_engine.Source().GetFirstFrame() + 1 +
+                                                                    m_engine.Source().GetCurrentFrame()) /
+                                                    last * 100 +
+                                                0.5))
+                    : 100;
             if (percent != m_nLastPercent)
             {
                 m_report(percent);

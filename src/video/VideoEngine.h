@@ -1,8 +1,9 @@
 #pragma once
 
-// The one object through which the program reads video: a file, a still image or a camera, the
-// current frame, the per-frame times of the file, the working detection settings and the frame
-// snapshot for the display. Windows that show video hold one by value.
+// The one object through which the program reads video: its source (a file, a still image or a
+// camera, with the current frame and the file's times), the working detection settings, the
+// threads that play, analyse and record, and the frame snapshot for the display. Windows that show
+// video hold one by value.
 //
 // Opening, closing and seeking run on the user-interface thread with the engine's threads stopped;
 // no lock guards the readers. The engine never draws and reaches its windows only through their
@@ -27,6 +28,7 @@
 #include "video/SourceSettings.h"
 #include "video/SyncAnalysis.h"
 #include "video/VideoExport.h"
+#include "video/VideoSource.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/videoio.hpp>
@@ -70,32 +72,6 @@ enum : std::int64_t
     kStateRecordRequested = 64,
 };
 
-// Results of OpenVideoFile.
-enum : int
-{
-    kOpenDone = 0,
-    kOpenFailed = 1,
-    kOpenNoFile = 2,
-};
-
-// Results of the seeks.
-enum : int
-{
-    kSeekDone = 0,
-    kSeekClosed = 1,
-    kSeekException = 3,
-};
-
-// What an open takes from the record of the video being opened.
-struct tVideoOpenInfo
-{
-    // Negative: not stored yet (a recording to keep or discard).
-    int m_nId = -1;
-    // The frame times stored with the record, or a recording's own; not owned, may be null. A
-    // recording's serve only when the file opened is the temporary recording.
-    const CFrameTimeTable* m_pTimes = nullptr;
-};
-
 // How a playback speed is played: frames grabbed per shown frame, the factor on the frame interval,
 // and how many intervals each shown frame lasts when playing slower.
 struct tPlaybackSpeed
@@ -117,8 +93,11 @@ public:
     CVideoEngine& operator=(const CVideoEngine&) = delete;
 
     void LoadCaptionText();
-    bool IsOpened() const;
-    bool IsCameraOpened() const;
+    bool IsOpened() const { return m_source.IsOpened(); }
+    bool IsCameraOpened() const { return m_source.IsCameraOpened(); }
+    // The file, image or camera read, its current frame, time base and frame range.
+    CVideoSource& Source() { return m_source; }
+    const CVideoSource& Source() const { return m_source; }
 
     // kOpenDone, kOpenFailed (the file would not open or read: the engine is left closed) or
     // kOpenNoFile (no path or no such file). A null path is the current test's video, which the
@@ -127,8 +106,6 @@ public:
                       bool imagesAllowed = false);
     // The reader of the open file and how the last analysis ended, for the test's analysis record.
     tVideoRunSummary GetRunSummary() const;
-    // 0 when the image was read into m_frame, 1 otherwise.
-    int OpenImageFile(const wxString& path);
     // Closes the source, then opens the camera by name or the file (still images allowed).
     bool OpenSource(const tSourceSettings& source);
     // The camera by device name at that rate (0 the default) and size, in MJPG. m_nOpenError says
@@ -141,23 +118,10 @@ public:
     // each size on the camera and caching the answer.
     std::vector<int> GetCameraSizes(const wxString& name, int index, bool probe);
     // The chosen camera, its provider and the sizes cameras take.
-    CCameraSession& Camera() { return m_camera; }
-    const CCameraSession& Camera() const { return m_camera; }
+    CCameraSession& Camera() { return m_source.Camera(); }
+    const CCameraSession& Camera() const { return m_source.Camera(); }
     // With false the last frame and the snapshot's images stay on screen. Always true.
     bool CloseSource(bool resetDisplay);
-    // Reads the whole file: the time of every frame, and the true last frame. Leaves the reader on the
-    // frame that was current. progress, when given, hears the share read (0 to 100) now and then; a
-    // false answer stops the scan with an empty table.
-    void BuildFrameTimestamps(const std::function<bool(int percent)>* progress, CFrameTimeTable* table);
-    // -1 = the current frame; 0 outside the file.
-    int FrameToMs(int frame) const;
-    // The frame number and time in ms of every frame of the open file: the frame-time table, else
-    // a scan of the file (frames past the last time stamp are left out). The engine stays as it was.
-    std::vector<std::pair<int, int>> GetFrameTimeRows();
-    // One "%d%c%d\n" line a frame; false (told with text 505) when the file cannot be written.
-    bool ExportFrameTimesText(const wxString& path, wxChar separator);
-    // Frame and time as numbers in columns 0 and 1 of a sheet; false when it cannot be saved.
-    bool ExportFrameTimesXls(const wxString& path);
 
     // Writes the range of the open file, each frame drawn on by composer and cut to the crop, to
     // path through a temporary file beside it that takes the path's name only when every frame
@@ -165,14 +129,7 @@ public:
     // from the frame-time table, else the reader's rate. progress may be null.
     tExportResult ExportTrackedVideo(const wxString& path, int fourcc, tExportVideoSettings& settings,
                                      double fps, IExportComposer& composer, IExportProgress* progress);
-    // Counts the frame just read into m_frame as the next one and gives its time: false when the
-    // run ends there (no frame, past the last, a time not after previousMs outside time base 2,
-    // past the table).
-    bool StepToNextFrame(bool haveFrame, std::uint32_t previousMs, std::uint32_t& ms);
 
-    // One technical line on the open file: codec, reader, time base, table, rate, frames; empty
-    // without a file.
-    wxString GetSourceInfoText() const;
     // Null text keeps the bar's previous one. The rate is the bar's to ignore.
     void SetPositionText(const wxString* text, double fps);
     void PostSourceState();
@@ -181,18 +138,12 @@ public:
     void ResetTrackingState();
 
     // Navigation; index counted from the first frame, -1 before it.
-    int GotoFrame(int index);
+    int GotoFrame(int index) { return m_source.Seek(index); }
     // The open file back on its first frame after a run, its threads stopped: what opening it
     // again shows, without measuring the file again.
     int RewindFile();
-    int NextFrame();
-    int PreviousFrame();
-    int SeekFrameDefault(int index);
-    int SeekFrameByTimeTable(int index);
-    int GetFrameCount() const;
-    // Diagnostics of the debug dialog.
-    int SeekToMs(double ms, double& positionMs, int& frame);
-    int ReadFrames(int count, bool skipDetection);
+    int NextFrame() { return m_source.NextFrame(); }
+    int PreviousFrame() { return m_source.PreviousFrame(); }
 
     // The detection pass on the current frame, after a seek or a change of the settings; shows the
     // stored sample instead for an analysed test. User-interface thread; nothing while a thread runs.
@@ -275,7 +226,6 @@ public:
     // arena, reference, empty track, tracking state) and keeps every other thread off it.
     void AnalyseVideoSync(const tAnalysisTest& test, IFlowRunner& flow, IAnalysisProgress& context);
 
-    int m_nTimeBase = kTimeBaseFixedRate;
     std::atomic<bool> m_bRunning{false};
     bool m_bUseTestProtocol = false;
     bool m_bUseVideoProtocol = false;
@@ -285,11 +235,9 @@ public:
     bool m_bShowStoredTrack = false;
     std::atomic<bool> m_bRecordRequested{false};
     std::atomic<bool> m_bRecordUntimed{true};
-    platform::CFileCapture m_capFile;
     CRecursiveLock m_lock;
     // Guarded by m_lock.
     CDetectionSettings m_detect;
-    CFrameTimeTable m_times;
     // Set by the thread as its very last act, so a stop can time its wait.
     std::atomic<bool> m_bMainThreadDone{true};
     // The flow of the protocol an analysis on the thread evaluates (the one m_bUseTestProtocol or
@@ -298,9 +246,6 @@ public:
     // (the recorder takes it once it sees the request); used by the thread alone while it runs.
     std::unique_ptr<IFlowRunner> m_pFlow;
     std::atomic<bool> m_bRecordThreadAlive{false};
-    wxString m_strFile;
-    // 8-bit BGR.
-    cv::Mat m_frame;
     CFrameSnapshot m_snapshot;
     bool m_bProcessOnChange = true;
     // Analyses read through FFmpeg's libraries when their first frames match VideoCapture's; off,
@@ -319,29 +264,13 @@ public:
     tReadThreads m_readThreads;
     // Makes the reader of FFmpeg's libraries for an analysis; empty: the usual one.
     CFrameReadAhead::MakeReader m_makeFastReader;
-    int m_nOpenError = 0;
     std::atomic<bool> m_bFrameShown{true};
-    int m_nFirstFrame = 0;
-    int m_nFirstFrameMs = 0;
-    int m_nLastFrame = 0;
-    int m_nCurFrame = 0;
-    double m_dFps = 0.0;
-    int m_nWidth = 0;
-    int m_nHeight = 0;
-    wxString m_strLastError;
     int m_nSpeed = 1;
     bool m_bFaster = false;
     bool m_bStoppedByUser = false;
     // The last analysis started ran on the camera.
     bool m_bCameraAnalysis = false;
-    int m_nReaderApi = -1;
-    int m_nExtraFrames = 0;
-    int m_nFourcc = 0;
-    int m_nMsmfFormat = 0;
     bool m_bShowFrameCaption = false;
-    int m_nReaderApiChoice = 0;
-    // The temporary recording, opened with the program's own time stamps; set by the recorder.
-    wxString m_strTempVideoPath;
 
     // The windows that follow the engine: set and cleared by their owners, never deleted here. The
     // bar hears the source state and position text, the view the frames shown and the camera lost,
@@ -375,8 +304,6 @@ private:
     CDetectionPass m_pass;
     int m_nLastProcessedFrame = 0;
 
-    // The open camera; its capture thread is its only user while it runs.
-    CCameraSession m_camera;
     IEnginePicture* m_pPicture = nullptr;
     IEngineListener* m_pBar = nullptr;
     IEngineListener* m_pView = nullptr;
@@ -432,15 +359,6 @@ private:
     // False for a repeated time stamp: the frame is skipped.
     bool PrepareSample(tAnalysisRun& run) { return PrepareSample(run, run.m_sample); }
     bool PrepareSample(tAnalysisRun& run, tMyPoint& sample);
-    // What the flow asked on one frame beside starting tracking.
-    struct tFlowStep
-    {
-        // The maximum duration passed: the run ends, and the frame is its last.
-        bool m_bEnd = false;
-        bool m_bStopTracking = false;
-        bool m_bStartRecording = false;
-        bool m_bStopRecording = false;
-    };
     // The detection pass and the flow on one frame, shared by the analysis of a file and the
     // recording the flow drives, so that both see the same samples and commands.
     tFlowStep DetectAndRunFlow(tAnalysisRun& run, const cv::Mat& frame);
@@ -459,7 +377,6 @@ private:
     void EndFrameSource(tAnalysisRun& run);
     void RunAnalysisLoop(tAnalysisRun& run);
     void RunPlaybackLoop(tAnalysisRun& run);
-    void MakeFrameBuffer();
 
     // Adapts the engine lock to the detection pass. Only the owning thread touches m_acquired.
     class CEngineDetectionLock : public CDetectionLock
@@ -474,37 +391,8 @@ private:
         std::vector<bool> m_acquired;
     };
 
-    bool OpenReader(const wxString& path);
-    void FailOpen();
-    // -1 when the reader cannot read a single frame.
-    int FindLastFrame(int claimedLast);
-    void DetectTimeBase(int& result);
-    bool IsOwnTimeStampFile(const wxString& path) const;
-
-    // Index of the frame the reader decodes next.
-    int NextReaderIndex();
-    void SetReaderNext(int index);
-    int ReaderMs();
-    int TableIndexNearMs(int ms) const;
-    int SeekCommonStart(int index, int& target);
-    // The reader's frame of index target grabbed, on from current (the frame it gave last) when that
-    // is close before it, else from a few frames before; only the reader is touched. m_nLanded: the
-    // frame grabbed last.
-    struct tGrab
-    {
-        bool m_bOk = false;
-        int m_nLanded = -1;
-    };
-    tGrab GrabByFrameNumber(int target, int current);
-    tGrab GrabByTimeTable(int target, int current);
-    bool UsesTimeTableSeek() const;
-    // The frame of that index read into frame by the seek's own rule, from afar: where the
-    // read-ahead goes back to VideoCapture. Only the reader is touched, so the read-ahead's thread
-    // may call it while the reader is its own. False unless the reader stood exactly on it.
-    bool ReadFrameAt(int index, cv::Mat& frame);
-    void ShowBlackFrame();
-    void AfterSeek();
-    int SeekBySelection(int index);
+    // What the recording thread's loop, in the recorder, asks of the engine.
+    class CRecordingHost;
 
     void SignalFrame();
     bool WaitFrame(int ms);
@@ -513,6 +401,7 @@ private:
     CRecorder m_recorder;
 
     CEngineDetectionLock m_detectLock{m_lock};
-    // The frames of the open file for an analysis; reads m_capFile while it runs.
+    CVideoSource m_source;
+    // The frames of the open file for an analysis; reads the source's reader while it runs.
     CFrameSource m_frameSource;
 };

@@ -20,50 +20,49 @@ bool CVideoEngine::OpenSource(const tSourceSettings& source)
         return OpenCamera(source.m_strSource, source.m_nFps, source.m_nWidth, source.m_nHeight);
     if (OpenVideoFile(&source.m_strSource, nullptr, true) == kOpenDone)
         return true;
-    m_strFile.clear();
+    m_source.ForgetFile();
     return false;
 }
 
 bool CVideoEngine::OpenCamera(const wxString& name, int rate, int width, int height)
 {
     const int effectiveRate = rate != 0 ? rate : kDefaultCameraRate;
-    if (IsCameraOpened() && m_camera.FindIndex(name) == m_camera.GetIndex() && m_nWidth == width &&
-        m_nHeight == height && m_dFps == effectiveRate)
+    if (IsCameraOpened() && m_source.Camera().FindIndex(name) == m_source.Camera().GetIndex() &&
+        m_source.GetWidth() == width && m_source.GetHeight() == height && m_source.GetFps() == effectiveRate)
         return true;
     CloseSource(true);
     if (m_pPicture != nullptr)
         m_pPicture->InvalidatePicture();
-    m_nFirstFrame = 0;
-    m_camera.Forget();
-    const int index = m_camera.FindIndex(name);
+    m_source.SetFirstFrame(0);
+    m_source.Camera().Forget();
+    const int index = m_source.Camera().FindIndex(name);
     if (index < 0)
     {
-        m_nOpenError = kCameraNotFound;
+        m_source.SetOpenError(kCameraNotFound);
         return false;
     }
-    m_camera.SetIndex(index);
-    m_dFps = effectiveRate;
+    m_source.Camera().SetIndex(index);
+    m_source.SetFps(effectiveRate);
     int cameraRate = 0;
     int frameSkip = 0;
     CameraRateFor(rate, cameraRate, frameSkip);
-    m_camera.SetFrameSkip(frameSkip);
-    m_camera.Configure(index, width, height, cameraRate, MjpgFourcc());
+    m_source.Camera().SetFrameSkip(frameSkip);
+    m_source.Camera().Configure(index, width, height, cameraRate, MjpgFourcc());
     SetPositionText(nullptr, 0.0);
     PostSourceState();
-    if (!m_camera.IsOpened())
+    if (!m_source.Camera().IsOpened())
     {
-        m_camera.Forget();
+        m_source.Camera().Forget();
         return false;
     }
-    const cv::Size got = m_camera.GetSize();
+    const cv::Size got = m_source.Camera().GetSize();
     if (got.width != width || got.height != height)
     {
-        m_nOpenError = kCameraRefusedSize;
-        m_camera.Release();
+        m_source.SetOpenError(kCameraRefusedSize);
+        m_source.Camera().Release();
         return false;
     }
-    m_nWidth = width;
-    m_nHeight = height;
+    m_source.SetSize(width, height);
     StopThreads();
     StartCameraThreads();
     return true;
@@ -72,20 +71,19 @@ bool CVideoEngine::OpenCamera(const wxString& name, int rate, int width, int hei
 bool CVideoEngine::OpenCameraIndex(int index)
 {
     CloseSource(true);
-    m_nFirstFrame = 0;
-    m_camera.Forget();
-    m_camera.SetIndex(index);
-    const bool opened = m_camera.Configure(index, 640, 480, -1, -1);
+    m_source.SetFirstFrame(0);
+    m_source.Camera().Forget();
+    m_source.Camera().SetIndex(index);
+    const bool opened = m_source.Camera().Configure(index, 640, 480, -1, -1);
     PostSourceState();
     if (!opened)
     {
-        m_camera.Forget();
-        m_nWidth = m_nHeight = 0;
+        m_source.Camera().Forget();
+        m_source.ForgetSize();
         return false;
     }
-    const cv::Size size = m_camera.GetSize();
-    m_nWidth = size.width;
-    m_nHeight = size.height;
+    const cv::Size size = m_source.Camera().GetSize();
+    m_source.SetSize(size.width, size.height);
     return true;
 }
 
@@ -93,7 +91,7 @@ std::vector<int> CVideoEngine::GetCameraSizes(const wxString& name, int index, b
 {
     if (!probe)
     {
-        std::vector<int> cached = m_camera.CachedSizes(name);
+        std::vector<int> cached = m_source.Camera().CachedSizes(name);
         if (!cached.empty())
             return cached;
     }
@@ -102,10 +100,10 @@ std::vector<int> CVideoEngine::GetCameraSizes(const wxString& name, int index, b
     if (index < 0)
         return {};
     // The capture thread owns a camera it reads: the probe opens its own, without threads.
-    if ((m_camera.GetIndex() != index || m_bMainThreadAlive) && !OpenCameraIndex(index))
+    if ((m_source.Camera().GetIndex() != index || m_bMainThreadAlive) && !OpenCameraIndex(index))
         return {};
-    std::vector<int> probed = m_camera.ProbeSizes();
+    std::vector<int> probed = m_source.Camera().ProbeSizes();
     if (!probed.empty())
-        m_camera.CacheSizes(name, probed);
+        m_source.Camera().CacheSizes(name, probed);
     return probed;
 }

@@ -29,7 +29,7 @@ void CVideoEngine::DetectInFrame(const cv::Mat& frame, cv::Mat& processed, tMyPo
     m_pass.DetectInFrame(frame, processed, sample, blobs, detectHead);
     if (!m_pass.m_strLastError.empty())
     {
-        m_strLastError = m_pass.m_strLastError;
+        m_source.SetLastError(m_pass.m_strLastError);
         m_pass.m_strLastError.clear();
     }
 }
@@ -42,19 +42,19 @@ void CVideoEngine::ProcessCurrentFrame()
     double fps = -1.0;
     FormatTimePosition(text, fps);
     PostSourceState();
-    if (m_frame.empty() || m_frame.data == nullptr)
+    if (m_source.Frame().empty() || m_source.Frame().data == nullptr)
         return;
 
     tMyPoint sample;
     CBlobArray blobs;
-    const bool stored = m_snapshot.GetTrackPoint(m_nCurFrame, sample);
+    const bool stored = m_snapshot.GetTrackPoint(m_source.GetCurrentFrame(), sample);
     if (!stored)
     {
-        sample.NumFrame = m_nCurFrame;
-        sample.MilliSec = FrameToMs(-1);
+        sample.NumFrame = m_source.GetCurrentFrame();
+        sample.MilliSec = m_source.FrameToMs(-1);
     }
-    cv::Mat processed = cv::Mat::zeros(m_frame.rows, m_frame.cols, CV_8UC1);
-    cv::Mat shown = m_frame;
+    cv::Mat processed = cv::Mat::zeros(m_source.Frame().rows, m_source.Frame().cols, CV_8UC1);
+    cv::Mat shown = m_source.Frame();
     const bool caption = m_bShowFrameCaption && CaptionAllowed();
     if (!m_bDetectionPreview && m_bShowStoredTrack)
     {
@@ -63,7 +63,8 @@ void CVideoEngine::ProcessCurrentFrame()
                     sample.ImgY, 0, true);
         DrawBlobContours(processed, sample);
         if (caption)
-            DrawFrameCaption(m_frame, m_nCurFrame, FrameToMs(m_nCurFrame));
+            DrawFrameCaption(m_source.Frame(), m_source.GetCurrentFrame(),
+                             m_source.FrameToMs(m_source.GetCurrentFrame()));
     }
     else
     {
@@ -78,12 +79,13 @@ void CVideoEngine::ProcessCurrentFrame()
             grey = m_bDetectionPreview && m_detect.m_nMode == DetectionMode::Grey;
         }
         m_pass.m_bAnalysing = false;
-        DetectInFrame(m_frame, processed, sample, blobs, detectHead);
+        DetectInFrame(m_source.Frame(), processed, sample, blobs, detectHead);
         m_nLastProcessedFrame = sample.NumFrame;
         if (caption)
-            DrawFrameCaption(m_frame, m_nCurFrame, FrameToMs(m_nCurFrame));
+            DrawFrameCaption(m_source.Frame(), m_source.GetCurrentFrame(),
+                             m_source.FrameToMs(m_source.GetCurrentFrame()));
         if (grey)
-            cv::cvtColor(m_frame, shown, cv::COLOR_RGB2GRAY);
+            cv::cvtColor(m_source.Frame(), shown, cv::COLOR_RGB2GRAY);
     }
     m_snapshot.Store(shown, processed, blobs, sample, 0, false, text, fps, 0, nullptr);
     if (m_pView != nullptr)
@@ -164,18 +166,19 @@ void CVideoEngine::DrawBlobContours(cv::Mat& image, const tMyPoint& sample) cons
 
 void CVideoEngine::DrawFrameCaption(cv::Mat& image, int frame, int ms)
 {
-    const int readerMs = m_capFile.isOpened() ? static_cast<int>(m_capFile.get(cv::CAP_PROP_POS_MSEC)) : 0;
+    const int readerMs =
+        m_source.Capture().isOpened() ? static_cast<int>(m_source.Capture().get(cv::CAP_PROP_POS_MSEC)) : 0;
     const wxString text =
         wxString::Format("%d, %s ( %d ), %s", frame, FormatMsTime(static_cast<std::uint32_t>(ms)), ms,
                          FormatMsTime(static_cast<std::uint32_t>(readerMs)));
     const std::string line(text.utf8_str());
-    const int thickness = m_nHeight >= 480 ? 2 : 1;
+    const int thickness = m_source.GetHeight() >= 480 ? 2 : 1;
     const int font = cv::FONT_HERSHEY_DUPLEX;
-    const double scale = cv::getFontScaleFromHeight(font, m_nHeight / 25, thickness);
+    const double scale = cv::getFontScaleFromHeight(font, m_source.GetHeight() / 25, thickness);
     int baseline = 0;
     const cv::Size size = cv::getTextSize(line, font, scale, thickness, &baseline);
-    cv::rectangle(image, cv::Rect(10, m_nHeight - size.height - 15, size.width, size.height + 10),
+    cv::rectangle(image, cv::Rect(10, m_source.GetHeight() - size.height - 15, size.width, size.height + 10),
                   cv::Scalar(255, 255, 255), cv::FILLED, cv::LINE_8);
-    cv::putText(image, line, cv::Point(10, m_nHeight - 10), font, scale, cv::Scalar(0, 0, 0), thickness,
-                cv::LINE_AA);
+    cv::putText(image, line, cv::Point(10, m_source.GetHeight() - 10), font, scale, cv::Scalar(0, 0, 0),
+                thickness, cv::LINE_AA);
 }

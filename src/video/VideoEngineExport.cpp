@@ -2,80 +2,20 @@
 #include "video/VideoEngine.h"
 
 #include "core/AppCore.h"
-#include "platform/UiServices.h"
-#include "platform/WorkbookWriter.h"
 
 #include "LangIds.h"
-
-#include <wx/ffile.h>
-#include <wx/log.h>
-
-std::vector<std::pair<int, int>> CVideoEngine::GetFrameTimeRows()
-{
-    std::vector<std::pair<int, int>> rows;
-    const auto fromTable = [&rows](const CFrameTimeTable& table)
-    {
-        for (std::int32_t i = 0; i < table.GetCount(); ++i)
-            rows.emplace_back(i, table[i]);
-    };
-    if (m_times.GetCount() > 0)
-    {
-        fromTable(m_times);
-        return rows;
-    }
-    // The reader's positions alone are not frame times: past the end a reader answers 0. The scan
-    // ends the table at the first frame without a time.
-    const int last = m_nLastFrame;
-    CFrameTimeTable scanned;
-    BuildFrameTimestamps(nullptr, &scanned);
-    m_nLastFrame = last;
-    fromTable(scanned);
-    return rows;
-}
-
-bool CVideoEngine::ExportFrameTimesText(const wxString& path, wxChar separator)
-{
-    wxString text;
-    for (const auto& [frame, ms] : GetFrameTimeRows())
-        text += wxString::Format("%d%c%d\n", frame, separator, ms);
-    wxFFile file;
-    bool written = false;
-    {
-        wxLogNull quiet;
-        written = file.Open(path, "w") && file.Write(text, wxConvUTF8) && file.Close();
-    }
-    if (!written)
-        platform::Ui().MessageBox(LangString(IDS_MSG_ERROR_OCCURED_UNABLE_WRITE), LangString(IDS_ERROR),
-                                  MB_OK | MB_ICONWARNING);
-    return written;
-}
-
-bool CVideoEngine::ExportFrameTimesXls(const wxString& path)
-{
-    platform::WorkbookWriter book;
-    platform::WorksheetWriter& sheet = book.AddSheet(LangString(IDS_SHEET1));
-    int row = 0;
-    for (const auto& [frame, ms] : GetFrameTimeRows())
-    {
-        sheet.WriteNumber(row, 0, frame);
-        sheet.WriteNumber(row, 1, ms);
-        ++row;
-    }
-    wxString error;
-    return book.Save(platform::WorkbookPathForWriting(path), error, LangString(IDS_SHEET1));
-}
 
 tExportResult CVideoEngine::ExportTrackedVideo(const wxString& path, int fourcc,
                                                tExportVideoSettings& settings, double fps,
                                                IExportComposer& composer, IExportProgress* progress)
 {
     tExportResult result;
-    if (!m_capFile.isOpened())
+    if (!m_source.Capture().isOpened())
     {
         result.reason = LangString(IDS_EXPORT_VIDEO_NOT_OPEN);
         return result;
     }
-    const int count = GetFrameCount();
+    const int count = m_source.GetFrameCount();
     NormaliseExportRange(settings, count);
     const auto start = static_cast<std::uint32_t>(settings.nStartFrame);
     const auto end = static_cast<std::uint32_t>(settings.nEndFrame);
@@ -94,32 +34,32 @@ tExportResult CVideoEngine::ExportTrackedVideo(const wxString& path, int fourcc,
     if (fps <= 0)
     {
         // count frames span count - 1 intervals up to the last one's time.
-        const int t = FrameToMs(count - 1);
-        fps = t != 0 ? (count - 1) * 1000.0 / t : m_capFile.get(cv::CAP_PROP_FPS);
+        const int t = m_source.FrameToMs(count - 1);
+        fps = t != 0 ? (count - 1) * 1000.0 / t : m_source.Capture().get(cv::CAP_PROP_FPS);
     }
-    NormaliseExportCrop(settings, m_nWidth, m_nHeight);
+    NormaliseExportCrop(settings, m_source.GetWidth(), m_source.GetHeight());
     const cv::Rect crop(settings.left, settings.top, settings.right - settings.left,
                         settings.bottom - settings.top);
-    const bool whole = crop.width >= m_nWidth && crop.height >= m_nHeight;
+    const bool whole = crop.width >= m_source.GetWidth() && crop.height >= m_source.GetHeight();
 
     // The exporter's reading thread owns the reader and m_frame until the export ends.
     std::uint32_t previousMs = 0;
     std::uint32_t ms = 0;
     const CTrackedExporter::ReadFrame read = [&](int& next, int& index)
     {
-        if (m_nCurFrame >= 0 && static_cast<std::uint32_t>(m_nCurFrame) >= end)
+        if (m_source.GetCurrentFrame() >= 0 && static_cast<std::uint32_t>(m_source.GetCurrentFrame()) >= end)
             return ExportFrameRead::End;
-        next = m_nCurFrame + 1;
-        if (!m_capFile.read(m_frame) || m_frame.empty())
+        next = m_source.GetCurrentFrame() + 1;
+        if (!m_source.Capture().read(m_source.Frame()) || m_source.Frame().empty())
             return ExportFrameRead::Lost;
-        if (!StepToNextFrame(true, previousMs, ms))
+        if (!m_source.StepToNextFrame(true, previousMs, ms))
             return ExportFrameRead::End;
         if (previousMs != 0 && ms == previousMs)
             return ExportFrameRead::Repeated;
-        index = m_nCurFrame;
+        index = m_source.GetCurrentFrame();
         previousMs = ms;
         return ExportFrameRead::Frame;
     };
     CTrackedExporter exporter(path, fourcc, fps, crop, whole);
-    return exporter.Run(m_frame, read, start, span, composer, progress);
+    return exporter.Run(m_source.Frame(), read, start, span, composer, progress);
 }

@@ -126,8 +126,8 @@ TEST_F(ChildViewFrameTest, NewFrameMessageShowsTheSnapshotsFrame)
 // new frame, and the picture shows it with the animal's mask and blob.
 TEST_F(ChildViewFrameTest, SettingsChangeReachesThePicture)
 {
-    engine.m_frame = KnownFrame();
-    engine.m_nCurFrame = 3;
+    engine.Source().Frame() = KnownFrame();
+    engine.Source().SetCurrentFrame(3);
     CParamsDetection grey;
     grey.m_nMode = DetectionMode::Grey;
     // Below every quadrant once they are read as grey, above the animal.

@@ -173,7 +173,7 @@ TEST_F(CurrentTestSource, ANewVideoFileIsStoredLinkedToTheTest)
     EXPECT_EQ(stored, Rows("select Source from Tests where Id=12"));
     EXPECT_EQ(wxAtoi(stored[0]), e.m_CurrentTest.m_Source);
     ASSERT_TRUE(testlib::PumpUntil([&] { return m_app->Engine().IsOpened(); }, std::chrono::seconds(5)));
-    EXPECT_EQ(m_other, m_app->Engine().m_strFile);
+    EXPECT_EQ(m_other, m_app->Engine().Source().GetFile());
 
     // The same file again is a video already: the question, then the list with it chosen.
     m_ui.Clear();

@@ -225,7 +225,7 @@ TEST_F(RecordRoad, OnTheVideoPageARecordingIsMadeAndKeptAsAVideoOfTheExperiment)
     EXPECT_EQ(0, pending.m_nTimeBase);
     EXPECT_EQ(eVideoInfosState::KeepOrDiscard, m_infos->GetBuilt().state);
     // The recording is shown from its file until it is kept.
-    EXPECT_EQ(e.m_PendingRecording.m_strPath, engine.m_strFile);
+    EXPECT_EQ(e.m_PendingRecording.m_strPath, engine.Source().GetFile());
     SaveScreenshot(m_infos->GetParent(), "record-keep-or-discard-panel-" + ShotSuffix());
 
     // Keep: the video's properties are asked, then the row and the file are stored together.
@@ -256,8 +256,8 @@ TEST_F(RecordRoad, OnTheVideoPageARecordingIsMadeAndKeptAsAVideoOfTheExperiment)
     wxDir::GetAllFiles(e.GetFilesFolder(), &files);
     EXPECT_EQ(1u, files.size());
     // It reads as the stored video, its own times from the recorder.
-    EXPECT_EQ(kept, engine.m_strFile);
-    EXPECT_EQ(frames, engine.GetFrameCount());
+    EXPECT_EQ(kept, engine.Source().GetFile());
+    EXPECT_EQ(frames, engine.Source().GetFrameCount());
 }
 
 // The video page's ribbon buttons, as the frame's menu events reach the recording commands.
@@ -372,9 +372,9 @@ TEST_F(RecordRoad, AnalyseOnAPendingCameraTestTracksLiveAndKeepsTheRecordingAsIt
     EXPECT_EQ(0, m_app->m_nRecordingState) << "nothing is left to keep";
     EXPECT_TRUE(e.m_PendingRecording.IsEmpty());
     // The test now reads its recording, the arena placed as it was on the live picture.
-    EXPECT_EQ(kept, engine.m_strFile);
+    EXPECT_EQ(kept, engine.Source().GetFile());
     EXPECT_EQ(10, e.m_CurrentTest.m_StoredAdjust.GetAngle());
-    EXPECT_EQ(frames, engine.GetFrameCount());
+    EXPECT_EQ(frames, engine.Source().GetFrameCount());
 
     // Read back from the file: every sample lies on a frame of the video, at that frame's time.
     std::vector<tMyPoint> live;

@@ -49,7 +49,7 @@ TEST(VideoInfosHtml, TheSixStatesOfTheCurrentVideo)
     protocol.m_Zones.m_bWebcam = true;
     protocol.m_Zones.m_Source = "Camera <1>";
     CVideoEngine refused;
-    refused.m_nOpenError = 2;
+    refused.Source().SetOpenError(2);
     CVideoEngine recorder;
     recorder.m_bRecordRequested = true;
 
@@ -234,7 +234,7 @@ TEST_F(VideoPane, CameraStatesInThePane)
     toRecord.m_IdProtocol = 4;
     m_experiment.m_CurrentVideo = toRecord;
     CVideoEngine engine;
-    engine.m_nOpenError = 1;
+    engine.Source().SetOpenError(1);
     m_infos->m_engineOfPage = [&] { return &engine; };
     m_infos->BuildVideoInfosHtml();
     EXPECT_EQ(m_infos->GetBuilt().state, State::CameraFailure);

@@ -496,7 +496,7 @@ TEST_F(WorkspacePaneTest, TheEndOfAnAnalysisStoresTheTestAndReopensItsSource)
     m_experiment.SetCurrentTest(11);
     m_experiment.OpenCurrentTestSource(true);
     ASSERT_TRUE(m_engine.IsOpened());
-    const wxString testPath = m_engine.m_strFile;
+    const wxString testPath = m_engine.Source().GetFile();
 
     // Another file in the engine meanwhile: the test's own is opened again.
     const std::filesystem::path other = m_file.Dir().Path() / "other.avi";
@@ -523,11 +523,11 @@ TEST_F(WorkspacePaneTest, TheEndOfAnAnalysisStoresTheTestAndReopensItsSource)
         EXPECT_EQ(kTreeImgAnalysed + 8, Tree().GetItemImage(TestItem(11)));
         EXPECT_TRUE(m_engine.IsOpened());
         // The file is back at its first frame; a stopped pass stays where it was.
-        EXPECT_EQ(c.stopped ? 12 : 0, m_engine.m_nCurFrame);
-        EXPECT_EQ(c.stopped ? 12 : 0, testlib::ReadFrameNumberMark(m_engine.m_frame));
+        EXPECT_EQ(c.stopped ? 12 : 0, m_engine.Source().GetCurrentFrame());
+        EXPECT_EQ(c.stopped ? 12 : 0, testlib::ReadFrameNumberMark(m_engine.Source().Frame()));
         if (!c.stopped)
         {
-            EXPECT_EQ(testPath, m_engine.m_strFile);
+            EXPECT_EQ(testPath, m_engine.Source().GetFile());
         }
     }
     SQLite::Database db;

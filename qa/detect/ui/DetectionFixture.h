@@ -104,7 +104,7 @@ protected:
     void ShowFrame(int frame)
     {
         m_engine.GotoFrame(frame);
-        m_shown = m_engine.m_frame.clone();
+        m_shown = m_engine.Source().Frame().clone();
         m_pict->SetImage(&m_shown, frame, true);
     }
     wxString StoredParams(int id) const

@@ -24,7 +24,7 @@ protected:
     static void Show(CDlgWizardImgRef& wizard, int frame, cv::Mat& shown)
     {
         wizard.GetEngine().GotoFrame(frame);
-        shown = wizard.GetEngine().m_frame.clone();
+        shown = wizard.GetEngine().Source().Frame().clone();
         wizard.GetVideoPicture()->SetImage(&shown, frame, true);
     }
     static void Draw(CDlgWizardImgRef& wizard, const CRect& rect)

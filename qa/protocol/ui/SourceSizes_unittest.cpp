@@ -58,7 +58,7 @@ TEST(SourceSizes, TheListHoldsWhatTheCameraTakesAndTheCameraOpensAtTheChoice)
             EXPECT_GT(cameras.state.opens.load(), opens + 5);
         }
         EXPECT_TRUE(engine.IsCameraOpened());
-        EXPECT_EQ(640, engine.m_nWidth);
+        EXPECT_EQ(640, engine.Source().GetWidth());
         engine.CloseSource(true);
         engine.Camera().SetProvider(nullptr);
     }

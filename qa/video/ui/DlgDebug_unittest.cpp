@@ -97,14 +97,14 @@ protected:
 
 TEST_F(ReaderDebug, GoTimesTheAskedFramesAndAStoredReaderCodeStays)
 {
-    m_engine.m_nReaderApiChoice = 1400;
+    m_engine.Source().SetReaderApiChoice(1400);
     CDlgDebug dialog(nullptr, [this] { return &m_engine; });
     // Another system's back-end is shown as none and kept.
     EXPECT_EQ(dialog.GetReader()->GetSelection(), wxNOT_FOUND);
-    EXPECT_EQ(m_engine.m_nReaderApiChoice, 1400);
+    EXPECT_EQ(m_engine.Source().GetReaderApiChoice(), 1400);
     dialog.GetReader()->SetSelection(1);
     dialog.OnReaderChosen();
-    EXPECT_EQ(m_engine.m_nReaderApiChoice, 1900);
+    EXPECT_EQ(m_engine.Source().GetReaderApiChoice(), 1900);
 
     dialog.GetEdit(CDlgDebug::IDC_RUN_COUNT)->SetIntValue(10);
     dialog.RunTiming();

@@ -255,7 +255,7 @@ TEST_F(ExportOverlayTest, TheRealVideoIsExportedWithItsTrackDrawnIn)
     CVideoEngine engine;
     const wxString path = wxString::FromUTF8(video.string());
     ASSERT_EQ(kOpenDone, engine.OpenVideoFile(&path));
-    CExportOverlay overlay(experiment, test, {engine.m_nWidth, engine.m_nHeight});
+    CExportOverlay overlay(experiment, test, {engine.Source().GetWidth(), engine.Source().GetHeight()});
     testlib::TempDir dir;
     const auto out = dir.File("tracked.mp4");
     tExportVideoSettings settings;

@@ -434,7 +434,7 @@ TEST_F(PictEdit, AnArenaDragDetectsOnceOnRelease)
         int drags = 0, releases = 0;
     } companion;
     CVideoEngine engine;
-    engine.m_frame = Frame(400, 300);
+    engine.Source().Frame() = Frame(400, 300);
     wxEvtHandler view;
     int frames = 0;
     view.Bind(platform::EVT_APP_MESSAGE,

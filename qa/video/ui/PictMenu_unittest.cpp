@@ -140,8 +140,8 @@ TEST(PictMenu, ImportPositionsCommand)
         book, "import openpyxl\nwb = openpyxl.Workbook()\nfor f in range(5):\n    wb.active.append([f * 2, "
               "10, 20])\nwb.save(path)"));
     CVideoEngine engine;
-    engine.m_dFps = 25;
-    engine.m_nLastFrame = 100;
+    engine.Source().SetFps(25);
+    engine.Source().SetLastFrame(100);
     int told = 0;
     wxEvtHandler main;
     main.Bind(platform::EVT_APP_MESSAGE,
@@ -157,7 +157,7 @@ TEST(PictMenu, ImportPositionsCommand)
     RunImportPositions(experiment, engine, &main);
     ASSERT_EQ(experiment.m_CurrentTest.m_Track.GetPointCount(), 5);
     EXPECT_EQ(experiment.m_CurrentTest.m_Track.GetPointAt(4)->NumFrame, 8);
-    EXPECT_EQ(experiment.m_CurrentTest.m_Track.GetPointAt(4)->MilliSec, engine.FrameToMs(8));
+    EXPECT_EQ(experiment.m_CurrentTest.m_Track.GetPointAt(4)->MilliSec, engine.Source().FrameToMs(8));
     testlib::PumpUntil([&] { return told == 1; });
     EXPECT_EQ(told, 1);
     EXPECT_EQ(ui.OpenRequests().size(), 2u);

@@ -326,7 +326,7 @@ TEST_F(CmdBarVideo, StepButtonsLandOnTheFrameMarks)
     const wxString file = wxString::FromUTF8(m_path.string());
     ASSERT_EQ(kOpenDone, engine.OpenVideoFile(&file));
     ASSERT_EQ(kSeekDone, engine.GotoFrame(10));
-    auto mark = [&] { return testlib::ReadFrameNumberMark(engine.m_frame); };
+    auto mark = [&] { return testlib::ReadFrameNumberMark(engine.Source().Frame()); };
     ASSERT_EQ(mark(), 10);
 
     struct Step

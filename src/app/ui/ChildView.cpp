@@ -481,7 +481,7 @@ void CChildView::ShowNewFrame(std::intptr_t bSamplesAdded, std::intptr_t runFram
             TakeNewRunSamples(*m_pEngine, experiment->m_CurrentTest);
         // A run's thread moves the engine's frame without this lock: its time is the snapshot's.
         ms = runFrame >= 1 ? static_cast<std::uint32_t>(std::max(0, m_pEngine->m_snapshot.m_nTimeMs))
-                           : static_cast<std::uint32_t>(std::max(0, m_pEngine->FrameToMs(-1)));
+                           : static_cast<std::uint32_t>(std::max(0, m_pEngine->Source().FrameToMs(-1)));
         if (m_pPicture != nullptr)
         {
             m_pPicture->ShowBufferedFrame(m_pEngine->m_snapshot);

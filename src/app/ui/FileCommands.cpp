@@ -71,7 +71,7 @@ void CFileCommands::Rename()
         wxBusyCursor wait;
         // The current test's video moves with the side folder: it comes back at the same frame.
         const bool testCurrent = m_Experiment.m_CurrentTest.m_Id >= 0;
-        const int frame = testCurrent ? m_Engine.m_nCurFrame : 0;
+        const int frame = testCurrent ? m_Engine.Source().GetCurrentFrame() : 0;
         if (m_Experiment.m_Shell.m_CloseVideoSources)
             m_Experiment.m_Shell.m_CloseVideoSources();
         failure = m_Experiment.Document().RenameFiles(dialog.m_strName);

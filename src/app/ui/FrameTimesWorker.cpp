@@ -22,7 +22,7 @@ bool BuildFrameTimesWorker(tUPWorkerData* data)
             data->SetProgress(percent);
             return !data->IsCancelled();
         };
-        video->m_pWorkerEngine->BuildFrameTimestamps(&progress, &video->m_FrameTimes);
+        video->m_pWorkerEngine->Source().BuildFrameTimestamps(&progress, &video->m_FrameTimes);
     }
     return true;
 }

@@ -1160,7 +1160,7 @@ bool CMainFrame::ProcessBehaviorKey(int key, bool keyUp)
     if (!experiment || GetPage() != CChildView::PAGE_TEST)
         return false;
     CVideoEngine* engine = PageEngine(CChildView::PAGE_TEST);
-    const int ms = engine ? engine->FrameToMs(-1) : 0;
+    const int ms = engine ? engine->Source().FrameToMs(-1) : 0;
     bool changed = false;
     int idBehavior = -1;
     CShortcutTarget target(*this);
@@ -1401,7 +1401,7 @@ tTestPaneHooks CMainFrame::MakeTestPaneHooks()
             page == CChildView::PAGE_TEST || page == CChildView::PAGE_VIDEO ? PageEngine(page) : nullptr;
         if (!engine)
             return false;
-        ms = static_cast<std::uint32_t>(std::max(0, engine->FrameToMs(-1)));
+        ms = static_cast<std::uint32_t>(std::max(0, engine->Source().FrameToMs(-1)));
         return true;
     };
     hooks.m_scoreBehaviours = [this] { ToggleBehaviorScoring(); };

@@ -529,7 +529,7 @@ void CMorvenaApp::InstallExperimentShell()
     shell.m_ReleaseVideoFile = [this](const wxString& path)
     {
         for (CVideoEngine* engine : {&m_Engine, m_Experiment.m_VideoView.m_pEngine})
-            if (engine && !path.empty() && engine->m_strFile == path)
+            if (engine && !path.empty() && engine->Source().GetFile() == path)
                 engine->CloseSource(true);
     };
     shell.m_ShowHome = [this] { ShowPageCategory(CChildView::PAGE_HOME); };

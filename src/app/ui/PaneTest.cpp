@@ -268,7 +268,7 @@ void CViewTestAnalyse::BuildTestPanelHtml()
     if (const CVideoEngine* engine = m_hooks.m_engine ? m_hooks.m_engine() : nullptr)
     {
         c.m_bTrackingStarted = engine->m_bTracking;
-        c.m_bVideoFileOpen = engine->m_capFile.isOpened();
+        c.m_bVideoFileOpen = engine->Source().Capture().isOpened();
         c.m_bCameraOpen = engine->IsCameraOpened();
     }
     if (c.m_pExperiment && c.m_pExperiment->CurrentTestRecord().m_Id >= 0)

@@ -57,14 +57,14 @@ bool Call(const std::function<bool()>& f)
 // The frame of a time: the nearest entry of the table (the later one on a tie), else from the rate.
 int FrameOfTime(const CVideoEngine& engine, std::uint32_t ms)
 {
-    const int count = engine.m_times.GetCount();
+    const int count = engine.Source().Times().GetCount();
     if (count > 0)
     {
         int best = 0;
-        std::int64_t distance = std::llabs(std::int64_t(engine.m_times[0]) - ms);
+        std::int64_t distance = std::llabs(std::int64_t(engine.Source().Times()[0]) - ms);
         for (int i = 1; i < count; ++i)
         {
-            const std::int64_t d = std::llabs(std::int64_t(engine.m_times[i]) - ms);
+            const std::int64_t d = std::llabs(std::int64_t(engine.Source().Times()[i]) - ms);
             if (d > distance)
                 break;
             best = i;
@@ -72,8 +72,8 @@ int FrameOfTime(const CVideoEngine& engine, std::uint32_t ms)
         }
         return best;
     }
-    if (engine.m_dFps > 0 && engine.m_nLastFrame >= engine.m_nFirstFrame)
-        return static_cast<int>(ms * engine.m_dFps / 1000.0 + 0.5);
+    if (engine.Source().GetFps() > 0 && engine.Source().GetLastFrame() >= engine.Source().GetFirstFrame())
+        return static_cast<int>(ms * engine.Source().GetFps() / 1000.0 + 0.5);
     return 0;
 }
 
@@ -153,7 +153,7 @@ tSpeedChartInput CViewSpeed::MakeInput() const
     if (in.m_bAnalysing)
         in.m_nEngineMs = m_nRunMs;
     else if (const CVideoEngine* engine = m_hooks.m_engine ? m_hooks.m_engine() : nullptr)
-        in.m_nEngineMs = static_cast<std::uint32_t>(std::max(0, engine->FrameToMs(-1)));
+        in.m_nEngineMs = static_cast<std::uint32_t>(std::max(0, engine->Source().FrameToMs(-1)));
     return in;
 }
 

@@ -98,7 +98,7 @@ tVideoInfosHtml BuildVideoInfosHtml(const tVideoInfosContext& c)
             return out;
         if (!c.engine->IsCameraOpened())
         {
-            if ((c.engine->m_nOpenError == 1 || c.engine->m_nOpenError == 2) && camera)
+            if ((c.engine->Source().GetOpenError() == 1 || c.engine->Source().GetOpenError() == 2) && camera)
             {
                 out.state = eVideoInfosState::CameraFailure;
                 html = wxString::Format(

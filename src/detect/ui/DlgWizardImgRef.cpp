@@ -309,7 +309,7 @@ void CDlgWizardImgRef::TakeFrame()
         return;
     m_imgColour = frame;
     ShowGrey();
-    m_strRefFrames = wxString::Format("%d;", m_engine.m_nCurFrame);
+    m_strRefFrames = wxString::Format("%d;", m_engine.Source().GetCurrentFrame());
 }
 
 bool CDlgWizardImgRef::DrawnRect(CRect& rect) const
@@ -404,8 +404,8 @@ void CDlgWizardImgRef::OnStepLink(int code)
             }
             m_pVideo->SetReferenceImage(m_imgColour, false, 5);
             ShowGrey();
-            m_strRefFrames += wxString::Format("%d,%d,%d,%d,%d;", m_engine.m_nCurFrame, patch.left, patch.top,
-                                               patch.right, patch.bottom);
+            m_strRefFrames += wxString::Format("%d,%d,%d,%d,%d;", m_engine.Source().GetCurrentFrame(),
+                                               patch.left, patch.top, patch.right, patch.bottom);
             m_pVideo->ClearDrawnRect();
             m_nStep = 5;
         }

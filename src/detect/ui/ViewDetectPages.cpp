@@ -835,7 +835,7 @@ void CViewDetectImgDiff::OnGrabAll()
     picture->SetReferenceImage(m_pParams->m_imgRefRaw, !ModeTraits(m_pParams->m_nMode).m_bColourReference, 0);
     m_bNewImage = true;
     ThroughJpeg();
-    m_pParams->m_strRefFrames = wxString::Format("%d;", engine->m_nCurFrame);
+    m_pParams->m_strRefFrames = wxString::Format("%d;", engine->Source().GetCurrentFrame());
     ApplyReferenceSelection();
 }
 
@@ -853,7 +853,7 @@ void CViewDetectImgDiff::OnGrabSelection()
         return;
     }
     // A rectangle dragged past the frame's edge is kept on the frame, so that its recipe replays.
-    const CRect frame{0, 0, engine->m_frame.cols, engine->m_frame.rows};
+    const CRect frame{0, 0, engine->Source().Frame().cols, engine->Source().Frame().rows};
     const CRect rect = CRect::Intersection(drawn.Normalized(), frame);
     if (rect.IsRectEmpty())
     {
@@ -866,8 +866,8 @@ void CViewDetectImgDiff::OnGrabSelection()
     m_bNewImage = true;
     ThroughJpeg();
     m_apply();
-    m_pParams->m_strRefFrames += wxString::Format("%d,%d,%d,%d,%d;", engine->m_nCurFrame, rect.left, rect.top,
-                                                  rect.right, rect.bottom);
+    m_pParams->m_strRefFrames += wxString::Format("%d,%d,%d,%d,%d;", engine->Source().GetCurrentFrame(),
+                                                  rect.left, rect.top, rect.right, rect.bottom);
     UpdateViewWindow();
     picture->ClearDrawnRect();
 }

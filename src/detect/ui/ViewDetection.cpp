@@ -350,7 +350,7 @@ void CViewDetection::OnPictPointPicked(CMyPict& picture, cv::Point point)
 {
     (void)picture;
     CVideoEngine* engine = Engine();
-    if (engine == nullptr || engine->m_frame.empty())
+    if (engine == nullptr || engine->Source().Frame().empty())
         return;
     platform::PixelRect arena;
     {
@@ -358,7 +358,7 @@ void CViewDetection::OnPictPointPicked(CMyPict& picture, cv::Point point)
         const CRect& r = engine->m_detect.m_rcArena;
         arena = {r.left, r.top, r.right, r.bottom};
     }
-    PickDetectionParams(m_params, engine->m_frame, {point.x, point.y}, arena);
+    PickDetectionParams(m_params, engine->Source().Frame(), {point.x, point.y}, arena);
     Apply();
     // Only the range and colour pages show what the click set.
     CViewDetectPage* page = PageOf(m_params.m_nMode);

@@ -180,7 +180,8 @@ bool CDlgProtScreeshot::LoadSource(const wxString& path, int frame, bool userFil
         // A still image of the set-up serves as well as a video's frame.
         if (!wxFileName::FileExists(trimmed) || m_Engine.OpenVideoFile(&trimmed, nullptr, true) != kOpenDone)
             refusal = IDS_MSG_CANNOT_OPEN_IMAGE_SOURCE;
-        else if (!HasProtocolAspect(m_Engine.m_nWidth, m_Engine.m_nHeight, m_nWidth, m_nHeight))
+        else if (!HasProtocolAspect(m_Engine.Source().GetWidth(), m_Engine.Source().GetHeight(), m_nWidth,
+                                    m_nHeight))
             refusal = userFile ? IDS_MSG_FILE_SIZE_DIFFERENT_PROTOCOL : IDS_MSG_VIDEO_SIZE_DIFFERENT_PROTOCOL;
         else
         {
@@ -233,7 +234,7 @@ void CDlgProtScreeshot::OnFromCurrentTest()
         if (const CVideoFile* video = current.GetVideo(m_Experiment))
             path = video->GetFilePath();
     if (m_Experiment.m_TestView.m_pEngine)
-        frame = m_Experiment.m_TestView.m_pEngine->m_nCurFrame;
+        frame = m_Experiment.m_TestView.m_pEngine->Source().GetCurrentFrame();
     LoadSource(path, frame, false, false);
 }
 

@@ -855,12 +855,12 @@ void CDlgProtocol::UpdateImageButtons()
 bool CDlgProtocol::GetSourceImage(cv::Mat& image)
 {
     CRecursiveLockGuard hold(m_Engine.m_lock, INFINITE);
-    if (!m_Engine.m_frame.empty())
+    if (!m_Engine.Source().Frame().empty())
     {
-        if (m_Engine.m_frame.channels() == 1)
-            cv::cvtColor(m_Engine.m_frame, image, cv::COLOR_GRAY2BGR);
+        if (m_Engine.Source().Frame().channels() == 1)
+            cv::cvtColor(m_Engine.Source().Frame(), image, cv::COLOR_GRAY2BGR);
         else
-            image = m_Engine.m_frame.clone();
+            image = m_Engine.Source().Frame().clone();
     }
     return true;
 }

@@ -534,15 +534,15 @@ bool CViewSrc::UpdateVideoSource()
             else
             {
                 const wxString name = m_pDevices->GetString(unsigned(m_pDevices->GetSelection()));
-                int width = engine.m_nWidth > 0 ? engine.m_nWidth : m_Zones.m_Width;
-                int height = engine.m_nHeight > 0 ? engine.m_nHeight : m_Zones.m_Height;
+                int width = engine.Source().GetWidth() > 0 ? engine.Source().GetWidth() : m_Zones.m_Width;
+                int height = engine.Source().GetHeight() > 0 ? engine.Source().GetHeight() : m_Zones.m_Height;
                 if (const wxSize chosen = GetChosenResolution(); chosen.x > 0)
                 {
                     width = chosen.x;
                     height = chosen.y;
                 }
                 const int rate = GetSelectedData(m_pRates, 10);
-                engine.m_strLastError.clear();
+                engine.Source().ClearLastError();
                 engine.CloseSource(true);
                 opened = engine.OpenCamera(name, rate, width, height);
                 if (opened)
@@ -555,13 +555,13 @@ bool CViewSrc::UpdateVideoSource()
                     m_pRefreshResolutions->Show();
                     m_pRefreshResolutions->Enable();
                     m_pSize->Hide();
-                    size = wxSize(engine.m_nWidth, engine.m_nHeight);
+                    size = wxSize(engine.Source().GetWidth(), engine.Source().GetHeight());
                 }
                 else
                 {
                     m_pRefresh->SetToolTip(LangString(IDS_TIP_CAMERA_NOT_OPENED));
                     wxString message;
-                    if (engine.m_nOpenError == kCameraRefusedSize)
+                    if (engine.Source().GetOpenError() == kCameraRefusedSize)
                     {
                         message = FormatLang(IDS_MSG_CAMERA_REFUSED_SIZE, name, width, height);
                         m_pResolutions->Show();
@@ -607,13 +607,13 @@ bool CViewSrc::UpdateVideoSource()
     {
         opened = true;
         pict->SetMessageText(wxString(), 0);
-        m_pSize->ChangeValue(SizeText(engine.m_nWidth, engine.m_nHeight));
-        ApplyNewSize(engine.m_nWidth, engine.m_nHeight);
+        m_pSize->ChangeValue(SizeText(engine.Source().GetWidth(), engine.Source().GetHeight()));
+        ApplyNewSize(engine.Source().GetWidth(), engine.Source().GetHeight());
     }
     else
     {
         engine.CloseSource(true);
-        engine.m_strLastError.clear();
+        engine.Source().ClearLastError();
         m_pSize->ChangeValue(wxString());
         if (!path.empty())
             ShowBlank(FormatLang(IDS_UNABLE_TO_OPEN_SOURCE, path));
@@ -628,8 +628,9 @@ bool CViewSrc::UpdateVideoSource()
 bool CViewSrc::HasUsableSource() const
 {
     const CVideoEngine& engine = m_Editor.GetEngine();
-    const bool sized = (engine.IsOpened() && engine.m_nWidth > 0 && engine.m_nHeight > 0) ||
-                       (m_Zones.m_Width > 0 && m_Zones.m_Height > 0);
+    const bool sized =
+        (engine.IsOpened() && engine.Source().GetWidth() > 0 && engine.Source().GetHeight() > 0) ||
+        (m_Zones.m_Width > 0 && m_Zones.m_Height > 0);
     if (!IsCameraMode())
         return !m_pPath->GetPath().empty() && sized;
     if (m_pDevices->GetSelection() == wxNOT_FOUND)
@@ -652,10 +653,10 @@ void CViewSrc::SaveSettings()
     else
         m_Zones.SetSource(true, wxString(), folder);
     const CVideoEngine& engine = m_Editor.GetEngine();
-    if (engine.IsOpened() && engine.m_nWidth > 0 && engine.m_nHeight > 0)
+    if (engine.IsOpened() && engine.Source().GetWidth() > 0 && engine.Source().GetHeight() > 0)
     {
-        m_Zones.m_Width = engine.m_nWidth;
-        m_Zones.m_Height = engine.m_nHeight;
+        m_Zones.m_Width = engine.Source().GetWidth();
+        m_Zones.m_Height = engine.Source().GetHeight();
     }
     m_Zones.m_MaxFps = GetSelectedData(m_pRates, 10);
     m_Protocol.m_AllowDifferentSizes = m_pDifferentSizes->GetValue();

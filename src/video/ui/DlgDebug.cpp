@@ -158,10 +158,10 @@ void CDlgDebug::ShowSettings()
     CVideoEngine* engine = Engine();
     if (!engine)
         return;
-    m_pFps->ChangeValue(wxString::Format("%.2f", engine->m_capFile.get(cv::CAP_PROP_FPS) + 0.005));
+    m_pFps->ChangeValue(wxString::Format("%.2f", engine->Source().Capture().get(cv::CAP_PROP_FPS) + 0.005));
     m_pReader->SetSelection(wxNOT_FOUND);
     for (int i = 0; i < int(std::size(kReaders)); ++i)
-        if (kReaders[i].second == engine->m_nReaderApiChoice)
+        if (kReaders[i].second == engine->Source().GetReaderApiChoice())
             m_pReader->SetSelection(i);
     m_pWriter->SetSelection(wxNOT_FOUND);
     for (int i = 0; i < int(std::size(kWriters)); ++i)
@@ -178,7 +178,7 @@ void CDlgDebug::OnReaderChosen()
 {
     const int index = m_pReader->GetSelection();
     if (CVideoEngine* engine = Engine(); engine && index >= 0 && index < int(std::size(kReaders)))
-        engine->m_nReaderApiChoice = kReaders[index].second;
+        engine->Source().SetReaderApiChoice(kReaders[index].second);
 }
 
 void CDlgDebug::OnWriterChosen()
@@ -201,8 +201,8 @@ void CDlgDebug::ReadPosition()
     CVideoEngine* engine = Engine();
     if (!engine)
         return;
-    ShowPosition(engine->m_capFile.get(cv::CAP_PROP_POS_MSEC),
-                 int(engine->m_capFile.get(cv::CAP_PROP_POS_FRAMES) + 0.5));
+    ShowPosition(engine->Source().Capture().get(cv::CAP_PROP_POS_MSEC),
+                 int(engine->Source().Capture().get(cv::CAP_PROP_POS_FRAMES) + 0.5));
 }
 
 void CDlgDebug::StepFrames()
@@ -211,7 +211,7 @@ void CDlgDebug::StepFrames()
     if (!engine)
         return;
     wxBusyCursor wait;
-    engine->ReadFrames(GetEdit(IDC_STEP_COUNT)->GetIntValue(), false);
+    engine->Source().ReadFrames(GetEdit(IDC_STEP_COUNT)->GetIntValue(), false);
     ReadPosition();
 }
 
@@ -235,15 +235,15 @@ void CDlgDebug::SeekMs(int change)
     wxBusyCursor wait;
     double ms = 0;
     int frame = 0;
-    engine->SeekToMs(GetEdit(IDC_TARGET)->GetIntValue(), ms, frame);
+    engine->Source().SeekToMs(GetEdit(IDC_TARGET)->GetIntValue(), ms, frame);
     ShowPosition(ms, frame);
 }
 
 int CDlgDebug::SeekEngineFrame(CVideoEngine& engine, int frame)
 {
-    if (engine.m_nTimeBase != 0 && engine.m_times.GetCount() >= 1)
-        return engine.SeekFrameByTimeTable(frame);
-    return engine.SeekFrameDefault(frame);
+    if (engine.Source().GetTimeBase() != 0 && engine.Source().Times().GetCount() >= 1)
+        return engine.Source().SeekFrameByTimeTable(frame);
+    return engine.Source().SeekFrameDefault(frame);
 }
 
 void CDlgDebug::SeekFrame(int change)
@@ -253,8 +253,8 @@ void CDlgDebug::SeekFrame(int change)
         return;
     wxBusyCursor wait;
     SeekEngineFrame(*engine, GetEdit(IDC_TARGET)->GetIntValue());
-    ShowPosition(engine->m_capFile.get(cv::CAP_PROP_POS_MSEC),
-                 int(engine->m_capFile.get(cv::CAP_PROP_POS_FRAMES)));
+    ShowPosition(engine->Source().Capture().get(cv::CAP_PROP_POS_MSEC),
+                 int(engine->Source().Capture().get(cv::CAP_PROP_POS_FRAMES)));
 }
 
 void CDlgDebug::SetReaderFrame()
@@ -263,9 +263,9 @@ void CDlgDebug::SetReaderFrame()
     if (!engine)
         return;
     wxBusyCursor wait;
-    engine->m_capFile.set(cv::CAP_PROP_POS_FRAMES, GetEdit(IDC_TARGET)->GetIntValue());
-    ShowPosition(engine->m_capFile.get(cv::CAP_PROP_POS_MSEC),
-                 int(engine->m_capFile.get(cv::CAP_PROP_POS_FRAMES)));
+    engine->Source().Capture().set(cv::CAP_PROP_POS_FRAMES, GetEdit(IDC_TARGET)->GetIntValue());
+    ShowPosition(engine->Source().Capture().get(cv::CAP_PROP_POS_MSEC),
+                 int(engine->Source().Capture().get(cv::CAP_PROP_POS_FRAMES)));
 }
 
 void CDlgDebug::StepUntilMoved()
@@ -274,7 +274,7 @@ void CDlgDebug::StepUntilMoved()
     if (!engine)
         return;
     wxBusyCursor wait;
-    const double start = engine->m_capFile.get(cv::CAP_PROP_POS_MSEC);
+    const double start = engine->Source().Capture().get(cv::CAP_PROP_POS_MSEC);
     CMyEdit* target = GetEdit(IDC_TARGET);
     const int from = target->GetIntValue();
     int k = 0;
@@ -289,9 +289,9 @@ void CDlgDebug::StepUntilMoved()
             target->SetIntValue(from + k);
             double ms = 0;
             int frame = 0;
-            engine->SeekToMs(from + k, ms, frame);
+            engine->Source().SeekToMs(from + k, ms, frame);
             ShowPosition(ms, frame);
-            now = engine->m_capFile.get(cv::CAP_PROP_POS_MSEC);
+            now = engine->Source().Capture().get(cv::CAP_PROP_POS_MSEC);
         } while (now == start);
     }
     dynamic_cast<wxTextCtrl*>(FindWindow(IDC_NEXT_STEPS))->ChangeValue(wxString::Format("%d", k));
@@ -300,14 +300,14 @@ void CDlgDebug::StepUntilMoved()
 void CDlgDebug::FreeTimes()
 {
     if (CVideoEngine* engine = Engine())
-        engine->m_times.Free();
+        engine->Source().Times().Free();
 }
 
 void CDlgDebug::ResetExtraFrames()
 {
     if (CVideoEngine* engine = Engine())
     {
-        engine->m_nExtraFrames = 0;
+        engine->Source().SetExtraFrames(0);
         engine->ProcessCurrentFrame();
     }
 }
@@ -327,13 +327,13 @@ void CDlgDebug::RunTiming()
         return;
     m_pLines->Clear();
     m_strRun.clear();
-    int count = int(engine->m_capFile.get(cv::CAP_PROP_FRAME_COUNT));
+    int count = int(engine->Source().Capture().get(cv::CAP_PROP_FRAME_COUNT));
     const int wanted = GetEdit(IDC_RUN_COUNT)->GetIntValue();
     if (wanted != 0)
         count = std::min(wanted, count);
     int result = SeekEngineFrame(*engine, 0);
-    double previous = engine->m_capFile.get(cv::CAP_PROP_POS_MSEC);
-    int frame = int(engine->m_capFile.get(cv::CAP_PROP_POS_FRAMES));
+    double previous = engine->Source().Capture().get(cv::CAP_PROP_POS_MSEC);
+    int frame = int(engine->Source().Capture().get(cv::CAP_PROP_POS_FRAMES));
     m_strRun = FormatTimingLine(frame, previous, 0, true);
     double largest = -1;
     double smallest = -1;
@@ -343,10 +343,11 @@ void CDlgDebug::RunTiming()
         for (int i = 0; i < count && result == 0;)
         {
             ++i;
-            if (engine->m_capFile.isOpened() && engine->m_capFile.read(engine->m_frame))
-                ++engine->m_nCurFrame;
-            const double ms = engine->m_capFile.get(cv::CAP_PROP_POS_MSEC);
-            frame = int(engine->m_capFile.get(cv::CAP_PROP_POS_FRAMES));
+            if (engine->Source().Capture().isOpened() &&
+                engine->Source().Capture().read(engine->Source().Frame()))
+                engine->Source().SetCurrentFrame(engine->Source().GetCurrentFrame() + 1);
+            const double ms = engine->Source().Capture().get(cv::CAP_PROP_POS_MSEC);
+            frame = int(engine->Source().Capture().get(cv::CAP_PROP_POS_FRAMES));
             const double delta = ms - previous;
             const wxString line = FormatTimingLine(frame, ms, delta, false);
             m_strRun << line;

@@ -210,7 +210,7 @@ CDlgExportVideo::CDlgExportVideo(wxWindow* parent, CTestViewContext& experiment)
     m_pSlider->Bind(wxEVT_SLIDER,
                     [this](wxCommandEvent&)
                     {
-                        if (m_pSlider->GetValue() != m_engine.m_nCurFrame)
+                        if (m_pSlider->GetValue() != m_engine.Source().GetCurrentFrame())
                             SeekTo(m_pSlider->GetValue());
                     });
     Bind(wxEVT_SIZE,
@@ -250,19 +250,20 @@ void CDlgExportVideo::SeekTo(int frame)
     if (!m_engine.IsOpened())
         return;
     m_engine.GotoFrame(frame);
-    if (m_engine.m_nCurFrame >= 0)
-        m_pSlider->SetValue(m_engine.m_nCurFrame);
+    if (m_engine.Source().GetCurrentFrame() >= 0)
+        m_pSlider->SetValue(m_engine.Source().GetCurrentFrame());
 }
 
 void CDlgExportVideo::ShowStart()
 {
     m_pStart->ChangeValue(
-        FormatMsTime(static_cast<std::uint32_t>(m_engine.FrameToMs(m_settings.nStartFrame))));
+        FormatMsTime(static_cast<std::uint32_t>(m_engine.Source().FrameToMs(m_settings.nStartFrame))));
 }
 
 void CDlgExportVideo::ShowEnd()
 {
-    m_pEnd->ChangeValue(FormatMsTime(static_cast<std::uint32_t>(m_engine.FrameToMs(m_settings.nEndFrame))));
+    m_pEnd->ChangeValue(
+        FormatMsTime(static_cast<std::uint32_t>(m_engine.Source().FrameToMs(m_settings.nEndFrame))));
 }
 
 void CDlgExportVideo::ApplyRangeChoice(int item)
@@ -373,7 +374,8 @@ void CDlgExportVideo::StepEnd(bool forward)
 void CDlgExportVideo::SetStartHere()
 {
     tExportVideoSettings& s = m_settings;
-    s.nStartFrame = std::min(m_engine.m_nCurFrame, m_engine.m_nLastFrame - m_engine.m_nFirstFrame);
+    s.nStartFrame = std::min(m_engine.Source().GetCurrentFrame(),
+                             m_engine.Source().GetLastFrame() - m_engine.Source().GetFirstFrame());
     ShowStart();
     m_pRange->SetSelection(kRangeChosen);
     if (s.nEndFrame <= s.nStartFrame)
@@ -387,7 +389,7 @@ void CDlgExportVideo::SetStartHere()
 void CDlgExportVideo::SetEndHere()
 {
     tExportVideoSettings& s = m_settings;
-    s.nEndFrame = std::max(m_engine.m_nCurFrame, 1);
+    s.nEndFrame = std::max(m_engine.Source().GetCurrentFrame(), 1);
     ShowEnd();
     m_pRange->SetSelection(kRangeChosen);
     if (s.nEndFrame <= s.nStartFrame)
@@ -418,7 +420,7 @@ wxRect CDlgExportVideo::GetRangeMarkSpan() const
 void CDlgExportVideo::UpdateRangeMark()
 {
     auto* mark = static_cast<CRangeMark*>(m_pRangeMark);
-    const int count = m_engine.GetFrameCount();
+    const int count = m_engine.Source().GetFrameCount();
     wxRect span;
     if (count >= 1)
     {
@@ -460,8 +462,9 @@ void CDlgExportVideo::OnAppMessage(wxThreadEvent& event)
         CFrameSnapshot& snapshot = m_engine.m_snapshot;
         m_pBar->SetPositionText(&snapshot.m_strText, snapshot.m_dFps, snapshot.m_nFpsLevel, true);
         m_pPict->ShowBufferedFrame(snapshot);
-        if (m_pSlider->GetValue() != m_engine.m_nCurFrame && m_engine.m_nCurFrame >= 0)
-            m_pSlider->SetValue(m_engine.m_nCurFrame);
+        if (m_pSlider->GetValue() != m_engine.Source().GetCurrentFrame() &&
+            m_engine.Source().GetCurrentFrame() >= 0)
+            m_pSlider->SetValue(m_engine.Source().GetCurrentFrame());
     }
     m_engine.m_bFrameShown = true;
     m_pPict->Refresh(false);
@@ -474,7 +477,7 @@ bool CDlgExportVideo::TransferDataFromWindow()
     if (m_pTest == nullptr)
         return true;
     // The frame of the video shown here, not whatever another window has open.
-    const CRect frame{0, 0, m_engine.m_nWidth, m_engine.m_nHeight};
+    const CRect frame{0, 0, m_engine.Source().GetWidth(), m_engine.Source().GetHeight()};
     const int margin = m_pMargin->GetIntValue();
     CRect crop{0, 0, 0, 0};
     switch (m_pArea->GetSelection())

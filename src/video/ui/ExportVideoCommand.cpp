@@ -119,7 +119,7 @@ void ExportTestVideo(wxWindow* parent, CTestViewContext& experiment, tExportVide
         TellFailure(LangString(IDS_EXPORT_VIDEO_NOT_OPEN));
         return;
     }
-    CExportOverlay overlay(experiment, test, {engine.m_nWidth, engine.m_nHeight});
+    CExportOverlay overlay(experiment, test, {engine.Source().GetWidth(), engine.Source().GetHeight()});
     tExportVideoSettings options = state.m_options;
     const int fourcc = state.m_nFourcc;
     tExportResult result;

@@ -10,6 +10,7 @@
 #include "platform/UiServices.h"
 #include "platform/WorkbookWriter.h"
 #include "platform/ui/Launch.h"
+#include "video/FrameTimesExport.h"
 #include "video/VideoEngine.h"
 #include "video/ui/DlgDbgAddVideo.h"
 #include "video/ui/DlgDebug.h"
@@ -71,11 +72,11 @@ void ExportInfosFrames(IPictHost& host)
         return;
     if (separator != 0)
     {
-        engine->ExportFrameTimesText(path, separator);
+        ExportFrameTimesText(engine->Source(), path, separator);
         return;
     }
     const wxString written = platform::WorkbookPathForWriting(path);
-    if (engine->ExportFrameTimesXls(path) && !platform::OpenWithDefaultProgram(written))
+    if (ExportFrameTimesXls(engine->Source(), path) && !platform::OpenWithDefaultProgram(written))
         platform::Ui().MessageBox(FormatLang(IDS_MSG_UNABLE_OPEN_CHECK_MICROSOFT, written),
                                   LangString(IDS_ERROR), MB_OK | MB_ICONWARNING);
 }
@@ -180,7 +181,7 @@ void RunImportPositions(CExperiment& experiment, const CVideoEngine& engine, wxE
     if (!platform::Ui().FileOpen(request, paths) || paths.empty())
         return;
     if (ImportTrackPositions(
-            experiment, paths.front(), [&engine](int frame) { return engine.FrameToMs(frame); },
+            experiment, paths.front(), [&engine](int frame) { return engine.Source().FrameToMs(frame); },
             ReadWorkbookUnderProgress(wxDynamicCast(mainWindow, wxWindow), "Morvena")))
         platform::PostAppMessage(mainWindow, kMsgStatus, kStatusTestInfo, 0);
 }
@@ -239,7 +240,7 @@ void OpenPictMenu(CMyPict& picture, wxPoint at)
     c.mode = mode;
     c.mainPicture = picture.IsMainPicture();
     const CVideoEngine* engine = host.GetEngine();
-    c.fileOpen = engine && engine->m_capFile.isOpened();
+    c.fileOpen = engine && engine->Source().Capture().isOpened();
     c.debug = host.IsDebugPictMenu();
     if (const CExperiment* experiment = host.GetExperiment())
     {

@@ -559,7 +559,7 @@ void CViewCmdBar::RunCommand(int id)
         else if (id == IDC_NEXT)
             m_pEngine->NextFrame();
         else
-            m_pEngine->GotoFrame(m_pEngine->m_nLastFrame - m_pEngine->m_nFirstFrame);
+            m_pEngine->GotoFrame(m_pEngine->Source().GetLastFrame() - m_pEngine->Source().GetFirstFrame());
         FocusPicture();
         break;
     }

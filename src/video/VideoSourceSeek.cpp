@@ -1,41 +1,41 @@
-// Moving the file reader to a frame and loading it into m_frame. The reader's frame numbers are
+// Moving the file reader to a frame and loading it into the current frame. The reader's frame numbers are
 // exact for a constant rate and its time readings are not, so such files are sought by frame
 // number; with a frame-time table they are sought by time and identified through the table.
 // User-interface thread, engine threads stopped.
 
-#include "video/VideoEngine.h"
+#include "video/VideoSource.h"
 
 #include <algorithm>
 
-int CVideoEngine::NextReaderIndex()
+int CVideoSource::NextReaderIndex()
 {
     return static_cast<int>(m_capFile.get(cv::CAP_PROP_POS_FRAMES)) - m_nFirstFrame;
 }
 
-void CVideoEngine::SetReaderNext(int index)
+void CVideoSource::SetReaderNext(int index)
 {
     m_capFile.set(cv::CAP_PROP_POS_FRAMES, index <= 0 ? 0 : m_nFirstFrame + index);
 }
 
-void CVideoEngine::ShowBlackFrame()
+void CVideoSource::ShowBlackFrame()
 {
     m_frame = cv::Mat::zeros(std::max(0, m_nHeight), std::max(0, m_nWidth), CV_8UC3);
 }
 
-void CVideoEngine::AfterSeek()
+void CVideoSource::AfterSeek()
 {
     if (m_frame.empty())
         ShowBlackFrame();
-    if (m_nCurFrame >= 0 && m_bProcessOnChange)
-        ProcessCurrentFrame();
+    if (m_nCurFrame >= 0)
+        Landed(false);
 }
 
-int CVideoEngine::GetFrameCount() const
+int CVideoSource::GetFrameCount() const
 {
     return m_nLastFrame < m_nFirstFrame ? 0 : m_nLastFrame - m_nFirstFrame + 1;
 }
 
-int CVideoEngine::TableIndexNearMs(int ms) const
+int CVideoSource::TableIndexNearMs(int ms) const
 {
     const auto values = m_times.Values();
     if (values.empty())
@@ -51,7 +51,7 @@ int CVideoEngine::TableIndexNearMs(int ms) const
 }
 
 // -1: go on with target; otherwise the result of the seek.
-int CVideoEngine::SeekCommonStart(int index, int& target)
+int CVideoSource::SeekCommonStart(int index, int& target)
 {
     if (!m_capFile.isOpened())
         return kSeekClosed;
@@ -70,19 +70,14 @@ int CVideoEngine::SeekCommonStart(int index, int& target)
 
 // One rule for every caller. The table seek copes with frames whose time reads 0 (the last frames
 // of MP4 files) by counting grabs from a frame it could identify.
-int CVideoEngine::SeekBySelection(int index)
+int CVideoSource::Seek(int index)
 {
     if (UsesTimeTableSeek())
         return SeekFrameByTimeTable(index);
     return SeekFrameDefault(index);
 }
 
-int CVideoEngine::GotoFrame(int index)
-{
-    return SeekBySelection(index);
-}
-
-CVideoEngine::tGrab CVideoEngine::GrabByFrameNumber(int target, int current)
+CVideoSource::tGrab CVideoSource::GrabByFrameNumber(int target, int current)
 {
     int next = NextReaderIndex();
     // Short forward moves grab on from where the reader stands, provided it still stands after the
@@ -119,7 +114,7 @@ CVideoEngine::tGrab CVideoEngine::GrabByFrameNumber(int target, int current)
     return {ok, NextReaderIndex() - 1};
 }
 
-CVideoEngine::tGrab CVideoEngine::GrabByTimeTable(int target, int current)
+CVideoSource::tGrab CVideoSource::GrabByTimeTable(int target, int current)
 {
     // Frames are counted from where the reader landed, identified by its time and the table:
     // sequential grabs are exact, and a frame without a time stamp can still be counted.
@@ -161,22 +156,34 @@ CVideoEngine::tGrab CVideoEngine::GrabByTimeTable(int target, int current)
     return {true, landed};
 }
 
-bool CVideoEngine::UsesTimeTableSeek() const
+bool CVideoSource::UsesTimeTableSeek() const
 {
     return m_nTimeBase != kTimeBaseOwn && !m_times.IsEmpty();
 }
 
-int CVideoEngine::SeekFrameDefault(int index)
+int CVideoSource::SeekFrameDefault(int index)
+{
+    return SeekFrame(index, false);
+}
+
+int CVideoSource::SeekFrameByTimeTable(int index)
+{
+    return SeekFrame(index, true);
+}
+
+int CVideoSource::SeekFrame(int index, bool byTable)
 {
     int target = -1;
     if (const int result = SeekCommonStart(index, target); result >= 0)
         return result;
     try
     {
-        const tGrab grab = GrabByFrameNumber(target, m_nCurFrame);
+        const tGrab grab =
+            byTable ? GrabByTimeTable(target, m_nCurFrame) : GrabByFrameNumber(target, m_nCurFrame);
         if (!grab.m_bOk || !m_capFile.retrieve(m_frame))
             ShowBlackFrame();
-        m_nCurFrame = grab.m_nLanded;
+        // A table seek that failed from the start stands before the first frame: it shows the first.
+        m_nCurFrame = byTable ? std::max(0, grab.m_nLanded) : grab.m_nLanded;
         AfterSeek();
         return kSeekDone;
     }
@@ -188,29 +195,7 @@ int CVideoEngine::SeekFrameDefault(int index)
     }
 }
 
-int CVideoEngine::SeekFrameByTimeTable(int index)
-{
-    int target = -1;
-    if (const int result = SeekCommonStart(index, target); result >= 0)
-        return result;
-    try
-    {
-        const tGrab grab = GrabByTimeTable(target, m_nCurFrame);
-        if (!grab.m_bOk || !m_capFile.retrieve(m_frame))
-            ShowBlackFrame();
-        m_nCurFrame = std::max(0, grab.m_nLanded);
-        AfterSeek();
-        return kSeekDone;
-    }
-    catch (const cv::Exception& e)
-    {
-        m_strLastError = wxString::FromUTF8(e.what());
-        ShowBlackFrame();
-        return kSeekException;
-    }
-}
-
-bool CVideoEngine::ReadFrameAt(int index, cv::Mat& frame)
+bool CVideoSource::ReadFrameAt(int index, cv::Mat& frame)
 {
     if (index < 0 || index > m_nLastFrame - m_nFirstFrame)
         return false;
@@ -218,7 +203,7 @@ bool CVideoEngine::ReadFrameAt(int index, cv::Mat& frame)
     return grab.m_bOk && grab.m_nLanded == index && m_capFile.retrieve(frame) && !frame.empty();
 }
 
-int CVideoEngine::NextFrame()
+int CVideoSource::NextFrame()
 {
     if (m_nTimeBase == kTimeBaseFrameTimes && !m_times.IsEmpty())
     {
@@ -235,10 +220,10 @@ int CVideoEngine::NextFrame()
     }
     if (m_nFirstFrame + m_nCurFrame >= m_nLastFrame)
         return kSeekDone;
-    return GotoFrame(m_nCurFrame + 1);
+    return Seek(m_nCurFrame + 1);
 }
 
-int CVideoEngine::PreviousFrame()
+int CVideoSource::PreviousFrame()
 {
     if (m_nTimeBase == kTimeBaseFrameTimes && !m_times.IsEmpty())
     {
@@ -258,14 +243,14 @@ int CVideoEngine::PreviousFrame()
     int result = kSeekDone;
     for (int k = 1; k <= 9; ++k)
     {
-        result = GotoFrame(m_nCurFrame - k);
+        result = Seek(m_nCurFrame - k);
         if (result != kSeekDone || m_nCurFrame < start || m_nCurFrame <= 0)
             break;
     }
     return result;
 }
 
-int CVideoEngine::SeekToMs(double ms, double& positionMs, int& frame)
+int CVideoSource::SeekToMs(double ms, double& positionMs, int& frame)
 {
     if (!m_capFile.isOpened())
         return kSeekException;
@@ -277,8 +262,8 @@ int CVideoEngine::SeekToMs(double ms, double& positionMs, int& frame)
         m_nCurFrame = frame;
         if (!m_capFile.read(m_frame) || m_frame.empty())
             ShowBlackFrame();
-        if (m_bProcessOnChange && frame >= 0)
-            ProcessCurrentFrame();
+        if (frame >= 0)
+            Landed(false);
         return kSeekDone;
     }
     catch (const cv::Exception& e)
@@ -289,7 +274,7 @@ int CVideoEngine::SeekToMs(double ms, double& positionMs, int& frame)
     }
 }
 
-int CVideoEngine::ReadFrames(int count, bool skipDetection)
+int CVideoSource::ReadFrames(int count, bool skipDetection)
 {
     if (!m_capFile.isOpened())
         return kSeekException;
@@ -302,7 +287,7 @@ int CVideoEngine::ReadFrames(int count, bool skipDetection)
             ++m_nCurFrame;
         }
         if (!skipDetection)
-            ProcessCurrentFrame();
+            Landed(true);
         return m_frame.empty() ? kSeekException : kSeekDone;
     }
     catch (const cv::Exception& e)
