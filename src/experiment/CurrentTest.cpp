@@ -160,7 +160,7 @@ void CCurrentTest::Select(int idTest)
 bool CCurrentTest::ViewHasFile(const wxString& path) const
 {
     const CVideoEngine* engine = m_View.m_pEngine;
-    return engine && engine->m_capFile.isOpened() && engine->m_strFile == path;
+    return engine && engine->Source().Capture().isOpened() && engine->Source().GetFile() == path;
 }
 
 void CCurrentTest::ShowSourceFailure(const wxString& text, const CVideoFile* video)

@@ -284,6 +284,6 @@ void CExperiment::DeleteTempVideoFile()
         tRecording left;
         if (engine->Recorder().Take(left))
             DeleteRecordingFiles(left);
-        engine->m_strTempVideoPath.clear();
+        engine->Source().SetTempVideoPath(wxString());
     }
 }
