@@ -26,15 +26,6 @@
 namespace
 {
 
-// The language's filter "name|*.ext||" as the toolkit's wildcard "name|*.ext".
-wxString Wildcard(int textId)
-{
-    wxString filter = LangString(textId);
-    while (filter.EndsWith("|"))
-        filter.RemoveLast();
-    return filter;
-}
-
 bool IsNonEmptyFolder(const wxString& folder)
 {
     return wxFileName::DirExists(folder) && (wxDir(folder).HasFiles() || wxDir(folder).HasSubDirs());
@@ -103,7 +94,7 @@ wxString CMorvenaApp::DefaultDialogFolder(const wxString& experimentFolder,
 void CFileCommands::New()
 {
     platform::FileDialogRequest request;
-    request.wildcard = Wildcard(IDS_FILTER_EXPERIMENT_FILES);
+    request.wildcard = FilterWildcard(IDS_FILTER_EXPERIMENT_FILES);
     for (;;)
     {
         wxString path;
@@ -165,7 +156,7 @@ void CFileCommands::New()
 void CFileCommands::Open()
 {
     platform::FileDialogRequest request;
-    request.wildcard = Wildcard(IDS_FILTER_EXPERIMENT_FILES);
+    request.wildcard = FilterWildcard(IDS_FILTER_EXPERIMENT_FILES);
     std::vector<wxString> paths;
     if (platform::Ui().FileOpen(request, paths) && !paths.empty())
         m_Host.OpenExperimentFile(paths.front(), false);

@@ -30,9 +30,7 @@ wxString PickVideoFile(const CExperiment& experiment)
 {
     platform::FileDialogRequest request;
     request.defaultDir = wxFileName(experiment.GetExperimentPath()).GetPath();
-    request.wildcard = LangString(IDS_FILTER_VIDEO_FILES);
-    while (request.wildcard.EndsWith("|"))
-        request.wildcard.RemoveLast();
+    request.wildcard = FilterWildcard(IDS_FILTER_VIDEO_FILES);
     std::vector<wxString> paths;
     if (!platform::Ui().FileOpen(request, paths) || paths.empty())
         return {};

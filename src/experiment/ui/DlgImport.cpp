@@ -28,14 +28,6 @@ public:
     int m_nId;
 };
 
-wxString Wildcard()
-{
-    wxString filter = LangString(IDS_FILTER_EXPERIMENT_FILES);
-    while (filter.EndsWith("|"))
-        filter.RemoveLast();
-    return filter;
-}
-
 } // namespace
 
 CDlgImport::CDlgImport(wxWindow* parent, CExperiment& experiment, wxEvtHandler* refreshTarget)
@@ -149,7 +141,7 @@ void CDlgImport::ClearTree()
 void CDlgImport::Browse()
 {
     platform::FileDialogRequest request;
-    request.wildcard = Wildcard();
+    request.wildcard = FilterWildcard(IDS_FILTER_EXPERIMENT_FILES);
     std::vector<wxString> paths;
     if (!platform::Ui().FileOpen(request, paths) || paths.empty())
         return;

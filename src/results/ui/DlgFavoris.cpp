@@ -36,15 +36,6 @@ const CFilter* FindFilter(const CProtocol& protocol, int id)
     return nullptr;
 }
 
-// The save dialog's filter from the export files' text: the toolkit wants no closing "||".
-wxString ExportWildcard()
-{
-    wxString text = LangString(IDS_FILTER_EXPORT_FILES);
-    while (text.EndsWith("|"))
-        text.RemoveLast();
-    return text;
-}
-
 // The filter that an export file's extension stands for, from 1.
 int ExportFilterIndex(const wxString& path)
 {
@@ -149,7 +140,7 @@ void CViewFavInfos::OnBrowse()
     platform::FileDialogRequest request;
     const wxString current = m_pFile->GetValue();
     request.defaultFile = current;
-    request.wildcard = ExportWildcard();
+    request.wildcard = FilterWildcard(IDS_FILTER_EXPORT_FILES);
     request.filterIndex = ExportFilterIndex(current) - 1;
     request.overwritePrompt = false;
     if (current.empty())

@@ -47,9 +47,7 @@ void Add(wxMenu* menu, int command, const wxString& text, wxItemKind kind = wxIT
 bool AskExportFile(wxString& path, wxUniChar& separator)
 {
     platform::FileDialogRequest request;
-    request.wildcard = LangString(IDS_FILTER_EXPORT_FILES);
-    while (request.wildcard.EndsWith("|"))
-        request.wildcard.RemoveLast();
+    request.wildcard = FilterWildcard(IDS_FILTER_EXPORT_FILES);
     if (!platform::Ui().FileSave(request, path) || path.empty())
         return false;
     const wxString extension = path.AfterLast('.').Lower();
