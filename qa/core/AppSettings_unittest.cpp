@@ -152,6 +152,23 @@ TEST_F(AppSettingsTest, Areas)
     EXPECT_EQ(m_settings.FormatArea(250, true), "");
 }
 
+// A unit number no setting has (a damaged settings or experiment file) reads as it always has:
+// each reader has its own fallback, and a value converted one way may be labelled another.
+TEST_F(AppSettingsTest, DamagedUnitNumbersReadAsBefore)
+{
+    m_settings.m_Units.nDistUnit = 5;
+    m_settings.m_Units.nDistPrecision = 2;
+    EXPECT_EQ(m_settings.FormatDistance(1234.5, true, false, false), "123.45 mm");
+    m_settings.m_Units.nAreaUnit = -1;
+    m_settings.m_Units.nAreaPrecision = 0;
+    EXPECT_EQ(m_settings.FormatArea(250, false), "250");
+    EXPECT_EQ(CAppSettings::FormatLengthValue(25, 3, 1), "25.0");
+    EXPECT_EQ(CAppSettings::FormatDistanceIn(25, -1, 1), "2.5");
+    EXPECT_EQ(CAppSettings::ConvertToUnit(5, -1), -99999);
+    EXPECT_EQ(CAppSettings::FormatTime(72.356, 4), "00:01:12 356");
+    EXPECT_EQ(CAppSettings::FormatTime(72.356, 12), "72356000.000");
+}
+
 TEST_F(AppSettingsTest, FrenchUnitTextsComeFromTheFrenchDatabase)
 {
     m_lang.SetInterfaceLanguage(1036);

@@ -2,6 +2,7 @@
 
 #include "core/AppCore.h"
 
+#include "core/DisplayUnits.h"
 #include "core/LangFormat.h"
 #include "core/Localisation.h"
 #include "core/ShownNumbers.h"
@@ -58,13 +59,17 @@ wxString PrintDecimals(double v, int precision)
     return wxString::Format("%.2f", v);
 }
 
+// A damaged unit shows centimetres here, as the settings' default does.
 double ConvertLength(double millimetres, int unit)
 {
-    if (unit == 0)
-        return millimetres;
-    if (unit == 2)
-        return millimetres / 1000;
-    return millimetres / 10;
+    return MillimetresToStoredUnit(millimetres, unit, LengthUnit::Centimetre);
+}
+
+// The unit text of a length, speed or acceleration: the first of its three texts is millimetres'.
+CAppSettings::UnitText LengthText(CAppSettings::UnitText millimetres, int unit)
+{
+    const auto code = LengthUnitOf(unit).value_or(LengthUnit::Millimetre);
+    return static_cast<CAppSettings::UnitText>(millimetres + static_cast<int>(code));
 }
 
 // The automatic precision looks at the size of the value, whatever its sign.
@@ -199,66 +204,35 @@ wxString CAppSettings::FormatHMS(std::int64_t seconds)
 
 wxString CAppSettings::FormatTime(double seconds, int format)
 {
-    if (format < 0 || format > 12)
+    const auto code = TimeFormatOf(format);
+    if (!code)
         return wxString();
-    double v = seconds;
-    if (format == 5 || format == 8 || format == 11)
-        v *= 100;
-    else if (format == 6 || format == 9 || format == 12)
-        v *= 1000000;
-    if (format == 0 || format == 2 || format == 7 || format == 8 || format == 9)
+    const ClockStyle style = Traits(*code).m_Style;
+    double v = ScaleToTimeFormat(seconds, *code);
+    if (style == ClockStyle::Hms || style == ClockStyle::Seconds)
         v += 0.5;
     else
         v += static_cast<double>(0.0005f);
     const auto s = static_cast<std::int64_t>(v);
     const int ms = static_cast<int>((v - static_cast<double>(s)) * 1000);
-    switch (format)
+    switch (style)
     {
-    case 0:
+    case ClockStyle::Hms:
         return FormatHMS(s);
-    case 1:
-    case 4:
-    case 5:
-    case 6:
+    case ClockStyle::HmsMs:
         return wxString::Format("%s %03d", FormatHMS(s), ms);
-    case 2:
-    case 7:
-    case 8:
-    case 9:
+    case ClockStyle::Seconds:
         return wxString::Format("%lld", static_cast<long long>(s));
-    default:
+    case ClockStyle::SecondsMs:
         return wxString::Format("%lld.%03d", static_cast<long long>(s), ms);
     }
+    return wxString();
 }
 
 double CAppSettings::ConvertToUnit(double value, int unit)
 {
-    switch (unit)
-    {
-    case 0:
-    case 3:
-        return value;
-    case 1:
-    case 6:
-        return value / 10;
-    case 2:
-    case 9:
-        return value / 1000;
-    case 4:
-        return value * 100;
-    case 5:
-        return value * 1000000;
-    case 7:
-        return value / 10 * 100;
-    case 8:
-        return value / 10 * 1000000;
-    case 10:
-        return value / 1000 * 100;
-    case 11:
-        return value / 1000 * 1000000;
-    default:
-        return -99999;
-    }
+    const auto code = DistanceUnitOf(unit);
+    return code ? ScaleToDistanceUnit(value, *code) : -99999;
 }
 
 wxString CAppSettings::FormatUnitValue(double value, int unit, unsigned precision)
@@ -268,12 +242,7 @@ wxString CAppSettings::FormatUnitValue(double value, int unit, unsigned precisio
 
 wxString CAppSettings::FormatLengthValue(double millimetres, int unit, unsigned precision)
 {
-    double v = millimetres;
-    if (unit == 1)
-        v /= 10;
-    else if (unit == 2)
-        v /= 1000;
-    return ShownDecimal(PrintAuto(v, precision));
+    return ShownDecimal(PrintAuto(MillimetresToStoredUnit(millimetres, unit), precision));
 }
 
 wxString CAppSettings::FormatDistanceIn(double millimetres, int unit, int precision)
@@ -314,27 +283,27 @@ constexpr int kLengthLabels[3] = {IDS_UNIT_DIST_MM, IDS_UNIT_DIST_CM, IDS_UNIT_D
 constexpr int kSpeedLabels[3] = {IDS_UNIT_SPEED_MM, IDS_UNIT_SPEED_CM, IDS_UNIT_SPEED_M};
 constexpr int kAccelLabels[3] = {IDS_UNIT_ACCEL_MM, IDS_UNIT_ACCEL_CM, IDS_UNIT_ACCEL_M};
 
-wxString UnitLabel(const int (&labels)[3], int choice, int fallback)
+wxString UnitLabel(const int (&labels)[3], int choice, LengthUnit fallback)
 {
-    return LangString(labels[(choice >= 0 && choice <= 2) ? choice : fallback]);
+    return LangString(labels[static_cast<int>(LengthUnitOf(choice).value_or(fallback))]);
 }
 } // namespace
 
 wxString CAppSettings::SpeedUnitLabel() const
 {
-    return UnitLabel(kSpeedLabels, GetSpeedUnit(), 1);
+    return UnitLabel(kSpeedLabels, GetSpeedUnit(), LengthUnit::Centimetre);
 }
 wxString CAppSettings::TotalDistanceUnitLabel() const
 {
-    return UnitLabel(kLengthLabels, GetDistUnit(true), 1);
+    return UnitLabel(kLengthLabels, GetDistUnit(true), LengthUnit::Centimetre);
 }
 wxString CAppSettings::PositionUnitLabel(int unit) const
 {
-    return UnitLabel(kLengthLabels, unit, 0);
+    return UnitLabel(kLengthLabels, unit, LengthUnit::Millimetre);
 }
 wxString CAppSettings::AccelUnitLabel() const
 {
-    return UnitLabel(kAccelLabels, GetAccelUnit(), 0);
+    return UnitLabel(kAccelLabels, GetAccelUnit(), LengthUnit::Millimetre);
 }
 
 int CAppSettings::GetAccelPrecision() const
@@ -361,24 +330,20 @@ wxString CAppSettings::FormatDistance(double millimetres, bool withLabel, bool f
     const wxString printed = ShownDecimal(PrintDecimals(v, GetDistPrecision(total)));
     if (!withLabel)
         return printed;
-    const UnitText which = unit == 1 ? TXT_DIST_CM : unit == 2 ? TXT_DIST_M : TXT_DIST_MM;
+    const UnitText which = LengthText(TXT_DIST_MM, unit);
     return FormatChecked(m_UnitTexts[which], BuiltinLangString(kUnitTextIds[which]), printed);
 }
 
 wxString CAppSettings::FormatArea(double squareMillimetres, bool withLabel) const
 {
-    const int unit = GetAreaUnit();
-    double v = squareMillimetres;
-    if (unit == 1)
-        v /= 100;
-    else if (unit == 2)
-        v /= 1000000;
+    const auto unit = AreaUnitOf(GetAreaUnit());
+    const double v = squareMillimetres / SquareMillimetresIn(unit.value_or(AreaUnit::SquareMillimetre));
     const wxString printed = ShownDecimal(PrintDecimals(v, GetAreaPrecision()));
     if (!withLabel)
         return printed;
-    if (unit < 0 || unit > 2)
+    if (!unit)
         return wxString();
-    return printed + " " + m_UnitTexts[TXT_AREA_LABEL_MM + unit];
+    return printed + " " + m_UnitTexts[TXT_AREA_LABEL_MM + static_cast<int>(*unit)];
 }
 
 wxString CAppSettings::FormatSpeed(double mmPerSecond, bool withLabel, bool force, bool trim) const
@@ -399,7 +364,7 @@ wxString CAppSettings::FormatSpeed(double mmPerSecond, bool withLabel, bool forc
         return wxString();
     if (!withLabel)
         return printed;
-    const UnitText which = unit == 1 ? TXT_SPEED_CM : unit == 2 ? TXT_SPEED_M : TXT_SPEED_MM;
+    const UnitText which = LengthText(TXT_SPEED_MM, unit);
     return FormatChecked(m_UnitTexts[which], BuiltinLangString(kUnitTextIds[which]), printed);
 }
 

@@ -2,6 +2,7 @@
 
 #include "animals/Animal.h"
 #include "core/AppCore.h"
+#include "core/DisplayUnits.h"
 #include "experiment/Experiment.h"
 #include "results/ResultTypes.h"
 #include "results/ResultValues.h"
@@ -106,7 +107,9 @@ double GetChartYStep(int kind, int timeFormat, int zoomY, double range)
 {
     if (kind == 3)
         return zoomY == 1 ? 20 : zoomY == 2 ? 10 : zoomY == 4 ? 5 : zoomY == 8 ? 2 : 1;
-    const bool clock = timeFormat == 0 || timeFormat == 1 || (timeFormat >= 4 && timeFormat <= 6);
+    const auto format = TimeFormatOf(timeFormat);
+    const ClockStyle style = format ? Traits(*format).m_Style : ClockStyle::Seconds;
+    const bool clock = style == ClockStyle::Hms || style == ClockStyle::HmsMs;
     if (kind == 1 && clock)
     {
         for (const int s : {1, 10, 30, 60, 120, 300, 600, 1800, 3600, 7200, 21600, 43200, 86400})
@@ -335,7 +338,7 @@ wxString CChartView::FormatAxisValue(double value) const
     {
     case 0:
     {
-        const double v = d.m_SpeedUnit == 1 ? value / 10 : d.m_SpeedUnit == 2 ? value / 1000 : value;
+        const double v = MillimetresToStoredUnit(value, d.m_SpeedUnit);
         if (m_dYStep < 0.1)
             return wxString::Format("%.2f", v);
         if (m_dYStep < 1)

@@ -5,6 +5,7 @@
 #include "animals/Animal.h"
 #include "animals/Field.h"
 #include "core/AppCore.h"
+#include "core/DisplayUnits.h"
 #include "experiment/Experiment.h"
 #include "experiment/ListColumns.h"
 #include "experiment/TestNameTemplate.h"
@@ -84,12 +85,10 @@ const CTabStructProt* FindLevels(const CReportGridModel& grid, int idProtocol)
     return nullptr;
 }
 
-// Stored distances are mm: 0 keeps them, 2 is metres, any other unit centimetres.
+// Stored distances are mm; a damaged unit gives centimetres.
 double InUnit(double value, int unit)
 {
-    if (unit == 0)
-        return value;
-    return unit == 2 ? value / 1000.0 : value / 10.0;
+    return MillimetresToStoredUnit(value, unit, LengthUnit::Centimetre);
 }
 
 // Cells of these test columns are bare numbers in an export (the workbook's percentages carry
@@ -444,13 +443,17 @@ private:
         int format = -1;
         if (IsDurationValue(d))
         {
-            // Per surface, the formats 4 to 6 are clock times of the scaled value too.
+            // Per surface, the clock formats with milliseconds are clock times of the scaled value too.
             const bool perSurface =
                 d.m_Measure == kMeasurePerSurface && GetResultValueKind(d.m_Type) != ResultValueKind::Latency;
-            if (d.m_TimeFormat == 0)
-                format = time;
-            else if (d.m_TimeFormat == 1 || (perSurface && d.m_TimeFormat >= 4 && d.m_TimeFormat <= 6))
-                format = timeMs;
+            if (const auto code = TimeFormatOf(d.m_TimeFormat))
+            {
+                const tTimeFormatTraits& t = Traits(*code);
+                if (*code == TimeFormat::Hms)
+                    format = time;
+                else if (t.m_Style == ClockStyle::HmsMs && (!t.m_PerArea || perSurface))
+                    format = timeMs;
+            }
         }
         if (format >= 0)
             m_Sheet.WriteNumber(row, column, v / 86400.0, format);

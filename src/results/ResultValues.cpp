@@ -1,6 +1,7 @@
 #include "results/ResultValues.h"
 
 #include "core/AppCore.h"
+#include "core/DisplayUnits.h"
 #include "protocol/Protocol.h"
 #include "results/ResultTypes.h"
 #include "zones/LstZones.h"
@@ -548,24 +549,15 @@ double ConvertResultValueForExport(const tResultsModel& model, double value)
     switch (GetResultValueKind(definition.m_Type))
     {
     case ResultValueKind::Speed:
-        return definition.m_SpeedUnit == 1 ? value / 10 : definition.m_SpeedUnit == 2 ? value / 1000 : value;
+        return MillimetresToStoredUnit(value, definition.m_SpeedUnit);
     case ResultValueKind::Duration:
     case ResultValueKind::ActivityDuration:
-        if (definition.m_Measure != kMeasurePerSurface)
+    {
+        const auto format = TimeFormatOf(definition.m_TimeFormat);
+        if (definition.m_Measure != kMeasurePerSurface || !format)
             return value;
-        switch (definition.m_TimeFormat)
-        {
-        case 5:
-        case 8:
-        case 11:
-            return value * 100;
-        case 6:
-        case 9:
-        case 12:
-            return value * 1000000;
-        default:
-            return value;
-        }
+        return ScaleToTimeFormat(value, *format);
+    }
     case ResultValueKind::Distance:
     case ResultValueKind::ZoneDistance:
         return CAppSettings::ConvertToUnit(value, definition.m_DistanceUnit);

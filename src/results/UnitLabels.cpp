@@ -1,6 +1,7 @@
 #include "results/UnitLabels.h"
 
 #include "core/AppCore.h"
+#include "core/DisplayUnits.h"
 
 #include "LangIds.h"
 
@@ -10,40 +11,46 @@ namespace
 const int kSurfaceTexts[3] = {IDS_UNIT_AREA_MM2, IDS_UNIT_AREA_CM2, IDS_UNIT_AREA_M2};
 const int kDistanceTexts[3] = {IDS_UNIT_DIST_MM, IDS_UNIT_DIST_CM, IDS_UNIT_DIST_M};
 
+// longForm: "h:mm:ss" rather than "h:m:s".
+wxString ClockStyleText(ClockStyle style, bool longForm)
+{
+    switch (style)
+    {
+    case ClockStyle::Hms:
+        return LangString(longForm ? 129 : 639);
+    case ClockStyle::HmsMs:
+        return LangString(longForm ? 632 : 638);
+    case ClockStyle::Seconds:
+        return LangString(longForm ? 424 : 637);
+    case ClockStyle::SecondsMs:
+        return LangString(longForm ? 633 : 637);
+    }
+    return wxString();
+}
+
 } // namespace
 
 wxString GetDurationUnitText(int unit, bool longForm)
 {
-    if (unit < 0 || unit > 12)
+    const auto format = TimeFormatOf(unit);
+    if (!format)
         return wxString();
-    switch (unit)
-    {
-    case 0:
-        return LangString(longForm ? 129 : 639);
-    case 1:
-        return LangString(longForm ? 632 : 638);
-    case 2:
-        return LangString(longForm ? 424 : 637);
-    case 3:
-        return LangString(longForm ? 633 : 637);
-    default:
-        break;
-    }
-    // 4..12: the durations of units 1, 2 and 3, each per one of the three surfaces.
-    const int group = (unit - 4) / 3;
-    const int surface = (unit - 4) % 3;
-    const wxString duration = GetDurationUnitText(group + 1, longForm);
-    return wxString::Format("%s / %s", duration, LangString(kSurfaceTexts[surface]));
+    const tTimeFormatTraits& t = Traits(*format);
+    const wxString style = ClockStyleText(t.m_Style, longForm);
+    if (!t.m_PerArea)
+        return style;
+    return wxString::Format("%s / %s", style, LangString(kSurfaceTexts[static_cast<int>(*t.m_PerArea)]));
 }
 
 wxString FormatUnitLabel(int kind, bool spaced)
 {
-    if (kind < 0 || kind > 11)
+    const auto unit = DistanceUnitOf(kind);
+    if (!unit)
         return wxString();
-    if (kind < 3)
-        return LangString(kDistanceTexts[kind]);
-    const int distance = (kind - 3) / 3;
-    const int surface = (kind - 3) % 3;
-    return wxString::Format(spaced ? "%s / %s" : "%s/%s", LangString(kDistanceTexts[distance]),
-                            LangString(kSurfaceTexts[surface]));
+    const tDistanceUnitTraits& t = Traits(*unit);
+    const wxString length = LangString(kDistanceTexts[static_cast<int>(t.m_Length)]);
+    if (!t.m_PerArea)
+        return length;
+    return wxString::Format(spaced ? "%s / %s" : "%s/%s", length,
+                            LangString(kSurfaceTexts[static_cast<int>(*t.m_PerArea)]));
 }
