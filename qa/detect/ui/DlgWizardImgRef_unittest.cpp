@@ -56,7 +56,7 @@ protected:
 TEST_F(WizardTest, WithoutARecipeItOpensOnItsIntroductionWithNothingToKeep)
 {
     auto wizard = Open("  ");
-    EXPECT_EQ(0, wizard->m_nStep);
+    EXPECT_EQ(WizardStep::Intro, wizard->m_Step);
     EXPECT_TRUE(wizard->GetStepText()->GetLabel().StartsWith(LangString(IDS_WIZ_INTRO).BeforeFirst('<')));
     EXPECT_FALSE(wizard->FindWindow(IDOK)->IsEnabled());
     EXPECT_FALSE(wizard->FindWindow(CDlgWizardImgRef::IDC_RESTART)->IsEnabled());
@@ -71,21 +71,21 @@ TEST_F(WizardTest, PatchesAreWrittenNormalisedAndTheReplayIsTheImageShown)
     auto wizard = Open("");
     wizard->OnStepLink(2);
     wizard->OnStepLink(0);
-    ASSERT_EQ(2, wizard->m_nStep);
+    ASSERT_EQ(WizardStep::TakeBase, wizard->m_Step);
     Show(*wizard, 10, m_video);
     wizard->OnStepLink(2);
-    ASSERT_EQ(3, wizard->m_nStep);
+    ASSERT_EQ(WizardStep::DrawAroundAnimal, wizard->m_Step);
     EXPECT_EQ("10;", wizard->m_strRefFrames);
     // No rectangle yet: told, the step stays.
     wizard->OnStepLink(2);
-    EXPECT_EQ(3, wizard->m_nStep);
+    EXPECT_EQ(WizardStep::DrawAroundAnimal, wizard->m_Step);
     EXPECT_EQ(1u, m_ui.Boxes().size());
     Draw(*wizard, CRect{120, 80, 60, 40});
     wizard->OnStepLink(2);
-    ASSERT_EQ(4, wizard->m_nStep);
+    ASSERT_EQ(WizardStep::TakePatch, wizard->m_Step);
     Show(*wizard, 57, m_video);
     wizard->OnStepLink(2);
-    EXPECT_EQ(5, wizard->m_nStep);
+    EXPECT_EQ(WizardStep::PatchTaken, wizard->m_Step);
     EXPECT_EQ("10;57,60,40,120,80;", wizard->m_strRefFrames);
     SaveScreenshot(wizard.get(), "wizard-patch-taken");
     EXPECT_TRUE(Same(Replay(wizard->m_strRefFrames), wizard->m_imgColour));
@@ -99,10 +99,10 @@ TEST_F(WizardTest, AWholeFrameOrAFillReplaysAsShownAndOkBeforeAPickAddsNoFill)
         auto wizard = Open("");
         wizard->OnStepLink(2);
         wizard->OnStepLink(1);
-        ASSERT_EQ(7, wizard->m_nStep);
+        ASSERT_EQ(WizardStep::TakeEmptyFrame, wizard->m_Step);
         Show(*wizard, 200, m_video);
         wizard->OnStepLink(2);
-        EXPECT_EQ(6, wizard->m_nStep);
+        EXPECT_EQ(WizardStep::FrameTaken, wizard->m_Step);
         EXPECT_EQ("200;", wizard->m_strRefFrames);
         EXPECT_TRUE(Same(Replay(wizard->m_strRefFrames), wizard->m_imgColour));
     }
@@ -115,13 +115,13 @@ TEST_F(WizardTest, AWholeFrameOrAFillReplaysAsShownAndOkBeforeAPickAddsNoFill)
     wizard->OnStepLink(2);
     // Colour fills instead: the rectangle stays drawn into the pick.
     wizard->OnStepLink(6);
-    ASSERT_EQ(10, wizard->m_nStep);
+    ASSERT_EQ(WizardStep::Fills, wizard->m_Step);
     wizard->OnStepLink(0);
-    ASSERT_EQ(8, wizard->m_nStep);
+    ASSERT_EQ(WizardStep::PickColour, wizard->m_Step);
     {
         // OK before any colour was picked writes no fill of an unknown colour.
         CDlgWizardImgRef copy(m_frame, &m_experiment, "");
-        copy.m_nStep = 8;
+        copy.m_Step = WizardStep::PickColour;
         copy.m_strRefFrames = "10;";
         copy.GetVideoPicture()->SetMode(kPictPickPoint, &copy, false);
         copy.GetVideoPicture()->SetMode(kPictDrawRect, nullptr, false);
@@ -132,7 +132,7 @@ TEST_F(WizardTest, AWholeFrameOrAFillReplaysAsShownAndOkBeforeAPickAddsNoFill)
     }
     // A floor pixel inside the arena, away from the animal.
     wizard->OnPictureClick({100, 200});
-    ASSERT_EQ(9, wizard->m_nStep);
+    ASSERT_EQ(WizardStep::Filled, wizard->m_Step);
     SaveScreenshot(wizard.get(), "wizard-fill");
     wizard->OnOk();
     EXPECT_TRUE(wizard->m_strRefFrames.StartsWith("10;c!")) << wizard->m_strRefFrames;
@@ -199,6 +199,54 @@ TEST_F(WizardTest, AGivenRecipeIsReplayedAtOpening)
     SaveScreenshot(wizard.get(), "wizard-opened-on-recipe");
     wizard->OnEscape();
     EXPECT_TRUE(m_ui.Boxes().empty());
+}
+
+// Each link shown in a step's text leads where the text says; a link back counts the step number
+// shown back too.
+TEST_F(WizardTest, TheLinksOfEachStepsTextLeadToTheirSteps)
+{
+    using enum WizardStep;
+    const struct
+    {
+        WizardStep from;
+        int code;
+        WizardStep to;
+        int shown;
+    } links[] = {
+        {ChooseWay, 1, TakeEmptyFrame, 5},
+        {ChooseWay, 0, TakeBase, 5},
+        {TakePatch, 6, Fills, 5},
+        {TakePatch, 3, DrawAroundAnimal, 3},
+        {PatchTaken, 5, DrawAroundAnimal, 5},
+        {PickColour, 3, Fills, 5},
+        {Filled, 7, FillsExplained, 5},
+        {Fills, 1, FillsExplained, 5},
+        {Fills, 0, PickColour, 5},
+        {FillKept, 5, DrawNextFill, 5},
+        {DrawNextFill, 3, FillKept, 3},
+        {PickNextColour, 3, DrawNextFill, 5},
+    };
+    auto wizard = Open("");
+    for (const auto& link : links)
+    {
+        wizard->m_Step = link.from;
+        wizard->m_nShownStep = 4;
+        wizard->ShowStep();
+        const wxString text = wizard->GetStepText()->GetLabel();
+        EXPECT_FALSE(text.Contains("%")) << text;
+        EXPECT_TRUE(text.Contains(wxString::Format("<a msg=%d", link.code))) << link.code << " " << text;
+        wizard->OnStepLink(link.code);
+        EXPECT_EQ(link.to, wizard->m_Step) << link.code << " " << text;
+        EXPECT_EQ(link.shown, wizard->m_nShownStep) << link.code << " " << text;
+    }
+    std::vector<int> topics;
+    wizard->m_help = [&topics](int topic) { topics.push_back(topic); };
+    wizard->m_Step = FillsExplained;
+    wizard->ShowStep();
+    EXPECT_TRUE(wizard->GetStepText()->GetLabel().Contains("<a msg=8>"));
+    wizard->OnStepLink(8);
+    EXPECT_EQ(FillsExplained, wizard->m_Step);
+    EXPECT_EQ(std::vector<int>{CDlgWizardImgRef::kFillHelpTopic}, topics);
 }
 
 } // namespace

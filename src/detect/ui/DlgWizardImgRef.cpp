@@ -26,6 +26,8 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <iterator>
+#include <vector>
 
 namespace
 {
@@ -39,6 +41,126 @@ constexpr int kBarWidth = 6;
 constexpr int kBarPause = 1019;
 constexpr int kBarFirst = 1021;
 constexpr int kBarLast = 1022;
+
+struct tStepRow
+{
+    int mode; // -1: unchanged
+    bool target;
+    bool fresh;
+    int text;
+    bool bullet;
+};
+
+// By step.
+constexpr tStepRow kSteps[] = {
+    {kPictDisplay, false, false, IDS_WIZ_INTRO, false},
+    {kPictDisplay, false, false, IDS_WIZ_CHOOSE_WAY, false},
+    {kPictDisplay, false, false, IDS_WIZ_TAKE_BASE, false},
+    {kPictDrawRect, true, true, IDS_WIZ_DRAW_AROUND, false},
+    {-1, false, false, IDS_WIZ_TAKE_PATCH, false},
+    {kPictDisplay, false, false, IDS_WIZ_PATCH_TAKEN, true},
+    {kPictDisplay, false, false, IDS_WIZ_PATCH_TAKEN, true},
+    {kPictDisplay, false, false, IDS_WIZ_TAKE_EMPTY, false},
+    {kPictPickPoint, true, false, IDS_WIZ_PICK_COLOUR, false},
+    {kPictPickPoint, true, false, IDS_WIZ_FILLED, false},
+    // A mode with no mouse action of its own.
+    {11, true, false, IDS_WIZ_FILLS, false},
+    {-1, false, false, IDS_WIZ_FILLS_EXPLAINED, true},
+    {kPictDisplay, false, false, IDS_WIZ_FILL_KEPT, true},
+    {kPictDrawRect, true, true, IDS_WIZ_DRAW_NEXT_FILL, false},
+    {kPictPickPoint, true, false, IDS_WIZ_PICK_NEXT_COLOUR, false},
+};
+static_assert(std::size(kSteps) == static_cast<std::size_t>(WizardStep::PickNextColour) + 1);
+
+const tStepRow& Row(WizardStep step)
+{
+    return kSteps[static_cast<std::size_t>(step)];
+}
+
+// What a link of a step's text does.
+enum class LinkAction
+{
+    GoTo,
+    // The step number shown goes back with the step.
+    GoBack,
+    // The introduction's start: the image shown is dropped, the recipe kept.
+    Begin,
+    // The frame shown taken as the image; without one the step stays.
+    KeepFrame,
+    // On with a rectangle drawn; without one the user is told.
+    NeedRect,
+    // Everything dropped, back to the choice.
+    StartAgain,
+    KeepPatch,
+    // The drawn fill written into the recipe, if there is one.
+    KeepFill,
+    OpenHelp
+};
+
+// The arguments of a link in its text: its number, and its button's height and width.
+enum class LinkArgs
+{
+    // The number is written in the text itself.
+    InText,
+    Code,
+    Button,
+    WideButton
+};
+
+struct tStepLink
+{
+    WizardStep step;
+    int code;
+    LinkAction action;
+    WizardStep target;
+    LinkArgs args;
+};
+
+// Each step's links in the order of its text's arguments. A step keeps the code its text has
+// always written for a link, and a code no link of the step has only counts the step shown.
+using enum WizardStep;
+using enum LinkAction;
+constexpr tStepLink kLinks[] = {
+    {Intro, 2, Begin, ChooseWay, LinkArgs::WideButton},
+    {ChooseWay, 1, GoTo, TakeEmptyFrame, LinkArgs::Button},
+    {ChooseWay, 0, GoTo, TakeBase, LinkArgs::Button},
+    {WizardStep::TakeBase, 2, KeepFrame, DrawAroundAnimal, LinkArgs::WideButton},
+    {DrawAroundAnimal, 3, StartAgain, ChooseWay, LinkArgs::WideButton},
+    {DrawAroundAnimal, 2, NeedRect, WizardStep::TakePatch, LinkArgs::WideButton},
+    {WizardStep::TakePatch, 6, GoTo, Fills, LinkArgs::Code},
+    {WizardStep::TakePatch, 3, GoBack, DrawAroundAnimal, LinkArgs::WideButton},
+    {WizardStep::TakePatch, 2, KeepPatch, PatchTaken, LinkArgs::WideButton},
+    {PatchTaken, 5, GoTo, DrawAroundAnimal, LinkArgs::InText},
+    {TakeEmptyFrame, 2, KeepFrame, FrameTaken, LinkArgs::WideButton},
+    {PickColour, 3, GoTo, Fills, LinkArgs::WideButton},
+    {Filled, 7, GoTo, FillsExplained, LinkArgs::WideButton},
+    {Filled, 2, KeepFill, FillKept, LinkArgs::WideButton},
+    {Fills, 1, GoTo, FillsExplained, LinkArgs::Button},
+    {Fills, 0, GoTo, PickColour, LinkArgs::Button},
+    {FillsExplained, 8, OpenHelp, FillsExplained, LinkArgs::Code},
+    {FillKept, 5, GoTo, DrawNextFill, LinkArgs::Code},
+    {DrawNextFill, 3, GoBack, FillKept, LinkArgs::WideButton},
+    {DrawNextFill, 2, NeedRect, PickNextColour, LinkArgs::WideButton},
+    {PickNextColour, 3, GoTo, DrawNextFill, LinkArgs::WideButton},
+};
+
+// The text's %d in turn take the numbers, as the formatter would; "%%" is a percent sign.
+wxString FormatLinks(const wxString& format, const std::vector<int>& numbers)
+{
+    wxString out;
+    std::size_t next = 0;
+    for (auto it = format.begin(); it != format.end(); ++it)
+    {
+        const auto following = std::next(it);
+        if (*it == '%' && following != format.end() && *following == '%')
+            out << '%', it = following;
+        else if (*it == '%' && following != format.end() && *following == 'd' && next < numbers.size())
+            out << numbers[next++], it = following;
+        else
+            out << *it;
+    }
+    return out;
+}
 
 } // namespace
 
@@ -210,84 +332,48 @@ void CDlgWizardImgRef::OnNewFrame()
 
 void CDlgWizardImgRef::ShowStep()
 {
-    struct tStepRow
-    {
-        int mode; // -1: unchanged
-        bool target;
-        bool fresh;
-        int text;
-        bool bullet;
-    };
-    static const tStepRow rows[15] = {
-        {kPictDisplay, false, false, IDS_WIZ_INTRO, false},
-        {kPictDisplay, false, false, IDS_WIZ_CHOOSE_WAY, false},
-        {kPictDisplay, false, false, IDS_WIZ_TAKE_BASE, false},
-        {kPictDrawRect, true, true, IDS_WIZ_DRAW_AROUND, false},
-        {-1, false, false, IDS_WIZ_TAKE_PATCH, false},
-        {kPictDisplay, false, false, IDS_WIZ_PATCH_TAKEN, true},
-        {kPictDisplay, false, false, IDS_WIZ_PATCH_TAKEN, true},
-        {kPictDisplay, false, false, IDS_WIZ_TAKE_EMPTY, false},
-        {kPictPickPoint, true, false, IDS_WIZ_PICK_COLOUR, false},
-        {kPictPickPoint, true, false, IDS_WIZ_FILLED, false},
-        // A mode with no mouse action of its own.
-        {11, true, false, IDS_WIZ_FILLS, false},
-        {-1, false, false, IDS_WIZ_FILLS_EXPLAINED, true},
-        {kPictDisplay, false, false, IDS_WIZ_FILL_KEPT, true},
-        {kPictDrawRect, true, true, IDS_WIZ_DRAW_NEXT_FILL, false},
-        {kPictPickPoint, true, false, IDS_WIZ_PICK_NEXT_COLOUR, false},
-    };
-    const tStepRow& row = rows[std::clamp(m_nStep, 0, 14)];
+    const tStepRow& row = Row(m_Step);
     if (row.mode >= 0)
         m_pVideo->SetMode(row.mode, row.target ? this : nullptr, row.fresh);
     const wxSize button = m_pCancel->GetSize();
     const int h = button.y, w = button.x, w15 = static_cast<int>(w * 1.5);
-    wxString text;
-    const wxString format =
-        LangString(m_nStep == 0 && !m_imgGrey.empty() ? IDS_WIZ_INTRO_REPLAYED : row.text);
-    switch (m_nStep)
+    std::vector<int> numbers;
+    for (const tStepLink& link : kLinks)
     {
-    case 0:
-    case 2:
-    case 7:
-        text = wxString::Format(format, 2, h, w15);
-        break;
-    case 1:
-    case 10:
-        text = wxString::Format(format, 1, h, w, 0, h, w);
-        break;
-    case 3:
-    case 13:
-        text = wxString::Format(format, 3, h, w15, 2, h, w15);
-        break;
-    case 4:
-        text = wxString::Format(format, 6, 3, h, w15, 2, h, w15);
-        break;
-    case 8:
-    case 14:
-        text = wxString::Format(format, 3, h, w15);
-        break;
-    case 9:
-        text = wxString::Format(format, 7, h, w15, 2, h, w15);
-        break;
-    case 11:
-        text = wxString::Format(format, 8);
-        break;
-    case 12:
-        text = wxString::Format(format, 5);
-        break;
-    default:
-        text = format;
-        break;
+        if (link.step != m_Step)
+            continue;
+        switch (link.args)
+        {
+        case LinkArgs::InText:
+            break;
+        case LinkArgs::Code:
+            numbers.push_back(link.code);
+            break;
+        case LinkArgs::Button:
+            numbers.insert(numbers.end(), {link.code, h, w});
+            break;
+        case LinkArgs::WideButton:
+            numbers.insert(numbers.end(), {link.code, h, w15});
+            break;
+        }
     }
+    const wxString format =
+        LangString(m_Step == Intro && !m_imgGrey.empty() ? IDS_WIZ_INTRO_REPLAYED : row.text);
+    wxString text = numbers.empty() ? format : FormatLinks(format, numbers);
     if (row.bullet)
         text.Replace("<li>", wxString::Format("<bmp idres=%d>", kBulletBitmap));
-    if (m_nStep == 0)
+    if (m_Step == Intro)
         m_nShownStep = 0;
     else
         text = wxString::Format(LangString(IDS_WIZ_STEP_FRAME), m_nShownStep, text);
     m_pStep->SetLabel(text);
-    m_pRestart->Enable(m_nStep >= 2);
+    m_pRestart->Enable(m_Step != Intro && m_Step != ChooseWay);
     m_pOk->Enable(!m_imgGrey.empty());
+}
+
+bool CDlgWizardImgRef::IsPickStep() const
+{
+    return Row(m_Step).mode == kPictPickPoint;
 }
 
 void CDlgWizardImgRef::ShowGrey()
@@ -337,7 +423,7 @@ void CDlgWizardImgRef::AppendFill(const CRect& rect)
 
 void CDlgWizardImgRef::Restart()
 {
-    m_nStep = 1;
+    m_Step = WizardStep::ChooseWay;
     m_nShownStep = 1;
     m_imgColour.release();
     m_imgGrey.release();
@@ -347,117 +433,85 @@ void CDlgWizardImgRef::Restart()
     ShowStep();
 }
 
+bool CDlgWizardImgRef::TakePatch()
+{
+    CRect rect;
+    // Kept on the frame, so that the recipe replays where the drag went past its edge.
+    const CRect patch = DrawnRect(rect) ? CRect::Intersection(rect.Normalized(),
+                                                              CRect{0, 0, m_imgColour.cols, m_imgColour.rows})
+                                        : CRect{};
+    if (patch.IsRectEmpty())
+    {
+        Warn();
+        return false;
+    }
+    m_pVideo->SetReferenceImage(m_imgColour, false, 5);
+    ShowGrey();
+    m_strRefFrames += wxString::Format("%d,%d,%d,%d,%d;", m_engine.Source().GetCurrentFrame(), patch.left,
+                                       patch.top, patch.right, patch.bottom);
+    m_pVideo->ClearDrawnRect();
+    return true;
+}
+
 void CDlgWizardImgRef::OnStepLink(int code)
 {
     const int shownBefore = m_nShownStep;
     ++m_nShownStep;
-    CRect rect;
-    switch (m_nStep * 100 + code)
+    const auto link =
+        std::find_if(std::begin(kLinks), std::end(kLinks),
+                     [this, code](const tStepLink& l) { return l.step == m_Step && l.code == code; });
+    if (link != std::end(kLinks))
     {
-    case 2:
-        m_imgColour.release();
-        m_imgGrey.release();
-        m_pRef->SetImage(nullptr, -1, false);
-        m_nStep = 1;
-        m_nShownStep = 1;
-        break;
-    case 100:
-        m_nStep = 2;
-        break;
-    case 101:
-        m_nStep = 7;
-        break;
-    case 202:
-        TakeFrame();
-        if (!m_imgColour.empty())
-            m_nStep = 3;
-        break;
-    case 302:
-    case 1302:
-        if (DrawnRect(rect))
-            m_nStep = m_nStep == 3 ? 4 : 14;
-        else
+        CRect rect;
+        switch (link->action)
         {
-            Warn();
-            m_nShownStep = shownBefore;
-        }
-        break;
-    case 303:
-        Restart();
-        return;
-    case 402:
-        if (!DrawnRect(rect))
-        {
-            Warn();
-            m_nShownStep = shownBefore;
+        case GoTo:
+            m_Step = link->target;
             break;
-        }
-        {
-            // Kept on the frame, so that the recipe replays where the drag went past its edge.
-            const CRect patch =
-                CRect::Intersection(rect.Normalized(), CRect{0, 0, m_imgColour.cols, m_imgColour.rows});
-            if (patch.IsRectEmpty())
+        case GoBack:
+            m_Step = link->target;
+            m_nShownStep = shownBefore - 1;
+            break;
+        case Begin:
+            m_imgColour.release();
+            m_imgGrey.release();
+            m_pRef->SetImage(nullptr, -1, false);
+            m_Step = link->target;
+            m_nShownStep = 1;
+            break;
+        case KeepFrame:
+            TakeFrame();
+            if (!m_imgColour.empty())
+                m_Step = link->target;
+            break;
+        case NeedRect:
+            if (DrawnRect(rect))
+                m_Step = link->target;
+            else
             {
                 Warn();
                 m_nShownStep = shownBefore;
-                break;
             }
-            m_pVideo->SetReferenceImage(m_imgColour, false, 5);
-            ShowGrey();
-            m_strRefFrames += wxString::Format("%d,%d,%d,%d,%d;", m_engine.Source().GetCurrentFrame(),
-                                               patch.left, patch.top, patch.right, patch.bottom);
-            m_pVideo->ClearDrawnRect();
-            m_nStep = 5;
+            break;
+        case StartAgain:
+            Restart();
+            return;
+        case KeepPatch:
+            if (TakePatch())
+                m_Step = link->target;
+            else
+                m_nShownStep = shownBefore;
+            break;
+        case KeepFill:
+            if (DrawnRect(rect))
+                AppendFill(rect.Normalized());
+            m_Step = link->target;
+            break;
+        case OpenHelp:
+            if (m_help)
+                m_help(kFillHelpTopic);
+            break;
         }
-        break;
-    case 403:
-        m_nStep = 3;
-        m_nShownStep = shownBefore - 1;
-        break;
-    case 406:
-        m_nStep = 10;
-        break;
-    case 505:
-        m_nStep = 3;
-        break;
-    case 702:
-        TakeFrame();
-        if (!m_imgColour.empty())
-            m_nStep = 6;
-        break;
-    case 803:
-        m_nStep = 10;
-        break;
-    case 907:
-        m_nStep = 11;
-        break;
-    case 902:
-        if (DrawnRect(rect))
-            AppendFill(rect.Normalized());
-        m_nStep = 12;
-        break;
-    case 1000:
-        m_nStep = 8;
-        break;
-    case 1001:
-        m_nStep = 11;
-        break;
-    case 1108:
-        if (m_help)
-            m_help(kFillHelpTopic);
-        break;
-    case 1205:
-        m_nStep = 13;
-        break;
-    case 1303:
-        m_nStep = 12;
-        m_nShownStep = shownBefore - 1;
-        break;
-    case 1403:
-        m_nStep = 13;
-        break;
-    default:
-        break;
     }
     ShowStep();
 }
@@ -481,7 +535,7 @@ void CDlgWizardImgRef::OnPictureClick(cv::Point point)
             sum[2] += bgr[0];
             ++count;
         }
-    if (m_nStep != 8 && m_nStep != 9 && m_nStep != 14)
+    if (!IsPickStep())
         return;
     for (int c = 0; c < 3; ++c)
         m_rgbPicked[c] = count > 0 ? static_cast<int>(sum[c] / count) : 0;
@@ -498,14 +552,14 @@ void CDlgWizardImgRef::OnPictureClick(cv::Point point)
                            cv::Scalar(m_rgbPicked[2], m_rgbPicked[1], m_rgbPicked[0]));
     }
     ShowGrey();
-    m_nStep = 9;
+    m_Step = WizardStep::Filled;
     ShowStep();
 }
 
 void CDlgWizardImgRef::OnOk()
 {
     CRect rect;
-    if ((m_nStep == 8 || m_nStep == 9 || m_nStep == 14) && DrawnRect(rect))
+    if (IsPickStep() && DrawnRect(rect))
         AppendFill(rect.Normalized());
     CloseDialog(m_strRefFrames.empty() ? IDCANCEL : IDOK);
 }

@@ -23,6 +23,27 @@ class wxButton;
 class wxPanel;
 class wxStaticText;
 
+// The wizard's steps, in the order of their texts. Two ways lead from the choice: a whole frame,
+// or patches over the animal; both can go on to colour fills.
+enum class WizardStep
+{
+    Intro,
+    ChooseWay,
+    TakeBase,
+    DrawAroundAnimal,
+    TakePatch,
+    PatchTaken,
+    FrameTaken,
+    TakeEmptyFrame,
+    PickColour,
+    Filled,
+    Fills,
+    FillsExplained,
+    FillKept,
+    DrawNextFill,
+    PickNextColour
+};
+
 class CDlgWizardImgRef : public CPositionDialog, public IPictCompanion, public CEngineMessagePoster
 {
 public:
@@ -48,7 +69,7 @@ public:
     wxString m_strRefFramesAtEntry;
     cv::Mat m_imgColour;
     cv::Mat m_imgGrey;
-    int m_nStep = 0;
+    WizardStep m_Step = WizardStep::Intro;
     int m_nShownStep = 0;
     // Red, green, blue of the last pick; unset until the first.
     int m_rgbPicked[3] = {0, 0, 0};
@@ -57,6 +78,7 @@ public:
     std::function<void(int topic)> m_help;
 
     void ShowStep();
+    // code: the number of the link clicked in the step's text.
     void OnStepLink(int code);
     void OnPictureClick(cv::Point point);
     void OnPictPointPicked(CMyPict& picture, cv::Point point) override
@@ -82,8 +104,12 @@ public:
 
 private:
     void TakeFrame();
+    // The drawn rectangle's patch from the frame shown; false, told, without one.
+    bool TakePatch();
     void ShowGrey();
     bool DrawnRect(CRect& rect) const;
+    // The steps that take a colour clicked on the video.
+    bool IsPickStep() const;
     void Warn();
     void AppendFill(const CRect& rect);
     void LayoutBody();
