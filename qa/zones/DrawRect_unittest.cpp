@@ -219,9 +219,43 @@ TEST(DrawRect, MovingAndDraggingStayInThePicture)
     for (const CornerCase& c : {CornerCase{{90, 50}, {20, 20}}, CornerCase{{10, 10}, {100, 60}}})
     {
         auto zone = Zone(ZoneKind::RoundRect, {0, 0, 100, 60});
-        zone->MoveHandleTo(9, c.to, &picture);
+        zone->MoveHandleTo(kRoundCornersHandle, c.to, &picture);
         EXPECT_EQ(zone->m_RoundCorners, c.corners);
         EXPECT_EQ(zone->m_Position, (CRect{0, 0, 100, 60}));
+    }
+}
+
+// Each handle of the box sits at its corner or edge, drags that corner or edge only and shows its
+// cursor; a number that is no handle of the box acts as the top-left corner.
+TEST(DrawRect, EachBoxHandleDragsItsOwnCornerOrEdge)
+{
+    FakePicture picture;
+    struct Case
+    {
+        int handle;
+        CPoint at;
+        ZoneCursor cursor;
+        CRect dragged;
+    };
+    const Case cases[] = {
+        {HandleNumber(BoxHandle::TopLeft), {10, 10}, ZoneCursor::SizeNWSE, {30, 20, 50, 50}},
+        {HandleNumber(BoxHandle::Top), {30, 10}, ZoneCursor::SizeNS, {10, 20, 50, 50}},
+        {HandleNumber(BoxHandle::TopRight), {50, 10}, ZoneCursor::SizeNESW, {10, 20, 30, 50}},
+        {HandleNumber(BoxHandle::Right), {50, 30}, ZoneCursor::SizeWE, {10, 10, 30, 50}},
+        {HandleNumber(BoxHandle::BottomRight), {50, 50}, ZoneCursor::SizeNWSE, {10, 10, 30, 20}},
+        {HandleNumber(BoxHandle::Bottom), {30, 50}, ZoneCursor::SizeNS, {10, 10, 50, 20}},
+        {HandleNumber(BoxHandle::BottomLeft), {10, 50}, ZoneCursor::SizeNESW, {30, 10, 50, 20}},
+        {HandleNumber(BoxHandle::Left), {10, 30}, ZoneCursor::SizeWE, {30, 10, 50, 50}},
+        {0, {10, 10}, ZoneCursor::SizeNWSE, {30, 20, 50, 50}},
+        {12, {10, 10}, ZoneCursor::SizeNWSE, {30, 20, 50, 50}},
+    };
+    for (const auto& c : cases)
+    {
+        auto zone = Zone(ZoneKind::Rectangle, {10, 10, 50, 50});
+        EXPECT_EQ(zone->GetHandle(c.handle, true), c.at) << c.handle;
+        EXPECT_EQ(zone->GetHandleCursor(c.handle, 0, true), c.cursor) << c.handle;
+        zone->MoveHandleTo(c.handle, {30, 20}, &picture);
+        EXPECT_EQ(zone->m_Position, c.dragged) << c.handle;
     }
 }
 

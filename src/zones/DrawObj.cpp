@@ -67,48 +67,56 @@ int CDrawObj::GetHandleCount(bool) const
     return 8;
 }
 
+namespace
+{
+// The edges a box handle moves, and its cursor.
+struct tBoxHandleTraits
+{
+    BoxHandle handle;
+    bool left, top, right, bottom;
+    ZoneCursor cursor;
+};
+
+constexpr tBoxHandleTraits kBoxHandles[] = {
+    {BoxHandle::TopLeft, true, true, false, false, ZoneCursor::SizeNWSE},
+    {BoxHandle::Top, false, true, false, false, ZoneCursor::SizeNS},
+    {BoxHandle::TopRight, false, true, true, false, ZoneCursor::SizeNESW},
+    {BoxHandle::Right, false, false, true, false, ZoneCursor::SizeWE},
+    {BoxHandle::BottomRight, false, false, true, true, ZoneCursor::SizeNWSE},
+    {BoxHandle::Bottom, false, false, false, true, ZoneCursor::SizeNS},
+    {BoxHandle::BottomLeft, true, false, false, true, ZoneCursor::SizeNESW},
+    {BoxHandle::Left, true, false, false, false, ZoneCursor::SizeWE},
+};
+
+constexpr bool InHandleOrder()
+{
+    for (std::size_t i = 0; i < std::size(kBoxHandles); ++i)
+        if (HandleNumber(kBoxHandles[i].handle) != static_cast<int>(i) + 1)
+            return false;
+    return true;
+}
+static_assert(InHandleOrder() && kBoxHandles[std::size(kBoxHandles) - 1].handle == BoxHandle::Left);
+
+// Any other number acts as the top-left corner.
+const tBoxHandleTraits& BoxHandleTraits(int handle)
+{
+    const bool box = handle >= HandleNumber(BoxHandle::TopLeft) && handle <= HandleNumber(BoxHandle::Left);
+    return kBoxHandles[box ? handle - 1 : 0];
+}
+} // namespace
+
 CPoint CDrawObj::GetHandle(int handle, bool) const
 {
     const CRect& r = m_Position;
-    const int xc = r.left + (r.right - r.left) / 2;
-    const int yc = r.top + (r.bottom - r.top) / 2;
-    switch (handle)
-    {
-    case 2:
-        return {xc, r.top};
-    case 3:
-        return {r.right, r.top};
-    case 4:
-        return {r.right, yc};
-    case 5:
-        return {r.right, r.bottom};
-    case 6:
-        return {xc, r.bottom};
-    case 7:
-        return {r.left, r.bottom};
-    case 8:
-        return {r.left, yc};
-    default:
-        return {r.left, r.top};
-    }
+    const tBoxHandleTraits& t = BoxHandleTraits(handle);
+    const int x = t.left ? r.left : t.right ? r.right : r.left + (r.right - r.left) / 2;
+    const int y = t.top ? r.top : t.bottom ? r.bottom : r.top + (r.bottom - r.top) / 2;
+    return {x, y};
 }
 
 ZoneCursor CDrawObj::GetHandleCursor(int handle, unsigned, bool) const
 {
-    switch (handle)
-    {
-    case 2:
-    case 6:
-        return ZoneCursor::SizeNS;
-    case 3:
-    case 7:
-        return ZoneCursor::SizeNESW;
-    case 4:
-    case 8:
-        return ZoneCursor::SizeWE;
-    default:
-        return ZoneCursor::SizeNWSE;
-    }
+    return BoxHandleTraits(handle).cursor;
 }
 
 void CDrawObj::SetModified()
@@ -354,14 +362,14 @@ void CDrawObj::MoveHandleTo(int handle, CPoint point, CZonePicture* picture)
     int w = 0, h = 0;
     GetPictureSize(picture, w, h);
     CRect r = m_Position;
-    const bool other = handle < 1 || handle > 8;
-    if (other || handle == 1 || handle == 7 || handle == 8)
+    const tBoxHandleTraits& t = BoxHandleTraits(handle);
+    if (t.left)
         r.left = std::max(std::min(point.x, r.right - 1), 0);
-    if (other || handle == 1 || handle == 2 || handle == 3)
+    if (t.top)
         r.top = std::max(std::min(point.y, r.bottom - 1), 0);
-    if (handle == 3 || handle == 4 || handle == 5)
+    if (t.right)
         r.right = std::min(std::max(point.x, r.left + 1), w);
-    if (handle == 5 || handle == 6 || handle == 7)
+    if (t.bottom)
         r.bottom = std::min(std::max(point.y, r.top + 1), h);
     MoveTo(r, picture);
 }

@@ -83,6 +83,27 @@ inline constexpr unsigned kBrushHatched = 2;
 
 // Handle squares: half-size by zoom factor.
 int GetHandleHalfSize(double zoom);
+// The handles of a zone's box by the numbers a hit test gives them (0: none): the corners and the
+// middles of the edges, clockwise from the top left. A polygon's handles are its vertices' numbers
+// instead; a line has its two ends, a rounded rectangle also its corners' size.
+enum class BoxHandle
+{
+    TopLeft = 1,
+    Top = 2,
+    TopRight = 3,
+    Right = 4,
+    BottomRight = 5,
+    Bottom = 6,
+    BottomLeft = 7,
+    Left = 8
+};
+inline constexpr int HandleNumber(BoxHandle handle)
+{
+    return static_cast<int>(handle);
+}
+inline constexpr int kLineStartHandle = 1;
+inline constexpr int kLineEndHandle = 2;
+inline constexpr int kRoundCornersHandle = 9;
 // The zoom factor of the picture control: the fit factor, or the step's percentage / 100.
 double GetZoomFactorOfStep(bool fit, double fitZoom, int step);
 // The kinds of zone, at the TypeRect numbers the Zones rows store.

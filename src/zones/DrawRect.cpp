@@ -77,9 +77,9 @@ int CDrawRect::GetHandleCount(bool asRectangle) const
 
 CPoint CDrawRect::GetHandle(int handle, bool asRectangle) const
 {
-    if (IsLineShape() && handle == 2)
+    if (IsLineShape() && handle == kLineEndHandle)
         return {m_Position.right, m_Position.bottom};
-    if (m_nShape == ZoneKind::RoundRect && handle == 9)
+    if (m_nShape == ZoneKind::RoundRect && handle == kRoundCornersHandle)
         return {std::max(m_Position.left, m_Position.right) - m_RoundCorners.x / 2,
                 std::max(m_Position.top, m_Position.bottom) - m_RoundCorners.y / 2};
     return CDrawObj::GetHandle(handle, asRectangle);
@@ -87,9 +87,9 @@ CPoint CDrawRect::GetHandle(int handle, bool asRectangle) const
 
 ZoneCursor CDrawRect::GetHandleCursor(int handle, unsigned keyFlags, bool asRectangle) const
 {
-    if (IsLineShape() && handle == 2)
-        return CDrawObj::GetHandleCursor(5, keyFlags, asRectangle);
-    if (m_nShape == ZoneKind::RoundRect && handle == 9)
+    if (IsLineShape() && handle == kLineEndHandle)
+        return CDrawObj::GetHandleCursor(HandleNumber(BoxHandle::BottomRight), keyFlags, asRectangle);
+    if (m_nShape == ZoneKind::RoundRect && handle == kRoundCornersHandle)
         return ZoneCursor::SizeAll;
     return CDrawObj::GetHandleCursor(handle, keyFlags, asRectangle);
 }
@@ -319,7 +319,7 @@ void CDrawRect::MoveHandleTo(int handle, CPoint point, CZonePicture* picture)
 {
     int w = 0, h = 0;
     GetPictureSize(picture, w, h);
-    if (m_nShape == ZoneKind::RoundRect && handle == 9)
+    if (m_nShape == ZoneKind::RoundRect && handle == kRoundCornersHandle)
     {
         const CRect n = m_Position.Normalized();
         const int cx = n.left + (n.right - n.left) / 2, cy = n.top + (n.bottom - n.top) / 2;
@@ -332,10 +332,10 @@ void CDrawRect::MoveHandleTo(int handle, CPoint point, CZonePicture* picture)
             picture->Repaint();
         return;
     }
-    if (IsLineShape() && (handle == 1 || handle == 2))
+    if (IsLineShape() && (handle == kLineStartHandle || handle == kLineEndHandle))
     {
         CRect r = m_Position;
-        if (handle == 2)
+        if (handle == kLineEndHandle)
         {
             r.right = std::clamp(point.x, 1, std::max(1, w));
             r.bottom = std::clamp(point.y, 1, std::max(1, h));
