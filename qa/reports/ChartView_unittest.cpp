@@ -18,10 +18,13 @@ TEST(ChartScale, ValueKindsAndTickSteps)
     {
         int type;
         int measure;
-        int kind;
+        ChartValue kind;
     };
-    const Kind kinds[] = {{0, 0, 0}, {1, 0, 3},   {2, 0, 1},  {2, 1, 3},  {3, 0, 2}, {3, 2, 3},
-                          {9, 1, 1}, {13, 0, -1}, {17, 0, 2}, {22, 2, 3}, {5, 0, 4}, {28, 0, 4}};
+    const Kind kinds[] = {
+        {0, 0, ChartValue::Speed},    {1, 0, ChartValue::Percent},  {2, 0, ChartValue::Duration},
+        {2, 1, ChartValue::Percent},  {3, 0, ChartValue::Distance}, {3, 2, ChartValue::Percent},
+        {9, 1, ChartValue::Duration}, {13, 0, ChartValue::None},    {17, 0, ChartValue::Distance},
+        {22, 2, ChartValue::Percent}, {5, 0, ChartValue::Plain},    {28, 0, ChartValue::Plain}};
     for (const Kind& k : kinds)
     {
         CResultProperties d;
@@ -31,20 +34,24 @@ TEST(ChartScale, ValueKindsAndTickSteps)
     }
     struct Step
     {
-        int kind;
+        ChartValue kind;
         int format;
         int zoom;
         double range;
         double step;
     };
     const Step steps[] = {
-        {3, 0, 1, 55, 20},    {3, 0, 2, 55, 10},    {3, 0, 4, 55, 5},  {3, 0, 8, 55, 2}, {3, 0, 16, 55, 1},
-        {1, 0, 1, 3000, 600}, {1, 5, 2, 3000, 300}, {2, 0, 1, 37, 10}, {2, 0, 1, 25, 5}, {4, 0, 1, 0.4, 0.1},
-        {0, 0, 1, 1e12, 0},   {1, 2, 1, 37, 10},    {1, 0, 1, 1e6, 0},
+        {ChartValue::Percent, 0, 1, 55, 20},     {ChartValue::Percent, 0, 2, 55, 10},
+        {ChartValue::Percent, 0, 4, 55, 5},      {ChartValue::Percent, 0, 8, 55, 2},
+        {ChartValue::Percent, 0, 16, 55, 1},     {ChartValue::Duration, 0, 1, 3000, 600},
+        {ChartValue::Duration, 5, 2, 3000, 300}, {ChartValue::Distance, 0, 1, 37, 10},
+        {ChartValue::Distance, 0, 1, 25, 5},     {ChartValue::Plain, 0, 1, 0.4, 0.1},
+        {ChartValue::Speed, 0, 1, 1e12, 0},      {ChartValue::Duration, 2, 1, 37, 10},
+        {ChartValue::Duration, 0, 1, 1e6, 0},
     };
     for (const Step& s : steps)
         EXPECT_DOUBLE_EQ(s.step, GetChartYStep(s.kind, s.format, s.zoom, s.range))
-            << s.kind << " " << s.zoom << " " << s.range;
+            << static_cast<int>(s.kind) << " " << s.zoom << " " << s.range;
 }
 
 TEST(ChartView, SettingsTexts)

@@ -161,7 +161,7 @@ TEST(ResultKinds, TheGridTheChartAndTheExportTakeTheSameTypesForDurations)
             d.m_TimeFormat = 0;
             const bool duration = IsDurationValue(d);
             EXPECT_EQ(duration, FormatResultValue(d, 3725, false) == "01:02:05") << type << " " << measure;
-            EXPECT_EQ(duration, GetChartValueKind(d) == 1) << type << " " << measure;
+            EXPECT_EQ(duration, GetChartValueKind(d) == ChartValue::Duration) << type << " " << measure;
         }
     // The behaviours' durations and latency are durations too, as the grid shows them.
     for (const int type : {kResultLongestBehavior, kResultShortestBehavior, kResultMeanBehavior,

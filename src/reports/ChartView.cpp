@@ -75,42 +75,42 @@ Colour Mix(Colour a, Colour b, double t)
 
 } // namespace
 
-int GetChartValueKind(const CResultProperties& d)
+ChartValue GetChartValueKind(const CResultProperties& d)
 {
     const bool percent = d.m_Measure == 1 || d.m_Measure == 2;
     switch (GetResultValueKind(d.m_Type))
     {
     case ResultValueKind::Speed:
-        return 0;
+        return ChartValue::Speed;
     case ResultValueKind::SpeedShares:
-        return 3;
+        return ChartValue::Percent;
     case ResultValueKind::Duration:
     case ResultValueKind::ActivityDuration:
-        return percent ? 3 : IsDurationValue(d) ? 1 : 4;
+        return percent ? ChartValue::Percent : IsDurationValue(d) ? ChartValue::Duration : ChartValue::Plain;
     case ResultValueKind::Distance:
-        return percent ? 3 : 2;
+        return percent ? ChartValue::Percent : ChartValue::Distance;
     case ResultValueKind::Latency:
-        return 1;
+        return ChartValue::Duration;
     case ResultValueKind::ZoneSequence:
-        return -1;
+        return ChartValue::None;
     case ResultValueKind::ZoneDistance:
-        return 2;
+        return ChartValue::Distance;
     case ResultValueKind::None:
     case ResultValueKind::Count:
     case ResultValueKind::Image:
-        return 4;
+        return ChartValue::Plain;
     }
-    return 4;
+    return ChartValue::Plain;
 }
 
-double GetChartYStep(int kind, int timeFormat, int zoomY, double range)
+double GetChartYStep(ChartValue kind, int timeFormat, int zoomY, double range)
 {
-    if (kind == 3)
+    if (kind == ChartValue::Percent)
         return zoomY == 1 ? 20 : zoomY == 2 ? 10 : zoomY == 4 ? 5 : zoomY == 8 ? 2 : 1;
     const auto format = TimeFormatOf(timeFormat);
     const ClockStyle style = format ? Traits(*format).m_Style : ClockStyle::Seconds;
     const bool clock = style == ClockStyle::Hms || style == ClockStyle::HmsMs;
-    if (kind == 1 && clock)
+    if (kind == ChartValue::Duration && clock)
     {
         for (const int s : {1, 10, 30, 60, 120, 300, 600, 1800, 3600, 7200, 21600, 43200, 86400})
             if (static_cast<double>(s) * zoomY * 5 >= range)
@@ -169,31 +169,45 @@ void CChartView::MeasureLabels(Canvas& canvas)
 wxString CChartView::FormatSample(double value) const
 {
     const CResultProperties& d = m_pModel->m_Definition;
-    switch (m_nValueKind)
+    switch (m_ValueKind)
     {
-    case 0:
+    case ChartValue::Speed:
         return CAppSettings::FormatLengthValue(value, d.m_SpeedUnit,
                                                static_cast<unsigned>(std::max(0, d.m_Precision)));
-    case 1:
+    case ChartValue::Duration:
         return CAppSettings::FormatTime(value, d.m_TimeFormat);
-    case 2:
+    case ChartValue::Distance:
         return CAppSettings::FormatUnitValue(value, d.m_DistanceUnit,
                                              static_cast<unsigned>(std::max(0, d.m_Precision)));
-    default:
+    case ChartValue::None:
+    case ChartValue::Percent:
+    case ChartValue::Plain:
         return wxString();
     }
+    return wxString();
 }
 
 PixelRect CChartView::GetPlotRect(Canvas& canvas, int width, int height)
 {
     MeasureLabels(canvas);
     int left = 0;
-    if (m_pModel && m_nValueKind >= 0 && m_nValueKind <= 2)
-        left = static_cast<int>(canvas.GetTextExtent(FormatSample(10000.9990234375)).width) + 22;
-    else if (m_nValueKind == 3)
+    switch (m_ValueKind)
+    {
+    case ChartValue::Speed:
+    case ChartValue::Duration:
+    case ChartValue::Distance:
+        if (m_pModel)
+            left = static_cast<int>(canvas.GetTextExtent(FormatSample(10000.9990234375)).width) + 22;
+        break;
+    case ChartValue::Percent:
         left = m_nHundredWidth + 22;
-    else if (m_nValueKind == 4)
+        break;
+    case ChartValue::Plain:
         left = 4 * m_nZeroWidth + 22;
+        break;
+    case ChartValue::None:
+        break;
+    }
     m_nLabelLines = 1;
     int bottom = m_nLabelHeight;
     if (m_pModel && m_nChartType != kChartStacked &&
@@ -212,7 +226,7 @@ void CChartView::RecalcScales(Canvas& canvas, int width, int height)
     if (!m_pModel)
         return;
     const CResultProperties& d = m_pModel->m_Definition;
-    m_nValueKind = GetChartValueKind(d);
+    m_ValueKind = GetChartValueKind(d);
     m_dYMin = 0;
     if (m_Series.empty())
     {
@@ -238,10 +252,10 @@ void CChartView::RecalcScales(Canvas& canvas, int width, int height)
         }
         m_nMaxCount = std::max(m_nMaxCount, row.GetCount());
     }
-    if (m_nValueKind == 3)
+    if (m_ValueKind == ChartValue::Percent)
         m_dYMax = 100;
-    if (m_nValueKind != -1)
-        m_dYStep = GetChartYStep(m_nValueKind, d.m_TimeFormat, m_nZoomY, m_dYMax - m_dYMin);
+    if (m_ValueKind != ChartValue::None)
+        m_dYStep = GetChartYStep(m_ValueKind, d.m_TimeFormat, m_nZoomY, m_dYMax - m_dYMin);
 
     m_PlotRect = GetPlotRect(canvas, width, height);
     const int plotHeight = m_PlotRect.bottom - m_PlotRect.top;
@@ -334,9 +348,9 @@ void CChartView::DrawBar(Canvas& canvas, int left, int top, int right, int botto
 wxString CChartView::FormatAxisValue(double value) const
 {
     const CResultProperties& d = m_pModel->m_Definition;
-    switch (m_nValueKind)
+    switch (m_ValueKind)
     {
-    case 0:
+    case ChartValue::Speed:
     {
         const double v = MillimetresToStoredUnit(value, d.m_SpeedUnit);
         if (m_dYStep < 0.1)
@@ -346,30 +360,35 @@ wxString CChartView::FormatAxisValue(double value) const
         return wxString::Format("%d", static_cast<int>(v));
     }
     // Times and distances read on the axis as the samples do.
-    case 1:
-    case 2:
+    case ChartValue::Duration:
+    case ChartValue::Distance:
         return FormatSample(value);
-    default:
+    case ChartValue::None:
+    case ChartValue::Percent:
+    case ChartValue::Plain:
         return wxString::Format("%d", static_cast<int>(value));
     }
+    return wxString();
 }
 
 wxString CChartView::GetAxisUnit() const
 {
     const CResultProperties& d = m_pModel->m_Definition;
-    switch (m_nValueKind)
+    switch (m_ValueKind)
     {
-    case 0:
+    case ChartValue::Speed:
         return GetResultUnitText(d, false);
-    case 1:
+    case ChartValue::Duration:
         return GetDurationUnitText(d.m_TimeFormat, false);
-    case 2:
+    case ChartValue::Distance:
         return FormatUnitLabel(d.m_DistanceUnit, false);
-    case 3:
+    case ChartValue::Percent:
         return "%";
-    default:
+    case ChartValue::None:
+    case ChartValue::Plain:
         return wxString();
     }
+    return wxString();
 }
 
 wxString CChartView::GetStackLabel(const CResultTest& row) const
@@ -814,17 +833,18 @@ wxString CChartView::GetHitText(const tHit& hit) const
     const double value = row.m_Values[static_cast<std::size_t>(hit.m_nColumn)];
     const CResultProperties& d = m_pModel->m_Definition;
     wxString text;
-    switch (m_nValueKind)
+    switch (m_ValueKind)
     {
-    case 0:
-    case 1:
-    case 2:
+    case ChartValue::Speed:
+    case ChartValue::Duration:
+    case ChartValue::Distance:
         text = FormatSample(value) + " " + GetResultUnitText(d, false);
         break;
-    case 3:
+    case ChartValue::Percent:
         text = wxString::Format("%.2f %%", value);
         break;
-    default:
+    case ChartValue::None:
+    case ChartValue::Plain:
         text = wxString::Format("%d", static_cast<int>(value));
         break;
     }

@@ -24,10 +24,19 @@ inline constexpr int kChartBars = 1;
 inline constexpr int kChartStacked = 2;
 inline constexpr int kChartMaxZoom = 128;
 
-// 0 speed, 1 duration, 2 distance, 3 percentage, 4 plain number, -1 nothing to scale.
-int GetChartValueKind(const CResultProperties& definition);
+// What a chart's value axis shows; None: nothing to scale.
+enum class ChartValue
+{
+    None,
+    Speed,
+    Duration,
+    Distance,
+    Percent,
+    Plain
+};
+ChartValue GetChartValueKind(const CResultProperties& definition);
 // The tick step of the value axis over range at a vertical zoom; 0 when none fits.
-double GetChartYStep(int kind, int timeFormat, int zoomY, double range);
+double GetChartYStep(ChartValue kind, int timeFormat, int zoomY, double range);
 
 struct tChartSerie
 {
@@ -91,7 +100,7 @@ public:
     int m_nOffsetY = 0;
     int m_nChartType = kChartCurves;
     bool m_bLiveUpdate = false;
-    int m_nValueKind = 0;
+    ChartValue m_ValueKind = ChartValue::Speed;
     int m_nMaxCount = 0;
     double m_dYMax = 0;
     double m_dYMin = 0;
