@@ -272,22 +272,21 @@ void CExperiment::LoadExperiment(SQLite::Database& db)
 
     if (db.GetLastError() == SQLITE_OK)
     {
-        SQLite::TablePtr t = db.Query(
-            "select "
-            "Id,Title,Fields,Comment,IdAnimal,ForecastDateAcq,DateAcq,DateAnalyse,IdProtocol,Source,Status,"
-            "InfosAnalyse,Deleted,Scale,AdjustArena," +
-            SQLite::ColumnNames(TestMeasureColumns()) + ",Color,IdArena from Tests order by Id asc");
+        const auto summary = TestColumns();
+        const auto analysis = TestAnalysisColumns();
+        const auto kept = TestSummaryColumns();
+        SQLite::TablePtr t =
+            db.Query("select Id, " + SQLite::ColumnNames(summary) + ", " + SQLite::ColumnNames(analysis) +
+                     ", " + SQLite::ColumnNames(kept) + " from Tests order by Id asc");
         CTestRecord scratch;
-        for (bool row = t.MoveFirst(); row; row = t->MoveNext())
+        tTestRow row{scratch, *this};
+        for (bool more = t.MoveFirst(); more; more = t->MoveNext())
         {
             scratch.Reset();
             scratch.m_Id = t->GetId();
-            SQLite::ReadColumns(*t, TestColumns(), static_cast<CInfosTest&>(scratch), db);
-            ParseFieldContents(scratch.m_Fields, t->GetString("Fields"), m_Fields, nullptr, nullptr);
-            ParseInfosAnalyse(scratch.m_InfosAnalyse, t->GetString("InfosAnalyse"));
-            scratch.SetProtocol(*this, t->GetInt("IdProtocol"));
-            ReadTestMeasures(*t, scratch);
-            scratch.m_IdArena = t->GetInt("IdArena");
+            SQLite::ReadColumns(*t, summary, static_cast<CInfosTest&>(scratch), db);
+            SQLite::ReadColumns(*t, analysis, static_cast<CInfosTest&>(scratch), db);
+            SQLite::ReadColumns(*t, kept, row, db);
             AddTest(scratch);
             Call(m_Shell.m_PumpMessages);
         }

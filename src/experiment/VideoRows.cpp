@@ -292,20 +292,20 @@ bool LoadTestsBySource(SQLite::Database& db, int idVideo, CInfosTest& test, bool
     SQLite::Transaction read(db, SQLite::TransactionKind::Deferred);
     if (!read)
         return false;
-    SQLite::TablePtr t = db.Query(
-        "select Id,Title,Fields,Comment,IdAnimal,ForecastDateAcq,DateAnalyse,InfosAnalyse,IdProtocol,"
-        "ParamsDetection,Source,Status,Deleted,Scale,AdjustArena,Duration,Distance,AverageSpeed,MaxSpeed,"
-        "MaxRawSpeed,AverageAccel,MaxAccel,Inactive,Color,IdArena from Tests where Source=?",
-        {idVideo});
+    const auto summary = TestColumns();
+    const auto analysis = TestAnalysisColumns();
+    const auto use = TestSourceUseColumns();
+    SQLite::TablePtr t =
+        db.Query("select Id, " + SQLite::ColumnNames(summary) + ", " + SQLite::ColumnNames(analysis) + ", " +
+                     SQLite::ColumnNames(use) + " from Tests where Source=?",
+                 {idVideo});
     const bool found = t.MoveFirst();
     if (found)
     {
         test.m_Id = t->GetId();
-        SQLite::ReadColumns(*t, TestColumns(), test, db);
-        test.m_InfosAnalyse = tInfosAnalyse();
-        ParseInfosAnalyse(test.m_InfosAnalyse, t->GetString("InfosAnalyse"));
-        test.m_IdProtocol = t->GetInt("IdProtocol");
-        ReadTestMeasures(*t, test);
+        SQLite::ReadColumns(*t, summary, test, db);
+        SQLite::ReadColumns(*t, analysis, test, db);
+        SQLite::ReadColumns(*t, use, test, db);
     }
     const bool ok = ReportExperimentReadError(read);
     return found && ok;
