@@ -254,16 +254,16 @@ void CExperiment::LoadExperiment(SQLite::Database& db)
     if (db.GetLastError() == SQLITE_OK)
     {
         const auto columns = VideoColumns();
-        SQLite::TablePtr t = db.Query("select Id, " + SQLite::ColumnNames(columns) +
-                                      ", File, Infos from Videos order by Id asc");
+        const auto file = VideoFileColumns();
+        SQLite::TablePtr t = db.Query("select Id, " + SQLite::ColumnNames(columns) + ", " +
+                                      SQLite::ColumnNames(file) + " from Videos order by Id asc");
         for (bool row = t.MoveFirst(); row; row = t->MoveNext())
         {
             auto video = std::make_unique<CVideoFile>();
             video->m_Id = t->GetId();
-            if (!SQLite::ReadColumns(*t, columns, *video, db))
+            if (!SQLite::ReadColumns(*t, columns, *video, db) || !SQLite::ReadColumns(*t, file, *video, db))
                 break;
-            video->ParseFileColumn(GetAbsolutePath(t->GetString("File")));
-            video->ParseInfos(t->GetString("Infos"));
+            video->ParseFileColumn(GetAbsolutePath(video->m_File));
             const int id = video->m_Id;
             m_Videos.Put(id, std::move(video));
             Call(m_Shell.m_PumpMessages);

@@ -87,6 +87,20 @@ const std::array<SQLite::Column<CVideoFile>, 9> kVideoColumns{{
     SQLite::IntColumn<&CVideoFile::m_Height>("Height"),
 }};
 
+const std::array<SQLite::Column<CVideoFile>, 2> kVideoFileColumns{{
+    SQLite::TextColumn<&CVideoFile::m_File>("File"),
+    {"Infos",
+     [](const SQLite::Table& row, const char* column, CVideoFile& video)
+     { video.ParseInfos(row.GetString(column)); },
+     [](const CVideoFile& video) { return SQLite::Param(video.FormatInfos()); }},
+}};
+
+const std::array<SQLite::Column<wxString>, 1> kInfoValueColumns{{
+    {"Value",
+     [](const SQLite::Table& row, const char* column, wxString& value) { value = row.GetString(column); },
+     [](const wxString& value) { return SQLite::Param(value); }},
+}};
+
 // Another stored status reads as a test not excluded, and is written back as 0.
 const std::array<SQLite::Column<CInfosTest>, 7> kTestColumns{{
     SQLite::TextColumn<&CInfosTest::m_Title>("Title"),
@@ -450,6 +464,16 @@ std::span<const SQLite::Column<CFilter>> FilterColumns()
 std::span<const SQLite::Column<CVideoFile>> VideoColumns()
 {
     return kVideoColumns;
+}
+
+std::span<const SQLite::Column<CVideoFile>> VideoFileColumns()
+{
+    return kVideoFileColumns;
+}
+
+std::span<const SQLite::Column<wxString>> InfoValueColumns()
+{
+    return kInfoValueColumns;
 }
 
 std::span<const SQLite::Column<CInfosTest>> TestColumns()

@@ -36,6 +36,13 @@ std::span<const SQLite::Column<CFilter>> FilterColumns();
 // ListePoints (a blob) stay with their readers and writers.
 std::span<const SQLite::Column<CVideoFile>> VideoColumns();
 
+// File and Infos of Videos, as stored: File is read into m_File as it stands (a reader that opens
+// the video resolves it against the experiment's folder and its part number) and written from it.
+std::span<const SQLite::Column<CVideoFile>> VideoFileColumns();
+
+// Value of Infos, the text of one named setting.
+std::span<const SQLite::Column<wxString>> InfoValueColumns();
+
 // Title, Comment, IdAnimal, ForecastDateAcq, DateAnalyse, Source and Status (1 for an excluded test,
 // else 0) of Tests: what every reader of a test takes and its writer writes.
 std::span<const SQLite::Column<CInfosTest>> TestColumns();

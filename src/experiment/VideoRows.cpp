@@ -184,7 +184,7 @@ bool LoadMovableZones(SQLite::Database& db, int idProtocol, int idZone,
     for (bool row = t.MoveFirst(); row; row = t->MoveNext())
     {
         tMemoPosObjMovable& position = positions.emplace_back();
-        position.m_Id = t->GetInt("Id");
+        position.m_Id = t->GetId();
         if (!SQLite::ReadColumns(*t, columns, position, db))
             break;
     }
@@ -214,15 +214,15 @@ bool LoadVideo(SQLite::Database& db, CVideoFile& video, std::vector<std::uint8_t
     if (!db.IsOpen())
         return false;
     const auto columns = VideoColumns();
-    SQLite::TablePtr t = db.Query(
-        "select Id, " + SQLite::ColumnNames(columns) + ", File, Infos from Videos Where Id=?", {video.m_Id});
+    const auto file = VideoFileColumns();
+    SQLite::TablePtr t = db.Query("select Id, " + SQLite::ColumnNames(columns) + ", " +
+                                      SQLite::ColumnNames(file) + " from Videos Where Id=?",
+                                  {video.m_Id});
     if (!t.MoveFirst())
         return false;
     video.m_Id = t->GetId();
-    if (!SQLite::ReadColumns(*t, columns, video, db))
+    if (!SQLite::ReadColumns(*t, columns, video, db) || !SQLite::ReadColumns(*t, file, video, db))
         return false;
-    video.m_File = t->GetString("File");
-    video.ParseInfos(t->GetString("Infos"));
     db.ReadBlob("select ListePoints from Videos where Id=?", blob, {video.m_Id});
     return db.GetLastError() == SQLITE_OK;
 }
