@@ -358,8 +358,16 @@ TEST_F(ParamsDetectionTest, CopiesShareNoPixels)
     const cv::Mat elsewhere = assigned.m_imgRef;
     assigned = source;
     CParamsDetection constructed(source);
+    // A copy of a copy, as the analysis backups take them.
     CParamsDetection copied;
-    copied.Copy(source);
+    copied = constructed;
+
+    // Painting a copy's images leaves the original's and the other copies'.
+    constructed.m_imgRef.setTo(cv::Scalar(50, 50, 50));
+    constructed.m_imgRefRaw.setTo(cv::Scalar(50, 50, 50));
+    EXPECT_EQ(source.m_imgRef.at<cv::Vec3b>(3, 3), cv::Vec3b(10, 20, 30));
+    EXPECT_EQ(source.m_imgRefRaw.at<cv::Vec3b>(0, 0), cv::Vec3b(1, 2, 3));
+    constructed = source;
 
     source.m_imgRef.setTo(cv::Scalar(99, 99, 99));
     source.m_imgRefRaw.setTo(cv::Scalar(99, 99, 99));
@@ -370,7 +378,15 @@ TEST_F(ParamsDetectionTest, CopiesShareNoPixels)
         EXPECT_FALSE(p->IsDifferent(source));
         EXPECT_EQ(p->m_imgRef.at<cv::Vec3b>(3, 3), cv::Vec3b(10, 20, 30));
         EXPECT_EQ(p->m_imgRefRaw.at<cv::Vec3b>(0, 0), cv::Vec3b(1, 2, 3));
+        EXPECT_NE(p->m_imgRef.data, source.m_imgRef.data);
     }
+
+    // A reset keeps no pixels and stamps the set anew.
+    copied.SetDefaults();
+    EXPECT_TRUE(copied.m_imgRef.empty());
+    EXPECT_TRUE(copied.m_imgRefRaw.empty());
+    EXPECT_GT(copied.m_nStamp, 77);
+    EXPECT_FALSE(copied.IsDifferent(CParamsDetection()));
 }
 
 TEST_F(ParamsDetectionTest, CheckTellsWhatStopsAnAnalysis)

@@ -292,12 +292,23 @@ TEST_F(ExperimentWriteTest, DescribedColumnsAreThoseTheFileHolds)
         return out;
     };
     const std::pair<const char*, std::vector<wxString>> described[] = {
-        {"Filters", names(FilterColumns())},     {"Videos", names(VideoColumns())},
-        {"Tests", names(TestMeasureColumns())},  {"Tests", names(TestColumns())},
-        {"Animals", names(AnimalColumns())},     {"Zones", names(ZoneColumns())},
-        {"Results", names(ResultColumns())},     {"Results", names(ResultDisplayColumns())},
-        {"Fields", names(FieldColumns())},       {"Choices", names(ChoiceColumns())},
-        {"Protocols", names(ProtocolColumns())}, {"Favorites", names(FavoriteColumns())},
+        {"Filters", names(FilterColumns())},
+        {"Videos", names(VideoColumns())},
+        {"Tests", names(TestAnalysisColumns())},
+        {"Tests", names(TestColumns())},
+        {"Tests", names(TestRecordColumns())},
+        {"Tests", names(TestTemplateColumns())},
+        {"Tests", names(TestSummaryColumns())},
+        {"Tests", names(TestSourceUseColumns())},
+        {"Tests", names(TestParamsColumns())},
+        {"Animals", names(AnimalColumns())},
+        {"Zones", names(ZoneColumns())},
+        {"Results", names(ResultColumns())},
+        {"Results", names(ResultDisplayColumns())},
+        {"Fields", names(FieldColumns())},
+        {"Choices", names(ChoiceColumns())},
+        {"Protocols", names(ProtocolColumns())},
+        {"Favorites", names(FavoriteColumns())},
     };
     for (const auto& [table, columns] : described)
     {

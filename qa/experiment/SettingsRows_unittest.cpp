@@ -476,6 +476,28 @@ TEST_F(SettingsRowsTest, ColorsAreSavedUpdatedAndReloadedInRowOrder)
     EXPECT_EQ(RGB(1, 2, 3), colors[0]->m_Color);
     EXPECT_EQ(RGB(250, 128, 7), colors[1]->m_Color);
     EXPECT_EQ(-1, Count("select IdResult from Colors where Ref=?", {refs[0]}));
+
+    // The cells as plain SQL reads them: the reference as given, the colour as its number.
+    SQLite::TablePtr t = m_db.Query("select Ref, Color from Colors order by rowid");
+    ASSERT_EQ(3, t->GetRowCount());
+    const wxString cells[3][2] = {{refs[0], "197121"}, {refs[1], "491770"}, {refs[2], "197121"}};
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 2; ++col)
+            EXPECT_EQ(cells[row][col], t->GetCell(row, col)) << row << "," << col;
+}
+
+// A table of an older shape that lacks a described column: the read says which, instead of
+// giving every row the colour 0.
+TEST_F(SettingsRowsTest, ColorsLackingTheirColourColumnAreAReadError)
+{
+    ASSERT_EQ(SQLITE_OK, m_db.Execute("drop table Colors"));
+    ASSERT_EQ(SQLITE_OK, m_db.Execute("create table Colors(Ref text, Colour integer)"));
+    ASSERT_EQ(SQLITE_OK, m_db.Execute("insert into Colors values ('T|1', 255)"));
+    CNodeColorArray colors;
+    EXPECT_FALSE(LoadColors(m_db, colors));
+    EXPECT_TRUE(colors.empty());
+    ASSERT_EQ(1u, m_ui.Boxes().size());
+    EXPECT_TRUE(m_ui.Boxes()[0].text.Contains("no such column: Color")) << m_ui.Boxes()[0].text;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "experiment/ExperimentRows.h"
 #include "experiment/TestRecord.h"
 #include "experiment/VideoFile.h"
+#include "experiment/VideoRows.h"
 #include "protocol/Filter.h"
 #include "testlib/FakeExperiment.h"
 #include "testlib/TempExperiment.h"
@@ -527,6 +528,81 @@ TEST_F(TestRowsTest, TestColumnsAreStoredAsTheyStandAndReadBack)
     }
     EXPECT_EQ(loaded.m_Color, test.m_Color);
     EXPECT_TRUE(m_ui.Boxes().empty());
+}
+
+// The cells the record's own codecs write (user fields, detection parameters, arena adjustment),
+// as plain SQL reads them, and what each reader takes back of them.
+TEST_F(TestRowsTest, RecordCellsAreStoredAsTheyStandAndEachReaderTakesItsOwn)
+{
+    CTestRecord test;
+    Fill(test, "cells");
+    CRect reference{100, 40, 301, 441};
+    test.m_StoredAdjust.ComputeAdjustScaleFromRects(reference, CRect{110, 50, 321, 461});
+    test.m_StoredAdjust.SetAngle(7);
+    test.m_ParamsDetection.m_nMode = DetectionMode::Difference;
+    test.m_ParamsDetection.m_nIdImgRef = 7;
+    test.m_ParamsDetection.m_nStamp = 123;
+    test.m_Color = 0x00102030;
+    test.m_Distance = 4.5;
+    test.m_InfosAnalyse.m_nStamp = 99;
+    ASSERT_TRUE(SaveTest(m_db, m_experiment, test, false, nullptr));
+    ASSERT_TRUE(StorePoints(test));
+
+    SQLite::TablePtr t = m_db.Query(
+        "select Fields, ParamsDetection, AdjustArena, IdProtocol, IdArena, Distance from Tests where Id=?",
+        {test.m_Id});
+    ASSERT_TRUE(t.MoveFirst());
+    EXPECT_EQ(t->GetCell(0, 0), wxString::FromUTF8("1;0;it's Zürich|"));
+    EXPECT_EQ(t->GetCell(0, 1), "5|4|0|255|90|127|50|0|179|0|255|0|255|20|7||123|1|0|1|10|30|1");
+    EXPECT_EQ(t->GetCell(0, 2), "2|100|40|301|441|110|50|321|461|7|");
+    EXPECT_EQ(t->GetCell(0, 3), "3");
+    EXPECT_EQ(t->GetCell(0, 4), "1");
+    EXPECT_EQ(t->GetCell(0, 5).ToStdString().substr(0, 3), "4.5");
+
+    // The template of a new test takes fields, protocol, parameters and analysis information, and
+    // leaves colour, arena and measures as they were.
+    CTestRecord last;
+    last.m_Color = 5;
+    ASSERT_TRUE(LoadLastTest(m_db, m_experiment, last));
+    ASSERT_NE(last.FindFieldContent(m_experiment, kTextField), nullptr);
+    EXPECT_EQ(last.FindFieldContent(m_experiment, kTextField)->m_Text, "it's Zürich");
+    EXPECT_EQ(last.m_IdProtocol, kProtocol);
+    EXPECT_EQ(last.m_RecBehaviors.m_Lists.size(), 1u);
+    EXPECT_EQ(last.m_ParamsDetection.m_nIdImgRef, 7);
+    EXPECT_EQ(last.m_InfosAnalyse.m_nStamp, 99);
+    EXPECT_EQ(last.m_Color, 5u);
+    EXPECT_EQ(last.m_IdArena, -1);
+    EXPECT_EQ(last.m_Distance, 0);
+    EXPECT_EQ(m_db.GetLastError(), SQLITE_OK);
+
+    // A video's test summary takes protocol, colour and measures, not the arena.
+    CInfosTest summary;
+    ASSERT_TRUE(LoadTestsBySource(m_db, kVideo, summary, true));
+    EXPECT_EQ(summary.m_IdProtocol, kProtocol);
+    EXPECT_EQ(summary.m_Color, 0x00102030u);
+    EXPECT_DOUBLE_EQ(summary.m_Distance, 4.5);
+    EXPECT_EQ(summary.m_InfosAnalyse.m_nStamp, 99);
+    EXPECT_EQ(summary.m_IdArena, -1);
+    EXPECT_TRUE(m_ui.Boxes().empty());
+}
+
+// An older file's table without a column the template reads: the column reads as an empty text
+// and its absence is the database's error, named, instead of a silent default.
+TEST_F(TestRowsTest, AMissingColumnOfTheTemplateIsTold)
+{
+    CTestRecord test;
+    Fill(test, "older");
+    test.m_ParamsDetection.m_nIdImgRef = 7;
+    ASSERT_TRUE(SaveTest(m_db, m_experiment, test, false, nullptr));
+    ASSERT_EQ(SQLITE_OK, m_db.Execute("alter table Tests drop column ParamsDetection"));
+
+    CTestRecord last;
+    ASSERT_TRUE(LoadLastTest(m_db, m_experiment, last));
+    EXPECT_EQ(last.m_Title, "older");
+    EXPECT_EQ(last.m_IdProtocol, kProtocol);
+    EXPECT_EQ(last.m_ParamsDetection.m_nIdImgRef, -1);
+    EXPECT_EQ(m_db.GetLastError(), SQLITE_ERROR);
+    EXPECT_TRUE(m_db.GetErrorMessage().Contains("ParamsDetection")) << m_db.GetErrorMessage();
 }
 
 TEST_F(TestRowsTest, MissingTestAndBehaviourlessTest)

@@ -6,8 +6,6 @@
 
 #include "LangIds.h"
 
-#include <ctime>
-
 namespace
 {
 
@@ -25,47 +23,13 @@ bool HoldsImage(const cv::Mat& image)
 
 } // namespace
 
-CParamsDetection::CParamsDetection()
-{
-    SetDefaults();
-}
-
-void CParamsDetection::SetDefaults()
-{
-    m_nMode = DetectionMode::Automatic;
-    tSegmentationValues::operator=(tSegmentationValues());
-    m_imgRef.release();
-    m_nIdImgRef = -1;
-    m_strRefFrames.clear();
-    m_imgRefRaw.release();
-    m_nSizeMin = 10;
-    m_nSizeMax = 30;
-    m_nStamp = static_cast<std::int64_t>(std::time(nullptr));
-}
-
-void CParamsDetection::Copy(const CParamsDetection& source)
-{
-    m_nMode = source.m_nMode;
-    tSegmentationValues::operator=(source);
-    // Fresh buffers, not copyTo: that would write into pixels this record may still share.
-    m_imgRef = source.m_imgRef.clone();
-    m_nIdImgRef = source.m_nIdImgRef;
-    m_strRefFrames = source.m_strRefFrames;
-    m_imgRefRaw = source.m_imgRefRaw.clone();
-    m_nSizeMin = source.m_nSizeMin;
-    m_nSizeMax = source.m_nSizeMax;
-    m_nStamp = source.m_nStamp;
-}
-
 bool CParamsDetection::IsDifferent(const CParamsDetection& other) const
 {
-    tSegmentationValues values = other;
+    tDetectionChoices theirs = other;
     // The automatic-reference flag means something only where the floor reference is built.
     if (!ModeTraits(m_nMode).m_bFloorReference)
-        values.m_bAutoReference = m_bAutoReference;
-    return m_nMode != other.m_nMode || !(static_cast<const tSegmentationValues&>(*this) == values) ||
-           m_nIdImgRef != other.m_nIdImgRef || m_strRefFrames != other.m_strRefFrames ||
-           m_nSizeMin != other.m_nSizeMin || m_nSizeMax != other.m_nSizeMax;
+        theirs.m_bAutoReference = m_bAutoReference;
+    return !(static_cast<const tDetectionChoices&>(*this) == theirs);
 }
 
 bool CParamsDetection::Check(wxString& message) const

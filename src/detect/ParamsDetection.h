@@ -1,30 +1,36 @@
 #pragma once
 
 #include "detect/DetectionMode.h"
+#include "detect/ImageValue.h"
 #include "detect/SegmentationValues.h"
 
-#include <opencv2/core.hpp>
 #include <wx/string.h>
 
 #include <cstdint>
+#include <ctime>
 
-// The detection parameters of one test. Copies (constructor, assignment, Copy) copy the images
-// deeply, so two sets never share pixels and an engine's copy may be handed to another thread.
-class CParamsDetection : public tSegmentationValues
+// What a set of parameters decides of a detection: two sets alike here detect alike.
+struct tDetectionChoices : tSegmentationValues
+{
+    DetectionMode m_nMode = DetectionMode::Automatic;
+    // Row of ImgRef; 0 = built from the test's own video by m_strRefFrames.
+    int m_nIdImgRef = -1;
+    // Never holds "|".
+    wxString m_strRefFrames;
+    // The bounds of size filter 2, cm².
+    int m_nSizeMin = 10;
+    int m_nSizeMax = 30;
+
+    bool operator==(const tDetectionChoices&) const = default;
+};
+
+// The detection parameters of one test: its choices, the images they use and the stamp that ties
+// them to an analysis. Copies hold images of their own (CImageValue).
+class CParamsDetection : public tDetectionChoices
 {
 public:
-    CParamsDetection();
-    CParamsDetection(const CParamsDetection& source) : tSegmentationValues(source) { Copy(source); }
-    CParamsDetection& operator=(const CParamsDetection& source)
-    {
-        if (this != &source)
-            Copy(source);
-        return *this;
-    }
-
     // Defaults, images released, stamp = now.
-    void SetDefaults();
-    void Copy(const CParamsDetection& source);
+    void SetDefaults() { *this = CParamsDetection(); }
     // Images and stamp are not compared; the automatic-reference flag only where the mode may build
     // the floor reference.
     bool IsDifferent(const CParamsDetection& other) const;
@@ -37,20 +43,12 @@ public:
     // Check, telling the user when it fails.
     bool CheckBeforeAnalysis() const;
 
-    DetectionMode m_nMode;
     // 8-bit grey; 8-bit colour where the mode takes a colour reference.
-    cv::Mat m_imgRef;
-    // Row of ImgRef; 0 = built from the test's own video by m_strRefFrames.
-    int m_nIdImgRef;
-    // Never holds "|".
-    wxString m_strRefFrames;
+    CImageValue m_imgRef;
     // The reference built from the video, before JPEG.
-    cv::Mat m_imgRefRaw;
-    // The bounds of size filter 2, cm².
-    int m_nSizeMin;
-    int m_nSizeMax;
+    CImageValue m_imgRefRaw;
     // Ties the set to the analysis made with it.
-    std::int64_t m_nStamp;
+    std::int64_t m_nStamp = static_cast<std::int64_t>(std::time(nullptr));
 };
 
 // The stored text, version 5, 23 fields.

@@ -133,13 +133,7 @@ void CExperiment::LoadModel(SQLite::Database& db)
     GetInfoValue(db, "GroupByGeneral", groupBy);
     m_strGroupBy = groupBy;
     wxString order;
-    {
-        SQLite::Transaction read(db);
-        SQLite::TablePtr t = db.Query("select Value from Infos where name=?", {"OrderGeneral"});
-        if (t.MoveFirst())
-            order = t->GetString("Value");
-        ReportExperimentReadError(read);
-    }
+    GetInfoValue(db, "OrderGeneral", order);
     long value = -1;
     if (order.empty() || !order.ToLong(&value))
         value = -1;

@@ -1,6 +1,7 @@
 #include "experiment/ExperimentDb.h"
 
 #include "core/AppCore.h"
+#include "experiment/TableColumns.h"
 #include "platform/OwnFile.h"
 #include "platform/UiServices.h"
 
@@ -146,12 +147,13 @@ bool IsExperimentFile(SQLite::Database& db)
     {
         SQLite::TablePtr t = db.Query("select Value from Infos where name='VersionDB'");
         if (t.MoveFirst())
-            version = t->GetInt("Value");
+            version = t->GetFirstInt();
     }
     if (version >= kFirstVersionWithFileType)
     {
         SQLite::TablePtr t = db.Query("select Value from Infos where name='FileType'");
-        return t.MoveFirst() && t->GetString("Value") == "Morvena";
+        wxString type;
+        return t.MoveFirst() && SQLite::ReadColumns(*t, InfoValueColumns(), type, db) && type == "Morvena";
     }
     SQLite::TablePtr t = db.Query("PRAGMA table_info('Protocols')");
     return t.MoveFirst() && db.GetLastError() == SQLITE_OK;

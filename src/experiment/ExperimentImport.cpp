@@ -10,6 +10,7 @@
 #include "experiment/ExperimentUpgrade.h"
 #include "experiment/ProtocolRows.h"
 #include "experiment/RecordRows.h"
+#include "experiment/TableColumns.h"
 #include "experiment/TestRows.h"
 #include "experiment/VideoFile.h"
 #include "experiment/VideoRows.h"
@@ -25,6 +26,7 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -33,6 +35,11 @@
 
 namespace
 {
+
+// The name of a listed protocol, field or animal; its id keys the row.
+const std::array<SQLite::Column<tImportItem>, 1> kImportItemColumns{{
+    SQLite::TextColumn<&tImportItem::strText>("Name"),
+}};
 
 constexpr std::uint32_t kFourccDIVX = 0x58564944;
 constexpr std::uint32_t kFourccIYUV = 0x56555949;
@@ -201,28 +208,32 @@ tImportListing ListImportItems(SQLite::Database& source, const wxString& chosenP
     tImportListing listing;
     const auto list = [&source](const char* sql, std::vector<tImportItem>& items)
     {
+        const std::span<const SQLite::Column<tImportItem>> columns = kImportItemColumns;
         SQLite::TablePtr t = source.Query(sql);
         for (bool row = t.MoveFirst(); row; row = t->MoveNext())
-            items.push_back({t->GetInt("Id"), t->GetString("Name")});
+            SQLite::ReadColumns(*t, columns, items.emplace_back(tImportItem{t->GetId(), {}}), source);
     };
     list("select Id,Name from Protocols order by Name ASC", listing.protocols);
     list("select Id,Name,Type from Fields WHERE Category=0 order by Name ASC", listing.animalFields);
     list("select Id,Name from Animals order by Name ASC", listing.animals);
 
     const wxString sideFolder = SideFolderOf(chosenPath);
-    SQLite::TablePtr t = source.Query("select Id,Name, File, Status, DateAcq from Videos order by Name ASC");
+    const auto columns = VideoColumns();
+    const auto file = VideoFileColumns();
+    SQLite::TablePtr t = source.Query("select Id, " + SQLite::ColumnNames(columns) + ", " +
+                                      SQLite::ColumnNames(file) + " from Videos order by Name ASC");
     for (bool row = t.MoveFirst(); row; row = t->MoveNext())
     {
         CVideoFile video;
-        video.m_Id = t->GetInt("Id");
-        video.m_Status = static_cast<std::uint16_t>(t->GetInt("Status"));
-        video.m_Name = t->GetString("Name");
+        video.m_Id = t->GetId();
+        if (!SQLite::ReadColumns(*t, columns, video, source) || !SQLite::ReadColumns(*t, file, video, source))
+            break;
         if (!(video.m_Status & CVideoFile::kRecorded))
             continue;
-        video.ParseFileColumn(open.GetAbsolutePath(t->GetString("File")));
+        video.ParseFileColumn(open.GetAbsolutePath(video.m_File));
         if (!IsPlainFile(video.GetFilePath(false, false, sideFolder)))
             continue;
-        const std::int64_t date = t->GetInt64("DateAcq");
+        const std::int64_t date = video.m_DateAcq;
         wxString when;
         if (date > 0)
         {
@@ -243,7 +254,7 @@ void AddTestFieldsOfProtocols(SQLite::Database& db, const wxString& protocolList
     SQLite::TablePtr t =
         db.Query("select Id,Name,Type from Fields WHERE Category=1 AND IdProtocol IN " + protocolList);
     for (bool row = t.MoveFirst(); row; row = t->MoveNext())
-        fields.push_back({t->GetInt("Id"), -1});
+        fields.push_back({t->GetId(), -1});
 }
 
 CImportSource::~CImportSource()
@@ -297,7 +308,7 @@ bool CImportSource::Prepare(const wxString& chosen, const wxString& copyPath, co
     {
         SQLite::TablePtr t = db.Query("select Value from Infos where name='VersionDB'");
         if (t.MoveFirst())
-            version = t->GetInt("Value");
+            version = t->GetFirstInt();
     }
     if (version > kExperimentSchemaVersion)
     {

@@ -254,16 +254,16 @@ void CExperiment::LoadExperiment(SQLite::Database& db)
     if (db.GetLastError() == SQLITE_OK)
     {
         const auto columns = VideoColumns();
-        SQLite::TablePtr t = db.Query("select Id, " + SQLite::ColumnNames(columns) +
-                                      ", File, Infos from Videos order by Id asc");
+        const auto file = VideoFileColumns();
+        SQLite::TablePtr t = db.Query("select Id, " + SQLite::ColumnNames(columns) + ", " +
+                                      SQLite::ColumnNames(file) + " from Videos order by Id asc");
         for (bool row = t.MoveFirst(); row; row = t->MoveNext())
         {
             auto video = std::make_unique<CVideoFile>();
             video->m_Id = t->GetId();
-            if (!SQLite::ReadColumns(*t, columns, *video, db))
+            if (!SQLite::ReadColumns(*t, columns, *video, db) || !SQLite::ReadColumns(*t, file, *video, db))
                 break;
-            video->ParseFileColumn(GetAbsolutePath(t->GetString("File")));
-            video->ParseInfos(t->GetString("Infos"));
+            video->ParseFileColumn(GetAbsolutePath(video->m_File));
             const int id = video->m_Id;
             m_Videos.Put(id, std::move(video));
             Call(m_Shell.m_PumpMessages);
@@ -272,22 +272,21 @@ void CExperiment::LoadExperiment(SQLite::Database& db)
 
     if (db.GetLastError() == SQLITE_OK)
     {
-        SQLite::TablePtr t = db.Query(
-            "select "
-            "Id,Title,Fields,Comment,IdAnimal,ForecastDateAcq,DateAcq,DateAnalyse,IdProtocol,Source,Status,"
-            "InfosAnalyse,Deleted,Scale,AdjustArena," +
-            SQLite::ColumnNames(TestMeasureColumns()) + ",Color,IdArena from Tests order by Id asc");
+        const auto summary = TestColumns();
+        const auto analysis = TestAnalysisColumns();
+        const auto kept = TestSummaryColumns();
+        SQLite::TablePtr t =
+            db.Query("select Id, " + SQLite::ColumnNames(summary) + ", " + SQLite::ColumnNames(analysis) +
+                     ", " + SQLite::ColumnNames(kept) + " from Tests order by Id asc");
         CTestRecord scratch;
-        for (bool row = t.MoveFirst(); row; row = t->MoveNext())
+        tTestRow row{scratch, *this};
+        for (bool more = t.MoveFirst(); more; more = t->MoveNext())
         {
             scratch.Reset();
             scratch.m_Id = t->GetId();
-            SQLite::ReadColumns(*t, TestColumns(), static_cast<CInfosTest&>(scratch), db);
-            ParseFieldContents(scratch.m_Fields, t->GetString("Fields"), m_Fields, nullptr, nullptr);
-            ParseInfosAnalyse(scratch.m_InfosAnalyse, t->GetString("InfosAnalyse"));
-            scratch.SetProtocol(*this, t->GetInt("IdProtocol"));
-            ReadTestMeasures(*t, scratch);
-            scratch.m_IdArena = t->GetInt("IdArena");
+            SQLite::ReadColumns(*t, summary, static_cast<CInfosTest&>(scratch), db);
+            SQLite::ReadColumns(*t, analysis, static_cast<CInfosTest&>(scratch), db);
+            SQLite::ReadColumns(*t, kept, row, db);
             AddTest(scratch);
             Call(m_Shell.m_PumpMessages);
         }

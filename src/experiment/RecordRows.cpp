@@ -33,12 +33,6 @@ bool UsesStoredReference(const CParamsDetection& params)
 
 } // namespace
 
-bool ReadTestMeasures(const SQLite::Table& row, CInfosTest& test)
-{
-    test.m_Color = static_cast<COLORREF>(row.GetInt64("Color"));
-    return SQLite::ReadColumns(row, TestMeasureColumns(), test);
-}
-
 bool LoadTest(SQLite::Database& db, const CInfosTestContext& experiment, CTestRecord& test, bool withPoints)
 {
     // A read takes no write lock: another connection's write in progress (a batch's writer) must
@@ -48,23 +42,22 @@ bool LoadTest(SQLite::Database& db, const CInfosTestContext& experiment, CTestRe
         return false;
     bool found = false;
     wxString damage;
-    SQLite::TablePtr t = db.Query(
-        "select Id,Title,Fields,Comment,IdAnimal,ForecastDateAcq,DateAnalyse,InfosAnalyse,IdProtocol,"
-        "ParamsDetection,Source,Status,Deleted,Scale,AdjustArena,Duration,Distance,AverageSpeed,MaxSpeed,"
-        "MaxRawSpeed,AverageAccel,MaxAccel,Inactive,Color,IdArena from Tests where Id=?",
-        {test.m_Id});
+    const auto summary = TestColumns();
+    const auto analysis = TestAnalysisColumns();
+    const auto record = TestRecordColumns();
+    SQLite::TablePtr t =
+        db.Query("select Id, " + SQLite::ColumnNames(summary) + ", " + SQLite::ColumnNames(analysis) + ", " +
+                     SQLite::ColumnNames(record) + " from Tests where Id=?",
+                 {test.m_Id});
     if (t.MoveFirst())
     {
         found = true;
         test.m_Id = t->GetId();
-        SQLite::ReadColumns(*t, TestColumns(), static_cast<CInfosTest&>(test), db);
-        test.m_InfosAnalyse = tInfosAnalyse();
-        ParseInfosAnalyse(test.m_InfosAnalyse, t->GetString("InfosAnalyse"));
-        test.SetProtocol(experiment, t->GetInt("IdProtocol"));
-        test.ParseFields(experiment, t->GetString("Fields"));
-        ParseParamsDetection(test.m_ParamsDetection, t->GetString("ParamsDetection"));
-        ReadTestMeasures(*t, test);
-        test.SetArenaAdjustment(experiment, t->GetString("AdjustArena"), t->GetInt("IdArena"));
+        tTestRow row{test, experiment};
+        // The arena adjustment is read last, against the protocol and arena read before it.
+        SQLite::ReadColumns(*t, summary, static_cast<CInfosTest&>(test), db);
+        SQLite::ReadColumns(*t, analysis, static_cast<CInfosTest&>(test), db);
+        SQLite::ReadColumns(*t, record, row, db);
 
         std::vector<std::uint8_t> behaviors;
         db.ReadBlob("select Behaviors from TestsPoints where Id=?", behaviors, {test.m_Id});
@@ -125,11 +118,9 @@ bool LoadLastTest(SQLite::Database& db, const CInfosTestContext& experiment, CTe
         return false;
     if (!SQLite::ReadColumns(*t, TestColumns(), static_cast<CInfosTest&>(test), db))
         return false;
-    test.ParseFields(experiment, t->GetString("Fields"));
-    test.m_InfosAnalyse = tInfosAnalyse();
-    ParseInfosAnalyse(test.m_InfosAnalyse, t->GetString("InfosAnalyse"));
-    test.SetProtocol(experiment, t->GetInt("IdProtocol"));
-    ParseParamsDetection(test.m_ParamsDetection, t->GetString("ParamsDetection"));
+    // A column missing from an older file reads as an empty text, and is told.
+    tTestRow row{test, experiment};
+    SQLite::ReadEveryColumn(*t, TestTemplateColumns(), row, db);
     return true;
 }
 

@@ -20,9 +20,6 @@ class CInfosTestContext;
 class CTestRecord;
 struct tIdLink;
 
-// The colour and summary measures of a Tests row, as every reader of tests takes
-// them. False when the row lacks a measure column.
-bool ReadTestMeasures(const SQLite::Table& row, CInfosTest& test);
 // Fills the record whose m_Id is set from its Tests row; with withPoints also its track. A damaged
 // track or behaviours blob leaves that part empty, tells the user and gives false.
 bool LoadTest(SQLite::Database& db, const CInfosTestContext& experiment, CTestRecord& test, bool withPoints);

@@ -14,6 +14,8 @@
 #include <sqlite3.h>
 #include <wx/filename.h>
 
+#include <array>
+
 namespace
 {
 
@@ -27,8 +29,7 @@ bool QueryInfo(SQLite::Database& db, const wxString& name, wxString& value)
     SQLite::TablePtr t = db.Query("select Value from Infos where name=?", {name});
     if (!t.MoveFirst())
         return false;
-    value = t->GetString("Value");
-    return true;
+    return SQLite::ReadColumns(*t, InfoValueColumns(), value, db);
 }
 
 // Inside the caller's transaction; failures are left in the last error for the commit to see.
@@ -62,6 +63,36 @@ int ParseFilterId(const wxString& text)
     const int id = tok.NextInt(end);
     return end ? -1 : id;
 }
+
+// What a Results row links its report to: the protocol, the filter (a decimal id, empty for none)
+// and the file as stored.
+struct tResultLinks
+{
+    int m_IdProtocol = -1;
+    int m_IdFilter = -1;
+    wxString m_File;
+};
+
+const std::array<SQLite::Column<tResultLinks>, 3> kResultLinkColumns{{
+    SQLite::IntColumn<&tResultLinks::m_IdProtocol>("IdProtocol"),
+    {"Filter",
+     [](const SQLite::Table& row, const char* column, tResultLinks& links)
+     { links.m_IdFilter = ParseFilterId(row.GetString(column)); },
+     [](const tResultLinks& links) { return SQLite::Param(wxString::Format("%d", links.m_IdFilter)); }},
+    SQLite::TextColumn<&tResultLinks::m_File>("File"),
+}};
+
+const std::array<SQLite::Column<tComboItem>, 1> kComboItemColumns{{
+    SQLite::TextColumn<&tComboItem::m_Text>("Name"),
+}};
+
+const std::array<SQLite::Column<tNodeColor>, 2> kColorColumns{{
+    SQLite::TextColumn<&tNodeColor::m_Ref>("Ref"),
+    {"Color",
+     [](const SQLite::Table& row, const char* column, tNodeColor& node)
+     { node.m_Color = static_cast<COLORREF>(row.GetInt64(column)); },
+     [](const tNodeColor& node) { return SQLite::Param(static_cast<long long>(node.m_Color)); }},
+}};
 
 } // namespace
 
@@ -173,12 +204,15 @@ bool LoadResult(SQLite::Database& db, CResultProperties& definition, int& idProt
     const bool found = t.MoveFirst();
     if (found)
     {
-        idProtocol = t->GetInt("IdProtocol");
+        tResultLinks links;
+        const std::span<const SQLite::Column<tResultLinks>> linkColumns = kResultLinkColumns;
+        SQLite::ReadColumns(*t, linkColumns, links, db);
+        idProtocol = links.m_IdProtocol;
         std::optional<tResultProtocol> protocol;
         if (protocols)
             protocol = protocols(idProtocol);
         tResultRow row{definition, protocol ? &*protocol : nullptr};
-        idFilter = ParseFilterId(t->GetString("Filter"));
+        idFilter = links.m_IdFilter;
         if (SQLite::ReadColumns(*t, ResultColumns(), row, db))
             SQLite::ReadColumns(*t, ResultDisplayColumns(), state, db);
         if (definition.m_Type == kResultTextValues)
@@ -188,7 +222,7 @@ bool LoadResult(SQLite::Database& db, CResultProperties& definition, int& idProt
         }
         else if (definition.m_Type >= kFirstImageResult && definition.m_Type <= kLastImageResult)
             state.m_ShowCurve = 3;
-        state.m_File = GetAbsolutePath(t->GetString("File"));
+        state.m_File = GetAbsolutePath(links.m_File);
     }
     return ReportExperimentReadError(read) && found;
 }
@@ -250,13 +284,11 @@ int tComboList::GetSelectedData() const
 namespace
 {
 
-void AppendRows(tComboList& combo, const SQLite::TablePtr& t)
+void AppendRows(SQLite::Database& db, tComboList& combo, const SQLite::TablePtr& t)
 {
-    if (!t.MoveFirst())
-        return;
-    do
-        combo.m_Items.push_back({t->GetString("Name"), t->GetId()});
-    while (t->MoveNext());
+    const std::span<const SQLite::Column<tComboItem>> columns = kComboItemColumns;
+    for (bool row = t.MoveFirst(); row; row = t->MoveNext())
+        SQLite::ReadColumns(*t, columns, combo.m_Items.emplace_back(tComboItem{{}, t->GetId()}), db);
 }
 
 } // namespace
@@ -267,7 +299,7 @@ void FillResultsCombo(SQLite::Database& db, tComboList& combo, int idProtocol, i
     if (!read)
         return;
     combo = tComboList();
-    AppendRows(combo,
+    AppendRows(db, combo,
                db.Query("select Id, Name from Results where IdProtocol=? order by Id asc", {idProtocol}));
     if (!combo.m_Items.empty())
     {
@@ -289,7 +321,7 @@ void FillFiltersCombo(SQLite::Database& db, tComboList& combo, int idProtocol, i
         return;
     combo = tComboList();
     combo.m_Items.push_back({LangString(IDS_NO_FILTER_ALL_TESTS), -1});
-    AppendRows(combo,
+    AppendRows(db, combo,
                db.Query("select Id, Name from Filters where IdProtocol=? order by Id asc", {idProtocol}));
     if (!combo.SelectByData(selected))
         combo.SelectByData(-1);
@@ -303,12 +335,15 @@ bool SaveColor(SQLite::Database& db, const wxString& ref, COLORREF color)
         return false;
     // A begin that fails makes the commit fail, which tells the user.
     SQLite::Transaction write(db);
-    const long long value = color;
+    const std::span<const SQLite::Column<tNodeColor>> columns = kColorColumns;
+    const tNodeColor node{ref, color};
     SQLite::TablePtr t = db.Query("select Color from Colors where Ref=?", {ref});
     if (t.MoveFirst())
-        db.Execute("update Colors set Color=? where Ref=?", {value, ref});
+        db.Execute("update Colors set Color=? where Ref=?", {static_cast<long long>(color), ref});
     else
-        db.Execute("insert into Colors (Ref, Color) Values (?, ?)", {ref, value});
+        db.Execute("insert into Colors (" + SQLite::ColumnNames(columns) + ") Values (" +
+                       SQLite::ColumnMarks(columns.size()) + ")",
+                   SQLite::ColumnValues(columns, node));
     return CommitExperimentWrite(write);
 }
 
@@ -318,16 +353,14 @@ bool LoadColors(SQLite::Database& db, CNodeColorArray& colors)
     if (!read)
         return false;
     colors.clear();
+    const std::span<const SQLite::Column<tNodeColor>> columns = kColorColumns;
     SQLite::TablePtr t = db.Query("select * from Colors");
-    if (t.MoveFirst())
+    for (bool row = t.MoveFirst(); row; row = t->MoveNext())
     {
-        do
-        {
-            auto node = std::make_unique<tNodeColor>();
-            node->m_Ref = t->GetString("Ref");
-            node->m_Color = static_cast<COLORREF>(t->GetInt64("Color"));
-            colors.push_back(std::move(node));
-        } while (t->MoveNext());
+        auto node = std::make_unique<tNodeColor>();
+        if (!SQLite::ReadColumns(*t, columns, *node, db))
+            break;
+        colors.push_back(std::move(node));
     }
     return ReportExperimentReadError(read);
 }

@@ -7,6 +7,7 @@
 #include "experiment/Favoris.h"
 #include "experiment/InfosTest.h"
 #include "experiment/SettingsRows.h"
+#include "experiment/TestRecord.h"
 #include "experiment/TestStatus.h"
 #include "experiment/VideoFile.h"
 #include "protocol/Behavior.h"
@@ -86,6 +87,20 @@ const std::array<SQLite::Column<CVideoFile>, 9> kVideoColumns{{
     SQLite::IntColumn<&CVideoFile::m_Height>("Height"),
 }};
 
+const std::array<SQLite::Column<CVideoFile>, 2> kVideoFileColumns{{
+    SQLite::TextColumn<&CVideoFile::m_File>("File"),
+    {"Infos",
+     [](const SQLite::Table& row, const char* column, CVideoFile& video)
+     { video.ParseInfos(row.GetString(column)); },
+     [](const CVideoFile& video) { return SQLite::Param(video.FormatInfos()); }},
+}};
+
+const std::array<SQLite::Column<wxString>, 1> kInfoValueColumns{{
+    {"Value",
+     [](const SQLite::Table& row, const char* column, wxString& value) { value = row.GetString(column); },
+     [](const wxString& value) { return SQLite::Param(value); }},
+}};
+
 // Another stored status reads as a test not excluded, and is written back as 0.
 const std::array<SQLite::Column<CInfosTest>, 7> kTestColumns{{
     SQLite::TextColumn<&CInfosTest::m_Title>("Title"),
@@ -100,7 +115,15 @@ const std::array<SQLite::Column<CInfosTest>, 7> kTestColumns{{
      [](const CInfosTest& test) { return SQLite::Param(StoredExclusion(test.m_bExcluded)); }},
 }};
 
-const std::array<SQLite::Column<CInfosTest>, 8> kTestMeasureColumns{{
+// A text that does not read leaves the defaults.
+constexpr SQLite::Column<CInfosTest> kInfosAnalyseColumn{
+    "InfosAnalyse",
+    [](const SQLite::Table& row, const char* column, CInfosTest& test)
+    { ParseInfosAnalyse(test.m_InfosAnalyse, row.GetString(column)); },
+    [](const CInfosTest& test) { return SQLite::Param(FormatInfosAnalyse(test.m_InfosAnalyse)); }};
+
+const std::array<SQLite::Column<CInfosTest>, 9> kTestAnalysisColumns{{
+    kInfosAnalyseColumn,
     SQLite::IntColumn<&CInfosTest::m_Duration>("Duration"),
     SQLite::DoubleColumn<&CInfosTest::m_Distance>("Distance"),
     SQLite::DoubleColumn<&CInfosTest::m_AverageSpeed>("AverageSpeed"),
@@ -109,6 +132,80 @@ const std::array<SQLite::Column<CInfosTest>, 8> kTestMeasureColumns{{
     SQLite::DoubleColumn<&CInfosTest::m_AverageAccel>("AverageAccel"),
     SQLite::DoubleColumn<&CInfosTest::m_MaxAccel>("MaxAccel"),
     SQLite::IntColumn<&CInfosTest::m_Inactive>("Inactive"),
+}};
+
+constexpr SQLite::Column<CInfosTest> kIdProtocolColumn =
+    SQLite::IntColumn<&CInfosTest::m_IdProtocol>("IdProtocol");
+constexpr SQLite::Column<CInfosTest> kColorColumn{
+    "Color",
+    [](const SQLite::Table& row, const char* column, CInfosTest& test)
+    { test.m_Color = static_cast<COLORREF>(row.GetInt64(column)); },
+    [](const CInfosTest& test) { return SQLite::Param(static_cast<std::int64_t>(test.m_Color)); }};
+constexpr SQLite::Column<CInfosTest> kIdArenaColumn = SQLite::IntColumn<&CInfosTest::m_IdArena>("IdArena");
+
+const std::array<SQLite::Column<CInfosTest>, 2> kTestSourceUseColumns{{kIdProtocolColumn, kColorColumn}};
+
+// A column of the summary, read and written through a full test's row.
+template <const SQLite::Column<CInfosTest>& Summary> constexpr SQLite::Column<tTestRow> OfTestRow()
+{
+    return {Summary.m_Name,
+            [](const SQLite::Table& row, const char* column, tTestRow& test)
+            { Summary.m_Read(row, column, test.m_Test); },
+            [](const tTestRow& test) { return Summary.m_Write(test.m_Test); }};
+}
+
+constexpr SQLite::Column<tTestRow> kTestFieldsColumn{
+    "Fields",
+    [](const SQLite::Table& row, const char* column, tTestRow& test)
+    { test.m_Test.ParseFields(test.m_Experiment, row.GetString(column)); },
+    [](const tTestRow& test)
+    { return SQLite::Param(FormatFieldContents(test.m_Test.m_Fields, test.m_Experiment.GetFields())); }};
+// The protocol sets up the test's recorded-behaviour lists.
+constexpr SQLite::Column<tTestRow> kTestProtocolColumn{
+    "IdProtocol",
+    [](const SQLite::Table& row, const char* column, tTestRow& test)
+    { test.m_Test.SetProtocol(test.m_Experiment, row.GetInt(column)); },
+    [](const tTestRow& test) { return SQLite::Param(test.m_Test.m_IdProtocol); }};
+// Its images are not in the text: a reference stored in ImgRef is read after it.
+const std::array<SQLite::Column<CParamsDetection>, 1> kParamsColumns{{
+    {"ParamsDetection",
+     [](const SQLite::Table& row, const char* column, CParamsDetection& params)
+     { ParseParamsDetection(params, row.GetString(column)); },
+     [](const CParamsDetection& params) { return SQLite::Param(FormatParamsDetection(params)); }},
+}};
+constexpr SQLite::Column<tTestRow> kTestParamsColumn{
+    "ParamsDetection",
+    [](const SQLite::Table& row, const char* column, tTestRow& test)
+    { kParamsColumns[0].m_Read(row, column, test.m_Test.m_ParamsDetection); },
+    [](const tTestRow& test) { return kParamsColumns[0].m_Write(test.m_Test.m_ParamsDetection); }};
+// Read against the zones of the protocol and with the arena read before it.
+constexpr SQLite::Column<tTestRow> kTestAdjustColumn{
+    "AdjustArena",
+    [](const SQLite::Table& row, const char* column, tTestRow& test)
+    { test.m_Test.SetArenaAdjustment(test.m_Experiment, row.GetString(column), test.m_Test.m_IdArena); },
+    [](const tTestRow& test) { return SQLite::Param(test.m_Test.m_StoredAdjust.ToText()); }};
+
+const std::array<SQLite::Column<tTestRow>, 6> kTestRecordColumns{{
+    kTestFieldsColumn,
+    kTestProtocolColumn,
+    kTestParamsColumn,
+    OfTestRow<kColorColumn>(),
+    OfTestRow<kIdArenaColumn>(),
+    kTestAdjustColumn,
+}};
+
+const std::array<SQLite::Column<tTestRow>, 4> kTestTemplateColumns{{
+    kTestFieldsColumn,
+    kTestProtocolColumn,
+    kTestParamsColumn,
+    OfTestRow<kInfosAnalyseColumn>(),
+}};
+
+const std::array<SQLite::Column<tTestRow>, 4> kTestSummaryColumns{{
+    kTestFieldsColumn,
+    kTestProtocolColumn,
+    OfTestRow<kColorColumn>(),
+    OfTestRow<kIdArenaColumn>(),
 }};
 
 // A column the reader leaves alone: the zone's kind is chosen before its row is read, and Ordre
@@ -369,14 +466,49 @@ std::span<const SQLite::Column<CVideoFile>> VideoColumns()
     return kVideoColumns;
 }
 
+std::span<const SQLite::Column<CVideoFile>> VideoFileColumns()
+{
+    return kVideoFileColumns;
+}
+
+std::span<const SQLite::Column<wxString>> InfoValueColumns()
+{
+    return kInfoValueColumns;
+}
+
 std::span<const SQLite::Column<CInfosTest>> TestColumns()
 {
     return kTestColumns;
 }
 
-std::span<const SQLite::Column<CInfosTest>> TestMeasureColumns()
+std::span<const SQLite::Column<CInfosTest>> TestAnalysisColumns()
 {
-    return kTestMeasureColumns;
+    return kTestAnalysisColumns;
+}
+
+std::span<const SQLite::Column<CInfosTest>> TestSourceUseColumns()
+{
+    return kTestSourceUseColumns;
+}
+
+std::span<const SQLite::Column<CParamsDetection>> TestParamsColumns()
+{
+    return kParamsColumns;
+}
+
+std::span<const SQLite::Column<tTestRow>> TestRecordColumns()
+{
+    return kTestRecordColumns;
+}
+
+std::span<const SQLite::Column<tTestRow>> TestTemplateColumns()
+{
+    return kTestTemplateColumns;
+}
+
+std::span<const SQLite::Column<tTestRow>> TestSummaryColumns()
+{
+    return kTestSummaryColumns;
 }
 
 std::span<const SQLite::Column<CDrawObj>> ZoneColumns()

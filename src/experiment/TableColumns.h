@@ -13,8 +13,11 @@ class CFavoris;
 class CField;
 class CFilter;
 class CInfosTest;
+class CInfosTestContext;
+class CParamsDetection;
 class CProtocol;
 class CResultProperties;
+class CTestRecord;
 class CVideoFile;
 struct tChoices;
 struct tResultDisplayState;
@@ -33,13 +36,48 @@ std::span<const SQLite::Column<CFilter>> FilterColumns();
 // ListePoints (a blob) stay with their readers and writers.
 std::span<const SQLite::Column<CVideoFile>> VideoColumns();
 
+// File and Infos of Videos, as stored: File is read into m_File as it stands (a reader that opens
+// the video resolves it against the experiment's folder and its part number) and written from it.
+std::span<const SQLite::Column<CVideoFile>> VideoFileColumns();
+
+// Value of Infos, the text of one named setting.
+std::span<const SQLite::Column<wxString>> InfoValueColumns();
+
 // Title, Comment, IdAnimal, ForecastDateAcq, DateAnalyse, Source and Status (1 for an excluded test,
 // else 0) of Tests: what every reader of a test takes and its writer writes.
 std::span<const SQLite::Column<CInfosTest>> TestColumns();
 
-// The summary measures of a test's last analysis in Tests: Duration, Distance, AverageSpeed,
-// MaxSpeed, MaxRawSpeed, AverageAccel, MaxAccel and Inactive.
-std::span<const SQLite::Column<CInfosTest>> TestMeasureColumns();
+// What the last analysis of a test left in Tests: InfosAnalyse and the summary measures Duration,
+// Distance, AverageSpeed, MaxSpeed, MaxRawSpeed, AverageAccel, MaxAccel and Inactive. The
+// analysis' writer sets DateAnalyse and Scale with them.
+std::span<const SQLite::Column<CInfosTest>> TestAnalysisColumns();
+
+// IdProtocol and Color, as the summary of a video's test takes them.
+std::span<const SQLite::Column<CInfosTest>> TestSourceUseColumns();
+
+// ParamsDetection of Tests, for the readers and writers of a test's detection parameters alone.
+std::span<const SQLite::Column<CParamsDetection>> TestParamsColumns();
+
+// A Tests row with the experiment its cells are read against: the user fields, the protocol whose
+// behaviours the test records, the zones its arena adjustment refers to.
+struct tTestRow
+{
+    CTestRecord& m_Test;
+    const CInfosTestContext& m_Experiment;
+};
+
+// Fields, IdProtocol (the recorded-behaviour lists set up for the protocol), ParamsDetection,
+// Color, IdArena and AdjustArena (read against the protocol's zones, the video and the arena read
+// before it): what a full test holds beyond TestColumns and TestAnalysisColumns.
+std::span<const SQLite::Column<tTestRow>> TestRecordColumns();
+
+// Fields, IdProtocol, ParamsDetection and InfosAnalyse: what the newest test gives the template
+// of a new one. Its colour, arena and measures are not read.
+std::span<const SQLite::Column<tTestRow>> TestTemplateColumns();
+
+// Fields, IdProtocol, Color and IdArena: what the experiment keeps of each test beyond TestColumns
+// and TestAnalysisColumns.
+std::span<const SQLite::Column<tTestRow>> TestSummaryColumns();
 
 // The Zones columns of a zone, in the order older files gained them: a read of a file not yet
 // upgraded stops where its table ends. The row's kind (bPoly, TypeRect) is chosen before the read;

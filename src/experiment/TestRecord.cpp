@@ -45,7 +45,7 @@ void CopyAnalysis(tAnalysisBackup& backup, const CTestRecord& test)
     test.m_Track.CopyTo(backup.m_Track);
     backup.m_InfosAnalyse = test.m_InfosAnalyse;
     backup.m_DateAnalyse = test.m_DateAnalyse;
-    backup.m_Params.Copy(test.m_ParamsDetection);
+    backup.m_Params = test.m_ParamsDetection;
     backup.m_bPresent = true;
 }
 
@@ -92,7 +92,7 @@ void CTestRecord::CopyFrom(const CTestRecord& other)
     if (this == &other)
         return;
     CInfosTest::operator=(other);
-    m_ParamsDetection.Copy(other.m_ParamsDetection);
+    m_ParamsDetection = other.m_ParamsDetection;
     // CopyTo derives the samples in the source's scale, so the copy's distances match its scale.
     other.m_Track.CopyTo(m_Track);
     CopyRecBehaviors(m_RecBehaviors, other.m_RecBehaviors);

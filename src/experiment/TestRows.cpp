@@ -56,28 +56,24 @@ bool SaveTest(SQLite::Database& db, CInfosTestContext& experiment, CTestRecord& 
     if (!write)
         return false;
     const bool exists = test.m_Id != -1 && RowExists(db, "select Id from Tests where Id=?", test.m_Id);
-    const wxString adjust = test.m_StoredAdjust.ToText();
-    const wxString params = FormatParamsDetection(test.m_ParamsDetection);
-    const wxString fields = FormatFieldContents(test.m_Fields, experiment.GetFields());
-    const auto color = static_cast<std::int64_t>(test.m_Color);
-    const auto columns = TestColumns();
-    std::vector<SQLite::Param> values =
-        SQLite::ColumnValues(columns, static_cast<const CInfosTest&>(test),
-                             {fields, params, test.m_IdProtocol, color, adjust, test.m_IdArena});
+    const auto summary = TestColumns();
+    const auto record = TestRecordColumns();
+    const tTestRow row{test, experiment};
+    std::vector<SQLite::Param> values = SQLite::ColumnValues(summary, static_cast<const CInfosTest&>(test));
+    for (SQLite::Param& value : SQLite::ColumnValues(record, row))
+        values.push_back(std::move(value));
     int id = test.m_Id;
     if (exists)
     {
         values.emplace_back(id);
-        db.Execute("update Tests set " + SQLite::ColumnSets(columns) +
-                       ", Fields=?, ParamsDetection=?, IdProtocol=?, Color=?, AdjustArena=?, IdArena=?, "
-                       "Deleted=0 where Id=?",
+        db.Execute("update Tests set " + SQLite::ColumnSets(summary) + ", " + SQLite::ColumnSets(record) +
+                       ", Deleted=0 where Id=?",
                    values);
     }
     else
     {
-        db.Execute("Insert into Tests (" + SQLite::ColumnNames(columns) +
-                       ", Fields, ParamsDetection, IdProtocol, Color, AdjustArena, IdArena) values (" +
-                       SQLite::ColumnMarks(values.size()) + ")",
+        db.Execute("Insert into Tests (" + SQLite::ColumnNames(summary) + ", " + SQLite::ColumnNames(record) +
+                       ") values (" + SQLite::ColumnMarks(values.size()) + ")",
                    values);
         if (db.GetLastError() == SQLITE_OK)
             id = static_cast<int>(db.GetLastInsertRowId());
@@ -118,15 +114,12 @@ void SaveTestPoints(SQLite::Database& db, CInfosTestContext& experiment, const C
     else
         db.Execute("update TestsPoints set PointsAnalyse=NULL where Id=?", {test.m_Id});
     {
-        const auto measures = TestMeasureColumns();
-        std::vector<SQLite::Param> values{test.m_DateAnalyse, test.m_Track.GetScale(),
-                                          FormatInfosAnalyse(test.m_InfosAnalyse)};
-        for (const SQLite::Param& value :
-             SQLite::ColumnValues(measures, static_cast<const CInfosTest&>(test)))
-            values.push_back(value);
+        const auto analysis = TestAnalysisColumns();
+        std::vector<SQLite::Param> values{test.m_DateAnalyse, test.m_Track.GetScale()};
+        for (SQLite::Param& value : SQLite::ColumnValues(analysis, static_cast<const CInfosTest&>(test)))
+            values.push_back(std::move(value));
         values.emplace_back(test.m_Id);
-        db.Execute("update Tests set DateAnalyse=?, Scale=?, InfosAnalyse=?, " +
-                       SQLite::ColumnSets(measures) + " where Id=?",
+        db.Execute("update Tests set DateAnalyse=?, Scale=?, " + SQLite::ColumnSets(analysis) + " where Id=?",
                    values);
     }
     if (db.IsOpen())
@@ -206,7 +199,8 @@ bool SaveParamsDetection(SQLite::Database& db, CInfosTestContext& experiment, CP
         }
         params.m_nIdImgRef = id;
     }
-    db.Execute("update Tests set ParamsDetection=? where Id=?", {FormatParamsDetection(params), test.m_Id});
+    db.Execute("update Tests set " + SQLite::ColumnSets(TestParamsColumns()) + " where Id=?",
+               SQLite::ColumnValues(TestParamsColumns(), params, {test.m_Id}));
     if (storePoints && db.GetLastError() == SQLITE_OK)
         SaveTestPoints(db, experiment, test);
     return CommitExperimentWrite(write);
@@ -217,12 +211,12 @@ bool LoadParamsDetection(SQLite::Database& db, CParamsDetection& params, int idA
     SQLite::Transaction read(db);
     if (!read)
         return false;
-    SQLite::TablePtr t = idTest == -1 ? db.Query("Select ParamsDetection from Tests where IdAnimal=? order "
-                                                 "by DateAnalyse desc, Id desc limit 1",
-                                                 {idAnimal})
-                                      : db.Query("Select ParamsDetection from Tests where Id=?", {idTest});
+    const wxString select = "Select " + SQLite::ColumnNames(TestParamsColumns()) + " from Tests where ";
+    SQLite::TablePtr t =
+        idTest == -1 ? db.Query(select + "IdAnimal=? order by DateAnalyse desc, Id desc limit 1", {idAnimal})
+                     : db.Query(select + "Id=?", {idTest});
     if (t.MoveFirst())
-        ParseParamsDetection(params, t->GetString("ParamsDetection"));
+        SQLite::ReadColumns(*t, TestParamsColumns(), params, db);
     // The column holds JPEG images: they are decoded, never taken as raw pixels.
     if (params.m_nIdImgRef >= 0)
         ReadImgRefImage(db, params.m_nIdImgRef, params.m_imgRef);
@@ -254,11 +248,12 @@ void LoadImgRefList(SQLite::Database& db, std::vector<tTypeImgRef>& images, bool
         images.push_back({t->GetId(), t->GetString("Name"), 0, wxString()});
     const size_t end = images.size();
 
-    SQLite::TablePtr tests = db.Query("select Id, ParamsDetection from Tests order by Id asc");
+    SQLite::TablePtr tests =
+        db.Query("select Id, " + SQLite::ColumnNames(TestParamsColumns()) + " from Tests order by Id asc");
     for (bool row = tests.MoveFirst(); row; row = tests->MoveNext())
     {
         CParamsDetection params;
-        ParseParamsDetection(params, tests->GetString("ParamsDetection"));
+        SQLite::ReadColumns(*tests, TestParamsColumns(), params, db);
         if (!params.UsesImageReference())
             continue;
         for (size_t i = first; i < end; ++i)

@@ -184,7 +184,7 @@ bool LoadMovableZones(SQLite::Database& db, int idProtocol, int idZone,
     for (bool row = t.MoveFirst(); row; row = t->MoveNext())
     {
         tMemoPosObjMovable& position = positions.emplace_back();
-        position.m_Id = t->GetInt("Id");
+        position.m_Id = t->GetId();
         if (!SQLite::ReadColumns(*t, columns, position, db))
             break;
     }
@@ -214,15 +214,15 @@ bool LoadVideo(SQLite::Database& db, CVideoFile& video, std::vector<std::uint8_t
     if (!db.IsOpen())
         return false;
     const auto columns = VideoColumns();
-    SQLite::TablePtr t = db.Query(
-        "select Id, " + SQLite::ColumnNames(columns) + ", File, Infos from Videos Where Id=?", {video.m_Id});
+    const auto file = VideoFileColumns();
+    SQLite::TablePtr t = db.Query("select Id, " + SQLite::ColumnNames(columns) + ", " +
+                                      SQLite::ColumnNames(file) + " from Videos Where Id=?",
+                                  {video.m_Id});
     if (!t.MoveFirst())
         return false;
     video.m_Id = t->GetId();
-    if (!SQLite::ReadColumns(*t, columns, video, db))
+    if (!SQLite::ReadColumns(*t, columns, video, db) || !SQLite::ReadColumns(*t, file, video, db))
         return false;
-    video.m_File = t->GetString("File");
-    video.ParseInfos(t->GetString("Infos"));
     db.ReadBlob("select ListePoints from Videos where Id=?", blob, {video.m_Id});
     return db.GetLastError() == SQLITE_OK;
 }
@@ -292,20 +292,20 @@ bool LoadTestsBySource(SQLite::Database& db, int idVideo, CInfosTest& test, bool
     SQLite::Transaction read(db, SQLite::TransactionKind::Deferred);
     if (!read)
         return false;
-    SQLite::TablePtr t = db.Query(
-        "select Id,Title,Fields,Comment,IdAnimal,ForecastDateAcq,DateAnalyse,InfosAnalyse,IdProtocol,"
-        "ParamsDetection,Source,Status,Deleted,Scale,AdjustArena,Duration,Distance,AverageSpeed,MaxSpeed,"
-        "MaxRawSpeed,AverageAccel,MaxAccel,Inactive,Color,IdArena from Tests where Source=?",
-        {idVideo});
+    const auto summary = TestColumns();
+    const auto analysis = TestAnalysisColumns();
+    const auto use = TestSourceUseColumns();
+    SQLite::TablePtr t =
+        db.Query("select Id, " + SQLite::ColumnNames(summary) + ", " + SQLite::ColumnNames(analysis) + ", " +
+                     SQLite::ColumnNames(use) + " from Tests where Source=?",
+                 {idVideo});
     const bool found = t.MoveFirst();
     if (found)
     {
         test.m_Id = t->GetId();
-        SQLite::ReadColumns(*t, TestColumns(), test, db);
-        test.m_InfosAnalyse = tInfosAnalyse();
-        ParseInfosAnalyse(test.m_InfosAnalyse, t->GetString("InfosAnalyse"));
-        test.m_IdProtocol = t->GetInt("IdProtocol");
-        ReadTestMeasures(*t, test);
+        SQLite::ReadColumns(*t, summary, test, db);
+        SQLite::ReadColumns(*t, analysis, test, db);
+        SQLite::ReadColumns(*t, use, test, db);
     }
     const bool ok = ReportExperimentReadError(read);
     return found && ok;

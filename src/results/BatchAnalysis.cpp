@@ -139,7 +139,7 @@ struct tPassBackup
 
     void Take(const CTestRecord& test)
     {
-        m_Params.Copy(test.m_ParamsDetection);
+        m_Params = test.m_ParamsDetection;
         m_Track.Copy(test.m_Track);
         m_Infos = test.m_InfosAnalyse;
         m_DateAnalyse = test.m_DateAnalyse;
@@ -154,7 +154,7 @@ struct tPassBackup
     }
     void Restore(CTestRecord& test) const
     {
-        test.m_ParamsDetection.Copy(m_Params);
+        test.m_ParamsDetection = m_Params;
         test.m_Track.Copy(m_Track);
         test.m_InfosAnalyse = m_Infos;
         test.m_DateAnalyse = m_DateAnalyse;
@@ -322,7 +322,7 @@ tBatchOutcome CBatchTestRun::Run(int index)
                 tPassBackup backup;
                 backup.Take(*test);
                 ++pass;
-                test->m_ParamsDetection.Copy(candidate.m_ParamsDetection);
+                test->m_ParamsDetection = candidate.m_ParamsDetection;
                 double rate = 0;
                 AnalysePass(engine, *test, pass, rate);
                 if (rate < outcome.m_dBestRate)

@@ -59,7 +59,7 @@ eAnalysisEnd StoreEndedAnalysis(CTestViewContext& experiment, const tVideoRunSum
         if (ui.m_AskKeep && !ui.m_AskKeep(FormatAnalysisEndQuestion(experiment)))
         {
             test.RestoreAnalysisBackup(false);
-            test.m_ParamsDetection.Copy(test.GetBackup(false).m_Params);
+            test.m_ParamsDetection = test.GetBackup(false).m_Params;
             test.DiscardAnalysisBackup(false);
             return eAnalysisEnd::Restored;
         }

@@ -268,7 +268,7 @@ void CViewDetection::Apply()
 
 void CViewDetection::SetParams(const CParamsDetection* params)
 {
-    m_params.Copy(params != nullptr ? *params : CParamsDetection());
+    m_params = params != nullptr ? *params : CParamsDetection();
     m_pGray->UpdateControls();
     m_pColor->UpdateControls();
     m_pHsv->UpdateControls();
@@ -508,7 +508,7 @@ void CViewDetection::OnAnalyse()
     EnableEditing(false);
     test.BackupAnalysis(false);
     m_params.m_nStamp = static_cast<std::int64_t>(std::time(nullptr));
-    test.m_ParamsDetection.Copy(m_params);
+    test.m_ParamsDetection = m_params;
     test.ClearAnalysis();
     engine->SetTrackData(nullptr);
     if (CMyPict* picture = m_host.m_picture ? m_host.m_picture() : nullptr)
@@ -595,7 +595,7 @@ bool CViewDetection::SaveSettings()
     if (!OpenExperimentDb(db, nullptr, false, false, false) ||
         !SaveParamsDetection(db, *experiment, m_params, test, storeImage, name, savePoints))
         return false;
-    test.m_ParamsDetection.Copy(m_params);
+    test.m_ParamsDetection = m_params;
     test.DiscardAnalysisBackup(true);
     test.DiscardAnalysisBackup(false);
     Leave(true);
@@ -646,7 +646,7 @@ void CViewDetection::RestoreEntryAndLeave()
                                    if (engine != nullptr)
                                        engine->SetTrackData(&track);
                                });
-    test.m_ParamsDetection.Copy(test.GetBackup(true).m_Params);
+    test.m_ParamsDetection = test.GetBackup(true).m_Params;
     test.DiscardAnalysisBackup(true);
     test.DiscardAnalysisBackup(false);
     Leave(true);
