@@ -7,6 +7,7 @@
 #include "detect/ui/DetectionDialogs.h"
 
 #include "LangIds.h"
+#include "experiment/Experiment.h"
 
 CDetectionCommands::CDetectionCommands(const CAppState& state, CExperiment& experiment,
                                        CFileCommands& fileCommands, ICommandHost& host)
