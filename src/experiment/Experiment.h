@@ -83,7 +83,7 @@ public:
 
     // The file, its working copy and their flags.
     CExperimentDocument& Document() { return m_Document; }
-    const CExperimentDocument& Document() const { return m_Document; }
+    const CExperimentDocument& Document() const override { return m_Document; }
     // The document's entry points the windows use.
     bool Open(const wxString& path, bool bNew) { return m_Document.Open(path, bNew); }
     bool Close(bool bKeepPanes) { return m_Document.Close(bKeepPanes); }
