@@ -2,10 +2,10 @@
 
 #include "app/ui/CommandHost.h"
 
+struct CAppState;
 class CFileCommands;
 class CPaneTest;
 class CTestViewContext;
-struct CAppState;
 
 // The current test's detection settings and arena adjustment in its pane, and the library of
 // reference images. User-interface thread only.
