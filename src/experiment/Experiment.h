@@ -21,6 +21,7 @@
 #include "experiment/Favoris.h"
 #include "experiment/FieldRepository.h"
 #include "experiment/InfosTest.h"
+#include "experiment/ProtocolEditorContext.h"
 #include "experiment/ProtocolIntLists.h"
 #include "experiment/ProtocolRepository.h"
 #include "experiment/SourceView.h"
@@ -69,6 +70,7 @@ inline constexpr int kExportHeaderRows = 11;
 class CExperiment : public CExperimentFileHost,
                     public CTestViewContext,
                     public CAnimalsContext,
+                    public CProtocolEditorContext,
                     private IExperimentDocumentModel,
                     private ICurrentTestOwner
 {
@@ -83,7 +85,7 @@ public:
 
     // The file, its working copy and their flags.
     CExperimentDocument& Document() { return m_Document; }
-    const CExperimentDocument& Document() const { return m_Document; }
+    const CExperimentDocument& Document() const override { return m_Document; }
     // The document's entry points the windows use.
     bool Open(const wxString& path, bool bNew) { return m_Document.Open(path, bNew); }
     bool Close(bool bKeepPanes) { return m_Document.Close(bKeepPanes); }
@@ -204,12 +206,10 @@ public:
     // The three records into Infos (while the changes may be written) and into the history.
     void SaveDisplayOptions();
 
-    // The template of a protocol whose NameTestAuto is empty: the animal, then the list fields
-    // of its tests. fields: the experiment's when null.
-    wxString BuildDefaultTestNameTemplate(int idProtocol, const CFieldArray* fields) const;
-    // A sample title for the template editor, from the first animal and choices.
+    // CProtocolEditorContext
+    wxString BuildDefaultTestNameTemplate(int idProtocol, const CFieldArray* fields) const override;
     wxString ExpandTestNameTemplate(const wxString& nameTemplate, const CProtocol& protocol,
-                                    const CFieldArray* fields) const;
+                                    const CFieldArray* fields) const override;
 
     // Drops the favourites whose protocol or result definition is gone.
     void PurgeOrphanFavorites();
@@ -278,7 +278,7 @@ public:
     // ",4,9," of the tests that match, "()" for none.
     wxString GetTestIdsOfVideo(int idProtocol, int idArena, const std::vector<tFieldChoice>& filters,
                                bool pendingOnly) const;
-    bool IsFieldUsedByOtherProtocols(int idField, int idProtocol) const;
+    bool IsFieldUsedByOtherProtocols(int idField, int idProtocol) const override;
     // The checks of CheckVideoForTest, as bits.
     static constexpr int kCheckVideoFrameSize = 1;
     static constexpr int kCheckVideoOtherTests = 2;

@@ -1,8 +1,10 @@
 #include "experiment/TestCheck.h"
 
+#include "animals/Animal.h"
 #include "core/AppCore.h"
-#include "experiment/Experiment.h"
+#include "experiment/ExperimentDocument.h"
 #include "experiment/TestRecord.h"
+#include "experiment/TestViewContext.h"
 
 #include <wx/filename.h>
 
@@ -46,7 +48,7 @@ bool IsFileInFolder(const wxString& file, const wxString& folder)
     return true;
 }
 
-std::vector<wxString> CheckTest(const CExperiment& experiment, const CInfosTest& test,
+std::vector<wxString> CheckTest(const CTestViewContext& experiment, const CInfosTest& test,
                                 const tTestCheckRules& rules, CTestRecord* full)
 {
     std::vector<wxString> findings;
@@ -58,7 +60,8 @@ std::vector<wxString> CheckTest(const CExperiment& experiment, const CInfosTest&
             findings.push_back(LangString(911));
         // Every video named by its path is checked, whether its file is there or not.
         const wxString path = test.GetVideoFilePath(experiment, false, false).Strip(wxString::both);
-        if (rules.m_bVideoInFolder && !path.empty() && !IsFileInFolder(path, experiment.GetFolder()))
+        if (rules.m_bVideoInFolder && !path.empty() &&
+            !IsFileInFolder(path, experiment.Document().GetFolder()))
             findings.push_back(LangString(918));
     }
     if (rules.m_bArena)
@@ -88,7 +91,7 @@ std::vector<wxString> CheckTest(const CExperiment& experiment, const CInfosTest&
     return findings;
 }
 
-wxString FormatCheckedTest(const CExperiment& experiment, const CInfosTest& test,
+wxString FormatCheckedTest(const CTestViewContext& experiment, const CInfosTest& test,
                            const std::vector<wxString>& findings)
 {
     wxString title = test.m_Title.empty() ? experiment.FormatTestTitle(test) : test.m_Title;

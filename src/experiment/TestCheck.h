@@ -9,9 +9,9 @@
 
 #include <vector>
 
-class CExperiment;
 class CInfosTest;
 class CTestRecord;
+class CTestViewContext;
 
 struct tTestCheckRules
 {
@@ -33,10 +33,10 @@ double DetectionRate(int trackedFrames, int analysedFrames);
 int CountCheckedFrames(const CTestRecord& test);
 // The findings of one test, one line each. full: the test with its track when the rate is
 // checked (loaded by the caller), null to skip that rule.
-std::vector<wxString> CheckTest(const CExperiment& experiment, const CInfosTest& test,
+std::vector<wxString> CheckTest(const CTestViewContext& experiment, const CInfosTest& test,
                                 const tTestCheckRules& rules, CTestRecord* full);
 // The report's block of a test: its header, a "  - " line per finding and a blank line.
-wxString FormatCheckedTest(const CExperiment& experiment, const CInfosTest& test,
+wxString FormatCheckedTest(const CTestViewContext& experiment, const CInfosTest& test,
                            const std::vector<wxString>& findings);
 // The file lies in the folder, compared by whole path components after resolving "." and "..".
 bool IsFileInFolder(const wxString& file, const wxString& folder);

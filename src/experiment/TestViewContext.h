@@ -11,6 +11,7 @@
 
 struct tDisplayOptions;
 
+class CExperimentDocument;
 class CProtocolRepository;
 class CTestRepository;
 class CTestRecord;
@@ -41,6 +42,8 @@ public:
     virtual void SetZoneDisplayFlag(int idZone, int flagIndex, bool value) = 0;
     virtual const CProtocolRepository& Protocols() const = 0;
     virtual const CTestRepository& Tests() const = 0;
+    // The file's paths and flags.
+    virtual const CExperimentDocument& Document() const = 0;
     // A private message to the main window, queued; nothing without one.
     virtual void PostToMain(int message, std::intptr_t wParam, std::intptr_t lParam) const = 0;
     // A status code of the current test to the main window.

@@ -28,6 +28,7 @@
 #include "core/AppCore.h"
 #include "core/HtmlEscape.h"
 #include "detect/ui/ViewDetection.h"
+#include "experiment/Experiment.h"
 #include "experiment/ExperimentDb.h"
 #include "experiment/ExperimentUpgrade.h"
 #include "experiment/InfosTest.h"

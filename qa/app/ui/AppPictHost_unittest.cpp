@@ -4,6 +4,7 @@
 #include "app/ui/MainFrame.h"
 #include "app/ui/MorvenaApp.h"
 #include "core/AppCore.h"
+#include "experiment/Experiment.h"
 #include "testlib/GuiPump.h"
 #include "testlib/UiRecorder.h"
 #include "video/ui/PictHost.h"

@@ -12,6 +12,7 @@
 #include "controls/ReadOnlyCB.h"
 #include "core/AppCore.h"
 #include "detect/TrackBlob.h"
+#include "experiment/Experiment.h"
 #include "experiment/ExperimentDb.h"
 #include "experiment/SettingsRows.h"
 #include "experiment/ui/ViewLstTests.h"

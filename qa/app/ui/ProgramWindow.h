@@ -2,6 +2,7 @@
 
 #include "app/ui/MainFrame.h"
 #include "app/ui/MorvenaApp.h"
+#include "experiment/Experiment.h"
 #include "testlib/GuiPump.h"
 #include "testlib/TempExperiment.h"
 #include "testlib/UiRecorder.h"

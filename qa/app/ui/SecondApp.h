@@ -5,6 +5,7 @@
 
 #include "app/ui/MainFrame.h"
 #include "app/ui/MorvenaApp.h"
+#include "experiment/Experiment.h"
 #include "testlib/GuiPump.h"
 
 #include <wx/app.h>

@@ -3,6 +3,7 @@
 #include "app/ui/DlgBatch.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/MorvenaApp.h"
+#include "experiment/Experiment.h"
 #include "platform/ui/ScreenPixel.h"
 
 #include "ProgramWindow.h"

@@ -37,7 +37,7 @@ struct FakeEditor : IZonesEditor
 {
     CFieldArray& GetEditorFields() override { return fields; }
     wxString GetEditorProtocolName() const override { return "Maze"; }
-    const CExperiment* GetEditorExperiment() const override { return nullptr; }
+    const CProtocolEditorContext* GetEditorExperiment() const override { return nullptr; }
     void SyncChoiceFieldOfZone(const CDrawObj& zone) override { synced.push_back(zone.GetId()); }
     void CheckZoneFieldLinksOnDelete(const std::vector<int>& ids, const std::vector<wxString>& names) override
     {

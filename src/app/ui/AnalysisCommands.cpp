@@ -4,6 +4,7 @@
 #include "app/ui/AppState.h"
 #include "app/ui/MainFrame.h"
 #include "controls/MsgBox.h"
+#include "experiment/Experiment.h"
 
 namespace
 {

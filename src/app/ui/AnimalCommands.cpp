@@ -10,6 +10,7 @@
 #include "app/ui/MorvenaApp.h"
 #include "app/ui/ViewWorkspace.h"
 #include "core/AppMessages.h"
+#include "experiment/Experiment.h"
 #include "platform/AppMessage.h"
 
 #include "LangIds.h"

@@ -3,6 +3,7 @@
 #include "app/ui/ChildView.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/MorvenaApp.h"
+#include "experiment/Experiment.h"
 #include "video/ui/PictHost.h"
 #include "video/ui/ViewCmdBar.h"
 #include "video/ui/ViewVideo.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "experiment/Experiment.h"
-
 #include <wx/string.h>
+
+class CExperiment;
 
 // The run states of the program and what the windows need to know of the open experiment.
 // The application object is one (it derives from this and points it at its experiment); window
@@ -28,26 +28,11 @@ struct CAppState
     int m_nCurrentVideoId = -1;
 
     bool IsBusy() const { return m_nAnalysisState != 0 || m_nRecordingState != 0 || m_nEditState != 0; }
-    bool IsExperimentOpen() const
-    {
-        return m_pExperiment ? m_pExperiment->IsOpen() : !m_strExperimentPath.empty();
-    }
-    bool IsExperimentLoading() const
-    {
-        return m_pExperiment ? m_pExperiment->IsLoading() : m_bExperimentLoading;
-    }
-    bool IsExperimentReadOnly() const
-    {
-        return m_pExperiment ? m_pExperiment->IsReadOnly() : m_bExperimentReadOnly;
-    }
+    bool IsExperimentOpen() const;
+    bool IsExperimentLoading() const;
+    bool IsExperimentReadOnly() const;
     // Most commands need an experiment that is open and has finished loading.
     bool IsExperimentAvailable() const { return IsExperimentOpen() && !IsExperimentLoading(); }
-    bool HasCurrentTest() const
-    {
-        return (m_pExperiment ? m_pExperiment->m_CurrentTest.m_Id : m_nCurrentTestId) != -1;
-    }
-    bool HasCurrentVideo() const
-    {
-        return (m_pExperiment ? m_pExperiment->m_CurrentVideo.m_Id : m_nCurrentVideoId) != -1;
-    }
+    bool HasCurrentTest() const;
+    bool HasCurrentVideo() const;
 };

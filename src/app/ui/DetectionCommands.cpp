@@ -8,7 +8,7 @@
 
 #include "LangIds.h"
 
-CDetectionCommands::CDetectionCommands(const CAppState& state, CExperiment& experiment,
+CDetectionCommands::CDetectionCommands(const CAppState& state, CTestViewContext& experiment,
                                        CFileCommands& fileCommands, ICommandHost& host)
     : m_State(state), m_Experiment(experiment), m_FileCommands(fileCommands), m_Host(host)
 {

@@ -2,10 +2,10 @@
 
 #include "app/ui/CommandHost.h"
 
-class CExperiment;
+struct CAppState;
 class CFileCommands;
 class CPaneTest;
-struct CAppState;
+class CTestViewContext;
 
 // The current test's detection settings and arena adjustment in its pane, and the library of
 // reference images. User-interface thread only.
@@ -13,7 +13,7 @@ class CDetectionCommands
 {
 public:
     // fileCommands: the library's clean-up compacts the experiment file. All must outlive this.
-    CDetectionCommands(const CAppState& state, CExperiment& experiment, CFileCommands& fileCommands,
+    CDetectionCommands(const CAppState& state, CTestViewContext& experiment, CFileCommands& fileCommands,
                        ICommandHost& host);
     CDetectionCommands(const CDetectionCommands&) = delete;
     CDetectionCommands& operator=(const CDetectionCommands&) = delete;
@@ -28,7 +28,7 @@ private:
     CPaneTest* IdleTestPane() const;
 
     const CAppState& m_State;
-    CExperiment& m_Experiment;
+    CTestViewContext& m_Experiment;
     CFileCommands& m_FileCommands;
     ICommandHost& m_Host;
 };

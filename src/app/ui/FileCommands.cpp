@@ -7,6 +7,7 @@
 #include "controls/UPDialog.h"
 #include "core/AppCore.h"
 #include "core/AppMessages.h"
+#include "experiment/Experiment.h"
 #include "experiment/ExperimentDb.h"
 #include "experiment/ExperimentRows.h"
 #include "experiment/ui/DlgCheck.h"

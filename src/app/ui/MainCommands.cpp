@@ -18,6 +18,7 @@
 #include "app/ui/TestViewCommands.h"
 #include "app/ui/VideoCommands.h"
 #include "core/AppCore.h"
+#include "experiment/Experiment.h"
 #include "experiment/ui/ViewLstVideos.h"
 #include "protocol/Protocol.h"
 #include "video/VideoEngine.h"

@@ -3,6 +3,7 @@
 #include "animals/ui/ViewAnimals.h"
 #include "app/ui/ResultsCommands.h"
 #include "app/ui/ViewHome.h"
+#include "experiment/Experiment.h"
 #include "results/ui/ViewResults.h"
 
 #include "app/ui/AnalysisEnd.h"

@@ -4,6 +4,7 @@
 #include "app/ui/FrameTimesWorker.h"
 #include "app/ui/ResultsCommands.h"
 #include "app/ui/TestViewCommands.h"
+#include "experiment/Experiment.h"
 #include "video/ui/MyPict.h"
 #include "video/ui/ViewVideo.h"
 
@@ -123,27 +124,28 @@ CMorvenaApp* GetMorvenaApp()
 }
 
 CMorvenaApp::CMorvenaApp()
-    : m_Settings(AppCore().m_Settings), m_Language(AppCore().m_Language), m_LangDb(AppCore().m_LangDb)
+    : m_Settings(AppCore().m_Settings), m_Language(AppCore().m_Language), m_LangDb(AppCore().m_LangDb),
+      m_pOwnedExperiment(std::make_unique<CExperiment>())
 {
-    m_pExperiment = &m_Experiment;
+    m_pExperiment = &Experiment();
     m_openUrl = platform::OpenUrl;
     m_showFolder = platform::OpenWithDefaultProgram;
     m_pModalCounter = std::make_unique<CModalDialogCounter>(*this);
-    m_pFileCommands = std::make_unique<CFileCommands>(*this, m_Experiment, m_Engine, *this);
-    m_pVideoCommands = std::make_unique<CVideoCommands>(*this, m_Experiment, m_Engine, *this);
-    m_pOptionsCommands = std::make_unique<COptionsCommands>(m_Settings, m_Experiment, *this);
-    m_pAnimalCommands = std::make_unique<CAnimalCommands>(m_Experiment, *this);
-    m_pProtocolCommands = std::make_unique<CProtocolCommands>(*this, m_Experiment, *this);
-    m_pDetectionCommands = std::make_unique<CDetectionCommands>(*this, m_Experiment, *m_pFileCommands, *this);
-    m_pAnalysisCommands = std::make_unique<CAnalysisCommands>(*this, m_Experiment, m_Engine, *this);
-    m_pRecordingCommands = std::make_unique<CRecordingCommands>(*this, m_Experiment, *this);
-    m_pTestCommands = std::make_unique<CTestCommands>(*this, m_Experiment, *this, *m_pProtocolCommands,
+    m_pFileCommands = std::make_unique<CFileCommands>(*this, Experiment(), m_Engine, *this);
+    m_pVideoCommands = std::make_unique<CVideoCommands>(*this, Experiment(), m_Engine, *this);
+    m_pOptionsCommands = std::make_unique<COptionsCommands>(m_Settings, Experiment(), *this);
+    m_pAnimalCommands = std::make_unique<CAnimalCommands>(Experiment(), *this);
+    m_pProtocolCommands = std::make_unique<CProtocolCommands>(*this, Experiment(), *this);
+    m_pDetectionCommands = std::make_unique<CDetectionCommands>(*this, Experiment(), *m_pFileCommands, *this);
+    m_pAnalysisCommands = std::make_unique<CAnalysisCommands>(*this, Experiment(), m_Engine, *this);
+    m_pRecordingCommands = std::make_unique<CRecordingCommands>(*this, Experiment(), *this);
+    m_pTestCommands = std::make_unique<CTestCommands>(*this, Experiment(), *this, *m_pProtocolCommands,
                                                       *m_pOptionsCommands);
-    m_pTestViewCommands = std::make_unique<CTestViewCommands>(*this, m_Experiment, *this);
-    m_pBatchCommands = std::make_unique<CBatchCommands>(*this, m_Experiment, *this);
+    m_pTestViewCommands = std::make_unique<CTestViewCommands>(*this, Experiment(), *this);
+    m_pBatchCommands = std::make_unique<CBatchCommands>(*this, Experiment(), *this);
     InstallExperimentShell();
     SetVideoScanRunner([this](CVideoFile& video) { RunFrameTimesScan(GetMainFrame(), video); });
-    m_pChoiceZones = std::make_unique<CExperimentChoiceZones>(m_Experiment);
+    m_pChoiceZones = std::make_unique<CExperimentChoiceZones>(Experiment());
     SetChoiceZoneSource(m_pChoiceZones.get());
 }
 
@@ -184,26 +186,26 @@ void CMorvenaApp::AttachSourceViews(CMainFrame& frame)
     if (CMyPict* picture = view->GetTestPicture())
     {
         view->AttachEngine(&m_Engine);
-        m_Experiment.m_TestView.m_pPicture = picture;
+        Experiment().m_TestView.m_pPicture = picture;
         picture->Bind(wxEVT_DESTROY,
                       [this, picture](wxWindowDestroyEvent& event)
                       {
                           if (event.GetEventObject() == picture)
-                              m_Experiment.m_TestView.m_pPicture = nullptr;
+                              Experiment().m_TestView.m_pPicture = nullptr;
                           event.Skip();
                       });
     }
     if (CViewVideo* page = view->GetVideoPage())
     {
-        m_Experiment.m_VideoView.m_pEngine = &page->GetEngine();
-        m_Experiment.m_VideoView.m_pPicture = page->GetPicture();
+        Experiment().m_VideoView.m_pEngine = &page->GetEngine();
+        Experiment().m_VideoView.m_pPicture = page->GetPicture();
         // The end of a recording on the video page comes to the frame as on the current test's.
         page->GetEngine().SetOwnerListener(&frame);
         page->Bind(wxEVT_DESTROY,
                    [this, page](wxWindowDestroyEvent& event)
                    {
                        if (event.GetEventObject() == page)
-                           m_Experiment.m_VideoView = {};
+                           Experiment().m_VideoView = {};
                        event.Skip();
                    });
     }
@@ -221,7 +223,7 @@ void CMorvenaApp::InstallMainFrame(CMainFrame& frame)
     m_pAnimalCommands->InstallPages(frame);
     m_pTestCommands->InstallPages(frame);
     InstallScheduleChoice(frame);
-    InstallTestViewPage(frame, m_Experiment);
+    InstallTestViewPage(frame, Experiment());
     m_Engine.SetOwnerListener(&frame);
     m_Engine.LoadCaptionText();
     AttachSourceViews(frame);
@@ -262,7 +264,7 @@ bool CMorvenaApp::OnInit()
     services->SetTitleRefresher([this] { UpdateTitle(); });
     services->SetFileDialogTitles([](bool bSave) { return LangString(bSave ? IDS_SAVE : IDS_OPEN); });
     services->SetDefaultFolder([this]
-                               { return DefaultDialogFolder(m_Experiment.GetFolder(), m_arRecentFiles); });
+                               { return DefaultDialogFolder(Experiment().GetFolder(), m_arRecentFiles); });
     services->SetReplaceQuestion(
         [](const wxString& path)
         {
@@ -314,13 +316,13 @@ int CMorvenaApp::OnExit()
     // The frame's close has normally closed the experiment. Still open here, there is no window
     // left to ask from: unchanged it closes; changed, its working copy stays for the next open
     // to offer.
-    if (m_Experiment.IsOpen() && !m_Experiment.IsModified())
-        m_Experiment.Close(true);
+    if (Experiment().IsOpen() && !Experiment().IsModified())
+        Experiment().Close(true);
     // Threads end by their flag and are joined; nothing is killed.
     StopUpdateCheckThread();
     m_InstanceServer.Stop();
-    m_Experiment.m_TestView = {};
-    m_Experiment.m_VideoView = {};
+    Experiment().m_TestView = {};
+    Experiment().m_VideoView = {};
     m_Engine.CloseSource(true);
     m_Engine.SetOwnerListener(nullptr);
     m_pInstanceChecker.reset();
@@ -382,7 +384,7 @@ void CMorvenaApp::OnInstanceRequestReceived(const tInstanceRequest& request)
 bool CMorvenaApp::IsInteractionInProgress() const
 {
     return m_nFileOperations > 0 || (m_pModalCounter && m_pModalCounter->Count() > 0) ||
-           m_Experiment.IsLoading();
+           Experiment().IsLoading();
 }
 
 void CMorvenaApp::RunInstanceRequests()
@@ -441,16 +443,16 @@ bool CMorvenaApp::OpenExperimentFile(const wxString& path, bool bNewFile)
     // Logged, so that the hand-over from a second start can be followed.
     wxMessageOutputStderr().Printf("morvena: experiment to open: %s\n", path);
     // The open experiment is only brought forward.
-    if (!bNewFile && m_Experiment.IsOpen() && path == m_Experiment.GetExperimentPath())
+    if (!bNewFile && Experiment().IsOpen() && path == Experiment().GetExperimentPath())
     {
         ShowPageCategory(CChildView::PAGE_EXPERIMENT);
         return false;
     }
-    if (!m_Experiment.Open(path, bNewFile))
+    if (!Experiment().Open(path, bNewFile))
     {
         UpdateTitle();
         // A file refused before anything was closed leaves the open experiment where it was.
-        if (!m_Experiment.IsOpen())
+        if (!Experiment().IsOpen())
             ShowPageCategory(CChildView::PAGE_HOME);
         return false;
     }
@@ -506,8 +508,8 @@ void CMorvenaApp::RefreshHomePage()
 
 void CMorvenaApp::InstallExperimentShell()
 {
-    tExperimentShell& shell = m_Experiment.m_Shell;
-    m_Experiment.m_TestView.m_pEngine = &m_Engine;
+    tExperimentShell& shell = Experiment().m_Shell;
+    Experiment().m_TestView.m_pEngine = &m_Engine;
     shell.m_PostMessage = [this](int message, std::intptr_t wParam, std::intptr_t lParam)
     { platform::PostAppMessage(GetMainFrame(), message, wParam, lParam); };
     shell.m_SendMessage = [this](int message, std::intptr_t wParam, std::intptr_t lParam)
@@ -522,13 +524,13 @@ void CMorvenaApp::InstallExperimentShell()
     shell.m_CloseVideoSources = [this]
     {
         m_Engine.CloseSource(true);
-        if (CVideoEngine* video = m_Experiment.m_VideoView.m_pEngine)
+        if (CVideoEngine* video = Experiment().m_VideoView.m_pEngine)
             video->CloseSource(true);
     };
-    shell.m_DeleteTempVideoFile = [this] { m_Experiment.DeleteTempVideoFile(); };
+    shell.m_DeleteTempVideoFile = [this] { Experiment().DeleteTempVideoFile(); };
     shell.m_ReleaseVideoFile = [this](const wxString& path)
     {
-        for (CVideoEngine* engine : {&m_Engine, m_Experiment.m_VideoView.m_pEngine})
+        for (CVideoEngine* engine : {&m_Engine, Experiment().m_VideoView.m_pEngine})
             if (engine && !path.empty() && engine->Source().GetFile() == path)
                 engine->CloseSource(true);
     };
@@ -554,7 +556,7 @@ void CMorvenaApp::InstallExperimentShell()
     shell.m_UpgradeDb = [this](SQLite::Database& db)
     {
         CUpgradeProgressWindow progress(GetMainFrame());
-        return UpgradeExperimentDb(db, m_Experiment, &progress);
+        return UpgradeExperimentDb(db, Experiment(), &progress);
     };
     shell.m_RenameRecentFile = [this](const wxString& from, const wxString& to)
     {
@@ -566,7 +568,7 @@ void CMorvenaApp::InstallExperimentShell()
     };
     shell.m_RecomputeSmoothing = [this]
     {
-        return RecomputeSmoothing(m_Experiment,
+        return RecomputeSmoothing(Experiment(),
                                   [this](const std::function<bool(const tWorkerProgress&)>& work)
                                   { return RunCalculation(work, true); });
     };
@@ -615,7 +617,7 @@ void CMorvenaApp::InstallExperimentShell()
         CallAfter(
             [this]
             {
-                if (!m_Experiment.FinishWorkingCopy(false))
+                if (!Experiment().FinishWorkingCopy(false))
                     UpdateTitle();
             });
     };
@@ -630,7 +632,7 @@ void CMorvenaApp::OnMainFrameClose(wxCloseEvent& event)
         return;
     }
     const CFileOperation operation(*this);
-    if (!m_Experiment.Close(true) && event.CanVeto())
+    if (!Experiment().Close(true) && event.CanVeto())
     {
         event.Veto();
         return;
@@ -753,7 +755,7 @@ void CMorvenaApp::UpdateTitle()
     if (!frame)
         return;
     const CHistoryStore::tExperiment experiment = CurrentExperiment();
-    frame->SetLabel(FormatTitle(experiment.path, experiment.bReadOnly, m_Experiment.IsModified(),
+    frame->SetLabel(FormatTitle(experiment.path, experiment.bReadOnly, Experiment().IsModified(),
                                 m_Settings.UseTempFile));
 }
 
@@ -776,7 +778,7 @@ void CMorvenaApp::AddRecentFile(const wxString& path)
 
 CHistoryStore::tExperiment CMorvenaApp::CurrentExperiment() const
 {
-    return {m_Experiment.GetExperimentPath(), m_Experiment.IsLoading(), m_Experiment.IsReadOnly()};
+    return {Experiment().GetExperimentPath(), Experiment().IsLoading(), Experiment().IsReadOnly()};
 }
 
 void CMorvenaApp::WriteHistoryString(const wxString& name, const wxString& value)

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+class CExperiment;
 class CExperimentChoiceZones;
 class CInfosTest;
 class CMainFrame;
@@ -187,8 +188,8 @@ public:
     // The engine of the current test, shown on the current-test page; the experiment's m_TestView
     // drives it.
     CVideoEngine& Engine() { return m_Engine; }
-    CExperiment& Experiment() { return m_Experiment; }
-    const CExperiment& Experiment() const { return m_Experiment; }
+    CExperiment& Experiment() { return *m_pOwnedExperiment; }
+    const CExperiment& Experiment() const { return *m_pOwnedExperiment; }
 
     // What the single-instance server does with a request of a second start (any thread): the
     // program comes to the front at once, and the request joins the queue that
@@ -220,7 +221,7 @@ private:
     wxString m_strHelpFile;
     CVideoEngine m_Engine;
     // Declared after the members its shell hooks use; the CAppState base points at it.
-    CExperiment m_Experiment;
+    std::unique_ptr<CExperiment> m_pOwnedExperiment;
 
     class CModalDialogCounter;
     void BeginFileOperation() override;
@@ -261,7 +262,7 @@ private:
     std::unique_ptr<CUpdateCheckThread> m_pUpdateThread;
     // The window the start-up check reports to, watched for its end.
     wxWindow* m_pUpdateTarget = nullptr;
-    // Resolves the choice zones of every test from m_Experiment's user fields.
+    // Resolves the choice zones of every test from the experiment's user fields.
     std::unique_ptr<CExperimentChoiceZones> m_pChoiceZones;
     wxString m_strCommandLineFile;
     wxString m_strRequestedExperiment;

@@ -3,6 +3,7 @@
 #include "app/ui/ChildView.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/ViewWorkspace.h"
+#include "experiment/Experiment.h"
 #include "protocol/ui/DlgProtocol.h"
 #include "results/Recalculate.h"
 

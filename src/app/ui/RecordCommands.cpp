@@ -9,6 +9,7 @@
 #include "app/ui/ViewWorkspace.h"
 #include "core/AppCore.h"
 #include "core/AppMessages.h"
+#include "experiment/Experiment.h"
 #include "experiment/RecordingKeep.h"
 #include "experiment/ui/DlgVideo.h"
 #include "platform/AppMessage.h"

@@ -5,6 +5,7 @@
 #include "app/ui/MainFrame.h"
 #include "app/ui/MainRibbon.h"
 #include "app/ui/MorvenaApp.h"
+#include "experiment/Experiment.h"
 #include "results/ui/DlgFilters.h"
 #include "results/ui/DlgReport.h"
 #include "results/ui/ViewResults.h"

@@ -4,6 +4,7 @@
 #include "app/ui/MainFrame.h"
 #include "app/ui/PointsList.h"
 #include "app/ui/ViewWorkspace.h"
+#include "experiment/Experiment.h"
 #include "experiment/ProtocolIntLists.h"
 #include "experiment/ui/ViewExperiment.h"
 #include "experiment/ui/ViewLstTests.h"

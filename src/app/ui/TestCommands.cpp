@@ -13,6 +13,7 @@
 #include "app/ui/ProtocolCommands.h"
 #include "app/ui/ViewWorkspace.h"
 #include "core/AppMessages.h"
+#include "experiment/Experiment.h"
 #include "experiment/ExperimentDb.h"
 #include "experiment/RecordRows.h"
 #include "experiment/ui/DlgCreateTests.h"

@@ -5,6 +5,7 @@
 #include "core/AppCore.h"
 #include "core/AppMessages.h"
 #include "db/StoredPath.h"
+#include "experiment/Experiment.h"
 #include "experiment/InfosTest.h"
 #include "experiment/VideoFolderScan.h"
 #include "experiment/ui/DlgVideo.h"

@@ -2,6 +2,7 @@
 #include "app/ui/ChildView.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/MorvenaApp.h"
+#include "experiment/Experiment.h"
 #include "experiment/SourceView.h"
 #include "video/VideoEngine.h"
 
@@ -47,11 +48,11 @@ void CMorvenaApp::ResumeVideo()
         // The dialog let the source go (a camera the editor took): it opens again.
         if (frame->GetPage() == CChildView::PAGE_TEST)
         {
-            if (m_Experiment.m_CurrentTest.m_Id != -1)
-                m_Experiment.OpenCurrentTestSource(true);
+            if (Experiment().m_CurrentTest.m_Id != -1)
+                Experiment().OpenCurrentTestSource(true);
         }
-        else if (m_Experiment.m_CurrentVideo.m_Id != -1)
-            m_Experiment.OpenCurrentVideoSource();
+        else if (Experiment().m_CurrentVideo.m_Id != -1)
+            Experiment().OpenCurrentVideoSource();
         return;
     }
     if (wasPlaying)

@@ -7,6 +7,7 @@
 #include "controls/html/HtmlResources.h"
 #include "core/AppCore.h"
 #include "core/HtmlEscape.h"
+#include "experiment/ExperimentDocument.h"
 #include "platform/AppMessage.h"
 #include "platform/UiServices.h"
 #include "platform/Version.h"

@@ -1,5 +1,6 @@
 #include "app/ui/ViewWorkspace.h"
 
+#include "experiment/Experiment.h"
 #include "reports/ui/DlgGroupBy.h"
 
 #include "LangIds.h"

@@ -2,11 +2,12 @@
 
 #include "controls/MyEdit.h"
 #include "core/AppCore.h"
-#include "experiment/Experiment.h"
 #include "experiment/ExperimentDb.h"
 #include "experiment/RecordRows.h"
 #include "experiment/TestCheck.h"
 #include "experiment/TestRecord.h"
+#include "experiment/TestRepository.h"
+#include "experiment/TestViewContext.h"
 
 #include "LangIds.h"
 
@@ -18,7 +19,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-CDlgCheck::CDlgCheck(wxWindow* parent, CExperiment& experiment)
+CDlgCheck::CDlgCheck(wxWindow* parent, const CTestViewContext& experiment)
     : CPositionDialog(parent, IDD, "Check", "DlgCheck"), m_Experiment(experiment)
 {
     const int gap = FromDIP(8);

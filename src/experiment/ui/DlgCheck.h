@@ -9,8 +9,8 @@
 
 #include <functional>
 
-class CExperiment;
 class CMyEdit;
+class CTestViewContext;
 class wxCheckBox;
 class wxStaticText;
 class wxTextCtrl;
@@ -38,7 +38,7 @@ public:
         IDC_CLIPBOARD = 1026,
     };
 
-    CDlgCheck(wxWindow* parent, CExperiment& experiment);
+    CDlgCheck(wxWindow* parent, const CTestViewContext& experiment);
 
     void ShowRuleControls();
     void RunCheck();
@@ -61,7 +61,7 @@ private:
     void Pump();
     void AppendReport(const wxString& text);
 
-    CExperiment& m_Experiment;
+    const CTestViewContext& m_Experiment;
     bool m_bCancel = false;
     bool m_bRunning = false;
     CMyEdit* m_pRate;

@@ -1,7 +1,8 @@
 #include "protocol/ui/DlgNameTestAuto.h"
 
 #include "core/AppCore.h"
-#include "experiment/Experiment.h"
+#include "experiment/ProtocolEditorContext.h"
+#include "protocol/Protocol.h"
 #include "results/FormulaTags.h"
 
 #include "LangIds.h"
@@ -27,8 +28,8 @@ public:
 
 } // namespace
 
-CDlgNameTestAuto::CDlgNameTestAuto(wxWindow* parent, CExperiment& experiment, const CProtocol& protocol,
-                                   const CFieldArray* fields)
+CDlgNameTestAuto::CDlgNameTestAuto(wxWindow* parent, const CProtocolEditorContext& experiment,
+                                   const CProtocol& protocol, const CFieldArray* fields)
     : CPositionDialog(parent, IDD, "Test naming rule", "NameTestAuto"), m_Experiment(experiment),
       m_Protocol(protocol), m_pFields(fields)
 {
@@ -85,7 +86,7 @@ CDlgNameTestAuto::CDlgNameTestAuto(wxWindow* parent, CExperiment& experiment, co
 
 const CFieldArray& CDlgNameTestAuto::Fields() const
 {
-    return m_pFields ? *m_pFields : m_Experiment.Fields();
+    return m_pFields ? *m_pFields : m_Experiment.GetFields();
 }
 
 void CDlgNameTestAuto::FillTree()

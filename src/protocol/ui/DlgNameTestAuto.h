@@ -9,8 +9,8 @@
 
 #include <functional>
 
-class CExperiment;
 class CProtocol;
+class CProtocolEditorContext;
 class wxCheckBox;
 class wxTextCtrl;
 class wxTreeCtrl;
@@ -34,7 +34,7 @@ public:
     static constexpr int kHelpTopic = 660;
 
     // fields: the list the editor works on; the experiment's when null.
-    CDlgNameTestAuto(wxWindow* parent, CExperiment& experiment, const CProtocol& protocol,
+    CDlgNameTestAuto(wxWindow* parent, const CProtocolEditorContext& experiment, const CProtocol& protocol,
                      const CFieldArray* fields);
 
     // After OK: the template in tag form, empty for the default one.
@@ -62,7 +62,7 @@ private:
     void UpdateExample();
     const CFieldArray& Fields() const;
 
-    CExperiment& m_Experiment;
+    const CProtocolEditorContext& m_Experiment;
     const CProtocol& m_Protocol;
     const CFieldArray* m_pFields;
     // Display form while editing, tag form after OK.

@@ -387,6 +387,11 @@ std::vector<int> CDlgProtocol::GetListedPages() const
     return pages;
 }
 
+const CProtocolEditorContext* CDlgProtocol::GetEditorExperiment() const
+{
+    return &m_Experiment;
+}
+
 wxString CDlgProtocol::GetEditorProtocolName() const
 {
     return m_pParams ? m_pParams->GetName() : m_Protocol.m_Name;

@@ -114,7 +114,7 @@ public:
     // What the zones page asks of its editor.
     CFieldArray& GetEditorFields() override { return m_Fields; }
     wxString GetEditorProtocolName() const override;
-    const CExperiment* GetEditorExperiment() const override { return &m_Experiment; }
+    const CProtocolEditorContext* GetEditorExperiment() const override;
     void SyncChoiceFieldOfZone(const CDrawObj& zone) override;
     void CheckZoneFieldLinksOnDelete(const std::vector<int>& ids,
                                      const std::vector<wxString>& names) override;

@@ -192,7 +192,7 @@ void CViewProtParams::OnEditNamingRule()
 {
     if (!m_pEditor)
         return;
-    CDlgNameTestAuto dialog(this, m_pEditor->GetExperiment(), m_Protocol, &m_pEditor->GetFields());
+    CDlgNameTestAuto dialog(this, *m_pEditor->GetEditorExperiment(), m_Protocol, &m_pEditor->GetFields());
     if (m_runNamingDialog(dialog) != IDOK)
         return;
     m_Protocol.m_NameTestAuto = dialog.GetTemplate();

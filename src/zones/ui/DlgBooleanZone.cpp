@@ -6,7 +6,7 @@
 #include "controls/StyleCombos.h"
 #include "controls/html/HtmlResources.h"
 #include "core/AppCore.h"
-#include "experiment/Experiment.h"
+#include "experiment/ProtocolEditorContext.h"
 #include "platform/UiServices.h"
 #include "platform/ui/ImageConvert.h"
 #include "protocol/Protocol.h"
@@ -43,7 +43,8 @@ wxBitmap ResourceBitmap(int id)
 } // namespace
 
 CDlgBooleanZone::CDlgBooleanZone(wxWindow* parent, CLstZones& layer, CProtocol& protocol, CFieldArray& fields,
-                                 const wxString& protocolName, int zoneId, const CExperiment* experiment)
+                                 const wxString& protocolName, int zoneId,
+                                 const CProtocolEditorContext* experiment)
     : CPositionDialog(parent, IDD, "Combined zone", "BooleanZone"), m_Layer(layer), m_Protocol(protocol),
       m_Fields(fields), m_strProtocolName(protocolName), m_pExperiment(experiment)
 {

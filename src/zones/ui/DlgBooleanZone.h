@@ -10,13 +10,13 @@
 #include <memory>
 
 class CDrawBoolean;
-class CExperiment;
 class CLstZones;
 class CMyColorButton;
 class CMyEdit;
 class CMyPict;
 class CPPHtmlStatic;
 class CProtocol;
+class CProtocolEditorContext;
 class CStyleBrushCombo;
 class wxBitmapButton;
 class wxChoice;
@@ -64,7 +64,7 @@ public:
     // zoneId: the combined zone to edit, -1 for a new one. fields: the protocol editor's user fields.
     // experiment: asked whether other protocols' tests use a field; may be null.
     CDlgBooleanZone(wxWindow* parent, CLstZones& layer, CProtocol& protocol, CFieldArray& fields,
-                    const wxString& protocolName, int zoneId, const CExperiment* experiment);
+                    const wxString& protocolName, int zoneId, const CProtocolEditorContext* experiment);
     ~CDlgBooleanZone() override;
 
     bool TransferDataFromWindow() override;
@@ -107,7 +107,7 @@ private:
     CProtocol& m_Protocol;
     CFieldArray& m_Fields;
     wxString m_strProtocolName;
-    const CExperiment* m_pExperiment;
+    const CProtocolEditorContext* m_pExperiment;
     std::unique_ptr<CDrawBoolean> m_Copy;
     CDrawBoolean* m_pZone = nullptr;
     bool m_bNew = false;

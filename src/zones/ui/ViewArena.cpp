@@ -4,7 +4,9 @@
 #include "controls/Translate.h"
 #include "controls/html/HtmlResources.h"
 #include "core/AppCore.h"
-#include "experiment/Experiment.h"
+#include "experiment/AnimalRepository.h"
+#include "experiment/ProtocolEditorContext.h"
+#include "experiment/TestRepository.h"
 #include "platform/AppMessage.h"
 #include "platform/UiServices.h"
 #include "platform/ui/ImageConvert.h"
@@ -41,7 +43,7 @@ private:
 
 } // namespace
 
-bool IsSecondaryArenaInUse(const CExperiment& experiment, int idProtocol, int index, bool orAbove)
+bool IsSecondaryArenaInUse(const CProtocolEditorContext& experiment, int idProtocol, int index, bool orAbove)
 {
     const auto names = [&](int arena) { return orAbove ? arena >= index : arena == index; };
     for (const auto& animal : experiment.Animals())
@@ -210,7 +212,8 @@ void CViewArena::SelectRow(long row)
 
 bool CViewArena::CanDeleteSecondaryArena(int index) const
 {
-    const CExperiment* experiment = m_pEditor != nullptr ? m_pEditor->GetEditorExperiment() : nullptr;
+    const CProtocolEditorContext* experiment =
+        m_pEditor != nullptr ? m_pEditor->GetEditorExperiment() : nullptr;
     if (m_Protocol.m_Id < 0 || experiment == nullptr)
         return true;
     return !IsSecondaryArenaInUse(*experiment, m_Protocol.m_Id, index, true);
@@ -356,7 +359,8 @@ void CViewArena::DeleteSecondaryArena()
     if (m_nChosenRow < 1)
         return;
     const int index = m_nChosenRow - 1;
-    const CExperiment* experiment = m_pEditor != nullptr ? m_pEditor->GetEditorExperiment() : nullptr;
+    const CProtocolEditorContext* experiment =
+        m_pEditor != nullptr ? m_pEditor->GetEditorExperiment() : nullptr;
     if (m_Protocol.m_Id >= 0 && experiment != nullptr &&
         IsSecondaryArenaInUse(*experiment, m_Protocol.m_Id, index, false))
     {

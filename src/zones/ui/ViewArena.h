@@ -14,20 +14,20 @@
 #include <functional>
 #include <memory>
 
-class CExperiment;
 class CMyPict;
 class CProtocol;
+class CProtocolEditorContext;
 class CVideoEngine;
 class IPictCompanion;
-class wxKeyEvent;
 class wxBitmapButton;
+class wxKeyEvent;
 class wxListCtrl;
 class wxListEvent;
 class wxThreadEvent;
 
 // A secondary arena in use: an animal's default arena or a test of the protocol names it (or,
 // with orAbove, an arena after it, which a deletion would renumber).
-bool IsSecondaryArenaInUse(const CExperiment& experiment, int idProtocol, int index, bool orAbove);
+bool IsSecondaryArenaInUse(const CProtocolEditorContext& experiment, int idProtocol, int index, bool orAbove);
 
 // The page that places a secondary arena against the main one, made by the editor: its window,
 // how it is given the adjustment of secondary arena index, and how it reloads its values from it.

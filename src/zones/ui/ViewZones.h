@@ -14,13 +14,13 @@
 #include <array>
 #include <vector>
 
-class CExperiment;
 class CDrawObj;
 class CDrawObjListCtrl;
 class CLstZones;
 class CMyEdit;
 class CMyPict;
 class CProtocol;
+class CProtocolEditorContext;
 class CVideoEngine;
 class wxBitmapButton;
 class wxBitmapToggleButton;
@@ -39,7 +39,7 @@ public:
     virtual CFieldArray& GetEditorFields() = 0;
     // The protocol's name as typed in the editor.
     virtual wxString GetEditorProtocolName() const = 0;
-    virtual const CExperiment* GetEditorExperiment() const = 0;
+    virtual const CProtocolEditorContext* GetEditorExperiment() const = 0;
     // An exclusive-choice zone was made or edited: its linked user field follows its members.
     virtual void SyncChoiceFieldOfZone(const CDrawObj& zone) = 0;
     // Before the zones (ids and names by index) go: each user field linked to one is deleted or
