@@ -35,7 +35,8 @@ void CVideoEngine::CEngineDetectionLock::Unlock()
         m_lock.Release();
 }
 
-CVideoEngine::CVideoEngine() : m_pass(m_detect, &m_detectLock)
+CVideoEngine::CVideoEngine()
+    : m_run(m_source, m_snapshot, m_detect, &m_detectLock, [this](int frame) { SeekQuietly(frame); })
 {
     m_detect.Reset();
     m_source.SetLandedHandler(
@@ -63,8 +64,16 @@ void CVideoEngine::LoadCaptionText()
 
 void CVideoEngine::ResetTrackingState()
 {
-    m_pass.ResetTrackingState();
-    m_nLastProcessedFrame = 0;
+    m_run.ResetTrackingState();
+}
+
+void CVideoEngine::SeekQuietly(int frame)
+{
+    const bool process = m_bProcessOnChange;
+    if (!m_bRunning)
+        m_bProcessOnChange = false;
+    m_source.Seek(frame);
+    m_bProcessOnChange = process;
 }
 
 bool CVideoEngine::CloseSource(bool resetDisplay)
@@ -123,8 +132,8 @@ tVideoRunSummary CVideoEngine::GetRunSummary() const
     run.m_nFirstFrameMs = static_cast<unsigned>(m_source.GetFirstFrameMs());
     run.m_nLastFrame = m_source.GetLastFrame();
     run.m_nExtraFrames = m_source.GetExtraFrames();
-    run.m_bStoppedByUser = m_bStoppedByUser;
-    if (m_bCameraAnalysis)
+    run.m_bStoppedByUser = m_run.IsStoppedByUser();
+    if (m_run.IsCameraAnalysis())
     {
         // The run read its own recording: the program's stamps, one a frame.
         run.m_nReaderApi = kWriterFfmpeg;
@@ -185,7 +194,7 @@ std::int64_t CVideoEngine::ComputeSourceState() const
         mask |= kStateAtLast;
     if (m_bRunning)
         mask |= kStateRunning;
-    if (m_bAnalysing)
+    if (m_run.IsAnalysing())
         mask |= kStateAnalysing;
     if (IsCameraOpened())
         mask |= kStateCameraOpen;
@@ -218,7 +227,7 @@ void CVideoEngine::FormatTimePosition(wxString& text, double& fps) const
     const wxString total = FormatMsTime(
         static_cast<std::uint32_t>(m_source.FrameToMs(m_source.GetLastFrame() - m_source.GetFirstFrame())));
     text = FormatChecked(m_strPosFormat, BuiltinLangString(kPositionFormatId), now, total);
-    if (m_bAnalysing)
+    if (m_run.IsAnalysing())
     {
         fps = -1.0;
         return;
