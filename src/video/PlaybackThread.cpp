@@ -150,9 +150,7 @@ void CVideoEngine::RunPlaybackLoop(CAnalysisRun::tFrameState& run)
                     lastUpdate = elapsed;
                     const auto now =
                         static_cast<std::uint32_t>(m_source.FrameToMs(m_source.GetCurrentFrame()) + elapsed);
-                    const wxString position = FormatChecked(
-                        m_strPosFormat, BuiltinLangString(IDS_VIDEO_POSITION), FormatMsTime(now),
-                        FormatMsTime(static_cast<std::uint32_t>(m_source.FrameToMs(last))));
+                    const wxString position = FormatPositionText(now);
                     SetPositionText(&position, fps);
                     PostSourceState();
                 }

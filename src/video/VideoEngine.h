@@ -135,6 +135,8 @@ public:
     void PostSourceState();
     std::int64_t ComputeSourceState() const;
     void FormatTimePosition(wxString& text, double& fps) const;
+    // The position text of the open file at ms.
+    wxString FormatPositionText(std::uint32_t ms) const;
     void ResetTrackingState();
 
     // Navigation; index counted from the first frame, -1 before it.
