@@ -351,7 +351,7 @@ tPassResult EnginePass(tSetup& setup, bool detect, bool head, std::string* track
 {
     tPassResult r;
     CVideoEngine engine;
-    engine.m_bFastFrameReader = !setup.plainReader;
+    engine.Run().Reading().m_bFastFrameReader = !setup.plainReader;
     const wxString file = wxString::FromUTF8(setup.path);
     if (engine.OpenVideoFile(&file) != kOpenDone)
         return r;

@@ -214,7 +214,7 @@ tRun InTheWindow(const wxString& path)
     std::thread watch(
         [&]
         {
-            while (!ended && !app.Engine().m_bMainThreadDone)
+            while (!ended && !app.Engine().IsThreadDone())
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             r.engineSeconds = Seconds(start);
             cpuEngineDone = cpu.Seconds();

@@ -135,14 +135,14 @@ tRunResult RunSync(CVideoEngine& engine, IFlowRunner& flow, bool head = true, Pr
 tRunResult RunThreaded(CVideoEngine& engine, std::unique_ptr<IFlowRunner> flow, MessageLog& log)
 {
     const int before = log.Count(kMsgStatus, kStatusAnalysisEnded);
-    engine.m_pFlow = std::move(flow);
+    engine.Run().SetFlow(std::move(flow));
     engine.SetOwnerListener(&log);
     EXPECT_TRUE(engine.StartAnalysis());
     EXPECT_TRUE(log.WaitFor(kMsgStatus, kStatusAnalysisEnded, before + 1));
     engine.StopThreads();
     EXPECT_EQ(log.Count(kMsgStatus, kStatusAnalysisEnded), before + 1);
     EXPECT_FALSE(engine.m_bRunning);
-    EXPECT_FALSE(engine.m_bAnalysing);
+    EXPECT_FALSE(engine.Run().IsAnalysing());
     engine.SetOwnerListener(nullptr);
     return TakeRun(engine);
 }
@@ -269,29 +269,29 @@ TEST(AnalysisTest, ThreadedAndSynchronousRunsGiveTheSameTrack)
         // Every step of every frame on the analysis thread, its pixels included, and the frames
         // converted on the reading thread alone: what the runs with the head step on a thread of
         // its own and their work shared out over threads must give, down to the frame they end on.
-        const tReadThreads shared = engine.m_readThreads;
-        engine.m_bPipelinedHead = false;
-        engine.m_readThreads.m_nConversion = 1;
+        const tReadThreads shared = engine.Run().Reading().m_readThreads;
+        engine.Run().Reading().m_bPipelinedHead = false;
+        engine.Run().Reading().m_readThreads.m_nConversion = 1;
         TestFlow singleFlow(c.start, c.maxMs, c.stopFrame, c.stopArg);
         const tRunResult single = RunSync(engine, singleFlow);
         expectLastFrameShown(", single-threaded");
-        engine.m_bPipelinedHead = true;
-        engine.m_readThreads = shared;
+        engine.Run().Reading().m_bPipelinedHead = true;
+        engine.Run().Reading().m_readThreads = shared;
         // Frames taken for large ones: no head thread asked for is started, and every buffer the
         // snapshot gives back is freed, so the reader decodes into a new one each frame; through
         // VideoCapture alone, each frame is converted only when the analysis takes it.
-        const size_t large = engine.m_nLargeFrameBytes;
-        engine.m_nLargeFrameBytes = 0;
+        const size_t large = engine.Run().Reading().m_nLargeFrameBytes;
+        engine.Run().Reading().m_nLargeFrameBytes = 0;
         for (const bool fast : {true, false})
         {
-            engine.m_bFastFrameReader = fast;
+            engine.Run().Reading().m_bFastFrameReader = fast;
             TestFlow largeFlow(c.start, c.maxMs, c.stopFrame, c.stopArg);
             const tRunResult asLarge = RunSync(engine, largeFlow);
             expectLastFrameShown(fast ? ", as large frames" : ", as large frames converted on take");
             ExpectSameRuns(single, asLarge, c.name);
         }
-        engine.m_bFastFrameReader = true;
-        engine.m_nLargeFrameBytes = large;
+        engine.Run().Reading().m_bFastFrameReader = true;
+        engine.Run().Reading().m_nLargeFrameBytes = large;
         TestFlow syncFlow(c.start, c.maxMs, c.stopFrame, c.stopArg);
         const tRunResult sync = RunSync(engine, syncFlow);
         expectLastFrameShown(", synchronous");
@@ -397,10 +397,10 @@ TEST(AnalysisTest, FfmpegsReaderGivesVideoCapturesTracks)
         tRunResult runs[2];
         for (const bool fast : {false, true})
         {
-            engine.m_bFastFrameReader = fast;
+            engine.Run().Reading().m_bFastFrameReader = fast;
             TestFlow flow(true, 0, -1, 0);
             runs[fast ? 1 : 0] = RunSync(engine, flow);
-            EXPECT_EQ(engine.m_bFastReaderUsed, fast) << info.name;
+            EXPECT_EQ(engine.Run().UsedFastReader(), fast) << info.name;
         }
         ExpectSameRuns(runs[0], runs[1], info.name);
         EXPECT_EQ(runs[1].track.size(), 120u) << info.name;
@@ -456,10 +456,10 @@ TEST(AnalysisTest, FfmpegsReaderGivesVideoCapturesTracksAtAVariableRate)
     tRunResult runs[2];
     for (const bool fast : {false, true})
     {
-        engine.m_bFastFrameReader = fast;
+        engine.Run().Reading().m_bFastFrameReader = fast;
         TestFlow flow(true, 0, -1, 0);
         runs[fast ? 1 : 0] = RunSync(engine, flow);
-        EXPECT_EQ(engine.m_bFastReaderUsed, fast);
+        EXPECT_EQ(engine.Run().UsedFastReader(), fast);
     }
     ExpectSameRuns(runs[0], runs[1], "variable rate");
     ASSERT_EQ(runs[1].track.size(), 100u);
@@ -499,7 +499,7 @@ TEST(AnalysisTest, FramesAfterADamagedStretchKeepTheirOwnNumberAndTime)
     SetGreyDetection(engine, video.Spec());
     TestFlow flow(true, 0, -1, 0);
     const tRunResult sync = RunSync(engine, flow);
-    ASSERT_TRUE(engine.m_bFastReaderUsed);
+    ASSERT_TRUE(engine.Run().UsedFastReader());
     MessageLog log;
     ExpectSameRuns(sync, RunThreaded(engine, std::make_unique<TestFlow>(true, 0, -1, 0), log), "threaded");
     ASSERT_EQ(sync.track.size(), expected.size());
@@ -541,7 +541,7 @@ TEST(AnalysisTest, FramesAfterDroppedOnesKeepTheNumberTheirStampGives)
     SetGreyDetection(engine, video.Spec());
     TestFlow flow(true, 0, -1, 0);
     const tRunResult run = RunSync(engine, flow);
-    ASSERT_TRUE(engine.m_bFastReaderUsed);
+    ASSERT_TRUE(engine.Run().UsedFastReader());
     ASSERT_EQ(run.track.size(), static_cast<size_t>(kFrames - 5));
     for (const tMyPoint& p : run.track)
     {
@@ -567,20 +567,21 @@ TEST(AnalysisTest, AFailureOfFfmpegsReaderHandsTheRunToVideoCaptureAtThatFrame)
         CVideoEngine engine;
         if (!OpenWritten(engine, dir, format, video))
             continue;
-        engine.m_bFastFrameReader = false;
+        engine.Run().Reading().m_bFastFrameReader = false;
         TestFlow plainFlow(true, 0, -1, 0);
         const tRunResult plain = RunSync(engine, plainFlow);
         ASSERT_EQ(plain.track.size(), 120u) << info.name;
-        engine.m_bFastFrameReader = true;
+        engine.Run().Reading().m_bFastFrameReader = true;
         MessageLog log;
         for (const int failAt : failures)
         {
             const std::string name = std::string(info.name) + ", failing at " + std::to_string(failAt);
-            engine.m_makeFastReader = [failAt] { return std::make_unique<FailingReader>(failAt); };
+            engine.Run().Reading().m_makeFastReader = [failAt]
+            { return std::make_unique<FailingReader>(failAt); };
             engine.Source().ClearLastError();
             TestFlow flow(true, 0, -1, 0);
             ExpectSameRuns(plain, RunSync(engine, flow), name + ", synchronous");
-            EXPECT_TRUE(engine.m_bFastReaderUsed) << name;
+            EXPECT_TRUE(engine.Run().UsedFastReader()) << name;
             EXPECT_TRUE(engine.Source().GetLastError().empty())
                 << name << ": " << engine.Source().GetLastError();
             ExpectSameRuns(plain, RunThreaded(engine, std::make_unique<TestFlow>(true, 0, -1, 0), log),
@@ -591,7 +592,7 @@ TEST(AnalysisTest, AFailureOfFfmpegsReaderHandsTheRunToVideoCaptureAtThatFrame)
             engine.NextFrame();
             EXPECT_EQ(testlib::ReadFrameNumberMark(engine.Source().Frame()), 101) << name;
         }
-        engine.m_makeFastReader = {};
+        engine.Run().Reading().m_makeFastReader = {};
     }
 }
 
@@ -693,7 +694,7 @@ TEST(AnalysisTest, SynchronousProgressAndCancel)
     Progress untouched;
     closed.AnalyseVideoSync({"mouse 1", false}, none, untouched);
     EXPECT_TRUE(untouched.m_percents.empty());
-    EXPECT_FALSE(closed.m_bAnalysing);
+    EXPECT_FALSE(closed.Run().IsAnalysing());
 }
 
 TEST(AnalysisTest, ThousandStartsAndStopsNeitherHangNorLoseTheEnd)
@@ -718,7 +719,7 @@ TEST(AnalysisTest, ThousandStartsAndStopsNeitherHangNorLoseTheEnd)
     {
         if (i % 2 == 0)
         {
-            engine.m_pFlow = std::make_unique<CDefaultFlowRunner>();
+            engine.Run().SetFlow(std::make_unique<CDefaultFlowRunner>());
             engine.StartAnalysis();
             ++analyses;
         }
@@ -729,7 +730,7 @@ TEST(AnalysisTest, ThousandStartsAndStopsNeitherHangNorLoseTheEnd)
             std::this_thread::sleep_for(std::chrono::microseconds(300));
         engine.StopThreads();
         ASSERT_FALSE(engine.m_bRunning) << i;
-        ASSERT_FALSE(engine.m_bAnalysing) << i;
+        ASSERT_FALSE(engine.Run().IsAnalysing()) << i;
         ASSERT_EQ(log.Count(kMsgStatus, kStatusAnalysisEnded), analyses) << i;
         if (i % 2 == 0)
         {
@@ -749,7 +750,7 @@ TEST(AnalysisTest, ThousandStartsAndStopsNeitherHangNorLoseTheEnd)
     closed.StartAnalysis();
     closed.StopThreads();
     EXPECT_EQ(log.Count(kMsgStatus, kStatusAnalysisEnded), analyses + 1);
-    EXPECT_FALSE(closed.m_bAnalysing);
+    EXPECT_FALSE(closed.Run().IsAnalysing());
     engine.SetOwnerListener(nullptr);
     engine.SetViewListener(nullptr);
 }
@@ -805,7 +806,7 @@ TEST(PlaybackTest, PlaysToTheLastFrameAtItsPace)
         engine.SetViewListener(&view);
         const auto start = std::chrono::steady_clock::now();
         engine.StartPlaybackAtSpeed(c.speed, c.faster);
-        while (!engine.m_bMainThreadDone)
+        while (!engine.IsThreadDone())
             std::this_thread::sleep_for(1ms);
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();

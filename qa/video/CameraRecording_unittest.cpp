@@ -313,7 +313,7 @@ TEST_F(CameraFixture, RecordingByTheProtocolsFlowStartsAndStopsWhereTheFlowSays)
         // A recording ends its thread; the source opens again for the next, as the main window does.
         engine.CloseSource(true);
         ASSERT_TRUE(Open(30));
-        engine.m_pFlow = std::make_unique<CScriptedFlow>(c.script);
+        engine.Run().SetFlow(std::make_unique<CScriptedFlow>(c.script));
         // The delay and duration give way to the flow.
         engine.Recorder().SetTiming({5000, 100, 30, true});
         engine.m_bRecordUntimed = false;
@@ -329,7 +329,7 @@ TEST_F(CameraFixture, RecordingByTheProtocolsFlowStartsAndStopsWhereTheFlowSays)
             continue;
         }
         ASSERT_TRUE(log.WaitFor(kMsgStatus, kStatusRecording, ++kept, 0));
-        EXPECT_FALSE(engine.m_bTracking) << "no analysis runs";
+        EXPECT_FALSE(engine.Run().IsTracking()) << "no analysis runs";
         tRecording recording;
         ASSERT_TRUE(engine.Recorder().Take(recording));
         EXPECT_EQ(0, recording.m_times[0]);
@@ -339,7 +339,7 @@ TEST_F(CameraFixture, RecordingByTheProtocolsFlowStartsAndStopsWhereTheFlowSays)
         EXPECT_EQ(recording.GetFrameCount(), CountFrames(recording.m_strPath));
         engine.DiscardRecording(recording);
     }
-    engine.m_pFlow.reset();
+    engine.Run().SetFlow(nullptr);
 }
 
 // The synthetic camera's dark animal found by grey range inside its round arena.
@@ -382,7 +382,7 @@ TEST_F(CameraFixture, ALiveAnalysisTracksTheFramesItRecordsAndEndsWithTheRecordi
         ASSERT_TRUE(Open(25));
         DetectTheCamerasAnimal(engine, video.Spec());
         engine.Recorder().SetTiming({-1, -1, 25, false});
-        engine.m_pFlow = std::make_unique<CScriptedFlow>(c.script);
+        engine.Run().SetFlow(std::make_unique<CScriptedFlow>(c.script));
         // Frames of the live view come first; the analysis records from its own first frame.
         ASSERT_TRUE(WaitUntil([&] { return cameras.state.reads.load() > 5; }));
         const int recordingStates = log.Count(kMsgStatus, kStatusRecording);
@@ -393,7 +393,7 @@ TEST_F(CameraFixture, ALiveAnalysisTracksTheFramesItRecordsAndEndsWithTheRecordi
             ASSERT_TRUE(WaitUntil([&] { return engine.Recorder().GetFramesWritten() >= 80; }));
             if (c.end == eEnd::User)
             {
-                engine.m_bStoppedByUser = true;
+                engine.Run().SetStoppedByUser(true);
                 engine.StopThreads();
             }
             else
@@ -403,7 +403,7 @@ TEST_F(CameraFixture, ALiveAnalysisTracksTheFramesItRecordsAndEndsWithTheRecordi
         ASSERT_TRUE(WaitUntil([&] { return !engine.m_bRecordThreadAlive.load(); }));
         EXPECT_EQ(recordingStates, log.Count(kMsgStatus, kStatusRecording))
             << "an analysis keeps its recording itself";
-        EXPECT_FALSE(engine.m_bAnalysing);
+        EXPECT_FALSE(engine.Run().IsAnalysing());
 
         tRecording recording;
         ASSERT_TRUE(engine.Recorder().Take(recording));
@@ -450,7 +450,7 @@ TEST_F(CameraFixture, ALiveAnalysisTracksTheFramesItRecordsAndEndsWithTheRecordi
         EXPECT_EQ(frames - 1, engine.m_snapshot.m_last[0]);
         engine.DiscardRecording(recording);
     }
-    engine.m_pFlow.reset();
+    engine.Run().SetFlow(nullptr);
     EXPECT_TRUE(Listing(dir.Path()).empty());
 }
 

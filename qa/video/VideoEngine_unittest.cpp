@@ -444,13 +444,13 @@ TEST(EngineState, PostsTheStateMaskOnlyWhenItChanges)
 
     engine.GotoFrame(29);
     EXPECT_EQ(std::vector<std::intptr_t>{kStateFileOpen | kStateAtLast}, bar.States());
-    engine.m_bAnalysing = true;
+    engine.Run().SetAnalysing(true);
     engine.m_bRecordRequested = true;
     engine.PostSourceState();
     EXPECT_EQ(
         std::vector<std::intptr_t>{kStateFileOpen | kStateAtLast | kStateAnalysing | kStateRecordRequested},
         bar.States());
-    engine.m_bAnalysing = false;
+    engine.Run().SetAnalysing(false);
     engine.m_bRecordRequested = false;
 
     // Closing clears the position text and reports a closed source.

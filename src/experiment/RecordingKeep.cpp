@@ -62,8 +62,8 @@ const CProtocol* PrepareCameraRecording(CExperiment& experiment, CVideoEngine& e
     }
     else
         protocol = experiment.FindProtocol(experiment.m_CurrentVideo.m_IdProtocol);
-    engine.m_bUseTestProtocol = forTest;
-    engine.m_bUseVideoProtocol = !forTest;
+    engine.Run().SetUseTestProtocol(forTest);
+    engine.Run().SetUseVideoProtocol(!forTest);
     PrepareRecordFolder(experiment, engine);
     engine.Recorder().SetTiming(RecordTimingOf(protocol));
     return protocol;

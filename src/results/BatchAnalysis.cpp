@@ -268,8 +268,8 @@ tBatchOutcome CBatchTestRun::Run(int index)
     const CVideoFile* video = m_snapshot.FindVideo(test->m_Source);
     const wxString path = test->GetVideoFilePath(m_snapshot, false, false);
     CVideoEngine engine;
-    engine.m_readThreads = m_threads.m_Read;
-    engine.m_bPipelinedHead = m_threads.m_bHeadThread;
+    engine.Run().Reading().m_readThreads = m_threads.m_Read;
+    engine.Run().Reading().m_bPipelinedHead = m_threads.m_bHeadThread;
     CFrameTimeTable times;
     tVideoOpenInfo info;
     info.m_nId = video ? video->m_Id : -1;

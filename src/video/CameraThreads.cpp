@@ -51,16 +51,13 @@ void CVideoEngine::StartCameraThreads()
 {
     if (m_source.Camera().GetIndex() == -1 || m_source.GetWidth() <= 0 || m_source.GetHeight() <= 0)
         return;
-    // Raised before either thread runs, so the recording thread never sees a capture not yet begun.
-    m_bStopMain = false;
-    m_bStopRecord = false;
     m_recorder.ResetFramesWritten();
-    m_bMainThreadDone = false;
+    // Raised before either thread runs, so the recording thread never sees a capture not yet begun.
     m_bMainThreadAlive = true;
     m_bRecordThreadAlive = true;
-    m_mainThread = std::thread([this] { CaptureThreadProc(); });
+    m_captureThread.Start([this] { CaptureThreadProc(); });
     // Copied here: the owner may set the next recording's timing while the thread starts.
-    m_recordThread = std::thread([this, timing = m_recorder.GetTiming()] { RecordThreadProc(timing); });
+    m_recordThread.Start([this, timing = m_recorder.GetTiming()] { RecordThreadProc(timing); });
 }
 
 void CVideoEngine::CaptureThreadProc()
@@ -73,7 +70,7 @@ void CVideoEngine::CaptureThreadProc()
     Clock::time_point origin;
     std::deque<double> stamps;
     cv::Mat frame;
-    while (!m_bStopMain)
+    while (!m_captureThread.StopAsked())
     {
         bool read = false;
         try
@@ -95,9 +92,9 @@ void CVideoEngine::CaptureThreadProc()
                 lostSent = true;
             }
             const Clock::time_point until = Clock::now() + kReopenInterval;
-            while (!m_bStopMain && Clock::now() < until)
+            while (!m_captureThread.StopAsked() && Clock::now() < until)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            if (m_bStopMain)
+            if (m_captureThread.StopAsked())
                 break;
             m_source.Camera().Reopen(m_source.GetWidth(), m_source.GetHeight());
             continue;
@@ -131,7 +128,7 @@ void CVideoEngine::CaptureThreadProc()
     m_source.Camera().CloseDevice();
     m_bRunning = false;
     m_bMainThreadAlive = false;
-    m_bMainThreadDone = true;
+    m_captureThread.Ended();
     // The recording thread wakes to see the capture end.
     SignalFrame();
 }
@@ -140,29 +137,30 @@ bool CVideoEngine::DiscardRecording(tRecording& recording)
 {
     CloseSource(true);
     DeleteRecordingFiles(recording);
-    if (m_pOwner != nullptr && !m_bAnalysing)
+    if (m_pOwner != nullptr && !m_run.IsAnalysing())
         m_pOwner->RecordingEnded(false);
     m_source.Times().Free();
     return true;
 }
 
-tFlowStep CVideoEngine::AnalyseCameraFrame(tAnalysisRun& run, const cv::Mat& frame, std::uint32_t ms,
-                                           int dropped, double fps, const wxString& caption, bool show)
+tFlowStep CVideoEngine::AnalyseCameraFrame(CAnalysisRun::tFrameState& run, const cv::Mat& frame,
+                                           std::uint32_t ms, int dropped, double fps, const wxString& caption,
+                                           bool show)
 {
     tMyPoint& sample = run.m_sample;
     sample.Reset();
     sample.NumFrame = m_source.GetCurrentFrame();
     sample.MilliSec = static_cast<int>(ms);
     run.m_nMs = ms;
-    const tFlowStep step = DetectAndRunFlow(run, frame);
-    const bool tracking = m_bTracking;
+    const tFlowStep step = m_run.DetectAndRunFlow(run, frame);
+    const bool tracking = m_run.IsTracking();
     // Every sample goes to the track; only the display is thinned.
     m_snapshot.Store(frame, run.m_processed, run.m_blobs, sample, dropped, tracking, caption, fps, 0,
                      tracking ? &run.m_mark : nullptr);
     if (show && m_pView != nullptr)
         m_pView->FrameShown(tracking, true);
     if (step.m_bEnd || step.m_bStopTracking)
-        m_bTracking = false;
+        m_run.SetTracking(false);
     run.m_nPreviousMs = ms;
     return step;
 }
@@ -174,47 +172,47 @@ public:
     explicit CRecordingHost(CVideoEngine& engine) : m_engine(engine) {}
 
     CVideoSource& Source() override { return m_engine.m_source; }
-    bool StopAsked() override { return m_engine.m_bStopRecord; }
+    bool StopAsked() override { return m_engine.m_recordThread.StopAsked(); }
     bool CaptureLasts() override { return m_engine.m_bMainThreadAlive || m_engine.m_queue.GetCount() > 0; }
     bool WaitFrames(int ms) override { return m_engine.WaitFrame(ms) || m_engine.m_queue.GetCount() > 0; }
     bool PopFrame(cv::Mat& frame, double& rate, double& ms, int& dropped) override
     {
         return m_engine.m_queue.Pop(frame, rate, ms, dropped);
     }
-    bool IsAnalysing() override { return m_engine.m_bAnalysing; }
+    bool IsAnalysing() override { return m_engine.m_run.IsAnalysing(); }
     bool IsRequested() override { return m_engine.m_bRecordRequested; }
     void DropRequest() override { m_engine.m_bRecordRequested = false; }
     bool IsUntimed() override { return m_engine.m_bRecordUntimed; }
-    bool HasFlow() override { return m_engine.m_pFlow != nullptr; }
+    bool HasFlow() override { return m_engine.m_run.GetFlow() != nullptr; }
     void BeginFlowRun(bool analysis) override
     {
-        m_run = tAnalysisRun();
-        m_run.m_pFlow = m_engine.m_pFlow.get();
+        m_state = CAnalysisRun::tFrameState();
+        m_state.m_pFlow = m_engine.m_run.GetFlow();
         if (analysis)
         {
             {
                 CRecursiveLockGuard guard(m_engine.m_lock, INFINITE);
-                m_run.m_bDetectHead = m_engine.m_detect.m_bDetectHead;
+                m_state.m_bDetectHead = m_engine.m_detect.m_bDetectHead;
             }
             m_engine.ResetTrackingState();
-            m_engine.m_bTracking = false;
+            m_engine.m_run.SetTracking(false);
         }
-        m_engine.BeginAnalysisRun(m_run);
+        m_engine.m_run.BeginRun(m_state);
     }
     tFlowStep RunFlow(const cv::Mat& frame, int frameNumber, int ms) override
     {
-        m_run.m_sample.Reset();
-        m_run.m_sample.NumFrame = frameNumber;
-        m_run.m_sample.MilliSec = ms;
-        m_run.m_nMs = static_cast<std::uint32_t>(ms);
-        const tFlowStep step = m_engine.DetectAndRunFlow(m_run, frame);
-        m_engine.m_bTracking = false;
+        m_state.m_sample.Reset();
+        m_state.m_sample.NumFrame = frameNumber;
+        m_state.m_sample.MilliSec = ms;
+        m_state.m_nMs = static_cast<std::uint32_t>(ms);
+        const tFlowStep step = m_engine.m_run.DetectAndRunFlow(m_state, frame);
+        m_engine.m_run.SetTracking(false);
         return step;
     }
     tFlowStep AnalyseFrame(const cv::Mat& frame, std::uint32_t ms, int dropped, double rate,
                            const wxString& caption, bool show) override
     {
-        return m_engine.AnalyseCameraFrame(m_run, frame, ms, dropped, rate, caption, show);
+        return m_engine.AnalyseCameraFrame(m_state, frame, ms, dropped, rate, caption, show);
     }
     void ShowFrame(const cv::Mat& frame, const tMyPoint& sample, int dropped, const wxString& caption,
                    double rate, int level) override
@@ -248,12 +246,11 @@ public:
     void PostState() override { m_engine.PostSourceState(); }
     void ThreadEnded() override
     {
-        m_engine.m_bAnalysing = false;
-        m_engine.m_bTracking = false;
+        m_engine.m_run.SetAnalysing(false);
+        m_engine.m_run.SetTracking(false);
         m_engine.m_bRecordRequested = false;
         m_engine.m_bRecordUntimed = true;
-        m_engine.m_bStopRecord = false;
-        m_engine.m_pass.m_bAnalysing = false;
+        m_engine.m_run.EndRun();
         m_engine.m_bRecordThreadAlive = false;
         m_engine.PostSourceState();
     }
@@ -261,7 +258,7 @@ public:
 private:
     CVideoEngine& m_engine;
     // The flow's run on the frames, from the request or the analysis on.
-    tAnalysisRun m_run;
+    CAnalysisRun::tFrameState m_state;
 };
 
 void CVideoEngine::RecordThreadProc(tRecordTiming timing)

@@ -1,17 +1,17 @@
 // The analysis of a file, shared by the analysis thread and the batch's synchronous run: frames come
-// from the engine's frame source, read ahead on one thread, segmented on the analysis thread, and their head
+// from the run's frame source, read ahead on one thread, segmented on the analysis thread, and their head
 // and outline found on a third while the next frame is segmented; the flow and the snapshot then take them in
 // frame order.
 
+#include "video/AnalysisRun.h"
 #include "video/FrameStepThread.h"
-#include "video/VideoEngine.h"
 
 #include "platform/SoleBuffer.h"
 
 #include <algorithm>
 #include <utility>
 
-struct CVideoEngine::tFrameSlot
+struct CAnalysisRun::tFrameSlot
 {
     cv::Mat m_frame;
     int m_nFrame = 0;
@@ -46,7 +46,7 @@ struct tFileAnalysisRun
     tFileAnalysisRun& operator=(const tFileAnalysisRun&) = delete;
 
     CDetectionPass& m_pass;
-    // The engine's: its decoding thread is started with the run and joined at its end.
+    // The run's: its decoding thread is started with the run and joined at its end.
     CFrameSource& m_source;
     CPixelSlices m_slices;
     CFrameStepThread m_head;
@@ -54,30 +54,30 @@ struct tFileAnalysisRun
 
 } // namespace
 
-bool CVideoEngine::StoreAnalysedFrame(tAnalysisRun& run, tFrameSlot& slot, IRunHooks& hooks)
+bool CAnalysisRun::StoreAnalysedFrame(tFrameState& state, tFrameSlot& slot, IRunHooks& hooks)
 {
     if (!slot.m_scratch.m_strError.empty())
         m_source.SetLastError(slot.m_scratch.m_strError);
     tMyPoint& sample = slot.m_sample;
-    const tFlowStep step = RunFlowOnSample(run, sample, run.m_mark);
+    const tFlowStep step = RunFlowOnSample(state, sample, state.m_mark);
     const bool tracking = m_bTracking;
     // The frame changes hands with the snapshot's previous one, which goes back to the read-ahead
     // through the slot: no copy per frame.
     m_snapshot.StoreSwapping(slot.m_frame, slot.m_processed, slot.m_blobs, sample, 0, tracking,
-                             slot.m_strText, -1.0, 0, tracking ? &run.m_mark : nullptr);
+                             slot.m_strText, -1.0, 0, tracking ? &state.m_mark : nullptr);
     if (step.m_bEnd)
-        m_bStopMain = true;
+        m_thread.AskStop();
     if (step.m_bEnd || step.m_bStopTracking)
         m_bTracking = false;
     hooks.Stored(sample);
     return step.m_bEnd;
 }
 
-void CVideoEngine::RunFileAnalysis(tAnalysisRun& run, IRunHooks& hooks)
+void CAnalysisRun::AnalyseFile(tFrameState& state, IRunHooks& hooks, bool viewed)
 {
     const bool large = static_cast<size_t>(std::max(m_source.GetWidth(), 0)) *
                            static_cast<size_t>(std::max(m_source.GetHeight(), 0)) * 3 >
-                       m_nLargeFrameBytes;
+                       m_reading.m_nLargeFrameBytes;
     // A large frame is converted while the analysis waits for it rather than beside the one analysed.
     StartFrameSource(large);
     tFileAnalysisRun threads(m_pass, m_frameSource);
@@ -89,7 +89,7 @@ void CVideoEngine::RunFileAnalysis(tAnalysisRun& run, IRunHooks& hooks)
         m_pass.ReleaseOwnScratch();
     // Nobody looks at the snapshot's images while a run without a view lasts: a large frame's lets
     // the stored frame go once the next frame is taken, and writes the next mask into the stored one.
-    const bool unseen = large && m_pView == nullptr;
+    const bool unseen = large && !viewed;
     const auto takeStored = [this](tFrameSlot& slot)
     {
         CRecursiveLockGuard guard(m_snapshot.m_lock, INFINITE);
@@ -98,7 +98,7 @@ void CVideoEngine::RunFileAnalysis(tAnalysisRun& run, IRunHooks& hooks)
             slot.m_processed = std::move(m_snapshot.m_processed);
         m_snapshot.m_processed.release();
     };
-    if (m_bPipelinedHead && !large)
+    if (m_reading.m_bPipelinedHead && !large)
         threads.m_head.Start("head step", [this, &slots](int i)
                              { m_pass.FinishFrame(slots[i].m_scratch, slots[i].m_sample); });
     // The slot whose head step runs, -1 when none does.
@@ -109,11 +109,11 @@ void CVideoEngine::RunFileAnalysis(tAnalysisRun& run, IRunHooks& hooks)
     {
         const int slot = std::exchange(pending, -1);
         threads.m_head.Wait();
-        return StoreAnalysedFrame(run, slots[slot], hooks);
+        return StoreAnalysedFrame(state, slots[slot], hooks);
     };
     try
     {
-        while (!m_bStopMain && !hooks.Cancelled())
+        while (!m_thread.StopAsked() && !hooks.Cancelled())
         {
             int lost = 0;
             // The snapshot's stale buffers and the window's would be one frame and three masks more
@@ -125,12 +125,12 @@ void CVideoEngine::RunFileAnalysis(tAnalysisRun& run, IRunHooks& hooks)
                 slots[current].m_scratch.ReleaseStores();
             }
             const bool have = m_frameSource.Next(m_source.Frame(), &lost);
-            const bool go = NumberAnalysisFrame(run, have, lost);
+            const bool go = NumberAnalysisFrame(state, have, lost);
             hooks.Numbered(go, text);
             if (!go)
                 break;
             tFrameSlot& slot = slots[current];
-            if (!PrepareSample(run, slot.m_sample))
+            if (!PrepareSample(state, slot.m_sample))
                 continue;
             // m_frame now holds the buffer the slot had: stale until the next frame is read.
             std::swap(m_source.Frame(), slot.m_frame);
@@ -138,29 +138,29 @@ void CVideoEngine::RunFileAnalysis(tAnalysisRun& run, IRunHooks& hooks)
                 m_source.Frame().release();
             if (unseen)
                 takeStored(slot);
-            run.m_bFrameTaken = true;
+            state.m_bFrameTaken = true;
             slot.m_nFrame = m_source.GetCurrentFrame();
             slot.m_strText = text;
             const CDetectionPass::tTrackingState before = m_pass.SaveTrackingState();
             m_pass.SegmentFrame(slot.m_frame, slot.m_processed, slot.m_sample, slot.m_blobs,
-                                run.m_bDetectHead, slot.m_scratch);
-            run.m_nPreviousMs = run.m_nMs;
+                                state.m_bDetectHead, slot.m_scratch);
+            state.m_nPreviousMs = state.m_nMs;
             if (!threads.m_head.IsRunning())
             {
                 m_pass.FinishFrame(slot.m_scratch, slot.m_sample);
-                StoreAnalysedFrame(run, slot, hooks);
+                StoreAnalysedFrame(state, slot, hooks);
                 continue;
             }
             if (pending >= 0)
             {
                 const int previous = slots[pending].m_nFrame;
                 const bool ended = finishPending();
-                if (ended || m_bStopMain || hooks.Cancelled())
+                if (ended || m_thread.StopAsked() || hooks.Cancelled())
                 {
                     // The run ended while the frame before was analysed: this one never was.
                     m_pass.RestoreTrackingState(before);
                     m_source.SetCurrentFrame(previous);
-                    run.m_nDropped = 1;
+                    state.m_nDropped = 1;
                     break;
                 }
             }
@@ -191,36 +191,5 @@ void CVideoEngine::RunFileAnalysis(tAnalysisRun& run, IRunHooks& hooks)
         m_source.SetLastError(wxString::FromUTF8(e.what()));
     }
     threads.m_head.Stop();
-    EndFrameSource(run);
-}
-
-void CVideoEngine::RunAnalysisLoop(tAnalysisRun& run)
-{
-    class CThreadHooks : public IRunHooks
-    {
-    public:
-        explicit CThreadHooks(CVideoEngine& engine) : m_engine(engine) {}
-        bool Cancelled() override { return false; }
-        void Numbered(bool go, wxString& text) override
-        {
-            if (!go)
-                return;
-            m_engine.FormatTimePosition(text, m_dFps);
-            m_engine.PostSourceState();
-        }
-        void Stored(const tMyPoint& sample) override
-        {
-            if (m_engine.m_pView != nullptr && sample.NumFrame % 5 == 0 && m_engine.m_bFrameShown)
-            {
-                m_engine.m_bFrameShown = false;
-                m_engine.m_pView->FrameShown(m_engine.m_bTracking, true);
-            }
-        }
-
-    private:
-        CVideoEngine& m_engine;
-        double m_dFps = -1.0;
-    };
-    CThreadHooks hooks(*this);
-    RunFileAnalysis(run, hooks);
+    EndFrameSource(state);
 }

@@ -10,13 +10,10 @@
 
 #include "LangIds.h"
 
-#include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
-#include <wx/log.h>
 
 #include <algorithm>
 #include <chrono>
-#include <mutex>
 
 namespace
 {
@@ -24,27 +21,12 @@ namespace
 using Clock = std::chrono::steady_clock;
 
 constexpr double kMaxShownFps = 25.0;
-constexpr auto kStopTimeout = std::chrono::milliseconds(2000);
 // Waits shorter than this are spun for frame-accurate pacing; longer ones sleep first.
 constexpr double kSpinMs = 2.0;
-
-int TickMs()
-{
-    return static_cast<int>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count());
-}
 
 double MsSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// One detection thread is faster than OpenCV's pool on frames this size, and the decoder runs
-// beside it.
-void UseOneImageThread()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { cv::setNumThreads(1); });
 }
 
 } // namespace
@@ -83,10 +65,7 @@ int CVideoEngine::PlaybackThreadEntry(CVideoEngine* engine)
 void CVideoEngine::StartPlayback()
 {
     StopThreads();
-    // Cleared here and not by the thread, so a stop that comes before the thread runs still counts.
-    m_bStopMain = false;
-    m_bMainThreadDone = false;
-    m_mainThread = std::thread(&CVideoEngine::PlaybackThreadEntry, this);
+    m_run.Thread().Start([this] { PlaybackThreadEntry(this); });
 }
 
 void CVideoEngine::StartPlaybackAtSpeed(int speed, bool faster)
@@ -99,17 +78,17 @@ void CVideoEngine::StartPlaybackAtSpeed(int speed, bool faster)
 
 bool CVideoEngine::StartAnalysis()
 {
-    m_nAnalysisMs = TickMs();
+    m_run.StartClock();
     m_snapshot.Reset();
-    m_bStoppedByUser = false;
+    m_run.SetStoppedByUser(false);
     if (m_pOwner != nullptr)
         m_pOwner->AnalysisStarting();
-    m_bCameraAnalysis = m_source.Camera().GetIndex() >= 0;
-    if (m_bCameraAnalysis)
+    m_run.SetCameraAnalysis(m_source.Camera().GetIndex() >= 0);
+    if (m_run.IsCameraAnalysis())
     {
         m_recorder.ResetFramesWritten();
-        m_bTracking = false;
-        m_bAnalysing = true;
+        m_run.SetTracking(false);
+        m_run.SetAnalysing(true);
         return true;
     }
     if (m_bRunning)
@@ -118,8 +97,8 @@ bool CVideoEngine::StartAnalysis()
         StopThreads();
     }
     GotoFrame(-1);
-    m_bTracking = false;
-    m_bAnalysing = true;
+    m_run.SetTracking(false);
+    m_run.SetAnalysing(true);
     StopThreads();
     m_nSpeed = 1;
     m_bFaster = true;
@@ -129,150 +108,13 @@ bool CVideoEngine::StartAnalysis()
 
 void CVideoEngine::StopThreads()
 {
-    const auto stop = [](std::thread& thread, std::atomic<bool>& flag, const std::atomic<bool>* done)
-    {
-        if (!thread.joinable())
-            return;
-        flag = true;
-        if (done != nullptr)
-        {
-            const auto start = Clock::now();
-            while (!*done && Clock::now() - start < kStopTimeout)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            if (!*done)
-                wxLogWarning("The video thread did not stop within %d ms; still waiting for it.",
-                             static_cast<int>(kStopTimeout.count()));
-        }
-        thread.join();
-    };
-    stop(m_mainThread, m_bStopMain, &m_bMainThreadDone);
-    stop(m_recordThread, m_bStopRecord, nullptr);
+    m_run.Thread().Stop();
+    m_captureThread.Stop();
+    m_recordThread.Stop();
     m_queue.Clear();
 }
 
-void CVideoEngine::BeginAnalysisRun(tAnalysisRun& run)
-{
-    UseOneImageThread();
-    run.m_nPreviousMs = 0;
-    m_pass.m_bAnalysing = true;
-    if (run.m_pFlow != nullptr)
-        run.m_pFlow->InitForRun();
-}
-
-bool CVideoEngine::NumberAnalysisFrame(tAnalysisRun& run, bool haveFrame, int lost)
-{
-    // A new frame is in m_frame: the snapshot no longer holds the latest one.
-    if (haveFrame)
-    {
-        run.m_bFrameTaken = false;
-        m_source.SetCurrentFrame(m_source.GetCurrentFrame() + lost);
-    }
-    return m_source.StepToNextFrame(haveFrame, run.m_nPreviousMs, run.m_nMs);
-}
-
-bool CVideoEngine::PrepareSample(tAnalysisRun& run, tMyPoint& sample)
-{
-    run.m_bStored = m_snapshot.GetTrackPoint(m_source.GetCurrentFrame(), sample);
-    if (!run.m_bStored)
-    {
-        sample.Reset();
-        sample.NumFrame = m_source.GetCurrentFrame();
-        sample.MilliSec = static_cast<int>(run.m_nMs);
-    }
-    return !(run.m_nPreviousMs != 0 && run.m_nPreviousMs == run.m_nMs);
-}
-
-tFlowStep CVideoEngine::DetectAndRunFlow(tAnalysisRun& run, const cv::Mat& frame)
-{
-    DetectInFrame(frame, run.m_processed, run.m_sample, run.m_blobs, run.m_bDetectHead);
-    return RunFlowOnSample(run, run.m_sample, run.m_mark);
-}
-
-tFlowStep CVideoEngine::RunFlowOnSample(tAnalysisRun& run, const tMyPoint& sample, tSampleMark& mark)
-{
-    mark = {sample.NumFrame, sample.MilliSec, 0, -1};
-    tFlowStep step;
-    if (run.m_pFlow != nullptr)
-    {
-        run.m_commands.clear();
-        if (run.m_pFlow->OnSample(sample, TrackMs(sample.MilliSec), run.m_commands))
-            for (const tFlowCommand& command : run.m_commands)
-            {
-                if (command.m_nKind == kFlowStartTracking)
-                {
-                    mark[2] = 1;
-                    mark[3] = command.m_nId;
-                    m_bTracking = true;
-                }
-                else if (command.m_nKind == kFlowStopTracking)
-                {
-                    // A stop of the flow only ends tracking; the stop of the maximum duration ends
-                    // the run, and its frame is tracked with reason 2.
-                    const bool end = command.m_nId == kFlowMaxDurationId;
-                    mark[2] = end ? 2 : 1;
-                    mark[3] = command.m_nId;
-                    if (end)
-                        step.m_bEnd = true;
-                    else
-                        step.m_bStopTracking = true;
-                }
-                else if (command.m_nKind == kFlowStartRecording)
-                    step.m_bStartRecording = true;
-                else if (command.m_nKind == kFlowStopRecording)
-                    step.m_bStopRecording = true;
-            }
-        run.m_commands.clear();
-    }
-    return step;
-}
-
-void CVideoEngine::EndFrameSource(tAnalysisRun& run)
-{
-    const int ahead = m_frameSource.Stop() + run.m_nDropped;
-    m_bFastReaderUsed = m_frameSource.UsedFastReader();
-    if (!m_frameSource.GetLastError().empty())
-        m_source.SetLastError(m_frameSource.GetLastError());
-    if (run.m_bFrameTaken)
-    {
-        // The last frame read was analysed: the snapshot holds it.
-        CRecursiveLockGuard guard(m_snapshot.m_lock, INFINITE);
-        m_snapshot.m_source.copyTo(m_source.Frame());
-        run.m_bFrameTaken = false;
-    }
-    // Before the first frame (-1) too: a stop before any frame was analysed still leaves the
-    // decoder ahead, and the rewind of the next analysis takes -1 for where it already stands.
-    if (ahead == 0 || !m_source.Capture().isOpened() || m_source.GetCurrentFrame() < -1)
-        return;
-    // The decoder ran ahead, or FFmpeg's reader left it behind: seek the current frame again from
-    // afar so that the reader stands right after it, as the short seeks expect. Nothing is detected
-    // meanwhile: either a thread runs (m_bRunning) or the change pass is held off.
-    const bool process = m_bProcessOnChange;
-    if (!m_bRunning)
-        m_bProcessOnChange = false;
-    const int current = m_source.GetCurrentFrame();
-    m_source.SetCurrentFrame(-2);
-    m_source.Seek(current);
-    m_bProcessOnChange = process;
-}
-
-void CVideoEngine::StartFrameSource(bool convertOnTake)
-{
-    tFrameSourceFile file;
-    file.m_pCapture = &m_source.Capture();
-    if (m_bFastFrameReader && !m_source.GetFile().empty())
-    {
-        file.m_strPath = std::string(m_source.GetFile().utf8_str());
-        file.m_readAt = [this](int index, cv::Mat& frame) { return m_source.ReadFrameAt(index, frame); };
-        file.m_make = m_makeFastReader;
-        file.m_bByStamps = m_source.GetTimeBase() == kTimeBaseFixedRate;
-    }
-    // The frames handed out are numbered on from the current one, as the analysis numbers them.
-    m_frameSource.Open(std::move(file), m_source.GetCurrentFrame() + 1, m_readThreads);
-    m_frameSource.Start(m_source.GetLastFrame() - m_source.GetFirstFrame() - m_source.GetCurrentFrame(),
-                        convertOnTake);
-}
-
-void CVideoEngine::RunPlaybackLoop(tAnalysisRun& run)
+void CVideoEngine::RunPlaybackLoop(CAnalysisRun::tFrameState& run)
 {
     const double f = 1000.0 / m_source.GetFps();
     const int last = m_source.GetLastFrame() - m_source.GetFirstFrame();
@@ -282,7 +124,7 @@ void CVideoEngine::RunPlaybackLoop(tAnalysisRun& run)
     double fps = -1.0;
     cv::Mat grey;
     const bool caption = m_bShowFrameCaption && ReadDebugFile(DebugFilePath()).bDebugPictMenu;
-    while (!m_bStopMain)
+    while (!m_run.Thread().StopAsked())
     {
         const tPlaybackSpeed speed = DerivePlaybackSpeed(m_nSpeed, m_bFaster, m_source.GetFps());
         double base = 0.0;
@@ -300,7 +142,7 @@ void CVideoEngine::RunPlaybackLoop(tAnalysisRun& run)
             // The reference is the previous frame: a slow frame delays the next ones.
             const bool longWait = interval >= 5 * f;
             double lastUpdate = 0.0;
-            for (double elapsed = MsSince(reference); elapsed < interval && !m_bStopMain;
+            for (double elapsed = MsSince(reference); elapsed < interval && !m_run.Thread().StopAsked();
                  elapsed = MsSince(reference))
             {
                 if (longWait && elapsed - lastUpdate >= f && interval - elapsed > f)
@@ -308,9 +150,7 @@ void CVideoEngine::RunPlaybackLoop(tAnalysisRun& run)
                     lastUpdate = elapsed;
                     const auto now =
                         static_cast<std::uint32_t>(m_source.FrameToMs(m_source.GetCurrentFrame()) + elapsed);
-                    const wxString position = FormatChecked(
-                        m_strPosFormat, BuiltinLangString(IDS_VIDEO_POSITION), FormatMsTime(now),
-                        FormatMsTime(static_cast<std::uint32_t>(m_source.FrameToMs(last))));
+                    const wxString position = FormatPositionText(now);
                     SetPositionText(&position, fps);
                     PostSourceState();
                 }
@@ -321,7 +161,7 @@ void CVideoEngine::RunPlaybackLoop(tAnalysisRun& run)
         }
         reference = Clock::now();
         first = false;
-        if (m_bStopMain)
+        if (m_run.Thread().StopAsked())
             break;
 
         // Never past the last frame; standing on it ends the run.
@@ -349,7 +189,7 @@ void CVideoEngine::RunPlaybackLoop(tAnalysisRun& run)
             break;
         FormatTimePosition(text, fps);
         PostSourceState();
-        if (!PrepareSample(run))
+        if (!m_run.PrepareSample(run))
             continue;
 
         tMyPoint& sample = run.m_sample;
@@ -365,7 +205,7 @@ void CVideoEngine::RunPlaybackLoop(tAnalysisRun& run)
         }
         else
         {
-            DetectInFrame(m_source.Frame(), run.m_processed, sample, run.m_blobs, run.m_bDetectHead);
+            m_run.DetectInFrame(m_source.Frame(), run.m_processed, sample, run.m_blobs, run.m_bDetectHead);
             bool greyPreview = false;
             if (m_bDetectionPreview)
             {
@@ -390,8 +230,8 @@ void CVideoEngine::RunPlaybackLoop(tAnalysisRun& run)
 
 void CVideoEngine::PlaybackThreadProc()
 {
-    const bool analysing = m_bAnalysing;
-    const int start = m_nAnalysisMs;
+    const bool analysing = m_run.IsAnalysing();
+    const int start = m_run.GetClock();
     if (m_source.Capture().isOpened())
     {
         m_bMainThreadAlive = true;
@@ -401,24 +241,24 @@ void CVideoEngine::PlaybackThreadProc()
         m_source.MakeFrameBuffer();
         m_bRunning = true;
 
-        tAnalysisRun run;
+        CAnalysisRun::tFrameState run;
         {
             CRecursiveLockGuard guard(m_lock, INFINITE);
             run.m_bDetectHead = m_detect.m_bDetectHead;
         }
         ResetTrackingState();
-        m_bTracking = false;
+        m_run.SetTracking(false);
         try
         {
             if (analysing)
             {
-                run.m_pFlow = m_pFlow.get();
-                BeginAnalysisRun(run);
+                run.m_pFlow = m_run.GetFlow();
+                m_run.BeginRun(run);
                 RunAnalysisLoop(run);
             }
             else
             {
-                m_pass.m_bAnalysing = false;
+                m_run.EndRun();
                 RunPlaybackLoop(run);
             }
         }
@@ -427,21 +267,52 @@ void CVideoEngine::PlaybackThreadProc()
             // A reader or drawing error ends the run like the end of the file.
             m_source.SetLastError(wxString::FromUTF8(e.what()));
         }
-        m_pass.m_bAnalysing = false;
+        m_run.EndRun();
     }
     // Every end of an analysis tells the main frame, even one that could not start.
     if (analysing)
     {
         if (m_pView != nullptr)
-            m_pView->FrameShown(m_bTracking, true);
-        m_nAnalysisMs = TickMs() - start;
+            m_pView->FrameShown(m_run.IsTracking(), true);
+        m_run.StopClock(start);
         if (m_pOwner != nullptr)
             m_pOwner->AnalysisEnded();
     }
     m_bRunning = false;
-    m_bAnalysing = false;
-    m_bTracking = false;
+    m_run.SetAnalysing(false);
+    m_run.SetTracking(false);
     PostSourceState();
     m_bMainThreadAlive = false;
-    m_bMainThreadDone = true;
+    m_run.Thread().Ended();
+}
+
+void CVideoEngine::RunAnalysisLoop(CAnalysisRun::tFrameState& run)
+{
+    class CThreadHooks : public CAnalysisRun::IRunHooks
+    {
+    public:
+        explicit CThreadHooks(CVideoEngine& engine) : m_engine(engine) {}
+        bool Cancelled() override { return false; }
+        void Numbered(bool go, wxString& text) override
+        {
+            if (!go)
+                return;
+            m_engine.FormatTimePosition(text, m_dFps);
+            m_engine.PostSourceState();
+        }
+        void Stored(const tMyPoint& sample) override
+        {
+            if (m_engine.m_pView != nullptr && sample.NumFrame % 5 == 0 && m_engine.m_bFrameShown)
+            {
+                m_engine.m_bFrameShown = false;
+                m_engine.m_pView->FrameShown(m_engine.m_run.IsTracking(), true);
+            }
+        }
+
+    private:
+        CVideoEngine& m_engine;
+        double m_dFps = -1.0;
+    };
+    CThreadHooks hooks(*this);
+    m_run.AnalyseFile(run, hooks, m_pView != nullptr);
 }

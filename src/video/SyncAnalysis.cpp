@@ -1,4 +1,4 @@
-#include "video/VideoEngine.h"
+#include "video/AnalysisRun.h"
 
 #include "core/AppCore.h"
 #include "core/LangFormat.h"
@@ -15,11 +15,12 @@ constexpr int kProgressTextId = IDS_ANALYSING_TEST_PERCENT;
 
 } // namespace
 
-void CVideoEngine::AnalyseVideoSync(const tAnalysisTest& test, IFlowRunner& flow, IAnalysisProgress& context)
+void CAnalysisRun::AnalyseSync(const tAnalysisTest& test, IFlowRunner& flow, IAnalysisProgress& context,
+                               bool viewed)
 {
     if (!m_source.Capture().isOpened())
         return;
-    m_bStopMain = false;
+    m_thread.ClearStop();
     m_bTracking = false;
     m_bAnalysing = true;
 
@@ -33,32 +34,31 @@ void CVideoEngine::AnalyseVideoSync(const tAnalysisTest& test, IFlowRunner& flow
     };
     report(0);
 
-    GotoFrame(-1);
+    m_source.Seek(-1);
     m_source.MakeFrameBuffer();
-    tAnalysisRun run;
-    run.m_pFlow = &flow;
-    run.m_bDetectHead = test.m_bDetectHead;
-    BeginAnalysisRun(run);
+    tFrameState state;
+    state.m_pFlow = &flow;
+    state.m_bDetectHead = test.m_bDetectHead;
+    BeginRun(state);
 
     class CSyncHooks : public IRunHooks
     {
     public:
-        CSyncHooks(CVideoEngine& engine, IAnalysisProgress& context, const std::function<void(int)>& report)
-            : m_engine(engine), m_context(context), m_report(report)
+        CSyncHooks(const CVideoSource& source, IAnalysisProgress& context,
+                   const std::function<void(int)>& report)
+            : m_source(source), m_context(context), m_report(report)
         {
         }
         bool Cancelled() override { return m_context.IsCancelled(); }
         void Numbered(bool, wxString&) override
         {
-            const int last = m_engine.Source().GetLastFrame();
+            const int last = m_source.GetLastFrame();
             const int percent =
-                last > 0
-                    ? std::min(100,
-                               static_cast<int>(static_cast<double>(m_engine.Source().GetFirstFrame() + 1 +
-                                                                    m_engine.Source().GetCurrentFrame()) /
-                                                    last * 100 +
-                                                0.5))
-                    : 100;
+                last > 0 ? std::min(100, static_cast<int>(static_cast<double>(m_source.GetFirstFrame() + 1 +
+                                                                              m_source.GetCurrentFrame()) /
+                                                              last * 100 +
+                                                          0.5))
+                         : 100;
             if (percent != m_nLastPercent)
             {
                 m_report(percent);
@@ -68,13 +68,13 @@ void CVideoEngine::AnalyseVideoSync(const tAnalysisTest& test, IFlowRunner& flow
         void Stored(const tMyPoint&) override {}
 
     private:
-        CVideoEngine& m_engine;
+        const CVideoSource& m_source;
         IAnalysisProgress& m_context;
         const std::function<void(int)>& m_report;
         int m_nLastPercent = 0;
     };
     const std::function<void(int)> progress = report;
-    CSyncHooks hooks(*this, context, progress);
-    RunFileAnalysis(run, hooks);
+    CSyncHooks hooks(m_source, context, progress);
+    AnalyseFile(state, hooks, viewed);
     m_pass.m_bAnalysing = false;
 }

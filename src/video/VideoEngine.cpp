@@ -35,7 +35,8 @@ void CVideoEngine::CEngineDetectionLock::Unlock()
         m_lock.Release();
 }
 
-CVideoEngine::CVideoEngine() : m_pass(m_detect, &m_detectLock)
+CVideoEngine::CVideoEngine()
+    : m_run(m_source, m_snapshot, m_detect, &m_detectLock, [this](int frame) { SeekQuietly(frame); })
 {
     m_detect.Reset();
     m_source.SetLandedHandler(
@@ -63,8 +64,16 @@ void CVideoEngine::LoadCaptionText()
 
 void CVideoEngine::ResetTrackingState()
 {
-    m_pass.ResetTrackingState();
-    m_nLastProcessedFrame = 0;
+    m_run.ResetTrackingState();
+}
+
+void CVideoEngine::SeekQuietly(int frame)
+{
+    const bool process = m_bProcessOnChange;
+    if (!m_bRunning)
+        m_bProcessOnChange = false;
+    m_source.Seek(frame);
+    m_bProcessOnChange = process;
 }
 
 bool CVideoEngine::CloseSource(bool resetDisplay)
@@ -123,8 +132,8 @@ tVideoRunSummary CVideoEngine::GetRunSummary() const
     run.m_nFirstFrameMs = static_cast<unsigned>(m_source.GetFirstFrameMs());
     run.m_nLastFrame = m_source.GetLastFrame();
     run.m_nExtraFrames = m_source.GetExtraFrames();
-    run.m_bStoppedByUser = m_bStoppedByUser;
-    if (m_bCameraAnalysis)
+    run.m_bStoppedByUser = m_run.IsStoppedByUser();
+    if (m_run.IsCameraAnalysis())
     {
         // The run read its own recording: the program's stamps, one a frame.
         run.m_nReaderApi = kWriterFfmpeg;
@@ -177,15 +186,15 @@ void CVideoEngine::SetPositionText(const wxString* text, double fps)
 std::int64_t CVideoEngine::ComputeSourceState() const
 {
     std::int64_t mask = 0;
-    if (m_source.Capture().isOpened())
+    if (m_source.IsFileOpen())
         mask |= kStateFileOpen;
-    if (m_source.GetCurrentFrame() < 1)
+    if (m_source.IsAtFirst())
         mask |= kStateAtFirst;
-    if (m_source.GetFirstFrame() + m_source.GetCurrentFrame() >= m_source.GetLastFrame())
+    if (m_source.IsAtLast())
         mask |= kStateAtLast;
     if (m_bRunning)
         mask |= kStateRunning;
-    if (m_bAnalysing)
+    if (m_run.IsAnalysing())
         mask |= kStateAnalysing;
     if (IsCameraOpened())
         mask |= kStateCameraOpen;
@@ -203,31 +212,15 @@ void CVideoEngine::PostSourceState()
         m_pBar->SourceStateChanged(mask);
 }
 
+wxString CVideoEngine::FormatPositionText(std::uint32_t ms) const
+{
+    return FormatChecked(m_strPosFormat, BuiltinLangString(kPositionFormatId), FormatMsTime(ms),
+                         FormatMsTime(m_source.GetDurationMs()));
+}
+
 void CVideoEngine::FormatTimePosition(wxString& text, double& fps) const
 {
-    std::uint32_t t = 0;
-    if (m_source.GetCurrentFrame() >= 0 &&
-        m_source.GetFirstFrame() + m_source.GetCurrentFrame() <= m_source.GetLastFrame())
-    {
-        if (m_source.GetCurrentFrame() < m_source.Times().GetCount())
-            t = static_cast<std::uint32_t>(m_source.Times()[m_source.GetCurrentFrame()]);
-        else if (m_source.GetFps() > 0)
-            t = static_cast<std::uint32_t>(m_source.GetCurrentFrame() * 1000.0 / m_source.GetFps() + 0.5);
-    }
-    const wxString now = FormatMsTime(t);
-    const wxString total = FormatMsTime(
-        static_cast<std::uint32_t>(m_source.FrameToMs(m_source.GetLastFrame() - m_source.GetFirstFrame())));
-    text = FormatChecked(m_strPosFormat, BuiltinLangString(kPositionFormatId), now, total);
-    if (m_bAnalysing)
-    {
-        fps = -1.0;
-        return;
-    }
-    fps = m_source.GetFps();
-    if (m_source.GetCurrentFrame() > 1 && m_source.GetCurrentFrame() - 1 < m_source.Times().GetCount())
-    {
-        const auto previous = static_cast<std::uint32_t>(m_source.Times()[m_source.GetCurrentFrame() - 1]);
-        if (previous < t)
-            fps = 1000.0 / (t - previous);
-    }
+    text = FormatPositionText(static_cast<std::uint32_t>(m_source.FrameToMs(-1)));
+    // An analysis runs unpaced: its rate says nothing.
+    fps = m_run.IsAnalysing() ? -1.0 : m_source.GetShownFps();
 }

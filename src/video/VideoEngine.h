@@ -15,8 +15,10 @@
 #include "detect/InfosAnalyse.h"
 #include "detect/Segmentation.h"
 #include "detect/TestTrack.h"
+#include "video/AnalysisRun.h"
 #include "video/CameraSession.h"
 #include "video/EngineListener.h"
+#include "video/EngineThread.h"
 #include "video/FlowRunner.h"
 #include "video/FrameQueue.h"
 #include "video/FrameReadAhead.h"
@@ -57,8 +59,6 @@ public:
     virtual void SetShowBlobArea(bool show) = 0;
     virtual void InvalidatePicture() = 0;
 };
-
-using CFrameSnapshot = CFrameSnapshotOf<tMyPoint, CTestTrack, CBlobArray>;
 
 // Bits of the source state posted to the command bar.
 enum : std::int64_t
@@ -135,6 +135,8 @@ public:
     void PostSourceState();
     std::int64_t ComputeSourceState() const;
     void FormatTimePosition(wxString& text, double& fps) const;
+    // The position text of the open file at ms.
+    wxString FormatPositionText(std::uint32_t ms) const;
     void ResetTrackingState();
 
     // Navigation; index counted from the first frame, -1 before it.
@@ -186,9 +188,6 @@ public:
     // no pixel counted: mean 0, min 255, max 0.
     static void GreyStatsUnderMask(const cv::Mat& image, const cv::Mat& mask, float* mean, float* min,
                                    float* max);
-    // frame: BGR; processed: made frame-sized. sample comes in with its frame number and time.
-    void DetectInFrame(const cv::Mat& frame, cv::Mat& processed, tMyPoint& sample, CBlobArray& blobs,
-                       bool detectHead);
     // Fills image with 0 and paints the sample's outline filled.
     void DrawBlobContours(cv::Mat& image, const tMyPoint& sample) const;
     // The diagnostic caption at the bottom left of the frame.
@@ -209,7 +208,7 @@ public:
     // thread that takes longer than 2 s is reported and still waited for, never killed.
     void StartPlayback();
     void StartPlaybackAtSpeed(int speed, bool faster);
-    // Rewinds and analyses the file on the playback/analysis thread, unpaced, through m_pFlow. Sends
+    // Rewinds and analyses the file on the playback/analysis thread, unpaced, through the run's flow. Sends
     // the owner AnalysisStarting first (synchronously: it may open the source again), and the
     // thread tells it AnalysisEnded at the end, however the run ends. On a camera the recording thread runs
     // the analysis live instead: it records from the first frame on, so that the track's frames and
@@ -224,13 +223,17 @@ public:
     // m_nCurFrame the last frame reached. No pacing, no drawing, no messages but the progress
     // text; the cancel flag is polled between frames. The caller prepares the engine (settings,
     // arena, reference, empty track, tracking state) and keeps every other thread off it.
-    void AnalyseVideoSync(const tAnalysisTest& test, IFlowRunner& flow, IAnalysisProgress& context);
+    void AnalyseVideoSync(const tAnalysisTest& test, IFlowRunner& flow, IAnalysisProgress& context)
+    {
+        m_run.AnalyseSync(test, flow, context, m_pView != nullptr);
+    }
+    // The analysis run: its flags, flow, reading and detection pass.
+    CAnalysisRun& Run() { return m_run; }
+    const CAnalysisRun& Run() const { return m_run; }
+    // The playback, analysis or capture thread has ended (or none was started).
+    bool IsThreadDone() const { return m_run.IsThreadDone() && m_captureThread.IsDone(); }
 
     std::atomic<bool> m_bRunning{false};
-    bool m_bUseTestProtocol = false;
-    bool m_bUseVideoProtocol = false;
-    std::atomic<bool> m_bAnalysing{false};
-    std::atomic<bool> m_bTracking{false};
     bool m_bDetectionPreview = false;
     bool m_bShowStoredTrack = false;
     std::atomic<bool> m_bRecordRequested{false};
@@ -238,38 +241,12 @@ public:
     CRecursiveLock m_lock;
     // Guarded by m_lock.
     CDetectionSettings m_detect;
-    // Set by the thread as its very last act, so a stop can time its wait.
-    std::atomic<bool> m_bMainThreadDone{true};
-    // The flow of the protocol an analysis on the thread evaluates (the one m_bUseTestProtocol or
-    // m_bUseVideoProtocol chooses); null: no protocol, so nothing is tracked. Installed by the
-    // owner while no thread runs, or for a recording the flow drives before the request is raised
-    // (the recorder takes it once it sees the request); used by the thread alone while it runs.
-    std::unique_ptr<IFlowRunner> m_pFlow;
     std::atomic<bool> m_bRecordThreadAlive{false};
     CFrameSnapshot m_snapshot;
     bool m_bProcessOnChange = true;
-    // Analyses read through FFmpeg's libraries when their first frames match VideoCapture's; off,
-    // VideoCapture alone (the two give the same tracks).
-    bool m_bFastFrameReader = true;
-    // Whether the last analysis read most of its frames through FFmpeg's libraries.
-    bool m_bFastReaderUsed = false;
-    // An analysis of a file finds the head and outline of a frame on a thread of its own while the
-    // next frame is segmented; off, all on the analysis thread (the two give the same tracks).
-    bool m_bPipelinedHead = true;
-    // Frames of more bytes than this (BGR) are held as few times as an analysis allows: the head step
-    // stays on the analysis thread, whose second slot would hold a frame and its masks more, and
-    // the buffer the snapshot gives back is freed instead of waiting for the decoder to reuse it.
-    size_t m_nLargeFrameBytes = size_t(64) << 20;
-    // The threads of an analysis' FFmpeg reader; fewer when several engines share the cores.
-    tReadThreads m_readThreads;
-    // Makes the reader of FFmpeg's libraries for an analysis; empty: the usual one.
-    CFrameReadAhead::MakeReader m_makeFastReader;
     std::atomic<bool> m_bFrameShown{true};
     int m_nSpeed = 1;
     bool m_bFaster = false;
-    bool m_bStoppedByUser = false;
-    // The last analysis started ran on the camera.
-    bool m_bCameraAnalysis = false;
     bool m_bShowFrameCaption = false;
 
     // The windows that follow the engine: set and cleared by their owners, never deleted here. The
@@ -285,24 +262,18 @@ public:
     IEnginePicture* GetPicture() const { return m_pPicture; }
 
 private:
-    // The capture thread (camera) or the playback/analysis thread (file).
-    std::thread m_mainThread;
-    std::atomic<bool> m_bStopMain{false};
+    CEngineThread m_captureThread{true};
+    CEngineThread m_recordThread{false};
+    // The capture thread (camera) or the playback/analysis thread (file) runs.
     std::atomic<bool> m_bMainThreadAlive{false};
-    std::thread m_recordThread;
-    std::atomic<bool> m_bStopRecord{false};
     // Manual-reset event from the capture thread to the recording thread.
     std::mutex m_frameEventMutex;
     std::condition_variable m_frameEvent;
     bool m_bFrameEventSet = false;
     CFrameQueue m_queue;
-    int m_nAnalysisMs = 0;
     double m_dMeasuredFps = 0.0;
     wxString m_strPosFormat;
     std::atomic<std::int64_t> m_nPostedState{-1};
-    // The detection pass with its tracking state (consecutive detections, last sample, head memory).
-    CDetectionPass m_pass;
-    int m_nLastProcessedFrame = 0;
 
     IEnginePicture* m_pPicture = nullptr;
     IEngineListener* m_pBar = nullptr;
@@ -314,69 +285,14 @@ private:
     // The picture's blob-area flag and repaint, and the pass again when the settings changed.
     void DetectionSettingsChanged(bool showBlobArea);
 
-    // The state one analysis run carries from frame to frame, and its per-frame scratch.
-    struct tAnalysisRun
-    {
-        IFlowRunner* m_pFlow = nullptr;
-        bool m_bDetectHead = false;
-        std::uint32_t m_nPreviousMs = 0;
-        std::uint32_t m_nMs = 0;
-        // The sample came from the run's track.
-        bool m_bStored = false;
-        tMyPoint m_sample;
-        tSampleMark m_mark = kNoSampleMark;
-        cv::Mat m_processed;
-        CBlobArray m_blobs;
-        CFlowCommands m_commands;
-        // m_frame went to the snapshot and holds a stale buffer until the next frame is read.
-        bool m_bFrameTaken = false;
-        // Frames handed out by the read-ahead after the last one analysed: segmented, then dropped
-        // because the frame before them ended the run.
-        int m_nDropped = 0;
-    };
-    // One frame on its way through the analysis of a file, from its segmentation to its storing.
-    struct tFrameSlot;
-    // What the analysis on the thread and the batch's synchronous one do differently.
-    class IRunHooks
-    {
-    public:
-        virtual ~IRunHooks() = default;
-        virtual bool Cancelled() = 0;
-        // After each frame is numbered; go: it is analysed. text: the position shown with it.
-        virtual void Numbered(bool go, wxString& text) = 0;
-        virtual void Stored(const tMyPoint& sample) = 0;
-    };
-    // The frames of the open file from the current one to the end, a stop or a cancel, the head
-    // step on a thread of its own when m_bPipelinedHead.
-    void RunFileAnalysis(tAnalysisRun& run, IRunHooks& hooks);
-    // The flow and the snapshot for an analysed frame; true when the flow ended the run on it.
-    bool StoreAnalysedFrame(tAnalysisRun& run, tFrameSlot& slot, IRunHooks& hooks);
-
-    // The analysis step, one frame, shared by the thread and the synchronous run so both give the
-    // same track. haveFrame: a frame was read into m_frame; lost: frames lost to damage before it.
-    // False when the run ends here.
-    bool NumberAnalysisFrame(tAnalysisRun& run, bool haveFrame, int lost = 0);
-    // False for a repeated time stamp: the frame is skipped.
-    bool PrepareSample(tAnalysisRun& run) { return PrepareSample(run, run.m_sample); }
-    bool PrepareSample(tAnalysisRun& run, tMyPoint& sample);
-    // The detection pass and the flow on one frame, shared by the analysis of a file and the
-    // recording the flow drives, so that both see the same samples and commands.
-    tFlowStep DetectAndRunFlow(tAnalysisRun& run, const cv::Mat& frame);
-    // The flow's part of it, on a detected sample; mark receives the sample's tracking mark.
-    tFlowStep RunFlowOnSample(tAnalysisRun& run, const tMyPoint& sample, tSampleMark& mark);
     // One camera frame of a live analysis, written as frame m_nCurFrame at ms of the recording.
-    tFlowStep AnalyseCameraFrame(tAnalysisRun& run, const cv::Mat& frame, std::uint32_t ms, int dropped,
-                                 double fps, const wxString& caption, bool show);
-    void BeginAnalysisRun(tAnalysisRun& run);
-    // Opens the frame source on the file from the frame after the current one to the last, with the
-    // engine's reader choice and thread budget, and starts it; convertOnTake: frames converted only
-    // when taken.
-    void StartFrameSource(bool convertOnTake = false);
-    // Stops the frame source and puts the reader back after m_nCurFrame when it had read further or
-    // was left behind; m_frame is the last frame read again.
-    void EndFrameSource(tAnalysisRun& run);
-    void RunAnalysisLoop(tAnalysisRun& run);
-    void RunPlaybackLoop(tAnalysisRun& run);
+    tFlowStep AnalyseCameraFrame(CAnalysisRun::tFrameState& run, const cv::Mat& frame, std::uint32_t ms,
+                                 int dropped, double fps, const wxString& caption, bool show);
+    void RunAnalysisLoop(CAnalysisRun::tFrameState& run);
+    void RunPlaybackLoop(CAnalysisRun::tFrameState& run);
+    // The source on frame without the detection pass on it (a thread runs, or the change pass is
+    // held off).
+    void SeekQuietly(int frame);
 
     // Adapts the engine lock to the detection pass. Only the owning thread touches m_acquired.
     class CEngineDetectionLock : public CDetectionLock
@@ -402,6 +318,5 @@ private:
 
     CEngineDetectionLock m_detectLock{m_lock};
     CVideoSource m_source;
-    // The frames of the open file for an analysis; reads the source's reader while it runs.
-    CFrameSource m_frameSource;
+    CAnalysisRun m_run;
 };

@@ -23,17 +23,6 @@ bool CaptionAllowed()
 
 } // namespace
 
-void CVideoEngine::DetectInFrame(const cv::Mat& frame, cv::Mat& processed, tMyPoint& sample,
-                                 CBlobArray& blobs, bool detectHead)
-{
-    m_pass.DetectInFrame(frame, processed, sample, blobs, detectHead);
-    if (!m_pass.m_strLastError.empty())
-    {
-        m_source.SetLastError(m_pass.m_strLastError);
-        m_pass.m_strLastError.clear();
-    }
-}
-
 void CVideoEngine::ProcessCurrentFrame()
 {
     if (m_bRunning)
@@ -68,9 +57,6 @@ void CVideoEngine::ProcessCurrentFrame()
     }
     else
     {
-        // Only a step to the next frame keeps what the previous frames taught the search.
-        if (sample.NumFrame == 0 || sample.NumFrame != m_nLastProcessedFrame + 1)
-            ResetTrackingState();
         bool detectHead = false;
         bool grey = false;
         {
@@ -78,9 +64,7 @@ void CVideoEngine::ProcessCurrentFrame()
             detectHead = m_detect.m_bDetectHead;
             grey = m_bDetectionPreview && m_detect.m_nMode == DetectionMode::Grey;
         }
-        m_pass.m_bAnalysing = false;
-        DetectInFrame(m_source.Frame(), processed, sample, blobs, detectHead);
-        m_nLastProcessedFrame = sample.NumFrame;
+        m_run.DetectShownFrame(m_source.Frame(), processed, sample, blobs, detectHead);
         if (caption)
             DrawFrameCaption(m_source.Frame(), m_source.GetCurrentFrame(),
                              m_source.FrameToMs(m_source.GetCurrentFrame()));

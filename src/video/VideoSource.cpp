@@ -280,6 +280,18 @@ int CVideoSource::FrameToMs(int frame) const
     return 0;
 }
 
+double CVideoSource::GetShownFps() const
+{
+    if (m_nCurFrame > 1 && m_nCurFrame - 1 < m_times.GetCount())
+    {
+        const auto ms = static_cast<std::uint32_t>(FrameToMs(-1));
+        const auto previous = static_cast<std::uint32_t>(m_times[m_nCurFrame - 1]);
+        if (previous < ms)
+            return 1000.0 / (ms - previous);
+    }
+    return m_dFps;
+}
+
 bool CVideoSource::StepToNextFrame(bool haveFrame, std::uint32_t previousMs, std::uint32_t& ms)
 {
     // Frames are counted from the rewind: the reader's own times are not exact.

@@ -139,6 +139,17 @@ public:
     void BuildFrameTimestamps(const std::function<bool(int percent)>* progress, CFrameTimeTable* table);
     // -1 = the current frame; 0 outside the file.
     int FrameToMs(int frame) const;
+    // The time of the file's last frame.
+    std::uint32_t GetDurationMs() const
+    {
+        return static_cast<std::uint32_t>(FrameToMs(m_nLastFrame - m_nFirstFrame));
+    }
+    // The rate the current frame is shown at: from the time between it and the frame before when the
+    // table has both, else the file's.
+    double GetShownFps() const;
+    // On the first frame or before it; on the last or past it.
+    bool IsAtFirst() const { return m_nCurFrame < 1; }
+    bool IsAtLast() const { return m_nFirstFrame + m_nCurFrame >= m_nLastFrame; }
     // Counts the frame just read into the current frame as the next one and gives its time: false
     // when the run ends there (no frame, past the last, a time not after previousMs outside time
     // base 2, past the table).

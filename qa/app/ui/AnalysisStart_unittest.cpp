@@ -103,7 +103,7 @@ protected:
     void WaitForTheRunsEnd()
     {
         const auto start = std::chrono::steady_clock::now();
-        while (!m_engine.m_bMainThreadDone &&
+        while (!m_engine.IsThreadDone() &&
                std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -234,7 +234,7 @@ TEST_F(AnalysisStartTest, RefusalsStartNothing)
     GiveAnEarlierTrack(5);
     EXPECT_FALSE(Start());
     EXPECT_EQ(5, m_experiment.m_CurrentTest.m_Track.GetPointCount());
-    EXPECT_FALSE(m_engine.m_bAnalysing);
+    EXPECT_FALSE(m_engine.Run().IsAnalysing());
 }
 
 TEST_F(AnalysisStartTest, AutomaticReferenceThatFailsAsksWhetherToOpenTheSettings)

@@ -1247,12 +1247,12 @@ TEST_F(AppFixture, TheCurrentTestsSwitchesAndTheAnalyseButtonActFromTheirEvent)
     ASSERT_EQ(engine, &app->Engine());
     // As if the run had started: the button now only asks the engine to stop.
     app->m_nAnalysisState = 1;
-    engine->m_bAnalysing = true;
-    engine->m_bStoppedByUser = false;
+    engine->Run().SetAnalysing(true);
+    engine->Run().SetStoppedByUser(false);
     send(ID_BT_RIBB_ANALYSE);
-    EXPECT_TRUE(engine->m_bStoppedByUser);
+    EXPECT_TRUE(engine->Run().IsStoppedByUser());
     EXPECT_EQ(1, app->m_nAnalysisState);
-    engine->m_bAnalysing = false;
+    engine->Run().SetAnalysing(false);
     // Nothing runs meanwhile, so the pane's remove leaves the test's video where it is.
     send(ID_BT_RIBB_DEL_SRC);
     EXPECT_EQ(5, app->Experiment().m_CurrentTest.m_Source);

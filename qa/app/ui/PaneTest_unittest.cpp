@@ -269,12 +269,12 @@ TEST_F(TestPanelsTest, TheWaitForTheStartLeavesThePanelOnceTrackingHasStarted)
     testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(400));
     EXPECT_TRUE(text().Contains(waiting)) << "nothing has started yet";
 
-    engine.m_bTracking = true;
+    engine.Run().SetTracking(true);
     EXPECT_TRUE(testlib::PumpUntil([&] { return !text().Contains(waiting); }, std::chrono::seconds(2)));
     EXPECT_TRUE(text().Contains(LangString(IDS_ANALYSIS_IN_PROGRESS_HTML)));
 
     // An analysis that ends before its start also leaves the text.
-    engine.m_bTracking = false;
+    engine.Run().SetTracking(false);
     pane->Rebuild();
     ASSERT_TRUE(text().Contains(waiting));
     analysing = false;

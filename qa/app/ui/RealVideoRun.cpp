@@ -57,7 +57,7 @@ void AnalyseToTheEnd(CExperiment& experiment, int id, const testlib::UiRecorder&
         experiment.m_TestView = {};
     ASSERT_TRUE(started) << (ui.Boxes().empty() ? "" : ui.Boxes()[0].text);
     const auto start = std::chrono::steady_clock::now();
-    while (!engine.m_bMainThreadDone && std::chrono::steady_clock::now() - start < std::chrono::minutes(5))
+    while (!engine.IsThreadDone() && std::chrono::steady_clock::now() - start < std::chrono::minutes(5))
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     engine.StopThreads();
     const tVideoRunSummary run = engine.GetRunSummary();

@@ -355,8 +355,8 @@ TEST_F(RecordRoad, AnalyseOnAPendingCameraTestTracksLiveAndKeepsTheRecordingAsIt
                                    std::chrono::seconds(20)));
     SaveScreenshot(m_frame, "analyse-live-running-" + ShotSuffix());
     ASSERT_TRUE(testlib::PumpUntil([&] { return m_app->m_nAnalysisState == 0; }, std::chrono::seconds(20)))
-        << engine.m_bAnalysing << engine.m_bRecordThreadAlive << " " << engine.Recorder().GetFramesWritten()
-        << " " << e.m_CurrentTest.m_Protocol.m_MaxDuration;
+        << engine.Run().IsAnalysing() << engine.m_bRecordThreadAlive << " "
+        << engine.Recorder().GetFramesWritten() << " " << e.m_CurrentTest.m_Protocol.m_MaxDuration;
 
     // The recording is the test's video, stored with the track in the file.
     const std::vector<wxString> videos = Rows("select Id, Status, IdProtocol from Videos");

@@ -514,7 +514,7 @@ TEST_F(WorkspacePaneTest, TheEndOfAnAnalysisStoresTheTestAndReopensItsSource)
             ASSERT_EQ(kOpenDone, m_engine.OpenVideoFile(&otherPath));
         }
         m_engine.GotoFrame(12);
-        m_engine.m_bStoppedByUser = c.stopped;
+        m_engine.Run().SetStoppedByUser(c.stopped);
         m_experiment.m_CurrentTest.m_InfosAnalyse.m_last[2] = 0;
         m_state.m_nAnalysisState = 1;
         platform::SendAppMessage(m_frame, kMsgStatus, kStatusAnalysisEnded, 0);

@@ -358,8 +358,7 @@ TEST_F(DetectionFixture, OkAfterATrialAnalysisSavesTheTrackWithItsStamp)
     const std::int64_t stamp = test.m_ParamsDetection.m_nStamp;
     EXPECT_NE(1234, stamp);
     EXPECT_EQ(stamp, test.m_InfosAnalyse.m_nStamp);
-    ASSERT_TRUE(
-        testlib::PumpUntil([&] { return m_engine.m_bMainThreadDone.load(); }, std::chrono::seconds(60)));
+    ASSERT_TRUE(testlib::PumpUntil([&] { return m_engine.IsThreadDone(); }, std::chrono::seconds(60)));
     m_engine.StopThreads();
     // What the main window does with a run made from the settings, kept.
     {

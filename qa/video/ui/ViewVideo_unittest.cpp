@@ -58,7 +58,7 @@ TEST_F(VideoPage, TheBarSpansTheTopAndThePictureTheRest)
     // The page's own engine drives the bar and reports to the page.
     EXPECT_EQ(m_page->GetEngine().GetBarListener(), m_page->GetBar());
     EXPECT_EQ(m_page->GetEngine().GetViewListener(), m_page);
-    EXPECT_TRUE(m_page->GetEngine().m_bUseVideoProtocol);
+    EXPECT_TRUE(m_page->GetEngine().Run().UsesVideoProtocol());
 }
 
 TEST_F(VideoPage, NewFramesReachThePictureAndTheRecordingStatusThePanel)

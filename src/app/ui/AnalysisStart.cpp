@@ -44,7 +44,8 @@ bool StartCurrentTestAnalysis(CExperiment& experiment, CVideoEngine& engine,
     if (engine.IsCameraOpened())
         PrepareCameraRecording(experiment, engine, true);
     // The flow runs on the test's own protocol copy, whose zones are already on its video.
-    engine.m_pFlow = std::make_unique<CProtocolFlowRunner>(test.m_Protocol, &test.m_EffectiveAdjust, &test);
+    engine.Run().SetFlow(
+        std::make_unique<CProtocolFlowRunner>(test.m_Protocol, &test.m_EffectiveAdjust, &test));
     if (started)
         started();
     if (!engine.StartAnalysis())
@@ -55,9 +56,9 @@ bool StartCurrentTestAnalysis(CExperiment& experiment, CVideoEngine& engine,
 
 void StopCurrentTestAnalysis(CVideoEngine& engine)
 {
-    if (!engine.m_bAnalysing)
+    if (!engine.Run().IsAnalysing())
         return;
-    engine.m_bStoppedByUser = true;
+    engine.Run().SetStoppedByUser(true);
     engine.StopThreads();
 }
 

@@ -1069,7 +1069,7 @@ void CMainFrame::OnAnalysisEnded()
     CExperiment* experiment = Experiment();
     CVideoEngine* engine = PageEngine(CChildView::PAGE_TEST);
     const bool hasTest = experiment && experiment->m_CurrentTest.m_Id >= 0;
-    const bool cameraRun = engine && engine->m_bCameraAnalysis;
+    const bool cameraRun = engine && engine->Run().IsCameraAnalysis();
     if (hasTest)
     {
         tAnalysisEndUi ui;

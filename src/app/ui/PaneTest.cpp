@@ -214,7 +214,7 @@ CViewTestAnalyse::CViewTestAnalyse(wxWindow* parent, CExperiment* experiment, co
          [this](wxTimerEvent&)
          {
              const CVideoEngine* engine = m_hooks.m_engine ? m_hooks.m_engine() : nullptr;
-             if (!Call(m_hooks.m_isAnalysing) || (engine && engine->m_bTracking))
+             if (!Call(m_hooks.m_isAnalysing) || (engine && engine->Run().IsTracking()))
                  BuildTestPanelHtml();
          });
     m_btnSave->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnRecordingButton(true); });
@@ -267,7 +267,7 @@ void CViewTestAnalyse::BuildTestPanelHtml()
     c.m_links.m_bScoreBehaviours = static_cast<bool>(m_hooks.m_scoreBehaviours);
     if (const CVideoEngine* engine = m_hooks.m_engine ? m_hooks.m_engine() : nullptr)
     {
-        c.m_bTrackingStarted = engine->m_bTracking;
+        c.m_bTrackingStarted = engine->Run().IsTracking();
         c.m_bVideoFileOpen = engine->Source().Capture().isOpened();
         c.m_bCameraOpen = engine->IsCameraOpened();
     }

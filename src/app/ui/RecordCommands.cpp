@@ -72,9 +72,9 @@ void CRecordingCommands::Start(bool byProtocol)
     if (timing.m_bByFlow)
     {
         const CTestRecord& test = m_Experiment.m_CurrentTest;
-        engine->m_pFlow =
+        engine->Run().SetFlow(
             forTest ? std::make_unique<CProtocolFlowRunner>(*protocol, &test.m_EffectiveAdjust, &test)
-                    : std::make_unique<CProtocolFlowRunner>(*protocol);
+                    : std::make_unique<CProtocolFlowRunner>(*protocol));
     }
     engine->m_bRecordUntimed = !byProtocol;
     // Last: the recorder takes the timing when it sees the request.

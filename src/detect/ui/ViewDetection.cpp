@@ -521,17 +521,18 @@ void CViewDetection::OnAnalyse()
     test.m_InfosAnalyse.m_nStamp = test.m_ParamsDetection.m_nStamp;
     if (engine->IsCameraOpened())
         PrepareCameraRecording(*experiment, *engine, true);
-    engine->m_pFlow = std::make_unique<CProtocolFlowRunner>(test.m_Protocol, &test.m_EffectiveAdjust, &test);
+    engine->Run().SetFlow(
+        std::make_unique<CProtocolFlowRunner>(test.m_Protocol, &test.m_EffectiveAdjust, &test));
     engine->StartAnalysis();
 }
 
 void CViewDetection::OnStop()
 {
     CVideoEngine* engine = Engine();
-    if (engine == nullptr || !engine->m_bAnalysing)
+    if (engine == nullptr || !engine->Run().IsAnalysing())
         return;
     engine->SetPositionText(nullptr, 0);
-    engine->m_bStoppedByUser = true;
+    engine->Run().SetStoppedByUser(true);
     engine->StopThreads();
 }
 

@@ -87,7 +87,7 @@ CDlgExportVideo::CDlgExportVideo(wxWindow* parent, CTestViewContext& experiment)
     m_engine.LoadCaptionText();
     m_engine.SetPicture(m_pPict);
     m_engine.SetViewListener(this);
-    m_engine.m_bUseTestProtocol = true;
+    m_engine.Run().SetUseTestProtocol(true);
 
     m_pSlider = new wxSlider(this, IDC_SLIDER, 0, 0, 1, wxDefaultPosition, wxDefaultSize, wxSL_HORIZONTAL);
     m_pRangeMark = new CRangeMark(this, IDC_RANGE_MARK);

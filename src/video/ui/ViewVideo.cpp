@@ -25,7 +25,7 @@ CViewVideo::CViewVideo(wxWindow* parent, wxWindowID id) : wxWindow(parent, id), 
     m_bar->SetEngine(&m_engine);
     m_engine.SetViewListener(this);
     // The recording flow uses the protocol of the current video.
-    m_engine.m_bUseVideoProtocol = true;
+    m_engine.Run().SetUseVideoProtocol(true);
     Bind(wxEVT_SIZE, &CViewVideo::OnSize, this);
     Bind(platform::EVT_APP_MESSAGE, &CViewVideo::OnAppMessage, this);
 }
