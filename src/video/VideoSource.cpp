@@ -1,12 +1,25 @@
 #include "video/VideoSource.h"
 
 #include "core/Helpers.h"
+#include "platform/SoleBuffer.h"
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/videoio.hpp>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
+
+CVideoSource::CVideoSource()
+{
+    // Frame-size buffers of 4K and more are mapped on their own and go back to the system once
+    // freed. The allocator's own threshold rises to the largest block freed, after which such
+    // frames come from its heaps, where freed ones stay resident: a 4K analysis in the window
+    // peaked 270 MiB higher. Smaller frames keep the heaps' reuse. The whole process's, set once.
+    static const bool set = mallopt(M_MMAP_THRESHOLD, 16 << 20) == 1;
+    (void)set;
+}
 
 void CVideoSource::Close()
 {

@@ -44,7 +44,7 @@ struct tVideoOpenInfo
 class CVideoSource
 {
 public:
-    CVideoSource() = default;
+    CVideoSource();
     CVideoSource(const CVideoSource&) = delete;
     CVideoSource& operator=(const CVideoSource&) = delete;
 
