@@ -236,7 +236,11 @@ void CVideoEngine::EndFrameSource(tAnalysisRun& run)
     {
         // The last frame read was analysed: the snapshot holds it.
         CRecursiveLockGuard guard(m_snapshot.m_lock, INFINITE);
-        m_snapshot.m_source.copyTo(m_source.Frame());
+        // A large one is shared rather than copied: the source lets it go before it reads on.
+        if (m_snapshot.m_source.total() * m_snapshot.m_source.elemSize() > m_nLargeFrameBytes)
+            m_source.Frame() = m_snapshot.m_source;
+        else
+            m_snapshot.m_source.copyTo(m_source.Frame());
         run.m_bFrameTaken = false;
     }
     // Before the first frame (-1) too: a stop before any frame was analysed still leaves the
@@ -338,6 +342,7 @@ void CVideoEngine::RunPlaybackLoop(tAnalysisRun& run)
             }
             ++grabs;
         }
+        m_source.DetachFrame();
         if (!ok || !m_source.Capture().retrieve(m_source.Frame()) || m_source.Frame().empty())
             break;
         m_source.SetCurrentFrame(m_source.GetCurrentFrame() + grabs);

@@ -316,8 +316,16 @@ bool CVideoSource::StepToNextFrame(bool haveFrame, std::uint32_t previousMs, std
     return true;
 }
 
+void CVideoSource::DetachFrame()
+{
+    // The snapshot may share the frame: the next one goes into a buffer of its own.
+    if (m_frame.u != nullptr && !platform::IsSoleBuffer(m_frame))
+        m_frame.release();
+}
+
 void CVideoSource::MakeFrameBuffer()
 {
+    DetachFrame();
     const int width = static_cast<int>(m_capFile.get(cv::CAP_PROP_FRAME_WIDTH));
     const int height = static_cast<int>(m_capFile.get(cv::CAP_PROP_FRAME_HEIGHT));
     if (m_frame.type() != CV_8UC3 || m_frame.dims != 2 || m_frame.cols != width || m_frame.rows != height ||
