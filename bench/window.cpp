@@ -3,7 +3,7 @@
 // run to its end with the picture, the speed chart and the panels showing it, and the same test
 // analysed on an engine of its own with no window.
 //
-//   xvfb-run -a bench_window [VIDEO] [--rounds N] [--language ID] [--shot FILE.png]
+//   xvfb-run -a bench_window [VIDEO] [--rounds N] [--language ID] [--shot FILE.png] [--window-only]
 //     VIDEO: the open-field video (the shared data folder's by default). Each round runs the
 //     headless analysis, then the window's; the figures are frames/s and the window's rate as a
 //     ratio to the headless one, with their medians over the rounds, and the window thread's CPU
@@ -11,6 +11,7 @@
 //     (1033 English, 1036 French). FILE.png: the main window as the last run's end left it. Each
 //     round also prints the peak resident memory of its set-up (the video measured and its empty
 //     arena made, for both files), of the headless analysis and of the window's, each on its own.
+//     --window-only: no headless analysis, one file set up (for a large video's memory alone).
 #include "app/ui/AppState.h"
 #include "app/ui/ChildView.h"
 #include "app/ui/MainFrame.h"
@@ -60,6 +61,7 @@ std::filesystem::path g_video;
 int g_rounds = 1;
 int g_language = 1033;
 std::string g_shot;
+bool g_windowOnly = false;
 
 double Seconds(std::chrono::steady_clock::time_point start)
 {
@@ -249,12 +251,18 @@ int RunBench()
         // A fresh file for each run: the window's run stores its track over the headless one's.
         testlib::TempExperiment first("open field.mvdb"), second("open field.mvdb");
         bench::ResetPeak();
-        if (!MakeExperiment(first.Path()) || !MakeExperiment(second.Path()))
+        if ((!g_windowOnly && !MakeExperiment(first.Path())) || !MakeExperiment(second.Path()))
             return 1;
         const long setUpPeak = bench::PeakSinceResetMiB();
         bench::ResetPeak();
-        lastHeadless = Headless(first.Path(), ui);
-        const long headlessPeak = bench::PeakSinceResetMiB();
+        if (!g_windowOnly)
+            lastHeadless = Headless(first.Path(), ui);
+        else
+        {
+            lastHeadless.frames = 1;
+            lastHeadless.seconds = 1;
+        }
+        const long headlessPeak = g_windowOnly ? 0 : bench::PeakSinceResetMiB();
         bench::ResetPeak();
         lastWindow = InTheWindow(second.Path());
         const long windowPeak = bench::PeakSinceResetMiB();
@@ -331,6 +339,8 @@ int main(int argc, char** argv)
             g_language = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--shot") == 0 && i + 1 < argc)
             g_shot = argv[++i];
+        else if (std::strcmp(argv[i], "--window-only") == 0)
+            g_windowOnly = true;
         else
             g_video = argv[i];
     }

@@ -381,6 +381,68 @@ TEST(AnalysisTest, RewindAfterARunShowsWhatOpeningAgainShows)
     }
 }
 
+// A large frame is shared with the snapshot instead of copied. What a holder of the shown frame
+// (the window's picture) sees must stay as it was while the engine moves on, and the source and the
+// snapshot must both give the frame moved to.
+TEST(AnalysisTest, ALargeFrameSharedWithTheSnapshotStaysAsShown)
+{
+    testlib::TempDir dir;
+    const testlib::SyntheticVideo video(Spec(320, 240, 25, 30));
+    const auto path = dir.File("shared.avi");
+    video.Write(path, VideoFormat::MjpgAvi);
+    const wxString file = W(path);
+    const auto goTo = [](int frame) { return [frame](CVideoEngine& e) { e.GotoFrame(frame); }; };
+    const auto run = [](CVideoEngine& e)
+    {
+        MessageLog log;
+        RunThreaded(e, std::make_unique<TestFlow>(true, 0, -1, 0), log);
+    };
+    struct tCase
+    {
+        const char* name;
+        std::function<void(CVideoEngine&)> before;
+        std::function<void(CVideoEngine&)> move;
+        int frame;
+        // The source holds the snapshot's frame itself (a run's end seeks the reader again).
+        bool shared;
+    };
+    const tCase cases[] = {
+        {"a seek", goTo(4), goTo(9), 9, true},
+        {"the next frame", goTo(4), [](CVideoEngine& e) { e.NextFrame(); }, 5, true},
+        {"the previous frame", goTo(4), [](CVideoEngine& e) { e.PreviousFrame(); }, 3, true},
+        {"frames read on", goTo(4), [](CVideoEngine& e) { e.Source().ReadFrames(2, false); }, 6, true},
+        {"a rewind", goTo(4), [](CVideoEngine& e) { e.RewindFile(); }, 0, true},
+        {"a seek after a run", run, goTo(2), 2, false},
+        // Its start shows the black frame before the first.
+        {"a run", goTo(4), run, 29, true},
+    };
+    for (const tCase& c : cases)
+    {
+        CVideoEngine engine;
+        engine.m_nLargeFrameBytes = 0;
+        ASSERT_EQ(kOpenDone, engine.OpenVideoFile(&file)) << c.name;
+        SetGreyDetection(engine, video.Spec());
+        c.before(engine);
+        cv::Mat shown, copy;
+        {
+            CRecursiveLockGuard guard(engine.m_snapshot.m_lock, INFINITE);
+            if (c.shared)
+            {
+                EXPECT_EQ(engine.m_snapshot.m_source.data, engine.Source().Frame().data) << c.name;
+            }
+            shown = engine.m_snapshot.m_source;
+            copy = shown.clone();
+        }
+        const int shownFrame = testlib::ReadFrameNumberMark(shown);
+        c.move(engine);
+        EXPECT_EQ(0, cv::norm(shown, copy, cv::NORM_INF)) << c.name;
+        EXPECT_EQ(shownFrame, testlib::ReadFrameNumberMark(shown)) << c.name;
+        EXPECT_EQ(c.frame, testlib::ReadFrameNumberMark(engine.Source().Frame())) << c.name;
+        CRecursiveLockGuard guard(engine.m_snapshot.m_lock, INFINITE);
+        EXPECT_EQ(c.frame, testlib::ReadFrameNumberMark(engine.m_snapshot.m_source)) << c.name;
+    }
+}
+
 TEST(AnalysisTest, FfmpegsReaderGivesVideoCapturesTracks)
 {
     // B-frames in AVI shift every time stamp; VP9 and FFV1 decode through other paths.

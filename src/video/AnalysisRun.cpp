@@ -157,7 +157,11 @@ void CAnalysisRun::EndFrameSource(tFrameState& state)
     {
         // The last frame read was analysed: the snapshot holds it.
         CRecursiveLockGuard guard(m_snapshot.m_lock, INFINITE);
-        m_snapshot.m_source.copyTo(m_source.Frame());
+        // A large one is shared rather than copied: the source lets it go before it reads on.
+        if (m_snapshot.m_source.total() * m_snapshot.m_source.elemSize() > m_reading.m_nLargeFrameBytes)
+            m_source.Frame() = m_snapshot.m_source;
+        else
+            m_snapshot.m_source.copyTo(m_source.Frame());
         state.m_bFrameTaken = false;
     }
     // Before the first frame (-1) too: a stop before any frame was analysed still leaves the

@@ -56,6 +56,18 @@ public:
         StoreRest(blobs, sample, dropped, append, text, fps, fpsLevel, flow);
     }
 
+    // As Store, but source is shared, not copied, and processed changes hands: for a frame its
+    // writer will not write into again while another holds it.
+    void StoreSharing(const cv::Mat& source, cv::Mat& processed, const BlobList& blobs, const Point& sample,
+                      int dropped, bool append, const wxString& text, double fps, int fpsLevel,
+                      const tSampleMark* flow)
+    {
+        CRecursiveLockGuard guard(m_lock, INFINITE);
+        m_source = source;
+        SwapInto(processed, m_processed);
+        StoreRest(blobs, sample, dropped, append, text, fps, fpsLevel, flow);
+    }
+
     // False when the track has no sample of that frame.
     bool GetTrackPoint(int frame, Point& out)
     {

@@ -178,6 +178,7 @@ void CVideoEngine::RunPlaybackLoop(CAnalysisRun::tFrameState& run)
             }
             ++grabs;
         }
+        m_source.DetachFrame();
         if (!ok || !m_source.Capture().retrieve(m_source.Frame()) || m_source.Frame().empty())
             break;
         m_source.SetCurrentFrame(m_source.GetCurrentFrame() + grabs);

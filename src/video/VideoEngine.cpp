@@ -119,6 +119,11 @@ int CVideoEngine::RewindFile()
     ResetDisplay();
     SetPositionText(nullptr, m_source.GetFps());
     const int result = GotoFrame(0);
+    // A seek that threw leaves the black frame unshown, and a picture painting a large frame from
+    // the snapshot would show nothing: it shows the black frame, as any other failed seek does.
+    if (result == kSeekException && m_bProcessOnChange &&
+        m_source.Frame().total() * m_source.Frame().elemSize() > m_run.Reading().m_nLargeFrameBytes)
+        ProcessCurrentFrame();
     PostSourceState();
     return result;
 }

@@ -71,7 +71,12 @@ void CVideoEngine::ProcessCurrentFrame()
         if (grey)
             cv::cvtColor(m_source.Frame(), shown, cv::COLOR_RGB2GRAY);
     }
-    m_snapshot.Store(shown, processed, blobs, sample, 0, false, text, fps, 0, nullptr);
+    // A large frame is shared with the snapshot, not copied: the source never writes into a frame
+    // another holds.
+    if (shown.total() * shown.elemSize() > m_run.Reading().m_nLargeFrameBytes)
+        m_snapshot.StoreSharing(shown, processed, blobs, sample, 0, false, text, fps, 0, nullptr);
+    else
+        m_snapshot.Store(shown, processed, blobs, sample, 0, false, text, fps, 0, nullptr);
     if (m_pView != nullptr)
         m_pView->FrameShown(false, false);
 }

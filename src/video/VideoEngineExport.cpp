@@ -50,6 +50,7 @@ tExportResult CVideoEngine::ExportTrackedVideo(const wxString& path, int fourcc,
         if (m_source.GetCurrentFrame() >= 0 && static_cast<std::uint32_t>(m_source.GetCurrentFrame()) >= end)
             return ExportFrameRead::End;
         next = m_source.GetCurrentFrame() + 1;
+        m_source.DetachFrame();
         if (!m_source.Capture().read(m_source.Frame()) || m_source.Frame().empty())
             return ExportFrameRead::Lost;
         if (!m_source.StepToNextFrame(true, previousMs, ms))

@@ -1,12 +1,25 @@
 #include "video/VideoSource.h"
 
 #include "core/Helpers.h"
+#include "platform/SoleBuffer.h"
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/videoio.hpp>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
+
+CVideoSource::CVideoSource()
+{
+    // Frame-size buffers of 4K and more are mapped on their own and go back to the system once
+    // freed. The allocator's own threshold rises to the largest block freed, after which such
+    // frames come from its heaps, where freed ones stay resident: a 4K analysis in the window
+    // peaked 270 MiB higher. Smaller frames keep the heaps' reuse. The whole process's, set once.
+    static const bool set = mallopt(M_MMAP_THRESHOLD, 16 << 20) == 1;
+    (void)set;
+}
 
 void CVideoSource::Close()
 {
@@ -315,8 +328,16 @@ bool CVideoSource::StepToNextFrame(bool haveFrame, std::uint32_t previousMs, std
     return true;
 }
 
+void CVideoSource::DetachFrame()
+{
+    // The snapshot may share the frame: the next one goes into a buffer of its own.
+    if (m_frame.u != nullptr && !platform::IsSoleBuffer(m_frame))
+        m_frame.release();
+}
+
 void CVideoSource::MakeFrameBuffer()
 {
+    DetachFrame();
     const int width = static_cast<int>(m_capFile.get(cv::CAP_PROP_FRAME_WIDTH));
     const int height = static_cast<int>(m_capFile.get(cv::CAP_PROP_FRAME_HEIGHT));
     if (m_frame.type() != CV_8UC3 || m_frame.dims != 2 || m_frame.cols != width || m_frame.rows != height ||

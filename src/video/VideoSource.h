@@ -44,7 +44,7 @@ struct tVideoOpenInfo
 class CVideoSource
 {
 public:
-    CVideoSource() = default;
+    CVideoSource();
     CVideoSource(const CVideoSource&) = delete;
     CVideoSource& operator=(const CVideoSource&) = delete;
 
@@ -89,6 +89,9 @@ public:
     // 8-bit BGR: what the seeks, the reads and the runs leave, and what the detection takes.
     cv::Mat& Frame() { return m_frame; }
     const cv::Mat& Frame() const { return m_frame; }
+    // Before writing a new frame into Frame(): a buffer another holds (the snapshot's large frame) is
+    // let go rather than written into.
+    void DetachFrame();
     // Index counted from the first frame, -1 before it.
     int GetCurrentFrame() const { return m_nCurFrame; }
     void SetCurrentFrame(int index) { m_nCurFrame = index; }

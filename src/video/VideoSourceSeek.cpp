@@ -19,6 +19,8 @@ void CVideoSource::SetReaderNext(int index)
 
 void CVideoSource::ShowBlackFrame()
 {
+    // Zeros are written into a buffer of the same size.
+    DetachFrame();
     m_frame = cv::Mat::zeros(std::max(0, m_nHeight), std::max(0, m_nWidth), CV_8UC3);
 }
 
@@ -180,6 +182,7 @@ int CVideoSource::SeekFrame(int index, bool byTable)
     {
         const tGrab grab =
             byTable ? GrabByTimeTable(target, m_nCurFrame) : GrabByFrameNumber(target, m_nCurFrame);
+        DetachFrame();
         if (!grab.m_bOk || !m_capFile.retrieve(m_frame))
             ShowBlackFrame();
         // A table seek that failed from the start stands before the first frame: it shows the first.
@@ -260,6 +263,7 @@ int CVideoSource::SeekToMs(double ms, double& positionMs, int& frame)
         positionMs = m_capFile.get(cv::CAP_PROP_POS_MSEC);
         frame = NextReaderIndex();
         m_nCurFrame = frame;
+        DetachFrame();
         if (!m_capFile.read(m_frame) || m_frame.empty())
             ShowBlackFrame();
         if (frame >= 0)
@@ -280,6 +284,7 @@ int CVideoSource::ReadFrames(int count, bool skipDetection)
         return kSeekException;
     try
     {
+        DetachFrame();
         for (int i = 0; i < count; ++i)
         {
             if (!m_capFile.read(m_frame))

@@ -386,8 +386,9 @@ TEST(GcCanvas, AnOpaqueImageInBandsPaintsWhatTheWholeOneDoes)
             const Drawn whole = paint(size_t{1} << 30);
             const double sx = (c.box.right - c.box.left) / image->cols;
             const double sy = (c.box.bottom - c.box.top) / image->rows;
-            // Cairo's rows of 61 pixels are 244 bytes: bands of 1, 3 and 7 rows.
-            for (const size_t band : {size_t{244}, size_t{3 * 244}, size_t{7 * 244 + 100}})
+            // Cairo's rows of 61 pixels are 244 bytes: bands of 1, 3 and 5 rows (the image is 97
+            // rows, more than sixteen bands of each).
+            for (const size_t band : {size_t{244}, size_t{3 * 244}, size_t{5 * 244 + 100}})
             {
                 const Drawn banded = paint(band);
                 int wrong = 0;

@@ -3,6 +3,7 @@
 #include "controls/MyToolTipCtrl.h"
 
 #include "detect/TestTrack.h"
+#include "platform/SoleBuffer.h"
 #include "zones/DrawRect.h"
 
 #include <opencv2/imgproc.hpp>
@@ -248,6 +249,54 @@ TEST_F(PictImages, TheExperimentDrivesThePictureAsItsSource)
 }
 
 } // namespace
+
+// A large frame stays in the engine's snapshot: the picture keeps no reference to it between
+// paints (the engine's next frame would find two held), paints what it would paint from a frame of
+// its own, and never paints from the snapshot of an engine that no longer serves it.
+TEST_F(PictImages, ALargeFrameIsPaintedFromTheSnapshotAndNotKept)
+{
+    CVideoEngine engine, other;
+    picture->SetEngine(&engine);
+    cv::Mat image(48, 64, CV_8UC3);
+    cv::randu(image, 0, 256);
+    cv::Mat mask = cv::Mat::zeros(48, 64, CV_8U);
+    cv::rectangle(mask, {10, 12}, {30, 40}, cv::Scalar(255), cv::FILLED);
+    tMyPoint p;
+    p.NumFrame = 0;
+    CBlobArray blobs(1);
+    blobs[0].Left = 10;
+    blobs[0].Top = 12;
+    blobs[0].Right = 31;
+    blobs[0].Bottom = 41;
+    blobs[0].Selected = true;
+    const auto show = [&]
+    {
+        cv::Mat frame = image.clone(), processed = mask.clone();
+        engine.m_snapshot.StoreSwapping(frame, processed, blobs, p, 0, false, "", -1.0, 0, nullptr);
+        CRecursiveLockGuard hold(engine.m_snapshot.m_lock, INFINITE);
+        picture->ShowBufferedFrame(engine.m_snapshot);
+    };
+    show();
+    ASSERT_FALSE(picture->PaintsFromSnapshot());
+    const cv::Mat kept = picture->RenderSceneImage();
+
+    engine.m_nLargeFrameBytes = 0;
+    show();
+    EXPECT_TRUE(picture->PaintsFromSnapshot());
+    EXPECT_TRUE(picture->m_image.empty());
+    EXPECT_TRUE(platform::IsSoleBuffer(engine.m_snapshot.m_source));
+    EXPECT_TRUE(platform::IsSoleBuffer(engine.m_snapshot.m_processed));
+    EXPECT_EQ(cv::norm(picture->RenderSceneImage(), kept, cv::NORM_INF), 0);
+    EXPECT_EQ(cv::norm(picture->ShownImage(), image, cv::NORM_INF), 0);
+    // The paint let go of what it took.
+    EXPECT_TRUE(picture->m_image.empty());
+    EXPECT_TRUE(picture->m_mask.empty());
+    EXPECT_TRUE(platform::IsSoleBuffer(engine.m_snapshot.m_source));
+
+    picture->SetEngine(&other);
+    EXPECT_TRUE(picture->ShownImage().empty());
+    EXPECT_FALSE(picture->PaintsFromSnapshot());
+}
 
 // The picture shares the snapshot's frame and mask instead of copying them: what it shows must
 // stay as it was while the engine stores the next frames, by buffer swap and by copy, and what the

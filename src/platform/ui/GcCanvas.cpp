@@ -309,7 +309,7 @@ void GcCanvas::PaintImageThroughToolkit(const cv::Mat& bgra, const RectD& box)
     m_context->SetInterpolationQuality(wxINTERPOLATION_GOOD);
 }
 
-size_t GcCanvas::s_nImageBandBytes = size_t{16} << 20;
+size_t GcCanvas::s_nImageBandBytes = size_t{1} << 20;
 
 size_t GcCanvas::SetImageBandBytes(size_t bytes)
 {
@@ -335,8 +335,15 @@ void GcCanvas::PaintOpaqueImage(const cv::Mat& image, const RectD& box)
     // image goes in bands of rows through that buffer: an 8K frame's words would be 268 MB.
     static std::vector<unsigned char> pixels;
     const size_t rowBytes = static_cast<size_t>(stride);
-    const int bandRows = static_cast<int>(
-        std::min<size_t>(std::max<size_t>(s_nImageBandBytes / rowBytes, 1), static_cast<size_t>(image.rows)));
+    // An image up to sixteen bands goes whole. Cairo hands each band to the display through shared
+    // memory of several times its size, kept for the bands after: small bands keep that small too
+    // (3 x 128 MB for an 8K frame in bands of 16 MiB).
+    const size_t imageBytes = rowBytes * static_cast<size_t>(image.rows);
+    const int bandRows =
+        imageBytes > s_nImageBandBytes * 16
+            ? static_cast<int>(std::min<size_t>(std::max<size_t>(s_nImageBandBytes / rowBytes, 1),
+                                                static_cast<size_t>(image.rows)))
+            : image.rows;
     cairo_save(cairo);
     cairo_translate(cairo, box.left - 0.5, box.top - 0.5);
     cairo_scale(cairo, (box.right - box.left) / image.cols, (box.bottom - box.top) / image.rows);

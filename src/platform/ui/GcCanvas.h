@@ -28,8 +28,9 @@ public:
     // What the recording draws, on a transparent layer of this canvas's device size, as this
     // canvas would draw it: premultiplied 8-bit BGRA, ready for DrawPremultipliedImage.
     cv::Mat RenderLayer(const RecordingCanvas& recording);
-    // The most bytes of converted pixels an opaque image's paint holds at once (16 MiB); a larger
-    // image is painted in bands of rows, pixel for pixel as it would be whole. Returns the previous.
+    // The bytes of converted pixels of one band of an opaque image's paint (1 MiB, a row at least):
+    // an image of more than sixteen bands is painted in bands of rows, pixel for pixel as it would
+    // be whole. Returns the previous.
     static size_t SetImageBandBytes(size_t bytes);
 
 protected:

@@ -272,14 +272,15 @@ void CDlgProtScreeshot::OnTestSelected()
 
 bool CDlgProtScreeshot::TransferDataFromWindow()
 {
-    if (m_pPict->m_image.empty())
+    const cv::Mat image = m_pPict->ShownImage();
+    if (image.empty())
         return false;
-    if (m_pPict->m_image.channels() == 1)
-        cv::cvtColor(m_pPict->m_image, m_Result, cv::COLOR_GRAY2BGR);
-    else if (m_pPict->m_image.channels() == 4)
-        cv::cvtColor(m_pPict->m_image, m_Result, cv::COLOR_BGRA2BGR);
+    if (image.channels() == 1)
+        cv::cvtColor(image, m_Result, cv::COLOR_GRAY2BGR);
+    else if (image.channels() == 4)
+        cv::cvtColor(image, m_Result, cv::COLOR_BGRA2BGR);
     else
-        m_Result = m_pPict->m_image.clone();
+        m_Result = image.clone();
     return true;
 }
 

@@ -343,6 +343,7 @@ void CDlgDebug::RunTiming()
         for (int i = 0; i < count && result == 0;)
         {
             ++i;
+            engine->Source().DetachFrame();
             if (engine->Source().Capture().isOpened() &&
                 engine->Source().Capture().read(engine->Source().Frame()))
                 engine->Source().SetCurrentFrame(engine->Source().GetCurrentFrame() + 1);

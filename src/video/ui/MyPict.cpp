@@ -128,6 +128,7 @@ CVideoEngine* CMyPict::GetEngine() const
 
 void CMyPict::SetImage(const cv::Mat* frame, int frameNumber, bool clearMessage)
 {
+    m_pLender = nullptr;
     m_nFrame = frameNumber;
     m_curPoint = tMyPoint();
     const wxSize before = m_szImage;
@@ -187,6 +188,7 @@ void CMyPict::ShowBufferedFrame(CFrameSnapshot& snapshot)
     m_nFrame = snapshot.m_nFrame;
     const wxSize before = m_szImage;
     const cv::Mat& source = snapshot.m_source;
+    m_pLender = nullptr;
     if (source.empty() || source.data == nullptr)
     {
         m_image.release();
@@ -205,6 +207,14 @@ void CMyPict::ShowBufferedFrame(CFrameSnapshot& snapshot)
         m_image = source;
         m_mask = snapshot.m_processed;
         m_szImage = wxSize(m_image.cols, m_image.rows);
+        const CVideoEngine* engine = GetEngine();
+        if (engine != nullptr && &engine->m_snapshot == &snapshot &&
+            source.total() * source.elemSize() > engine->m_nLargeFrameBytes)
+        {
+            m_pLender = &snapshot;
+            m_image.release();
+            m_mask.release();
+        }
         m_blobs = snapshot.m_blobs;
         m_ptHead = snapshot.m_ptHead;
         const CTestTrack& track = snapshot.m_track;
@@ -228,6 +238,43 @@ void CMyPict::ShowBufferedFrame(CFrameSnapshot& snapshot)
         DropTraceCache();
         UpdateScrollBars();
     }
+}
+
+CMyPict::CBorrowedFrame::CBorrowedFrame(CMyPict& picture) : m_picture(picture)
+{
+    CFrameSnapshot* const lender = picture.m_pLender;
+    if (lender == nullptr || !picture.m_image.empty())
+        return;
+    // The engine that lent it may have gone, or another may serve the picture now.
+    const CVideoEngine* engine = picture.GetEngine();
+    if (engine == nullptr || &engine->m_snapshot != lender)
+    {
+        picture.m_pLender = nullptr;
+        return;
+    }
+    m_guard.m_pLock = &lender->m_lock;
+    m_guard.m_bLocked = lender->m_lock.Lock(m_guard.m_bAcquired, INFINITE);
+    picture.m_image = lender->m_source;
+    m_bImage = true;
+    if (picture.m_mask.empty() && lender->m_processed.size() == lender->m_source.size())
+    {
+        picture.m_mask = lender->m_processed;
+        m_bMask = true;
+    }
+}
+
+CMyPict::CBorrowedFrame::~CBorrowedFrame()
+{
+    if (m_bImage)
+        m_picture.m_image.release();
+    if (m_bMask)
+        m_picture.m_mask.release();
+}
+
+cv::Mat CMyPict::ShownImage()
+{
+    const CBorrowedFrame borrowed(*this);
+    return m_image;
 }
 
 void CMyPict::SetMaskAndBlob(const cv::Mat* mask, const tMyPoint* point)
@@ -282,13 +329,14 @@ void CMyPict::ShowPointContour(const tMyPoint* point)
 
 void CMyPict::SetReferenceImage(cv::Mat& dst, bool grey, int part) const
 {
-    if (m_image.empty())
+    const cv::Mat image = const_cast<CMyPict*>(this)->ShownImage();
+    if (image.empty())
         return;
     cv::Mat source;
-    if (grey && m_image.channels() == 3)
-        cv::cvtColor(m_image, source, cv::COLOR_RGB2GRAY);
+    if (grey && image.channels() == 3)
+        cv::cvtColor(image, source, cv::COLOR_RGB2GRAY);
     else
-        source = m_image;
+        source = image;
     const int w = source.cols, h = source.rows;
     cv::Rect area;
     switch (part)

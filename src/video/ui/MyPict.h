@@ -124,7 +124,12 @@ public:
     void SetMessageText(const wxString& text, int kind);
     // The engine's latest frame, processed image, blobs and sample. The caller holds the snapshot's
     // lock for the whole call and invalidates afterwards.
+    // A large frame is not kept: it stays in the snapshot, and every paint takes it from there under
+    // the snapshot's lock, so the engine's next frame never finds this picture holding the one
+    // before (an 8K frame and its mask are 268 MB).
     void ShowBufferedFrame(CFrameSnapshot& snapshot);
+    // The image shown, the snapshot's large frame included; empty without one.
+    cv::Mat ShownImage();
     void SetMaskAndBlob(const cv::Mat* mask, const tMyPoint* point);
     void ShowPointContour(const tMyPoint* point);
     // part 0 the whole image, 1..4 a quadrant (halves rounded down), 5 the drawn rectangle.
@@ -159,6 +164,8 @@ public:
     static void DrawPinMarker(platform::Canvas& canvas, int size, int x, int y);
     // Paints what the window shows into a canvas over its client area.
     void PaintClient(platform::Canvas& canvas, const wxSize& client);
+    // Whether the image shown stays in the engine's snapshot (a large frame).
+    bool PaintsFromSnapshot() const { return m_pLender != nullptr; }
     // The trace cache must be drawn again before the next paint.
     void DropTraceCache() { m_traceCache.release(); }
 
@@ -324,6 +331,25 @@ public:
     std::function<void(CMyPict&, wxPoint)> m_onContextMenu;
 
 private:
+    // While one lives, m_image and m_mask hold the snapshot's large frame and mask (the mask only
+    // when the picture has none of its own), with the snapshot's lock held; let go after.
+    class CBorrowedFrame
+    {
+    public:
+        explicit CBorrowedFrame(CMyPict& picture);
+        ~CBorrowedFrame();
+        CBorrowedFrame(const CBorrowedFrame&) = delete;
+        CBorrowedFrame& operator=(const CBorrowedFrame&) = delete;
+
+    private:
+        CMyPict& m_picture;
+        CRecursiveLockGuard m_guard;
+        bool m_bImage = false;
+        bool m_bMask = false;
+    };
+    // The snapshot that holds the large frame shown, null when the picture holds its image.
+    CFrameSnapshot* m_pLender = nullptr;
+
     struct tScroll
     {
         int pos = 0;

@@ -76,6 +76,7 @@ void CMyPict::PaintClient(platform::Canvas& canvas, const wxSize& client)
     canvas.ResetTransform();
     canvas.SetPen(0, 1, platform::PS_NULL);
     canvas.SetSolidBrush(m_crBackground);
+    const CBorrowedFrame borrowed(*this);
     const bool hasImage = m_szImage.x > 0 && m_szImage.y > 0 && !m_image.empty();
     if (hasImage)
     {
@@ -151,6 +152,7 @@ void CMyPict::FillAroundImage(platform::Canvas& canvas, const wxSize& client,
 
 cv::Mat CMyPict::RenderSceneImage()
 {
+    const CBorrowedFrame borrowed(*this);
     if (m_szImage.x <= 0 || m_szImage.y <= 0 || m_image.empty())
         return {};
     cv::Mat scene(m_szImage.y, m_szImage.x, CV_8UC3, cv::Scalar::all(0));
