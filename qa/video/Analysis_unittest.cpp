@@ -419,7 +419,7 @@ TEST(AnalysisTest, ALargeFrameSharedWithTheSnapshotStaysAsShown)
     for (const tCase& c : cases)
     {
         CVideoEngine engine;
-        engine.m_nLargeFrameBytes = 0;
+        engine.Run().Reading().m_nLargeFrameBytes = 0;
         ASSERT_EQ(kOpenDone, engine.OpenVideoFile(&file)) << c.name;
         SetGreyDetection(engine, video.Spec());
         c.before(engine);

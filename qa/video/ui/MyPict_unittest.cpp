@@ -280,7 +280,7 @@ TEST_F(PictImages, ALargeFrameIsPaintedFromTheSnapshotAndNotKept)
     ASSERT_FALSE(picture->PaintsFromSnapshot());
     const cv::Mat kept = picture->RenderSceneImage();
 
-    engine.m_nLargeFrameBytes = 0;
+    engine.Run().Reading().m_nLargeFrameBytes = 0;
     show();
     EXPECT_TRUE(picture->PaintsFromSnapshot());
     EXPECT_TRUE(picture->m_image.empty());

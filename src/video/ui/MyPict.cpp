@@ -209,7 +209,7 @@ void CMyPict::ShowBufferedFrame(CFrameSnapshot& snapshot)
         m_szImage = wxSize(m_image.cols, m_image.rows);
         const CVideoEngine* engine = GetEngine();
         if (engine != nullptr && &engine->m_snapshot == &snapshot &&
-            source.total() * source.elemSize() > engine->m_nLargeFrameBytes)
+            source.total() * source.elemSize() > engine->Run().Reading().m_nLargeFrameBytes)
         {
             m_pLender = &snapshot;
             m_image.release();
