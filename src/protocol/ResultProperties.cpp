@@ -245,29 +245,25 @@ wxString CResultProperties::ToText() const
     else if (t == 27 || t == 28)
         text += "0||0|0|0|";
 
-    switch (m_PeriodMode)
-    {
-    case 0:
-    case 2:
-    case 4:
-    case 6:
-        text += wxString::Format("%d|%d|%d|", m_PeriodMode, m_SegmentLength, m_SegmentUnit);
-        break;
-    case 1:
-    case 5:
-        text += wxString::Format("%d|%s|%s|", m_PeriodMode, m_StartEvent.ToText(kEventSeparator),
-                                 m_EndEvent.ToText(kEventSeparator));
-        break;
-    case 3:
-    case 7:
-        text += wxString::Format("%d|%d|", m_PeriodMode, static_cast<int>(m_Periods.m_Items.size()));
-        for (const tPeriod& p : m_Periods.m_Items)
-            text += wxString::Format("%s|%lld|%lld|", p.m_Name, static_cast<long long>(p.m_StartSeconds),
-                                     static_cast<long long>(p.m_EndSeconds));
-        break;
-    default:
-        break;
-    }
+    // A mode that is none is not written.
+    if (const auto mode = PeriodModeOf(m_PeriodMode))
+        switch (*mode)
+        {
+        case PeriodMode::WholeTest:
+        case PeriodMode::TimeSegments:
+            text += wxString::Format("%d|%d|%d|", m_PeriodMode, m_SegmentLength, m_SegmentUnit);
+            break;
+        case PeriodMode::BetweenEvents:
+            text += wxString::Format("%d|%s|%s|", m_PeriodMode, m_StartEvent.ToText(kEventSeparator),
+                                     m_EndEvent.ToText(kEventSeparator));
+            break;
+        case PeriodMode::ListedPeriods:
+            text += wxString::Format("%d|%d|", m_PeriodMode, static_cast<int>(m_Periods.m_Items.size()));
+            for (const tPeriod& p : m_Periods.m_Items)
+                text += wxString::Format("%s|%lld|%lld|", p.m_Name, static_cast<long long>(p.m_StartSeconds),
+                                         static_cast<long long>(p.m_EndSeconds));
+            break;
+        }
 
     text += wxString::Format("%d|", m_DefaultFilter);
     if (m_UniformRanges)
@@ -383,12 +379,11 @@ bool CResultProperties::Read(const wxString& text, const tResultProtocol* protoc
         mode = mode == 0 ? 3 : 2;
     m_PeriodMode = mode;
 
-    switch (mode)
+    // Every mode read is one of the eight, a listed one when not another.
+    switch (PeriodModeOf(mode).value_or(PeriodMode::ListedPeriods))
     {
-    case 0:
-    case 2:
-    case 4:
-    case 6:
+    case PeriodMode::WholeTest:
+    case PeriodMode::TimeSegments:
         m_SegmentLength = tok.NextInt(end);
         if (version < 4 && mode == 2 && m_SegmentLength <= 0)
             m_PeriodMode = 0;
@@ -398,8 +393,7 @@ bool CResultProperties::Read(const wxString& text, const tResultProtocol* protoc
         else if (m_SegmentUnit > 2)
             m_SegmentUnit = 2;
         break;
-    case 1:
-    case 5:
+    case PeriodMode::BetweenEvents:
         for (CMyEvent* event : {&m_StartEvent, &m_EndEvent})
         {
             if (!tok.HasMore())
@@ -407,7 +401,7 @@ bool CResultProperties::Read(const wxString& text, const tResultProtocol* protoc
             event->FromText(tok.NextString(), kEventSeparator);
         }
         break;
-    default:
+    case PeriodMode::ListedPeriods:
         ReadPeriods(tok, end, m_Periods);
         break;
     }
@@ -499,7 +493,7 @@ bool CResultProperties::CheckForTest(const tResultProtocol* protocol, wxString& 
         message = LangString(IDS_RESULT_NOT_COMPUTABLE);
         return true;
     }
-    if (m_PeriodMode != 1 && m_PeriodMode != 5)
+    if (PeriodModeOf(m_PeriodMode) != PeriodMode::BetweenEvents)
         return false;
     const CLstZones* zones = protocol ? protocol->m_pZones : nullptr;
     wxString lines;
