@@ -82,6 +82,11 @@ std::optional<DistanceUnit> DistanceUnitOf(int stored)
     return CodeOf<DistanceUnit>(stored, kDistanceUnits.size());
 }
 
+std::optional<DurationUnit> DurationUnitOf(int stored)
+{
+    return CodeOf<DurationUnit>(stored, 3);
+}
+
 const tTimeFormatTraits& Traits(TimeFormat format)
 {
     return kTimeFormats[static_cast<std::size_t>(format)];
@@ -115,6 +120,20 @@ double SquareMillimetresIn(AreaUnit unit)
         return 100;
     case AreaUnit::SquareMetre:
         return 1000000;
+    }
+    return 1;
+}
+
+int SecondsIn(DurationUnit unit)
+{
+    switch (unit)
+    {
+    case DurationUnit::Hours:
+        return 3600;
+    case DurationUnit::Minutes:
+        return 60;
+    case DurationUnit::Seconds:
+        return 1;
     }
     return 1;
 }

@@ -1,5 +1,6 @@
 #include "results/ResultCompute.h"
 
+#include "core/DisplayUnits.h"
 #include "experiment/InfosTest.h"
 #include "experiment/TestRecord.h"
 #include "experiment/VideoFile.h"
@@ -68,20 +69,11 @@ void Interpolate(const tMyPoint& from, const tMyPoint& to, double fraction, int&
     }
 }
 
-// Segment length in seconds by unit 0 hours, 1 minutes, 2 seconds; 0 for another unit.
+// Segment length in seconds; 0 for a damaged unit.
 std::int64_t SegmentSeconds(int length, int unit)
 {
-    switch (unit)
-    {
-    case 0:
-        return std::int64_t(length) * 3600;
-    case 1:
-        return std::int64_t(length) * 60;
-    case 2:
-        return length;
-    default:
-        return 0;
-    }
+    const auto code = DurationUnitOf(unit);
+    return code ? std::int64_t(length) * SecondsIn(*code) : 0;
 }
 
 // Consecutive segments of segmentSeconds over totalSeconds, in ms from offset.
