@@ -85,6 +85,11 @@ struct tDistanceUnitTraits
     std::optional<AreaUnit> m_PerArea;
 };
 
+template <typename Code> constexpr int StoredCode(Code code)
+{
+    return static_cast<int>(code);
+}
+
 // Empty for a number no code has (a damaged file or setting): each reader keeps its own fallback.
 std::optional<LengthUnit> LengthUnitOf(int stored);
 std::optional<AreaUnit> AreaUnitOf(int stored);
