@@ -1,6 +1,7 @@
 #include "protocol/ResultProperties.h"
 
 #include "core/AppCore.h"
+#include "core/DisplayUnits.h"
 #include "core/StringTokenizer.h"
 #include "protocol/RecordArrays.h"
 #include "zones/LstZones.h"
@@ -137,9 +138,9 @@ void CResultProperties::Reset()
     m_EndEvent.Reset();
     m_EndEvent.m_Type = EventTrigger::Never;
     m_Measure = 0;
-    m_TimeFormat = 0;
-    m_DistanceUnit = 2;
-    m_SpeedUnit = 1;
+    m_TimeFormat = StoredCode(TimeFormat::Hms);
+    m_DistanceUnit = StoredCode(DistanceUnit::Metre);
+    m_SpeedUnit = StoredCode(LengthUnit::Centimetre);
     m_Precision = -1;
     m_Selection.clear();
     m_ShowGroupAverages = true;
@@ -298,8 +299,10 @@ void CResultProperties::ApplyUnitField(int u)
     else if (t == 2 || InRange(t, 6, 12) || t == 15 || InRange(t, 20, 24))
     {
         const bool perSurface = m_Measure == 3;
-        m_TimeFormat = perSurface ? 5 : 0;
-        if (perSurface ? (u == 4 || InRange(u, 6, 12)) : InRange(u, 1, 3))
+        m_TimeFormat = StoredCode(perSurface ? TimeFormat::HmsMsPerCm2 : TimeFormat::Hms);
+        // A format of the other kind, per surface or not, is damage: the default stays.
+        if (const auto format = TimeFormatOf(u);
+            format && Traits(*format).m_PerArea.has_value() == perSurface)
             m_TimeFormat = u;
     }
     else if (t == 3 || InRange(t, 16, 19))
@@ -310,7 +313,7 @@ void CResultProperties::ApplyUnitField(int u)
             m_DistanceUnit = u;
     }
     else if (t == 26)
-        m_TimeFormat = u != 0 ? 2 : 0;
+        m_TimeFormat = StoredCode(u != 0 ? TimeFormat::Seconds : TimeFormat::Hms);
 }
 
 bool CResultProperties::Read(const wxString& text, const tResultProtocol* protocol)
@@ -459,7 +462,7 @@ bool CResultProperties::ReadLegacy(CStringTokenizer& tok, int version, const tRe
         m_Selection = tok.NextString();
         if (m_Type == 2)
         {
-            m_TimeFormat = m_Measure == 3 ? 5 : 0;
+            m_TimeFormat = StoredCode(m_Measure == 3 ? TimeFormat::HmsMsPerCm2 : TimeFormat::Hms);
             if (version == 1)
                 ApplyUnitField(tok.NextInt(end));
         }
