@@ -102,8 +102,8 @@ TEST(MyEventText, DurationsInSeconds)
     {
         int value, unit, seconds;
     };
-    const Case cases[] = {{-1, 1, -1}, {2, 0, 7200}, {3, 1, 180},          {4, 2, 4},
-                          {5, 3, 0},   {0, 0, 0},    {INT_MAX, 0, INT_MAX}};
+    const Case cases[] = {{-1, 1, -1}, {2, 0, 7200}, {3, 1, 180}, {4, 2, 4},
+                          {5, 3, 0},   {5, -1, 0},   {0, 0, 0},   {INT_MAX, 0, INT_MAX}};
     for (const Case& c : cases)
         EXPECT_EQ(DurationToSeconds(c.value, c.unit), c.seconds) << c.value << " unit " << c.unit;
 }

@@ -799,6 +799,9 @@ TEST(ResultCompute, BehaviourPeriodModes)
         {"from the events' times over the video", 5, {0.5}},
         {"segments of the video", 6, {0.5, 0}},
         {"listed periods of the video", 7, {0.2}},
+        // A number that is no mode, as a damaged definition may hold: no periods, no values.
+        {"no mode", 8, {}},
+        {"a negative mode", -1, {}},
     };
     for (const Case& c : cases)
     {

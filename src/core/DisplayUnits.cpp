@@ -63,15 +63,24 @@ template <typename Code> std::optional<Code> CodeOf(int stored, std::size_t coun
         return std::nullopt;
     return static_cast<Code>(stored);
 }
+// The factors of the units, by code.
+constexpr double kMillimetresIn[] = {1, 10, 1000};
+constexpr double kSquareMillimetresIn[] = {1, 100, 1000000};
+constexpr int kSecondsIn[] = {3600, 60, 1};
+static_assert(std::size(kMillimetresIn) == static_cast<std::size_t>(StoredCode(LengthUnit::Metre)) + 1);
+static_assert(std::size(kSquareMillimetresIn) ==
+              static_cast<std::size_t>(StoredCode(AreaUnit::SquareMetre)) + 1);
+static_assert(std::size(kSecondsIn) == static_cast<std::size_t>(StoredCode(DurationUnit::Seconds)) + 1);
+
 } // namespace
 
 std::optional<LengthUnit> LengthUnitOf(int stored)
 {
-    return CodeOf<LengthUnit>(stored, 3);
+    return CodeOf<LengthUnit>(stored, std::size(kMillimetresIn));
 }
 std::optional<AreaUnit> AreaUnitOf(int stored)
 {
-    return CodeOf<AreaUnit>(stored, 3);
+    return CodeOf<AreaUnit>(stored, std::size(kSquareMillimetresIn));
 }
 std::optional<TimeFormat> TimeFormatOf(int stored)
 {
@@ -80,6 +89,11 @@ std::optional<TimeFormat> TimeFormatOf(int stored)
 std::optional<DistanceUnit> DistanceUnitOf(int stored)
 {
     return CodeOf<DistanceUnit>(stored, kDistanceUnits.size());
+}
+
+std::optional<DurationUnit> DurationUnitOf(int stored)
+{
+    return CodeOf<DurationUnit>(stored, std::size(kSecondsIn));
 }
 
 const tTimeFormatTraits& Traits(TimeFormat format)
@@ -93,30 +107,15 @@ const tDistanceUnitTraits& Traits(DistanceUnit unit)
 
 double MillimetresIn(LengthUnit unit)
 {
-    switch (unit)
-    {
-    case LengthUnit::Millimetre:
-        return 1;
-    case LengthUnit::Centimetre:
-        return 10;
-    case LengthUnit::Metre:
-        return 1000;
-    }
-    return 1;
+    return kMillimetresIn[StoredCode(unit)];
 }
-
 double SquareMillimetresIn(AreaUnit unit)
 {
-    switch (unit)
-    {
-    case AreaUnit::SquareMillimetre:
-        return 1;
-    case AreaUnit::SquareCentimetre:
-        return 100;
-    case AreaUnit::SquareMetre:
-        return 1000000;
-    }
-    return 1;
+    return kSquareMillimetresIn[StoredCode(unit)];
+}
+int SecondsIn(DurationUnit unit)
+{
+    return kSecondsIn[StoredCode(unit)];
 }
 
 // Dividing or multiplying by one is exact, so the plain units give the value itself.

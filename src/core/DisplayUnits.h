@@ -63,6 +63,14 @@ enum class DistanceUnit
     MPerM2 = 11
 };
 
+// The unit of a duration an event or a period definition stores.
+enum class DurationUnit
+{
+    Hours = 0,
+    Minutes = 1,
+    Seconds = 2
+};
+
 struct tTimeFormatTraits
 {
     TimeFormat m_Format;
@@ -77,11 +85,17 @@ struct tDistanceUnitTraits
     std::optional<AreaUnit> m_PerArea;
 };
 
+template <typename Code> constexpr int StoredCode(Code code)
+{
+    return static_cast<int>(code);
+}
+
 // Empty for a number no code has (a damaged file or setting): each reader keeps its own fallback.
 std::optional<LengthUnit> LengthUnitOf(int stored);
 std::optional<AreaUnit> AreaUnitOf(int stored);
 std::optional<TimeFormat> TimeFormatOf(int stored);
 std::optional<DistanceUnit> DistanceUnitOf(int stored);
+std::optional<DurationUnit> DurationUnitOf(int stored);
 
 const tTimeFormatTraits& Traits(TimeFormat format);
 const tDistanceUnitTraits& Traits(DistanceUnit unit);
@@ -89,6 +103,7 @@ const tDistanceUnitTraits& Traits(DistanceUnit unit);
 // Millimetres in one unit, square millimetres in one area unit.
 double MillimetresIn(LengthUnit unit);
 double SquareMillimetresIn(AreaUnit unit);
+int SecondsIn(DurationUnit unit);
 
 // Seconds (per mm² where the format is per surface) scaled to the format's surface.
 double ScaleToTimeFormat(double seconds, TimeFormat format);

@@ -1,6 +1,7 @@
 #include "protocol/MyEvent.h"
 
 #include "core/AppCore.h"
+#include "core/DisplayUnits.h"
 #include "core/StringTokenizer.h"
 #include "zones/AdjustArena.h"
 #include "zones/LstZones.h"
@@ -51,22 +52,10 @@ int DurationToSeconds(int value, int unit)
 {
     if (value < 0)
         return -1;
-    std::int64_t factor = 0;
-    switch (unit)
-    {
-    case 0:
-        factor = 3600;
-        break;
-    case 1:
-        factor = 60;
-        break;
-    case 2:
-        factor = 1;
-        break;
-    default:
+    const auto code = DurationUnitOf(unit);
+    if (!code)
         return 0;
-    }
-    const std::int64_t seconds = static_cast<std::int64_t>(value) * factor;
+    const std::int64_t seconds = static_cast<std::int64_t>(value) * SecondsIn(*code);
     return seconds > INT_MAX ? INT_MAX : static_cast<int>(seconds);
 }
 

@@ -1,6 +1,7 @@
 #include "protocol/ResultProperties.h"
 
 #include "core/AppCore.h"
+#include "core/DisplayUnits.h"
 #include "core/StringTokenizer.h"
 #include "protocol/RecordArrays.h"
 #include "zones/LstZones.h"
@@ -137,9 +138,9 @@ void CResultProperties::Reset()
     m_EndEvent.Reset();
     m_EndEvent.m_Type = EventTrigger::Never;
     m_Measure = 0;
-    m_TimeFormat = 0;
-    m_DistanceUnit = 2;
-    m_SpeedUnit = 1;
+    m_TimeFormat = StoredCode(TimeFormat::Hms);
+    m_DistanceUnit = StoredCode(DistanceUnit::Metre);
+    m_SpeedUnit = StoredCode(LengthUnit::Centimetre);
     m_Precision = -1;
     m_Selection.clear();
     m_ShowGroupAverages = true;
@@ -245,29 +246,25 @@ wxString CResultProperties::ToText() const
     else if (t == 27 || t == 28)
         text += "0||0|0|0|";
 
-    switch (m_PeriodMode)
-    {
-    case 0:
-    case 2:
-    case 4:
-    case 6:
-        text += wxString::Format("%d|%d|%d|", m_PeriodMode, m_SegmentLength, m_SegmentUnit);
-        break;
-    case 1:
-    case 5:
-        text += wxString::Format("%d|%s|%s|", m_PeriodMode, m_StartEvent.ToText(kEventSeparator),
-                                 m_EndEvent.ToText(kEventSeparator));
-        break;
-    case 3:
-    case 7:
-        text += wxString::Format("%d|%d|", m_PeriodMode, static_cast<int>(m_Periods.m_Items.size()));
-        for (const tPeriod& p : m_Periods.m_Items)
-            text += wxString::Format("%s|%lld|%lld|", p.m_Name, static_cast<long long>(p.m_StartSeconds),
-                                     static_cast<long long>(p.m_EndSeconds));
-        break;
-    default:
-        break;
-    }
+    // A mode that is none is not written.
+    if (const auto mode = PeriodModeOf(m_PeriodMode))
+        switch (*mode)
+        {
+        case PeriodMode::WholeTest:
+        case PeriodMode::TimeSegments:
+            text += wxString::Format("%d|%d|%d|", m_PeriodMode, m_SegmentLength, m_SegmentUnit);
+            break;
+        case PeriodMode::BetweenEvents:
+            text += wxString::Format("%d|%s|%s|", m_PeriodMode, m_StartEvent.ToText(kEventSeparator),
+                                     m_EndEvent.ToText(kEventSeparator));
+            break;
+        case PeriodMode::ListedPeriods:
+            text += wxString::Format("%d|%d|", m_PeriodMode, static_cast<int>(m_Periods.m_Items.size()));
+            for (const tPeriod& p : m_Periods.m_Items)
+                text += wxString::Format("%s|%lld|%lld|", p.m_Name, static_cast<long long>(p.m_StartSeconds),
+                                         static_cast<long long>(p.m_EndSeconds));
+            break;
+        }
 
     text += wxString::Format("%d|", m_DefaultFilter);
     if (m_UniformRanges)
@@ -302,8 +299,10 @@ void CResultProperties::ApplyUnitField(int u)
     else if (t == 2 || InRange(t, 6, 12) || t == 15 || InRange(t, 20, 24))
     {
         const bool perSurface = m_Measure == 3;
-        m_TimeFormat = perSurface ? 5 : 0;
-        if (perSurface ? (u == 4 || InRange(u, 6, 12)) : InRange(u, 1, 3))
+        m_TimeFormat = StoredCode(perSurface ? TimeFormat::HmsMsPerCm2 : TimeFormat::Hms);
+        // A format of the other kind, per surface or not, is damage: the default stays.
+        if (const auto format = TimeFormatOf(u);
+            format && Traits(*format).m_PerArea.has_value() == perSurface)
             m_TimeFormat = u;
     }
     else if (t == 3 || InRange(t, 16, 19))
@@ -314,7 +313,7 @@ void CResultProperties::ApplyUnitField(int u)
             m_DistanceUnit = u;
     }
     else if (t == 26)
-        m_TimeFormat = u != 0 ? 2 : 0;
+        m_TimeFormat = StoredCode(u != 0 ? TimeFormat::Seconds : TimeFormat::Hms);
 }
 
 bool CResultProperties::Read(const wxString& text, const tResultProtocol* protocol)
@@ -383,12 +382,11 @@ bool CResultProperties::Read(const wxString& text, const tResultProtocol* protoc
         mode = mode == 0 ? 3 : 2;
     m_PeriodMode = mode;
 
-    switch (mode)
+    // Every mode read is one of the eight, a listed one when not another.
+    switch (PeriodModeOf(mode).value_or(PeriodMode::ListedPeriods))
     {
-    case 0:
-    case 2:
-    case 4:
-    case 6:
+    case PeriodMode::WholeTest:
+    case PeriodMode::TimeSegments:
         m_SegmentLength = tok.NextInt(end);
         if (version < 4 && mode == 2 && m_SegmentLength <= 0)
             m_PeriodMode = 0;
@@ -398,8 +396,7 @@ bool CResultProperties::Read(const wxString& text, const tResultProtocol* protoc
         else if (m_SegmentUnit > 2)
             m_SegmentUnit = 2;
         break;
-    case 1:
-    case 5:
+    case PeriodMode::BetweenEvents:
         for (CMyEvent* event : {&m_StartEvent, &m_EndEvent})
         {
             if (!tok.HasMore())
@@ -407,7 +404,7 @@ bool CResultProperties::Read(const wxString& text, const tResultProtocol* protoc
             event->FromText(tok.NextString(), kEventSeparator);
         }
         break;
-    default:
+    case PeriodMode::ListedPeriods:
         ReadPeriods(tok, end, m_Periods);
         break;
     }
@@ -465,7 +462,7 @@ bool CResultProperties::ReadLegacy(CStringTokenizer& tok, int version, const tRe
         m_Selection = tok.NextString();
         if (m_Type == 2)
         {
-            m_TimeFormat = m_Measure == 3 ? 5 : 0;
+            m_TimeFormat = StoredCode(m_Measure == 3 ? TimeFormat::HmsMsPerCm2 : TimeFormat::Hms);
             if (version == 1)
                 ApplyUnitField(tok.NextInt(end));
         }
@@ -499,7 +496,7 @@ bool CResultProperties::CheckForTest(const tResultProtocol* protocol, wxString& 
         message = LangString(IDS_RESULT_NOT_COMPUTABLE);
         return true;
     }
-    if (m_PeriodMode != 1 && m_PeriodMode != 5)
+    if (PeriodModeOf(m_PeriodMode) != PeriodMode::BetweenEvents)
         return false;
     const CLstZones* zones = protocol ? protocol->m_pZones : nullptr;
     wxString lines;

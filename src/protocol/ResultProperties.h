@@ -10,10 +10,34 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CLstZones;
 class CStringTokenizer;
+
+// How a definition divides a test into periods. A definition stores these numbers, and the same
+// plus 4 for a behaviour result, whose periods run on the video's clock.
+enum class PeriodMode
+{
+    WholeTest = 0,
+    BetweenEvents = 1,
+    TimeSegments = 2,
+    ListedPeriods = 3
+};
+inline constexpr int kBehaviorPeriodModes = 4;
+
+// The way of a stored mode 0..7; empty for another number.
+inline std::optional<PeriodMode> PeriodModeOf(int stored)
+{
+    if (stored < 0 || stored >= 2 * kBehaviorPeriodModes)
+        return std::nullopt;
+    return static_cast<PeriodMode>(stored % kBehaviorPeriodModes);
+}
+inline bool IsBehaviorPeriodMode(int stored)
+{
+    return stored >= kBehaviorPeriodModes && stored < 2 * kBehaviorPeriodModes;
+}
 
 struct tPeriod
 {

@@ -1,5 +1,6 @@
 #include "results/ResultCompute.h"
 
+#include "core/DisplayUnits.h"
 #include "experiment/InfosTest.h"
 #include "experiment/TestRecord.h"
 #include "experiment/VideoFile.h"
@@ -68,20 +69,11 @@ void Interpolate(const tMyPoint& from, const tMyPoint& to, double fraction, int&
     }
 }
 
-// Segment length in seconds by unit 0 hours, 1 minutes, 2 seconds; 0 for another unit.
+// Segment length in seconds; 0 for a damaged unit.
 std::int64_t SegmentSeconds(int length, int unit)
 {
-    switch (unit)
-    {
-    case 0:
-        return std::int64_t(length) * 3600;
-    case 1:
-        return std::int64_t(length) * 60;
-    case 2:
-        return length;
-    default:
-        return 0;
-    }
+    const auto code = DurationUnitOf(unit);
+    return code ? std::int64_t(length) * SecondsIn(*code) : 0;
 }
 
 // Consecutive segments of segmentSeconds over totalSeconds, in ms from offset.
@@ -493,7 +485,8 @@ private:
     CTrackColumns m_OwnColumns;
     const CTrackColumns::tSample* m_Columns = nullptr;
     const std::uint8_t* m_Still = nullptr;
-    int m_Mode = 0;
+    // Empty for a damaged mode: no periods.
+    std::optional<PeriodMode> m_Mode;
     int m_PointCount = 0;
     int m_LastDetected = -1;
     int m_StartFrame = 0;
@@ -596,9 +589,7 @@ bool CTrackWalk::Setup()
     }
     m_Columns = m_GivenColumns->Samples().data();
     m_Still = m_GivenColumns->Still().data();
-    m_Mode = m_Def.m_PeriodMode;
-    if (m_Mode >= 4 && m_Mode <= 7)
-        m_Mode -= 4;
+    m_Mode = PeriodModeOf(m_Def.m_PeriodMode);
     m_MinImmobileMs =
         static_cast<int>(std::min<std::uint32_t>(m_Test.m_Protocol.GetInactivityDelayMs(), INT_MAX));
 
@@ -657,10 +648,12 @@ bool CTrackWalk::Setup()
 
 void CTrackWalk::SetupPeriods()
 {
-    switch (m_Mode)
+    if (!m_Mode)
+        return;
+    switch (*m_Mode)
     {
-    case 0:
-    case 2:
+    case PeriodMode::WholeTest:
+    case PeriodMode::TimeSegments:
     {
         const std::int64_t length = SegmentSeconds(m_Def.m_SegmentLength, m_Def.m_SegmentUnit);
         if (m_Def.m_SegmentLength >= 1 && length > 0)
@@ -672,18 +665,16 @@ void CTrackWalk::SetupPeriods()
             m_Periods.push_back({0, m_Track.GetDuration(false)});
         break;
     }
-    case 1:
+    case PeriodMode::BetweenEvents:
         m_Periods.push_back({0, 0});
         m_Def.m_StartEvent.InitForTest(&m_Test.m_Protocol);
         m_Def.m_StartEvent.Restart(0);
         m_Def.m_EndEvent.InitForTest(&m_Test.m_Protocol);
         m_EventPhase = 0;
         break;
-    case 3:
+    case PeriodMode::ListedPeriods:
         for (const tPeriod& p : m_Def.m_Periods.m_Items)
             m_Periods.push_back({PeriodStartMs(p), PeriodEndMs(p)});
-        break;
-    default:
         break;
     }
 }
@@ -1811,7 +1802,7 @@ int CTrackWalk::Run(std::vector<double>& values, wxString& text)
     int previous = -1;
     m_WasIn.clear();
 
-    const bool onePeriod = m_Mode == 0 || m_Mode == 2;
+    const bool onePeriod = m_Mode == PeriodMode::WholeTest || m_Mode == PeriodMode::TimeSegments;
     if (onePeriod && ((m_Masks && m_Type < kMaskWalkTypes) || (!m_NeedsPresence && g_MaskWalk)))
         WalkOnePeriodOfType(hits, startHits);
     else
@@ -1821,9 +1812,9 @@ int CTrackWalk::Run(std::vector<double>& values, wxString& text)
             if (p.ImgX < 0)
                 continue;
             const std::int64_t t = static_cast<std::int64_t>(TrackMs(p.MilliSec)) - m_StartTime;
-            // Mode 1: the events open and close the one period; the closing sample ends it.
+            // Between events: they open and close the one period; the closing sample ends it.
             bool endsNow = false;
-            if (m_Mode == 1)
+            if (m_Mode == PeriodMode::BetweenEvents)
             {
                 const std::uint32_t rel = static_cast<std::uint32_t>(t);
                 if (m_EventPhase == 0 &&
@@ -1891,8 +1882,8 @@ int CTrackWalk::Run(std::vector<double>& values, wxString& text)
             previous = i;
         }
 
-    // Mode 1 without an end: the period ends with the last sample.
-    if (m_Mode == 1 && m_EventPhase == 0)
+    // Between events without a start: the period is empty.
+    if (m_Mode == PeriodMode::BetweenEvents && m_EventPhase == 0)
         m_Periods[0] = {0, 0};
 
     Finish();
@@ -2264,8 +2255,10 @@ int ComputeBehaviorResult(CTestRecord& test, CResultProperties& d, const tResult
         return 0;
 
     const CTestTrack& track = test.m_Track;
-    const int mode = d.m_PeriodMode;
-    const bool trackBase = (mode < 4 || mode > 7) && test.IsAnalysed();
+    const std::optional<PeriodMode> mode = PeriodModeOf(d.m_PeriodMode);
+    // A behaviour result's periods run on the video's clock, the others' on the track's.
+    const bool videoClock = IsBehaviorPeriodMode(d.m_PeriodMode);
+    const bool trackBase = !videoClock && test.IsAnalysed();
     std::int64_t offset = 0;
     std::int64_t total = 0;
     if (trackBase)
@@ -2276,84 +2269,84 @@ int ComputeBehaviorResult(CTestRecord& test, CResultProperties& d, const tResult
     else
         total = context.m_VideoMs;
 
+    // A damaged mode has no periods.
     std::vector<tPeriodMs> periods;
-    switch (mode)
-    {
-    case 0:
-    case 2:
-    case 4:
-    case 6:
-    {
-        const std::int64_t length = DurationToSeconds(d.m_SegmentLength, d.m_SegmentUnit);
-        if (d.m_SegmentLength > 0 && length > 0)
-            periods = Segments((total + 500) / 1000, length, offset);
-        else
-            periods.push_back({offset, offset + total});
-        break;
-    }
-    case 1:
-    {
-        tPeriodMs period{1, 0};
-        d.m_StartEvent.InitForTest(&test.m_Protocol);
-        d.m_StartEvent.Restart(0);
-        d.m_EndEvent.InitForTest(&test.m_Protocol);
-        bool started = false;
-        bool ended = false;
-        std::int64_t lastTime = 0;
-        const std::int64_t start = TrackMs(test.GetStartTime());
-        for (int i = 0; i < track.GetPointCount() && !ended; ++i)
+    if (mode)
+        switch (*mode)
         {
-            const tMyPoint& p = *track.GetPointAt(i);
-            if (p.ImgX < 0)
-                continue;
-            const std::int64_t time = TrackMs(p.MilliSec);
-            const auto rel = static_cast<std::uint32_t>(time - start);
-            lastTime = time;
-            if (!started)
-            {
-                if (d.m_StartEvent.Evaluate(p, rel, &test.m_Protocol, &test.m_EffectiveAdjust, &test, false))
-                {
-                    started = true;
-                    period = {time, time};
-                    d.m_EndEvent.Restart(rel);
-                }
-            }
-            else if (d.m_EndEvent.Evaluate(p, rel, &test.m_Protocol, &test.m_EffectiveAdjust, &test, false))
-            {
-                period.e = time;
-                ended = true;
-            }
+        case PeriodMode::WholeTest:
+        case PeriodMode::TimeSegments:
+        {
+            const std::int64_t length = DurationToSeconds(d.m_SegmentLength, d.m_SegmentUnit);
+            if (d.m_SegmentLength > 0 && length > 0)
+                periods = Segments((total + 500) / 1000, length, offset);
+            else
+                periods.push_back({offset, offset + total});
+            break;
         }
-        // Without an end the period runs to the last sample, on the same clock as its start.
-        if (started && !ended)
-            period.e = lastTime;
-        periods.push_back(period);
-        break;
-    }
-    case 3:
-    case 7:
-        for (const tPeriod& p : d.m_Periods.m_Items)
-            periods.push_back({offset + PeriodStartMs(p), offset + PeriodEndMs(p)});
-        break;
-    case 5:
-    {
-        const auto toMs = [](int value, int unit) -> std::int64_t
-        {
-            const int seconds = DurationToSeconds(value, unit);
-            return seconds < 0 ? -1000 : std::int64_t(seconds) * 1000;
-        };
-        const std::int64_t start = d.m_StartEvent.m_Type == EventTrigger::AtOnce
-                                       ? 0
-                                       : toMs(d.m_StartEvent.m_Duration, d.m_StartEvent.m_DurationUnit);
-        std::int64_t end = total;
-        if (d.m_EndEvent.m_Type != EventTrigger::Never)
-            end = std::min(total, start + toMs(d.m_EndEvent.m_Duration, d.m_EndEvent.m_DurationUnit));
-        periods.push_back({offset + start, offset + end});
-        break;
-    }
-    default:
-        break;
-    }
+        case PeriodMode::BetweenEvents:
+            if (!videoClock)
+            {
+                tPeriodMs period{1, 0};
+                d.m_StartEvent.InitForTest(&test.m_Protocol);
+                d.m_StartEvent.Restart(0);
+                d.m_EndEvent.InitForTest(&test.m_Protocol);
+                bool started = false;
+                bool ended = false;
+                std::int64_t lastTime = 0;
+                const std::int64_t start = TrackMs(test.GetStartTime());
+                for (int i = 0; i < track.GetPointCount() && !ended; ++i)
+                {
+                    const tMyPoint& p = *track.GetPointAt(i);
+                    if (p.ImgX < 0)
+                        continue;
+                    const std::int64_t time = TrackMs(p.MilliSec);
+                    const auto rel = static_cast<std::uint32_t>(time - start);
+                    lastTime = time;
+                    if (!started)
+                    {
+                        if (d.m_StartEvent.Evaluate(p, rel, &test.m_Protocol, &test.m_EffectiveAdjust, &test,
+                                                    false))
+                        {
+                            started = true;
+                            period = {time, time};
+                            d.m_EndEvent.Restart(rel);
+                        }
+                    }
+                    else if (d.m_EndEvent.Evaluate(p, rel, &test.m_Protocol, &test.m_EffectiveAdjust, &test,
+                                                   false))
+                    {
+                        period.e = time;
+                        ended = true;
+                    }
+                }
+                // Without an end the period runs to the last sample, on the same clock as its start.
+                if (started && !ended)
+                    period.e = lastTime;
+                periods.push_back(period);
+            }
+            else
+            {
+                const auto toMs = [](int value, int unit) -> std::int64_t
+                {
+                    const int seconds = DurationToSeconds(value, unit);
+                    return seconds < 0 ? -1000 : std::int64_t(seconds) * 1000;
+                };
+                const std::int64_t start =
+                    d.m_StartEvent.m_Type == EventTrigger::AtOnce
+                        ? 0
+                        : toMs(d.m_StartEvent.m_Duration, d.m_StartEvent.m_DurationUnit);
+                std::int64_t end = total;
+                if (d.m_EndEvent.m_Type != EventTrigger::Never)
+                    end = std::min(total, start + toMs(d.m_EndEvent.m_Duration, d.m_EndEvent.m_DurationUnit));
+                periods.push_back({offset + start, offset + end});
+            }
+            break;
+        case PeriodMode::ListedPeriods:
+            for (const tPeriod& p : d.m_Periods.m_Items)
+                periods.push_back({offset + PeriodStartMs(p), offset + PeriodEndMs(p)});
+            break;
+        }
     if (periods.empty())
         return 0;
 

@@ -120,19 +120,19 @@ wxString PeriodTitle(const CResultProperties& definition, const tPeriod& period)
 std::vector<wxString> PeriodTitles(const CResultProperties& definition, int segments)
 {
     std::vector<wxString> titles;
-    switch (definition.m_PeriodMode % 4)
+    switch (PeriodModeOf(definition.m_PeriodMode).value_or(PeriodMode::ListedPeriods))
     {
-    case 0:
+    case PeriodMode::WholeTest:
         titles.push_back(wxString());
         break;
-    case 1:
+    case PeriodMode::BetweenEvents:
         titles.push_back(LangString(kTextBetweenEvents));
         break;
-    case 2:
+    case PeriodMode::TimeSegments:
         for (int i = 0; i < segments; ++i)
             titles.push_back(SegmentTitle(definition, i));
         break;
-    default:
+    case PeriodMode::ListedPeriods:
         for (const tPeriod& period : definition.m_Periods.m_Items)
             titles.push_back(PeriodTitle(definition, period));
         break;
@@ -425,7 +425,7 @@ void BuildResultColumnList(tResultsModel& model, const CProtocol* protocol, std:
     if (type == kTypeZoneSequence)
     {
         std::vector<wxString> titles = PeriodTitles(definition, count);
-        if (definition.m_PeriodMode % 4 == 0)
+        if (PeriodModeOf(definition.m_PeriodMode) == PeriodMode::WholeTest)
             titles.front() = LangString(kTextWholeTest);
         AppendColumns(model, titles);
         model.m_Rows.push_back(std::move(row));
@@ -461,7 +461,9 @@ void BuildResultColumnList(tResultsModel& model, const CProtocol* protocol, std:
         const int zones = static_cast<int>(zoneTitles.size());
         for (const wxString& period : PeriodTitles(definition, count / zones))
             for (const wxString& zone : zoneTitles)
-                titles.push_back(definition.m_PeriodMode % 4 == 0 ? zone : TwoLines(period, zone));
+                titles.push_back(PeriodModeOf(definition.m_PeriodMode) == PeriodMode::WholeTest
+                                     ? zone
+                                     : TwoLines(period, zone));
     }
     AppendColumns(model, titles);
     model.m_Rows.push_back(std::move(row));
@@ -486,7 +488,9 @@ void BuildBehaviorColumnList(tResultsModel& model, const CProtocol* protocol,
             const int behaviors = static_cast<int>(names.size());
             for (const wxString& period : PeriodTitles(definition, count / behaviors))
                 for (const wxString& name : names)
-                    titles.push_back(definition.m_PeriodMode % 4 == 0 ? name : TwoLines(period, name));
+                    titles.push_back(PeriodModeOf(definition.m_PeriodMode) == PeriodMode::WholeTest
+                                         ? name
+                                         : TwoLines(period, name));
         }
         AppendColumns(model, titles);
     }

@@ -279,20 +279,22 @@ int CDrawBoolean::LocateAnimal(int centreX, int centreY, int headX, int headY,
     }
     if (m_Members.empty())
         return 2;
-    switch (m_DetectInZone)
+    const auto entry = ZoneEntryPointOf(m_DetectInZone);
+    if (!entry)
+        return 2;
+    switch (*entry)
     {
-    case 0:
-    case 1:
+    case ZoneEntryPoint::Centre:
+    case ZoneEntryPoint::Head:
         return CDrawObj::LocateAnimal(centreX, centreY, headX, headY, contour, adjust, test);
-    case 2:
+    case ZoneEntryPoint::AreaShare:
         // Members may have moved since the region was built: the box and the mask must agree.
         RebuildRegion();
         if (m_Region.IsEmpty())
             return 1;
         return CDrawObj::LocateAnimal(centreX, centreY, headX, headY, contour, adjust, test);
-    default:
-        return 2;
     }
+    return 2;
 }
 
 bool CDrawBoolean::DrawPresenceShape(cv::Mat& mask, int offsetX, int offsetY) const

@@ -296,18 +296,19 @@ int CDrawObj::LocateAnimal(int centreX, int centreY, int headX, int headY,
                            const std::vector<cv::Point>& contour, const CAdjustArena* adjust,
                            const CTestRecord*)
 {
-    switch (m_DetectInZone)
+    const auto entry = ZoneEntryPointOf(m_DetectInZone);
+    if (!entry)
+        return 2;
+    switch (*entry)
     {
-    case 0:
+    case ZoneEntryPoint::Centre:
         return ContainsPoint(centreX, centreY, adjust) ? 0 : 1;
-    case 1:
+    case ZoneEntryPoint::Head:
         if (headX < 0 || headY < 0)
             return 2;
         return ContainsPoint(headX, headY, adjust) ? 0 : 1;
-    case 2:
+    case ZoneEntryPoint::AreaShare:
         break;
-    default:
-        return 2;
     }
 
     CRect z;
@@ -403,7 +404,7 @@ void CDrawObj::CopyFrom(const CDrawObj& other)
 
 bool CDrawObj::UsesHeadPosition() const
 {
-    return m_DetectInZone == 1;
+    return ZoneEntryPointOf(m_DetectInZone) == ZoneEntryPoint::Head;
 }
 
 bool CDrawObj::CanRotate(int, bool& becomesPolygon, bool) const

@@ -106,6 +106,22 @@ inline constexpr int kLineEndHandle = 2;
 inline constexpr int kRoundCornersHandle = 9;
 // The zoom factor of the picture control: the fit factor, or the step's percentage / 100.
 double GetZoomFactorOfStep(bool fit, double fitZoom, int step);
+// What of the animal a zone looks at to tell it is inside, at the numbers the zones store.
+enum class ZoneEntryPoint
+{
+    Centre = 0,
+    Head = 1,
+    // A share of the animal's area, between the entry and exit percentages.
+    AreaShare = 2
+};
+// Empty for a number no zone stores (a damaged file).
+constexpr std::optional<ZoneEntryPoint> ZoneEntryPointOf(int stored)
+{
+    if (stored < 0 || stored > static_cast<int>(ZoneEntryPoint::AreaShare))
+        return std::nullopt;
+    return static_cast<ZoneEntryPoint>(stored);
+}
+
 // The kinds of zone, at the TypeRect numbers the Zones rows store.
 enum class ZoneKind
 {
@@ -138,7 +154,7 @@ struct tZoneMeaning
     int m_bArena = 0;
     int m_bRuler = 0;
     int m_bMovable = 0;
-    int m_DetectInZone = 0; // 0 centre, 1 head, 2 percentage of the area
+    int m_DetectInZone = 0; // a ZoneEntryPoint
     std::uint8_t m_PercentEntry = 70;
     std::uint8_t m_PercentExit = 50;
     bool m_bHidden = false;
