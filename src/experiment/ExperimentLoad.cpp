@@ -198,7 +198,9 @@ void CExperiment::LoadExperiment(SQLite::Database& db)
             SQLite::ReadColumns(*t, AnimalColumns(), scratch, db);
             auto animal = std::make_unique<CAnimal>();
             animal->CopyFrom(scratch, m_Fields);
-            ParseFieldContents(animal->m_Fields, t->GetString("Fields"), m_Fields, nullptr, nullptr);
+            wxString fields;
+            SQLite::ReadColumns(*t, AnimalFieldsColumns(), fields, db);
+            ParseFieldContents(animal->m_Fields, fields, m_Fields, nullptr, nullptr);
             m_Animals.Add(std::move(animal));
             Call(m_Shell.m_PumpMessages);
         }

@@ -43,6 +43,16 @@ std::span<const SQLite::Column<CVideoFile>> VideoFileColumns();
 // Value of Infos, the text of one named setting.
 std::span<const SQLite::Column<wxString>> InfoValueColumns();
 
+// Fields of Animals, the text of an animal's field values, which its reader parses against the
+// experiment's fields.
+std::span<const SQLite::Column<wxString>> AnimalFieldsColumns();
+
+// Gray of ImgRef: the stored image decodes as grey, else as colour.
+std::span<const SQLite::Column<bool>> ImageGreyColumns();
+
+// HeadDetection of TestsPoints: the stored track holds head positions.
+std::span<const SQLite::Column<bool>> TrackHeadColumns();
+
 // Title, Comment, IdAnimal, ForecastDateAcq, DateAnalyse, Source and Status (1 for an excluded test,
 // else 0) of Tests: what every reader of a test takes and its writer writes.
 std::span<const SQLite::Column<CInfosTest>> TestColumns();
