@@ -274,20 +274,15 @@ void CExperiment::LoadExperiment(SQLite::Database& db)
 
     if (db.GetLastError() == SQLITE_OK)
     {
-        const auto summary = TestColumns();
-        const auto analysis = TestAnalysisColumns();
         const auto kept = TestSummaryColumns();
-        SQLite::TablePtr t =
-            db.Query("select Id, " + SQLite::ColumnNames(summary) + ", " + SQLite::ColumnNames(analysis) +
-                     ", " + SQLite::ColumnNames(kept) + " from Tests order by Id asc");
+        SQLite::TablePtr t = db.Query(SelectTestsWith(SQLite::ColumnNames(kept)) + "order by Id asc");
         CTestRecord scratch;
         tTestRow row{scratch, *this};
         for (bool more = t.MoveFirst(); more; more = t->MoveNext())
         {
             scratch.Reset();
             scratch.m_Id = t->GetId();
-            SQLite::ReadColumns(*t, summary, static_cast<CInfosTest&>(scratch), db);
-            SQLite::ReadColumns(*t, analysis, static_cast<CInfosTest&>(scratch), db);
+            ReadSelectedTest(*t, scratch, db);
             SQLite::ReadColumns(*t, kept, row, db);
             AddTest(scratch);
             Call(m_Shell.m_PumpMessages);

@@ -48,21 +48,15 @@ bool LoadTest(SQLite::Database& db, const CInfosTestContext& experiment, CTestRe
         return false;
     bool found = false;
     wxString damage;
-    const auto summary = TestColumns();
-    const auto analysis = TestAnalysisColumns();
     const auto record = TestRecordColumns();
-    SQLite::TablePtr t =
-        db.Query("select Id, " + SQLite::ColumnNames(summary) + ", " + SQLite::ColumnNames(analysis) + ", " +
-                     SQLite::ColumnNames(record) + " from Tests where Id=?",
-                 {test.m_Id});
+    SQLite::TablePtr t = db.Query(SelectTestsWith(SQLite::ColumnNames(record)) + "where Id=?", {test.m_Id});
     if (t.MoveFirst())
     {
         found = true;
         test.m_Id = t->GetId();
         tTestRow row{test, experiment};
         // The arena adjustment is read last, against the protocol and arena read before it.
-        SQLite::ReadColumns(*t, summary, static_cast<CInfosTest&>(test), db);
-        SQLite::ReadColumns(*t, analysis, static_cast<CInfosTest&>(test), db);
+        ReadSelectedTest(*t, test, db);
         SQLite::ReadColumns(*t, record, row, db);
 
         std::vector<std::uint8_t> behaviors;

@@ -517,6 +517,18 @@ std::span<const SQLite::Column<CInfosTest>> TestAnalysisColumns()
     return kTestAnalysisColumns;
 }
 
+wxString SelectTestsWith(const wxString& more)
+{
+    return "select Id, " + SQLite::ColumnNames(TestColumns()) + ", " +
+           SQLite::ColumnNames(TestAnalysisColumns()) + ", " + more + " from Tests ";
+}
+
+bool ReadSelectedTest(const SQLite::Table& row, CInfosTest& test, SQLite::Database& db)
+{
+    const bool summary = SQLite::ReadColumns(row, TestColumns(), test, db);
+    return SQLite::ReadColumns(row, TestAnalysisColumns(), test, db) && summary;
+}
+
 std::span<const SQLite::Column<CInfosTest>> TestSourceUseColumns()
 {
     return kTestSourceUseColumns;

@@ -68,6 +68,13 @@ std::span<const SQLite::Column<CInfosTest>> TestSourceUseColumns();
 // ParamsDetection of Tests, for the readers and writers of a test's detection parameters alone.
 std::span<const SQLite::Column<CParamsDetection>> TestParamsColumns();
 
+// "select Id, " with the columns of TestColumns, TestAnalysisColumns and more (names, as
+// ColumnNames gives them), then " from Tests ": the start of a query of a reader of tests.
+wxString SelectTestsWith(const wxString& more);
+// The cells of TestColumns and TestAnalysisColumns of the current row of such a query. False when
+// the result lacks one, which is then the database's error.
+bool ReadSelectedTest(const SQLite::Table& row, CInfosTest& test, SQLite::Database& db);
+
 // A Tests row with the experiment its cells are read against: the user fields, the protocol whose
 // behaviours the test records, the zones its arena adjustment refers to.
 struct tTestRow
