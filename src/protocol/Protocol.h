@@ -66,6 +66,7 @@ struct tProtocolSettings
 {
     wxString m_Name;
     wxString m_Notes;
+    bool m_AllowDifferentSizes = false;
     // 0 milliseconds, 1 seconds, 2 minutes.
     int m_InactivityUnit = 1;
     int m_InactivityDelay = 1;
@@ -76,7 +77,6 @@ struct tProtocolSettings
     // -1: no maximum.
     int m_DurationRecordNoA = 10;
     int m_TypeDurationRecordNoA = 1;
-    bool m_AllowDifferentSizes = false;
     wxString m_NameTestAuto;
 
     bool operator==(const tProtocolSettings&) const = default;
