@@ -78,6 +78,14 @@ protected:
         test.m_ForecastDateAcq = 1700000000;
     }
 
+    // An arena found moved and turned in the video.
+    static void MoveArena(CTestRecord& test)
+    {
+        CRect reference{100, 40, 301, 441};
+        test.m_StoredAdjust.ComputeAdjustScaleFromRects(reference, CRect{110, 50, 321, 461});
+        test.m_StoredAdjust.SetAngle(7);
+    }
+
     static void AddTrack(CTestRecord& test)
     {
         for (int i = 0; i < 10; ++i)
@@ -120,9 +128,7 @@ TEST_F(TestRowsTest, WholeTestRoundTrips)
 {
     CTestRecord test;
     Fill(test, "Souris d'Élodie");
-    CRect reference{100, 40, 301, 441};
-    test.m_StoredAdjust.ComputeAdjustScaleFromRects(reference, CRect{110, 50, 321, 461});
-    test.m_StoredAdjust.SetAngle(7);
+    MoveArena(test);
     test.m_ParamsDetection.m_nMode = DetectionMode::Difference;
     test.m_ParamsDetection.m_nIdImgRef = -1;
     test.m_ParamsDetection.m_imgRef = cv::Mat(48, 64, CV_8UC1, cv::Scalar(30));
@@ -536,9 +542,7 @@ TEST_F(TestRowsTest, RecordCellsAreStoredAsTheyStandAndEachReaderTakesItsOwn)
 {
     CTestRecord test;
     Fill(test, "cells");
-    CRect reference{100, 40, 301, 441};
-    test.m_StoredAdjust.ComputeAdjustScaleFromRects(reference, CRect{110, 50, 321, 461});
-    test.m_StoredAdjust.SetAngle(7);
+    MoveArena(test);
     test.m_ParamsDetection.m_nMode = DetectionMode::Difference;
     test.m_ParamsDetection.m_nIdImgRef = 7;
     test.m_ParamsDetection.m_nStamp = 123;

@@ -198,7 +198,9 @@ void CExperiment::LoadExperiment(SQLite::Database& db)
             SQLite::ReadColumns(*t, AnimalColumns(), scratch, db);
             auto animal = std::make_unique<CAnimal>();
             animal->CopyFrom(scratch, m_Fields);
-            ParseFieldContents(animal->m_Fields, t->GetString("Fields"), m_Fields, nullptr, nullptr);
+            wxString fields;
+            SQLite::ReadColumns(*t, AnimalFieldsColumns(), fields, db);
+            ParseFieldContents(animal->m_Fields, fields, m_Fields, nullptr, nullptr);
             m_Animals.Add(std::move(animal));
             Call(m_Shell.m_PumpMessages);
         }
@@ -272,20 +274,15 @@ void CExperiment::LoadExperiment(SQLite::Database& db)
 
     if (db.GetLastError() == SQLITE_OK)
     {
-        const auto summary = TestColumns();
-        const auto analysis = TestAnalysisColumns();
         const auto kept = TestSummaryColumns();
-        SQLite::TablePtr t =
-            db.Query("select Id, " + SQLite::ColumnNames(summary) + ", " + SQLite::ColumnNames(analysis) +
-                     ", " + SQLite::ColumnNames(kept) + " from Tests order by Id asc");
+        SQLite::TablePtr t = db.Query(SelectTestsWith(SQLite::ColumnNames(kept)) + "order by Id asc");
         CTestRecord scratch;
         tTestRow row{scratch, *this};
         for (bool more = t.MoveFirst(); more; more = t->MoveNext())
         {
             scratch.Reset();
             scratch.m_Id = t->GetId();
-            SQLite::ReadColumns(*t, summary, static_cast<CInfosTest&>(scratch), db);
-            SQLite::ReadColumns(*t, analysis, static_cast<CInfosTest&>(scratch), db);
+            ReadSelectedTest(*t, scratch, db);
             SQLite::ReadColumns(*t, kept, row, db);
             AddTest(scratch);
             Call(m_Shell.m_PumpMessages);

@@ -15,9 +15,9 @@ bool LoadAnimal(SQLite::Database& db, CAnimal& animal, wxString& fields)
     if (!t.MoveFirst())
         return false;
     animal.m_Id = t->GetId();
-    if (!SQLite::ReadColumns(*t, AnimalColumns(), animal, db))
+    if (!SQLite::ReadColumns(*t, AnimalColumns(), animal, db) ||
+        !SQLite::ReadColumns(*t, AnimalFieldsColumns(), fields, db))
         return false;
-    fields = t->GetString("Fields");
     return db.GetLastError() == SQLITE_OK;
 }
 

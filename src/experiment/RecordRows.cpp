@@ -14,6 +14,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <sqlite3.h>
 
+#include <array>
 #include <optional>
 
 namespace
@@ -25,6 +26,11 @@ void ShowDamagedBlob(const wxString& reason)
     platform::Ui().MessageBox(FormatLang(IDS_MSG_DB_READ_ERROR, SQLITE_CORRUPT, reason),
                               LangString(IDS_ERROR), MB_OK | MB_ICONWARNING);
 }
+
+// The protocol a filter belongs to, which its own columns leave out.
+const std::array<SQLite::Column<CFilter>, 1> kFilterOwnerColumns{{
+    SQLite::IntColumn<&CFilter::m_IdProtocol>("IdProtocol"),
+}};
 
 bool UsesStoredReference(const CParamsDetection& params)
 {
@@ -42,21 +48,15 @@ bool LoadTest(SQLite::Database& db, const CInfosTestContext& experiment, CTestRe
         return false;
     bool found = false;
     wxString damage;
-    const auto summary = TestColumns();
-    const auto analysis = TestAnalysisColumns();
     const auto record = TestRecordColumns();
-    SQLite::TablePtr t =
-        db.Query("select Id, " + SQLite::ColumnNames(summary) + ", " + SQLite::ColumnNames(analysis) + ", " +
-                     SQLite::ColumnNames(record) + " from Tests where Id=?",
-                 {test.m_Id});
+    SQLite::TablePtr t = db.Query(SelectTestsWith(SQLite::ColumnNames(record)) + "where Id=?", {test.m_Id});
     if (t.MoveFirst())
     {
         found = true;
         test.m_Id = t->GetId();
         tTestRow row{test, experiment};
         // The arena adjustment is read last, against the protocol and arena read before it.
-        SQLite::ReadColumns(*t, summary, static_cast<CInfosTest&>(test), db);
-        SQLite::ReadColumns(*t, analysis, static_cast<CInfosTest&>(test), db);
+        ReadSelectedTest(*t, test, db);
         SQLite::ReadColumns(*t, record, row, db);
 
         std::vector<std::uint8_t> behaviors;
@@ -75,8 +75,12 @@ bool LoadTest(SQLite::Database& db, const CInfosTestContext& experiment, CTestRe
             test.m_Track.RemoveAll();
             test.m_Track.SetSmoothing(experiment.GetTrackSmoothing());
             test.UpdateScale(experiment, nullptr);
-            SQLite::TablePtr head = db.Query("select HeadDetection from TestsPoints where Id=?", {test.m_Id});
-            const bool heads = head.MoveFirst() && head->GetBool("HeadDetection");
+            const auto headColumns = TrackHeadColumns();
+            SQLite::TablePtr head = db.Query(
+                "select " + SQLite::ColumnNames(headColumns) + " from TestsPoints where Id=?", {test.m_Id});
+            bool heads = false;
+            if (head.MoveFirst())
+                SQLite::ReadColumns(*head, headColumns, heads, db);
             if (test.m_Source >= 0)
             {
                 std::vector<std::uint8_t> times;
@@ -126,10 +130,12 @@ bool LoadLastTest(SQLite::Database& db, const CInfosTestContext& experiment, CTe
 
 bool ReadImgRefImage(SQLite::Database& db, int idImage, cv::Mat& image)
 {
-    SQLite::TablePtr t = db.Query("select Gray,Width,Height from ImgRef where Id=?", {idImage});
-    if (!t.MoveFirst())
+    const auto greyColumns = ImageGreyColumns();
+    SQLite::TablePtr t =
+        db.Query("select " + SQLite::ColumnNames(greyColumns) + " from ImgRef where Id=?", {idImage});
+    bool gray = false;
+    if (!t.MoveFirst() || !SQLite::ReadColumns(*t, greyColumns, gray, db))
         return false;
-    const bool gray = t->GetBool("Gray");
     std::vector<std::uint8_t> bytes;
     db.ReadBlob("select Img from ImgRef where Id=?", bytes, {idImage});
     if (db.GetLastError() != SQLITE_OK || bytes.empty())
@@ -216,12 +222,12 @@ bool LoadFilter(SQLite::Database& db, CFilter& filter)
     if (!db.IsOpen())
         return false;
     const auto columns = FilterColumns();
-    SQLite::TablePtr t = db.Query(
-        "select Id, " + SQLite::ColumnNames(columns) + ", IdProtocol from Filters where Id=?", {filter.m_Id});
-    if (!t.MoveFirst() || !SQLite::ReadColumns(*t, columns, filter, db))
-        return false;
-    filter.m_IdProtocol = t->GetInt("IdProtocol");
-    return true;
+    const std::span<const SQLite::Column<CFilter>> owner = kFilterOwnerColumns;
+    SQLite::TablePtr t = db.Query("select Id, " + SQLite::ColumnNames(columns) + ", " +
+                                      SQLite::ColumnNames(owner) + " from Filters where Id=?",
+                                  {filter.m_Id});
+    return t.MoveFirst() && SQLite::ReadColumns(*t, columns, filter, db) &&
+           SQLite::ReadColumns(*t, owner, filter, db);
 }
 
 void LoadFieldChoices(SQLite::Database& db, CField& field)

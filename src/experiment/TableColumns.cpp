@@ -95,11 +95,27 @@ const std::array<SQLite::Column<CVideoFile>, 2> kVideoFileColumns{{
      [](const CVideoFile& video) { return SQLite::Param(video.FormatInfos()); }},
 }};
 
-const std::array<SQLite::Column<wxString>, 1> kInfoValueColumns{{
-    {"Value",
-     [](const SQLite::Table& row, const char* column, wxString& value) { value = row.GetString(column); },
-     [](const wxString& value) { return SQLite::Param(value); }},
-}};
+// A cell whose text its reader parses, or keeps, itself.
+constexpr SQLite::Column<wxString> TextCell(const char* name)
+{
+    return {name,
+            [](const SQLite::Table& row, const char* column, wxString& text)
+            { text = row.GetString(column); },
+            [](const wxString& text) { return SQLite::Param(text); }};
+}
+
+// A switch stored as a number: set unless empty or "0".
+constexpr SQLite::Column<bool> FlagCell(const char* name)
+{
+    return {name,
+            [](const SQLite::Table& row, const char* column, bool& flag) { flag = row.GetBool(column); },
+            [](const bool& flag) { return SQLite::Param(flag ? 1 : 0); }};
+}
+
+const std::array<SQLite::Column<wxString>, 1> kInfoValueColumns{{TextCell("Value")}};
+const std::array<SQLite::Column<wxString>, 1> kAnimalFieldsColumns{{TextCell("Fields")}};
+const std::array<SQLite::Column<bool>, 1> kImageGreyColumns{{FlagCell("Gray")}};
+const std::array<SQLite::Column<bool>, 1> kTrackHeadColumns{{FlagCell("HeadDetection")}};
 
 // Another stored status reads as a test not excluded, and is written back as 0.
 const std::array<SQLite::Column<CInfosTest>, 7> kTestColumns{{
@@ -476,6 +492,21 @@ std::span<const SQLite::Column<wxString>> InfoValueColumns()
     return kInfoValueColumns;
 }
 
+std::span<const SQLite::Column<wxString>> AnimalFieldsColumns()
+{
+    return kAnimalFieldsColumns;
+}
+
+std::span<const SQLite::Column<bool>> ImageGreyColumns()
+{
+    return kImageGreyColumns;
+}
+
+std::span<const SQLite::Column<bool>> TrackHeadColumns()
+{
+    return kTrackHeadColumns;
+}
+
 std::span<const SQLite::Column<CInfosTest>> TestColumns()
 {
     return kTestColumns;
@@ -484,6 +515,18 @@ std::span<const SQLite::Column<CInfosTest>> TestColumns()
 std::span<const SQLite::Column<CInfosTest>> TestAnalysisColumns()
 {
     return kTestAnalysisColumns;
+}
+
+wxString SelectTestsWith(const wxString& more)
+{
+    return "select Id, " + SQLite::ColumnNames(TestColumns()) + ", " +
+           SQLite::ColumnNames(TestAnalysisColumns()) + ", " + more + " from Tests ";
+}
+
+bool ReadSelectedTest(const SQLite::Table& row, CInfosTest& test, SQLite::Database& db)
+{
+    const bool summary = SQLite::ReadColumns(row, TestColumns(), test, db);
+    return SQLite::ReadColumns(row, TestAnalysisColumns(), test, db) && summary;
 }
 
 std::span<const SQLite::Column<CInfosTest>> TestSourceUseColumns()

@@ -43,6 +43,16 @@ std::span<const SQLite::Column<CVideoFile>> VideoFileColumns();
 // Value of Infos, the text of one named setting.
 std::span<const SQLite::Column<wxString>> InfoValueColumns();
 
+// Fields of Animals, the text of an animal's field values, which its reader parses against the
+// experiment's fields.
+std::span<const SQLite::Column<wxString>> AnimalFieldsColumns();
+
+// Gray of ImgRef: the stored image decodes as grey, else as colour.
+std::span<const SQLite::Column<bool>> ImageGreyColumns();
+
+// HeadDetection of TestsPoints: the stored track holds head positions.
+std::span<const SQLite::Column<bool>> TrackHeadColumns();
+
 // Title, Comment, IdAnimal, ForecastDateAcq, DateAnalyse, Source and Status (1 for an excluded test,
 // else 0) of Tests: what every reader of a test takes and its writer writes.
 std::span<const SQLite::Column<CInfosTest>> TestColumns();
@@ -57,6 +67,13 @@ std::span<const SQLite::Column<CInfosTest>> TestSourceUseColumns();
 
 // ParamsDetection of Tests, for the readers and writers of a test's detection parameters alone.
 std::span<const SQLite::Column<CParamsDetection>> TestParamsColumns();
+
+// "select Id, " with the columns of TestColumns, TestAnalysisColumns and more (names, as
+// ColumnNames gives them), then " from Tests ": the start of a query of a reader of tests.
+wxString SelectTestsWith(const wxString& more);
+// The cells of TestColumns and TestAnalysisColumns of the current row of such a query. False when
+// the result lacks one, which is then the database's error.
+bool ReadSelectedTest(const SQLite::Table& row, CInfosTest& test, SQLite::Database& db);
 
 // A Tests row with the experiment its cells are read against: the user fields, the protocol whose
 // behaviours the test records, the zones its arena adjustment refers to.

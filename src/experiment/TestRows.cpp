@@ -11,6 +11,7 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <chrono>
 
 namespace
@@ -39,6 +40,11 @@ std::vector<SQLite::Param> IdParams(const std::vector<int>& ids)
         params.emplace_back(id);
     return params;
 }
+
+// A library image's name; its id keys the row, its uses are counted from the tests.
+const std::array<SQLite::Column<tTypeImgRef>, 1> kImageNameColumns{{
+    SQLite::TextColumn<&tTypeImgRef::m_Name>("Name"),
+}};
 
 std::int64_t TickCount()
 {
@@ -243,9 +249,10 @@ void LoadImgRefList(SQLite::Database& db, std::vector<tTypeImgRef>& images, bool
         return;
     SQLite::TablePtr t = colourOnly ? db.Query("select Id, Name from ImgRef where Gray=0 order by Name asc")
                                     : db.Query("select Id, Name from ImgRef order by Name asc");
+    const std::span<const SQLite::Column<tTypeImgRef>> columns = kImageNameColumns;
     const size_t first = images.size();
     for (bool row = t.MoveFirst(); row; row = t->MoveNext())
-        images.push_back({t->GetId(), t->GetString("Name"), 0, wxString()});
+        SQLite::ReadColumns(*t, columns, images.emplace_back(tTypeImgRef{t->GetId(), {}, 0, {}}), db);
     const size_t end = images.size();
 
     SQLite::TablePtr tests =

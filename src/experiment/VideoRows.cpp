@@ -292,19 +292,13 @@ bool LoadTestsBySource(SQLite::Database& db, int idVideo, CInfosTest& test, bool
     SQLite::Transaction read(db, SQLite::TransactionKind::Deferred);
     if (!read)
         return false;
-    const auto summary = TestColumns();
-    const auto analysis = TestAnalysisColumns();
     const auto use = TestSourceUseColumns();
-    SQLite::TablePtr t =
-        db.Query("select Id, " + SQLite::ColumnNames(summary) + ", " + SQLite::ColumnNames(analysis) + ", " +
-                     SQLite::ColumnNames(use) + " from Tests where Source=?",
-                 {idVideo});
+    SQLite::TablePtr t = db.Query(SelectTestsWith(SQLite::ColumnNames(use)) + "where Source=?", {idVideo});
     const bool found = t.MoveFirst();
     if (found)
     {
         test.m_Id = t->GetId();
-        SQLite::ReadColumns(*t, summary, test, db);
-        SQLite::ReadColumns(*t, analysis, test, db);
+        ReadSelectedTest(*t, test, db);
         SQLite::ReadColumns(*t, use, test, db);
     }
     const bool ok = ReportExperimentReadError(read);

@@ -297,25 +297,20 @@ bool CProtocol::IsDifferent(const CProtocol& other, bool& affectsAnalysis) const
     }
 
     affectsAnalysis = false;
-    if (m_Name != other.m_Name || m_Notes != other.m_Notes || IsFlowDifferent(other.m_Diagram) ||
-        m_DelayRecordNoA != other.m_DelayRecordNoA || m_TypeDelayRecordNoA != other.m_TypeDelayRecordNoA ||
-        m_FormatRecordNoA != other.m_FormatRecordNoA || m_DurationRecordNoA != other.m_DurationRecordNoA ||
-        m_TypeDurationRecordNoA != other.m_TypeDurationRecordNoA)
+    const tProtocolSettings& settings = *this;
+    if (!(settings == static_cast<const tProtocolSettings&>(other)) || IsFlowDifferent(other.m_Diagram))
         return true;
     if (ItemsDiffer(m_Results, other.m_Results,
                     [](const CResultProperties& a, const CResultProperties& b) { return a.Differs(b); }))
         return true;
     if (ItemsDiffer(m_Filters, other.m_Filters, [](const CFilter& a, const CFilter& b) { return a != b; }))
         return true;
-    if (m_InactivityUnit != other.m_InactivityUnit || m_InactivityDelay != other.m_InactivityDelay ||
-        m_AllowDifferentSizes != other.m_AllowDifferentSizes)
-        return true;
     if (ImagesDiffer(m_Image.GetImage(), other.m_Image.GetImage()))
         return true;
     if (m_Behaviors.m_NextBehaviorId != other.m_Behaviors.m_NextBehaviorId ||
         ItemsDiffer(m_Behaviors.m_Items, other.m_Behaviors.m_Items, BehaviorsDiffer))
         return true;
-    return m_NameTestAuto != other.m_NameTestAuto;
+    return false;
 }
 
 void CProtocol::BuildEventsActionsFromFlow(const wxString& diagram)

@@ -59,30 +59,42 @@ private:
     std::vector<std::uint8_t> m_Jpeg;
 };
 
-// The protocol's own stored settings, copied as they stand; a new protocol starts with these.
-struct tProtocolValues
+// The protocol's stored settings that no analysis reads: what it is called, the recording
+// options, the inactivity shown, the test-naming rule. A change here changes the protocol, never
+// the results of its analysed tests.
+struct tProtocolSettings
 {
-    int m_Id = -1;
     wxString m_Name;
     wxString m_Notes;
-    bool m_HeadDetection = false;
+    bool m_AllowDifferentSizes = false;
     // 0 milliseconds, 1 seconds, 2 minutes.
     int m_InactivityUnit = 1;
     int m_InactivityDelay = 1;
-    // The flow diagram text the events and actions come from.
-    wxString m_Diagram;
-    // Below 1: none.
-    int m_MaxDuration = -1;
-    // 0 hours, 1 minutes, 2 seconds; so are the recording units below.
-    int m_MaxTypeDuration = 1;
+    // 0 hours, 1 minutes, 2 seconds, as the maximum duration's unit.
     int m_DelayRecordNoA = 0;
     int m_TypeDelayRecordNoA = 1;
     std::uint32_t m_FormatRecordNoA = kFourccFMP4;
     // -1: no maximum.
     int m_DurationRecordNoA = 10;
     int m_TypeDurationRecordNoA = 1;
-    bool m_AllowDifferentSizes = false;
     wxString m_NameTestAuto;
+
+    bool operator==(const tProtocolSettings&) const = default;
+};
+
+// The protocol's own stored values, copied as they stand; a new protocol starts with these. Those
+// beyond its settings are compared by rules of their own (the flow as a flow, the maximum
+// duration in seconds) or not at all (the id).
+struct tProtocolValues : tProtocolSettings
+{
+    int m_Id = -1;
+    bool m_HeadDetection = false;
+    // The flow diagram text the events and actions come from.
+    wxString m_Diagram;
+    // Below 1: none.
+    int m_MaxDuration = -1;
+    // 0 hours, 1 minutes, 2 seconds.
+    int m_MaxTypeDuration = 1;
 };
 
 class CProtocol final : public CEventProtocol, public tProtocolValues
