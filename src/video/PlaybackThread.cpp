@@ -232,6 +232,7 @@ void CVideoEngine::EndFrameSource(tAnalysisRun& run)
     m_bFastReaderUsed = m_frameSource.UsedFastReader();
     if (!m_frameSource.GetLastError().empty())
         m_source.SetLastError(m_frameSource.GetLastError());
+    const bool shown = run.m_bFrameTaken;
     if (run.m_bFrameTaken)
     {
         // The last frame read was analysed: the snapshot holds it.
@@ -243,6 +244,13 @@ void CVideoEngine::EndFrameSource(tAnalysisRun& run)
     // decoder ahead, and the rewind of the next analysis takes -1 for where it already stands.
     if (ahead == 0 || !m_source.Capture().isOpened() || m_source.GetCurrentFrame() < -1)
         return;
+    // The frame is shown already: the reader is put back only once it is used again, most often
+    // never (the file is closed or rewound next).
+    if (shown && m_source.GetCurrentFrame() >= 0)
+    {
+        m_source.PlaceReaderAfterCurrent();
+        return;
+    }
     // The decoder ran ahead, or FFmpeg's reader left it behind: seek the current frame again from
     // afar so that the reader stands right after it, as the short seeks expect. Nothing is detected
     // meanwhile: either a thread runs (m_bRunning) or the change pass is held off.
