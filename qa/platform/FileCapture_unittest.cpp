@@ -115,58 +115,21 @@ INSTANTIATE_TEST_SUITE_P(Formats, FileCaptureTest,
 // it, a later move replaces it, and closing the file drops it. Through VideoCapture and the own reader.
 TEST_P(FileCaptureTest, AMoveLeftForLaterRunsBeforeTheReaderIsUsed)
 {
-    const auto markOf = [](const cv::Mat& frame) { return testlib::ReadFrameNumberMark(frame); };
+    using tCapture = platform::CFileCapture;
     const struct
     {
         const char* name;
-        // Uses the capture after the move to frame 30; returns the mark of the frame read next.
-        std::function<int(platform::CFileCapture&)> use;
+        // Uses the capture after the move to frame 30, which leaves frame 29 grabbed, into frame.
+        std::function<bool(tCapture&, cv::Mat&)> use;
         int mark;
     } uses[] = {
-        {"read",
-         [&](platform::CFileCapture& c)
-         {
-             cv::Mat f;
-             return c.read(f) ? markOf(f) : -1;
-         },
-         30},
-        {"grab",
-         [&](platform::CFileCapture& c)
-         {
-             cv::Mat f;
-             return c.grab() && c.retrieve(f) ? markOf(f) : -1;
-         },
-         30},
-        // The frame the move grabbed last, as retrieve gives it.
-        {"retrieve",
-         [&](platform::CFileCapture& c)
-         {
-             cv::Mat f;
-             return c.retrieve(f) ? markOf(f) : -1;
-         },
-         29},
+        {"read", [](tCapture& c, cv::Mat& f) { return c.read(f); }, 30},
+        {"grab", [](tCapture& c, cv::Mat& f) { return c.grab() && c.retrieve(f); }, 30},
+        {"retrieve", [](tCapture& c, cv::Mat& f) { return c.retrieve(f); }, 29},
         {"position",
-         [&](platform::CFileCapture& c)
-         {
-             cv::Mat f;
-             return c.get(cv::CAP_PROP_POS_FRAMES) == 30 && c.read(f) ? markOf(f) : -1;
-         },
-         30},
-        {"time",
-         [&](platform::CFileCapture& c)
-         {
-             cv::Mat f;
-             c.get(cv::CAP_PROP_POS_MSEC);
-             return c.read(f) ? markOf(f) : -1;
-         },
-         30},
-        {"seek",
-         [&](platform::CFileCapture& c)
-         {
-             cv::Mat f;
-             return c.set(cv::CAP_PROP_POS_FRAMES, 10) && c.read(f) ? markOf(f) : -1;
-         },
-         10},
+         [](tCapture& c, cv::Mat& f) { return c.get(cv::CAP_PROP_POS_FRAMES) == 30 && c.read(f); }, 30},
+        {"time", [](tCapture& c, cv::Mat& f) { return c.get(cv::CAP_PROP_POS_MSEC) > 0 && c.read(f); }, 30},
+        {"seek", [](tCapture& c, cv::Mat& f) { return c.set(cv::CAP_PROP_POS_FRAMES, 10) && c.read(f); }, 10},
     };
     for (platform::CFileCapture* capture : {&m_own, &m_plain})
     {
@@ -179,7 +142,6 @@ TEST_P(FileCaptureTest, AMoveLeftForLaterRunsBeforeTheReaderIsUsed)
                 [&]
                 {
                     ++runs;
-                    cv::Mat f;
                     // The move itself reads through the capture.
                     capture->set(cv::CAP_PROP_POS_FRAMES, 29);
                     capture->grab();
@@ -189,7 +151,9 @@ TEST_P(FileCaptureTest, AMoveLeftForLaterRunsBeforeTheReaderIsUsed)
                 capture->get(property);
             EXPECT_EQ(0, runs);
             EXPECT_TRUE(capture->HasLater());
-            EXPECT_EQ(u.mark, u.use(*capture));
+            cv::Mat frame;
+            ASSERT_TRUE(u.use(*capture, frame));
+            EXPECT_EQ(u.mark, testlib::ReadFrameNumberMark(frame));
             EXPECT_EQ(1, runs);
             EXPECT_FALSE(capture->HasLater());
         }
@@ -207,7 +171,7 @@ TEST_P(FileCaptureTest, AMoveLeftForLaterRunsBeforeTheReaderIsUsed)
         ASSERT_TRUE(capture->open(m_path, cv::CAP_FFMPEG));
         cv::Mat f;
         ASSERT_TRUE(capture->read(f));
-        EXPECT_EQ(0, markOf(f));
+        EXPECT_EQ(0, testlib::ReadFrameNumberMark(f));
         EXPECT_EQ(0, dropped);
     }
 }
