@@ -37,6 +37,8 @@
 #include <opencv2/videoio.hpp>
 #include <wx/init.h>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -47,11 +49,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -180,40 +180,54 @@ private:
         long ticks = 0;
         std::string name;
     };
+    // Plain system calls and no streams: the clock reads every thread's line 50 times a second, and
+    // what it spends is counted in the process's own CPU beside the pass it measures.
     void Sample()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", error))
+        DIR* tasks = opendir("/proc/self/task");
+        if (tasks == nullptr)
+            return;
+        char path[300];
+        char text[1024];
+        while (const dirent* entry = readdir(tasks))
         {
-            std::string text;
-            try
-            {
-                std::ifstream stat(entry.path() / "stat");
-                text.assign(std::istreambuf_iterator<char>(stat), std::istreambuf_iterator<char>());
-            }
-            catch (const std::ios_base::failure&)
-            {
-                // The thread ended between the listing and the read: its last reading stands.
+            if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
                 continue;
-            }
-            const size_t open = text.find('('), close = text.rfind(')');
-            if (open == std::string::npos || close == std::string::npos)
+            std::snprintf(path, sizeof path, "/proc/self/task/%s/stat", entry->d_name);
+            const int fd = open(path, O_RDONLY | O_CLOEXEC);
+            // The thread ended between the listing and the read: its last reading stands.
+            if (fd < 0)
                 continue;
-            std::istringstream rest(text.substr(close + 2));
-            std::string field;
+            const ssize_t got = read(fd, text, sizeof text - 1);
+            close(fd);
+            if (got <= 0)
+                continue;
+            text[got] = '\0';
+            const char* open = std::strchr(text, '(');
+            const char* close = std::strrchr(text, ')');
+            if (open == nullptr || close == nullptr || close < open)
+                continue;
+            // Fields 3 to 15 after the name: utime and stime are the 14th and 15th of the line.
+            const char* rest = close + 1;
             long utime = 0, stime = 0;
-            // Fields 3 to 15: utime and stime are the 14th and 15th of the line.
-            for (int i = 3; i <= 15 && rest >> field; ++i)
+            for (int i = 3; i <= 15 && *rest != '\0'; ++i)
+            {
+                while (*rest == ' ')
+                    ++rest;
+                const long value = std::strtol(rest, nullptr, 10);
                 if (i == 14)
-                    utime = std::atol(field.c_str());
+                    utime = value;
                 else if (i == 15)
-                    stime = std::atol(field.c_str());
-            const int tid = std::atoi(entry.path().filename().c_str());
-            Reading& r = m_last[tid];
+                    stime = value;
+                while (*rest != ' ' && *rest != '\0')
+                    ++rest;
+            }
+            Reading& r = m_last[std::atoi(entry->d_name)];
             r.ticks = utime + stime;
-            r.name = text.substr(open + 1, close - open - 1);
+            r.name.assign(open + 1, static_cast<size_t>(close - open - 1));
         }
+        closedir(tasks);
     }
     std::thread m_thread;
     std::atomic<bool> m_bStop{false};

@@ -282,6 +282,53 @@ TEST(DetectionPassTest, TwoStepsGiveTheSameMasksWhateverBuffersGoRound)
     }
 }
 
+// With the handed-out masks noted, as an analysis notes them: a mask that comes back is cleared only
+// where its note says the pass wrote, and must still give the masks of a fresh pass, through a
+// search window that jumps to the whole arena, a frame found nowhere, a second step that never ran,
+// buffers of the caller's own, full of paint, that were never handed out, and windows that leave set
+// pixels behind.
+TEST(DetectionPassTest, NotedMasksClearedWhereTheyWereWrittenGiveTheSameMasks)
+{
+    CDetectionSettings settings = SearchWindowSettings();
+    CDetectionPass fresh(settings), steps(settings);
+    fresh.m_bAnalysing = steps.m_bAnalysing = true;
+    std::vector<cv::Mat> frames = WanderingFrames();
+    // Then a speck too small to be taken, in the windows of a slow animal and left behind by the
+    // windows of a fast one: the masks that held the speck must lose it.
+    for (int i = 0; i < 22; ++i)
+    {
+        cv::Mat frame = Floor();
+        cv::rectangle(frame, {40, 70}, {42, 72}, cv::Scalar(20, 20, 20), cv::FILLED);
+        const int x = i < 12 ? 20 + 3 * i : 53 + 20 * (i - 11);
+        cv::rectangle(frame, {x, 100}, {x + 29, 119}, cv::Scalar(20, 20, 20), cv::FILLED);
+        frames.push_back(frame);
+    }
+    CHandedMasks handed;
+    tBlobScratch scratch[2];
+    scratch[0].m_pHanded = scratch[1].m_pHanded = &handed;
+    cv::Mat processed[2], shown;
+    tMyPoint samples[2];
+    CBlobArray blobs;
+    for (int round = 0; round < 2; ++round)
+        for (size_t i = 0; i < frames.size(); ++i)
+        {
+            const int number = static_cast<int>(i + round * frames.size());
+            SCOPED_TRACE(number);
+            const tFrameRun expected = Detect(fresh, frames[i], number);
+            const size_t k = i % 2;
+            if (i == 12 || i == 3)
+                processed[k] = cv::Mat(frames[i].size(), CV_8UC1, cv::Scalar(90));
+            samples[k].Reset();
+            samples[k].NumFrame = number;
+            samples[k].MilliSec = number * 40;
+            steps.SegmentFrame(frames[i], processed[k], samples[k], blobs, true, scratch[k]);
+            if (i != 5)
+                steps.FinishFrame(scratch[k], samples[k]);
+            ExpectSameDetection(samples[k], processed[k], expected, i, i != 5);
+            cv::swap(processed[k], shown);
+        }
+}
+
 TEST(DetectionPassTest, OutlineIsInFramePixelsWithAtMost40Points)
 {
     cv::Mat frame = Floor();

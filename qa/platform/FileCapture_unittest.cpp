@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace
@@ -30,11 +31,14 @@ protected:
         ASSERT_TRUE(m_own.open(m_path, cv::CAP_FFMPEG));
         ASSERT_TRUE(m_own.IsOwnReader());
         ASSERT_TRUE(m_capture.open(m_path, cv::CAP_FFMPEG));
+        ASSERT_TRUE(m_plain.open(m_path, cv::CAP_FFMPEG));
+        ASSERT_FALSE(m_plain.IsOwnReader());
     }
 
     testlib::TempDir m_dir;
     std::string m_path;
     platform::CFileCapture m_own;
+    platform::CFileCapture m_plain;
     cv::VideoCapture m_capture;
 };
 
@@ -105,6 +109,72 @@ TEST_P(FileCaptureTest, ReadsAndSeeksAsVideoCaptureDoes)
 INSTANTIATE_TEST_SUITE_P(Formats, FileCaptureTest,
                          testing::Values(testlib::VideoFormat::H264Mp4, testlib::VideoFormat::MjpgAvi,
                                          testlib::VideoFormat::Ffv1Mkv));
+
+// A move left for later runs once, before the first call that reads, seeks or asks where the reader
+// stands, which then finds the reader where the move left it; questions about the stream do not run
+// it, a later move replaces it, and closing the file drops it. Through VideoCapture and the own reader.
+TEST_P(FileCaptureTest, AMoveLeftForLaterRunsBeforeTheReaderIsUsed)
+{
+    using tCapture = platform::CFileCapture;
+    const struct
+    {
+        const char* name;
+        // Uses the capture after the move to frame 30, which leaves frame 29 grabbed, into frame.
+        std::function<bool(tCapture&, cv::Mat&)> use;
+        int mark;
+    } uses[] = {
+        {"read", [](tCapture& c, cv::Mat& f) { return c.read(f); }, 30},
+        {"grab", [](tCapture& c, cv::Mat& f) { return c.grab() && c.retrieve(f); }, 30},
+        {"retrieve", [](tCapture& c, cv::Mat& f) { return c.retrieve(f); }, 29},
+        {"position",
+         [](tCapture& c, cv::Mat& f) { return c.get(cv::CAP_PROP_POS_FRAMES) == 30 && c.read(f); }, 30},
+        {"time", [](tCapture& c, cv::Mat& f) { return c.get(cv::CAP_PROP_POS_MSEC) > 0 && c.read(f); }, 30},
+        {"seek", [](tCapture& c, cv::Mat& f) { return c.set(cv::CAP_PROP_POS_FRAMES, 10) && c.read(f); }, 10},
+    };
+    for (platform::CFileCapture* capture : {&m_own, &m_plain})
+    {
+        for (const auto& u : uses)
+        {
+            SCOPED_TRACE(std::string(u.name) + (capture == &m_own ? ", own reader" : ", VideoCapture"));
+            ASSERT_TRUE(capture->set(cv::CAP_PROP_POS_FRAMES, 0));
+            int runs = 0;
+            capture->Later(
+                [&]
+                {
+                    ++runs;
+                    // The move itself reads through the capture.
+                    capture->set(cv::CAP_PROP_POS_FRAMES, 29);
+                    capture->grab();
+                });
+            for (const int property : {cv::CAP_PROP_FPS, cv::CAP_PROP_FRAME_COUNT, cv::CAP_PROP_FRAME_WIDTH,
+                                       cv::CAP_PROP_FRAME_HEIGHT, cv::CAP_PROP_FOURCC})
+                capture->get(property);
+            EXPECT_EQ(0, runs);
+            EXPECT_TRUE(capture->HasLater());
+            cv::Mat frame;
+            ASSERT_TRUE(u.use(*capture, frame));
+            EXPECT_EQ(u.mark, testlib::ReadFrameNumberMark(frame));
+            EXPECT_EQ(1, runs);
+            EXPECT_FALSE(capture->HasLater());
+        }
+        // Only the last move given runs.
+        int first = 0, second = 0;
+        capture->Later([&] { ++first; });
+        capture->Later([&] { ++second; });
+        capture->grab();
+        EXPECT_EQ(0, first);
+        EXPECT_EQ(1, second);
+        // Closed, and opened again: nothing of the file before runs.
+        int dropped = 0;
+        capture->Later([&] { ++dropped; });
+        capture->release();
+        ASSERT_TRUE(capture->open(m_path, cv::CAP_FFMPEG));
+        cv::Mat f;
+        ASSERT_TRUE(capture->read(f));
+        EXPECT_EQ(0, testlib::ReadFrameNumberMark(f));
+        EXPECT_EQ(0, dropped);
+    }
+}
 
 // Only frames whose pictures would hold more than the budget on a thread a core leave VideoCapture,
 // and they get as many decoder threads as the budget leaves, one at least.

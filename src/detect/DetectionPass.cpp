@@ -24,8 +24,45 @@ void CDetectionPass::RestoreTrackingState(const tTrackingState& state)
     m_lastSample = state.m_lastSample;
 }
 
+void CHandedMasks::Note(const cv::Mat& mask, const cv::Rect& set)
+{
+    for (tNote& note : m_notes)
+        if (note.data == mask.data)
+            note = tNote();
+    m_notes[m_nNext] = {mask.data, mask.size(), set};
+    m_nNext = (m_nNext + 1) % m_notes.size();
+}
+
+cv::Rect CHandedMasks::Take(const cv::Mat& mask)
+{
+    const cv::Rect whole(0, 0, mask.cols, mask.rows);
+    for (tNote& note : m_notes)
+        if (note.data != nullptr && note.data == mask.data)
+        {
+            const cv::Rect set = note.size == mask.size() ? note.set & whole : whole;
+            note = tNote();
+            return set;
+        }
+    return whole;
+}
+
 namespace
 {
+
+// The part set of image cleared, the whole image in one call when that is all of it.
+void ClearSet(cv::Mat& image, const cv::Rect& set, CPixelSlices* slices)
+{
+    const cv::Rect inside = set & cv::Rect(0, 0, image.cols, image.rows);
+    if (inside.empty())
+        return;
+    if (inside.width == image.cols && inside.height == image.rows)
+    {
+        ClearImage(image, slices);
+        return;
+    }
+    cv::Mat part = image(inside);
+    ClearImage(part, slices);
+}
 
 void ClearWritten(cv::Mat& processed, const cv::Rect& window, CPixelSlices* slices)
 {
@@ -45,7 +82,7 @@ bool SwapInClearMask(cv::Mat& processed, cv::Size size, tBlobScratch& s, CPixelS
     // The second step of the frame that last had this scratch never ran.
     if (!s.m_usedMask.empty())
     {
-        ClearImage(s.m_usedMask, slices);
+        ClearSet(s.m_usedMask, s.m_usedSet, slices);
         s.m_clearMask = std::move(s.m_usedMask);
     }
     if (s.m_bClearInPlace)
@@ -60,6 +97,9 @@ bool SwapInClearMask(cv::Mat& processed, cv::Size size, tBlobScratch& s, CPixelS
         !platform::IsSoleBuffer(s.m_clearMask))
         s.m_clearMask = cv::Mat::zeros(size, CV_8UC1);
     cv::swap(processed, s.m_clearMask);
+    // Taken even from a buffer let go: its note would outlive it.
+    s.m_usedSet = s.m_pHanded != nullptr ? s.m_pHanded->Take(s.m_clearMask)
+                                         : cv::Rect(0, 0, s.m_clearMask.cols, s.m_clearMask.rows);
     if (s.m_clearMask.size() == size && s.m_clearMask.type() == CV_8UC1)
         s.m_usedMask = std::move(s.m_clearMask);
     s.m_clearMask.release();
@@ -73,7 +113,7 @@ void CDetectionPass::ClearUsedMask(tBlobScratch& s)
     if (s.m_usedMask.empty())
         return;
     // The first step's slices are not this thread's to use.
-    ClearImage(s.m_usedMask, nullptr);
+    ClearSet(s.m_usedMask, s.m_usedSet, nullptr);
     s.m_clearMask = std::move(s.m_usedMask);
 }
 
@@ -114,6 +154,8 @@ void CDetectionPass::SegmentFrame(const cv::Mat& frame, cv::Mat& processed, tMyP
         hold.Release();
         if (!clear)
             ClearImage(processed, m_pSlices);
+        else if (scratch.m_pHanded != nullptr)
+            scratch.m_pHanded->Note(processed, cv::Rect());
         return;
     }
     const double speed = m_detect.m_dScale > 0 ? 1000 / m_detect.m_dScale : 0;
@@ -170,4 +212,7 @@ void CDetectionPass::SegmentFrame(const cv::Mat& frame, cv::Mat& processed, tMyP
 
     if (sample.ImgX < 0)
         ClearWritten(processed, written, m_pSlices);
+    // Nothing of the clear mask handed out is set outside the window written last.
+    if (clear && scratch.m_pHanded != nullptr)
+        scratch.m_pHanded->Note(processed, sample.ImgX < 0 ? cv::Rect() : written);
 }

@@ -15,6 +15,7 @@
 #include <opencv2/core.hpp>
 #include <wx/string.h>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -52,6 +53,27 @@ private:
     CDetectionLock* m_pLock;
 };
 
+// The frame masks a run's first step handed out, each with the part where it may have set pixels,
+// for a run whose caller writes into none of them: a mask that comes back is cleared there alone
+// rather than whole. A few at a time, as many as go round; the run's own, used by its first step.
+class CHandedMasks
+{
+public:
+    void Note(const cv::Mat& mask, const cv::Rect& set);
+    // Where mask may be set, its note taken away; the whole mask when it has none.
+    cv::Rect Take(const cv::Mat& mask);
+
+private:
+    struct tNote
+    {
+        const uchar* data = nullptr;
+        cv::Size size;
+        cv::Rect set;
+    };
+    std::array<tNote, 4> m_notes{};
+    size_t m_nNext = 0;
+};
+
 // What the head and outline step of one frame reads, left by the segmenting step of that frame: the
 // window's masks and the chosen contour. Two of them used in turn let the head step of one frame run
 // on another thread while the next frame is segmented.
@@ -80,6 +102,11 @@ struct tBlobScratch
     // clears on its own thread: the first step hands out a clear image instead of clearing one.
     cv::Mat m_clearMask;
     cv::Mat m_usedMask;
+    // Where m_usedMask may be set.
+    cv::Rect m_usedSet;
+    // Not owned; given, the masks handed out are noted there, and those coming back cleared where
+    // their note says.
+    CHandedMasks* m_pHanded = nullptr;
     // The caller's buffer is cleared where it is instead: for large frames, where a clear one kept
     // waiting costs a whole mask.
     bool m_bClearInPlace = false;

@@ -74,8 +74,19 @@ bool CFileCapture::isOpened() const
     return m_own != nullptr || m_capture.isOpened();
 }
 
+void CFileCapture::RunLater() const
+{
+    if (!m_later)
+        return;
+    // Taken first: the op reads through this capture.
+    const std::function<void()> op = std::move(m_later);
+    m_later = nullptr;
+    op();
+}
+
 void CFileCapture::release()
 {
+    m_later = nullptr;
     m_own.reset();
     m_capture.release();
     m_info = {};
@@ -86,6 +97,7 @@ void CFileCapture::release()
 
 bool CFileCapture::grab()
 {
+    RunLater();
     if (m_own == nullptr)
         return m_capture.grab();
     m_bGrabbed = false;
@@ -100,6 +112,7 @@ bool CFileCapture::grab()
 
 bool CFileCapture::retrieve(cv::OutputArray image)
 {
+    RunLater();
     if (m_own == nullptr)
         return m_capture.retrieve(image);
     // Straight into the caller's image when it is one.
@@ -117,6 +130,7 @@ bool CFileCapture::retrieve(cv::OutputArray image)
 
 bool CFileCapture::read(cv::OutputArray image)
 {
+    RunLater();
     if (m_own == nullptr)
         return m_capture.read(image);
     // Straight into the caller's image when it is one: a large frame is not held twice.
@@ -136,6 +150,18 @@ bool CFileCapture::read(cv::OutputArray image)
 
 double CFileCapture::get(int property) const
 {
+    switch (property)
+    {
+    case cv::CAP_PROP_FPS:
+    case cv::CAP_PROP_FRAME_COUNT:
+    case cv::CAP_PROP_FRAME_WIDTH:
+    case cv::CAP_PROP_FRAME_HEIGHT:
+    case cv::CAP_PROP_FOURCC:
+    case cv::CAP_PROP_BACKEND:
+        break;
+    default:
+        RunLater();
+    }
     if (m_own == nullptr)
         return m_capture.get(property);
     const double fps = m_own->GetFps();
@@ -166,6 +192,8 @@ double CFileCapture::get(int property) const
 
 bool CFileCapture::set(int property, double value)
 {
+    // Even a seek from afar: where VideoCapture's lands may depend on where it stood.
+    RunLater();
     if (m_own == nullptr)
         return m_capture.set(property, value);
     int index = 0;

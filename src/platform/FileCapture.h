@@ -16,6 +16,7 @@
 #include <opencv2/videoio.hpp>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -45,6 +46,14 @@ public:
     // POS_FRAMES and POS_MSEC: the next grab gives that frame, or fails when there is none.
     bool set(int property, double value);
 
+    // op moves the reader, but only once something reads, seeks or asks where the reader stands: a
+    // seek that nobody may need, such as putting the reader back where a run left off before the
+    // file is closed, then costs no decoding. op may use this capture; an op given replaces the one
+    // waiting, and release or open drop it. Asking for the size, rate, count, codec or back end does
+    // not run it.
+    void Later(std::function<void()> op) { m_later = std::move(op); }
+    bool HasLater() const { return static_cast<bool>(m_later); }
+
     // Whether the file is read by the own reader, which a caller need not check against another.
     bool IsOwnReader() const { return m_own != nullptr; }
     // The decoder threads a stream of frames that size gets from the own reader; 0 when VideoCapture
@@ -56,6 +65,10 @@ public:
     void SetDecoderBytes(size_t bytes) { m_nDecoderBytes = bytes; }
 
 private:
+    // Runs the op waiting, if any. Const for get: the reader's place is what the capture promises,
+    // whenever it is reached.
+    void RunLater() const;
+
     cv::VideoCapture m_capture;
     std::unique_ptr<CFfmpegReader> m_own;
     CFfmpegReader::tStreamInfo m_info;
@@ -66,6 +79,7 @@ private:
     // The index of the frame the next grab gives.
     int m_nNext = 0;
     double m_dMs = 0.0;
+    mutable std::function<void()> m_later;
 };
 
 } // namespace platform

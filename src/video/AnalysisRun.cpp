@@ -153,6 +153,7 @@ void CAnalysisRun::EndFrameSource(tFrameState& state)
     m_bFastReaderUsed = m_frameSource.UsedFastReader();
     if (!m_frameSource.GetLastError().empty())
         m_source.SetLastError(m_frameSource.GetLastError());
+    const bool shown = state.m_bFrameTaken;
     if (state.m_bFrameTaken)
     {
         // The last frame read was analysed: the snapshot holds it.
@@ -168,6 +169,13 @@ void CAnalysisRun::EndFrameSource(tFrameState& state)
     // decoder ahead, and the rewind of the next analysis takes -1 for where it already stands.
     if (ahead == 0 || !m_source.Capture().isOpened() || m_source.GetCurrentFrame() < -1)
         return;
+    // The frame is shown already: the reader is put back only once it is used again, most often
+    // never (the file is closed or rewound next).
+    if (shown && m_source.GetCurrentFrame() >= 0)
+    {
+        m_source.PlaceReaderAfterCurrent();
+        return;
+    }
     // The decoder ran ahead, or FFmpeg's reader left it behind: seek the current frame again from
     // afar so that the reader stands right after it, as the short seeks expect.
     const int current = m_source.GetCurrentFrame();

@@ -82,8 +82,13 @@ void CAnalysisRun::AnalyseFile(tFrameState& state, IRunHooks& hooks, bool viewed
     StartFrameSource(large);
     tFileAnalysisRun threads(m_pass, m_frameSource);
     tFrameSlot slots[2];
+    // The masks go round the slots and the snapshot, and nobody writes into them meanwhile.
+    CHandedMasks handed;
     for (tFrameSlot& slot : slots)
+    {
         slot.m_scratch.m_bClearInPlace = slot.m_scratch.m_bFreshStores = large;
+        slot.m_scratch.m_pHanded = large ? nullptr : &handed;
+    }
     // The preview's detection left a whole mask there.
     if (large)
         m_pass.ReleaseOwnScratch();

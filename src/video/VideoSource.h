@@ -174,6 +174,11 @@ public:
     // read-ahead goes back to VideoCapture. Only the reader is touched, so the read-ahead's thread
     // may call it while the reader is its own. False unless the reader stood exactly on it.
     bool ReadFrameAt(int index, cv::Mat& frame);
+    // After a run that read the current frame, and shows it, through a reader of its own: the file's
+    // reader is put right after that frame, as the short seeks expect, by the same seek from afar as
+    // Seek's, but only once the reader is next used (platform::CFileCapture::Later), so that a file
+    // closed or sought from afar next costs no decoding. Only the reader is touched.
+    void PlaceReaderAfterCurrent();
     // The current frame allocated at the reader's size, BGR, unless it already is.
     void MakeFrameBuffer();
 

@@ -198,6 +198,30 @@ int CVideoSource::SeekFrame(int index, bool byTable)
     }
 }
 
+void CVideoSource::PlaceReaderAfterCurrent()
+{
+    if (!m_capFile.isOpened() || m_nCurFrame < 0)
+        return;
+    const int target = std::min(m_nCurFrame, m_nLastFrame - m_nFirstFrame);
+    const bool byTable = UsesTimeTableSeek();
+    m_capFile.Later(
+        [this, target, byTable]
+        {
+            // From afar, whatever the reader's place says.
+            try
+            {
+                if (byTable)
+                    GrabByTimeTable(target, -2);
+                else
+                    GrabByFrameNumber(target, -2);
+            }
+            catch (const cv::Exception& e)
+            {
+                m_strLastError = wxString::FromUTF8(e.what());
+            }
+        });
+}
+
 bool CVideoSource::ReadFrameAt(int index, cv::Mat& frame)
 {
     if (index < 0 || index > m_nLastFrame - m_nFirstFrame)
