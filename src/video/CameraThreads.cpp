@@ -180,9 +180,9 @@ public:
         return m_engine.m_queue.Pop(frame, rate, ms, dropped);
     }
     bool IsAnalysing() override { return m_engine.m_run.IsAnalysing(); }
-    bool IsRequested() override { return m_engine.m_bRecordRequested; }
-    void DropRequest() override { m_engine.m_bRecordRequested = false; }
-    bool IsUntimed() override { return m_engine.m_bRecordUntimed; }
+    bool IsRequested() override { return m_engine.m_recorder.IsRequested(); }
+    void DropRequest() override { m_engine.m_recorder.SetRequested(false); }
+    bool IsUntimed() override { return m_engine.m_recorder.IsUntimed(); }
     bool HasFlow() override { return m_engine.m_run.GetFlow() != nullptr; }
     void BeginFlowRun(bool analysis) override
     {
@@ -248,8 +248,8 @@ public:
     {
         m_engine.m_run.SetAnalysing(false);
         m_engine.m_run.SetTracking(false);
-        m_engine.m_bRecordRequested = false;
-        m_engine.m_bRecordUntimed = true;
+        m_engine.m_recorder.SetRequested(false);
+        m_engine.m_recorder.SetUntimed(true);
         m_engine.m_run.EndRun();
         m_engine.m_bRecordThreadAlive = false;
         m_engine.PostSourceState();

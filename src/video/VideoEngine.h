@@ -84,6 +84,17 @@ struct tPlaybackSpeed
 // the file is slower than that.
 tPlaybackSpeed DerivePlaybackSpeed(int speed, bool faster, double fps);
 
+// What the engine shows of the frames outside an analysis: the windows' switches.
+struct tFrameDisplay
+{
+    // The detection view's preview: the pass on every frame, a grey frame in the grey mode.
+    bool m_bDetectionPreview = false;
+    // An analysed test: its stored samples are drawn instead of a detection.
+    bool m_bShowStoredTrack = false;
+    // The diagnostic caption, when the debug file allows it.
+    bool m_bShowFrameCaption = false;
+};
+
 class CVideoEngine
 {
 public:
@@ -234,20 +245,31 @@ public:
     bool IsThreadDone() const { return m_run.IsThreadDone() && m_captureThread.IsDone(); }
 
     std::atomic<bool> m_bRunning{false};
-    bool m_bDetectionPreview = false;
-    bool m_bShowStoredTrack = false;
-    std::atomic<bool> m_bRecordRequested{false};
-    std::atomic<bool> m_bRecordUntimed{true};
-    CRecursiveLock m_lock;
-    // Guarded by m_lock.
-    CDetectionSettings m_detect;
-    std::atomic<bool> m_bRecordThreadAlive{false};
-    CFrameSnapshot m_snapshot;
-    bool m_bProcessOnChange = true;
-    std::atomic<bool> m_bFrameShown{true};
-    int m_nSpeed = 1;
-    bool m_bFaster = false;
-    bool m_bShowFrameCaption = false;
+
+    tFrameDisplay& Display() { return m_display; }
+    const tFrameDisplay& Display() const { return m_display; }
+    // The engine lock, which guards the working detection settings.
+    CRecursiveLock& GetLock() { return m_lock; }
+    CDetectionSettings& Detection() { return m_detect; }
+    const CDetectionSettings& Detection() const { return m_detect; }
+    // The frame shown and its detection, for the windows that draw it.
+    CFrameSnapshot& Snapshot() { return m_snapshot; }
+    const CFrameSnapshot& Snapshot() const { return m_snapshot; }
+    // Whether a seek or a change of the settings runs the pass again on the frame shown.
+    bool IsProcessOnChange() const { return m_bProcessOnChange; }
+    void SetProcessOnChange(bool process) { m_bProcessOnChange = process; }
+    // The view painted the last frame an analysis gave it: the thread may give the next.
+    bool IsFrameShown() const { return m_bFrameShown; }
+    void SetFrameShown(bool shown) { m_bFrameShown = shown; }
+    // N times faster (faster) or slower: the playback's speed.
+    int GetSpeed() const { return m_nSpeed; }
+    bool IsFaster() const { return m_bFaster; }
+    void SetSpeed(int speed, bool faster)
+    {
+        m_nSpeed = speed;
+        m_bFaster = faster;
+    }
+    bool IsRecordThreadAlive() const { return m_bRecordThreadAlive; }
 
     // The windows that follow the engine: set and cleared by their owners, never deleted here. The
     // bar hears the source state and position text, the view the frames shown and the camera lost,
@@ -271,6 +293,7 @@ private:
     std::condition_variable m_frameEvent;
     bool m_bFrameEventSet = false;
     CFrameQueue m_queue;
+    std::atomic<bool> m_bRecordThreadAlive{false};
     double m_dMeasuredFps = 0.0;
     wxString m_strPosFormat;
     std::atomic<std::int64_t> m_nPostedState{-1};
@@ -315,6 +338,16 @@ private:
 
     // Written by the recording thread alone while it runs.
     CRecorder m_recorder;
+
+    tFrameDisplay m_display;
+    CRecursiveLock m_lock;
+    // Guarded by m_lock.
+    CDetectionSettings m_detect;
+    CFrameSnapshot m_snapshot;
+    bool m_bProcessOnChange = true;
+    std::atomic<bool> m_bFrameShown{true};
+    int m_nSpeed = 1;
+    bool m_bFaster = false;
 
     CEngineDetectionLock m_detectLock{m_lock};
     CVideoSource m_source;
