@@ -56,16 +56,10 @@ tPlaybackSpeed DerivePlaybackSpeed(int speed, bool faster, double fps)
     return s;
 }
 
-int CVideoEngine::PlaybackThreadEntry(CVideoEngine* engine)
-{
-    engine->PlaybackThreadProc();
-    return 0;
-}
-
 void CVideoEngine::StartPlayback()
 {
     StopThreads();
-    m_run.Thread().Start([this] { PlaybackThreadEntry(this); });
+    m_run.Thread().Start([this] { PlaybackThreadProc(); });
 }
 
 void CVideoEngine::StartPlaybackAtSpeed(int speed, bool faster)
