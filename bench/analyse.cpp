@@ -301,10 +301,10 @@ std::string TrackCsv(CVideoEngine& engine, int frames)
 {
     std::string out = "frame,time_ms,x,y,head_x,head_y,left,top,right,bottom,outline\n";
     char line[160];
-    CRecursiveLockGuard guard(engine.m_snapshot.m_lock, INFINITE);
+    CRecursiveLockGuard guard(engine.Snapshot().m_lock, INFINITE);
     for (int f = 0; f < frames; ++f)
     {
-        const tMyPoint* p = engine.m_snapshot.m_track.FindPointByFrame(f);
+        const tMyPoint* p = engine.Snapshot().m_track.FindPointByFrame(f);
         if (p == nullptr)
         {
             std::snprintf(line, sizeof line, "%d,%d,-1,-1,-1,-1,-1,-1,-1,-1,\n", f,
@@ -372,17 +372,17 @@ tPassResult EnginePass(tSetup& setup, bool detect, bool head, std::string* track
     CLstZones layer;
     AddArena(layer, setup, engine.Source().GetWidth(), engine.Source().GetHeight());
     {
-        CRecursiveLockGuard guard(engine.m_lock, INFINITE);
-        engine.m_detect.SetArena(&layer, nullptr);
-        engine.m_detect.SetFromParams(&setup.params, DefaultArea());
-        engine.m_detect.m_bDetectHead = head;
-        engine.m_detect.m_dScale = setup.scale;
-        engine.m_detect.m_imgRef =
+        CRecursiveLockGuard guard(engine.GetLock(), INFINITE);
+        engine.Detection().SetArena(&layer, nullptr);
+        engine.Detection().SetFromParams(&setup.params, DefaultArea());
+        engine.Detection().m_bDetectHead = head;
+        engine.Detection().m_dScale = setup.scale;
+        engine.Detection().m_imgRef =
             setup.handOverReference ? std::move(setup.reference) : setup.reference.clone();
         if (!detect)
-            engine.m_detect.m_nMode = DetectionMode::None;
+            engine.Detection().m_nMode = DetectionMode::None;
     }
-    engine.m_snapshot.Reset();
+    engine.Snapshot().Reset();
     engine.ResetTrackingState();
     CDefaultFlowRunner flow;
     NoProgress progress;
@@ -394,10 +394,10 @@ tPassResult EnginePass(tSetup& setup, bool detect, bool head, std::string* track
     r.cpu = clock.Stop();
     r.frames = engine.Source().GetCurrentFrame() + 1;
     {
-        CRecursiveLockGuard guard(engine.m_snapshot.m_lock, INFINITE);
-        r.detected = engine.m_snapshot.m_track.GetPointCount();
+        CRecursiveLockGuard guard(engine.Snapshot().m_lock, INFINITE);
+        r.detected = engine.Snapshot().m_track.GetPointCount();
         for (int i = 0; i < r.detected; ++i)
-            r.heads += engine.m_snapshot.m_track.GetPointAt(i)->HeadX >= 0 ? 1 : 0;
+            r.heads += engine.Snapshot().m_track.GetPointAt(i)->HeadX >= 0 ? 1 : 0;
     }
     if (track != nullptr)
         *track = TrackCsv(engine, r.frames);

@@ -47,7 +47,7 @@ int main(int argc, char** argv)
             path = argv[i];
     }
     CVideoEngine engine;
-    engine.m_bProcessOnChange = false;
+    engine.SetProcessOnChange(false);
     const wxString file = wxString::FromUTF8(path);
     if (engine.OpenVideoFile(&file) != kOpenDone)
     {

@@ -108,7 +108,7 @@ TEST_F(CurrentTestTest, TwoTestsOfOneVideoBothShowIt)
     EXPECT_TRUE(m_engine.Source().Capture().isOpened());
     EXPECT_EQ(m_video, m_engine.Source().GetFile());
     // The analysed test shows its stored track rather than new detections.
-    EXPECT_TRUE(m_engine.m_bShowStoredTrack);
+    EXPECT_TRUE(m_engine.Display().m_bShowStoredTrack);
 }
 
 TEST_F(CurrentTestTest, WithoutForceTheOpenFileIsNotOpenedAgain)
@@ -195,7 +195,7 @@ TEST_F(CurrentTestTest, ErasingTheAnalysisWritesFirstAndAFailedWriteKeepsIt)
     m_experiment.CurrentTest().ResetAnalysis(true);
     EXPECT_EQ(0, m_experiment.m_CurrentTest.m_DateAnalyse);
     EXPECT_EQ(0, m_experiment.FindTest(9)->m_DateAnalyse);
-    EXPECT_FALSE(m_engine.m_bShowStoredTrack);
+    EXPECT_FALSE(m_engine.Display().m_bShowStoredTrack);
     EXPECT_EQ(
         (std::vector<wxString>{"0|0.0|1"}),
         Query("select DateAnalyse, Distance, (select PointsAnalyse is null from TestsPoints where Id=9) from "

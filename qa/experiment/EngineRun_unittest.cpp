@@ -20,7 +20,7 @@ struct RunFixture : ::testing::Test
         settings.SetSmoothing(smoothing);
         settings.SetScale(0.5);
         engine.SetTrackData(&settings);
-        engine.m_snapshot.Reset();
+        engine.Snapshot().Reset();
     }
 
     void StoreFrames(int from, int to)
@@ -37,7 +37,7 @@ struct RunFixture : ::testing::Test
                 sample.ImgX = 100 + 3 * f;
                 sample.ImgY = 200 + (f % 2 == 0 ? 4 : -4);
             }
-            engine.m_snapshot.Store(frame, frame, none, sample, 0, true, "", -1.0, 0, nullptr);
+            engine.Snapshot().Store(frame, frame, none, sample, 0, true, "", -1.0, 0, nullptr);
         }
     }
 
@@ -52,7 +52,7 @@ TEST_F(RunFixture, SamplesTakenAsTheyComeMakeTheTrackTheEndOfTheRunStores)
     {
         StoreFrames(from, std::min(60, from + 7));
         taken += TakeNewRunSamples(engine, test);
-        EXPECT_EQ(test.m_Track.GetPointCount(), engine.m_snapshot.m_track.GetPointCount()) << from;
+        EXPECT_EQ(test.m_Track.GetPointCount(), engine.Snapshot().m_track.GetPointCount()) << from;
         EXPECT_EQ(TakeNewRunSamples(engine, test), 0) << "nothing new, nothing added";
     }
     EXPECT_EQ(taken, 48);
@@ -89,7 +89,7 @@ TEST_F(RunFixture, ATrackLongerThanTheRunIsAnEarlierRunsAndGoes)
     TakeNewRunSamples(engine, test);
     ASSERT_EQ(test.m_Track.GetPointCount(), 32);
     // The next run starts afresh in the engine.
-    engine.m_snapshot.Reset();
+    engine.Snapshot().Reset();
     StoreFrames(100, 105);
     EXPECT_EQ(TakeNewRunSamples(engine, test), 4);
     ASSERT_EQ(test.m_Track.GetPointCount(), 4);

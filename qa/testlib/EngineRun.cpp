@@ -70,12 +70,12 @@ CParamsDetection AutomaticParams(int minCm2, int maxCm2)
 void SetEngineDetection(CVideoEngine& engine, const CLstZones& layer, const CParamsDetection& params,
                         double scale, bool head)
 {
-    CRecursiveLockGuard guard(engine.m_lock, INFINITE);
-    engine.m_detect.SetArena(&layer, nullptr);
-    engine.m_detect.SetFromParams(&params, tAnimalArea());
+    CRecursiveLockGuard guard(engine.GetLock(), INFINITE);
+    engine.Detection().SetArena(&layer, nullptr);
+    engine.Detection().SetFromParams(&params, tAnimalArea());
     if (scale > 0)
-        engine.m_detect.m_dScale = scale;
-    engine.m_detect.m_bDetectHead = head;
+        engine.Detection().m_dScale = scale;
+    engine.Detection().m_bDetectHead = head;
 }
 
 bool OpenInEngine(CVideoEngine& engine, const std::filesystem::path& path)
@@ -90,7 +90,7 @@ void AnalyseFromStart(CVideoEngine& engine, IFlowRunner& flow, const tAnalysisTe
                       IAnalysisProgress* progress)
 {
     QuietProgress quiet;
-    engine.m_snapshot.Reset();
+    engine.Snapshot().Reset();
     engine.ResetTrackingState();
     engine.AnalyseVideoSync(test, flow, progress != nullptr ? *progress : quiet);
 }
@@ -98,9 +98,9 @@ void AnalyseFromStart(CVideoEngine& engine, IFlowRunner& flow, const tAnalysisTe
 std::vector<tMyPoint> RunSamples(CVideoEngine& engine)
 {
     std::vector<tMyPoint> samples;
-    CRecursiveLockGuard guard(engine.m_snapshot.m_lock, INFINITE);
-    for (int i = 0; i < engine.m_snapshot.m_track.GetPointCount(); ++i)
-        samples.push_back(*engine.m_snapshot.m_track.GetPointAt(i));
+    CRecursiveLockGuard guard(engine.Snapshot().m_lock, INFINITE);
+    for (int i = 0; i < engine.Snapshot().m_track.GetPointCount(); ++i)
+        samples.push_back(*engine.Snapshot().m_track.GetPointAt(i));
     return samples;
 }
 

@@ -118,9 +118,9 @@ tRunResult TakeRun(CVideoEngine& engine)
 {
     tRunResult r;
     r.track = testlib::RunSamples(engine);
-    CRecursiveLockGuard guard(engine.m_snapshot.m_lock, INFINITE);
-    r.first = engine.m_snapshot.m_first;
-    r.last = engine.m_snapshot.m_last;
+    CRecursiveLockGuard guard(engine.Snapshot().m_lock, INFINITE);
+    r.first = engine.Snapshot().m_first;
+    r.last = engine.Snapshot().m_last;
     r.curFrame = engine.Source().GetCurrentFrame();
     return r;
 }
@@ -262,9 +262,9 @@ TEST(AnalysisTest, ThreadedAndSynchronousRunsGiveTheSameTrack)
         {
             // The frame last analysed is both the one shown and the engine's current frame.
             EXPECT_EQ(testlib::ReadFrameNumberMark(engine.Source().Frame()), c.curFrame) << c.name << run;
-            CRecursiveLockGuard guard(engine.m_snapshot.m_lock, INFINITE);
-            EXPECT_EQ(engine.m_snapshot.m_nFrame, c.curFrame) << c.name << run;
-            EXPECT_EQ(testlib::ReadFrameNumberMark(engine.m_snapshot.m_source), c.curFrame) << c.name << run;
+            CRecursiveLockGuard guard(engine.Snapshot().m_lock, INFINITE);
+            EXPECT_EQ(engine.Snapshot().m_nFrame, c.curFrame) << c.name << run;
+            EXPECT_EQ(testlib::ReadFrameNumberMark(engine.Snapshot().m_source), c.curFrame) << c.name << run;
         };
         // Every step of every frame on the analysis thread, its pixels included, and the frames
         // converted on the reading thread alone: what the runs with the head step on a thread of
@@ -364,13 +364,13 @@ TEST(AnalysisTest, RewindAfterARunShowsWhatOpeningAgainShows)
             EXPECT_EQ(fresh.ComputeSourceState(), run.ComputeSourceState()) << name;
             EXPECT_EQ(fresh.Source().GetFrameCount(), run.Source().GetFrameCount()) << name;
             EXPECT_EQ(fresh.Source().GetTimeBase(), run.Source().GetTimeBase()) << name;
-            CRecursiveLockGuard a(run.m_snapshot.m_lock, INFINITE), b(fresh.m_snapshot.m_lock, INFINITE);
-            EXPECT_EQ(0, run.m_snapshot.m_nFrame) << name;
-            EXPECT_EQ(0, cv::norm(run.m_snapshot.m_source, fresh.m_snapshot.m_source, cv::NORM_INF)) << name;
-            EXPECT_EQ(fresh.m_snapshot.m_strText, run.m_snapshot.m_strText) << name;
-            EXPECT_EQ(0, cv::norm(run.m_snapshot.m_processed, fresh.m_snapshot.m_processed, cv::NORM_INF))
+            CRecursiveLockGuard a(run.Snapshot().m_lock, INFINITE), b(fresh.Snapshot().m_lock, INFINITE);
+            EXPECT_EQ(0, run.Snapshot().m_nFrame) << name;
+            EXPECT_EQ(0, cv::norm(run.Snapshot().m_source, fresh.Snapshot().m_source, cv::NORM_INF)) << name;
+            EXPECT_EQ(fresh.Snapshot().m_strText, run.Snapshot().m_strText) << name;
+            EXPECT_EQ(0, cv::norm(run.Snapshot().m_processed, fresh.Snapshot().m_processed, cv::NORM_INF))
                 << name;
-            EXPECT_EQ(fresh.m_snapshot.m_blobs.size(), run.m_snapshot.m_blobs.size()) << name;
+            EXPECT_EQ(fresh.Snapshot().m_blobs.size(), run.Snapshot().m_blobs.size()) << name;
             // And the file reads on from there as the fresh one does.
             for (int i = 1; i <= 3; ++i)
             {
@@ -876,10 +876,10 @@ TEST(PlaybackTest, PlaysToTheLastFrameAtItsPace)
         EXPECT_EQ(view.Count(kMsgNewFrame), c.shown) << c.speed << c.faster;
         EXPECT_EQ(engine.Source().GetCurrentFrame(), 19);
         EXPECT_GE(ms, c.minMs) << c.speed << c.faster;
-        CRecursiveLockGuard guard(engine.m_snapshot.m_lock, INFINITE);
-        EXPECT_EQ(engine.m_snapshot.m_nFrame, 19);
-        EXPECT_EQ(engine.m_snapshot.m_track.GetPointCount(), 0);
-        EXPECT_EQ(testlib::ReadFrameNumberMark(engine.m_snapshot.m_source), 19);
+        CRecursiveLockGuard guard(engine.Snapshot().m_lock, INFINITE);
+        EXPECT_EQ(engine.Snapshot().m_nFrame, 19);
+        EXPECT_EQ(engine.Snapshot().m_track.GetPointCount(), 0);
+        EXPECT_EQ(testlib::ReadFrameNumberMark(engine.Snapshot().m_source), 19);
         engine.SetViewListener(nullptr);
     }
 }
@@ -900,14 +900,14 @@ TEST(ProcessFrameTest, DetectsTheFrameShownOrShowsItsStoredSample)
     ASSERT_EQ(kSeekDone, engine.GotoFrame(5));
     EXPECT_EQ(view.Count(kMsgNewFrame), 1);
     {
-        CRecursiveLockGuard guard(engine.m_snapshot.m_lock, INFINITE);
-        EXPECT_EQ(engine.m_snapshot.m_nFrame, 5);
-        EXPECT_EQ(engine.m_snapshot.m_nTimeMs, 200);
-        EXPECT_GT(cv::countNonZero(engine.m_snapshot.m_processed), 0);
-        ASSERT_FALSE(engine.m_snapshot.m_blobs.empty());
+        CRecursiveLockGuard guard(engine.Snapshot().m_lock, INFINITE);
+        EXPECT_EQ(engine.Snapshot().m_nFrame, 5);
+        EXPECT_EQ(engine.Snapshot().m_nTimeMs, 200);
+        EXPECT_GT(cv::countNonZero(engine.Snapshot().m_processed), 0);
+        ASSERT_FALSE(engine.Snapshot().m_blobs.empty());
         const auto& truth = video.Truth()[5];
         bool near = false;
-        for (const auto& b : engine.m_snapshot.m_blobs)
+        for (const auto& b : engine.Snapshot().m_blobs)
             near = near || (b.Selected && std::hypot(b.X - truth.centre.x, b.Y - truth.centre.y) <= 1.5);
         EXPECT_TRUE(near);
     }
@@ -923,26 +923,26 @@ TEST(ProcessFrameTest, DetectsTheFrameShownOrShowsItsStoredSample)
     stored.BlobBottom = 105;
     stored.Contour = {{90, 95}, {110, 95}, {110, 105}, {90, 105}};
     {
-        CRecursiveLockGuard guard(engine.m_snapshot.m_lock, INFINITE);
-        engine.m_snapshot.m_track.AddPoint(stored, false);
+        CRecursiveLockGuard guard(engine.Snapshot().m_lock, INFINITE);
+        engine.Snapshot().m_track.AddPoint(stored, false);
     }
-    engine.m_bShowStoredTrack = true;
+    engine.Display().m_bShowStoredTrack = true;
     engine.GotoFrame(8);
     {
-        CRecursiveLockGuard guard(engine.m_snapshot.m_lock, INFINITE);
-        ASSERT_EQ(engine.m_snapshot.m_blobs.size(), 1u);
-        const tMyBlob& b = engine.m_snapshot.m_blobs[0];
+        CRecursiveLockGuard guard(engine.Snapshot().m_lock, INFINITE);
+        ASSERT_EQ(engine.Snapshot().m_blobs.size(), 1u);
+        const tMyBlob& b = engine.Snapshot().m_blobs[0];
         EXPECT_TRUE(b.Selected);
         EXPECT_EQ(b.Left, 90);
         EXPECT_EQ(b.Bottom, 105);
         EXPECT_EQ(b.X, 100);
-        EXPECT_EQ(cv::countNonZero(engine.m_snapshot.m_processed), 21 * 11);
+        EXPECT_EQ(cv::countNonZero(engine.Snapshot().m_processed), 21 * 11);
     }
     engine.GotoFrame(9);
     {
-        CRecursiveLockGuard guard(engine.m_snapshot.m_lock, INFINITE);
-        EXPECT_TRUE(engine.m_snapshot.m_blobs.empty());
-        EXPECT_EQ(cv::countNonZero(engine.m_snapshot.m_processed), 0);
+        CRecursiveLockGuard guard(engine.Snapshot().m_lock, INFINITE);
+        EXPECT_TRUE(engine.Snapshot().m_blobs.empty());
+        EXPECT_EQ(cv::countNonZero(engine.Snapshot().m_processed), 0);
     }
     engine.SetViewListener(nullptr);
 }
@@ -988,8 +988,8 @@ TEST(AnalysisTest, FindsTheMouseOfTheOpenField)
     testlib::OpenFieldZones(layer, false);
     testlib::SetEngineDetection(engine, layer, params, 0.25);
     {
-        CRecursiveLockGuard guard(engine.m_lock, INFINITE);
-        engine.m_detect.m_imgRef = FloorReference(path.string(), 25);
+        CRecursiveLockGuard guard(engine.GetLock(), INFINITE);
+        engine.Detection().m_imgRef = FloorReference(path.string(), 25);
     }
     // One second past 1000 frames at 30 frames/s stops the run.
     CDefaultFlowRunner flow(33300);
@@ -1009,7 +1009,7 @@ TEST(AnalysisTest, AutomaticSetUpFindsTheFloorAndTheMouseOfTheOpenField)
     if (path.empty())
         GTEST_SKIP() << "open-field-mouse.mp4 is not here";
     CVideoEngine engine;
-    engine.m_bProcessOnChange = false;
+    engine.SetProcessOnChange(false);
     const wxString file = W(path);
     ASSERT_EQ(kOpenDone, engine.OpenVideoFile(&file));
     CLstZones layer;
@@ -1034,11 +1034,11 @@ TEST(AnalysisTest, AutomaticSetUpFindsTheFloorAndTheMouseOfTheOpenField)
     EXPECT_LT(cv::mean(difference, settings.m_mskArena)[0], 3.0);
 
     {
-        CRecursiveLockGuard guard(engine.m_lock, INFINITE);
-        engine.m_detect = settings;
-        engine.m_detect.m_nMode = DetectionMode::Automatic;
-        engine.m_detect.m_bAutoReference = true;
-        engine.m_detect.m_imgRef = reference;
+        CRecursiveLockGuard guard(engine.GetLock(), INFINITE);
+        engine.Detection() = settings;
+        engine.Detection().m_nMode = DetectionMode::Automatic;
+        engine.Detection().m_bAutoReference = true;
+        engine.Detection().m_imgRef = reference;
     }
     CDefaultFlowRunner flow;
     const tRunResult r = RunSync(engine, flow, false);

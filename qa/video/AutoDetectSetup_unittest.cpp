@@ -135,7 +135,7 @@ protected:
     }
     void Open(const wxString& path)
     {
-        m_engine.m_bProcessOnChange = false;
+        m_engine.SetProcessOnChange(false);
         ASSERT_EQ(kOpenDone, m_engine.OpenVideoFile(&path));
     }
 
@@ -220,13 +220,13 @@ TEST_F(AutoSetupTest, FrameAndProcessingComeBackOnEveryPath)
     for (const CDetectionSettings* settings : {&good, &throwing})
     {
         ASSERT_EQ(kSeekDone, m_engine.GotoFrame(7));
-        m_engine.m_bProcessOnChange = true;
+        m_engine.SetProcessOnChange(true);
         m_engine.Source().ClearLastError();
         cv::Mat out;
         m_engine.AutoDetectSetup(out, settings, &layer);
         EXPECT_EQ(7, m_engine.Source().GetCurrentFrame());
         EXPECT_EQ(7, testlib::ReadFrameNumberMark(m_engine.Source().Frame()));
-        EXPECT_TRUE(m_engine.m_bProcessOnChange);
+        EXPECT_TRUE(m_engine.IsProcessOnChange());
         EXPECT_EQ(settings == &throwing, !m_engine.Source().GetLastError().empty());
     }
 }

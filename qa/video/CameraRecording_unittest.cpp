@@ -39,8 +39,8 @@ int CountFrames(const wxString& path)
 
 wxString SnapshotText(CVideoEngine& engine)
 {
-    CRecursiveLockGuard hold(engine.m_snapshot.m_lock, INFINITE);
-    return engine.m_snapshot.m_strText;
+    CRecursiveLockGuard hold(engine.Snapshot().m_lock, INFINITE);
+    return engine.Snapshot().m_strText;
 }
 
 // Waits until the condition holds, at most 20 s.
@@ -115,12 +115,12 @@ TEST_F(CameraFixture, OpenSettingsSizesAndRates)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.rate);
-        engine.m_bRecordUntimed = true;
+        engine.Recorder().SetUntimed(true);
         ASSERT_TRUE(Open(c.rate));
-        engine.m_bRecordRequested = true;
+        engine.Recorder().SetRequested(true);
         ASSERT_TRUE(WaitUntil([&] { return engine.Recorder().GetFramesWritten() >= 12; }));
         const int reads = cameras.state.reads;
-        engine.m_bRecordRequested = false;
+        engine.Recorder().SetRequested(false);
         ASSERT_TRUE(log.WaitFor(kMsgStatus, kStatusRecording, ++ended, 0));
         tRecording recording;
         ASSERT_TRUE(engine.Recorder().Take(recording));
@@ -153,12 +153,12 @@ TEST_F(CameraFixture, RecordNowStopKeepAndDiscard)
     timing.m_nDurationMs = 10 * 60 * 1000;
     engine.Recorder().SetTiming(timing);
     ASSERT_TRUE(Open());
-    engine.m_bRecordUntimed = true;
-    engine.m_bRecordRequested = true;
+    engine.Recorder().SetUntimed(true);
+    engine.Recorder().SetRequested(true);
     ASSERT_TRUE(WaitUntil([&] { return engine.Recorder().GetFramesWritten() >= 20; }));
     // Record now ignores the protocol's duration: the caption is the elapsed time alone.
     EXPECT_EQ(wxString::npos, SnapshotText(engine).find('/'));
-    engine.m_bRecordRequested = false;
+    engine.Recorder().SetRequested(false);
     ASSERT_TRUE(log.WaitFor(kMsgStatus, kStatusRecording, 1, 0));
     tRecording recording;
     ASSERT_TRUE(engine.Recorder().Take(recording));
@@ -192,9 +192,9 @@ TEST_F(CameraFixture, RecordNowStopKeepAndDiscard)
     // recording, as the main window does.
     engine.CloseSource(true);
     ASSERT_TRUE(Open());
-    engine.m_bRecordRequested = true;
+    engine.Recorder().SetRequested(true);
     ASSERT_TRUE(WaitUntil([&] { return engine.Recorder().GetFramesWritten() >= 5; }));
-    engine.m_bRecordRequested = false;
+    engine.Recorder().SetRequested(false);
     ASSERT_TRUE(log.WaitFor(kMsgStatus, kStatusRecording, 2, 0));
     tRecording second;
     ASSERT_TRUE(engine.Recorder().Take(second));
@@ -210,12 +210,12 @@ TEST_F(CameraFixture, TheProtocolsDelayCountsDownAndAStopThenLeavesNoFile)
     timing.m_nDurationMs = 600;
     engine.Recorder().SetTiming(timing);
     ASSERT_TRUE(Open());
-    engine.m_bRecordUntimed = false;
-    engine.m_bRecordRequested = true;
+    engine.Recorder().SetUntimed(false);
+    engine.Recorder().SetRequested(true);
     ASSERT_TRUE(WaitUntil([&] { return SnapshotText(engine).StartsWith("Start recording in"); }));
     // Stopped in the countdown: code 5 with 1, and no file.
-    engine.m_bRecordUntimed = true;
-    engine.m_bRecordRequested = false;
+    engine.Recorder().SetUntimed(true);
+    engine.Recorder().SetRequested(false);
     ASSERT_TRUE(log.WaitFor(kMsgStatus, kStatusRecording, 1, 1));
     tRecording none;
     EXPECT_FALSE(engine.Recorder().Take(none));
@@ -223,8 +223,8 @@ TEST_F(CameraFixture, TheProtocolsDelayCountsDownAndAStopThenLeavesNoFile)
 
     // Let run: after the delay the writer opens, times start there, and the duration ends it.
     ASSERT_TRUE(Open(30));
-    engine.m_bRecordUntimed = false;
-    engine.m_bRecordRequested = true;
+    engine.Recorder().SetUntimed(false);
+    engine.Recorder().SetRequested(true);
     const auto asked = std::chrono::steady_clock::now();
     ASSERT_TRUE(log.WaitFor(kMsgStatus, kStatusRecording, 1, 0));
     EXPECT_GE(std::chrono::steady_clock::now() - asked, 1500ms);
@@ -247,13 +247,13 @@ TEST_F(CameraFixture, TwoEnginesRecordAtOnceIntoFilesOfTheirOwn)
     other.Recorder().SetFolder(engine.Recorder().GetFolder());
     ASSERT_TRUE(Open());
     ASSERT_TRUE(other.OpenCamera("Bench Camera 0", 25, 320, 240));
-    engine.m_bRecordRequested = true;
-    other.m_bRecordRequested = true;
+    engine.Recorder().SetRequested(true);
+    other.Recorder().SetRequested(true);
     ASSERT_TRUE(WaitUntil(
         [&]
         { return engine.Recorder().GetFramesWritten() >= 10 && other.Recorder().GetFramesWritten() >= 10; }));
-    engine.m_bRecordRequested = false;
-    other.m_bRecordRequested = false;
+    engine.Recorder().SetRequested(false);
+    other.Recorder().SetRequested(false);
     ASSERT_TRUE(log.WaitFor(kMsgStatus, kStatusRecording, 1, 0));
     ASSERT_TRUE(otherLog.WaitFor(kMsgStatus, kStatusRecording, 1, 0));
     tRecording a, b;
@@ -316,8 +316,8 @@ TEST_F(CameraFixture, RecordingByTheProtocolsFlowStartsAndStopsWhereTheFlowSays)
         engine.Run().SetFlow(std::make_unique<CScriptedFlow>(c.script));
         // The delay and duration give way to the flow.
         engine.Recorder().SetTiming({5000, 100, 30, true});
-        engine.m_bRecordUntimed = false;
-        engine.m_bRecordRequested = true;
+        engine.Recorder().SetUntimed(false);
+        engine.Recorder().SetRequested(true);
         ASSERT_TRUE(WaitUntil(
             [&] { return SnapshotText(engine) == LangString(IDS_WAITING_FOR_PROTOCOL_RECORDING); }));
         if (!c.file)
@@ -400,7 +400,7 @@ TEST_F(CameraFixture, ALiveAnalysisTracksTheFramesItRecordsAndEndsWithTheRecordi
                 cameras.state.plugged = false;
         }
         ASSERT_TRUE(log.WaitFor(kMsgStatus, kStatusAnalysisEnded, ++ended));
-        ASSERT_TRUE(WaitUntil([&] { return !engine.m_bRecordThreadAlive.load(); }));
+        ASSERT_TRUE(WaitUntil([&] { return !engine.IsRecordThreadAlive(); }));
         EXPECT_EQ(recordingStates, log.Count(kMsgStatus, kStatusRecording))
             << "an analysis keeps its recording itself";
         EXPECT_FALSE(engine.Run().IsAnalysing());
@@ -428,8 +428,8 @@ TEST_F(CameraFixture, ALiveAnalysisTracksTheFramesItRecordsAndEndsWithTheRecordi
         for (cv::Mat frame; reader.read(frame);)
             written.push_back(frame.clone());
         ASSERT_EQ(frames, static_cast<int>(written.size()));
-        CRecursiveLockGuard guard(engine.m_snapshot.m_lock, INFINITE);
-        const CTestTrack& track = engine.m_snapshot.m_track;
+        CRecursiveLockGuard guard(engine.Snapshot().m_lock, INFINITE);
+        const CTestTrack& track = engine.Snapshot().m_track;
         // Tracked from 0.3 s on.
         ASSERT_GT(track.GetPointCount(), frames / 3);
         for (int i = 0; i < track.GetPointCount(); ++i)
@@ -445,9 +445,9 @@ TEST_F(CameraFixture, ALiveAnalysisTracksTheFramesItRecordsAndEndsWithTheRecordi
             EXPECT_NEAR(truth.x, p.ImgX, 3) << p.NumFrame;
             EXPECT_NEAR(truth.y, p.ImgY, 3) << p.NumFrame;
         }
-        EXPECT_EQ(1, engine.m_snapshot.m_first[2]) << "started by the flow";
-        EXPECT_EQ(track.GetPointAt(0)->NumFrame, engine.m_snapshot.m_first[0]);
-        EXPECT_EQ(frames - 1, engine.m_snapshot.m_last[0]);
+        EXPECT_EQ(1, engine.Snapshot().m_first[2]) << "started by the flow";
+        EXPECT_EQ(track.GetPointAt(0)->NumFrame, engine.Snapshot().m_first[0]);
+        EXPECT_EQ(frames - 1, engine.Snapshot().m_last[0]);
         engine.DiscardRecording(recording);
     }
     engine.Run().SetFlow(nullptr);

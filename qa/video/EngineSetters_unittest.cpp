@@ -82,13 +82,13 @@ struct EngineFixture : testing::Test
 
     int ShownMaskPixels()
     {
-        CRecursiveLockGuard guard(engine.m_snapshot.m_lock, INFINITE);
-        return engine.m_snapshot.m_processed.empty() ? -1 : cv::countNonZero(engine.m_snapshot.m_processed);
+        CRecursiveLockGuard guard(engine.Snapshot().m_lock, INFINITE);
+        return engine.Snapshot().m_processed.empty() ? -1 : cv::countNonZero(engine.Snapshot().m_processed);
     }
     size_t ShownBlobs()
     {
-        CRecursiveLockGuard guard(engine.m_snapshot.m_lock, INFINITE);
-        return engine.m_snapshot.m_blobs.size();
+        CRecursiveLockGuard guard(engine.Snapshot().m_lock, INFINITE);
+        return engine.Snapshot().m_blobs.size();
     }
 
     FakePicture picture;
@@ -101,7 +101,7 @@ TEST_F(EngineFixture, ParamsRedrawTheFrameShownAndTellThePicture)
 {
     const CParamsDetection grey = GreyParams();
     engine.SetDetectionParams(&grey, size);
-    EXPECT_EQ(engine.m_detect.m_nMode, DetectionMode::Grey);
+    EXPECT_EQ(engine.Detection().m_nMode, DetectionMode::Grey);
     EXPECT_EQ(ShownMaskPixels(), 40 * 20);
     EXPECT_EQ(ShownBlobs(), 1u);
     EXPECT_EQ(view.m_nFrames, 1);
@@ -109,25 +109,25 @@ TEST_F(EngineFixture, ParamsRedrawTheFrameShownAndTellThePicture)
     EXPECT_EQ(picture.m_nInvalidated, 1);
 
     // Without re-running the settings change, the frame shown does not.
-    engine.m_bProcessOnChange = false;
+    engine.SetProcessOnChange(false);
     CParamsDetection blind = GreyParams();
     blind.m_nGrayMax = 10;
     engine.SetDetectionParams(&blind, size);
-    EXPECT_EQ(engine.m_detect.m_nGrayMax, 10);
+    EXPECT_EQ(engine.Detection().m_nGrayMax, 10);
     EXPECT_EQ(ShownMaskPixels(), 40 * 20);
     EXPECT_EQ(view.m_nFrames, 1);
-    engine.m_bProcessOnChange = true;
+    engine.SetProcessOnChange(true);
 
     // An explicit size range shows the blob areas.
     const CParamsDetection ranged = GreyParams(2);
     engine.SetDetectionParams(&ranged, size);
     EXPECT_TRUE(picture.m_bShowBlobArea);
-    EXPECT_DOUBLE_EQ(engine.m_detect.m_dSizeMax, 30.0);
+    EXPECT_DOUBLE_EQ(engine.Detection().m_dSizeMax, 30.0);
     EXPECT_EQ(view.m_nFrames, 2);
 
     // Null: no detection at all.
     engine.SetDetectionParams(nullptr, size);
-    EXPECT_EQ(engine.m_detect.m_nMode, DetectionMode::None);
+    EXPECT_EQ(engine.Detection().m_nMode, DetectionMode::None);
     EXPECT_FALSE(picture.m_bShowBlobArea);
     EXPECT_EQ(ShownMaskPixels(), 0);
     EXPECT_EQ(ShownBlobs(), 0u);
@@ -141,7 +141,7 @@ TEST_F(EngineFixture, NothingIsRedrawnWhileAThreadRunsOrWithoutAFrame)
     engine.m_bRunning = true;
     engine.SetDetectionParams(&grey, size);
     engine.m_bRunning = false;
-    EXPECT_EQ(engine.m_detect.m_nMode, DetectionMode::Grey);
+    EXPECT_EQ(engine.Detection().m_nMode, DetectionMode::Grey);
     EXPECT_EQ(view.m_nFrames, 0);
 
     engine.Source().Frame().release();
@@ -174,9 +174,9 @@ TEST_F(EngineFixture, TestDetectionGivesParametersAnimalAreaAndHeadSwitch)
     {
         const CParamsDetection params = GreyParams(c.sizeFilter);
         engine.SetTestDetection({c.withParams ? &params : nullptr, animal, c.askHead});
-        EXPECT_EQ(engine.m_detect.m_nMode, c.mode) << c.name;
-        EXPECT_EQ(engine.m_detect.m_bDetectHead, c.head) << c.name;
-        EXPECT_DOUBLE_EQ(engine.m_detect.m_dSizeMin, c.sizeMin) << c.name;
+        EXPECT_EQ(engine.Detection().m_nMode, c.mode) << c.name;
+        EXPECT_EQ(engine.Detection().m_bDetectHead, c.head) << c.name;
+        EXPECT_DOUBLE_EQ(engine.Detection().m_dSizeMin, c.sizeMin) << c.name;
         EXPECT_EQ(picture.m_bShowBlobArea, c.blobArea) << c.name;
     }
     EXPECT_EQ(view.m_nFrames, 3);
@@ -187,8 +187,8 @@ TEST_F(EngineFixture, ReferenceImageIsACopyAndRedrawsNothing)
     cv::Mat reference(240, 320, CV_8UC1, cv::Scalar(200));
     engine.SetReferenceImage(reference);
     reference.setTo(0);
-    ASSERT_EQ(engine.m_detect.m_imgRef.size(), reference.size());
-    EXPECT_EQ(cv::countNonZero(engine.m_detect.m_imgRef), 320 * 240);
+    ASSERT_EQ(engine.Detection().m_imgRef.size(), reference.size());
+    EXPECT_EQ(cv::countNonZero(engine.Detection().m_imgRef), 320 * 240);
     EXPECT_EQ(view.m_nFrames, 0);
 }
 
@@ -213,17 +213,17 @@ TEST_F(EngineFixture, ArenaLimitsTheSearchAndGivesTheTrackItsScale)
     zones.AddZone(std::unique_ptr<CDrawObj>(arena));
 
     engine.SetArena(&zones, nullptr);
-    EXPECT_EQ(engine.m_detect.m_rcArena, (CRect{10, 10, 150, 230}));
-    EXPECT_EQ(engine.m_detect.m_nMode, DetectionMode::Grey);
-    EXPECT_DOUBLE_EQ(engine.m_snapshot.m_track.GetScale(), zones.GetRulerScale());
+    EXPECT_EQ(engine.Detection().m_rcArena, (CRect{10, 10, 150, 230}));
+    EXPECT_EQ(engine.Detection().m_nMode, DetectionMode::Grey);
+    EXPECT_DOUBLE_EQ(engine.Snapshot().m_track.GetScale(), zones.GetRulerScale());
     EXPECT_GT(zones.GetRulerScale(), 0);
     EXPECT_EQ(ShownBlobs(), 0u);
     EXPECT_EQ(view.m_nFrames, 2);
 
     // No zone list: no protocol, so nothing is detected any more.
     engine.SetArena(nullptr, nullptr);
-    EXPECT_EQ(engine.m_detect.m_nMode, DetectionMode::None);
-    EXPECT_TRUE(engine.m_detect.m_rcArena.IsRectEmpty());
+    EXPECT_EQ(engine.Detection().m_nMode, DetectionMode::None);
+    EXPECT_TRUE(engine.Detection().m_rcArena.IsRectEmpty());
     EXPECT_EQ(view.m_nFrames, 3);
 }
 
@@ -239,22 +239,22 @@ TEST_F(EngineFixture, TrackDataIsCopiedOrEmptied)
         p.ImgY = 20;
         track.AddPoint(p, false);
     }
-    engine.m_snapshot.m_first = {0, 0, 1, -1};
-    engine.m_snapshot.m_last = {2, 80, 2, -1};
+    engine.Snapshot().m_first = {0, 0, 1, -1};
+    engine.Snapshot().m_last = {2, 80, 2, -1};
     engine.SetTrackData(&track);
-    EXPECT_EQ(engine.m_snapshot.m_track.GetPointCount(), 3);
+    EXPECT_EQ(engine.Snapshot().m_track.GetPointCount(), 3);
     tMyPoint found;
-    ASSERT_TRUE(engine.m_snapshot.GetTrackPoint(2, found));
+    ASSERT_TRUE(engine.Snapshot().GetTrackPoint(2, found));
     EXPECT_EQ(found.ImgX, 12);
     track.RemoveAll();
-    EXPECT_EQ(engine.m_snapshot.m_track.GetPointCount(), 3);
-    EXPECT_EQ(engine.m_snapshot.m_first[0], 0);
+    EXPECT_EQ(engine.Snapshot().m_track.GetPointCount(), 3);
+    EXPECT_EQ(engine.Snapshot().m_first[0], 0);
     EXPECT_EQ(view.m_nFrames, 0);
 
     engine.SetTrackData(nullptr);
-    EXPECT_EQ(engine.m_snapshot.m_track.GetPointCount(), 0);
-    EXPECT_EQ(engine.m_snapshot.m_first, kNoSampleMark);
-    EXPECT_EQ(engine.m_snapshot.m_last, kNoSampleMark);
+    EXPECT_EQ(engine.Snapshot().m_track.GetPointCount(), 0);
+    EXPECT_EQ(engine.Snapshot().m_first, kNoSampleMark);
+    EXPECT_EQ(engine.Snapshot().m_last, kNoSampleMark);
 }
 
 // A detecting thread holds the engine lock: a setter waits for it, so the thread never reads
@@ -270,10 +270,10 @@ TEST_F(EngineFixture, SettersWaitForTheLockHolders)
     const CParamsDetection grey = GreyParams();
     const cv::Mat reference(240, 320, CV_8UC1, cv::Scalar(1));
     const Case cases[] = {
-        {"parameters", engine.m_lock, [&] { engine.SetDetectionParams(&grey, size); }},
-        {"reference", engine.m_lock, [&] { engine.SetReferenceImage(reference); }},
-        {"arena", engine.m_lock, [&] { engine.SetArena(nullptr, nullptr); }},
-        {"track", engine.m_snapshot.m_lock, [&] { engine.SetTrackData(nullptr); }},
+        {"parameters", engine.GetLock(), [&] { engine.SetDetectionParams(&grey, size); }},
+        {"reference", engine.GetLock(), [&] { engine.SetReferenceImage(reference); }},
+        {"arena", engine.GetLock(), [&] { engine.SetArena(nullptr, nullptr); }},
+        {"track", engine.Snapshot().m_lock, [&] { engine.SetTrackData(nullptr); }},
     };
     for (const Case& c : cases)
     {

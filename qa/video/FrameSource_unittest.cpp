@@ -36,7 +36,7 @@ struct tOpenFile
 {
     explicit tOpenFile(const std::filesystem::path& path)
     {
-        engine.m_bProcessOnChange = false;
+        engine.SetProcessOnChange(false);
         const wxString file = W(path);
         opened = engine.OpenVideoFile(&file) == kOpenDone;
         engine.GotoFrame(-1);

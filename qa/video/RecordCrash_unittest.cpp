@@ -46,8 +46,8 @@ TEST(RecordCrashChild, DISABLED_RecordUntilKilled)
     engine.Camera().SetProvider(&cameras);
     engine.Recorder().SetFolder(wxString::FromUTF8(folder));
     ASSERT_TRUE(engine.OpenCamera("Bench Camera 0", 25, 320, 240));
-    engine.m_bRecordUntimed = true;
-    engine.m_bRecordRequested = true;
+    engine.Recorder().SetUntimed(true);
+    engine.Recorder().SetRequested(true);
     while (engine.Recorder().GetFramesWritten() < 30)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ASSERT_EQ(1, ::write(fd, &kRecording, 1));

@@ -27,7 +27,7 @@ protected:
     }
     void SetUp() override
     {
-        m_engine.m_bProcessOnChange = false;
+        m_engine.SetProcessOnChange(false);
         ASSERT_EQ(kOpenDone, m_engine.OpenVideoFile(&s_path));
     }
     static cv::Mat Grey(const cv::Mat& bgr)

@@ -445,13 +445,13 @@ TEST(EngineState, PostsTheStateMaskOnlyWhenItChanges)
     engine.GotoFrame(29);
     EXPECT_EQ(std::vector<std::intptr_t>{kStateFileOpen | kStateAtLast}, bar.States());
     engine.Run().SetAnalysing(true);
-    engine.m_bRecordRequested = true;
+    engine.Recorder().SetRequested(true);
     engine.PostSourceState();
     EXPECT_EQ(
         std::vector<std::intptr_t>{kStateFileOpen | kStateAtLast | kStateAnalysing | kStateRecordRequested},
         bar.States());
     engine.Run().SetAnalysing(false);
-    engine.m_bRecordRequested = false;
+    engine.Recorder().SetRequested(false);
 
     // Closing clears the position text and reports a closed source.
     engine.CloseSource(true);

@@ -71,7 +71,7 @@ void CCurrentTest::ForgetAnalysis(int idTest)
         return;
     ClearAnalysisSummary(m_Test);
     if (CVideoEngine* engine = m_View.m_pEngine)
-        engine->m_bShowStoredTrack = false;
+        engine->Display().m_bShowStoredTrack = false;
 }
 
 bool CCurrentTest::IsHeadDetectionEnabled() const
@@ -137,7 +137,8 @@ void CCurrentTest::Select(int idTest)
         {
             engine->SetTestDetection(
                 ResolveTestDetection(&m_Test, m_Experiment, m_Experiment.GetDefaultAnimalSize()));
-            engine->m_bShowStoredTrack = m_Test.GetStatus(m_Experiment, false) == TestStatus::Analysed;
+            engine->Display().m_bShowStoredTrack =
+                m_Test.GetStatus(m_Experiment, false) == TestStatus::Analysed;
         }
         if (picture)
         {

@@ -5,10 +5,10 @@
 
 void TakeAnalysisRun(CVideoEngine& engine, CTestRecord& test)
 {
-    CRecursiveLockGuard guard(engine.m_snapshot.m_lock, INFINITE);
-    test.m_Track.Copy(engine.m_snapshot.m_track);
-    test.m_InfosAnalyse.m_first = engine.m_snapshot.m_first;
-    test.m_InfosAnalyse.m_last = engine.m_snapshot.m_last;
+    CRecursiveLockGuard guard(engine.Snapshot().m_lock, INFINITE);
+    test.m_Track.Copy(engine.Snapshot().m_track);
+    test.m_InfosAnalyse.m_first = engine.Snapshot().m_first;
+    test.m_InfosAnalyse.m_last = engine.Snapshot().m_last;
 }
 
 void BeginRunSamples(CTestRecord& test)
@@ -18,8 +18,8 @@ void BeginRunSamples(CTestRecord& test)
 
 int TakeNewRunSamples(CVideoEngine& engine, CTestRecord& test)
 {
-    CRecursiveLockGuard guard(engine.m_snapshot.m_lock, INFINITE);
-    const CTestTrack& run = engine.m_snapshot.m_track;
+    CRecursiveLockGuard guard(engine.Snapshot().m_lock, INFINITE);
+    const CTestTrack& run = engine.Snapshot().m_track;
     CTestTrack& track = test.m_Track;
     const int count = run.GetPointCount();
     if (count < track.GetPointCount())

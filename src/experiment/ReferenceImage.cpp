@@ -35,7 +35,7 @@ bool OpenTestVideo(CVideoEngine& engine, CFrameTimeTable& times, const CTestReco
             LoadVideoFrameTimes(*db, video->m_Id, times);
         info.m_pTimes = &times;
     }
-    engine.m_bProcessOnChange = false;
+    engine.SetProcessOnChange(false);
     return engine.OpenVideoFile(&path, &info) == kOpenDone;
 }
 

@@ -283,7 +283,7 @@ tBatchOutcome CBatchTestRun::Run(int index)
         return outcome;
     }
 
-    engine.m_bShowStoredTrack = test->GetStatus(m_snapshot, false) == TestStatus::Analysed;
+    engine.Display().m_bShowStoredTrack = test->GetStatus(m_snapshot, false) == TestStatus::Analysed;
     test->RefreshProtocol(m_snapshot);
     test->m_EffectiveAdjust.SetZoneLayer(m_snapshot.FindProtocolZones(test->m_IdProtocol));
     test->m_EffectiveAdjust.ApplyToZones(test->m_Protocol.m_Zones, true);
@@ -369,7 +369,7 @@ bool CBatchTestRun::AnalysePass(CVideoEngine& engine, CTestRecord& test, int pas
     test.m_InfosAnalyse.m_nStamp = params.m_nStamp;
     engine.SetTestDetection(ResolveTestDetection(&test, m_snapshot, m_size));
     test.m_Track.RemoveAll();
-    engine.m_snapshot.Reset();
+    engine.Snapshot().Reset();
     engine.SetTrackData(nullptr);
     engine.ResetTrackingState();
     const auto start = Clock::now();

@@ -98,21 +98,15 @@ public:
     // The flow started tracking and has not stopped it.
     bool IsTracking() const { return m_bTracking; }
     void SetTracking(bool tracking) { m_bTracking = tracking; }
-    // The last analysis was stopped by the user: its record says so.
-    bool IsStoppedByUser() const { return m_bStoppedByUser; }
-    void SetStoppedByUser(bool stopped) { m_bStoppedByUser = stopped; }
-    // The last analysis started ran on the camera.
-    bool IsCameraAnalysis() const { return m_bCameraAnalysis; }
-    void SetCameraAnalysis(bool camera) { m_bCameraAnalysis = camera; }
-    // Which protocol the owner's flow comes from: the test's or the video's.
-    bool UsesTestProtocol() const { return m_bUseTestProtocol; }
-    bool UsesVideoProtocol() const { return m_bUseVideoProtocol; }
-    void SetUseTestProtocol(bool use) { m_bUseTestProtocol = use; }
-    void SetUseVideoProtocol(bool use) { m_bUseVideoProtocol = use; }
     // The analysis' length: its start's tick until the thread ends it, then its milliseconds.
     void StartClock();
-    int GetClock() const { return m_nAnalysisMs; }
     void StopClock(int start);
+    int GetClock() const { return m_nAnalysisMs; }
+    // What the last analysis leaves for its record: stopped by the user, run on the camera.
+    void SetStoppedByUser(bool stopped) { m_bStoppedByUser = stopped; }
+    bool IsStoppedByUser() const { return m_bStoppedByUser; }
+    void SetCameraAnalysis(bool camera) { m_bCameraAnalysis = camera; }
+    bool IsCameraAnalysis() const { return m_bCameraAnalysis; }
 
     // The flow of the protocol an analysis on the thread evaluates; null: no protocol, so nothing is
     // tracked. Installed by the owner while no thread runs, or for a recording the flow drives before
@@ -120,6 +114,11 @@ public:
     // alone while it runs.
     void SetFlow(std::unique_ptr<IFlowRunner> flow) { m_pFlow = std::move(flow); }
     IFlowRunner* GetFlow() const { return m_pFlow.get(); }
+    // Which protocol the owner's flow comes from: the test's or the video's.
+    void SetUseTestProtocol(bool use) { m_bUseTestProtocol = use; }
+    void SetUseVideoProtocol(bool use) { m_bUseVideoProtocol = use; }
+    bool UsesTestProtocol() const { return m_bUseTestProtocol; }
+    bool UsesVideoProtocol() const { return m_bUseVideoProtocol; }
 
     tRunReading& Reading() { return m_reading; }
     const tRunReading& Reading() const { return m_reading; }

@@ -16,9 +16,10 @@ class CSearchState
 {
 public:
     explicit CSearchState(CVideoEngine& engine)
-        : m_engine(engine), m_nFrame(engine.Source().GetCurrentFrame()), m_bProcess(engine.m_bProcessOnChange)
+        : m_engine(engine), m_nFrame(engine.Source().GetCurrentFrame()),
+          m_bProcess(engine.IsProcessOnChange())
     {
-        m_engine.m_bProcessOnChange = false;
+        m_engine.SetProcessOnChange(false);
     }
     ~CSearchState()
     {
@@ -29,7 +30,7 @@ public:
         catch (...)
         {
         }
-        m_engine.m_bProcessOnChange = m_bProcess;
+        m_engine.SetProcessOnChange(m_bProcess);
     }
     CSearchState(const CSearchState&) = delete;
     CSearchState& operator=(const CSearchState&) = delete;

@@ -47,19 +47,6 @@ bool CVideoEngine::WaitFrame(int ms)
     return set;
 }
 
-void CVideoEngine::StartCameraThreads()
-{
-    if (m_source.Camera().GetIndex() == -1 || m_source.GetWidth() <= 0 || m_source.GetHeight() <= 0)
-        return;
-    m_recorder.ResetFramesWritten();
-    // Raised before either thread runs, so the recording thread never sees a capture not yet begun.
-    m_bMainThreadAlive = true;
-    m_bRecordThreadAlive = true;
-    m_captureThread.Start([this] { CaptureThreadProc(); });
-    // Copied here: the owner may set the next recording's timing while the thread starts.
-    m_recordThread.Start([this, timing = m_recorder.GetTiming()] { RecordThreadProc(timing); });
-}
-
 void CVideoEngine::CaptureThreadProc()
 {
     m_bRunning = true;
@@ -180,9 +167,9 @@ public:
         return m_engine.m_queue.Pop(frame, rate, ms, dropped);
     }
     bool IsAnalysing() override { return m_engine.m_run.IsAnalysing(); }
-    bool IsRequested() override { return m_engine.m_bRecordRequested; }
-    void DropRequest() override { m_engine.m_bRecordRequested = false; }
-    bool IsUntimed() override { return m_engine.m_bRecordUntimed; }
+    bool IsRequested() override { return m_engine.m_recorder.IsRequested(); }
+    void DropRequest() override { m_engine.m_recorder.SetRequested(false); }
+    bool IsUntimed() override { return m_engine.m_recorder.IsUntimed(); }
     bool HasFlow() override { return m_engine.m_run.GetFlow() != nullptr; }
     void BeginFlowRun(bool analysis) override
     {
@@ -248,8 +235,8 @@ public:
     {
         m_engine.m_run.SetAnalysing(false);
         m_engine.m_run.SetTracking(false);
-        m_engine.m_bRecordRequested = false;
-        m_engine.m_bRecordUntimed = true;
+        m_engine.m_recorder.SetRequested(false);
+        m_engine.m_recorder.SetUntimed(true);
         m_engine.m_run.EndRun();
         m_engine.m_bRecordThreadAlive = false;
         m_engine.PostSourceState();
@@ -261,8 +248,20 @@ private:
     CAnalysisRun::tFrameState m_state;
 };
 
-void CVideoEngine::RecordThreadProc(tRecordTiming timing)
+void CVideoEngine::StartCameraThreads()
 {
-    CRecordingHost host(*this);
-    m_recorder.RunThread(host, timing);
+    if (m_source.Camera().GetIndex() == -1 || m_source.GetWidth() <= 0 || m_source.GetHeight() <= 0)
+        return;
+    m_recorder.ResetFramesWritten();
+    // Raised before either thread runs, so the recording thread never sees a capture not yet begun.
+    m_bMainThreadAlive = true;
+    m_bRecordThreadAlive = true;
+    m_captureThread.Start([this] { CaptureThreadProc(); });
+    // Copied here: the owner may set the next recording's timing while the thread starts.
+    m_recordThread.Start(
+        [this, timing = m_recorder.GetTiming()]
+        {
+            CRecordingHost host(*this);
+            m_recorder.RunThread(host, timing);
+        });
 }

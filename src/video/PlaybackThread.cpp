@@ -56,16 +56,10 @@ tPlaybackSpeed DerivePlaybackSpeed(int speed, bool faster, double fps)
     return s;
 }
 
-int CVideoEngine::PlaybackThreadEntry(CVideoEngine* engine)
-{
-    engine->PlaybackThreadProc();
-    return 0;
-}
-
 void CVideoEngine::StartPlayback()
 {
     StopThreads();
-    m_run.Thread().Start([this] { PlaybackThreadEntry(this); });
+    m_run.Thread().Start([this] { PlaybackThreadProc(); });
 }
 
 void CVideoEngine::StartPlaybackAtSpeed(int speed, bool faster)
@@ -123,7 +117,7 @@ void CVideoEngine::RunPlaybackLoop(CAnalysisRun::tFrameState& run)
     wxString text;
     double fps = -1.0;
     cv::Mat grey;
-    const bool caption = m_bShowFrameCaption && ReadDebugFile(DebugFilePath()).bDebugPictMenu;
+    const bool caption = m_display.m_bShowFrameCaption && ReadDebugFile(DebugFilePath()).bDebugPictMenu;
     while (!m_run.Thread().StopAsked())
     {
         const tPlaybackSpeed speed = DerivePlaybackSpeed(m_nSpeed, m_bFaster, m_source.GetFps());
@@ -195,7 +189,7 @@ void CVideoEngine::RunPlaybackLoop(CAnalysisRun::tFrameState& run)
 
         tMyPoint& sample = run.m_sample;
         const cv::Mat* shown = &m_source.Frame();
-        if (m_bShowStoredTrack && !m_bDetectionPreview)
+        if (m_display.m_bShowStoredTrack && !m_display.m_bDetectionPreview)
         {
             run.m_blobs.clear();
             if (run.m_bStored)
@@ -208,7 +202,7 @@ void CVideoEngine::RunPlaybackLoop(CAnalysisRun::tFrameState& run)
         {
             m_run.DetectInFrame(m_source.Frame(), run.m_processed, sample, run.m_blobs, run.m_bDetectHead);
             bool greyPreview = false;
-            if (m_bDetectionPreview)
+            if (m_display.m_bDetectionPreview)
             {
                 CRecursiveLockGuard guard(m_lock, INFINITE);
                 greyPreview = m_detect.m_nMode == DetectionMode::Grey;

@@ -76,6 +76,13 @@ public:
     const tRecordTiming& GetTiming() const { return m_timing; }
     void SetTiming(const tRecordTiming& timing) { m_timing = timing; }
 
+    // The owner's request of a recording, raised last once the timing is set; untimed: the owner's own
+    // start and stop, without the protocol's delay, duration or flow.
+    bool IsRequested() const { return m_bRequested; }
+    void SetRequested(bool requested) { m_bRequested = requested; }
+    bool IsUntimed() const { return m_bUntimed; }
+    void SetUntimed(bool untimed) { m_bUntimed = untimed; }
+
     // Chooses the codec once: MPEG-4 Part 2, else uncompressed.
     void ProbeWriterBackend();
     int GetFourcc() const { return m_bWriterMp4 ? kRecordFourccMpeg4 : kRecordFourccRaw; }
@@ -118,6 +125,8 @@ public:
 private:
     wxString m_strFolder;
     tRecordTiming m_timing;
+    std::atomic<bool> m_bRequested{false};
+    std::atomic<bool> m_bUntimed{true};
     int m_nWriterApi = 0;
     bool m_bWriterMp4 = true;
 

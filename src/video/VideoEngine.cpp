@@ -203,7 +203,7 @@ std::int64_t CVideoEngine::ComputeSourceState() const
         mask |= kStateAnalysing;
     if (IsCameraOpened())
         mask |= kStateCameraOpen;
-    if (m_bRecordRequested)
+    if (m_recorder.IsRequested())
         mask |= kStateRecordRequested;
     return mask;
 }

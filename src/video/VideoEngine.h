@@ -84,6 +84,17 @@ struct tPlaybackSpeed
 // the file is slower than that.
 tPlaybackSpeed DerivePlaybackSpeed(int speed, bool faster, double fps);
 
+// What the engine shows of the frames outside an analysis: the windows' switches.
+struct tFrameDisplay
+{
+    // The detection view's preview: the pass on every frame, a grey frame in the grey mode.
+    bool m_bDetectionPreview = false;
+    // An analysed test: its stored samples are drawn instead of a detection.
+    bool m_bShowStoredTrack = false;
+    // The diagnostic caption, when the debug file allows it.
+    bool m_bShowFrameCaption = false;
+};
+
 class CVideoEngine
 {
 public:
@@ -150,6 +161,9 @@ public:
     // The detection pass on the current frame, after a seek or a change of the settings; shows the
     // stored sample instead for an analysed test. User-interface thread; nothing while a thread runs.
     void ProcessCurrentFrame();
+    // Whether a seek or a change of the settings runs the pass again on the frame shown.
+    bool IsProcessOnChange() const { return m_bProcessOnChange; }
+    void SetProcessOnChange(bool process) { m_bProcessOnChange = process; }
     // The setters change the working settings under the engine lock and, with m_bProcessOnChange,
     // run the pass again on the frame shown while they still hold it, so a detecting thread never
     // sees half-changed settings. User-interface thread; safe while an engine thread runs.
@@ -193,14 +207,10 @@ public:
     // The diagnostic caption at the bottom left of the frame.
     void DrawFrameCaption(cv::Mat& image, int frame, int ms);
 
-    // Capture and recording threads on the open camera (OpenCamera starts them).
-    void StartCameraThreads();
-    void CaptureThreadProc();
-    // timing: the owner's, copied as the thread was started.
-    void RecordThreadProc(tRecordTiming timing);
     // The writer of the recordings, the recording left to take and its settings.
     CRecorder& Recorder() { return m_recorder; }
     const CRecorder& Recorder() const { return m_recorder; }
+    bool IsRecordThreadAlive() const { return m_bRecordThreadAlive; }
     // Closes the source and removes the recording's own files. Always true.
     bool DiscardRecording(tRecording& recording);
 
@@ -208,15 +218,21 @@ public:
     // thread that takes longer than 2 s is reported and still waited for, never killed.
     void StartPlayback();
     void StartPlaybackAtSpeed(int speed, bool faster);
-    // Rewinds and analyses the file on the playback/analysis thread, unpaced, through the run's flow. Sends
-    // the owner AnalysisStarting first (synchronously: it may open the source again), and the
-    // thread tells it AnalysisEnded at the end, however the run ends. On a camera the recording thread runs
-    // the analysis live instead: it records from the first frame on, so that the track's frames and
-    // times are the recording's, and leaves the recording with the track. Always true.
+    // N times faster (faster) or slower: the playback's speed.
+    int GetSpeed() const { return m_nSpeed; }
+    bool IsFaster() const { return m_bFaster; }
+    void SetSpeed(int speed, bool faster)
+    {
+        m_nSpeed = speed;
+        m_bFaster = faster;
+    }
+    // Rewinds and analyses the file on the playback/analysis thread, unpaced, through the run's
+    // flow. Sends the owner AnalysisStarting first (synchronously: it may open the source again), and
+    // the thread tells it AnalysisEnded at the end, however the run ends. On a camera the recording
+    // thread runs the analysis live instead: it records from the first frame on, so that the track's
+    // frames and times are the recording's, and leaves the recording with the track. Always true.
     bool StartAnalysis();
     void StopThreads();
-    void PlaybackThreadProc();
-    static int PlaybackThreadEntry(CVideoEngine* engine);
 
     // Analyses the open file from its first frame in the calling thread (the batch worker), with
     // the same per-frame step as the thread: the snapshot's track then holds the run and
@@ -234,20 +250,19 @@ public:
     bool IsThreadDone() const { return m_run.IsThreadDone() && m_captureThread.IsDone(); }
 
     std::atomic<bool> m_bRunning{false};
-    bool m_bDetectionPreview = false;
-    bool m_bShowStoredTrack = false;
-    std::atomic<bool> m_bRecordRequested{false};
-    std::atomic<bool> m_bRecordUntimed{true};
-    CRecursiveLock m_lock;
-    // Guarded by m_lock.
-    CDetectionSettings m_detect;
-    std::atomic<bool> m_bRecordThreadAlive{false};
-    CFrameSnapshot m_snapshot;
-    bool m_bProcessOnChange = true;
-    std::atomic<bool> m_bFrameShown{true};
-    int m_nSpeed = 1;
-    bool m_bFaster = false;
-    bool m_bShowFrameCaption = false;
+
+    tFrameDisplay& Display() { return m_display; }
+    const tFrameDisplay& Display() const { return m_display; }
+    // The engine lock, which guards the working detection settings.
+    CRecursiveLock& GetLock() { return m_lock; }
+    CDetectionSettings& Detection() { return m_detect; }
+    const CDetectionSettings& Detection() const { return m_detect; }
+    // The frame shown and its detection, for the windows that draw it.
+    CFrameSnapshot& Snapshot() { return m_snapshot; }
+    const CFrameSnapshot& Snapshot() const { return m_snapshot; }
+    // The view painted the last frame an analysis gave it: the thread may give the next.
+    bool IsFrameShown() const { return m_bFrameShown; }
+    void SetFrameShown(bool shown) { m_bFrameShown = shown; }
 
     // The windows that follow the engine: set and cleared by their owners, never deleted here. The
     // bar hears the source state and position text, the view the frames shown and the camera lost,
@@ -271,6 +286,7 @@ private:
     std::condition_variable m_frameEvent;
     bool m_bFrameEventSet = false;
     CFrameQueue m_queue;
+    std::atomic<bool> m_bRecordThreadAlive{false};
     double m_dMeasuredFps = 0.0;
     wxString m_strPosFormat;
     std::atomic<std::int64_t> m_nPostedState{-1};
@@ -285,6 +301,10 @@ private:
     // The picture's blob-area flag and repaint, and the pass again when the settings changed.
     void DetectionSettingsChanged(bool showBlobArea);
 
+    // Capture and recording threads on the open camera (OpenCamera starts them).
+    void StartCameraThreads();
+    void CaptureThreadProc();
+    void PlaybackThreadProc();
     // One camera frame of a live analysis, written as frame m_nCurFrame at ms of the recording.
     tFlowStep AnalyseCameraFrame(CAnalysisRun::tFrameState& run, const cv::Mat& frame, std::uint32_t ms,
                                  int dropped, double fps, const wxString& caption, bool show);
@@ -315,6 +335,16 @@ private:
 
     // Written by the recording thread alone while it runs.
     CRecorder m_recorder;
+
+    tFrameDisplay m_display;
+    CRecursiveLock m_lock;
+    // Guarded by m_lock.
+    CDetectionSettings m_detect;
+    CFrameSnapshot m_snapshot;
+    bool m_bProcessOnChange = true;
+    std::atomic<bool> m_bFrameShown{true};
+    int m_nSpeed = 1;
+    bool m_bFaster = false;
 
     CEngineDetectionLock m_detectLock{m_lock};
     CVideoSource m_source;

@@ -44,8 +44,8 @@ void CVideoEngine::ProcessCurrentFrame()
     }
     cv::Mat processed = cv::Mat::zeros(m_source.Frame().rows, m_source.Frame().cols, CV_8UC1);
     cv::Mat shown = m_source.Frame();
-    const bool caption = m_bShowFrameCaption && CaptionAllowed();
-    if (!m_bDetectionPreview && m_bShowStoredTrack)
+    const bool caption = m_display.m_bShowFrameCaption && CaptionAllowed();
+    if (!m_display.m_bDetectionPreview && m_display.m_bShowStoredTrack)
     {
         if (stored)
             AddBlob(blobs, sample.BlobLeft, sample.BlobTop, sample.BlobRight, sample.BlobBottom, sample.ImgX,
@@ -62,7 +62,7 @@ void CVideoEngine::ProcessCurrentFrame()
         {
             CRecursiveLockGuard guard(m_lock, INFINITE);
             detectHead = m_detect.m_bDetectHead;
-            grey = m_bDetectionPreview && m_detect.m_nMode == DetectionMode::Grey;
+            grey = m_display.m_bDetectionPreview && m_detect.m_nMode == DetectionMode::Grey;
         }
         m_run.DetectShownFrame(m_source.Frame(), processed, sample, blobs, detectHead);
         if (caption)

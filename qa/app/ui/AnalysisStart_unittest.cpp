@@ -190,7 +190,7 @@ TEST_F(AnalysisStartTest, TheLiveTrackHoldsOnlyTheRunsSamplesWhenTheFirstComeLat
     const CTestTrack& track = m_experiment.m_CurrentTest.m_Track;
     const int taken = TakeNewRunSamples(m_engine, m_experiment.m_CurrentTest);
     m_engine.StopThreads();
-    const CTestTrack& run = m_engine.m_snapshot.m_track;
+    const CTestTrack& run = m_engine.Snapshot().m_track;
     ASSERT_GE(run.GetPointCount(), kFrames * 99 / 100);
     EXPECT_EQ(taken, run.GetPointCount());
     ASSERT_EQ(track.GetPointCount(), run.GetPointCount());

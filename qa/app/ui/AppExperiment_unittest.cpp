@@ -1172,8 +1172,8 @@ TEST_F(AppFixture, DetectionOpensTheTestsSettingsInItsPaneAndTheEngineFollowsThe
     CVideoEngine* engine = frame->PageEngine(CChildView::PAGE_TEST);
     ASSERT_NE(nullptr, engine);
     {
-        CRecursiveLockGuard guard(engine->m_lock, INFINITE);
-        EXPECT_EQ(DetectionMode::SimplifiedColour, engine->m_detect.m_nMode);
+        CRecursiveLockGuard guard(engine->GetLock(), INFINITE);
+        EXPECT_EQ(DetectionMode::SimplifiedColour, engine->Detection().m_nMode);
     }
     testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(200));
     SaveScreenshot(frame, "app-detection-settings");
@@ -1184,8 +1184,8 @@ TEST_F(AppFixture, DetectionOpensTheTestsSettingsInItsPaneAndTheEngineFollowsThe
     EXPECT_FALSE(pane->IsDetectionShown());
     EXPECT_EQ(0, app->m_nEditState);
     EXPECT_EQ(DetectionMode::Grey, app->Experiment().m_CurrentTest.m_ParamsDetection.m_nMode);
-    CRecursiveLockGuard guard(engine->m_lock, INFINITE);
-    EXPECT_EQ(DetectionMode::Grey, engine->m_detect.m_nMode);
+    CRecursiveLockGuard guard(engine->GetLock(), INFINITE);
+    EXPECT_EQ(DetectionMode::Grey, engine->Detection().m_nMode);
 }
 
 // The commands that open a window reach their area from the frame's menu event, and their own

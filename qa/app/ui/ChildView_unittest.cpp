@@ -88,12 +88,12 @@ TEST_F(ChildViewFrameTest, NewFrameMessageShowsTheSnapshotsFrame)
     CBlobArray none;
     tMyPoint sample;
     sample.NumFrame = 17;
-    engine.m_snapshot.Store(known, cv::Mat::zeros(known.size(), CV_8UC1), none, sample, 0, false, "", -1.0, 0,
+    engine.Snapshot().Store(known, cv::Mat::zeros(known.size(), CV_8UC1), none, sample, 0, false, "", -1.0, 0,
                             nullptr);
-    engine.m_bFrameShown = false;
+    engine.SetFrameShown(false);
     platform::PostAppMessage(view, kMsgNewFrame, 0, 0);
     ASSERT_TRUE(testlib::PumpUntil([&] { return picture->m_nFrame == 17; }));
-    EXPECT_TRUE(engine.m_bFrameShown);
+    EXPECT_TRUE(engine.IsFrameShown());
     ASSERT_EQ(picture->m_image.size(), known.size());
     EXPECT_EQ(cv::norm(picture->m_image, known, cv::NORM_INF), 0.0);
 
@@ -115,7 +115,7 @@ TEST_F(ChildViewFrameTest, NewFrameMessageShowsTheSnapshotsFrame)
         EXPECT_EQ(At(shown, c.x, c.y), c.colour) << c.x << ", " << c.y;
 
     // The snapshot emptied: the picture shows nothing but its background.
-    engine.m_snapshot.Reset();
+    engine.Snapshot().Reset();
     platform::PostAppMessage(view, kMsgNewFrame, 0, 0);
     ASSERT_TRUE(testlib::PumpUntil([&] { return picture->m_nFrame == -1; }));
     EXPECT_TRUE(picture->m_image.empty());
@@ -159,7 +159,7 @@ TEST_F(ChildViewFrameTest, ARunsFramesBringItsSamplesToTheCurrentTest)
             sample.MilliSec = f * 40;
             sample.ImgX = 10 + f;
             sample.ImgY = 20;
-            engine.m_snapshot.Store(known, cv::Mat::zeros(known.size(), CV_8UC1), none, sample, 0, true, "",
+            engine.Snapshot().Store(known, cv::Mat::zeros(known.size(), CV_8UC1), none, sample, 0, true, "",
                                     -1.0, 0, nullptr);
         }
     };
@@ -173,18 +173,18 @@ TEST_F(ChildViewFrameTest, ARunsFramesBringItsSamplesToTheCurrentTest)
     for (const Step& step : {Step{0, 5, 1, 5}, Step{5, 12, 1, 12}, Step{12, 15, 0, 12}, Step{15, 16, 1, 16}})
     {
         store(step.from, step.to);
-        engine.m_bFrameShown = false;
+        engine.SetFrameShown(false);
         platform::PostAppMessage(view, kMsgNewFrame, step.samplesAdded, 1);
-        ASSERT_TRUE(testlib::PumpUntil([&] { return engine.m_bFrameShown.load(); }));
+        ASSERT_TRUE(testlib::PumpUntil([&] { return engine.IsFrameShown(); }));
         ASSERT_EQ(track.GetPointCount(), step.expected) << step.to;
         EXPECT_EQ(track.GetPointAt(step.expected - 1)->NumFrame, step.expected - 1);
     }
     // Without a current test nothing is taken.
     experiment.m_CurrentTest.m_Id = -1;
     store(16, 20);
-    engine.m_bFrameShown = false;
+    engine.SetFrameShown(false);
     platform::PostAppMessage(view, kMsgNewFrame, 1, 1);
-    ASSERT_TRUE(testlib::PumpUntil([&] { return engine.m_bFrameShown.load(); }));
+    ASSERT_TRUE(testlib::PumpUntil([&] { return engine.IsFrameShown(); }));
     EXPECT_EQ(track.GetPointCount(), 16);
     state.m_pExperiment = nullptr;
 }
@@ -209,14 +209,14 @@ TEST_F(ChildViewFrameTest, RunFramesFasterThanTheDisplayAreShownTogether)
         sample.MilliSec = f * 40;
         sample.ImgX = 10 + f;
         sample.ImgY = 20;
-        engine.m_snapshot.Store(known, cv::Mat::zeros(known.size(), CV_8UC1), none, sample, 0, true, "", -1.0,
+        engine.Snapshot().Store(known, cv::Mat::zeros(known.size(), CV_8UC1), none, sample, 0, true, "", -1.0,
                                 0, nullptr);
         // The last report adds no sample of its own: those of the reports before it still come, up
         // to the snapshot's latest.
         platform::PostAppMessage(view, kMsgNewFrame, f < kReports - 1 ? 1 : 0, 1);
     }
     ASSERT_TRUE(testlib::PumpUntil([&] { return picture->m_nFrame == kReports - 1; }));
-    ASSERT_TRUE(testlib::PumpUntil([&] { return engine.m_bFrameShown.load(); }));
+    ASSERT_TRUE(testlib::PumpUntil([&] { return engine.IsFrameShown(); }));
     EXPECT_LT(view->GetRunFramesShown() - shownBefore, kReports / 2);
     // Nor by the command states asked after every frame shown.
     EXPECT_EQ(wxUpdateUIEvent::GetUpdateInterval(), CChildView::kRunUpdateUiMs);
@@ -230,15 +230,15 @@ TEST_F(ChildViewFrameTest, RunFramesFasterThanTheDisplayAreShownTogether)
     last.MilliSec = kReports * 40;
     last.ImgX = 50;
     last.ImgY = 20;
-    engine.m_snapshot.Store(known, cv::Mat::zeros(known.size(), CV_8UC1), none, last, 0, true, "", -1.0, 0,
+    engine.Snapshot().Store(known, cv::Mat::zeros(known.size(), CV_8UC1), none, last, 0, true, "", -1.0, 0,
                             nullptr);
-    engine.m_bFrameShown = false;
+    engine.SetFrameShown(false);
     platform::PostAppMessage(view, kMsgNewFrame, 1, 1);
     platform::PostAppMessage(view, kMsgNewFrame, 1, 1);
     testlib::PumpUntil([] { return !wxTheApp->Pending(); });
     view->FlushRunFrame();
     EXPECT_EQ(picture->m_nFrame, kReports);
-    EXPECT_TRUE(engine.m_bFrameShown);
+    EXPECT_TRUE(engine.IsFrameShown());
     EXPECT_EQ(track.GetPointCount(), kReports + 1);
     EXPECT_EQ(wxUpdateUIEvent::GetUpdateInterval(), updateUiBefore)
         << "the run's end asks at every idle time again";

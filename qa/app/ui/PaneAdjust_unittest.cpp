@@ -210,11 +210,11 @@ TEST_F(PaneAdjust, AMovedArenaGivesTheEngineTheDetectionOfATestNotYetAnalysed)
         CViewAdjustArena* page = m_pane->GetArenaView();
         // Settings left by something else, a preview of other settings say.
         const auto reloaded = [&engine]
-        { return engine.m_detect.m_nMode == DetectionMode::Grey && engine.m_detect.m_nGrayMax == 77; };
+        { return engine.Detection().m_nMode == DetectionMode::Grey && engine.Detection().m_nGrayMax == 77; };
         engine.SetDetectionParams(nullptr, tAnimalArea());
         page->Spin(CViewAdjustArena::IDC_SPIN_LEFT, 1);
         EXPECT_EQ(c.reloaded, reloaded());
-        EXPECT_EQ(ShownPlace(1).left, engine.m_detect.m_rcArena.left);
+        EXPECT_EQ(ShownPlace(1).left, engine.Detection().m_rcArena.left);
 
         // The moves dropped: the stored arena, and the test's settings again.
         engine.SetDetectionParams(nullptr, tAnimalArea());
@@ -222,7 +222,7 @@ TEST_F(PaneAdjust, AMovedArenaGivesTheEngineTheDetectionOfATestNotYetAnalysed)
         Click(page->FindWindow(IDCANCEL));
         EXPECT_FALSE(m_pane->IsArenaAdjustShown());
         EXPECT_EQ(c.reloaded, reloaded());
-        EXPECT_EQ(20, engine.m_detect.m_rcArena.left);
+        EXPECT_EQ(20, engine.Detection().m_rcArena.left);
     }
     m_pEngine = nullptr;
 }

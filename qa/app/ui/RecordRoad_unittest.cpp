@@ -143,8 +143,8 @@ protected:
     // The engine's end of the recording, as the frame passes it on.
     void WaitForTheEnd(CVideoEngine& engine)
     {
-        ASSERT_TRUE(testlib::PumpUntil([&] { return !engine.m_bRecordThreadAlive.load(); },
-                                       std::chrono::seconds(20)));
+        ASSERT_TRUE(
+            testlib::PumpUntil([&] { return !engine.IsRecordThreadAlive(); }, std::chrono::seconds(20)));
         m_app->RecordingCommands().OnRecordingState(0);
     }
     std::vector<wxString> Rows(const char* sql) { return ::Rows(m_app->Experiment().GetWorkingPath(), sql); }
@@ -274,11 +274,11 @@ TEST_F(RecordRoad, TheRibbonsRecordStopAndDropButtonsRunARecordingOnTheVideoPage
     };
     send(ID_BT_RIBB_RECORD_VIDEO);
     EXPECT_EQ(1, m_app->m_nRecordingState);
-    EXPECT_TRUE(engine.m_bRecordUntimed);
+    EXPECT_TRUE(engine.Recorder().IsUntimed());
     ASSERT_TRUE(testlib::PumpUntil([&] { return engine.Recorder().GetFramesWritten() >= 10; },
                                    std::chrono::seconds(20)));
     send(ID_BT_RIBB_STOP_REC_VIDEO);
-    EXPECT_FALSE(engine.m_bRecordRequested);
+    EXPECT_FALSE(engine.Recorder().IsRequested());
     WaitForTheEnd(engine);
     ASSERT_EQ(CVideoFile::kPendingRecording, e.m_CurrentVideo.m_Status);
     const tRecording recording = e.m_PendingRecording;
@@ -310,7 +310,7 @@ TEST_F(RecordRoad, OnTheTestPageARecordingIsBoundToTheTestAndADropLeavesNothing)
     EXPECT_EQ(-1, e.m_CurrentVideo.m_Id);
     EXPECT_EQ(3, e.m_CurrentVideo.m_IdProtocol);
     EXPECT_EQ(",12,", e.m_CurrentVideo.GetTestIdList(-1, -2));
-    EXPECT_FALSE(engine.m_bRecordUntimed);
+    EXPECT_FALSE(engine.Recorder().IsUntimed());
     WaitForTheEnd(engine);
     ASSERT_EQ(CVideoFile::kPendingRecording, e.m_CurrentVideo.m_Status);
     EXPECT_LE(e.m_CurrentVideo.m_Duration, 1000);
@@ -355,7 +355,7 @@ TEST_F(RecordRoad, AnalyseOnAPendingCameraTestTracksLiveAndKeepsTheRecordingAsIt
                                    std::chrono::seconds(20)));
     SaveScreenshot(m_frame, "analyse-live-running-" + ShotSuffix());
     ASSERT_TRUE(testlib::PumpUntil([&] { return m_app->m_nAnalysisState == 0; }, std::chrono::seconds(20)))
-        << engine.Run().IsAnalysing() << engine.m_bRecordThreadAlive << " "
+        << engine.Run().IsAnalysing() << engine.IsRecordThreadAlive() << " "
         << engine.Recorder().GetFramesWritten() << " " << e.m_CurrentTest.m_Protocol.m_MaxDuration;
 
     // The recording is the test's video, stored with the track in the file.
@@ -436,7 +436,7 @@ TEST(RecordRoadWithoutCamera, NoDeviceOpensNothingSaysSoAndLeavesTheCommandsOff)
     EXPECT_NE(wxString::npos, infos->GetBuilt().html.find("Bench Camera 0"));
     app.RecordingCommands().Start(false);
     EXPECT_EQ(0, app.m_nRecordingState) << "nothing to record";
-    EXPECT_FALSE(engine.m_bRecordRequested);
+    EXPECT_FALSE(engine.Recorder().IsRequested());
     testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(300));
     SaveScreenshot(&frame, "record-no-camera-" + ShotSuffix());
     SaveScreenshot(infos->GetParent(), "record-no-camera-panel-" + ShotSuffix());

@@ -51,7 +51,7 @@ TEST(VideoInfosHtml, TheSixStatesOfTheCurrentVideo)
     CVideoEngine refused;
     refused.Source().SetOpenError(2);
     CVideoEngine recorder;
-    recorder.m_bRecordRequested = true;
+    recorder.Recorder().SetRequested(true);
 
     const CVideoFile described = StoredVideo("<a msg=8>x");
     CVideoFile pending = StoredVideo("Recording");
@@ -241,7 +241,7 @@ TEST_F(VideoPane, CameraStatesInThePane)
     SaveScreenshot(m_frame, "video-pane-camera-failure");
 
     bool recording = true;
-    engine.m_bRecordRequested = true;
+    engine.Recorder().SetRequested(true);
     m_infos->m_isRecording = [&] { return recording; };
     m_infos->SetRecordStatus(nullptr);
     const wxString status = "00:00:12";
@@ -252,8 +252,8 @@ TEST_F(VideoPane, CameraStatesInThePane)
     SaveScreenshot(m_frame, "video-pane-recording");
     // The stop link of the panel ends the engine's recording request.
     m_infos->OnLink(10);
-    EXPECT_FALSE(engine.m_bRecordRequested);
-    EXPECT_TRUE(engine.m_bRecordUntimed);
+    EXPECT_FALSE(engine.Recorder().IsRequested());
+    EXPECT_TRUE(engine.Recorder().IsUntimed());
 }
 
 // Protocol 5 of 320 x 240 with one secondary arena; tests 7 and 8 of it; the current video, stored,

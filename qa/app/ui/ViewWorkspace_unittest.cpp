@@ -445,22 +445,21 @@ TEST_F(WorkspacePaneTest, PlayerKeysOnTheTestPageButNotInAnEdit)
     m_frame->ShowPageCategory(CChildView::PAGE_TEST);
     Wait(100);
     ASSERT_EQ(CChildView::PAGE_TEST, m_frame->GetPage());
-    m_engine.m_nSpeed = 1;
-    m_engine.m_bFaster = true;
+    m_engine.SetSpeed(1, true);
     m_frame->GetChildView()->SetFocus();
     Wait(100);
     wxUIActionSimulator sim;
     sim.Char('v');
     Wait(150);
-    EXPECT_EQ(2, m_engine.m_nSpeed);
-    EXPECT_TRUE(m_engine.m_bFaster);
+    EXPECT_EQ(2, m_engine.GetSpeed());
+    EXPECT_TRUE(m_engine.IsFaster());
     // With Control the key is another command's.
     sim.Char('x', wxMOD_CONTROL);
     Wait(150);
-    EXPECT_EQ(2, m_engine.m_nSpeed);
+    EXPECT_EQ(2, m_engine.GetSpeed());
     sim.Char('x');
     Wait(150);
-    EXPECT_EQ(1, m_engine.m_nSpeed);
+    EXPECT_EQ(1, m_engine.GetSpeed());
 
     // Typed into an edit of a pane, the keys are the edit's.
     auto* edit = new wxTextCtrl(m_frame->GetTestPane(), wxID_ANY);
@@ -470,7 +469,7 @@ TEST_F(WorkspacePaneTest, PlayerKeysOnTheTestPageButNotInAnEdit)
     sim.Text("v x");
     Wait(200);
     EXPECT_EQ("v x", edit->GetValue());
-    EXPECT_EQ(1, m_engine.m_nSpeed);
+    EXPECT_EQ(1, m_engine.GetSpeed());
     edit->Destroy();
 }
 

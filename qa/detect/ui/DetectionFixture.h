@@ -97,7 +97,7 @@ protected:
         m_experiment.OpenCurrentTestSource(true);
         ShowFrame(frame);
         m_experiment.m_CurrentTest.BackupAnalysis(true);
-        m_engine.m_bDetectionPreview = true;
+        m_engine.Display().m_bDetectionPreview = true;
         m_view->SetParams(&m_experiment.m_CurrentTest.m_ParamsDetection);
         m_ui.Clear();
     }

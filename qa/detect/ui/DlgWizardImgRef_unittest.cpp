@@ -36,7 +36,7 @@ protected:
     cv::Mat Replay(const wxString& recipe)
     {
         CVideoEngine engine;
-        engine.m_bProcessOnChange = false;
+        engine.SetProcessOnChange(false);
         const wxString path = m_experiment.m_CurrentTest.GetVideoFilePath(m_experiment, false, false);
         EXPECT_EQ(kOpenDone, engine.OpenVideoFile(&path));
         CDetectionSettings arena;
@@ -149,13 +149,13 @@ TEST_F(WizardTest, KeysStepTheSpeedLadderAndCancelAsksForAChangedRecipe)
     for (int i = 0; i < 3; ++i)
     {
         wizard->HandleKey('V', false);
-        faster.push_back(engine.m_nSpeed);
+        faster.push_back(engine.GetSpeed());
     }
     EXPECT_EQ((std::vector<int>{2, 5, 10}), faster);
     for (int i = 0; i < 3; ++i)
     {
         wizard->HandleKey('X', false);
-        slower.push_back(engine.m_nSpeed);
+        slower.push_back(engine.GetSpeed());
     }
     EXPECT_EQ((std::vector<int>{5, 2, 1}), slower);
     EXPECT_FALSE(wizard->HandleKey('Q', false));

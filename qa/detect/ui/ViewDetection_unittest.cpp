@@ -63,8 +63,8 @@ TEST_F(DetectionFixture, ModesComeInTheirOrderEachWithItsPageHelpAndReachTheEngi
         else if (page == "color")
             expected = m_view->GetColorPage();
         EXPECT_EQ(expected, m_view->GetShownPage());
-        CRecursiveLockGuard guard(m_engine.m_lock, INFINITE);
-        EXPECT_EQ(c.mode, m_engine.m_detect.m_nMode);
+        CRecursiveLockGuard guard(m_engine.GetLock(), INFINITE);
+        EXPECT_EQ(c.mode, m_engine.Detection().m_nMode);
     }
     // Shown parameters of mode 5: the fourth item, its channel offered.
     CParamsDetection advanced;
@@ -78,8 +78,8 @@ TEST_F(DetectionFixture, ModesComeInTheirOrderEachWithItsPageHelpAndReachTheEngi
     // The grey range stepped on its page is what the engine detects with.
     Choose(m_view->GetModeCombo(), 1);
     m_view->GetGrayPage()->StepRange(false, -1);
-    CRecursiveLockGuard guard(m_engine.m_lock, INFINITE);
-    EXPECT_EQ(254, m_engine.m_detect.m_nGrayMax);
+    CRecursiveLockGuard guard(m_engine.GetLock(), INFINITE);
+    EXPECT_EQ(254, m_engine.Detection().m_nGrayMax);
     EXPECT_EQ(254, m_view->GetParams().m_nGrayMax);
 }
 
@@ -98,8 +98,8 @@ TEST_F(DetectionFixture, SizeSpinsPushTheOtherEndAndTheFilterShowsItsControls)
     m_view->StepSizeRange(false, -1);
     EXPECT_EQ(0, m_view->GetParams().m_nSizeMin);
     EXPECT_EQ(0, m_view->GetParams().m_nSizeMax);
-    CRecursiveLockGuard guard(m_engine.m_lock, INFINITE);
-    EXPECT_EQ(2, m_engine.m_detect.m_nSizeFilter);
+    CRecursiveLockGuard guard(m_engine.GetLock(), INFINITE);
+    EXPECT_EQ(2, m_engine.Detection().m_nSizeFilter);
 
     Choose(m_view->GetSizeCombo(), 1);
     EXPECT_FALSE(m_view->GetRange()->IsShown());
@@ -362,8 +362,8 @@ TEST_F(DetectionFixture, OkAfterATrialAnalysisSavesTheTrackWithItsStamp)
     m_engine.StopThreads();
     // What the main window does with a run made from the settings, kept.
     {
-        CRecursiveLockGuard guard(m_engine.m_snapshot.m_lock, INFINITE);
-        test.m_Track.Copy(m_engine.m_snapshot.m_track);
+        CRecursiveLockGuard guard(m_engine.Snapshot().m_lock, INFINITE);
+        test.m_Track.Copy(m_engine.Snapshot().m_track);
     }
     ASSERT_GT(test.m_Track.GetPointCount(), 0);
     test.m_DateAnalyse = 1800000000;

@@ -470,7 +470,7 @@ TEST_F(PictEdit, AnArenaDragDetectsOnceOnRelease)
     testlib::PumpUntil([&] { return frames > 0; }, std::chrono::milliseconds(500));
     wxTheApp->ProcessPendingEvents();
     EXPECT_EQ(frames, 1);
-    EXPECT_TRUE(engine.m_bProcessOnChange);
+    EXPECT_TRUE(engine.IsProcessOnChange());
     EXPECT_EQ(companion.drags, 4);
     EXPECT_EQ(companion.releases, 1);
     engine.SetViewListener(nullptr);

@@ -214,10 +214,10 @@ protected:
 TEST_F(PictMenuWindow, DiagnosticCommandsNeedTheDebugSwitchAlsoWhenSentDirectly)
 {
     Send(kPictFrameCaption);
-    EXPECT_FALSE(m_engine.m_bShowFrameCaption);
+    EXPECT_FALSE(m_engine.Display().m_bShowFrameCaption);
     m_host.debug = true;
     Send(kPictFrameCaption);
-    EXPECT_TRUE(m_engine.m_bShowFrameCaption);
+    EXPECT_TRUE(m_engine.Display().m_bShowFrameCaption);
     // The zoom commands still reach the picture's own handler.
     Send(kPictZoomFit);
     Send(32941 + 6);

@@ -361,8 +361,8 @@ TEST_F(CmdBarVideo, StepButtonsLandOnTheFrameMarks)
     // Playing and pausing from the bar.
     Click(CViewCmdBar::IDC_FIRST);
     Choose(m_bar->GetSpeedMenu(), 33103);
-    EXPECT_EQ(engine.m_nSpeed, 3);
-    EXPECT_FALSE(engine.m_bFaster);
+    EXPECT_EQ(engine.GetSpeed(), 3);
+    EXPECT_FALSE(engine.IsFaster());
     EXPECT_TRUE(testlib::PumpUntil([&] { return engine.m_bRunning.load(); }));
     m_bar->RunCommand(CViewCmdBar::IDC_PAUSE);
     EXPECT_FALSE(engine.m_bRunning);

@@ -53,7 +53,7 @@ void CChildView::AttachEngine(CVideoEngine* engine, CMyPict* picture)
         m_runFrameTimer.Stop();
         m_bRunFramePending = false;
         m_nPendingSamples = 0;
-        m_pEngine->m_bFrameShown = true;
+        m_pEngine->SetFrameShown(true);
         m_pEngine->SetViewListener(nullptr);
         m_pEngine->SetPicture(nullptr);
     }
@@ -475,19 +475,19 @@ void CChildView::ShowNewFrame(std::intptr_t bSamplesAdded, std::intptr_t runFram
     int fpsLevel = 0;
     {
         // Only while copying: the engine's threads wait on this lock to store.
-        CRecursiveLockGuard hold(m_pEngine->m_snapshot.m_lock, INFINITE);
+        CRecursiveLockGuard hold(m_pEngine->Snapshot().m_lock, INFINITE);
         // The run's samples join the current test's track as they come, so the chart draws them.
         if (bSamplesAdded != 0 && experiment != nullptr && experiment->m_CurrentTest.m_Id >= 0)
             TakeNewRunSamples(*m_pEngine, experiment->m_CurrentTest);
         // A run's thread moves the engine's frame without this lock: its time is the snapshot's.
-        ms = runFrame >= 1 ? static_cast<std::uint32_t>(std::max(0, m_pEngine->m_snapshot.m_nTimeMs))
+        ms = runFrame >= 1 ? static_cast<std::uint32_t>(std::max(0, m_pEngine->Snapshot().m_nTimeMs))
                            : static_cast<std::uint32_t>(std::max(0, m_pEngine->Source().FrameToMs(-1)));
         if (m_pPicture != nullptr)
         {
-            m_pPicture->ShowBufferedFrame(m_pEngine->m_snapshot);
-            position = m_pEngine->m_snapshot.m_strText;
-            fps = m_pEngine->m_snapshot.m_dFps;
-            fpsLevel = m_pEngine->m_snapshot.m_nFpsLevel;
+            m_pPicture->ShowBufferedFrame(m_pEngine->Snapshot());
+            position = m_pEngine->Snapshot().m_strText;
+            fps = m_pEngine->Snapshot().m_dFps;
+            fpsLevel = m_pEngine->Snapshot().m_nFpsLevel;
         }
     }
     if (m_pPicture != nullptr)
@@ -500,7 +500,7 @@ void CChildView::ShowNewFrame(std::intptr_t bSamplesAdded, std::intptr_t runFram
         if (runFrame >= 1)
             m_pPicture->Update();
     }
-    m_pEngine->m_bFrameShown = true;
+    m_pEngine->SetFrameShown(true);
     if (CViewTest* view = GetTestView(); view && m_pPicture == m_pTestPicture)
         view->GetSpeed()->SetCurrentTime(ms);
 }

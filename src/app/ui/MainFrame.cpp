@@ -275,16 +275,15 @@ public:
     {
         if (m_engine)
         {
-            value = m_engine->m_nSpeed;
-            multiply = m_engine->m_bFaster;
+            value = m_engine->GetSpeed();
+            multiply = m_engine->IsFaster();
         }
     }
     void SetSpeed(int value, bool multiply) override
     {
         if (m_engine)
         {
-            m_engine->m_nSpeed = value;
-            m_engine->m_bFaster = multiply;
+            m_engine->SetSpeed(value, multiply);
         }
     }
     // Behaviour scoring is a mode of the current-test page's picture, set by the current-test pane.

@@ -686,7 +686,7 @@ void CPaneTest::ShowDetectionSettings(bool show)
         CTestRecord& test = experiment->m_CurrentTest;
         test.BackupAnalysis(true);
         if (CVideoEngine* engine = m_hooks.m_engine ? m_hooks.m_engine() : nullptr)
-            engine->m_bDetectionPreview = true;
+            engine->Display().m_bDetectionPreview = true;
         m_detect->SetParams(&test.m_ParamsDetection);
     }
     if (m_hooks.m_setEditState)

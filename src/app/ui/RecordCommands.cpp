@@ -76,9 +76,9 @@ void CRecordingCommands::Start(bool byProtocol)
             forTest ? std::make_unique<CProtocolFlowRunner>(*protocol, &test.m_EffectiveAdjust, &test)
                     : std::make_unique<CProtocolFlowRunner>(*protocol));
     }
-    engine->m_bRecordUntimed = !byProtocol;
+    engine->Recorder().SetUntimed(!byProtocol);
     // Last: the recorder takes the timing when it sees the request.
-    engine->m_bRecordRequested = true;
+    engine->Recorder().SetRequested(true);
     m_State.m_nRecordingState = 1;
     frame->UpdateRibbonCategories();
     platform::PostAppMessage(frame, kMsgStatus, kStatusPlayPause, 0);
@@ -88,8 +88,8 @@ void CRecordingCommands::Stop()
 {
     if (CVideoEngine* engine = Engine())
     {
-        engine->m_bRecordUntimed = true;
-        engine->m_bRecordRequested = false;
+        engine->Recorder().SetUntimed(true);
+        engine->Recorder().SetRequested(false);
     }
 }
 
@@ -172,8 +172,8 @@ void CRecordingCommands::OnRecordingFailed()
         return;
     if (CVideoEngine* engine = frame->PageEngine(CChildView::PAGE_TEST))
     {
-        engine->m_bRecordUntimed = true;
-        engine->m_bRecordRequested = false;
+        engine->Recorder().SetUntimed(true);
+        engine->Recorder().SetRequested(false);
     }
     platform::Ui().MessageBox(LangString(IDS_MSG_ERROR_OCCURED_UNABLE_RECORD), LangString(IDS_ERROR),
                               MB_OK | MB_ICONWARNING);

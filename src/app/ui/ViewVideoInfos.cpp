@@ -115,7 +115,7 @@ tVideoInfosHtml BuildVideoInfosHtml(const tVideoInfosContext& c)
         out.canRecord = true;
         return out;
     }
-    if (c.engine && c.engine->m_bRecordRequested)
+    if (c.engine && c.engine->Recorder().IsRequested())
     {
         out.state = eVideoInfosState::Recording;
         html += LangString(IDS_HTML_RECORDING_IN_PROGRESS) + kBr + kBr;
@@ -236,8 +236,8 @@ void CViewVideoInfos::OnLink(int code)
         case kLinkStopRecording:
             if (CVideoEngine* engine = m_engineOfPage ? m_engineOfPage() : nullptr)
             {
-                engine->m_bRecordUntimed = true;
-                engine->m_bRecordRequested = false;
+                engine->Recorder().SetUntimed(true);
+                engine->Recorder().SetRequested(false);
             }
             break;
         case kLinkEditVideo:

@@ -162,6 +162,15 @@ wxString FormatLinks(const wxString& format, const std::vector<int>& numbers)
     return out;
 }
 
+// One press of a speed key on the engine's playback speed.
+void StepSpeed(CVideoEngine& engine, void (*step)(int& speed, bool& faster))
+{
+    int speed = engine.GetSpeed();
+    bool faster = engine.IsFaster();
+    step(speed, faster);
+    engine.SetSpeed(speed, faster);
+}
+
 } // namespace
 
 CDlgWizardImgRef::CDlgWizardImgRef(wxWindow* parent, CTestViewContext* experiment, const wxString& recipe)
@@ -321,13 +330,13 @@ void CDlgWizardImgRef::LayoutBody()
 void CDlgWizardImgRef::OnNewFrame()
 {
     {
-        CRecursiveLockGuard hold(m_engine.m_snapshot.m_lock, INFINITE);
-        CFrameSnapshot& snapshot = m_engine.m_snapshot;
+        CRecursiveLockGuard hold(m_engine.Snapshot().m_lock, INFINITE);
+        CFrameSnapshot& snapshot = m_engine.Snapshot();
         m_pCmdBar->SetPositionText(&snapshot.m_strText, snapshot.m_dFps, snapshot.m_nFpsLevel, true);
         m_pVideo->ShowBufferedFrame(snapshot);
     }
     m_pVideo->Refresh(false);
-    m_engine.m_bFrameShown = true;
+    m_engine.SetFrameShown(true);
 }
 
 void CDlgWizardImgRef::ShowStep()
@@ -625,14 +634,13 @@ bool CDlgWizardImgRef::HandleKey(int keyCode, bool shift)
         }
         return true;
     case 'C':
-        m_engine.m_nSpeed = 1;
-        m_engine.m_bFaster = true;
+        m_engine.SetSpeed(1, true);
         return true;
     case 'V':
-        SpeedFaster(m_engine.m_nSpeed, m_engine.m_bFaster);
+        StepSpeed(m_engine, SpeedFaster);
         return true;
     case 'X':
-        SpeedSlower(m_engine.m_nSpeed, m_engine.m_bFaster);
+        StepSpeed(m_engine, SpeedSlower);
         return true;
     default:
         return false;

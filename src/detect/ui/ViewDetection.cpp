@@ -262,7 +262,7 @@ void CViewDetection::Apply()
                 .m_animal;
     engine->SetDetectionParams(&m_params, animal);
     // The setter detects again only when the engine processes on changes.
-    if (!engine->m_bProcessOnChange)
+    if (!engine->IsProcessOnChange())
         engine->ProcessCurrentFrame();
 }
 
@@ -354,8 +354,8 @@ void CViewDetection::OnPictPointPicked(CMyPict& picture, cv::Point point)
         return;
     platform::PixelRect arena;
     {
-        CRecursiveLockGuard guard(engine->m_lock, INFINITE);
-        const CRect& r = engine->m_detect.m_rcArena;
+        CRecursiveLockGuard guard(engine->GetLock(), INFINITE);
+        const CRect& r = engine->Detection().m_rcArena;
         arena = {r.left, r.top, r.right, r.bottom};
     }
     PickDetectionParams(m_params, engine->Source().Frame(), {point.x, point.y}, arena);
@@ -664,7 +664,7 @@ void CViewDetection::Leave(bool resume)
     }
     if (CVideoEngine* engine = Engine())
     {
-        engine->m_bDetectionPreview = false;
+        engine->Display().m_bDetectionPreview = false;
         if (CExperiment* experiment = m_host.m_pExperiment)
             engine->SetTestDetection(ResolveTestDetection(&experiment->m_CurrentTest, *experiment,
                                                           experiment->m_DefaultAnimalSize));

@@ -859,7 +859,7 @@ void CDlgProtocol::UpdateImageButtons()
 
 bool CDlgProtocol::GetSourceImage(cv::Mat& image)
 {
-    CRecursiveLockGuard hold(m_Engine.m_lock, INFINITE);
+    CRecursiveLockGuard hold(m_Engine.GetLock(), INFINITE);
     if (!m_Engine.Source().Frame().empty())
     {
         if (m_Engine.Source().Frame().channels() == 1)

@@ -16,11 +16,11 @@ wxBitmap ProtocolBitmap(int id)
 void ShowEngineFrame(CVideoEngine& engine, CViewCmdBar& bar, CMyPict& picture)
 {
     {
-        CRecursiveLockGuard hold(engine.m_snapshot.m_lock, INFINITE);
-        CFrameSnapshot& snapshot = engine.m_snapshot;
+        CRecursiveLockGuard hold(engine.Snapshot().m_lock, INFINITE);
+        CFrameSnapshot& snapshot = engine.Snapshot();
         bar.SetPositionText(&snapshot.m_strText, snapshot.m_dFps, snapshot.m_nFpsLevel, true);
         picture.ShowBufferedFrame(snapshot);
     }
-    engine.m_bFrameShown = true;
+    engine.SetFrameShown(true);
     picture.Refresh(false);
 }

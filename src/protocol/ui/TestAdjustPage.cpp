@@ -85,11 +85,11 @@ void CTestAdjustPage::GiveEngineArena()
         m_pEngine->SetArena(m_pZones, m_pAdjust);
         return;
     }
-    const bool processes = m_pEngine->m_bProcessOnChange;
-    m_pEngine->m_bProcessOnChange = false;
+    const bool processes = m_pEngine->IsProcessOnChange();
+    m_pEngine->SetProcessOnChange(false);
     m_pEngine->SetTestDetection(ResolveTestDetection(test, *experiment, experiment->GetDefaultAnimalSize()));
     m_pEngine->SetArena(m_pZones, m_pAdjust);
-    m_pEngine->m_bProcessOnChange = processes;
+    m_pEngine->SetProcessOnChange(processes);
     if (processes)
         m_pEngine->ProcessCurrentFrame();
 }

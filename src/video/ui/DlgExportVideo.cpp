@@ -189,7 +189,7 @@ CDlgExportVideo::CDlgExportVideo(wxWindow* parent, CTestViewContext& experiment)
     if (m_pTest != nullptr)
     {
         m_pSlider->SetRange(0, std::max(1, VideoFrames() - 1));
-        m_engine.m_bShowStoredTrack = m_pTest->IsAnalysed();
+        m_engine.Display().m_bShowStoredTrack = m_pTest->IsAnalysed();
         m_engine.SetArena(&m_pTest->m_Protocol.m_Zones, &m_pTest->m_EffectiveAdjust);
         m_pPict->SetTrack(nullptr);
         m_engine.SetTrackData(&m_pTest->m_Track);
@@ -458,15 +458,15 @@ void CDlgExportVideo::OnAppMessage(wxThreadEvent& event)
         return;
     }
     {
-        CRecursiveLockGuard hold(m_engine.m_snapshot.m_lock, INFINITE);
-        CFrameSnapshot& snapshot = m_engine.m_snapshot;
+        CRecursiveLockGuard hold(m_engine.Snapshot().m_lock, INFINITE);
+        CFrameSnapshot& snapshot = m_engine.Snapshot();
         m_pBar->SetPositionText(&snapshot.m_strText, snapshot.m_dFps, snapshot.m_nFpsLevel, true);
         m_pPict->ShowBufferedFrame(snapshot);
         if (m_pSlider->GetValue() != m_engine.Source().GetCurrentFrame() &&
             m_engine.Source().GetCurrentFrame() >= 0)
             m_pSlider->SetValue(m_engine.Source().GetCurrentFrame());
     }
-    m_engine.m_bFrameShown = true;
+    m_engine.SetFrameShown(true);
     m_pPict->Refresh(false);
 }
 

@@ -518,13 +518,13 @@ void CMyPict::RedetectAfterEdit()
     if (engine == nullptr)
         return;
     // Each setting change would detect again: one detection at the end.
-    engine->m_bProcessOnChange = false;
+    engine->SetProcessOnChange(false);
     engine->SetArena(GetZones(), GetAdjustArena());
     CTestViewContext* experiment = PictHost().GetTestView();
     CTestRecord* test = PictCurrentTest();
     if (experiment != nullptr && test != nullptr && test->m_ParamsDetection.m_nSizeFilter == 1)
         engine->SetTestDetection(ResolveTestDetection(test, *experiment, experiment->GetDefaultAnimalSize()));
-    engine->m_bProcessOnChange = true;
+    engine->SetProcessOnChange(true);
     engine->ProcessCurrentFrame();
 }
 

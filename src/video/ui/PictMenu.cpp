@@ -277,7 +277,7 @@ bool RunPictCommand(CMyPict& picture, int command)
         else if (command == kPictFrameCaption)
         {
             if (CVideoEngine* engine = picture.GetEngine())
-                engine->m_bShowFrameCaption = !engine->m_bShowFrameCaption;
+                engine->Display().m_bShowFrameCaption = !engine->Display().m_bShowFrameCaption;
         }
         else if (command == kPictDebugDialog)
         {

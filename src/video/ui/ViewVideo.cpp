@@ -72,8 +72,8 @@ void CViewVideo::OnNewFrame()
 {
     bool statusChanged = false;
     {
-        CRecursiveLockGuard hold(m_engine.m_snapshot.m_lock, INFINITE);
-        CFrameSnapshot& snapshot = m_engine.m_snapshot;
+        CRecursiveLockGuard hold(m_engine.Snapshot().m_lock, INFINITE);
+        CFrameSnapshot& snapshot = m_engine.Snapshot();
         m_bar->SetPositionText(&snapshot.m_strText, snapshot.m_dFps, snapshot.m_nFpsLevel, true);
         if (m_setRecordStatus)
         {
@@ -83,7 +83,7 @@ void CViewVideo::OnNewFrame()
         m_pict->ShowBufferedFrame(snapshot);
     }
     m_pict->Refresh(true);
-    m_engine.m_bFrameShown = true;
+    m_engine.SetFrameShown(true);
     if (statusChanged && m_rebuildInfos)
         m_rebuildInfos();
 }
