@@ -311,12 +311,10 @@ private:
     CCurrentTest m_CurrentTestState{*this, *this, m_CurrentVideoState, m_Shell};
 
 public:
-    // The current test's and video's records and views, for the callers not yet moved to
-    // CurrentTest() and CurrentVideo().
+    // The current test's and video's records, for the callers not yet moved to CurrentTest()
+    // and CurrentVideo().
     CTestRecord& m_CurrentTest = m_CurrentTestState.Record();
-    tSourceView& m_TestView = m_CurrentTestState.View();
     CVideoFile& m_CurrentVideo = m_CurrentVideoState.Record();
-    tSourceView& m_VideoView = m_CurrentVideoState.View();
     // Method, minimal distance moved, its unit.
     std::array<int, 3> m_Smoothing{2, 3, 1};
     bool m_bRefreshResultAuto = true;
