@@ -220,6 +220,11 @@ public:
     CInfosTest* FindTestRecord(int idTest) const;
     // The title, else the file title.
     wxString GetName() const;
+    // The Infos rows "Title" and "Notes" as the file holds them; setting one changes no file.
+    const wxString& GetTitle() const { return m_strTitle; }
+    void SetTitle(const wxString& title) { m_strTitle = title; }
+    const wxString& GetNotes() const { return m_strNotes; }
+    void SetNotes(const wxString& notes) { m_strNotes = notes; }
     // The header block of exports from row on (ten rows; row is left past them), or nothing without
     // a sheet; the rows callers reserve for it either way.
     int WriteExportHeaderXls(CExportSheet* sheet, int& row) const;
@@ -327,12 +332,9 @@ public:
     // -1 where the application's setting applies; the settings read them while the
     // experiment is open.
     tUnitSettings m_Units;
-    wxString m_strTitle;
-    wxString m_strNotes;
     // In id order.
     CFavorisArray m_Favorites;
     tDisplayOptions m_DisplayOptions;
-    int m_nVideoPanelExpanded = 1;
     // The general grouping text and its levels per protocol.
     wxString m_strGroupBy;
     CTabStructProtArray m_GroupByLists;
@@ -341,6 +343,9 @@ public:
 
 private:
     CExperimentDocument m_Document{*this, m_Shell};
+    wxString m_strTitle;
+    wxString m_strNotes;
+    int m_nVideoPanelExpanded = 1;
 
     // The part of the reset every caller runs with Reset.
     void ClearState();
