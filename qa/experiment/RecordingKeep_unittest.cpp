@@ -181,14 +181,14 @@ TEST_F(RecordingKeepTest, DroppingOrClosingRemovesOnlyTheRecordingsOwnFiles)
     CVideoEngine engine;
     engine.Source().SetTempVideoPath(m_side + "Video_3.mvf");
     m_experiment.CurrentVideo().View() = {&engine, nullptr};
-    m_experiment.m_PendingRecording = recording;
+    m_experiment.CurrentVideo().PendingRecording() = recording;
     m_experiment.m_CurrentVideo.m_Status = CVideoFile::kPendingRecording;
     m_experiment.DeleteTempVideoFile();
     m_experiment.CurrentVideo().View() = {};
     EXPECT_FALSE(wxFileName::FileExists(recording.m_strPath));
     EXPECT_FALSE(wxFileName::FileExists(recording.m_strTimesPath));
     EXPECT_TRUE(wxFileName::FileExists(m_side + "Video_3.mvf"));
-    EXPECT_TRUE(m_experiment.m_PendingRecording.IsEmpty());
+    EXPECT_TRUE(m_experiment.CurrentVideo().PendingRecording().IsEmpty());
 }
 
 } // namespace

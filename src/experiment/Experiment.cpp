@@ -276,7 +276,7 @@ void CExperiment::DeleteTempVideoFile()
 {
     // Only the recordings of this run's engines: a recording another engine or run left is
     // offered at the next opening, never deleted by name.
-    DeleteRecordingFiles(m_PendingRecording);
+    DeleteRecordingFiles(m_CurrentVideoState.PendingRecording());
     for (CVideoEngine* engine : {m_CurrentTestState.View().m_pEngine, m_CurrentVideoState.View().m_pEngine})
     {
         if (!engine)

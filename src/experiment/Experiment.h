@@ -125,7 +125,10 @@ public:
 
     // CExperimentFileHost
     wxString GetExperimentPath() const override { return m_Document.GetExperimentPath(); }
-    wxString GetTempRecordingPath() const override { return m_PendingRecording.m_strPath; }
+    wxString GetTempRecordingPath() const override
+    {
+        return m_CurrentVideoState.PendingRecording().m_strPath;
+    }
     wxString GetWorkingPath() const override { return m_Document.GetWorkingPath(); }
     bool IsReadOnly() const override { return m_Document.IsReadOnly(); }
     // Editing commands stop when it answers true.
@@ -326,8 +329,6 @@ public:
     // Bold, italic, same font in workbook exports.
     std::array<bool, 3> m_ReportsFont{true, true, true};
     int m_nResultsOutOfDate = 1;
-    // The finished recording the current video describes until it is kept or dropped.
-    tRecording m_PendingRecording;
     tAnimalSize m_DefaultAnimalSize;
     // -1 where the application's setting applies; the settings read them while the
     // experiment is open.
