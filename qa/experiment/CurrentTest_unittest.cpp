@@ -21,12 +21,12 @@ protected:
         testlib::SyntheticVideo(spec).Write(std::string(m_video.utf8_str()), VideoFormat::MjpgAvi);
         // No capture device anywhere the engine looks.
         m_engine.Camera().SetDeviceFolder(Folder() + "no-devices");
-        m_experiment.m_TestView = {&m_engine, &m_picture};
+        m_experiment.CurrentTest().View() = {&m_engine, &m_picture};
     }
 
     void TearDown() override
     {
-        m_experiment.m_TestView = {};
+        m_experiment.CurrentTest().View() = {};
         ModelFixture::TearDown();
     }
 

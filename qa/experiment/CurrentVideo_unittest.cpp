@@ -13,7 +13,7 @@ class CurrentVideoTest : public ModelFixture
 protected:
     void TearDown() override
     {
-        m_experiment.m_VideoView = {};
+        m_experiment.CurrentVideo().View() = {};
         ModelFixture::TearDown();
     }
 
@@ -82,7 +82,7 @@ TEST_F(CurrentVideoTest, OpeningTheCurrentVideoShowsWhyItFailed)
                                           video, Folder() + "gone.avi", Folder() + "notes.txt");
     RunSql(m_file.Path(), {sql.utf8_str()});
     Open();
-    m_experiment.m_VideoView = {&m_engine, &m_picture};
+    m_experiment.CurrentVideo().View() = {&m_engine, &m_picture};
     struct Case
     {
         int id;

@@ -126,7 +126,7 @@ TEST_F(ExperimentTest, OpensThroughWorkingCopyAndLoadsModel)
     // Made by the first file put in it, not by the opening.
     EXPECT_FALSE(wxFileName::DirExists(m_experiment.GetFilesFolder()));
 
-    EXPECT_EQ("Mice", m_experiment.m_strTitle);
+    EXPECT_EQ("Mice", m_experiment.GetTitle());
     EXPECT_FALSE(m_experiment.m_bRefreshResultAuto);
     ASSERT_EQ(2u, m_experiment.Fields().size());
     const CField& strain = *m_experiment.Fields()[0];
@@ -293,7 +293,7 @@ TEST_F(ExperimentTest, LeftWorkingCopyIsOfferedForTakeOver)
             continue;
         }
         EXPECT_EQ(c.modified, m_experiment.IsModified());
-        EXPECT_EQ(c.title, m_experiment.m_strTitle);
+        EXPECT_EQ(c.title, m_experiment.GetTitle());
         // Closing without saving discards the recovered state for good.
         m_ui.QueueAnswer(IDNO);
         ASSERT_TRUE(m_experiment.Close(true));
@@ -332,7 +332,7 @@ TEST_F(ExperimentTest, ANewExperimentLeftBeforeItsFirstSaveIsOfferedBack)
             EXPECT_FALSE(m_experiment.IsOpen());
             continue;
         }
-        EXPECT_EQ("unsaved", m_experiment.m_strTitle);
+        EXPECT_EQ("unsaved", m_experiment.GetTitle());
         EXPECT_TRUE(m_experiment.IsModified());
         EXPECT_TRUE(m_experiment.IsNew());
         // The first save writes the experiment's own file at last.

@@ -59,7 +59,7 @@ TEST(ExportHeader, CountsEachTestInOneStateOnly)
     for (const auto& c : cases)
     {
         CExperiment experiment;
-        experiment.m_strTitle = "Rats";
+        experiment.SetTitle("Rats");
         for (std::size_t i = 0; i < c.tests.size(); ++i)
             AddTest(experiment, int(i) + 1, c.tests[i]);
         platform::WorkbookWriter book;

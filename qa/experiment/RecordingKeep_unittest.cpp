@@ -180,15 +180,15 @@ TEST_F(RecordingKeepTest, DroppingOrClosingRemovesOnlyTheRecordingsOwnFiles)
     wxFile(m_side + "Video_3.mvf", wxFile::write).Write("a stored video");
     CVideoEngine engine;
     engine.Source().SetTempVideoPath(m_side + "Video_3.mvf");
-    m_experiment.m_VideoView = {&engine, nullptr};
-    m_experiment.m_PendingRecording = recording;
+    m_experiment.CurrentVideo().View() = {&engine, nullptr};
+    m_experiment.CurrentVideo().PendingRecording() = recording;
     m_experiment.m_CurrentVideo.m_Status = CVideoFile::kPendingRecording;
     m_experiment.DeleteTempVideoFile();
-    m_experiment.m_VideoView = {};
+    m_experiment.CurrentVideo().View() = {};
     EXPECT_FALSE(wxFileName::FileExists(recording.m_strPath));
     EXPECT_FALSE(wxFileName::FileExists(recording.m_strTimesPath));
     EXPECT_TRUE(wxFileName::FileExists(m_side + "Video_3.mvf"));
-    EXPECT_TRUE(m_experiment.m_PendingRecording.IsEmpty());
+    EXPECT_TRUE(m_experiment.CurrentVideo().PendingRecording().IsEmpty());
 }
 
 } // namespace

@@ -178,7 +178,7 @@ TEST(SaveCrash, KilledSaveLeavesOldOrNewFile)
         ASSERT_TRUE(experiment.FinishWorkingCopy());
         for (const auto& entry : std::filesystem::directory_iterator(file.Dir().Path()))
             EXPECT_TRUE(IsKnownLeftover(entry.path().filename().string(), experimentName)) << entry.path();
-        EXPECT_EQ(found, experiment.m_strTitle);
+        EXPECT_EQ(found, experiment.GetTitle());
         EXPECT_EQ(200u, experiment.Tests().size());
         ASSERT_TRUE(experiment.Close(true));
         EXPECT_FALSE(wxFileName::FileExists(workingCopy));

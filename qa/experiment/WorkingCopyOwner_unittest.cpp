@@ -121,7 +121,7 @@ TEST_F(WorkingCopyOwnerTest, KilledSessionOfOneFileIsNeverOfferedToItsNamesake)
             m_ui.QueueAnswer(answer);
             ASSERT_TRUE(m_experiment.Open(opened, false));
             EXPECT_TRUE(m_ui.Boxes().empty()) << m_ui.Boxes().front().text;
-            EXPECT_EQ("saved opened", m_experiment.m_strTitle);
+            EXPECT_EQ("saved opened", m_experiment.GetTitle());
             ASSERT_TRUE(m_experiment.FinishWorkingCopy());
             EXPECT_NE(copy, m_experiment.GetWorkingPath());
             m_ui.Clear();
@@ -138,7 +138,7 @@ TEST_F(WorkingCopyOwnerTest, KilledSessionOfOneFileIsNeverOfferedToItsNamesake)
             EXPECT_TRUE(m_ui.Boxes()[0].text.Contains(killed)) << m_ui.Boxes()[0].text;
             EXPECT_TRUE(m_ui.Boxes()[0].text.Contains(copy)) << m_ui.Boxes()[0].text;
             EXPECT_EQ(answer == IDYES ? "unsaved work of the killed" : "saved killed",
-                      m_experiment.m_strTitle);
+                      m_experiment.GetTitle());
             m_experiment.Document().SetModifiedFlag(false);
             ASSERT_TRUE(m_experiment.Close(true));
             EXPECT_EQ(killedBefore, ReadBytes(killed));
@@ -160,7 +160,7 @@ TEST_F(WorkingCopyOwnerTest, CopyAnEarlierVersionLeftIsRecoveredOnlyWhereItIsUna
     ASSERT_TRUE(m_experiment.Open(mine, false));
     ASSERT_EQ(1u, m_ui.Boxes().size());
     EXPECT_TRUE(m_ui.Boxes()[0].text.Contains(mine)) << m_ui.Boxes()[0].text;
-    EXPECT_EQ("unsaved work of an earlier version", m_experiment.m_strTitle);
+    EXPECT_EQ("unsaved work of an earlier version", m_experiment.GetTitle());
     EXPECT_TRUE(m_experiment.IsModified());
     EXPECT_FALSE(wxFileName::FileExists(earlier));
     EXPECT_EQ(LocalWorkingCopyPath(mine), m_experiment.GetWorkingPath());
@@ -184,7 +184,7 @@ TEST_F(WorkingCopyOwnerTest, CopyAnEarlierVersionLeftIsRecoveredOnlyWhereItIsUna
         EXPECT_TRUE(text.StartsWith(Fragment(IDS_MSG_EARLIER_WORKING_COPY_UNCLEAR))) << text;
         for (const wxString& named : {earlier, mine, other})
             EXPECT_TRUE(text.Contains(named)) << text;
-        EXPECT_EQ(ReadTitle(opened), m_experiment.m_strTitle);
+        EXPECT_EQ(ReadTitle(opened), m_experiment.GetTitle());
         ASSERT_TRUE(m_experiment.Close(true));
         EXPECT_EQ(copyBefore, ReadBytes(earlier));
     }
@@ -315,6 +315,6 @@ TEST_F(WorkingCopyOwnerTest, SecondSessionNeverTakesTheFirstOnesLiveCopy)
     m_ui.QueueAnswer(IDYES);
     ASSERT_TRUE(m_experiment.Open(path, false));
     EXPECT_TRUE(AnyBoxStartsWith(m_ui, IDS_MSG_NOT_PROPERLY_SAVED_OF));
-    EXPECT_EQ("changes of the first session", m_experiment.m_strTitle);
+    EXPECT_EQ("changes of the first session", m_experiment.GetTitle());
     EXPECT_EQ(fileBefore, ReadBytes(path));
 }

@@ -186,7 +186,7 @@ TEST_F(PlantedFileTest, WorkingCopyIsNeverReachedThroughWhatIsFoundUnderItsName)
     m_ui.Clear();
     ASSERT_TRUE(m_experiment.Open(m_file.Path(), false));
     EXPECT_TRUE(m_experiment.FinishWorkingCopy());
-    EXPECT_EQ("mine", m_experiment.m_strTitle);
+    EXPECT_EQ("mine", m_experiment.GetTitle());
     EXPECT_TRUE(m_ui.Boxes().empty());
 }
 
@@ -211,7 +211,7 @@ TEST_F(PlantedFileTest, PanesAreRefreshedAfterTheLoadingWhateverTheQuestionOfALe
         EXPECT_EQ(1u, m_ui.Boxes().size());
         ASSERT_FALSE(calls.empty());
         EXPECT_EQ("refresh", calls.back());
-        EXPECT_EQ("mine", m_experiment.m_strTitle);
+        EXPECT_EQ("mine", m_experiment.GetTitle());
         m_experiment.FinishWorkingCopy();
         m_experiment.Document().SetModifiedFlag(false);
         m_experiment.Close(true);
@@ -373,7 +373,7 @@ TEST_F(PlantedFileTest, FileTheUserMayNotWriteOpensReadOnlyAndStaysAsItWas)
     EXPECT_TRUE(m_experiment.IsReadOnly(true));
     ASSERT_EQ(1u, m_ui.Boxes().size());
     EXPECT_EQ(LangString(IDS_MSG_READ_ONLY), m_ui.Boxes()[0].text);
-    EXPECT_EQ("mine", m_experiment.m_strTitle);
+    EXPECT_EQ("mine", m_experiment.GetTitle());
     {
         SQLite::Database db;
         ASSERT_TRUE(OpenExperimentDb(db, nullptr, false, true, false));

@@ -356,7 +356,7 @@ protected:
     void SetUp() override
     {
         GridExportFixture::SetUp();
-        m_Exp.m_strTitle = "Rats";
+        m_Exp.SetTitle("Rats");
         m_Lines = {"Open field", "Time in zones", "None", "Time in the zone", "s"};
     }
 

@@ -5,6 +5,7 @@
 
 #include "experiment/SourceView.h"
 #include "experiment/VideoFile.h"
+#include "video/Recording.h"
 
 #include <wx/string.h>
 
@@ -25,6 +26,9 @@ public:
     const CVideoFile& Record() const { return m_Video; }
     // The engine and picture of the video page; the page fills it.
     tSourceView& View() { return m_View; }
+    // The finished recording the video describes until it is kept or dropped.
+    tRecording& PendingRecording() { return m_PendingRecording; }
+    const tRecording& PendingRecording() const { return m_PendingRecording; }
 
     // A negative id makes a new video for idProtocol, used by idTest when it exists. Quiet leaves
     // the cursor, the engine and the picture's image alone.
@@ -42,6 +46,7 @@ private:
     const tExperimentShell& m_Shell;
     CVideoFile m_Video;
     tSourceView m_View;
+    tRecording m_PendingRecording;
 };
 
 // Opens the video's file in an engine; a stored video's frame times come from the experiment

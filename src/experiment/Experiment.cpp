@@ -270,8 +270,8 @@ void CExperiment::DeleteTempVideoFile()
 {
     // Only the recordings of this run's engines: a recording another engine or run left is
     // offered at the next opening, never deleted by name.
-    DeleteRecordingFiles(m_PendingRecording);
-    for (CVideoEngine* engine : {m_TestView.m_pEngine, m_VideoView.m_pEngine})
+    DeleteRecordingFiles(m_CurrentVideoState.PendingRecording());
+    for (CVideoEngine* engine : {m_CurrentTestState.View().m_pEngine, m_CurrentVideoState.View().m_pEngine})
     {
         if (!engine)
             continue;

@@ -125,7 +125,10 @@ public:
 
     // CExperimentFileHost
     wxString GetExperimentPath() const override { return m_Document.GetExperimentPath(); }
-    wxString GetTempRecordingPath() const override { return m_PendingRecording.m_strPath; }
+    wxString GetTempRecordingPath() const override
+    {
+        return m_CurrentVideoState.PendingRecording().m_strPath;
+    }
     wxString GetWorkingPath() const override { return m_Document.GetWorkingPath(); }
     bool IsReadOnly() const override { return m_Document.IsReadOnly(); }
     // Editing commands stop when it answers true.
@@ -220,6 +223,11 @@ public:
     CInfosTest* FindTestRecord(int idTest) const;
     // The title, else the file title.
     wxString GetName() const;
+    // The Infos rows "Title" and "Notes" as the file holds them; setting one changes no file.
+    const wxString& GetTitle() const { return m_strTitle; }
+    void SetTitle(const wxString& title) { m_strTitle = title; }
+    const wxString& GetNotes() const { return m_strNotes; }
+    void SetNotes(const wxString& notes) { m_strNotes = notes; }
     // The header block of exports from row on (ten rows; row is left past them), or nothing without
     // a sheet; the rows callers reserve for it either way.
     int WriteExportHeaderXls(CExportSheet* sheet, int& row) const;
@@ -311,30 +319,23 @@ private:
     CCurrentTest m_CurrentTestState{*this, *this, m_CurrentVideoState, m_Shell};
 
 public:
-    // The current test's and video's records and views, for the callers not yet moved to
-    // CurrentTest() and CurrentVideo().
+    // The current test's and video's records, for the callers not yet moved to CurrentTest()
+    // and CurrentVideo().
     CTestRecord& m_CurrentTest = m_CurrentTestState.Record();
-    tSourceView& m_TestView = m_CurrentTestState.View();
     CVideoFile& m_CurrentVideo = m_CurrentVideoState.Record();
-    tSourceView& m_VideoView = m_CurrentVideoState.View();
     // Method, minimal distance moved, its unit.
     std::array<int, 3> m_Smoothing{2, 3, 1};
     bool m_bRefreshResultAuto = true;
     // Bold, italic, same font in workbook exports.
     std::array<bool, 3> m_ReportsFont{true, true, true};
     int m_nResultsOutOfDate = 1;
-    // The finished recording the current video describes until it is kept or dropped.
-    tRecording m_PendingRecording;
     tAnimalSize m_DefaultAnimalSize;
     // -1 where the application's setting applies; the settings read them while the
     // experiment is open.
     tUnitSettings m_Units;
-    wxString m_strTitle;
-    wxString m_strNotes;
     // In id order.
     CFavorisArray m_Favorites;
     tDisplayOptions m_DisplayOptions;
-    int m_nVideoPanelExpanded = 1;
     // The general grouping text and its levels per protocol.
     wxString m_strGroupBy;
     CTabStructProtArray m_GroupByLists;
@@ -343,6 +344,9 @@ public:
 
 private:
     CExperimentDocument m_Document{*this, m_Shell};
+    wxString m_strTitle;
+    wxString m_strNotes;
+    int m_nVideoPanelExpanded = 1;
 
     // The part of the reset every caller runs with Reset.
     void ClearState();

@@ -109,7 +109,7 @@ bool TakeFinishedRecording(CExperiment& experiment, CVideoEngine& engine)
     if (!engine.Recorder().Take(recording))
         return false;
     // A recording not kept yet is not lost by another one: its files stay for the next opening.
-    experiment.m_PendingRecording = recording;
+    experiment.CurrentVideo().PendingRecording() = recording;
     engine.Source().SetTempVideoPath(recording.m_strPath);
     CVideoFile& video = experiment.m_CurrentVideo;
     DescribeRecording(recording, video);
@@ -168,13 +168,13 @@ bool KeepPendingRecording(CExperiment& experiment, CVideoEngine* engine, wxStrin
         engine->Source().SetTempVideoPath(wxString());
     }
     CVideoFile video = experiment.m_CurrentVideo;
-    if (!StoreRecording(experiment, experiment.m_PendingRecording, video, reason))
+    if (!StoreRecording(experiment, experiment.CurrentVideo().PendingRecording(), video, reason))
     {
         if (engine)
-            engine->Source().SetTempVideoPath(experiment.m_PendingRecording.m_strPath);
+            engine->Source().SetTempVideoPath(experiment.CurrentVideo().PendingRecording().m_strPath);
         return false;
     }
-    experiment.m_PendingRecording = tRecording();
+    experiment.CurrentVideo().PendingRecording() = tRecording();
     experiment.m_CurrentVideo = video;
     return true;
 }
@@ -186,7 +186,7 @@ void DropPendingRecording(CExperiment& experiment, CVideoEngine* engine)
         engine->CloseSource(true);
         engine->Source().SetTempVideoPath(wxString());
     }
-    DeleteRecordingFiles(experiment.m_PendingRecording);
+    DeleteRecordingFiles(experiment.CurrentVideo().PendingRecording());
     CVideoFile& video = experiment.m_CurrentVideo;
     video.m_Width = video.m_Height = 0;
     video.m_DateAcq = 0;

@@ -78,13 +78,13 @@ protected:
         };
         ASSERT_TRUE(m_experiment.Open(m_file.Path(), false));
         ASSERT_TRUE(m_experiment.FinishWorkingCopy());
-        m_experiment.m_TestView = {&m_engine, nullptr};
+        m_experiment.CurrentTest().View() = {&m_engine, nullptr};
         m_ui.Clear();
     }
     void TearDown() override
     {
         m_engine.StopThreads();
-        m_experiment.m_TestView = {};
+        m_experiment.CurrentTest().View() = {};
         m_experiment.Document().SetModifiedFlag(false);
         m_experiment.Close(true);
     }

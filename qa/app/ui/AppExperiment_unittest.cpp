@@ -892,7 +892,7 @@ TEST_F(AppFixture, SaveReopensTheCurrentVideoItClosed)
     ASSERT_TRUE(ok.Ran());
     const CVideoFile* video = app->Experiment().Videos().FindByFile(wxString::FromUTF8(path.string()));
     ASSERT_NE(nullptr, video);
-    CVideoEngine* engine = app->Experiment().m_VideoView.m_pEngine;
+    CVideoEngine* engine = app->Experiment().CurrentVideo().View().m_pEngine;
     ASSERT_NE(nullptr, engine);
     app->Experiment().SetCurrentVideo(video->m_Id, -1, false, -1);
     app->Experiment().OpenCurrentVideoSource();

@@ -416,7 +416,7 @@ TEST_F(ProtocolRoad, ArenaAndZonesDrawnOnTheVideoAreSavedReopenedAndAnalysed)
         }
     }
     EXPECT_LT(inZones, seconds);
-    experiment.m_TestView = {};
+    experiment.CurrentTest().View() = {};
     experiment.Document().SetModifiedFlag(false);
     experiment.Close(true);
 }

@@ -49,12 +49,12 @@ void StoreVideoAndEmptyArena(const wxString& experimentPath, const std::filesyst
 void AnalyseToTheEnd(CExperiment& experiment, int id, const testlib::UiRecorder& ui)
 {
     CVideoEngine engine;
-    experiment.m_TestView = {&engine, nullptr};
+    experiment.CurrentTest().View() = {&engine, nullptr};
     experiment.SetCurrentTest(id);
     experiment.OpenCurrentTestSource(true);
     const bool started = StartCurrentTestAnalysis(experiment, engine, {});
     if (!started)
-        experiment.m_TestView = {};
+        experiment.CurrentTest().View() = {};
     ASSERT_TRUE(started) << (ui.Boxes().empty() ? "" : ui.Boxes()[0].text);
     const auto start = std::chrono::steady_clock::now();
     while (!engine.IsThreadDone() && std::chrono::steady_clock::now() - start < std::chrono::minutes(5))
@@ -62,7 +62,7 @@ void AnalyseToTheEnd(CExperiment& experiment, int id, const testlib::UiRecorder&
     engine.StopThreads();
     const tVideoRunSummary run = engine.GetRunSummary();
     TakeAnalysisRun(engine, experiment.m_CurrentTest);
-    experiment.m_TestView = {};
+    experiment.CurrentTest().View() = {};
     ASSERT_EQ(eAnalysisEnd::Stored, StoreEndedAnalysis(experiment, &run, false, {}));
 }
 

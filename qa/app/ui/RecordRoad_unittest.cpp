@@ -225,7 +225,7 @@ TEST_F(RecordRoad, OnTheVideoPageARecordingIsMadeAndKeptAsAVideoOfTheExperiment)
     EXPECT_EQ(0, pending.m_nTimeBase);
     EXPECT_EQ(eVideoInfosState::KeepOrDiscard, m_infos->GetBuilt().state);
     // The recording is shown from its file until it is kept.
-    EXPECT_EQ(e.m_PendingRecording.m_strPath, engine.Source().GetFile());
+    EXPECT_EQ(e.CurrentVideo().PendingRecording().m_strPath, engine.Source().GetFile());
     SaveScreenshot(m_infos->GetParent(), "record-keep-or-discard-panel-" + ShotSuffix());
 
     // Keep: the video's properties are asked, then the row and the file are stored together.
@@ -248,7 +248,7 @@ TEST_F(RecordRoad, OnTheVideoPageARecordingIsMadeAndKeptAsAVideoOfTheExperiment)
               Rows("select Id, Status, NbFrames from Videos"));
     const wxString kept = e.GetFilesFolder() + "Video_1.mvf";
     EXPECT_TRUE(wxFileName::FileExists(kept));
-    EXPECT_TRUE(e.m_PendingRecording.IsEmpty());
+    EXPECT_TRUE(e.CurrentVideo().PendingRecording().IsEmpty());
     EXPECT_EQ(1, e.m_CurrentVideo.m_Id);
     EXPECT_NE(e.FindVideo(1), nullptr);
     // Only the kept video is left in the side folder.
@@ -281,7 +281,7 @@ TEST_F(RecordRoad, TheRibbonsRecordStopAndDropButtonsRunARecordingOnTheVideoPage
     EXPECT_FALSE(engine.Recorder().IsRequested());
     WaitForTheEnd(engine);
     ASSERT_EQ(CVideoFile::kPendingRecording, e.m_CurrentVideo.m_Status);
-    const tRecording recording = e.m_PendingRecording;
+    const tRecording recording = e.CurrentVideo().PendingRecording();
     ASSERT_TRUE(wxFileName::FileExists(recording.m_strPath));
     send(ID_BT_RIBB_CANCEL_REC_VIDEO);
     m_app->RecordingCommands().OnRecordingState(1);
@@ -318,7 +318,7 @@ TEST_F(RecordRoad, OnTheTestPageARecordingIsBoundToTheTestAndADropLeavesNothing)
     pane->Rebuild();
     EXPECT_TRUE(pane->GetAnalyse()->GetSaveButton()->IsShown());
     SaveScreenshot(holder, "record-test-finished-panel-" + ShotSuffix());
-    const tRecording recording = e.m_PendingRecording;
+    const tRecording recording = e.CurrentVideo().PendingRecording();
     pane->GetAnalyse()->OnRecordingButton(false);
     m_app->RecordingCommands().OnRecordingState(1);
     EXPECT_FALSE(wxFileName::FileExists(recording.m_strPath));
@@ -370,7 +370,7 @@ TEST_F(RecordRoad, AnalyseOnAPendingCameraTestTracksLiveAndKeepsTheRecordingAsIt
     wxDir::GetAllFiles(e.GetFilesFolder(), &files);
     EXPECT_EQ((wxArrayString(1, &kept)), files);
     EXPECT_EQ(0, m_app->m_nRecordingState) << "nothing is left to keep";
-    EXPECT_TRUE(e.m_PendingRecording.IsEmpty());
+    EXPECT_TRUE(e.CurrentVideo().PendingRecording().IsEmpty());
     // The test now reads its recording, the arena placed as it was on the live picture.
     EXPECT_EQ(kept, engine.Source().GetFile());
     EXPECT_EQ(10, e.m_CurrentTest.m_StoredAdjust.GetAngle());

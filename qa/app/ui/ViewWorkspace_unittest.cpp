@@ -491,7 +491,7 @@ TEST_F(WorkspacePaneTest, TheEndOfAnAnalysisStoresTheTestAndReopensItsSource)
     m_experiment.Tests().at(11)->m_Source = 5;
     // The current test is read from its row.
     RunSql(m_experiment.GetWorkingPath(), {"update Tests set Source=5 where Id=11"});
-    m_experiment.m_TestView.m_pEngine = &m_engine;
+    m_experiment.CurrentTest().View().m_pEngine = &m_engine;
     m_experiment.SetCurrentTest(11);
     m_experiment.OpenCurrentTestSource(true);
     ASSERT_TRUE(m_engine.IsOpened());
@@ -534,7 +534,7 @@ TEST_F(WorkspacePaneTest, TheEndOfAnAnalysisStoresTheTestAndReopensItsSource)
     SQLite::TablePtr row = db.Query("select DateAnalyse from Tests where Id=11");
     ASSERT_TRUE(row.MoveFirst());
     EXPECT_EQ(m_experiment.m_CurrentTest.m_DateAnalyse, row->GetInt64("DateAnalyse"));
-    m_experiment.m_TestView = {};
+    m_experiment.CurrentTest().View() = {};
 }
 
 // The ribbon's Group-by opens the dialog on the general grouping; OK regroups the tree and stores

@@ -75,7 +75,7 @@ protected:
         sizer->Add(m_view, 0, wxEXPAND);
         m_frame->SetSizer(sizer);
         m_frame->Show();
-        m_experiment.m_TestView = {&m_engine, m_pict};
+        m_experiment.CurrentTest().View() = {&m_engine, m_pict};
         m_engine.SetPicture(m_pict);
         MakeCurrent(4);
     }
@@ -83,7 +83,7 @@ protected:
     {
         m_engine.StopThreads();
         m_engine.SetPicture(nullptr);
-        m_experiment.m_TestView = {};
+        m_experiment.CurrentTest().View() = {};
         testlib::DestroyNow(m_frame);
         testlib::PumpUntil([] { return false; }, std::chrono::milliseconds(20));
         m_experiment.Document().SetModifiedFlag(false);

@@ -335,7 +335,7 @@ bool EditExperimentSettings(wxWindow* parent, CExperiment& experiment, bool bNew
     if (sizeChanged)
     {
         CTestRecord& test = experiment.m_CurrentTest;
-        CVideoEngine* engine = experiment.m_TestView.m_pEngine;
+        CVideoEngine* engine = experiment.CurrentTest().View().m_pEngine;
         if (test.m_Id >= 0 && test.m_ParamsDetection.m_nSizeFilter == 1 && engine)
             engine->SetTestDetection(ResolveTestDetection(&test, experiment, experiment.m_DefaultAnimalSize));
         // Animals of the experiment's size are measured against it.

@@ -537,7 +537,7 @@ std::unique_ptr<CMainCommands> BindMainCommands(CMainFrame& frame)
             const CTestRecord& test = experiment->m_CurrentTest;
             s.testStatus = test.GetStatus(*experiment, true);
             s.testSourceAvailable = test.IsSourceAvailable(*experiment);
-            const CVideoEngine* engine = experiment->m_TestView.m_pEngine;
+            const CVideoEngine* engine = experiment->CurrentTest().View().m_pEngine;
             s.engineSourceOpen = engine && engine->IsOpened();
             s.testCameraOpen = engine && engine->IsCameraOpened();
             const CProtocol* protocol = experiment->FindProtocol(test.m_IdProtocol);

@@ -1428,6 +1428,9 @@ tTestPaneHooks CMainFrame::MakeTestPaneHooks()
             app->VideoCommands().EditVideo(idVideo);
     };
     hooks.m_detection.m_pExperiment = Experiment();
+    if (CExperiment* experiment = Experiment())
+        hooks.m_detection.m_prepareCameraRecording = [experiment](CVideoEngine& engine)
+        { PrepareCameraRecording(*experiment, engine, true); };
     hooks.m_detection.m_engine = hooks.m_engine;
     hooks.m_picture = [this] { return PagePicture(CChildView::PAGE_TEST); };
     hooks.m_detection.m_picture = hooks.m_picture;

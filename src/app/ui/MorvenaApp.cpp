@@ -186,26 +186,26 @@ void CMorvenaApp::AttachSourceViews(CMainFrame& frame)
     if (CMyPict* picture = view->GetTestPicture())
     {
         view->AttachEngine(&m_Engine);
-        Experiment().m_TestView.m_pPicture = picture;
+        Experiment().CurrentTest().View().m_pPicture = picture;
         picture->Bind(wxEVT_DESTROY,
                       [this, picture](wxWindowDestroyEvent& event)
                       {
                           if (event.GetEventObject() == picture)
-                              Experiment().m_TestView.m_pPicture = nullptr;
+                              Experiment().CurrentTest().View().m_pPicture = nullptr;
                           event.Skip();
                       });
     }
     if (CViewVideo* page = view->GetVideoPage())
     {
-        Experiment().m_VideoView.m_pEngine = &page->GetEngine();
-        Experiment().m_VideoView.m_pPicture = page->GetPicture();
+        Experiment().CurrentVideo().View().m_pEngine = &page->GetEngine();
+        Experiment().CurrentVideo().View().m_pPicture = page->GetPicture();
         // The end of a recording on the video page comes to the frame as on the current test's.
         page->GetEngine().SetOwnerListener(&frame);
         page->Bind(wxEVT_DESTROY,
                    [this, page](wxWindowDestroyEvent& event)
                    {
                        if (event.GetEventObject() == page)
-                           Experiment().m_VideoView = {};
+                           Experiment().CurrentVideo().View() = {};
                        event.Skip();
                    });
     }
@@ -321,8 +321,8 @@ int CMorvenaApp::OnExit()
     // Threads end by their flag and are joined; nothing is killed.
     StopUpdateCheckThread();
     m_InstanceServer.Stop();
-    Experiment().m_TestView = {};
-    Experiment().m_VideoView = {};
+    Experiment().CurrentTest().View() = {};
+    Experiment().CurrentVideo().View() = {};
     m_Engine.CloseSource(true);
     m_Engine.SetOwnerListener(nullptr);
     m_pInstanceChecker.reset();
@@ -509,7 +509,7 @@ void CMorvenaApp::RefreshHomePage()
 void CMorvenaApp::InstallExperimentShell()
 {
     tExperimentShell& shell = Experiment().m_Shell;
-    Experiment().m_TestView.m_pEngine = &m_Engine;
+    Experiment().CurrentTest().View().m_pEngine = &m_Engine;
     shell.m_PostMessage = [this](int message, std::intptr_t wParam, std::intptr_t lParam)
     { platform::PostAppMessage(GetMainFrame(), message, wParam, lParam); };
     shell.m_SendMessage = [this](int message, std::intptr_t wParam, std::intptr_t lParam)
@@ -524,13 +524,13 @@ void CMorvenaApp::InstallExperimentShell()
     shell.m_CloseVideoSources = [this]
     {
         m_Engine.CloseSource(true);
-        if (CVideoEngine* video = Experiment().m_VideoView.m_pEngine)
+        if (CVideoEngine* video = Experiment().CurrentVideo().View().m_pEngine)
             video->CloseSource(true);
     };
     shell.m_DeleteTempVideoFile = [this] { Experiment().DeleteTempVideoFile(); };
     shell.m_ReleaseVideoFile = [this](const wxString& path)
     {
-        for (CVideoEngine* engine : {&m_Engine, Experiment().m_VideoView.m_pEngine})
+        for (CVideoEngine* engine : {&m_Engine, Experiment().CurrentVideo().View().m_pEngine})
             if (engine && !path.empty() && engine->Source().GetFile() == path)
                 engine->CloseSource(true);
     };

@@ -185,7 +185,7 @@ public:
     bool IsDebugPictMenu() const { return m_bDebugPictMenu; }
     // A video that SuspendVideo stopped waits for ResumeVideo to play again.
     bool IsVideoSuspended() const { return m_bVideoWasPlaying; }
-    // The engine of the current test, shown on the current-test page; the experiment's m_TestView
+    // The engine of the current test, shown on the current-test page; the current test's view
     // drives it.
     CVideoEngine& Engine() { return m_Engine; }
     CExperiment& Experiment() { return *m_pOwnedExperiment; }

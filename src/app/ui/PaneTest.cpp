@@ -671,8 +671,9 @@ bool CPaneTest::IsGroupCollapsed(int group) const
 
 void CPaneTest::ShowDetectionSettings(bool show)
 {
-    CExperiment* experiment = m_hooks.m_detection.m_pExperiment;
-    if (show == IsDetectionShown() || (show && (experiment == nullptr || experiment->m_CurrentTest.m_Id < 0)))
+    CTestViewContext* experiment = m_hooks.m_detection.m_pExperiment;
+    if (show == IsDetectionShown() ||
+        (show && (experiment == nullptr || experiment->CurrentTestRecord().m_Id < 0)))
         return;
     if (show && m_detect == nullptr)
     {
@@ -683,7 +684,7 @@ void CPaneTest::ShowDetectionSettings(bool show)
     }
     if (show)
     {
-        CTestRecord& test = experiment->m_CurrentTest;
+        CTestRecord& test = experiment->CurrentTestRecord();
         test.BackupAnalysis(true);
         if (CVideoEngine* engine = m_hooks.m_engine ? m_hooks.m_engine() : nullptr)
             engine->Display().m_bDetectionPreview = true;

@@ -19,9 +19,9 @@ void ReleaseCamera(CExperiment& experiment, int page)
 {
     CVideoEngine* engine = nullptr;
     if (page == CChildView::PAGE_TEST)
-        engine = experiment.m_TestView.m_pEngine;
+        engine = experiment.CurrentTest().View().m_pEngine;
     else if (page == CChildView::PAGE_VIDEO)
-        engine = experiment.m_VideoView.m_pEngine;
+        engine = experiment.CurrentVideo().View().m_pEngine;
     if (engine && engine->Camera().GetIndex() >= 0 && engine->IsCameraOpened())
         engine->CloseSource(false);
 }

@@ -97,7 +97,7 @@ void CRecordingCommands::Keep()
 {
     CMainFrame* frame = m_Host.GetMainFrame();
     CVideoEngine* engine = Engine();
-    if (!frame || !engine || m_Experiment.m_PendingRecording.IsEmpty())
+    if (!frame || !engine || m_Experiment.CurrentVideo().PendingRecording().IsEmpty())
         return;
     // A read-only experiment cannot take it; the recording waits for another try.
     if (m_Experiment.IsReadOnly(true))

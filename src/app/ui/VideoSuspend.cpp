@@ -18,9 +18,9 @@ tSourceView ShownVideo(CMorvenaApp& app)
     const CMainFrame* frame = app.GetMainFrame();
     const int page = frame ? frame->GetPage() : -1;
     if (page == CChildView::PAGE_TEST)
-        return app.Experiment().m_TestView;
+        return app.Experiment().CurrentTest().View();
     if (page == CChildView::PAGE_VIDEO)
-        return app.Experiment().m_VideoView;
+        return app.Experiment().CurrentVideo().View();
     return {};
 }
 

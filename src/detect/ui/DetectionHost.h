@@ -6,15 +6,17 @@
 #include <functional>
 
 class CAnimal;
-class CExperiment;
 class CMyPict;
+class CTestViewContext;
 class CVideoEngine;
 class wxWindow;
 
 struct tDetectionHost
 {
-    CExperiment* m_pExperiment = nullptr;
+    CTestViewContext* m_pExperiment = nullptr;
     std::function<CVideoEngine*()> m_engine;
+    // Before a trial analysis on a live camera: the current video and folder of its recording.
+    std::function<void(CVideoEngine& engine)> m_prepareCameraRecording;
     std::function<CMyPict*()> m_picture;
     // The pane leaves the detection settings and builds its panels again.
     std::function<void()> m_leave;

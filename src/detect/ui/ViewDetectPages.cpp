@@ -9,11 +9,13 @@
 #include "detect/ParamsDetection.h"
 #include "detect/ui/DetectionDialogs.h"
 #include "detect/ui/DlgWizardImgRef.h"
-#include "experiment/Experiment.h"
 #include "experiment/ExperimentDb.h"
+#include "experiment/ExperimentDocument.h"
 #include "experiment/RecordRows.h"
 #include "experiment/ReferenceImage.h"
+#include "experiment/TestRecord.h"
 #include "experiment/TestRows.h"
+#include "experiment/TestViewContext.h"
 #include "platform/AppMessage.h"
 #include "platform/UiServices.h"
 #include "video/VideoEngine.h"
@@ -472,8 +474,8 @@ void CViewDetectAuto::BuildReference()
 {
     if (m_pParams == nullptr || !ModeTraits(m_pParams->m_nMode).m_bReference)
         return;
-    CExperiment* experiment = m_host.m_pExperiment;
-    const CTestRecord* test = experiment != nullptr ? &experiment->m_CurrentTest : nullptr;
+    CTestViewContext* experiment = m_host.m_pExperiment;
+    const CTestRecord* test = experiment != nullptr ? &experiment->CurrentTestRecord() : nullptr;
     bool made = false;
     if (test != nullptr && test->m_Id >= 0 && test->IsAcquired(*experiment))
     {
@@ -661,8 +663,8 @@ void CViewDetectImgDiff::FillReferenceCombo(int selectId)
     m_pCombo->Clear();
     m_entries.clear();
     int selection = wxNOT_FOUND;
-    CExperiment* experiment = m_host.m_pExperiment;
-    const CTestRecord* test = experiment != nullptr ? &experiment->m_CurrentTest : nullptr;
+    CTestViewContext* experiment = m_host.m_pExperiment;
+    const CTestRecord* test = experiment != nullptr ? &experiment->CurrentTestRecord() : nullptr;
     if (test != nullptr && test->m_Id >= 0 && test->IsAcquired(*experiment))
     {
         const bool haveRecipe = !m_pParams->m_strRefFrames.empty();
@@ -672,7 +674,7 @@ void CViewDetectImgDiff::FillReferenceCombo(int selectId)
             selection = 0;
     }
     std::vector<tTypeImgRef> images;
-    if (experiment != nullptr && !experiment->GetWorkingPath().empty())
+    if (experiment != nullptr && !experiment->Document().GetWorkingPath().empty())
     {
         SQLite::Database db;
         if (OpenDb(db, true))
@@ -809,7 +811,7 @@ void CViewDetectImgDiff::OnNewImage()
 
 bool CViewDetectImgDiff::RefusedReadOnly() const
 {
-    if (m_host.m_pExperiment == nullptr || !m_host.m_pExperiment->IsReadOnly())
+    if (m_host.m_pExperiment == nullptr || !m_host.m_pExperiment->IsReadOnly(false))
         return false;
     platform::Ui().MessageBox(LangString(IDS_MSG_READ_ONLY), LangString(IDS_ERROR), MB_OK | MB_ICONWARNING);
     return true;
@@ -976,8 +978,8 @@ void CViewDetectImgDiff::PrepareReferenceWhenShown()
 
 void CViewDetectImgDiff::BuildReference()
 {
-    CExperiment* experiment = m_host.m_pExperiment;
-    const CTestRecord* test = experiment != nullptr ? &experiment->m_CurrentTest : nullptr;
+    CTestViewContext* experiment = m_host.m_pExperiment;
+    const CTestRecord* test = experiment != nullptr ? &experiment->CurrentTestRecord() : nullptr;
     if (test != nullptr && test->m_Id >= 0 && test->IsAcquired(*experiment))
     {
         wxBusyCursor wait;

@@ -1,5 +1,6 @@
 #include "detect/ui/ViewDetection.h"
 
+#include "animals/Animal.h"
 #include "controls/RangeSlider.h"
 #include "controls/ReadOnlyCB.h"
 #include "controls/Translate.h"
@@ -9,11 +10,11 @@
 #include "detect/ReferenceRecipe.h"
 #include "detect/ui/DetectionDialogs.h"
 #include "detect/ui/ViewDetectPages.h"
-#include "experiment/Experiment.h"
 #include "experiment/ExperimentDb.h"
-#include "experiment/RecordingKeep.h"
 #include "experiment/ReferenceImage.h"
+#include "experiment/TestRecord.h"
 #include "experiment/TestRows.h"
+#include "experiment/TestViewContext.h"
 #include "platform/AppMessage.h"
 #include "platform/UiServices.h"
 #include "protocol/ProtocolFlowRunner.h"
@@ -256,10 +257,10 @@ void CViewDetection::Apply()
         return;
     wxBusyCursor wait;
     tAnimalArea animal;
-    if (CExperiment* experiment = m_host.m_pExperiment)
-        animal =
-            ResolveTestDetection(&experiment->m_CurrentTest, *experiment, experiment->m_DefaultAnimalSize)
-                .m_animal;
+    if (CTestViewContext* experiment = m_host.m_pExperiment)
+        animal = ResolveTestDetection(&experiment->CurrentTestRecord(), *experiment,
+                                      experiment->GetDefaultAnimalSize())
+                     .m_animal;
     engine->SetDetectionParams(&m_params, animal);
     // The setter detects again only when the engine processes on changes.
     if (!engine->IsProcessOnChange())
@@ -276,9 +277,10 @@ void CViewDetection::SetParams(const CParamsDetection* params)
     SelectMode(m_params.m_nMode);
     ApplyMode();
 
-    CExperiment* experiment = m_host.m_pExperiment;
-    const CTestRecord* test =
-        experiment != nullptr && experiment->m_CurrentTest.m_Id >= 0 ? &experiment->m_CurrentTest : nullptr;
+    CTestViewContext* experiment = m_host.m_pExperiment;
+    const CTestRecord* test = experiment != nullptr && experiment->CurrentTestRecord().m_Id >= 0
+                                  ? &experiment->CurrentTestRecord()
+                                  : nullptr;
     int low = 0, high = 100;
     if (m_params.m_nSizeFilter == 2)
     {
@@ -289,8 +291,8 @@ void CViewDetection::SetParams(const CParamsDetection* params)
     {
         const CAnimal* animal = test->GetAnimal(*experiment);
         const tAnimalSize& size = animal != nullptr
-                                      ? animal->GetEffectiveSize(experiment->m_DefaultAnimalSize)
-                                      : experiment->m_DefaultAnimalSize;
+                                      ? animal->GetEffectiveSize(experiment->GetDefaultAnimalSize())
+                                      : experiment->GetDefaultAnimalSize();
         low = static_cast<int>(size.m_ScaledMin);
         high = static_cast<int>(size.m_ScaledMax);
     }
@@ -369,9 +371,9 @@ void CViewDetection::OnPictPointPicked(CMyPict& picture, cv::Point point)
 void CViewDetection::ShowSizeControls()
 {
     const int filter = m_params.m_nSizeFilter;
-    CExperiment* experiment = m_host.m_pExperiment;
-    const bool hasAnimal = experiment != nullptr && experiment->m_CurrentTest.m_Id >= 0 &&
-                           experiment->m_CurrentTest.GetAnimal(*experiment) != nullptr;
+    CTestViewContext* experiment = m_host.m_pExperiment;
+    const bool hasAnimal = experiment != nullptr && experiment->CurrentTestRecord().m_Id >= 0 &&
+                           experiment->CurrentTestRecord().GetAnimal(*experiment) != nullptr;
     m_pSizeText->Show(filter == 1);
     m_pEditAnimal->Show(filter == 1 && hasAnimal);
     for (wxWindow* w : std::initializer_list<wxWindow*>{m_pRange, m_pMin, m_pMax, m_pMinSpin, m_pMaxSpin,
@@ -393,12 +395,12 @@ void CViewDetection::OnSizeFilterChanged()
 
 void CViewDetection::UpdateAnimalSizeText()
 {
-    CExperiment* experiment = m_host.m_pExperiment;
+    CTestViewContext* experiment = m_host.m_pExperiment;
     wxString text;
-    if (experiment != nullptr && experiment->m_CurrentTest.m_Id >= 0 && m_params.m_nSizeFilter == 1)
+    if (experiment != nullptr && experiment->CurrentTestRecord().m_Id >= 0 && m_params.m_nSizeFilter == 1)
     {
-        const tAnimalSize& fallback = experiment->m_DefaultAnimalSize;
-        if (const CAnimal* animal = experiment->m_CurrentTest.GetAnimal(*experiment))
+        const tAnimalSize& fallback = experiment->GetDefaultAnimalSize();
+        if (const CAnimal* animal = experiment->CurrentTestRecord().GetAnimal(*experiment))
         {
             const tAnimalSize& size = animal->GetEffectiveSize(fallback);
             text = FormatAnimalSizeRange(size.m_Min, size.m_Max);
@@ -440,10 +442,10 @@ void CViewDetection::StepSizeRange(bool lowEnd, int delta)
 
 void CViewDetection::OnEditAnimal()
 {
-    CExperiment* experiment = m_host.m_pExperiment;
-    if (experiment == nullptr || experiment->m_CurrentTest.m_Id < 0)
+    CTestViewContext* experiment = m_host.m_pExperiment;
+    if (experiment == nullptr || experiment->CurrentTestRecord().m_Id < 0)
         return;
-    CAnimal* animal = experiment->m_CurrentTest.GetAnimal(*experiment);
+    CAnimal* animal = experiment->CurrentTestRecord().GetAnimal(*experiment);
     if (animal == nullptr || !m_host.m_editAnimal)
         return;
     m_host.m_editAnimal(*animal);
@@ -476,17 +478,17 @@ void CViewDetection::EnableControls()
 
 void CViewDetection::OnAnalyse()
 {
-    CExperiment* experiment = m_host.m_pExperiment;
+    CTestViewContext* experiment = m_host.m_pExperiment;
     CVideoEngine* engine = Engine();
     if (experiment == nullptr || engine == nullptr)
         return;
-    if (experiment->IsReadOnly())
+    if (experiment->IsReadOnly(false))
     {
         platform::Ui().MessageBox(LangString(IDS_MSG_READ_ONLY), LangString(IDS_ERROR),
                                   MB_OK | MB_ICONWARNING);
         return;
     }
-    CTestRecord& test = experiment->m_CurrentTest;
+    CTestRecord& test = experiment->CurrentTestRecord();
     if (test.m_Id < 0)
         return;
     bool prepared = false;
@@ -519,8 +521,8 @@ void CViewDetection::OnAnalyse()
     if (m_host.m_analysisStarted)
         m_host.m_analysisStarted();
     test.m_InfosAnalyse.m_nStamp = test.m_ParamsDetection.m_nStamp;
-    if (engine->IsCameraOpened())
-        PrepareCameraRecording(*experiment, *engine, true);
+    if (engine->IsCameraOpened() && m_host.m_prepareCameraRecording)
+        m_host.m_prepareCameraRecording(*engine);
     engine->Run().SetFlow(
         std::make_unique<CProtocolFlowRunner>(test.m_Protocol, &test.m_EffectiveAdjust, &test));
     engine->StartAnalysis();
@@ -538,19 +540,19 @@ void CViewDetection::OnStop()
 
 bool CViewDetection::SaveSettings()
 {
-    CExperiment* experiment = m_host.m_pExperiment;
-    if (experiment != nullptr && experiment->IsReadOnly())
+    CTestViewContext* experiment = m_host.m_pExperiment;
+    if (experiment != nullptr && experiment->IsReadOnly(false))
     {
         platform::Ui().MessageBox(LangString(IDS_MSG_READ_ONLY), LangString(IDS_ERROR),
                                   MB_OK | MB_ICONWARNING);
         return false;
     }
-    if (experiment == nullptr || experiment->m_CurrentTest.m_Id < 0)
+    if (experiment == nullptr || experiment->CurrentTestRecord().m_Id < 0)
     {
         Leave(true);
         return true;
     }
-    CTestRecord& test = experiment->m_CurrentTest;
+    CTestRecord& test = experiment->CurrentTestRecord();
     if (!IsReferenceRecipeText(m_params.m_strRefFrames))
     {
         platform::Ui().MessageBox(LangString(IDS_MSG_RECIPE_REFUSED), LangString(IDS_ERROR),
@@ -605,13 +607,13 @@ bool CViewDetection::SaveSettings()
 
 bool CViewDetection::CheckUnsavedChanges(bool rememberAnswer)
 {
-    CExperiment* experiment = m_host.m_pExperiment;
-    if (experiment == nullptr || experiment->m_CurrentTest.m_Id < 0)
+    CTestViewContext* experiment = m_host.m_pExperiment;
+    if (experiment == nullptr || experiment->CurrentTestRecord().m_Id < 0)
     {
         Leave(true);
         return true;
     }
-    CTestRecord& test = experiment->m_CurrentTest;
+    CTestRecord& test = experiment->CurrentTestRecord();
     if (test.m_DateAnalyse == test.GetBackup(false).m_DateAnalyse &&
         !m_params.IsDifferent(test.m_ParamsDetection))
     {
@@ -620,7 +622,7 @@ bool CViewDetection::CheckUnsavedChanges(bool rememberAnswer)
         Leave(true);
         return true;
     }
-    if (!experiment->IsReadOnly())
+    if (!experiment->IsReadOnly(false))
     {
         const wxString text = LangString(IDS_MSG_TEST_ANALYSED_KEEP_DETECTION);
         const unsigned style = MB_YESNOCANCEL | MB_ICONQUESTION;
@@ -639,7 +641,7 @@ bool CViewDetection::CheckUnsavedChanges(bool rememberAnswer)
 
 void CViewDetection::RestoreEntryAndLeave()
 {
-    CTestRecord& test = m_host.m_pExperiment->m_CurrentTest;
+    CTestRecord& test = m_host.m_pExperiment->CurrentTestRecord();
     CVideoEngine* engine = Engine();
     test.RestoreAnalysisBackup(true,
                                [engine](const CTestTrack& track)
@@ -665,9 +667,9 @@ void CViewDetection::Leave(bool resume)
     if (CVideoEngine* engine = Engine())
     {
         engine->Display().m_bDetectionPreview = false;
-        if (CExperiment* experiment = m_host.m_pExperiment)
-            engine->SetTestDetection(ResolveTestDetection(&experiment->m_CurrentTest, *experiment,
-                                                          experiment->m_DefaultAnimalSize));
+        if (CTestViewContext* experiment = m_host.m_pExperiment)
+            engine->SetTestDetection(ResolveTestDetection(&experiment->CurrentTestRecord(), *experiment,
+                                                          experiment->GetDefaultAnimalSize()));
     }
     if (m_host.m_leave)
         m_host.m_leave();
@@ -675,7 +677,7 @@ void CViewDetection::Leave(bool resume)
 
 void CViewDetection::OnImport()
 {
-    CExperiment* experiment = m_host.m_pExperiment;
+    CTestViewContext* experiment = m_host.m_pExperiment;
     if (experiment == nullptr)
         return;
     CDlgImportDetection dialog(Owner(), *experiment);

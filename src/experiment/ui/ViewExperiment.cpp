@@ -460,7 +460,7 @@ void CViewExperiment::ShowTab(int tab)
 void CViewExperiment::ShowNotes()
 {
     m_bFilling = true;
-    m_pNotes->ChangeValue(m_Experiment.IsOpen() ? m_Experiment.m_strNotes : wxString());
+    m_pNotes->ChangeValue(m_Experiment.IsOpen() ? m_Experiment.GetNotes() : wxString());
     m_bFilling = false;
 }
 
@@ -469,9 +469,9 @@ void CViewExperiment::SaveNotes()
     if (!m_Experiment.IsOpen())
         return;
     const wxString text = m_pNotes->GetValue();
-    if (text == m_Experiment.m_strNotes)
+    if (text == m_Experiment.GetNotes())
         return;
-    m_Experiment.m_strNotes = text;
+    m_Experiment.SetNotes(text);
     SQLite::Database db;
     if (!OpenExperimentDb(db, nullptr, false, false, false))
         return;

@@ -233,8 +233,8 @@ void CDlgProtScreeshot::OnFromCurrentTest()
     if (current.m_Id >= 0)
         if (const CVideoFile* video = current.GetVideo(m_Experiment))
             path = video->GetFilePath();
-    if (m_Experiment.m_TestView.m_pEngine)
-        frame = m_Experiment.m_TestView.m_pEngine->Source().GetCurrentFrame();
+    if (m_Experiment.CurrentTest().View().m_pEngine)
+        frame = m_Experiment.CurrentTest().View().m_pEngine->Source().GetCurrentFrame();
     LoadSource(path, frame, false, false);
 }
 
