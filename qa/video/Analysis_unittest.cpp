@@ -425,12 +425,12 @@ TEST(AnalysisTest, ALargeFrameSharedWithTheSnapshotStaysAsShown)
         c.before(engine);
         cv::Mat shown, copy;
         {
-            CRecursiveLockGuard guard(engine.m_snapshot.m_lock, INFINITE);
+            CRecursiveLockGuard guard(engine.Snapshot().m_lock, INFINITE);
             if (c.shared)
             {
-                EXPECT_EQ(engine.m_snapshot.m_source.data, engine.Source().Frame().data) << c.name;
+                EXPECT_EQ(engine.Snapshot().m_source.data, engine.Source().Frame().data) << c.name;
             }
-            shown = engine.m_snapshot.m_source;
+            shown = engine.Snapshot().m_source;
             copy = shown.clone();
         }
         const int shownFrame = testlib::ReadFrameNumberMark(shown);
@@ -438,8 +438,8 @@ TEST(AnalysisTest, ALargeFrameSharedWithTheSnapshotStaysAsShown)
         EXPECT_EQ(0, cv::norm(shown, copy, cv::NORM_INF)) << c.name;
         EXPECT_EQ(shownFrame, testlib::ReadFrameNumberMark(shown)) << c.name;
         EXPECT_EQ(c.frame, testlib::ReadFrameNumberMark(engine.Source().Frame())) << c.name;
-        CRecursiveLockGuard guard(engine.m_snapshot.m_lock, INFINITE);
-        EXPECT_EQ(c.frame, testlib::ReadFrameNumberMark(engine.m_snapshot.m_source)) << c.name;
+        CRecursiveLockGuard guard(engine.Snapshot().m_lock, INFINITE);
+        EXPECT_EQ(c.frame, testlib::ReadFrameNumberMark(engine.Snapshot().m_source)) << c.name;
     }
 }
 

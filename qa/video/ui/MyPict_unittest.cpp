@@ -272,9 +272,9 @@ TEST_F(PictImages, ALargeFrameIsPaintedFromTheSnapshotAndNotKept)
     const auto show = [&]
     {
         cv::Mat frame = image.clone(), processed = mask.clone();
-        engine.m_snapshot.StoreSwapping(frame, processed, blobs, p, 0, false, "", -1.0, 0, nullptr);
-        CRecursiveLockGuard hold(engine.m_snapshot.m_lock, INFINITE);
-        picture->ShowBufferedFrame(engine.m_snapshot);
+        engine.Snapshot().StoreSwapping(frame, processed, blobs, p, 0, false, "", -1.0, 0, nullptr);
+        CRecursiveLockGuard hold(engine.Snapshot().m_lock, INFINITE);
+        picture->ShowBufferedFrame(engine.Snapshot());
     };
     show();
     ASSERT_FALSE(picture->PaintsFromSnapshot());
@@ -284,14 +284,14 @@ TEST_F(PictImages, ALargeFrameIsPaintedFromTheSnapshotAndNotKept)
     show();
     EXPECT_TRUE(picture->PaintsFromSnapshot());
     EXPECT_TRUE(picture->m_image.empty());
-    EXPECT_TRUE(platform::IsSoleBuffer(engine.m_snapshot.m_source));
-    EXPECT_TRUE(platform::IsSoleBuffer(engine.m_snapshot.m_processed));
+    EXPECT_TRUE(platform::IsSoleBuffer(engine.Snapshot().m_source));
+    EXPECT_TRUE(platform::IsSoleBuffer(engine.Snapshot().m_processed));
     EXPECT_EQ(cv::norm(picture->RenderSceneImage(), kept, cv::NORM_INF), 0);
     EXPECT_EQ(cv::norm(picture->ShownImage(), image, cv::NORM_INF), 0);
     // The paint let go of what it took.
     EXPECT_TRUE(picture->m_image.empty());
     EXPECT_TRUE(picture->m_mask.empty());
-    EXPECT_TRUE(platform::IsSoleBuffer(engine.m_snapshot.m_source));
+    EXPECT_TRUE(platform::IsSoleBuffer(engine.Snapshot().m_source));
 
     picture->SetEngine(&other);
     EXPECT_TRUE(picture->ShownImage().empty());

@@ -208,7 +208,7 @@ void CMyPict::ShowBufferedFrame(CFrameSnapshot& snapshot)
         m_mask = snapshot.m_processed;
         m_szImage = wxSize(m_image.cols, m_image.rows);
         const CVideoEngine* engine = GetEngine();
-        if (engine != nullptr && &engine->m_snapshot == &snapshot &&
+        if (engine != nullptr && &engine->Snapshot() == &snapshot &&
             source.total() * source.elemSize() > engine->Run().Reading().m_nLargeFrameBytes)
         {
             m_pLender = &snapshot;
@@ -247,7 +247,7 @@ CMyPict::CBorrowedFrame::CBorrowedFrame(CMyPict& picture) : m_picture(picture)
         return;
     // The engine that lent it may have gone, or another may serve the picture now.
     const CVideoEngine* engine = picture.GetEngine();
-    if (engine == nullptr || &engine->m_snapshot != lender)
+    if (engine == nullptr || &engine->Snapshot() != lender)
     {
         picture.m_pLender = nullptr;
         return;
