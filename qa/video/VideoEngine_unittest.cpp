@@ -49,8 +49,10 @@ bool IsBlack(const cv::Mat& frame)
 // (read on without repositioning), one step back, the same frame again.
 std::vector<int> SeekTargets(int frames)
 {
-    std::vector<int> targets = {0, 7, 18, 18, 17, frames - 1, 3, frames / 2, frames / 2 + 10, frames / 2 + 21,
-                                1};
+    // A rewind from afar, then short steps on from it.
+    std::vector<int> targets = {
+        0, 7,          18, 18, 17, frames - 1, 3, frames / 2, frames / 2 + 10, frames / 2 + 21,
+        1, frames - 2, 0,  1,  4,  frames / 2, 0, frames - 1};
     std::mt19937 rng(11);
     std::uniform_int_distribution<int> any(0, frames - 1);
     for (int i = 0; i < 12; ++i)
@@ -92,6 +94,9 @@ TEST_P(EngineSeekTest, EverySeekLandsOnItsFrame)
 
     ExpectSeeksLand(engine, SeekTargets(kFrames));
 
+    ASSERT_EQ(kSeekDone, engine.GotoFrame(0));
+    engine.NextFrame();
+    EXPECT_EQ(1, Mark(engine));
     ASSERT_EQ(kSeekDone, engine.GotoFrame(50));
     engine.NextFrame();
     EXPECT_EQ(51, Mark(engine));

@@ -25,6 +25,7 @@ void CVideoSource::Close()
 {
     m_times.Free();
     m_capFile.release();
+    m_firstFrame.release();
     m_strFile.clear();
     // No capture thread is left to release the camera.
     m_camera.Release();
@@ -116,6 +117,7 @@ bool CVideoSource::IsOwnTimeStampFile(const wxString& path) const
 bool CVideoSource::OpenReader(const wxString& path)
 {
     // FFmpeg probes the content, so a recording named .mvf opens whatever container it holds.
+    m_firstFrame.release();
     try
     {
         return m_capFile.open(std::string(path.utf8_str()), cv::CAP_FFMPEG);

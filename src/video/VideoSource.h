@@ -232,6 +232,9 @@ private:
     // Where the seeks and the runs left it.
     int m_nCurFrame = 0;
     cv::Mat m_frame;
+    // The file's first frame as its reader gave it, for the rewinds; none of larger frames.
+    static constexpr size_t kFirstFrameKeptBytes = size_t(16) << 20;
+    cv::Mat m_firstFrame;
     // The reader's back end and codec, and the back end chosen for the next open.
     int m_nReaderApi = -1;
     int m_nFourcc = 0;

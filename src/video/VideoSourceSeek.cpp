@@ -178,15 +178,29 @@ int CVideoSource::SeekFrame(int index, bool byTable)
     int target = -1;
     if (const int result = SeekCommonStart(index, target); result >= 0)
         return result;
+    // The first frame as decoded before spares a rewind the seek and the decoder's refill; the
+    // reader is put back behind it only once it is used again.
+    if (target == 0 && !m_firstFrame.empty())
+    {
+        DetachFrame();
+        m_firstFrame.copyTo(m_frame);
+        m_nCurFrame = 0;
+        PlaceReaderAfterCurrent();
+        AfterSeek();
+        return kSeekDone;
+    }
     try
     {
         const tGrab grab =
             byTable ? GrabByTimeTable(target, m_nCurFrame) : GrabByFrameNumber(target, m_nCurFrame);
         DetachFrame();
-        if (!grab.m_bOk || !m_capFile.retrieve(m_frame))
+        const bool retrieved = grab.m_bOk && m_capFile.retrieve(m_frame) && !m_frame.empty();
+        if (!retrieved)
             ShowBlackFrame();
         // A table seek that failed from the start stands before the first frame: it shows the first.
         m_nCurFrame = byTable ? std::max(0, grab.m_nLanded) : grab.m_nLanded;
+        if (retrieved && m_nCurFrame == 0 && m_frame.total() * m_frame.elemSize() <= kFirstFrameKeptBytes)
+            m_frame.copyTo(m_firstFrame);
         AfterSeek();
         return kSeekDone;
     }
